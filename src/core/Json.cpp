@@ -1,0 +1,219 @@
+#include "core/Json.h"
+
+#include <cmath>
+#include <limits>
+
+namespace json {
+
+namespace {
+
+[[noreturn]] void fail(const char* key, const char* expected)
+{
+    throw JsonFormatError(std::string("field '") + key + "' is not " + expected);
+}
+
+const Json* find(const Json& obj, const char* key)
+{
+    if (!obj.is_object())
+        throw JsonFormatError("not an object");
+    auto it = obj.find(key);
+    if (it == obj.end() || it->is_null())
+        return nullptr;
+    return &*it;
+}
+
+int depthOf(const Json& value, int limit)
+{
+    if (limit < 0)
+        return 0;
+    int deepest = 0;
+    if (value.is_object() || value.is_array()) {
+        for (const auto& child : value)
+            deepest = std::max(deepest, depthOf(child, limit - 1));
+        return deepest + 1;
+    }
+    return 0;
+}
+
+} // namespace
+
+QString toQString(const Json& value)
+{
+    if (!value.is_string())
+        throw JsonFormatError("value is not a string");
+    const auto& s = value.get_ref<const std::string&>();
+    return QString::fromUtf8(s.data(), qsizetype(s.size()));
+}
+
+Json fromQString(const QString& text) { return Json(text.toStdString()); }
+
+QString dump(const Json& value, int indent)
+{
+    const std::string s = value.dump(indent, ' ', false, Json::error_handler_t::replace);
+    return QString::fromUtf8(s.data(), qsizetype(s.size()));
+}
+
+std::optional<Json> parse(const QByteArray& utf8)
+{
+    Json value = Json::parse(utf8.constBegin(), utf8.constEnd(), nullptr, false);
+    if (value.is_discarded())
+        return std::nullopt;
+    return value;
+}
+
+std::optional<Json> parse(const QString& text) { return parse(text.toUtf8()); }
+
+Json parseLimited(const QByteArray& utf8, const JsonLimits& limits)
+{
+    if (utf8.size() > limits.maxBytes)
+        throw JsonFormatError("the file is larger than " + std::to_string(limits.maxBytes) + " bytes");
+    // Reject deep nesting before building the tree, so hostile input cannot exhaust the stack.
+    int depth = 0;
+    bool inString = false;
+    bool escaped = false;
+    for (char c : utf8) {
+        if (inString) {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
+            continue;
+        }
+        if (c == '"')
+            inString = true;
+        else if (c == '{' || c == '[') {
+            if (++depth > limits.maxDepth)
+                throw JsonFormatError("the file is nested deeper than " + std::to_string(limits.maxDepth) + " levels");
+        } else if (c == '}' || c == ']')
+            --depth;
+    }
+    Json value = Json::parse(utf8.constBegin(), utf8.constEnd(), nullptr, false);
+    if (value.is_discarded())
+        throw JsonFormatError("the file is not valid JSON");
+    return value;
+}
+
+bool isInteger(const Json& value) { return value.is_number_integer(); }
+
+std::optional<qint64> optInt(const Json& obj, const char* key)
+{
+    const Json* v = find(obj, key);
+    if (!v)
+        return std::nullopt;
+    if (v->is_number_unsigned()) {
+        const auto u = v->get<std::uint64_t>();
+        if (u > std::uint64_t(std::numeric_limits<qint64>::max()))
+            fail(key, "an integer within range");
+        return qint64(u);
+    }
+    if (!v->is_number_integer())
+        fail(key, "an integer");
+    return v->get<std::int64_t>();
+}
+
+qint64 requireInt(const Json& obj, const char* key)
+{
+    auto v = optInt(obj, key);
+    if (!v)
+        fail(key, "present");
+    return *v;
+}
+
+std::optional<QString> optString(const Json& obj, const char* key)
+{
+    const Json* v = find(obj, key);
+    if (!v)
+        return std::nullopt;
+    if (!v->is_string())
+        fail(key, "a string");
+    return toQString(*v);
+}
+
+QString requireString(const Json& obj, const char* key)
+{
+    auto v = optString(obj, key);
+    if (!v)
+        fail(key, "present");
+    return *v;
+}
+
+std::optional<bool> optBoolValue(const Json& obj, const char* key)
+{
+    const Json* v = find(obj, key);
+    if (!v)
+        return std::nullopt;
+    if (!v->is_boolean())
+        fail(key, "a boolean");
+    return v->get<bool>();
+}
+
+bool optBool(const Json& obj, const char* key, bool fallback) { return optBoolValue(obj, key).value_or(fallback); }
+
+std::optional<double> optNumber(const Json& obj, const char* key)
+{
+    const Json* v = find(obj, key);
+    if (!v)
+        return std::nullopt;
+    if (!v->is_number())
+        fail(key, "a number");
+    return v->get<double>();
+}
+
+double requireNumber(const Json& obj, const char* key)
+{
+    auto v = optNumber(obj, key);
+    if (!v)
+        fail(key, "present");
+    return *v;
+}
+
+const Json* optArray(const Json& obj, const char* key)
+{
+    const Json* v = find(obj, key);
+    if (v && !v->is_array())
+        fail(key, "an array");
+    return v;
+}
+
+const Json& requireArray(const Json& obj, const char* key)
+{
+    const Json* v = optArray(obj, key);
+    if (!v)
+        fail(key, "present");
+    return *v;
+}
+
+const Json& requireObject(const Json& obj, const char* key)
+{
+    const Json* v = find(obj, key);
+    if (!v)
+        fail(key, "present");
+    if (!v->is_object())
+        fail(key, "an object");
+    return *v;
+}
+
+QStringList optStringList(const Json& obj, const char* key)
+{
+    QStringList out;
+    const Json* v = optArray(obj, key);
+    if (!v)
+        return out;
+    for (const auto& item : *v) {
+        if (!item.is_string())
+            fail(key, "a list of strings");
+        out << toQString(item);
+    }
+    return out;
+}
+
+double finiteOrThrow(double value, const char* what)
+{
+    if (!std::isfinite(value))
+        throw JsonFormatError(std::string(what) + " is not a finite number");
+    return value;
+}
+
+} // namespace json

@@ -1,0 +1,35 @@
+#include "support/TestEnvironment.h"
+
+#include "core/Clock.h"
+#include "core/Ids.h"
+#include "core/Random.h"
+#include "platform/AppPaths.h"
+#include "platform/PreferenceStore.h"
+
+void VkTest::SetUp()
+{
+    dir_ = std::make_unique<QTemporaryDir>();
+    ASSERT_TRUE(dir_->isValid());
+    AppPaths::setDataDirOverride(dataDir());
+    AppPaths::setConfigDirOverride(configDir());
+    auto clock = std::make_unique<ManualClock>(kTestNowMicros);
+    clock_ = clock.get();
+    Clock::setSource(std::move(clock));
+    auto prefs = std::make_unique<MemoryPreferenceStore>();
+    prefs_ = prefs.get();
+    Preferences::setStore(std::move(prefs));
+    Random::setSource(std::make_unique<SeededRandomSource>(42));
+    Ids::resetSequences();
+}
+
+void VkTest::TearDown()
+{
+    Preferences::setStore(nullptr);
+    Clock::setSource(nullptr);
+    Random::setSource(nullptr);
+    AppPaths::setDataDirOverride({});
+    AppPaths::setConfigDirOverride({});
+    clock_ = nullptr;
+    prefs_ = nullptr;
+    dir_.reset();
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <memory>
+
+class ManualClock;
+class MemoryPreferenceStore;
+
+// Base fixture: a fresh in-memory preference store, temporary data and config
+// folders, and a manual clock, all restored after each case.
+class VkTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    ManualClock& clock() { return *clock_; }
+    MemoryPreferenceStore& prefs() { return *prefs_; }
+    QString dataDir() const { return dir_->path() + QStringLiteral("/data"); }
+    QString configDir() const { return dir_->path() + QStringLiteral("/config"); }
+    QString tempPath(const QString& name) const { return dir_->filePath(name); }
+
+private:
+    std::unique_ptr<QTemporaryDir> dir_;
+    ManualClock* clock_ = nullptr;
+    MemoryPreferenceStore* prefs_ = nullptr;
+};
+
+// Fixed instant used by VkTest's clock: 2025-11-14 20:31:05.123456 UTC.
+constexpr qint64 kTestNowMicros = 1763152265123456LL;
