@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QApplication>
+#include <functional>
 
 // The application object with the process-wide error hooks: the toolkit's own
 // warnings are written as "Errore Qt: " lines, and an exception that escapes an
@@ -12,6 +13,9 @@ public:
     GuardedApplication(int& argc, char** argv);
 
     bool notify(QObject* receiver, QEvent* event) override;
+
+    // Runs one delivery; an exception escaping it is written and counts as handled.
+    static bool deliverGuarded(const std::function<bool()>& deliver);
 
     // Routes every console message through the error hooks.
     static void installMessageHandler();

@@ -5,7 +5,7 @@
 #include <memory>
 
 class QWidget;
-class Match;
+struct Match;
 
 // What the archive gets from the main flow.
 struct ArchiveRoutines {
