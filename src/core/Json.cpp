@@ -1,5 +1,7 @@
 #include "core/Json.h"
 
+#include "core/DateTime.h"
+
 #include <cmath>
 #include <limits>
 
@@ -214,6 +216,33 @@ double finiteOrThrow(double value, const char* what)
     if (!std::isfinite(value))
         throw JsonFormatError(std::string(what) + " is not a finite number");
     return value;
+}
+
+std::optional<int> optInt32(const Json& obj, const char* key)
+{
+    const auto v = optInt(obj, key);
+    if (!v)
+        return std::nullopt;
+    if (*v < std::numeric_limits<int>::min() || *v > std::numeric_limits<int>::max())
+        fail(key, "an integer within range");
+    return int(*v);
+}
+
+int requireInt32(const Json& obj, const char* key)
+{
+    const auto v = optInt32(obj, key);
+    if (!v)
+        fail(key, "present");
+    return *v;
+}
+
+DateTime requireDateTime(const Json& obj, const char* key)
+{
+    const QString text = requireString(obj, key);
+    const auto value = DateTime::parse(text);
+    if (!value)
+        fail(key, "a readable date-time");
+    return *value;
 }
 
 } // namespace json
