@@ -64,6 +64,9 @@ int requireInt32(const Json& obj, const char* key);
 // A required date-time string read with DateTime::parse; missing, null or
 // unreadable text is refused (no lenient fallback).
 DateTime requireDateTime(const Json& obj, const char* key);
+// The DateTime::toIso text as a JSON string, written without temporary QStrings
+// (match documents hold thousands of timestamps). A null value is refused.
+Json fromDateTime(const DateTime& value);
 
 // Runs `read` and puts `where` (such as "players[2]") in front of the message of
 // any JsonFormatError it throws, so a nested failure says where it happened.

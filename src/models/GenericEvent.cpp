@@ -15,11 +15,9 @@ GenericEvent GenericEvent::fromJson(const Json& obj)
 
 Json GenericEvent::toJson() const
 {
-    if (timestamp.isNull())
-        throw JsonFormatError("point event has no timestamp");
     Json out = Json::object();
     out["kind"] = genericKindName(kind);
-    out["timestamp"] = timestamp.toIso().toStdString();
+    out["timestamp"] = json::within("timestamp", [&] { return json::fromDateTime(timestamp); });
     out["setId"] = setId;
     if (videoSeconds)
         out["videoSeconds"] = *videoSeconds;

@@ -145,15 +145,13 @@ Match Match::fromJson(const Json& obj)
 
 Json Match::toJson() const
 {
-    if (date.isNull())
-        throw JsonFormatError("match has no date");
     Json out = extra.is_object() ? extra : Json::object();
     out["id"] = id ? Json(*id) : Json(nullptr);
     if (uid)
         out["uid"] = uid->toStdString();
     out["ourTeamName"] = ourTeamName.toStdString();
     out["opponentName"] = opponentName.toStdString();
-    out["date"] = date.toIso().toStdString();
+    out["date"] = json::within("date", [&] { return json::fromDateTime(date); });
 
     Json list = Json::array();
     for (size_t i = 0; i < players.size(); ++i)

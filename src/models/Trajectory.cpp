@@ -22,6 +22,7 @@ Trajectory Trajectory::fromJson(const Json& obj)
 Json Trajectory::toJson() const
 {
     Json out = Json::object();
+    out.get_ref<Json::object_t&>().reserve(4);
     out["sx"] = json::finiteOrThrow(sx, "trajectory sx");
     out["sy"] = json::finiteOrThrow(sy, "trajectory sy");
     out["ex"] = json::finiteOrThrow(ex, "trajectory ex");

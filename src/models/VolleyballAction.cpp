@@ -83,12 +83,11 @@ VolleyballAction VolleyballAction::fromJson(const Json& obj)
 
 Json VolleyballAction::toJson() const
 {
-    if (timestamp.isNull())
-        throw JsonFormatError("action has no timestamp");
     Json out = extra.is_object() ? extra : Json::object();
+    out.get_ref<Json::object_t&>().reserve(out.size() + kKnownKeys.size());
     out["skill"] = skillIndex(skill);
     out["evaluation"] = evaluationIndex(evaluation);
-    out["timestamp"] = timestamp.toIso().toStdString();
+    out["timestamp"] = json::within("timestamp", [&] { return json::fromDateTime(timestamp); });
     out["playerId"] = playerId;
     out["setId"] = setId;
     if (videoSeconds)

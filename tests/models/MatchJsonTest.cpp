@@ -262,6 +262,22 @@ TEST_F(MatchJsonTest, NonFiniteNumbersAndNullDatesAreNeverWritten)
     EXPECT_THROW(m.toJson(), JsonFormatError);
 }
 
+TEST_F(MatchJsonTest, TimestampsAreWrittenAsDateTimeWritesThem)
+{
+    const std::vector<DateTime> values = {
+        DateTime::fromParts(2025, 11, 14, 20, 31, 5, 123000),
+        DateTime::fromParts(2025, 11, 14, 20, 31, 5, 123456),
+        DateTime::fromParts(2025, 11, 14, 0, 0, 0, 1),
+        DateTime::fromParts(1, 1, 1, 23, 59, 59, 999999, true),
+        DateTime::fromParts(9999, 12, 31, 9, 8, 7, 0, true),
+        DateTime::fromParts(12345, 6, 7, 8, 9, 10),
+        DateTime::fromParts(-44, 3, 15, 12),
+    };
+    for (const auto& value : values)
+        EXPECT_EQ(json::fromDateTime(value).get<std::string>(), value.toIso().toStdString());
+    EXPECT_THROW(json::fromDateTime(DateTime()), JsonFormatError);
+}
+
 // Every value of the full document replaced in turn by hostile values: each read
 // either fails with JsonFormatError or gives a match whose document reads back to
 // the same text. Run under the sanitizers this also shows that nothing crashes.
