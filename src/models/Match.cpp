@@ -12,9 +12,9 @@
 namespace {
 
 constexpr std::array<std::string_view, 18> kKnownKeys{
-    "id",           "uid",           "ourTeamName",  "opponentName",     "date",      "players",
-    "sets",         "allActions",    "genericEvents", "videoUrl",        "teamId",    "myTeamIsHome",
-    "isFriendly",   "trackTrajectories", "liveScouting", "lineups",      "objectives", "eventId"};
+    "id", "uid", "ourTeamName", "opponentName", "date", "players", "sets", "allActions", "genericEvents",
+    "videoUrl", "teamId", "myTeamIsHome", "isFriendly", "trackTrajectories", "liveScouting", "lineups",
+    "objectives", "eventId"};
 
 bool isKnownKey(std::string_view key)
 {

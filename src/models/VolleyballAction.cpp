@@ -1,20 +1,18 @@
 #include "models/VolleyballAction.h"
 
+#include <algorithm>
 #include <array>
 #include <string_view>
 
 namespace {
 
 constexpr std::array<std::string_view, 12> kKnownKeys{
-    "skill", "evaluation", "timestamp", "playerId", "setId",  "videoSeconds",
+    "skill", "evaluation", "timestamp", "playerId", "setId", "videoSeconds",
     "trajectory", "trajectory2", "netTouch", "serveType", "zone", "rotationIndex"};
 
 bool isKnownKey(std::string_view key)
 {
-    for (auto known : kKnownKeys)
-        if (key == known)
-            return true;
-    return false;
+    return std::find(kKnownKeys.begin(), kKnownKeys.end(), key) != kKnownKeys.end();
 }
 
 // A JSON integer within [0, size): the stored-index test of a skill or rating.
