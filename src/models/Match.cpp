@@ -64,6 +64,110 @@ bool sameTouch(const VolleyballAction& a, const VolleyballAction& b)
     return a.skill == b.skill && a.evaluation == b.evaluation && a.setId == b.setId && a.timestamp == b.timestamp;
 }
 
+// Builds the document tree from parser events like the library's own builder,
+// except that the value of the top-level "allActions" key is skipped: the reader
+// rebuilds that list from the players and never looks at the stored copy.
+class DocumentWithoutAllActions {
+public:
+    using number_integer_t = Json::number_integer_t;
+    using number_unsigned_t = Json::number_unsigned_t;
+    using number_float_t = Json::number_float_t;
+    using string_t = Json::string_t;
+    using binary_t = Json::binary_t;
+
+    explicit DocumentWithoutAllActions(Json& root) : root_(root) {}
+
+    bool null() { return put(Json(nullptr)); }
+    bool boolean(bool value) { return put(Json(value)); }
+    bool number_integer(number_integer_t value) { return put(Json(value)); }
+    bool number_unsigned(number_unsigned_t value) { return put(Json(value)); }
+    bool number_float(number_float_t value, const string_t&) { return put(Json(value)); }
+    bool string(string_t& value) { return put(Json(std::move(value))); }
+    bool binary(binary_t& value) { return put(Json::binary(std::move(value))); }
+
+    bool start_object(std::size_t) { return open(Json::object()); }
+    bool start_array(std::size_t) { return open(Json::array()); }
+    bool end_object() { return close(); }
+    bool end_array() { return close(); }
+
+    bool key(string_t& key)
+    {
+        if (skipDepth_ > 0)
+            return true;
+        if (open_.size() == 1 && key == "allActions") {
+            skipNext_ = true;
+            return true;
+        }
+        slot_ = &(*open_.back())[key];
+        return true;
+    }
+
+    bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception&)
+    {
+        errorAt_ = position;
+        return false;
+    }
+
+    std::size_t errorAt() const { return errorAt_; }
+
+private:
+    // Where the next value goes: the root, the end of the open array, or the slot
+    // of the last key of the open object.
+    Json* place(Json&& value)
+    {
+        if (open_.empty()) {
+            root_ = std::move(value);
+            return &root_;
+        }
+        Json* parent = open_.back();
+        if (parent->is_array()) {
+            parent->push_back(std::move(value));
+            return &parent->back();
+        }
+        *slot_ = std::move(value);
+        return slot_;
+    }
+
+    bool put(Json&& value)
+    {
+        if (skipDepth_ > 0)
+            return true;
+        if (skipNext_) {
+            skipNext_ = false;
+            return true;
+        }
+        place(std::move(value));
+        return true;
+    }
+
+    bool open(Json&& container)
+    {
+        if (skipDepth_ > 0 || skipNext_) {
+            skipNext_ = false;
+            ++skipDepth_;
+            return true;
+        }
+        open_.push_back(place(std::move(container)));
+        return true;
+    }
+
+    bool close()
+    {
+        if (skipDepth_ > 0)
+            --skipDepth_;
+        else
+            open_.pop_back();
+        return true;
+    }
+
+    Json& root_;
+    std::vector<Json*> open_;
+    Json* slot_ = nullptr;
+    int skipDepth_ = 0;
+    bool skipNext_ = false;
+    std::size_t errorAt_ = 0;
+};
+
 } // namespace
 
 Match::Match(const Match& other)
@@ -141,6 +245,15 @@ Match Match::fromJson(const Json& obj)
         if (!isKnownKey(it.key()))
             m.extra[it.key()] = it.value();
     return m;
+}
+
+Match Match::fromJsonText(const QByteArray& utf8)
+{
+    Json document;
+    DocumentWithoutAllActions builder(document);
+    if (!Json::sax_parse(utf8.constBegin(), utf8.constEnd(), &builder))
+        throw JsonFormatError("the match is not valid JSON (at byte " + std::to_string(builder.errorAt()) + ")");
+    return fromJson(document);
 }
 
 Json Match::toJson() const
