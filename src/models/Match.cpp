@@ -67,8 +67,12 @@ bool sameTouch(const VolleyballAction& a, const VolleyballAction& b)
 // Builds the document tree from parser events like the library's own builder,
 // except that the value of the top-level "allActions" key is skipped: the reader
 // rebuilds that list from the players and never looks at the stored copy.
+// Nesting is capped: copying and writing a tree recurse, so an absurdly deep
+// unknown value must be refused here rather than overflow the stack later.
 class DocumentWithoutAllActions {
 public:
+    static constexpr std::size_t kMaxDepth = 512;
+
     using number_integer_t = Json::number_integer_t;
     using number_unsigned_t = Json::number_unsigned_t;
     using number_float_t = Json::number_float_t;
@@ -104,11 +108,11 @@ public:
 
     bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception&)
     {
-        errorAt_ = position;
+        error_ = "the match is not valid JSON (at byte " + std::to_string(position) + ")";
         return false;
     }
 
-    std::size_t errorAt() const { return errorAt_; }
+    const std::string& error() const { return error_; }
 
 private:
     // Where the next value goes: the root, the end of the open array, or the slot
@@ -142,6 +146,10 @@ private:
 
     bool open(Json&& container)
     {
+        if (open_.size() + std::size_t(skipDepth_) >= kMaxDepth) {
+            error_ = "the match is nested deeper than " + std::to_string(kMaxDepth) + " levels";
+            return false;
+        }
         if (skipDepth_ > 0 || skipNext_) {
             skipNext_ = false;
             ++skipDepth_;
@@ -165,7 +173,7 @@ private:
     Json* slot_ = nullptr;
     int skipDepth_ = 0;
     bool skipNext_ = false;
-    std::size_t errorAt_ = 0;
+    std::string error_;
 };
 
 } // namespace
@@ -252,7 +260,7 @@ Match Match::fromJsonText(const QByteArray& utf8)
     Json document;
     DocumentWithoutAllActions builder(document);
     if (!Json::sax_parse(utf8.constBegin(), utf8.constEnd(), &builder))
-        throw JsonFormatError("the match is not valid JSON (at byte " + std::to_string(builder.errorAt()) + ")");
+        throw JsonFormatError(builder.error().empty() ? std::string("the match is not valid JSON") : builder.error());
     return fromJson(document);
 }
 

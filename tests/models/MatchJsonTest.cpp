@@ -56,6 +56,14 @@ TEST_F(MatchJsonTest, TextReaderSkipsOnlyTheStoredAllActions)
     const std::string dup = head + R"("videoUrl":"a","allActions":[],"videoUrl":"b"})";
     EXPECT_EQ(write(Match::fromJsonText(QByteArray::fromStdString(dup))), roundTrip(dup));
 
+    // A hostile unknown value nested beyond any real document is refused, not copied.
+    const std::string deep = head + R"("zz":)" + std::string(600, '[') + std::string(600, ']') + "}";
+    EXPECT_THROW(Match::fromJsonText(QByteArray::fromStdString(deep)), JsonFormatError);
+    const std::string deepSkipped = head + R"("allActions":)" + std::string(600, '[') + std::string(600, ']') + "}";
+    EXPECT_THROW(Match::fromJsonText(QByteArray::fromStdString(deepSkipped)), JsonFormatError);
+    const std::string fine = head + R"("zz":)" + std::string(100, '[') + std::string(100, ']') + "}";
+    EXPECT_NO_THROW(Match::fromJsonText(QByteArray::fromStdString(fine)));
+
     for (const char* bad : {"", "{", R"({"id":null,"allActions":[1,)", "[]", R"({"a":1} x)", "{\"a\":\"\xff\"}"}) {
         EXPECT_THROW(Match::fromJsonText(QByteArray(bad)), JsonFormatError) << bad;
     }
