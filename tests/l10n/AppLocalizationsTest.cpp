@@ -82,6 +82,10 @@ TEST(AppLocalizationsTest, ArgumentsTakeEachLanguagesOwnPlace)
         QStringLiteral("Dosya, 7 oyunculu \"U18\" takımını içeriyor.\n\nNasıl devam etmek istersiniz?"));
     EXPECT_EQ(t("pl").statsXlsResultValue(3, 1, QStringLiteral("25-20, 25-18")),
         QStringLiteral("Sety: 3 – 1   (25-20, 25-18)"));
+    // The web address is a setting; the text ends with it on a line of its own.
+    EXPECT_EQ(t("tr").acctInviteMessage(QStringLiteral("U18"), QStringLiteral("D7I-2ZU"), QStringLiteral("https://x.test")),
+        QStringLiteral("🏐 Volley KELM'ta U18 takımını takip ediyorum: takımın istatistikleri, maçları ve takvimi hep "
+                       "cebinde!\nUygulamayı indir, «Takip et»i seç ve D7I-2ZU kodunu gir.\nhttps://x.test"));
     EXPECT_EQ(t("es").dataDiscardConfirmBody(QStringLiteral("ANULAR"), QStringLiteral("Sub 18")),
         QStringLiteral("Para anular tus cambios en «Sub 18», escribe ANULAR: vuelve la versión del otro usuario y tus "
                        "cambios locales se pierden."));

@@ -35,6 +35,9 @@ REGISTRY = [
      "aliases": []},
     {"key": "teamMaxPhotos", "family": "team", "args": [{"name": "limit", "type": "int"}], "plural": None,
      "unusedArgs": ["limit"], "aliases": []},
+    {"key": "teamRuleBody", "family": "team", "args": [], "plural": None, "aliases": []},
+    {"key": "teamRuleCopy", "family": "team", "args": [], "plural": None, "sameTextAs": "teamRuleBody",
+     "aliases": []},
 ]
 
 
@@ -51,6 +54,8 @@ def good_texts(language):
             "teamPlayersCount": plural_block("count", language),
             "teamImportBody": "\"{rosterName}\" with " + plural_block("count", language) + ".",
             "teamMaxPhotos": "At most 3 photos {{and braces}}",
+            "teamRuleBody": "One rule.",
+            "teamRuleCopy": None,
         },
     }
 
@@ -124,6 +129,18 @@ class ValidCatalog(CatalogCase):
         self.generate()
         self.assertEqual(os.stat(path).st_mtime, 1, "an unchanged language must keep its file")
         self.assertNotEqual(os.stat(os.path.join(out, "AppLocalizationsTextsEn.cpp")).st_mtime, 1)
+
+
+class SameTexts(CatalogCase):
+    def test_a_key_that_repeats_another_takes_its_text(self):
+        catalog = catalog_data.load_catalog(self.write())
+        self.assertEqual(catalog.errors, [])
+        self.assertEqual(catalog.texts["pl"]["teamRuleCopy"], [catalog_data.Lit("One rule.")])
+        self.assertNotIn("teamRuleCopy", catalog.missing("pl"))
+
+    def test_two_written_texts_that_differ(self):
+        self.texts["tr"]["team"]["teamRuleCopy"] = "Another rule."
+        self.assertRefused("texts/tr/team.json: teamRuleCopy: differs from the text of 'teamRuleBody'")
 
 
 class RegistryFaults(CatalogCase):

@@ -81,7 +81,7 @@ class CatalogError(Exception):
     pass
 
 
-Key = collections.namedtuple("Key", "name family args plural unused aliases index")
+Key = collections.namedtuple("Key", "name family args plural unused aliases same_as index")
 Arg = collections.namedtuple("Arg", "name type")
 
 
@@ -277,7 +277,7 @@ def load_registry(path, errors):
         if not isinstance(entry, dict):
             errors.append(f"{where}: not an object")
             continue
-        unknown = set(entry) - {"key", "family", "args", "plural", "unusedArgs", "aliases"}
+        unknown = set(entry) - {"key", "family", "args", "plural", "unusedArgs", "sameTextAs", "aliases"}
         if unknown:
             errors.append(f"{where}: unknown fields {sorted(unknown)}")
         name = entry.get("key")
@@ -340,8 +340,21 @@ def load_registry(path, errors):
             if other in all_names and all_names[other] != name:
                 errors.append(f"{where}: the name '{other}' is also used by '{all_names[other]}'")
             all_names[other] = name
+        same_as = entry.get("sameTextAs")
+        if same_as is not None and not isinstance(same_as, str):
+            errors.append(f"{where}: 'sameTextAs' must name a key")
+            same_as = None
         names.add(name)
-        keys.append(Key(name, family, tuple(args), plural, tuple(unused), tuple(aliases), len(keys)))
+        keys.append(Key(name, family, tuple(args), plural, tuple(unused), tuple(aliases), same_as, len(keys)))
+    by_name = {k.name: k for k in keys}
+    for key in keys:
+        if key.same_as is None:
+            continue
+        other = by_name.get(key.same_as)
+        if other is None or other.same_as is not None or other.name == key.name:
+            errors.append(f"{path}: {key.name}: 'sameTextAs' must name another key that has its own text")
+        elif other.args != key.args or other.plural != key.plural:
+            errors.append(f"{path}: {key.name}: 'sameTextAs' names a key with other arguments")
     return keys
 
 
@@ -459,4 +472,23 @@ def load_catalog(catalog_dir):
                 errors.append(f"{lang_dir}/{key.family}.json: the key '{key.name}' is missing "
                               f"(write null while its text is not written)")
         texts[language] = found
+    _apply_same_texts(keys, texts, errors, texts_dir)
     return Catalog(keys, texts, errors)
+
+
+def _apply_same_texts(keys, texts, errors, texts_dir):
+    """A key declared to read exactly like another takes that key's text when its own is not written;
+    two written texts that differ are an error, since they would drift apart."""
+    by_name = {k.name: k for k in keys}
+    for key in keys:
+        other = by_name.get(key.same_as) if key.same_as else None
+        if other is None or other.same_as is not None:
+            continue
+        for language, found in texts.items():
+            mine, theirs = found.get(key.name), found.get(other.name)
+            if mine is None:
+                if theirs is not None:
+                    found[key.name] = theirs
+            elif theirs is not None and mine != theirs:
+                errors.append(f"{texts_dir}/{language}/{key.family}.json: {key.name}: differs from the text of "
+                              f"'{other.name}', which it must repeat exactly")
