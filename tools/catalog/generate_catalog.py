@@ -172,7 +172,7 @@ def generate_source(catalog):
     lines += ["",
               "QString AppLocalizations::localeName() const",
               "{",
-              "    return QString::fromRawData(reinterpret_cast<const QChar*>(language_->code), 2);",
+              "    return QStringView(language_->code).toString();",
               "}", "",
               "QString AppLocalizations::text(int key) const",
               "{",
