@@ -5,17 +5,15 @@
 #include "widgets/AppColors.h"
 #include "widgets/BusySpinner.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QStackedLayout>
 #include <QTimer>
 #include <QVBoxLayout>
 
-#if __has_include("l10n/AppLocale.h")
 #include "l10n/AppLocale.h"
 #include "l10n/AppLocalizations.h"
-#define VK_HAS_TEXTS 1
-#endif
 
 AppBoot::AppBoot(StepsFactory steps, ShellFactory shell, bool darkPlatform, std::chrono::milliseconds slowDelay,
                  QWidget* parent)
@@ -69,7 +67,7 @@ AppBoot::AppBoot(StepsFactory steps, ShellFactory shell, bool darkPlatform, std:
     slowBody_->setObjectName(QStringLiteral("app-boot-slow-body"));
     slowBody_->setAlignment(Qt::AlignCenter);
     slowBody_->setWordWrap(true);
-    slowBody_->setMaximumWidth(460);
+
     QFont bodyFont = slowBody_->font();
     bodyFont.setPixelSize(14);
     slowBody_->setFont(bodyFont);
@@ -79,17 +77,28 @@ AppBoot::AppBoot(StepsFactory steps, ShellFactory shell, bool darkPlatform, std:
     QColor border = foreground;
     border.setAlphaF(0.4);
     restart_->setStyleSheet(QStringLiteral("QPushButton { background: #263238; color: white; border: 1px solid %1;"
-                                           " border-radius: 24px; padding: 14px 28px; font-size: 14px;"
+                                           " border-radius: 24px; padding: 14px 28px; font-size: 14px; min-height: 20px;"
                                            " font-weight: bold; letter-spacing: 0.6px; }"
                                            "QPushButton:hover { background: #37474F; }")
                                 .arg(border.name(QColor::HexArgb)));
-    note->addWidget(slowTitle_, 0, Qt::AlignHCenter);
+    // Wrapped labels get their height for the note's width only without an
+    // alignment of their own, so the note is centred by stretches instead.
+    note->addWidget(slowTitle_);
     note->addSpacing(8);
-    note->addWidget(slowBody_, 0, Qt::AlignHCenter);
+    note->addWidget(slowBody_);
     note->addSpacing(20);
-    note->addWidget(restart_, 0, Qt::AlignHCenter);
+    auto* pill = new QHBoxLayout();
+    pill->addStretch(1);
+    pill->addWidget(restart_);
+    pill->addStretch(1);
+    note->addLayout(pill);
+    slowNote_->setMaximumWidth(460);
     slowNote_->hide();
-    column->addWidget(slowNote_, 0, Qt::AlignHCenter);
+    auto* centred = new QHBoxLayout();
+    centred->addStretch(1);
+    centred->addWidget(slowNote_, 4);
+    centred->addStretch(1);
+    column->addLayout(centred);
     column->addStretch(1);
     connect(restart_, &QPushButton::clicked, this, &AppBoot::start);
 
@@ -160,11 +169,9 @@ void AppBoot::setSlow(bool slow)
 
 void AppBoot::retranslate()
 {
-#ifdef VK_HAS_TEXTS
     // Read when the note appears: a language that loaded meanwhile is used.
     const AppLocalizations& t = AppLocale::texts();
     slowTitle_->setText(t.appBootSlowTitle());
     slowBody_->setText(t.appBootSlowBody());
     restart_->setText(t.appBootRestart());
-#endif
 }

@@ -13,11 +13,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#if __has_include("l10n/AppLocale.h")
 #include "l10n/AppLocale.h"
 #include "l10n/AppLocalizations.h"
-#define VK_HAS_TEXTS 1
-#endif
 
 MainAppFlow::MainAppFlow(MainFlowServices services, MainFlowScreens screens, MainFlowTimings timings, QWidget* parent)
     : QWidget(parent),
@@ -182,12 +179,10 @@ void MainAppFlow::askToEditMatch()
     QString title;
     QString body;
     QString edit;
-#ifdef VK_HAS_TEXTS
-    const AppLocalizations& t = AppLocale::texts();
+    const AppLocalizations& t = AppLocale::textsOf(this);
     title = t.mainEditMatchTitle();
     body = t.mainEditMatchBody();
     edit = t.commonEdit().toUpper();
-#endif
     auto* dialog = new AlertDialog(title, body, this);
     dialog->setObjectName(QStringLiteral("edit-match-dialog"));
     QPointer<MainAppFlow> self(this);
@@ -224,9 +219,7 @@ bool MainAppFlow::handleBack()
         lastBackPressMicros_ = now;
         if (NoticeHost* host = NoticeHost::of(this)) {
             Notice notice;
-#ifdef VK_HAS_TEXTS
-            notice.text = AppLocale::texts().mainPressAgainToExit();
-#endif
+            notice.text = AppLocale::textsOf(this).mainPressAgainToExit();
             notice.duration = timings_.pressAgainDuration;
             host->show(std::move(notice));
         }
@@ -281,14 +274,12 @@ void MainAppFlow::showConflictDialog()
         return;
     conflictDialogOpen_ = true;
     QString title, body, later, thisDevice, cloud;
-#ifdef VK_HAS_TEXTS
-    const AppLocalizations& t = AppLocale::texts();
+    const AppLocalizations& t = AppLocale::textsOf(this);
     title = t.mainSyncConflictTitle();
     body = t.mainSyncConflictBody();
     later = t.mainSyncConflictLater();
     thisDevice = t.mainSyncConflictThisDevice();
     cloud = t.mainSyncConflictCloud();
-#endif
     auto* dialog = new AlertDialog(title, body, this);
     dialog->setObjectName(QStringLiteral("sync-conflict-dialog"));
     QPointer<MainAppFlow> self(this);

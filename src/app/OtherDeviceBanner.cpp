@@ -8,11 +8,8 @@
 #include <QPainter>
 #include <QPushButton>
 
-#if __has_include("l10n/AppLocale.h")
 #include "l10n/AppLocale.h"
 #include "l10n/AppLocalizations.h"
-#define VK_HAS_TEXTS 1
-#endif
 
 OtherDeviceBanner::OtherDeviceBanner(QWidget* parent)
     : QWidget(parent), text_(new QLabel(this)), takeOver_(new QPushButton(this))
@@ -46,11 +43,9 @@ OtherDeviceBanner::OtherDeviceBanner(QWidget* parent)
 
 void OtherDeviceBanner::retranslate()
 {
-#ifdef VK_HAS_TEXTS
-    const AppLocalizations& t = AppLocale::texts();
+    const AppLocalizations& t = AppLocale::textsOf(this);
     text_->setText(t.mainOtherDeviceBanner());
     takeOver_->setText(t.mainResume());
-#endif
 }
 
 QString OtherDeviceBanner::text() const

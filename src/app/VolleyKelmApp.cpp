@@ -13,11 +13,8 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
-#if __has_include("l10n/AppLocale.h")
 #include "l10n/AppLocale.h"
 #include "l10n/AppLocalizations.h"
-#define VK_HAS_TEXTS 1
-#endif
 
 VolleyKelmApp::VolleyKelmApp(MainFlowServices services, MainFlowScreens screens, MainFlowTimings timings,
                              QWidget* parent)
@@ -38,12 +35,10 @@ VolleyKelmApp::VolleyKelmApp(MainFlowServices services, MainFlowScreens screens,
 
     qApp->installEventFilter(this);
     applyLanguage();
-#ifdef VK_HAS_TEXTS
     connect(&AppLocale::instance(), &AppLocale::changed, this, [this] {
         applyLanguage();
         flow_->retranslate();
     });
-#endif
 }
 
 VolleyKelmApp::~VolleyKelmApp()
@@ -55,11 +50,12 @@ void VolleyKelmApp::applyLanguage()
 {
     if (window())
         window()->setWindowTitle(QString::fromLatin1(kTitle));
-#ifdef VK_HAS_TEXTS
-    // Code without a screen follows the language the screens show.
-    AppLocale::adopt(AppLocale::resolvedShellLocale());
-    installToolkitTranslations(AppLocale::texts().localeName());
-#endif
+    // The screens show the chosen language, or the device's; code without a screen
+    // follows the same language.
+    const QString code = AppLocale::resolvedCode();
+    AppLocale::setContextLanguage(this, code);
+    AppLocale::adopt(code);
+    installToolkitTranslations(code);
 }
 
 void VolleyKelmApp::installToolkitTranslations(const QString& languageCode)

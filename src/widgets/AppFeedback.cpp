@@ -3,26 +3,19 @@
 #include "widgets/FeedbackCard.h"
 #include "widgets/NoticeHost.h"
 
-#if __has_include("l10n/AppLocale.h")
 #include "l10n/AppLocale.h"
 #include "l10n/AppLocalizations.h"
-#define VK_HAS_TEXTS 1
-#endif
 
 namespace {
 
-std::optional<QString> titleOf(FeedbackKind kind)
+std::optional<QString> titleOf(const QWidget* context, FeedbackKind kind)
 {
-#ifdef VK_HAS_TEXTS
-    const AppLocalizations& t = AppLocale::texts();
+    const AppLocalizations& t = AppLocale::textsOf(context);
     switch (kind) {
     case FeedbackKind::success: return t.feedbackSuccessTitle();
     case FeedbackKind::problem: return t.feedbackProblemTitle();
     case FeedbackKind::info: return std::nullopt;
     }
-#else
-    Q_UNUSED(kind);
-#endif
     return std::nullopt;
 }
 
@@ -53,7 +46,7 @@ void AppFeedback::show(const QWidget* context, FeedbackKind kind, const QString&
     NoticeHost* host = NoticeHost::of(context);
     if (!host)
         return;
-    const std::optional<QString> title = titleOf(kind);
+    const std::optional<QString> title = titleOf(context, kind);
     // The new card takes the place of the visible notice; notices already waiting
     // keep their turn and come first.
     host->hideCurrent();

@@ -10,6 +10,7 @@ NoticeHost::NoticeHost(QWidget* window) : QObject(window), window_(window), time
 {
     setObjectName(QStringLiteral("notice-host"));
     timer_->setSingleShot(true);
+    timer_->setTimerType(Qt::PreciseTimer);  // a coarse timer may close a 6-second notice 5 % early
     connect(timer_, &QTimer::timeout, this, &NoticeHost::hideCurrent);
     window_->installEventFilter(this);
 }

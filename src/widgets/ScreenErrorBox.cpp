@@ -8,11 +8,8 @@
 #include <QVBoxLayout>
 #include <exception>
 
-#if __has_include("l10n/AppLocale.h")
 #include "l10n/AppLocale.h"
 #include "l10n/AppLocalizations.h"
-#define VK_HAS_TEXTS 1
-#endif
 
 ScreenErrorBox::ScreenErrorBox(QWidget* parent) : QWidget(parent), label_(new QLabel(this))
 {
@@ -29,10 +26,8 @@ ScreenErrorBox::ScreenErrorBox(QWidget* parent) : QWidget(parent), label_(new QL
     QPalette palette = label_->palette();
     palette.setColor(QPalette::WindowText, AppColors::color(AppColors::softText));
     label_->setPalette(palette);
-#ifdef VK_HAS_TEXTS
     // The failing screen's own texts are not trusted here: the language in effect is.
     label_->setText(AppLocale::texts().appScreenError());
-#endif
     layout->addWidget(label_);
 }
 

@@ -1,4 +1,5 @@
 #include "app/AppBoot.h"
+#include "l10n/AppLocale.h"
 #include "platform/ConsoleLog.h"
 #include "support/TestEnvironment.h"
 #include "support/UiTestHelper.h"
@@ -123,6 +124,31 @@ TEST_F(AppBootTest, AFailedStartUpIsLoggedAndTheShellOpensAnyway)
     // Ready is final: a restart request changes nothing.
     boot.start();
     EXPECT_EQ(attempts_, 1);
+}
+
+TEST_F(AppBootTest, TheSlowNoteSpeaksTheLanguageInEffectWhenItAppears)
+{
+    struct Case {
+        const char* language;
+        const char* title;
+        const char* restart;
+    };
+    for (const Case& c : {Case{"it", "L'app ci sta mettendo più del solito", "RIAVVIA"},
+                          Case{"en", "The app is taking longer than usual", "RESTART"}}) {
+        AppLocale::adopt(QString::fromLatin1(c.language));
+        AppBoot boot(oneStep([](StartupStep::Done) {}), makeShell, false, kSlow);
+        boot.resize(800, 600);
+        boot.show();
+        QTRY_VERIFY_WITH_TIMEOUT(boot.isSlow(), 3000);
+        auto* title = boot.findChild<QLabel*>(QStringLiteral("app-boot-slow-title"));
+        auto* restart = boot.findChild<QPushButton*>(QStringLiteral("app-boot-restart"));
+        ASSERT_NE(title, nullptr);
+        ASSERT_NE(restart, nullptr);
+        EXPECT_EQ(title->text(), QString::fromUtf8(c.title));
+        EXPECT_EQ(restart->text(), QString::fromUtf8(c.restart));
+        EXPECT_TRUE(uitest::renderToPng(&boot, uitest::screenshotDir() + QStringLiteral("/boot-slow-%1.png")
+                                                   .arg(QString::fromLatin1(c.language))));
+    }
 }
 
 TEST_F(AppBootTest, TheBootViewFollowsThePlatformBrightness)

@@ -1,3 +1,4 @@
+#include "l10n/AppLocale.h"
 #include "support/TestEnvironment.h"
 #include "support/UiTestHelper.h"
 #include "widgets/AppFeedback.h"
@@ -87,6 +88,27 @@ TEST_F(AppFeedbackTest, KindsChooseTheirDurationAndTitleLine)
     AppFeedback::info(screen_, QStringLiteral("just so you know"));
     EXPECT_EQ(visibleCard()->findChild<QLabel*>(QStringLiteral("feedback-title")), nullptr);
     EXPECT_EQ(visibleCard()->message(), QStringLiteral("just so you know"));
+}
+
+TEST_F(AppFeedbackTest, TitlesFollowTheLanguageOfTheScreen)
+{
+    struct Case {
+        const char* language;
+        FeedbackKind kind;
+        const char* title;
+    };
+    for (const Case& c : {Case{"en", FeedbackKind::success, "Done!"},
+                          Case{"en", FeedbackKind::problem, "Something didn't work"},
+                          Case{"it", FeedbackKind::success, "Fatto!"},
+                          Case{"it", FeedbackKind::problem, "Qualcosa non ha funzionato"}}) {
+        AppLocale::setContextLanguage(window_.get(), QString::fromLatin1(c.language));
+        AppFeedback::show(screen_, c.kind, QStringLiteral("message"));
+        ASSERT_NE(visibleCard(), nullptr);
+        EXPECT_EQ(visibleCard()->title(), QString::fromUtf8(c.title)) << c.language;
+    }
+    AppLocale::setContextLanguage(window_.get(), QStringLiteral("de"));
+    AppFeedback::problem(screen_, QStringLiteral("Speichern fehlgeschlagen"));
+    EXPECT_TRUE(uitest::renderToPng(window_.get(), uitest::screenshotDir() + QStringLiteral("/feedback-problem-de.png")));
 }
 
 TEST_F(AppFeedbackTest, AProblemRightAfterASuccessReplacesItAndStaysLonger)
