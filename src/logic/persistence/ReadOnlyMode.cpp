@@ -14,7 +14,19 @@ ReadOnlyMode* ReadOnlyMode::instance()
 bool ReadOnlyMode::active() { return instance()->active_; }
 bool ReadOnlyMode::viewerOnly() { return instance()->viewerOnly_; }
 bool ReadOnlyMode::seeActions() { return instance()->seeActions_; }
-bool ReadOnlyMode::blocksWrites() { return instance()->active_ && instance()->trustedDepth_ == 0; }
+
+bool ReadOnlyMode::blocksWrites()
+{
+    const ReadOnlyMode* self = instance();
+    if (self->trustedDepth_ > 0)
+        return false;
+    if (self->active_)
+        return true;
+    // The observable may lag behind the stored state (before the first refresh, or
+    // after the registry changed without one); the guard asks the stores itself.
+    const auto activeId = TeamsService::activeId();
+    return activeId && GuestTeamsService::isReadOnly(*activeId);
+}
 int ReadOnlyMode::trustedDepth() { return instance()->trustedDepth_; }
 
 void ReadOnlyMode::set(bool active, bool viewerOnly, bool seeActions)

@@ -28,7 +28,8 @@ public:
     static void refresh();
 
     // True when team-data writes are refused right now: the active team is a
-    // followed copy and no trusted scope is open.
+    // followed copy (by the observable or by the stored registry, whichever says
+    // so) and no trusted scope is open.
     static bool blocksWrites();
     static int trustedDepth();
 

@@ -98,6 +98,18 @@ TEST_F(ReadOnlyModeTest, FailingActionStillClosesTheScopeAndPassesTheError)
     EXPECT_EQ(ReadOnlyMode::suspendDuring([] { return 42; }), 42);
 }
 
+TEST_F(ReadOnlyModeTest, GuardDoesNotTrustAStaleObservable)
+{
+    TeamsService::replaceAll({team("t1", "A")}, QStringLiteral("t1"));
+    // A registry written behind the observable's back, before any refresh.
+    prefs().setString("guest_teams_v1", R"({"t1":{"teamId":"t1","mode":"follower"}})");
+    ASSERT_FALSE(ReadOnlyMode::active());
+    EXPECT_TRUE(ReadOnlyMode::blocksWrites());
+    EXPECT_EQ(TeamsService::save(team("t1", "Edited")), WriteResult::refused);
+    ReadOnlyMode::TrustedWrites trusted;
+    EXPECT_EQ(TeamsService::save(team("t1", "Edited")), WriteResult::saved);
+}
+
 TEST_F(ReadOnlyModeTest, DamagedGuestRegistryKeepsTheActiveTeamReadOnly)
 {
     TeamsService::replaceAll({team("t1", "A")}, QStringLiteral("t1"));
