@@ -2,6 +2,11 @@
 
 #include "StoreTestFixture.h"
 #include "logic/persistence/TeamsService.h"
+#include "core/Ids.h"
+#include "platform/AppPaths.h"
+
+#include <QDir>
+#include <QFileInfo>
 
 #include <QFile>
 #include <sqlite3.h>
@@ -299,6 +304,7 @@ TEST_F(DatabaseManagerTest, LatestRosterSkipsPlannedFixtures)
     planned.eventId = QStringLiteral("e1");
     planned.players.clear();
     planned.sets = {MatchSet{1, 0, 0, std::nullopt}};
+    reschedules = 0;
     ASSERT_EQ(DatabaseManager::saveMatch(played), WriteResult::saved);
     ASSERT_EQ(DatabaseManager::saveMatch(planned), WriteResult::saved);
     EXPECT_EQ(reschedules, 1);
