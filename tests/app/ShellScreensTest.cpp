@@ -13,6 +13,7 @@
 #include "models/Match.h"
 #include "support/TestEnvironment.h"
 #include "support/UiTestHelper.h"
+#include "widgets/AlertDialog.h"
 #include "widgets/FloatingNotice.h"
 #include "widgets/NoticeHost.h"
 #include "widgets/PageNavigator.h"
@@ -116,6 +117,32 @@ TEST_F(ShellScreensTest, TheArchiveListsTheActiveTeamsMatchesByTitleAndDate)
     EXPECT_EQ(app_->flow()->state(), AppState::active);
     ASSERT_NE(app_->flow()->currentMatch(), nullptr);
     EXPECT_EQ(app_->flow()->currentMatch()->opponentName, QStringLiteral("Pallavolo Nord"));
+}
+
+TEST_F(ShellScreensTest, AChangeOfLanguageRebuildsTheScreensAndTheToolkitLabelsFollow)
+{
+    buildApp(QStringLiteral("en"));
+    auto title = [this] {
+        auto* label = app_->flow()->currentScreen()->findChild<QLabel*>(QStringLiteral("screen-title"));
+        return label ? label->text() : QString();
+    };
+    EXPECT_EQ(title(), QStringLiteral("MATCH ARCHIVE"));
+    EXPECT_EQ(AlertDialog::standardLabel(QDialogButtonBox::Cancel), QStringLiteral("Cancel"));
+
+    AppLocale::select(QStringLiteral("it"));
+    uitest::processEvents();
+    EXPECT_EQ(title(), QStringLiteral("ARCHIVIO PARTITE"));
+    EXPECT_EQ(AppLocale::effectiveCode(), QStringLiteral("it"));
+    EXPECT_EQ(AlertDialog::standardLabel(QDialogButtonBox::Cancel), QStringLiteral("Annulla"));
+    EXPECT_EQ(app_->window()->windowTitle(), QStringLiteral("Volley KELM"));
+
+    // Back to the device's languages.
+    AppLocale::setDeviceLanguagesProvider([] { return QStringList{QStringLiteral("pt-BR"), QStringLiteral("de-AT")}; });
+    AppLocale::select(std::nullopt);
+    uitest::processEvents();
+    EXPECT_EQ(AppLocale::effectiveCode(), QStringLiteral("de"));
+    EXPECT_EQ(title(), AppLocale::textsOf(app_.get()).archTitle());
+    AppLocale::setDeviceLanguagesProvider(nullptr);
 }
 
 TEST_F(ShellScreensTest, AnEmptyArchiveSaysSoAndAReadOnlyTeamGetsNoNewMatchButton)
