@@ -9,6 +9,7 @@
 #include "app/QuickSetupScreen.h"
 #include "l10n/AppLocale.h"
 #include "logic/persistence/DatabaseManager.h"
+#include "logic/persistence/OneTimeMigrations.h"
 #include "logic/persistence/ReadOnlyMode.h"
 #include "logic/persistence/RescheduleRequest.h"
 
@@ -21,6 +22,13 @@ InitServices InitServices::standard()
     };
     // DatabaseManager writes its own failure line; saves then fail and say so.
     services.openDatabase = [] { DatabaseManager::init(); };
+    services.teamLinkMigration = [] {
+        const TeamLinkResult result = TeamLinkMigration::run();
+        return TeamLinkCounts{result.matches, result.events, result.sheets};
+    };
+    services.matchSideMigration = [] { return MatchSideMigration::run(); };
+    services.liveAwayScoreMigration = [] { return LiveAwayScoreMigration::run(); };
+    services.matchUidMigration = [] { return MatchUidMigration::run(); };
     // The reminders are rescheduled in the newly chosen language, through the
     // reminder service's debounce once it is installed.
     services.listenToLanguageChanges = [] {
