@@ -1,6 +1,8 @@
 #include "logic/persistence/ScheduleService.h"
 
+#include "logic/demo/DemoData.h"
 #include "logic/persistence/ChangeSignal.h"
+#include "logic/persistence/DemoMode.h"
 #include "logic/persistence/PersistenceHealth.h"
 #include "logic/persistence/RecordIds.h"
 #include "logic/persistence/RescheduleRequest.h"
@@ -81,7 +83,12 @@ WriteResult saveGuarded(const QList<ScheduleEvent>& events)
 
 } // namespace
 
-QList<ScheduleEvent> ScheduleService::load() { return readEvents(); }
+QList<ScheduleEvent> ScheduleService::load()
+{
+    if (DemoMode::active())
+        return DemoData::events();
+    return readEvents();
+}
 
 QList<ScheduleEvent> ScheduleService::loadForActiveTeam()
 {

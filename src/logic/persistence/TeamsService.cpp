@@ -1,5 +1,6 @@
 #include "logic/persistence/TeamsService.h"
 
+#include "logic/demo/DemoData.h"
 #include "logic/persistence/ChangeSignal.h"
 #include "logic/persistence/DemoMode.h"
 #include "logic/persistence/PersistenceHealth.h"
@@ -96,12 +97,16 @@ WriteResult storeActiveId(const std::optional<QString>& id)
 
 QList<TeamProfile> TeamsService::loadAll()
 {
+    if (DemoMode::active())
+        return {DemoData::team()};
     importLegacyTeam();
     return readTeams();
 }
 
 std::optional<TeamProfile> TeamsService::loadActive()
 {
+    if (DemoMode::active())
+        return DemoData::team();
     importLegacyTeam();
     const QList<TeamProfile> teams = readTeams();
     if (teams.isEmpty())
@@ -126,7 +131,7 @@ std::optional<QString> TeamsService::activeId()
 std::optional<TeamProfile> TeamsService::create(const QString& name)
 {
     if (DemoMode::active())
-        return std::nullopt;
+        return DemoData::team();
     importLegacyTeam();
     QList<TeamProfile> teams = readTeams();
     const TeamProfile team = TeamProfile::make(name);

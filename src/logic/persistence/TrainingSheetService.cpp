@@ -1,6 +1,8 @@
 #include "logic/persistence/TrainingSheetService.h"
 
+#include "logic/demo/DemoData.h"
 #include "logic/persistence/ChangeSignal.h"
+#include "logic/persistence/DemoMode.h"
 #include "logic/persistence/PersistenceHealth.h"
 #include "logic/persistence/RecordIds.h"
 #include "logic/persistence/StoreGuard.h"
@@ -165,7 +167,12 @@ TrainingSheetService::MergeOutcome merge(const QList<T>& given)
 
 } // namespace
 
-QList<TrainingSheet> TrainingSheetService::loadSheets() { return readList<TrainingSheet>(); }
+QList<TrainingSheet> TrainingSheetService::loadSheets()
+{
+    if (DemoMode::active())
+        return DemoData::sheets();
+    return readList<TrainingSheet>();
+}
 
 QList<TrainingSheet> TrainingSheetService::loadSheetsOfActiveTeam()
 {
@@ -211,7 +218,12 @@ WriteResult TrainingSheetService::replaceSheetsOfActiveTeam(const QList<Training
     return saveGuarded(result);
 }
 
-QList<ExerciseCatalogItem> TrainingSheetService::loadCatalog() { return readList<ExerciseCatalogItem>(); }
+QList<ExerciseCatalogItem> TrainingSheetService::loadCatalog()
+{
+    if (DemoMode::active())
+        return DemoData::catalog();
+    return readList<ExerciseCatalogItem>();
+}
 
 WriteResult TrainingSheetService::addOrUpdateCatalogItem(const ExerciseCatalogItem& item) { return addOrUpdate(item); }
 
