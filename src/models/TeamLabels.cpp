@@ -46,7 +46,10 @@ QString TeamLabels::staffRoleLabel(const AppLocalizations& t, const QString& rol
     return DomainLabels::staffRole(t, role);
 }
 
-QString TeamLabels::teamDateText(const DateTime& date) { return teamDateText(date, AppLocale::effectiveCode()); }
+QString TeamLabels::teamDateText(const DateTime& date)
+{
+    return teamDateText(date, AppLocale::effectiveCode());
+}
 
 QString TeamLabels::teamDateText(const DateTime& date, const QString& languageCode)
 {

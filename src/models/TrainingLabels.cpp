@@ -5,8 +5,8 @@
 
 #include <QStringList>
 
-QString TrainingLabels::exerciseMeta(const AppLocalizations& t, const SheetExercise& e, const QString& sep,
-                                     const QString& times)
+QString TrainingLabels::exerciseMeta(
+    const AppLocalizations& t, const SheetExercise& e, const QString& sep, const QString& times)
 {
     QStringList parts;
     if (const auto duration = e.durationLabel())

@@ -6,7 +6,7 @@
 
 namespace {
 
-class TeamLabelsTest : public VkTest {};
+class TeamLabelsTest : public VkTest { };
 
 TEST_F(TeamLabelsTest, CertificateLabels)
 {
@@ -16,8 +16,14 @@ TEST_F(TeamLabelsTest, CertificateLabels)
         std::optional<int> days;
         const char* label;
     } cases[] = {
-        {std::nullopt, ""},          {0, "Expires today"}, {1, "Expires in 1 days"},    {30, "Expires in 30 days"},
-        {31, "Expires in 31 days"}, {91, "Valid"},        {-1, "Expired 1 days ago"}, {-12, "Expired 12 days ago"},
+        { std::nullopt, "" },
+        { 0, "Expires today" },
+        { 1, "Expires in 1 days" },
+        { 30, "Expires in 30 days" },
+        { 31, "Expires in 31 days" },
+        { 91, "Valid" },
+        { -1, "Expired 1 days ago" },
+        { -12, "Expired 12 days ago" },
     };
     for (const Case& c : cases) {
         TeamPlayer p;
@@ -27,7 +33,8 @@ TEST_F(TeamLabelsTest, CertificateLabels)
     }
     TeamPlayer p;
     p.medCertExpiry = today;
-    EXPECT_EQ(TeamLabels::medCertStatusLabel(p, lookupAppLocalizations(QStringLiteral("it"))), QStringLiteral("Scade oggi"));
+    EXPECT_EQ(
+        TeamLabels::medCertStatusLabel(p, lookupAppLocalizations(QStringLiteral("it"))), QStringLiteral("Scade oggi"));
 }
 
 TEST_F(TeamLabelsTest, RoleLabels)
@@ -35,7 +42,7 @@ TEST_F(TeamLabelsTest, RoleLabels)
     const AppLocalizations& en = lookupAppLocalizations(QStringLiteral("en"));
     TeamPlayer p;
     EXPECT_EQ(TeamLabels::rolesLabelFor(p, en), QStringLiteral("\u2014"));
-    p.roles = {QStringLiteral("Banda"), QStringLiteral("libero"), QStringLiteral("Libero")};
+    p.roles = { QStringLiteral("Banda"), QStringLiteral("libero"), QStringLiteral("Libero") };
     EXPECT_EQ(TeamLabels::rolesLabelFor(p, en), QStringLiteral("Outside hitter, libero, Libero"));
     EXPECT_EQ(TeamLabels::staffRoleLabel(en, QStringLiteral("Allenatore")), QStringLiteral("Head coach"));
     EXPECT_EQ(TeamLabels::staffRoleLabel(en, QStringLiteral("allenatore")), QStringLiteral("allenatore"));

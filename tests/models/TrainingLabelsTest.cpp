@@ -5,7 +5,7 @@
 
 namespace {
 
-class TrainingLabelsTest : public VkTest {};
+class TrainingLabelsTest : public VkTest { };
 
 TEST_F(TrainingLabelsTest, MetaLines)
 {
@@ -20,7 +20,7 @@ TEST_F(TrainingLabelsTest, MetaLines)
     full.rpe = 7;
     EXPECT_EQ(TrainingLabels::exerciseMeta(en, full), QStringLiteral("1m 30s · 3×10 · 62.5 kg · rest 30s · RPE 7"));
     EXPECT_EQ(TrainingLabels::exerciseMeta(it, full, QStringLiteral(" | "), QStringLiteral("x")),
-              QStringLiteral("1m 30s | 3x10 | 62.5 kg | rec 30s | RPE 7"));
+        QStringLiteral("1m 30s | 3x10 | 62.5 kg | rec 30s | RPE 7"));
 
     SheetExercise repsOnly;
     repsOnly.reps = 12;
@@ -29,7 +29,7 @@ TEST_F(TrainingLabelsTest, MetaLines)
     SheetExercise setsOnly;
     setsOnly.sets = 4;
     EXPECT_EQ(TrainingLabels::exerciseMeta(en, setsOnly), QStringLiteral("4×-"));
-    EXPECT_EQ(TrainingLabels::exerciseMeta(en, SheetExercise{}), QString());
+    EXPECT_EQ(TrainingLabels::exerciseMeta(en, SheetExercise {}), QString());
 }
 
 TEST_F(TrainingLabelsTest, PhaseAndSheetTypeLabels)
@@ -37,7 +37,7 @@ TEST_F(TrainingLabelsTest, PhaseAndSheetTypeLabels)
     const AppLocalizations& en = lookupAppLocalizations(QStringLiteral("en"));
     EXPECT_EQ(TrainingLabels::trainingPhase(en, QStringLiteral("Riscaldamento")), QStringLiteral("Warm-up"));
     EXPECT_EQ(TrainingLabels::trainingPhase(en, QStringLiteral("Stretching")),
-              TrainingLabels::trainingPhase(en, QStringLiteral("Allungamento")));
+        TrainingLabels::trainingPhase(en, QStringLiteral("Allungamento")));
     EXPECT_EQ(TrainingLabels::trainingPhase(en, QStringLiteral("Circuito A")), QStringLiteral("Circuito A"));
     EXPECT_EQ(TrainingLabels::sheetTypeLabel(en, SheetType::individual), QStringLiteral("Individual program"));
     EXPECT_EQ(TrainingLabels::sheetTypeLabel(en, SheetType::session), QStringLiteral("Team session"));

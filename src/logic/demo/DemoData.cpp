@@ -19,18 +19,18 @@ struct DemoPlayer {
 };
 
 const DemoPlayer kPlayers[] = {
-    {"demo-p1", 1, "1", {QStringLiteral("Palleggiatore")}, 1.86, 78, false},
-    {"demo-p2", 4, "2", {QStringLiteral("Centrale")}, 1.94, 86, true},
-    {"demo-p3", 7, "3", {QStringLiteral("Banda")}, 1.88, 80, false},
-    {"demo-p4", 9, "4", {QStringLiteral("Opposto")}, 1.91, 84, false},
-    {"demo-p5", 12, "5", {QStringLiteral("Libero")}, 1.78, 72, false},
-    {"demo-p6", 15, "6", {QStringLiteral("Banda"), QStringLiteral("Opposto")}, 1.87, 79, false},
+    { "demo-p1", 1, "1", { QStringLiteral("Palleggiatore") }, 1.86, 78, false },
+    { "demo-p2", 4, "2", { QStringLiteral("Centrale") }, 1.94, 86, true },
+    { "demo-p3", 7, "3", { QStringLiteral("Banda") }, 1.88, 80, false },
+    { "demo-p4", 9, "4", { QStringLiteral("Opposto") }, 1.91, 84, false },
+    { "demo-p5", 12, "5", { QStringLiteral("Libero") }, 1.78, 72, false },
+    { "demo-p6", 15, "6", { QStringLiteral("Banda"), QStringLiteral("Opposto") }, 1.87, 79, false },
 };
 
 struct DemoMatch {
     int daysAgo;
     QString (AppLocalizations::*opponent)() const;
-    std::vector<std::pair<int, int>> sets;  // user's team first
+    std::vector<std::pair<int, int>> sets; // user's team first
     int attackPoints;
     int attackErrors;
     int receptions;
@@ -38,14 +38,14 @@ struct DemoMatch {
 
 const std::vector<DemoMatch>& demoMatches()
 {
-    static const std::vector<DemoMatch> table{
-        {42, &AppLocalizations::miscDemoOpp1, {{25, 20}, {25, 22}, {25, 18}}, 8, 2, 4},
-        {35, &AppLocalizations::miscDemoOpp2, {{23, 25}, {25, 19}, {21, 25}, {25, 27}}, 12, 5, 6},
-        {28, &AppLocalizations::miscDemoOpp3, {{25, 15}, {25, 17}, {25, 21}}, 6, 1, 3},
-        {21, &AppLocalizations::miscDemoOpp4, {{25, 23}, {26, 24}, {22, 25}, {25, 20}}, 15, 4, 7},
-        {14, &AppLocalizations::miscDemoOpp5, {{19, 25}, {20, 25}, {23, 25}}, 5, 6, 2},
-        {7, &AppLocalizations::miscDemoOpp6, {{25, 18}, {25, 22}, {25, 16}}, 11, 2, 5},
-        {2, &AppLocalizations::miscDemoOpp7, {{25, 21}, {23, 25}, {25, 19}, {15, 12}}, 9, 3, 6},
+    static const std::vector<DemoMatch> table {
+        { 42, &AppLocalizations::miscDemoOpp1, { { 25, 20 }, { 25, 22 }, { 25, 18 } }, 8, 2, 4 },
+        { 35, &AppLocalizations::miscDemoOpp2, { { 23, 25 }, { 25, 19 }, { 21, 25 }, { 25, 27 } }, 12, 5, 6 },
+        { 28, &AppLocalizations::miscDemoOpp3, { { 25, 15 }, { 25, 17 }, { 25, 21 } }, 6, 1, 3 },
+        { 21, &AppLocalizations::miscDemoOpp4, { { 25, 23 }, { 26, 24 }, { 22, 25 }, { 25, 20 } }, 15, 4, 7 },
+        { 14, &AppLocalizations::miscDemoOpp5, { { 19, 25 }, { 20, 25 }, { 23, 25 } }, 5, 6, 2 },
+        { 7, &AppLocalizations::miscDemoOpp6, { { 25, 18 }, { 25, 22 }, { 25, 16 } }, 11, 2, 5 },
+        { 2, &AppLocalizations::miscDemoOpp7, { { 25, 21 }, { 23, 25 }, { 25, 19 }, { 15, 12 } }, 9, 3, 6 },
     };
     return table;
 }
@@ -54,7 +54,10 @@ const std::vector<DemoMatch>& demoMatches()
 // the sets in turn (1, 2, 3, 1, 2, 3 ...).
 class ActionWriter {
 public:
-    explicit ActionWriter(Match& match) : match_(match) {}
+    explicit ActionWriter(Match& match)
+        : match_(match)
+    {
+    }
 
     void add(qint64 playerId, Skill skill, Evaluation evaluation)
     {
@@ -82,11 +85,26 @@ SheetExercise exercise(const QString& name)
 
 } // namespace
 
-TeamProfile DemoData::team() { return team(AppLocale::texts()); }
-std::vector<Match> DemoData::matches() { return matches(AppLocale::texts()); }
-QList<ScheduleEvent> DemoData::events() { return events(AppLocale::texts()); }
-QList<TrainingSheet> DemoData::sheets() { return sheets(AppLocale::texts()); }
-QList<ExerciseCatalogItem> DemoData::catalog() { return catalog(AppLocale::texts()); }
+TeamProfile DemoData::team()
+{
+    return team(AppLocale::texts());
+}
+std::vector<Match> DemoData::matches()
+{
+    return matches(AppLocale::texts());
+}
+QList<ScheduleEvent> DemoData::events()
+{
+    return events(AppLocale::texts());
+}
+QList<TrainingSheet> DemoData::sheets()
+{
+    return sheets(AppLocale::texts());
+}
+QList<ExerciseCatalogItem> DemoData::catalog()
+{
+    return catalog(AppLocale::texts());
+}
 
 void DemoData::installMatchProvider()
 {
@@ -129,7 +147,7 @@ TeamProfile DemoData::team(const AppLocalizations& t)
     fitness.id = QStringLiteral("demo-s2");
     fitness.firstName = t.miscDemoFitnessCoach();
     fitness.role = QStringLiteral("Preparatore atletico");
-    team.staff = {coach, fitness};
+    team.staff = { coach, fitness };
     return team;
 }
 
@@ -147,9 +165,9 @@ std::vector<Match> DemoData::matches(const AppLocalizations& t)
         m.teamId = teamId();
         m.myTeamIsHome = true;
         for (size_t i = 0; i < d.sets.size(); ++i)
-            m.sets.push_back(MatchSet{int(i) + 1, d.sets[i].first, d.sets[i].second, std::nullopt});
-        m.players = {Player(1, t.miscDemoPlayerN(1), 1), Player(2, t.miscDemoPlayerN(2), 4),
-                     Player(3, t.miscDemoPlayerN(3), 7)};
+            m.sets.push_back(MatchSet { int(i) + 1, d.sets[i].first, d.sets[i].second, std::nullopt });
+        m.players = { Player(1, t.miscDemoPlayerN(1), 1), Player(2, t.miscDemoPlayerN(2), 4),
+            Player(3, t.miscDemoPlayerN(3), 7) };
         ActionWriter w(m);
         for (int i = 0; i < d.attackPoints; ++i)
             w.add(3, Skill::attack, Evaluation::perfect);
@@ -189,7 +207,7 @@ QList<ScheduleEvent> DemoData::events(const AppLocalizations& t)
     ScheduleEvent weights = event("demo-e3", EventType::weights, 6);
     weights.weightsStartTime = QStringLiteral("18:00");
     weights.weightsEndTime = QStringLiteral("19:30");
-    return {training, match, weights};
+    return { training, match, weights };
 }
 
 QList<TrainingSheet> DemoData::sheets(const AppLocalizations& t)
@@ -214,8 +232,8 @@ QList<TrainingSheet> DemoData::sheets(const AppLocalizations& t)
     SheetExercise serveReceive = exercise(t.miscDemoExServeReceive());
     serveReceive.sets = 4;
     serveReceive.reps = 8;
-    session.blocks = {SheetBlock{QStringLiteral("Riscaldamento"), {run, stretch}},
-                      SheetBlock{QStringLiteral("Tecnico"), {passPairs, serveReceive}}};
+    session.blocks = { SheetBlock { QStringLiteral("Riscaldamento"), { run, stretch } },
+        SheetBlock { QStringLiteral("Tecnico"), { passPairs, serveReceive } } };
 
     TrainingSheet weights;
     weights.id = QStringLiteral("demo-sheet-2");
@@ -232,8 +250,8 @@ QList<TrainingSheet> DemoData::sheets(const AppLocalizations& t)
     deadlift.sets = 3;
     deadlift.reps = 8;
     deadlift.load = 50.0;
-    weights.blocks = {SheetBlock{QStringLiteral("Pesi"), {squat, deadlift}}};
-    return {session, weights};
+    weights.blocks = { SheetBlock { QStringLiteral("Pesi"), { squat, deadlift } } };
+    return { session, weights };
 }
 
 QList<ExerciseCatalogItem> DemoData::catalog(const AppLocalizations& t)
@@ -248,9 +266,9 @@ QList<ExerciseCatalogItem> DemoData::catalog(const AppLocalizations& t)
     };
     ExerciseCatalogItem passPairs = item("demo-c1", t.miscDemoExPassPairs(), "Tecnico", t.miscDemoCatPassPairsDesc());
     passPairs.material = t.miscDemoCatPassPairsMaterial();
-    ExerciseCatalogItem serveReceive =
-        item("demo-c2", t.miscDemoExServeReceive(), "Tecnico", t.miscDemoCatServeReceiveDesc());
+    ExerciseCatalogItem serveReceive
+        = item("demo-c2", t.miscDemoExServeReceive(), "Tecnico", t.miscDemoCatServeReceiveDesc());
     ExerciseCatalogItem squat = item("demo-c3", t.miscDemoExSquat(), "Pesi", t.miscDemoCatSquatDesc());
     squat.material = t.miscDemoCatSquatMaterial();
-    return {passPairs, serveReceive, squat};
+    return { passPairs, serveReceive, squat };
 }

@@ -18,11 +18,11 @@ class AppLocalizations;
 class DemoData {
 public:
     static TeamProfile team();
-    static std::vector<Match> matches();  // oldest first
+    static std::vector<Match> matches(); // oldest first
     static QList<ScheduleEvent> events();
     static QList<TrainingSheet> sheets();
     static QList<ExerciseCatalogItem> catalog();
-    static TeamPlayer spotlightPlayer();  // the captain, shown by the player statistics tour
+    static TeamPlayer spotlightPlayer(); // the captain, shown by the player statistics tour
 
     // The same, in the language of the given catalog.
     static TeamProfile team(const AppLocalizations& texts);

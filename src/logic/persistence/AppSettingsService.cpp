@@ -5,7 +5,7 @@
 
 namespace {
 // The supported languages in their supported order.
-const char* const kLanguages[] = {"it", "en", "es", "fr", "de", "pl", "tr", "ja"};
+const char* const kLanguages[] = { "it", "en", "es", "fr", "de", "pl", "tr", "ja" };
 } // namespace
 
 Json AppSettingsService::toJson()

@@ -23,7 +23,7 @@ protected:
             mine += a > b;
             theirs += b > a;
         }
-        return {mine, theirs};
+        return { mine, theirs };
     }
 };
 
@@ -31,21 +31,21 @@ TEST_F(DemoDataTest, TeamShape)
 {
     const TeamProfile team = DemoData::team();
     EXPECT_EQ(team.id, QStringLiteral("demo-team"));
-    EXPECT_EQ(team.teamName, QStringLiteral("Mia Squadra"));  // Italian until a language is adopted
+    EXPECT_EQ(team.teamName, QStringLiteral("Mia Squadra")); // Italian until a language is adopted
     EXPECT_FALSE(team.label.has_value());
     ASSERT_EQ(team.players.size(), 6);
     EXPECT_EQ(team.captainId, QStringLiteral("demo-p3"));
     EXPECT_EQ(team.captainNumber(), 7);
-    const int numbers[] = {1, 4, 7, 9, 12, 15};
+    const int numbers[] = { 1, 4, 7, 9, 12, 15 };
     for (int i = 0; i < 6; ++i) {
         EXPECT_EQ(team.players[i].number, numbers[i]);
         EXPECT_EQ(team.players[i].fullName(), QStringLiteral("Giocatore %1").arg(i + 1));
     }
-    EXPECT_EQ(team.players[5].roles, (QStringList{"Banda", "Opposto"}));
+    EXPECT_EQ(team.players[5].roles, (QStringList { "Banda", "Opposto" }));
     EXPECT_EQ(team.players[1].height, 1.94);
     EXPECT_EQ(team.players[1].medCertStatus(), MedCertStatus::critical);
     EXPECT_EQ(team.players[1].medCertDaysLeft(), 18);
-    for (int i : {0, 2, 3, 4, 5})
+    for (int i : { 0, 2, 3, 4, 5 })
         EXPECT_FALSE(team.players[i].medCertExpiry.has_value());
     ASSERT_EQ(team.staff.size(), 2);
     EXPECT_EQ(team.staff[0].role, QStringLiteral("Allenatore"));
@@ -58,8 +58,8 @@ TEST_F(DemoDataTest, MatchesShape)
 {
     const auto matches = DemoData::matches();
     ASSERT_EQ(matches.size(), 7u);
-    const int daysAgo[] = {42, 35, 28, 21, 14, 7, 2};
-    const std::pair<int, int> results[] = {{3, 0}, {1, 3}, {3, 0}, {3, 1}, {0, 3}, {3, 0}, {3, 1}};
+    const int daysAgo[] = { 42, 35, 28, 21, 14, 7, 2 };
+    const std::pair<int, int> results[] = { { 3, 0 }, { 1, 3 }, { 3, 0 }, { 3, 1 }, { 0, 3 }, { 3, 0 }, { 3, 1 } };
     for (size_t i = 0; i < matches.size(); ++i) {
         const Match& m = matches[i];
         EXPECT_EQ(m.id, qint64(i + 1));

@@ -25,16 +25,17 @@ protected:
 TEST_F(AppSettingsServiceTest, BlockReflectsTheChoices)
 {
     EXPECT_EQ(json::dump(AppSettingsService::toJson()),
-              R"({"language":"auto","scoutingMatrixInput":false,"scoutingTrajectoryFirst":false})");
+        R"({"language":"auto","scoutingMatrixInput":false,"scoutingTrajectoryFirst":false})");
     AppLocale::select(QStringLiteral("de"));
     ScoutingSettingsService::setTrajectoryFirst(true);
     EXPECT_EQ(json::dump(AppSettingsService::toJson()),
-              R"({"language":"de","scoutingMatrixInput":false,"scoutingTrajectoryFirst":true})");
+        R"({"language":"de","scoutingMatrixInput":false,"scoutingTrajectoryFirst":true})");
 }
 
 TEST_F(AppSettingsServiceTest, ImportAppliesOnlyWhatItUnderstands)
 {
-    EXPECT_EQ(apply(R"({"language":"ja","scoutingMatrixInput":true,"scoutingTrajectoryFirst":"yes"})"), WriteResult::saved);
+    EXPECT_EQ(
+        apply(R"({"language":"ja","scoutingMatrixInput":true,"scoutingTrajectoryFirst":"yes"})"), WriteResult::saved);
     EXPECT_EQ(AppLocale::selected(), QStringLiteral("ja"));
     EXPECT_TRUE(ScoutingSettingsService::matrixInput());
     EXPECT_FALSE(ScoutingSettingsService::trajectoryFirst());

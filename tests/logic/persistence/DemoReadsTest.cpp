@@ -19,7 +19,7 @@ protected:
 
 TEST_F(DemoReadsTest, StoresServeDemoDataDuringARunAndStoredDataAfterIt)
 {
-    TeamsService::replaceAll({team("t1", "Aquile")}, QStringLiteral("t1"));
+    TeamsService::replaceAll({ team("t1", "Aquile") }, QStringLiteral("t1"));
     ScheduleEvent e;
     e.id = QStringLiteral("e1");
     e.date = DateTime::fromParts(2025, 11, 20);
@@ -40,7 +40,7 @@ TEST_F(DemoReadsTest, StoresServeDemoDataDuringARunAndStoredDataAfterIt)
         EXPECT_EQ(TrainingSheetService::loadSheets().size(), 2);
         EXPECT_EQ(TrainingSheetService::loadSheetsOfActiveTeam().size(), 2);
         EXPECT_EQ(TrainingSheetService::loadCatalog().size(), 3);
-        EXPECT_EQ(TrainingSheetService::sheetsPartial(), sheetsPartial);  // demo reads leave the flag alone
+        EXPECT_EQ(TrainingSheetService::sheetsPartial(), sheetsPartial); // demo reads leave the flag alone
         EXPECT_EQ(TeamsService::save(DemoData::team()), WriteResult::refused);
         EXPECT_FALSE(ReadOnlyMode::active());
     });
@@ -48,7 +48,7 @@ TEST_F(DemoReadsTest, StoresServeDemoDataDuringARunAndStoredDataAfterIt)
     EXPECT_EQ(snapshot(), before);
     EXPECT_EQ(TeamsService::activeId(), QStringLiteral("t1"));
     EXPECT_EQ(ScheduleService::load().size(), 1);
-    EXPECT_EQ(changeSignals, 1);  // the event saved before the run
+    EXPECT_EQ(changeSignals, 1); // the event saved before the run
 }
 
 } // namespace
@@ -59,7 +59,7 @@ TEST_F(DemoReadsTest, MatchDatabaseServesTheDemoMatchesAndStoresNothing)
 {
     DemoData::installMatchProvider();
     ASSERT_TRUE(DatabaseManager::init());
-    TeamsService::replaceAll({team("t1", "Aquile")}, QStringLiteral("t1"));
+    TeamsService::replaceAll({ team("t1", "Aquile") }, QStringLiteral("t1"));
     DemoMode::run([] {
         auto matches = DatabaseManager::getMatchesOfActiveTeam();
         ASSERT_EQ(matches.size(), 7u);
