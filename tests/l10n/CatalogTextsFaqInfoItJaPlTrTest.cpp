@@ -272,19 +272,24 @@ TEST(CatalogTextsFaqInfo, LegalDocumentsHaveTheSameSectionsEverywhere)
                     << lang.toStdString() << " " << title;
             }
         }
-        // Paragraphs and bullets line up across the four languages written together.
+        // Paragraphs and bullets line up across the languages; the English text, once written, is
+        // the reference for all of them.
         for (int n = 1; n <= doc.sections; ++n) {
             const std::string key = std::string(doc.prefix) + std::to_string(n) + "Body";
-            const QString reference = textOf(data().family(QStringLiteral("it"), "info"), key);
+            QString reference = textOf(data().family(QStringLiteral("en"), "info"), key);
+            if (reference.isEmpty())
+                reference = textOf(data().family(QStringLiteral("it"), "info"), key);
             for (const QString& lang : kWrittenLanguages) {
                 const QString body = textOf(data().family(lang, "info"), key);
                 EXPECT_EQ(body.count(QStringLiteral("\n\n")), reference.count(QStringLiteral("\n\n")))
                     << lang.toStdString() << " " << key;
                 EXPECT_EQ(countBullets(body), countBullets(reference)) << lang.toStdString() << " " << key;
-                // The contact details are a setting the document dialog appends to the maker's line.
-                if (key == "infoTermsS13Body" || key == "infoPrivacyS16Body")
-                    EXPECT_TRUE(body.endsWith(QStringLiteral("\nTOLVANE"))) << lang.toStdString() << " " << key;
+                EXPECT_FALSE(body.contains(QStringLiteral("\n\n\n"))) << lang.toStdString() << " " << key;
+                // No address is written into the texts: the contact line names the maker and points to
+                // the address the help screen shows.
                 EXPECT_FALSE(body.contains(u'@')) << lang.toStdString() << " " << key;
+                if (key == "infoTermsS13Body" || key == "infoPrivacyS16Body")
+                    EXPECT_TRUE(body.contains(QStringLiteral("TOLVANE — "))) << lang.toStdString() << " " << key;
             }
         }
     }
