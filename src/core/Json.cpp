@@ -1,5 +1,7 @@
 #include "core/Json.h"
 
+#include "core/DateTime.h"
+
 #include <cmath>
 #include <limits>
 
@@ -214,6 +216,69 @@ double finiteOrThrow(double value, const char* what)
     if (!std::isfinite(value))
         throw JsonFormatError(std::string(what) + " is not a finite number");
     return value;
+}
+
+std::optional<int> optInt32(const Json& obj, const char* key)
+{
+    const auto v = optInt(obj, key);
+    if (!v)
+        return std::nullopt;
+    if (*v < std::numeric_limits<int>::min() || *v > std::numeric_limits<int>::max())
+        fail(key, "an integer within range");
+    return int(*v);
+}
+
+int requireInt32(const Json& obj, const char* key)
+{
+    const auto v = optInt32(obj, key);
+    if (!v)
+        fail(key, "present");
+    return *v;
+}
+
+DateTime requireDateTime(const Json& obj, const char* key)
+{
+    const QString text = requireString(obj, key);
+    const auto value = DateTime::parse(text);
+    if (!value)
+        fail(key, "a readable date-time");
+    return *value;
+}
+
+Json fromDateTime(const DateTime& value)
+{
+    if (value.isNull())
+        throw JsonFormatError("date-time is not set");
+    const int year = value.year();
+    if (year < 0 || year > 9999)
+        return Json(value.toIso().toStdString());
+    char text[28];
+    char* out = text;
+    const auto put = [&out](qint64 number, int width) {
+        for (int i = width - 1; i >= 0; --i) {
+            out[i] = char('0' + number % 10);
+            number /= 10;
+        }
+        out += width;
+    };
+    put(year, 4);
+    *out++ = '-';
+    put(value.month(), 2);
+    *out++ = '-';
+    put(value.day(), 2);
+    *out++ = 'T';
+    put(value.hour(), 2);
+    *out++ = ':';
+    put(value.minute(), 2);
+    *out++ = ':';
+    put(value.second(), 2);
+    *out++ = '.';
+    put(value.millisecond(), 3);
+    if (value.microsecond() != 0)
+        put(value.microsecond(), 3);
+    if (value.isUtc())
+        *out++ = 'Z';
+    return Json(std::string(text, size_t(out - text)));
 }
 
 } // namespace json

@@ -2,10 +2,13 @@
 
 #include <QString>
 #include <QStringList>
+#include <concepts>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <stdexcept>
 #include <string>
+
+class DateTime;
 
 // Every stored or exchanged document keeps its key order.
 using Json = nlohmann::ordered_json;
@@ -52,5 +55,29 @@ QStringList optStringList(const Json& obj, const char* key);
 
 // Refuses NaN and infinities, which JSON cannot hold.
 double finiteOrThrow(double value, const char* what);
+
+// Integers kept in 32 bits (set numbers, scores, seconds): a value outside that
+// range is refused instead of being cut.
+std::optional<int> optInt32(const Json& obj, const char* key);
+int requireInt32(const Json& obj, const char* key);
+
+// A required date-time string read with DateTime::parse; missing, null or
+// unreadable text is refused (no lenient fallback).
+DateTime requireDateTime(const Json& obj, const char* key);
+// The DateTime::toIso text as a JSON string, written without temporary QStrings
+// (match documents hold thousands of timestamps). A null value is refused.
+Json fromDateTime(const DateTime& value);
+
+// Runs `read` and puts `where` (such as "players[2]") in front of the message of
+// any JsonFormatError it throws, so a nested failure says where it happened.
+template <std::invocable F>
+decltype(auto) within(const std::string& where, F&& read)
+{
+    try {
+        return std::forward<F>(read)();
+    } catch (const JsonFormatError& error) {
+        throw JsonFormatError(where + ": " + error.what());
+    }
+}
 
 } // namespace json

@@ -1,0 +1,103 @@
+#include "core/Json.h"
+#include "models/Match.h"
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+// A live-scouted match of five sets: 12 players and `count` actions, every third
+// one with a trajectory, zones and rotations on all of them, some point events and
+// a lineup per set.
+Match scoutedMatch(int count)
+{
+    Match m;
+    m.id = 7;
+    m.uid = Match::newUid();
+    m.ourTeamName = QStringLiteral("Volley KELM");
+    m.opponentName = QStringLiteral("Opponents");
+    m.date = DateTime::fromParts(2025, 11, 14, 20, 30);
+    m.liveScouting = true;
+    m.trackTrajectories = true;
+    m.myTeamIsHome = true;
+    for (int i = 0; i < 12; ++i)
+        m.players.emplace_back(1731612665000000 + i, QStringLiteral("Player %1").arg(i), i + 1,
+                               QStringList{i % 4 == 0 ? QStringLiteral("Centrale") : QStringLiteral("Banda")});
+    for (int s = 1; s <= 5; ++s) {
+        m.sets.push_back(MatchSet{s, 25, 20 + s, std::nullopt});
+        Lineup l;
+        l.setId = s;
+        l.start = {m.players[0].id, m.players[1].id, m.players[2].id,
+                   m.players[3].id, m.players[4].id, m.players[5].id};
+        l.liberos = {LiberoSlot{m.players[11].id, {}}};
+        m.lineups.push_back(l);
+    }
+    DateTime t = m.date;
+    for (int i = 0; i < count; ++i) {
+        t = t.addMicros(1700123);
+        VolleyballAction a;
+        a.skill = kAllSkills[size_t(i % 4)];
+        a.evaluation = kAllEvaluations[size_t(i % 6)];
+        a.timestamp = t;
+        a.playerId = m.players[size_t(i % 12)].id;
+        a.setId = 1 + i * 5 / count;
+        a.zone = 1 + i % 6;
+        a.rotationIndex = i % 6;
+        if (i % 3 == 0) {
+            a.trajectory = Trajectory{0.1 + (i % 7) * 0.1, 0.9, 0.25, 0.125 * (i % 8)};
+            a.serveType = ServeType::jumpSpin;
+        }
+        m.addAction(std::move(a));
+        if (i % 10 == 0)
+            m.genericEvents.push_back(GenericEvent{GenericKind::oppError, t.addMicros(1), 1 + i * 5 / count, {}});
+    }
+    return m;
+}
+
+void BM_MatchDecode(benchmark::State& state)
+{
+    const QByteArray text = json::dump(scoutedMatch(int(state.range(0))).toJson()).toUtf8();
+    for (auto _ : state) {
+        const Match m = Match::fromJson(*json::parse(text));
+        benchmark::DoNotOptimize(m.allActions.data());
+    }
+    state.SetBytesProcessed(state.iterations() * text.size());
+    state.counters["bytes"] = double(text.size());
+}
+BENCHMARK(BM_MatchDecode)->Arg(2000)->Unit(benchmark::kMillisecond);
+
+void BM_MatchEncode(benchmark::State& state)
+{
+    const Match m = scoutedMatch(int(state.range(0)));
+    qsizetype size = 0;
+    for (auto _ : state) {
+        const QString text = json::dump(m.toJson());
+        size = text.size();
+        benchmark::DoNotOptimize(text.data());
+    }
+    state.SetBytesProcessed(state.iterations() * size);
+}
+BENCHMARK(BM_MatchEncode)->Arg(2000)->Unit(benchmark::kMillisecond);
+
+// The share of decoding that is the JSON parser alone, for comparison.
+void BM_MatchDecodeParseOnly(benchmark::State& state)
+{
+    const QByteArray text = json::dump(scoutedMatch(int(state.range(0))).toJson()).toUtf8();
+    for (auto _ : state) {
+        auto parsed = json::parse(text);
+        benchmark::DoNotOptimize(parsed);
+    }
+}
+BENCHMARK(BM_MatchDecodeParseOnly)->Arg(2000)->Unit(benchmark::kMillisecond);
+
+// Copying a match clones every action (screens work on copies).
+void BM_MatchCopy(benchmark::State& state)
+{
+    const Match m = scoutedMatch(int(state.range(0)));
+    for (auto _ : state) {
+        Match copy = m;
+        benchmark::DoNotOptimize(copy.allActions.data());
+    }
+}
+BENCHMARK(BM_MatchCopy)->Arg(2000)->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -1,0 +1,396 @@
+#include "models/Match.h"
+
+#include "core/Clock.h"
+#include "core/Ids.h"
+
+#include <QSet>
+#include <algorithm>
+#include <array>
+#include <string_view>
+#include <unordered_map>
+
+namespace {
+
+constexpr std::array<std::string_view, 18> kKnownKeys{
+    "id", "uid", "ourTeamName", "opponentName", "date", "players", "sets", "allActions", "genericEvents",
+    "videoUrl", "teamId", "myTeamIsHome", "isFriendly", "trackTrajectories", "liveScouting", "lineups",
+    "objectives", "eventId"};
+
+bool isKnownKey(std::string_view key)
+{
+    return std::find(kKnownKeys.begin(), kKnownKeys.end(), key) != kKnownKeys.end();
+}
+
+std::string indexed(const char* list, size_t i) { return std::string(list) + "[" + std::to_string(i) + "]"; }
+
+// Reads every element of an optional array with `read`, naming the failing element.
+template <class T, class Read>
+std::vector<T> readList(const Json& obj, const char* key, Read read)
+{
+    std::vector<T> out;
+    const Json* array = json::optArray(obj, key);
+    if (!array)
+        return out;
+    out.reserve(array->size());
+    for (size_t i = 0; i < array->size(); ++i)
+        out.push_back(json::within(indexed(key, i), [&] { return read((*array)[i]); }));
+    return out;
+}
+
+// Gives every player a distinct id: a repeated id is replaced by the next value
+// from the current time in microseconds that is not taken yet. Each player's
+// actions then carry their player's id.
+void renumberDuplicateIds(std::vector<Player>& players)
+{
+    QSet<qint64> seen;
+    seen.reserve(qsizetype(players.size()));
+    qint64 counter = Clock::nowMicros();
+    for (auto& player : players) {
+        if (seen.contains(player.id)) {
+            while (seen.contains(counter))
+                ++counter;
+            player.id = counter++;
+        }
+        seen.insert(player.id);
+        for (auto& action : player.actions)
+            action->playerId = player.id;
+    }
+}
+
+Json optionalText(const std::optional<QString>& text) { return text ? Json(text->toStdString()) : Json(nullptr); }
+
+bool sameTouch(const VolleyballAction& a, const VolleyballAction& b)
+{
+    return a.skill == b.skill && a.evaluation == b.evaluation && a.setId == b.setId && a.timestamp == b.timestamp;
+}
+
+} // namespace
+
+Match::Match(const Match& other)
+    : id(other.id),
+      uid(other.uid),
+      ourTeamName(other.ourTeamName),
+      opponentName(other.opponentName),
+      date(other.date),
+      players(other.players),
+      sets(other.sets),
+      genericEvents(other.genericEvents),
+      videoUrl(other.videoUrl),
+      teamId(other.teamId),
+      myTeamIsHome(other.myTeamIsHome),
+      isFriendly(other.isFriendly),
+      trackTrajectories(other.trackTrajectories),
+      liveScouting(other.liveScouting),
+      lineups(other.lineups),
+      objectives(other.objectives),
+      eventId(other.eventId),
+      extra(other.extra)
+{
+    // The players' copies cloned their actions in order; point allActions at those
+    // clones so the copy keeps "the same object" in both lists.
+    std::unordered_map<const VolleyballAction*, ActionPtr> cloneOf;
+    for (size_t p = 0; p < players.size(); ++p)
+        for (size_t i = 0; i < players[p].actions.size(); ++i)
+            cloneOf.emplace(other.players[p].actions[i].get(), players[p].actions[i]);
+    allActions.reserve(other.allActions.size());
+    for (const auto& action : other.allActions) {
+        auto it = cloneOf.find(action.get());
+        allActions.push_back(it != cloneOf.end() ? it->second : std::make_shared<VolleyballAction>(*action));
+    }
+}
+
+Match& Match::operator=(const Match& other)
+{
+    if (this != &other) {
+        Match copy(other);
+        *this = std::move(copy);
+    }
+    return *this;
+}
+
+Match Match::fromJson(const Json& obj)
+{
+    if (!obj.is_object())
+        throw JsonFormatError("match is not an object");
+    Match m;
+    json::requireArray(obj, "players");
+    m.players = readList<Player>(obj, "players", Player::fromJson);
+    renumberDuplicateIds(m.players);
+    m.syncAllActionsFromPlayers();
+
+    m.id = json::optInt(obj, "id");
+    m.uid = json::optString(obj, "uid");
+    m.ourTeamName = json::requireString(obj, "ourTeamName");
+    m.opponentName = json::requireString(obj, "opponentName");
+    m.date = json::requireDateTime(obj, "date");
+    json::requireArray(obj, "sets");
+    m.sets = readList<MatchSet>(obj, "sets", MatchSet::fromJson);
+    m.genericEvents = readList<GenericEvent>(obj, "genericEvents", GenericEvent::fromJson);
+    m.videoUrl = json::optString(obj, "videoUrl");
+    m.teamId = json::optString(obj, "teamId");
+    m.eventId = json::optString(obj, "eventId");
+    m.myTeamIsHome = json::optBoolValue(obj, "myTeamIsHome");
+    m.isFriendly = json::optBool(obj, "isFriendly");
+    m.trackTrajectories = json::optBool(obj, "trackTrajectories");
+    m.liveScouting = json::optBool(obj, "liveScouting");
+    m.lineups = readList<Lineup>(obj, "lineups", Lineup::fromJson);
+    if (auto it = obj.find("objectives"); it != obj.end() && !it->is_null())
+        m.objectives = json::within("objectives", [&] { return MatchObjectives::fromJson(*it); });
+
+    for (auto it = obj.begin(); it != obj.end(); ++it)
+        if (!isKnownKey(it.key()))
+            m.extra[it.key()] = it.value();
+    return m;
+}
+
+Json Match::toJson() const
+{
+    Json out = extra.is_object() ? extra : Json::object();
+    out["id"] = id ? Json(*id) : Json(nullptr);
+    if (uid)
+        out["uid"] = uid->toStdString();
+    out["ourTeamName"] = ourTeamName.toStdString();
+    out["opponentName"] = opponentName.toStdString();
+    out["date"] = json::within("date", [&] { return json::fromDateTime(date); });
+
+    Json list = Json::array();
+    for (size_t i = 0; i < players.size(); ++i)
+        list.push_back(json::within(indexed("players", i), [&] { return players[i].toJson(); }));
+    out["players"] = std::move(list);
+
+    list = Json::array();
+    for (const auto& set : sets)
+        list.push_back(set.toJson());
+    out["sets"] = std::move(list);
+
+    list = Json::array();
+    for (const auto& action : allActions)
+        list.push_back(action->toJson());
+    out["allActions"] = std::move(list);
+
+    if (!genericEvents.empty()) {
+        list = Json::array();
+        for (const auto& event : genericEvents)
+            list.push_back(event.toJson());
+        out["genericEvents"] = std::move(list);
+    }
+    out["videoUrl"] = optionalText(videoUrl);
+    if (teamId)
+        out["teamId"] = teamId->toStdString();
+    if (myTeamIsHome)
+        out["myTeamIsHome"] = *myTeamIsHome;
+    if (isFriendly)
+        out["isFriendly"] = true;
+    if (trackTrajectories)
+        out["trackTrajectories"] = true;
+    if (liveScouting)
+        out["liveScouting"] = true;
+    if (!lineups.empty()) {
+        list = Json::array();
+        for (const auto& lineup : lineups)
+            list.push_back(lineup.toJson());
+        out["lineups"] = std::move(list);
+    }
+    if (objectives)
+        out["objectives"] = json::within("objectives", [&] { return objectives->toJson(); });
+    if (eventId)
+        out["eventId"] = eventId->toStdString();
+    return out;
+}
+
+QString Match::newUid() { return Ids::newUuidV4(); }
+
+std::optional<bool> Match::resolveMyTeamIsHome(const QString& teamName) const
+{
+    if (myTeamIsHome)
+        return myTeamIsHome;
+    const QString name = teamName.trimmed().toLower();
+    if (name.isEmpty())
+        return std::nullopt;
+    if (name == ourTeamName.trimmed().toLower())
+        return true;
+    if (name == opponentName.trimmed().toLower())
+        return false;
+    return std::nullopt;
+}
+
+std::pair<int, int> Match::scoreFromMySide(const MatchSet& set) const
+{
+    return myTeamIsAway() ? std::pair{set.opponentScore, set.ourScore} : std::pair{set.ourScore, set.opponentScore};
+}
+
+std::pair<int, int> Match::storedScoreFromMySide(int mine, int theirs) const
+{
+    return myTeamIsAway() ? std::pair{theirs, mine} : std::pair{mine, theirs};
+}
+
+bool Match::isPlanned() const
+{
+    return eventId && allActions.empty() && genericEvents.empty()
+        && std::all_of(sets.begin(), sets.end(), [](const MatchSet& s) { return s.isZeroZero(); });
+}
+
+bool Match::isUpcoming() const { return isUpcoming(Clock::now()); }
+
+bool Match::isUpcoming(const DateTime& now) const { return isPlanned() && date > now; }
+
+bool Match::hasVideo() const { return videoUrl && !videoUrl->isEmpty(); }
+
+bool Match::isYouTubeVideo(const QString& mainHost, const QString& shortLinkHost) const
+{
+    return hasVideo() && ((!mainHost.isEmpty() && videoUrl->contains(mainHost))
+                          || (!shortLinkHost.isEmpty() && videoUrl->contains(shortLinkHost)));
+}
+
+const Lineup* Match::lineupOfSet(int setNumber) const
+{
+    auto it = std::find_if(lineups.begin(), lineups.end(), [&](const Lineup& l) { return l.setId == setNumber; });
+    return it == lineups.end() ? nullptr : &*it;
+}
+
+Lineup* Match::lineupOfSet(int setNumber)
+{
+    return const_cast<Lineup*>(std::as_const(*this).lineupOfSet(setNumber));
+}
+
+const Player* Match::playerById(qint64 playerId) const
+{
+    auto it = std::find_if(players.begin(), players.end(), [&](const Player& p) { return p.id == playerId; });
+    return it == players.end() ? nullptr : &*it;
+}
+
+Player* Match::playerById(qint64 playerId) { return const_cast<Player*>(std::as_const(*this).playerById(playerId)); }
+
+bool Match::addAction(const ActionPtr& action)
+{
+    if (!action)
+        return false;
+    Player* owner = playerById(action->playerId);
+    if (!owner)
+        return false;
+    allActions.push_back(action);
+    owner->actions.push_back(action);
+    return true;
+}
+
+ActionPtr Match::addAction(VolleyballAction action)
+{
+    auto shared = std::make_shared<VolleyballAction>(std::move(action));
+    return addAction(shared) ? shared : nullptr;
+}
+
+bool Match::removeAction(const VolleyballAction* action)
+{
+    if (!action)
+        return false;
+    const auto same = [action](const ActionPtr& a) { return a.get() == action; };
+    // Keep the object alive until both lists have let go of it.
+    ActionPtr keep;
+    bool inAll = false;
+    if (auto it = std::find_if(allActions.begin(), allActions.end(), same); it != allActions.end()) {
+        keep = *it;
+        allActions.erase(it);
+        inAll = true;
+    }
+    for (auto& player : players) {
+        if (auto it = std::find_if(player.actions.begin(), player.actions.end(), same); it != player.actions.end()) {
+            player.actions.erase(it);
+            return true;
+        }
+    }
+    return inAll;
+}
+
+bool Match::removeGenericEvent(const GenericEvent& event)
+{
+    auto it = std::find(genericEvents.begin(), genericEvents.end(), event);
+    if (it == genericEvents.end())
+        return false;
+    genericEvents.erase(it);
+    return true;
+}
+
+std::optional<size_t> Match::newestActionIndex(int setNumber) const
+{
+    std::optional<size_t> newest;
+    for (size_t i = 0; i < allActions.size(); ++i) {
+        const auto& a = *allActions[i];
+        if (a.setId == setNumber && (!newest || !(a.timestamp < allActions[*newest]->timestamp)))
+            newest = i;
+    }
+    return newest;
+}
+
+std::optional<size_t> Match::newestGenericEventIndex(int setNumber) const
+{
+    std::optional<size_t> newest;
+    for (size_t i = 0; i < genericEvents.size(); ++i) {
+        const auto& e = genericEvents[i];
+        if (e.setId == setNumber && (!newest || !(e.timestamp < genericEvents[*newest].timestamp)))
+            newest = i;
+    }
+    return newest;
+}
+
+UndoneEvent Match::undoLastEventOfSet(int setNumber)
+{
+    const auto action = newestActionIndex(setNumber);
+    const auto event = newestGenericEventIndex(setNumber);
+    if (!action && !event)
+        return std::monostate{};
+    if (event && (!action || allActions[*action]->timestamp < genericEvents[*event].timestamp)) {
+        if (auto removed = undoLastGenericEvent(setNumber))
+            return *removed;
+        return std::monostate{};
+    }
+    if (auto removed = undoLastAction(setNumber))
+        return removed;
+    return std::monostate{};
+}
+
+ActionPtr Match::undoLastAction(int setNumber)
+{
+    const auto index = newestActionIndex(setNumber);
+    if (!index)
+        return nullptr;
+    ActionPtr removed = allActions[*index];
+    allActions.erase(allActions.begin() + qsizetype(*index));
+    for (auto& player : players) {
+        auto it = std::find(player.actions.begin(), player.actions.end(), removed);
+        if (it != player.actions.end()) {
+            player.actions.erase(it);
+            return removed;
+        }
+    }
+    // The lists were out of step: drop the owner's last matching touch instead.
+    if (Player* owner = playerById(removed->playerId)) {
+        auto it = std::find_if(owner->actions.rbegin(), owner->actions.rend(),
+                               [&](const ActionPtr& a) { return sameTouch(*a, *removed); });
+        if (it != owner->actions.rend())
+            owner->actions.erase(std::next(it).base());
+    }
+    return removed;
+}
+
+std::optional<GenericEvent> Match::undoLastGenericEvent(int setNumber)
+{
+    const auto index = newestGenericEventIndex(setNumber);
+    if (!index)
+        return std::nullopt;
+    GenericEvent removed = genericEvents[*index];
+    genericEvents.erase(genericEvents.begin() + qsizetype(*index));
+    return removed;
+}
+
+void Match::syncAllActionsFromPlayers()
+{
+    allActions.clear();
+    size_t total = 0;
+    for (const auto& player : players)
+        total += player.actions.size();
+    allActions.reserve(total);
+    for (const auto& player : players)
+        allActions.insert(allActions.end(), player.actions.begin(), player.actions.end());
+    std::stable_sort(allActions.begin(), allActions.end(),
+                     [](const ActionPtr& a, const ActionPtr& b) { return a->timestamp < b->timestamp; });
+}
