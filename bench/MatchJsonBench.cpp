@@ -53,7 +53,21 @@ Match scoutedMatch(int count)
     return m;
 }
 
+// The start-up path: stored text to Match.
 void BM_MatchDecode(benchmark::State& state)
+{
+    const QByteArray text = json::dump(scoutedMatch(int(state.range(0))).toJson()).toUtf8();
+    for (auto _ : state) {
+        const Match m = Match::fromJsonText(text);
+        benchmark::DoNotOptimize(m.allActions.data());
+    }
+    state.SetBytesProcessed(state.iterations() * text.size());
+    state.counters["bytes"] = double(text.size());
+}
+BENCHMARK(BM_MatchDecode)->Arg(2000)->Unit(benchmark::kMillisecond);
+
+// Parsing the whole tree first (as for outside text) and reading it.
+void BM_MatchDecodeViaTree(benchmark::State& state)
 {
     const QByteArray text = json::dump(scoutedMatch(int(state.range(0))).toJson()).toUtf8();
     for (auto _ : state) {
@@ -61,9 +75,8 @@ void BM_MatchDecode(benchmark::State& state)
         benchmark::DoNotOptimize(m.allActions.data());
     }
     state.SetBytesProcessed(state.iterations() * text.size());
-    state.counters["bytes"] = double(text.size());
 }
-BENCHMARK(BM_MatchDecode)->Arg(2000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MatchDecodeViaTree)->Arg(2000)->Unit(benchmark::kMillisecond);
 
 void BM_MatchEncode(benchmark::State& state)
 {
@@ -77,17 +90,6 @@ void BM_MatchEncode(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * size);
 }
 BENCHMARK(BM_MatchEncode)->Arg(2000)->Unit(benchmark::kMillisecond);
-
-// The share of decoding that is the JSON parser alone, for comparison.
-void BM_MatchDecodeParseOnly(benchmark::State& state)
-{
-    const QByteArray text = json::dump(scoutedMatch(int(state.range(0))).toJson()).toUtf8();
-    for (auto _ : state) {
-        auto parsed = json::parse(text);
-        benchmark::DoNotOptimize(parsed);
-    }
-}
-BENCHMARK(BM_MatchDecodeParseOnly)->Arg(2000)->Unit(benchmark::kMillisecond);
 
 // Copying a match clones every action (screens work on copies).
 void BM_MatchCopy(benchmark::State& state)

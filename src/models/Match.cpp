@@ -64,6 +64,118 @@ bool sameTouch(const VolleyballAction& a, const VolleyballAction& b)
     return a.skill == b.skill && a.evaluation == b.evaluation && a.setId == b.setId && a.timestamp == b.timestamp;
 }
 
+// Builds the document tree from parser events like the library's own builder,
+// except that the value of the top-level "allActions" key is skipped: the reader
+// rebuilds that list from the players and never looks at the stored copy.
+// Nesting is capped: copying and writing a tree recurse, so an absurdly deep
+// unknown value must be refused here rather than overflow the stack later.
+class DocumentWithoutAllActions {
+public:
+    static constexpr std::size_t kMaxDepth = 512;
+
+    using number_integer_t = Json::number_integer_t;
+    using number_unsigned_t = Json::number_unsigned_t;
+    using number_float_t = Json::number_float_t;
+    using string_t = Json::string_t;
+    using binary_t = Json::binary_t;
+
+    explicit DocumentWithoutAllActions(Json& root) : root_(root) {}
+
+    bool null() { return put(Json(nullptr)); }
+    bool boolean(bool value) { return put(Json(value)); }
+    bool number_integer(number_integer_t value) { return put(Json(value)); }
+    bool number_unsigned(number_unsigned_t value) { return put(Json(value)); }
+    bool number_float(number_float_t value, const string_t&) { return put(Json(value)); }
+    bool string(string_t& value) { return put(Json(std::move(value))); }
+    bool binary(binary_t& value) { return put(Json::binary(std::move(value))); }
+
+    bool start_object(std::size_t) { return open(Json::object()); }
+    bool start_array(std::size_t) { return open(Json::array()); }
+    bool end_object() { return close(); }
+    bool end_array() { return close(); }
+
+    bool key(string_t& key)
+    {
+        if (skipDepth_ > 0)
+            return true;
+        if (open_.size() == 1 && key == "allActions") {
+            skipNext_ = true;
+            return true;
+        }
+        slot_ = &(*open_.back())[key];
+        return true;
+    }
+
+    bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception&)
+    {
+        error_ = "the match is not valid JSON (at byte " + std::to_string(position) + ")";
+        return false;
+    }
+
+    const std::string& error() const { return error_; }
+
+private:
+    // Where the next value goes: the root, the end of the open array, or the slot
+    // of the last key of the open object.
+    Json* place(Json&& value)
+    {
+        if (open_.empty()) {
+            root_ = std::move(value);
+            return &root_;
+        }
+        Json* parent = open_.back();
+        if (parent->is_array()) {
+            parent->push_back(std::move(value));
+            return &parent->back();
+        }
+        *slot_ = std::move(value);
+        return slot_;
+    }
+
+    bool put(Json&& value)
+    {
+        if (skipDepth_ > 0)
+            return true;
+        if (skipNext_) {
+            skipNext_ = false;
+            return true;
+        }
+        place(std::move(value));
+        return true;
+    }
+
+    bool open(Json&& container)
+    {
+        if (open_.size() + std::size_t(skipDepth_) >= kMaxDepth) {
+            error_ = "the match is nested deeper than " + std::to_string(kMaxDepth) + " levels";
+            return false;
+        }
+        if (skipDepth_ > 0 || skipNext_) {
+            skipNext_ = false;
+            ++skipDepth_;
+            return true;
+        }
+        open_.push_back(place(std::move(container)));
+        return true;
+    }
+
+    bool close()
+    {
+        if (skipDepth_ > 0)
+            --skipDepth_;
+        else
+            open_.pop_back();
+        return true;
+    }
+
+    Json& root_;
+    std::vector<Json*> open_;
+    Json* slot_ = nullptr;
+    int skipDepth_ = 0;
+    bool skipNext_ = false;
+    std::string error_;
+};
+
 } // namespace
 
 Match::Match(const Match& other)
@@ -141,6 +253,15 @@ Match Match::fromJson(const Json& obj)
         if (!isKnownKey(it.key()))
             m.extra[it.key()] = it.value();
     return m;
+}
+
+Match Match::fromJsonText(const QByteArray& utf8)
+{
+    Json document;
+    DocumentWithoutAllActions builder(document);
+    if (!Json::sax_parse(utf8.constBegin(), utf8.constEnd(), &builder))
+        throw JsonFormatError(builder.error().empty() ? std::string("the match is not valid JSON") : builder.error());
+    return fromJson(document);
 }
 
 Json Match::toJson() const

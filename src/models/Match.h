@@ -68,6 +68,11 @@ struct Match {
     // not read). Uses only the clock besides its argument, so it may run on a worker.
     // Outside documents must be parsed with json::parseLimited first.
     static Match fromJson(const Json& obj);
+    // Parses UTF-8 text and reads it like fromJson. Faster than parsing first: the
+    // stored `allActions` array, half of a scouted match's text, is checked for
+    // syntax but never built. Malformed JSON throws JsonFormatError too. For our own
+    // stored rows; text from outside goes through json::parseLimited and fromJson.
+    static Match fromJsonText(const QByteArray& utf8);
     // The document in its fixed key order, unknown keys first. Throws
     // JsonFormatError when something could not be read back (a null date or
     // timestamp, a non-finite trajectory or objective) so that nothing unreadable

@@ -37,6 +37,38 @@ TEST_F(MatchJsonTest, CanonicalDocumentsComeBackByteForByte)
     }
 }
 
+TEST_F(MatchJsonTest, TextReaderSkipsOnlyTheStoredAllActions)
+{
+    for (const char* doc : {kFullMatchDocument, kMinimalMatchDocument})
+        EXPECT_EQ(write(Match::fromJsonText(QByteArray(doc))), doc);
+
+    // Whatever allActions holds is ignored, but it must still be JSON.
+    const std::string head = R"({"id":null,"ourTeamName":"A","opponentName":"B","date":"2025-01-02T03:04:05.000",)"
+                             R"("players":[],"sets":[],)";
+    const std::string expected = head + R"("allActions":[],"videoUrl":null})";
+    for (const char* stored : {R"("x")", "7", "null", R"([[{"deep":[1,{"k":null}]}],{}])", R"({"allActions":1})"}) {
+        const std::string text = head + R"("allActions":)" + stored + R"(,"zz":{"allActions":[1]}})";
+        EXPECT_EQ(write(Match::fromJsonText(QByteArray::fromStdString(text))),
+                  R"({"zz":{"allActions":[1]},)" + expected.substr(1))
+            << stored;
+    }
+    // Duplicate keys behave as in the tree parser: first position, last value.
+    const std::string dup = head + R"("videoUrl":"a","allActions":[],"videoUrl":"b"})";
+    EXPECT_EQ(write(Match::fromJsonText(QByteArray::fromStdString(dup))), roundTrip(dup));
+
+    // A hostile unknown value nested beyond any real document is refused, not copied.
+    const std::string deep = head + R"("zz":)" + std::string(600, '[') + std::string(600, ']') + "}";
+    EXPECT_THROW(Match::fromJsonText(QByteArray::fromStdString(deep)), JsonFormatError);
+    const std::string deepSkipped = head + R"("allActions":)" + std::string(600, '[') + std::string(600, ']') + "}";
+    EXPECT_THROW(Match::fromJsonText(QByteArray::fromStdString(deepSkipped)), JsonFormatError);
+    const std::string fine = head + R"("zz":)" + std::string(100, '[') + std::string(100, ']') + "}";
+    EXPECT_NO_THROW(Match::fromJsonText(QByteArray::fromStdString(fine)));
+
+    for (const char* bad : {"", "{", R"({"id":null,"allActions":[1,)", "[]", R"({"a":1} x)", "{\"a\":\"\xff\"}"}) {
+        EXPECT_THROW(Match::fromJsonText(QByteArray(bad)), JsonFormatError) << bad;
+    }
+}
+
 TEST_F(MatchJsonTest, FullDocumentReadsEveryField)
 {
     const Match m = read(kFullMatchDocument);
@@ -314,6 +346,9 @@ TEST_F(MatchJsonTest, HostileValuesNeverCrashAndReadableResultsAreStable)
             ++readable;
             const std::string once = write(*match);
             EXPECT_EQ(roundTrip(once), once) << pointer << " = " << value.dump();
+            // The text reader agrees with the tree reader.
+            const QByteArray text = QByteArray::fromStdString(doc.dump());
+            EXPECT_EQ(write(Match::fromJsonText(text)), once) << pointer << " = " << value.dump();
         }
     }
     EXPECT_GT(readable, 100);
