@@ -3,6 +3,7 @@
 #include "core/Clock.h"
 #include "core/Ids.h"
 #include "core/Random.h"
+#include "l10n/AppLocale.h"
 #include "platform/AppPaths.h"
 #include "platform/PreferenceStore.h"
 
@@ -20,6 +21,7 @@ void VkTest::SetUp()
     Preferences::setStore(std::move(prefs));
     Random::setSource(std::make_unique<SeededRandomSource>(42));
     Ids::resetSequences();
+    AppLocale::reset();
 }
 
 void VkTest::TearDown()
@@ -29,6 +31,7 @@ void VkTest::TearDown()
     Random::setSource(nullptr);
     AppPaths::setDataDirOverride({});
     AppPaths::setConfigDirOverride({});
+    AppLocale::reset();
     clock_ = nullptr;
     prefs_ = nullptr;
     dir_.reset();

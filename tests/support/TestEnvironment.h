@@ -8,7 +8,8 @@ class ManualClock;
 class MemoryPreferenceStore;
 
 // Base fixture: a fresh in-memory preference store, temporary data and config
-// folders, and a manual clock, all restored after each case.
+// folders, a manual clock and the start-up language state (Italian, nothing
+// selected), all restored after each case.
 class VkTest : public ::testing::Test {
 protected:
     void SetUp() override;
