@@ -659,18 +659,19 @@ TEST_F(CatalogTextsItJaPlTr, RatingRulesListOneParagraphPerSymbol)
     }
 }
 
-TEST_F(CatalogTextsItJaPlTr, InvitationEndsWhereTheSiteAddressIsAppended)
+TEST_F(CatalogTextsItJaPlTr, InvitationEndsWithTheSiteAddress)
 {
     for (const QString& lang : kLanguages) {
         const QString text = render(lang, QStringLiteral("acctInviteMessage"),
             { { QStringLiteral("teamName"), QStringLiteral("Falcons U19") },
-                { QStringLiteral("joinCode"), QStringLiteral("D7I-2ZU") } })
+                { QStringLiteral("joinCode"), QStringLiteral("D7I-2ZU") },
+                { QStringLiteral("webAddress"), QStringLiteral("https://x.test") } })
                                  .value_or(QString());
         EXPECT_TRUE(text.startsWith(QStringLiteral("🏐 "))) << lang.toStdString();
         EXPECT_TRUE(text.contains(QStringLiteral("Falcons U19"))) << lang.toStdString();
         EXPECT_TRUE(text.contains(QStringLiteral("D7I-2ZU"))) << lang.toStdString();
         EXPECT_EQ(text.count(u'\n'), 2) << lang.toStdString();
-        EXPECT_TRUE(text.endsWith(u'\n')) << lang.toStdString();
+        EXPECT_TRUE(text.endsWith(QStringLiteral("\nhttps://x.test"))) << lang.toStdString();
     }
 }
 

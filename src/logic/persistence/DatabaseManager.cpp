@@ -1,0 +1,449 @@
+#include "logic/persistence/DatabaseManager.h"
+
+#include "logic/persistence/ChangeSignal.h"
+#include "logic/persistence/DemoMode.h"
+#include "logic/persistence/ReadOnlyMode.h"
+#include "logic/persistence/RescheduleRequest.h"
+#include "logic/persistence/SqliteDatabase.h"
+#include "logic/persistence/TeamsService.h"
+#include "platform/AppPaths.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QtConcurrent/QtConcurrentMap>
+#include <algorithm>
+
+namespace {
+
+struct State {
+    SqliteDatabase db;
+    bool lastReadPartial = false;
+    bool unreadableRows = false;
+    std::function<bool(const Match&)> trashRecorder;
+    std::function<std::vector<Match>()> demoMatches;
+};
+
+State& state()
+{
+    static State s;
+    return s;
+}
+
+constexpr const char* kCreateTable =
+    "CREATE TABLE IF NOT EXISTS matches (id INTEGER PRIMARY KEY AUTOINCREMENT, date TEXT, data TEXT)";
+
+// The JSON-encoded team id as it stands in a compact document, with LIKE's own
+// wildcards and escape character escaped, so the pre-filter neither misses ids that
+// JSON escapes nor lets '%' or '_' in an id match other teams.
+QByteArray teamLikePattern(const QString& teamId)
+{
+    const QByteArray encoded = json::dump(json::fromQString(teamId)).toUtf8();
+    QByteArray escaped;
+    escaped.reserve(encoded.size() + 8);
+    for (char c : encoded) {
+        if (c == '\\' || c == '%' || c == '_')
+            escaped.append('\\');
+        escaped.append(c);
+    }
+    return QByteArray("%\"teamId\":") + escaped + '%';
+}
+
+qsizetype totalChars(const std::vector<StoredMatchRow>& rows)
+{
+    qsizetype total = 0;
+    for (const auto& row : rows)
+        total += row.data.size();
+    return total;
+}
+
+Match decodeOne(const StoredMatchRow& row)
+{
+    Match match = Match::fromJsonText(row.data);
+    match.id = row.id;
+    return match;
+}
+
+std::vector<Match> decodeOnWorkers(const std::vector<StoredMatchRow>& rows)
+{
+    // Each row is decoded on its own; the first failure fails the batch, like decodeRows.
+    QList<StoredMatchRow> list(rows.begin(), rows.end());
+    const QList<Match> decoded = QtConcurrent::blockingMapped<QList<Match>>(list, decodeOne);
+    return std::vector<Match>(decoded.begin(), decoded.end());
+}
+
+std::optional<std::vector<StoredMatchRow>> queryRows(const std::optional<QString>& teamId)
+{
+    auto& db = state().db;
+    SqliteStatement stmt = teamId ? db.prepare("SELECT id, date, data FROM matches WHERE data LIKE ? ESCAPE '\\' "
+                                               "ORDER BY date DESC")
+                                  : db.prepare("SELECT id, date, data FROM matches ORDER BY date DESC");
+    if (!stmt.isValid() || (teamId && !stmt.bind(1, teamLikePattern(*teamId)))) {
+        qWarning().noquote() << "ERROR reading matches (SQLite): " + db.errorMessage();
+        return std::nullopt;
+    }
+    std::vector<StoredMatchRow> rows;
+    while (stmt.step()) {
+        if (stmt.columnType(0) != 1 /* SQLITE_INTEGER */ || stmt.columnType(2) != 3 /* SQLITE_TEXT */) {
+            qWarning().noquote() << "ERROR reading matches (SQLite): a row without id or data";
+            return std::nullopt;
+        }
+        rows.push_back({stmt.columnInt64(0), stmt.columnText(2)});
+    }
+    if (stmt.failed()) {
+        qWarning().noquote() << "ERROR reading matches (SQLite): " + db.errorMessage();
+        return std::nullopt;
+    }
+    return rows;
+}
+
+std::vector<Match> readMatches(const std::optional<QString>& teamId)
+{
+    auto& s = state();
+    s.lastReadPartial = false;
+    if (!s.db.isOpen()) {
+        s.lastReadPartial = true;
+        return {};
+    }
+    const auto rows = queryRows(teamId);
+    if (!rows) {
+        s.lastReadPartial = true;
+        return {};
+    }
+    std::vector<Match> matches;
+    int skipped = 0;
+    try {
+        matches = totalChars(*rows) >= DatabaseManager::kWorkerDecodeThreshold ? decodeOnWorkers(*rows)
+                                                                                : DatabaseManager::decodeRows(*rows);
+    } catch (const std::exception& e) {
+        qWarning().noquote() << QStringLiteral("ERROR decoding matches (SQLite): ") + QString::fromUtf8(e.what());
+        s.lastReadPartial = true;
+        matches = DatabaseManager::decodeRowsLenient(*rows, &skipped);
+    }
+    if (!teamId)
+        s.unreadableRows = skipped > 0;
+    else if (skipped > 0)
+        s.unreadableRows = true;
+    if (teamId) {
+        std::erase_if(matches, [&](const Match& m) { return m.teamId != *teamId; });
+    }
+    return matches;
+}
+
+std::vector<Match> demoMatches()
+{
+    return state().demoMatches ? state().demoMatches() : std::vector<Match>{};
+}
+
+// Fills the match's team and side. The side comes from the match's own team when it
+// has one; the active team is used only for a match without a team.
+void fillTeamAndSide(Match& match, bool mayCreateTeam)
+{
+    if (match.teamId && match.myTeamIsHome)
+        return;
+    std::optional<TeamProfile> team;
+    if (match.teamId) {
+        for (const auto& t : TeamsService::loadAll()) {
+            if (t.id == *match.teamId) {
+                team = t;
+                break;
+            }
+        }
+    } else {
+        team = TeamsService::loadActive();
+        const QString name = match.ourTeamName.trimmed();
+        if (!team && mayCreateTeam && !name.isEmpty())
+            team = TeamsService::create(name);
+    }
+    if (!team)
+        return;
+    if (!match.teamId)
+        match.teamId = team->id;
+    if (!match.myTeamIsHome) {
+        if (auto side = match.resolveMyTeamIsHome(team->teamName))
+            match.myTeamIsHome = side;
+    }
+}
+
+} // namespace
+
+QString DatabaseManager::filePath() { return AppPaths::databasesDir() + u'/' + QLatin1String(kFileName); }
+
+bool DatabaseManager::init()
+{
+    auto& db = state().db;
+    if (db.isOpen())
+        return true;
+    qInfo().noquote() << "Initializing SQLite...";
+    QDir().mkpath(AppPaths::databasesDir());
+    bool ok = db.open(filePath());
+    ok = ok && db.exec("PRAGMA journal_mode=WAL");
+    std::optional<qint64> version = ok ? db.pragmaInt("user_version") : std::nullopt;
+    ok = ok && version.has_value();
+    if (ok && *version == 0) {
+        ok = db.exec("BEGIN") && db.exec(kCreateTable) && db.exec("PRAGMA user_version = 1") && db.exec("COMMIT");
+        if (!ok)
+            db.exec("ROLLBACK");
+    }
+    // The table must be there and readable, whatever version an older file carries.
+    ok = ok && db.prepare("SELECT id, date, data FROM matches LIMIT 0").isValid();
+    if (!ok) {
+        qWarning().noquote() << "ERROR initializing SQLite: " + db.errorMessage();
+        db.close();
+        return false;
+    }
+    qInfo().noquote() << "SQLite ready.";
+    return true;
+}
+
+bool DatabaseManager::isOpen() { return state().db.isOpen(); }
+
+void DatabaseManager::close()
+{
+    state().db.close();
+    state().lastReadPartial = false;
+    state().unreadableRows = false;
+}
+
+std::vector<Match> DatabaseManager::getAllMatches()
+{
+    if (DemoMode::active())
+        return demoMatches();
+    return readMatches(std::nullopt);
+}
+
+std::vector<Match> DatabaseManager::getMatchesOfActiveTeam()
+{
+    const auto teamId = TeamsService::activeId();
+    if (DemoMode::active()) {
+        auto matches = demoMatches();
+        std::erase_if(matches, [&](const Match& m) { return !teamId || m.teamId != *teamId; });
+        return matches;
+    }
+    if (!teamId) {
+        state().lastReadPartial = false;
+        return {};
+    }
+    return readMatches(teamId);
+}
+
+std::vector<Match> DatabaseManager::getPlayedMatchesOfActiveTeam()
+{
+    auto matches = getMatchesOfActiveTeam();
+    std::erase_if(matches, [](const Match& m) { return m.isPlanned(); });
+    return matches;
+}
+
+std::optional<Match> DatabaseManager::getMatch(qint64 id)
+{
+    auto& db = state().db;
+    if (!db.isOpen())
+        return std::nullopt;
+    SqliteStatement stmt = db.prepare("SELECT id, data FROM matches WHERE id = ?");
+    if (!stmt.isValid() || !stmt.bind(1, id) || !stmt.step())
+        return std::nullopt;
+    try {
+        return decodeOne({stmt.columnInt64(0), stmt.columnText(1)});
+    } catch (const std::exception& e) {
+        qWarning().noquote() << QStringLiteral("Partita %1 illeggibile: %2").arg(id).arg(QString::fromUtf8(e.what()));
+        return std::nullopt;
+    }
+}
+
+std::vector<Player> DatabaseManager::getLatestRoster()
+{
+    // A planned fixture or a match without players is no roster to offer.
+    for (const auto& match : getPlayedMatchesOfActiveTeam()) {
+        if (!match.players.empty())
+            return match.players;
+    }
+    return {};
+}
+
+WriteResult DatabaseManager::saveMatch(Match& match) { return saveMatch(match, SaveOptions{}); }
+
+WriteResult DatabaseManager::saveMatch(Match& match, const SaveOptions& options)
+{
+    if (DemoMode::active())
+        return WriteResult::saved;
+    if (ReadOnlyMode::blocksWrites())
+        return WriteResult::refused;
+
+    if (!match.uid)
+        match.uid = Match::newUid();
+    fillTeamAndSide(match, options.mayCreateTeam);
+
+    QByteArray text;
+    try {
+        text = json::dump(match.toJson()).toUtf8();
+    } catch (const std::exception& e) {
+        qWarning().noquote() << QStringLiteral("ERROR saving match (SQLite): ") + QString::fromUtf8(e.what());
+        return WriteResult::failed;
+    }
+    auto& db = state().db;
+    if (!db.isOpen())
+        return WriteResult::failed;
+
+    const QString date = match.date.toIso();
+    if (!match.id) {
+        SqliteStatement stmt = db.prepare("INSERT INTO matches (date, data) VALUES (?, ?)");
+        if (!stmt.isValid() || !stmt.bind(1, date) || !stmt.bind(2, text) || (stmt.step(), !stmt.done())) {
+            qWarning().noquote() << "ERROR saving match (SQLite): " + db.errorMessage();
+            return WriteResult::failed;
+        }
+        match.id = db.lastInsertRowId();
+    } else {
+        SqliteStatement stmt = db.prepare("UPDATE matches SET date = ?, data = ? WHERE id = ?");
+        if (!stmt.isValid() || !stmt.bind(1, date) || !stmt.bind(2, text) || !stmt.bind(3, *match.id)
+            || (stmt.step(), !stmt.done())) {
+            qWarning().noquote() << "ERROR saving match (SQLite): " + db.errorMessage();
+            return WriteResult::failed;
+        }
+        if (db.changes() == 0) {
+            // The row is gone (deleted or replaced elsewhere): saying "saved" would lose every later touch.
+            qWarning().noquote() << QStringLiteral("ERROR saving match (SQLite): no row with id %1").arg(*match.id);
+            return WriteResult::failed;
+        }
+    }
+    ChangeSignal::notify();
+    if (match.eventId)
+        RescheduleRequest::raise();
+    return WriteResult::saved;
+}
+
+WriteResult DatabaseManager::deleteMatch(qint64 id, bool trash)
+{
+    if (DemoMode::active() || ReadOnlyMode::blocksWrites())
+        return WriteResult::refused;
+    auto& db = state().db;
+    if (!db.isOpen())
+        return WriteResult::failed;
+
+    std::optional<Match> copy;
+    if (trash && state().trashRecorder)
+        copy = getMatch(id);
+
+    if (!db.exec("BEGIN IMMEDIATE")) {
+        qWarning().noquote() << "ERROR deleting match (SQLite): " + db.errorMessage();
+        return WriteResult::failed;
+    }
+    SqliteStatement stmt = db.prepare("DELETE FROM matches WHERE id = ?");
+    const bool deleted = stmt.isValid() && stmt.bind(1, id) && (stmt.step(), stmt.done());
+    stmt = SqliteStatement();
+    if (!deleted) {
+        qWarning().noquote() << "ERROR deleting match (SQLite): " + db.errorMessage();
+        db.exec("ROLLBACK");
+        return WriteResult::failed;
+    }
+    // The trash copy is written while the deletion can still be undone: if it cannot
+    // be kept, the match stays.
+    if (copy && !state().trashRecorder(*copy)) {
+        qWarning().noquote() << QStringLiteral("Cestino: partita %1 non registrata, eliminazione annullata").arg(id);
+        db.exec("ROLLBACK");
+        return WriteResult::failed;
+    }
+    if (!db.exec("COMMIT")) {
+        qWarning().noquote() << "ERROR deleting match (SQLite): " + db.errorMessage();
+        db.exec("ROLLBACK");
+        return WriteResult::failed;
+    }
+    ChangeSignal::notify();
+    return WriteResult::saved;
+}
+
+namespace {
+
+int deleteSelected(const std::function<bool(const Match&)>& selects)
+{
+    auto& db = state().db;
+    if (!db.isOpen())
+        return 0;
+    std::vector<qint64> ids;
+    for (const auto& match : DatabaseManager::getAllMatches()) {
+        if (match.id && selects(match))
+            ids.push_back(*match.id);
+    }
+    int deleted = 0;
+    for (qint64 id : ids) {
+        SqliteStatement stmt = db.prepare("DELETE FROM matches WHERE id = ?");
+        if (stmt.isValid() && stmt.bind(1, id) && (stmt.step(), stmt.done()))
+            deleted += db.changes();
+        else
+            qWarning().noquote() << "ERROR deleting match (SQLite): " + db.errorMessage();
+    }
+    return deleted;
+}
+
+} // namespace
+
+int DatabaseManager::deleteMatchesOfTeams(const QSet<QString>& teamIds)
+{
+    if (DemoMode::active() || teamIds.isEmpty())
+        return 0;
+    return deleteSelected([&](const Match& m) { return m.teamId && teamIds.contains(*m.teamId); });
+}
+
+int DatabaseManager::deleteMatchesExceptTeams(const QSet<QString>& keepTeamIds)
+{
+    if (DemoMode::active())
+        return 0;
+    return deleteSelected([&](const Match& m) { return !m.teamId || !keepTeamIds.contains(*m.teamId); });
+}
+
+void DatabaseManager::deleteAllMatches()
+{
+    if (DemoMode::active() || !state().db.isOpen())
+        return;
+    if (!state().db.exec("DELETE FROM matches"))
+        qWarning().noquote() << "ERROR deleting matches (SQLite): " + state().db.errorMessage();
+}
+
+std::vector<Match> DatabaseManager::decodeRows(const std::vector<StoredMatchRow>& rows)
+{
+    std::vector<Match> matches;
+    matches.reserve(rows.size());
+    for (const auto& row : rows)
+        matches.push_back(decodeOne(row));
+    return matches;
+}
+
+std::vector<Match> DatabaseManager::decodeRowsLenient(const std::vector<StoredMatchRow>& rows, int* skipped)
+{
+    std::vector<Match> matches;
+    int missed = 0;
+    for (const auto& row : rows) {
+        try {
+            matches.push_back(decodeOne(row));
+        } catch (const std::exception& e) {
+            ++missed;
+            qWarning().noquote() << QStringLiteral("Partita %1 illeggibile: %2").arg(row.id).arg(QString::fromUtf8(e.what()));
+        }
+    }
+    if (skipped)
+        *skipped = missed;
+    return matches;
+}
+
+bool DatabaseManager::lastReadPartial() { return state().lastReadPartial; }
+
+bool DatabaseManager::hasUnreadableRows() { return state().unreadableRows; }
+
+void DatabaseManager::setTrashRecorder(std::function<bool(const Match&)> recorder)
+{
+    state().trashRecorder = std::move(recorder);
+}
+
+void DatabaseManager::setDemoMatchesProvider(std::function<std::vector<Match>()> provider)
+{
+    state().demoMatches = std::move(provider);
+}
+
+bool DatabaseManager::execForTests(const char* sql) { return state().db.exec(sql); }
+
+std::optional<qint64> DatabaseManager::insertRawRowForTests(const QString& date, const QByteArray& data)
+{
+    auto& db = state().db;
+    SqliteStatement stmt = db.prepare("INSERT INTO matches (date, data) VALUES (?, ?)");
+    if (!stmt.isValid() || !stmt.bind(1, date) || !stmt.bind(2, data) || (stmt.step(), !stmt.done()))
+        return std::nullopt;
+    return db.lastInsertRowId();
+}

@@ -1,0 +1,80 @@
+#pragma once
+
+#include "logic/persistence/WriteResult.h"
+#include "models/Match.h"
+
+#include <QByteArray>
+#include <QSet>
+#include <QString>
+#include <functional>
+#include <optional>
+#include <vector>
+
+// One row of the matches table as stored.
+struct StoredMatchRow {
+    qint64 id = 0;
+    QByteArray data;
+};
+
+// The store of matches: one SQLite file, one table, one Match document per row.
+//
+// Reads never throw: a row that cannot be decoded is skipped, logged and left in the
+// file, and the read is marked partial. Saves report saved, refused (read-only copy
+// of a followed team) or failed; in demo mode a save reports saved and writes nothing.
+class DatabaseManager {
+public:
+    static constexpr const char* kFileName = "volley_kelm.db";
+    // From this many characters of stored text a read decodes on worker threads.
+    static constexpr qsizetype kWorkerDecodeThreshold = 200000;
+
+    // Opens or creates the file; does nothing when it is already open. False when
+    // opening failed: reads then return nothing and saves fail.
+    static bool init();
+    static bool isOpen();
+    static QString filePath();
+    static void close();  // tests, and the end of the process
+
+    static std::vector<Match> getAllMatches();
+    static std::vector<Match> getMatchesOfActiveTeam();
+    static std::vector<Match> getPlayedMatchesOfActiveTeam();
+    static std::optional<Match> getMatch(qint64 id);
+    // The players of the newest played match of the active team that has a roster.
+    static std::vector<Player> getLatestRoster();
+
+    struct SaveOptions {
+        // Whether a first match with no team at all may create the team it names.
+        // Start-up migrations never do.
+        bool mayCreateTeam = true;
+    };
+    // Fills a missing uid, teamId, side and (new match) id, then writes the match
+    // whole. An update that finds no row fails: the match's row is gone.
+    static WriteResult saveMatch(Match& match);
+    static WriteResult saveMatch(Match& match, const SaveOptions& options);
+
+    // Deletes one match; with `trash` a copy goes to the trash first, and when that
+    // copy cannot be written nothing is deleted.
+    static WriteResult deleteMatch(qint64 id, bool trash = true);
+    static int deleteMatchesOfTeams(const QSet<QString>& teamIds);
+    static int deleteMatchesExceptTeams(const QSet<QString>& keepTeamIds);
+    static void deleteAllMatches();
+
+    // Decodes rows; decodeRows fails on the first unreadable row (JsonFormatError),
+    // decodeRowsLenient skips and logs such rows.
+    static std::vector<Match> decodeRows(const std::vector<StoredMatchRow>& rows);
+    static std::vector<Match> decodeRowsLenient(const std::vector<StoredMatchRow>& rows, int* skipped = nullptr);
+
+    // The most recent read could not return every stored match.
+    static bool lastReadPartial();
+    // The last read of all matches found rows it could not decode (a read of one
+    // team's matches does not clear this). The cloud upload checks both.
+    static bool hasUnreadableRows();
+
+    // Where a deleted match is copied before it goes; installed by the trash.
+    static void setTrashRecorder(std::function<bool(const Match&)> recorder);
+    // The matches served while demo mode is on; installed by the demo data.
+    static void setDemoMatchesProvider(std::function<std::vector<Match>()> provider);
+
+    // Runs raw SQL on the open file (tests only: to plant rows a user cannot make).
+    static bool execForTests(const char* sql);
+    static std::optional<qint64> insertRawRowForTests(const QString& date, const QByteArray& data);
+};

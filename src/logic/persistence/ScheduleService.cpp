@@ -1,0 +1,141 @@
+#include "logic/persistence/ScheduleService.h"
+
+#include "logic/persistence/ChangeSignal.h"
+#include "logic/persistence/PersistenceHealth.h"
+#include "logic/persistence/RecordIds.h"
+#include "logic/persistence/RescheduleRequest.h"
+#include "logic/persistence/StoreGuard.h"
+#include "logic/persistence/TeamsService.h"
+#include "logic/persistence/TrashRecorder.h"
+#include "logic/persistence/UnreadableKeeper.h"
+#include "platform/PreferenceStore.h"
+
+#include <QDebug>
+
+namespace {
+
+const QString kEvents = QStringLiteral("schedule_events_v1");
+
+bool& partialFlag()
+{
+    static bool partial = false;
+    return partial;
+}
+
+const UnreadableKeeper::Readable& readableEvent()
+{
+    static const UnreadableKeeper::Readable readable =
+        UnreadableKeeper::readableBy([](const Json& j) { return ScheduleEvent::fromJson(j); });
+    return readable;
+}
+
+QSet<QString> idsOf(const QList<ScheduleEvent>& events)
+{
+    QSet<QString> ids;
+    for (const ScheduleEvent& e : events)
+        ids.insert(e.id);
+    return ids;
+}
+
+WriteResult writeEvents(const QList<ScheduleEvent>& events)
+{
+    Json list = Json::array();
+    for (const ScheduleEvent& e : events)
+        list.push_back(e.toJson());
+    return UnreadableKeeper::writeTolerant(Preferences::store(), kEvents, list, readableEvent());
+}
+
+QList<ScheduleEvent> readEvents()
+{
+    auto list = UnreadableKeeper::readTolerant<ScheduleEvent>(
+        UnreadableKeeper::storedText(Preferences::store(), kEvents), [](const Json& j) { return ScheduleEvent::fromJson(j); });
+    partialFlag() = list.partial;
+    PersistenceHealth::report(QStringLiteral("schedule"), !list.partial);
+    // An empty id would make every such event one and the same record for updates and
+    // deletions: give each its own id once and store it.
+    bool madeIds = false;
+    QSet<QString> taken = idsOf(list.records);
+    for (ScheduleEvent& e : list.records) {
+        if (e.id.isEmpty()) {
+            e.id = RecordIds::freshMillisId(taken);
+            taken.insert(e.id);
+            madeIds = true;
+        }
+    }
+    if (madeIds && writeEvents(list.records) != WriteResult::saved)
+        qWarning().noquote() << "Calendario: identificativi nuovi non salvati";
+    return list.records;
+}
+
+WriteResult saveGuarded(const QList<ScheduleEvent>& events)
+{
+    if (StoreGuard::refusesRecordWrite())
+        return WriteResult::refused;
+    const WriteResult result = writeEvents(events);
+    if (result == WriteResult::saved) {
+        RescheduleRequest::raise();
+        ChangeSignal::notify();
+    }
+    return result;
+}
+
+} // namespace
+
+QList<ScheduleEvent> ScheduleService::load() { return readEvents(); }
+
+QList<ScheduleEvent> ScheduleService::loadForActiveTeam()
+{
+    const auto activeId = TeamsService::activeId();
+    if (!activeId)
+        return {};
+    QList<ScheduleEvent> events = load();
+    events.removeIf([&activeId](const ScheduleEvent& e) { return e.teamId != activeId; });
+    return events;
+}
+
+WriteResult ScheduleService::addOrUpdate(const ScheduleEvent& given)
+{
+    if (StoreGuard::refusesRecordWrite())
+        return WriteResult::refused;
+    ScheduleEvent event = given;
+    if (!event.teamId) {
+        if (const auto activeId = TeamsService::activeId())
+            event = event.withTeam(activeId);
+    }
+    QList<ScheduleEvent> events = load();
+    if (event.id.isEmpty())
+        event.id = RecordIds::freshMillisId(idsOf(events));
+    auto it = std::find_if(events.begin(), events.end(), [&event](const ScheduleEvent& e) { return e.id == event.id; });
+    if (it != events.end())
+        *it = event;
+    else
+        events.append(event);
+    return saveGuarded(events);
+}
+
+WriteResult ScheduleService::remove(const QString& id)
+{
+    if (StoreGuard::refusesRecordWrite())
+        return WriteResult::refused;
+    QList<ScheduleEvent> events = load();
+    const auto it = std::find_if(events.begin(), events.end(), [&id](const ScheduleEvent& e) { return e.id == id; });
+    if (it != events.end() && !TrashRecorder::event(*it))
+        qWarning().noquote() << "Calendario: evento eliminato senza copia nel cestino:" << id;
+    events.removeIf([&id](const ScheduleEvent& e) { return e.id == id; });
+    return saveGuarded(events);
+}
+
+WriteResult ScheduleService::clear()
+{
+    if (StoreGuard::refusesBulkWrite())
+        return WriteResult::refused;
+    const bool ok = Preferences::store().remove(kEvents);
+    partialFlag() = false;
+    PersistenceHealth::report(QStringLiteral("schedule"), true);
+    RescheduleRequest::raise();
+    return writeResultOf(ok);
+}
+
+WriteResult ScheduleService::saveAll(const QList<ScheduleEvent>& events) { return saveGuarded(events); }
+
+bool ScheduleService::lastReadPartial() { return partialFlag(); }

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "logic/persistence/WriteResult.h"
+#include "models/ScheduleEvent.h"
+
+#include <QList>
+#include <QString>
+
+// The calendar events of all teams, in stored order. Every event write is refused in
+// demo mode and while the active team is a followed copy; clearing only in demo mode.
+class ScheduleService {
+public:
+    static QList<ScheduleEvent> load();
+    static QList<ScheduleEvent> loadForActiveTeam();  // empty without an active team
+
+    // Inserts or replaces by id. An event without team joins the active team; one
+    // without id gets a new one.
+    static WriteResult addOrUpdate(const ScheduleEvent& event);
+    // Puts the first event with the id into the trash, then removes every event with it.
+    static WriteResult remove(const QString& id);
+    static WriteResult clear();
+
+    // Writes the whole list (the unreadable stored entries stay after it).
+    static WriteResult saveAll(const QList<ScheduleEvent>& events);
+
+    static bool lastReadPartial();
+};

@@ -1,0 +1,119 @@
+#include "logic/persistence/SqliteDatabase.h"
+
+#include <sqlite3.h>
+
+SqliteStatement::~SqliteStatement()
+{
+    if (stmt_)
+        sqlite3_finalize(stmt_);
+}
+
+SqliteStatement::SqliteStatement(SqliteStatement&& other) noexcept
+    : db_(other.db_), stmt_(other.stmt_), done_(other.done_), failed_(other.failed_)
+{
+    other.stmt_ = nullptr;
+}
+
+SqliteStatement& SqliteStatement::operator=(SqliteStatement&& other) noexcept
+{
+    if (this != &other) {
+        if (stmt_)
+            sqlite3_finalize(stmt_);
+        db_ = other.db_;
+        stmt_ = other.stmt_;
+        done_ = other.done_;
+        failed_ = other.failed_;
+        other.stmt_ = nullptr;
+    }
+    return *this;
+}
+
+bool SqliteStatement::bind(int index, qint64 value)
+{
+    return stmt_ && sqlite3_bind_int64(stmt_, index, value) == SQLITE_OK;
+}
+
+bool SqliteStatement::bind(int index, const QString& value) { return bind(index, value.toUtf8()); }
+
+bool SqliteStatement::bind(int index, const QByteArray& utf8)
+{
+    return stmt_ && sqlite3_bind_text(stmt_, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT) == SQLITE_OK;
+}
+
+bool SqliteStatement::step()
+{
+    if (!stmt_ || done_ || failed_)
+        return false;
+    const int rc = sqlite3_step(stmt_);
+    if (rc == SQLITE_ROW)
+        return true;
+    if (rc == SQLITE_DONE)
+        done_ = true;
+    else
+        failed_ = true;
+    return false;
+}
+
+int SqliteStatement::columnType(int column) const { return stmt_ ? sqlite3_column_type(stmt_, column) : SQLITE_NULL; }
+
+qint64 SqliteStatement::columnInt64(int column) const { return stmt_ ? sqlite3_column_int64(stmt_, column) : 0; }
+
+QByteArray SqliteStatement::columnText(int column) const
+{
+    if (!stmt_)
+        return {};
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
+    const int size = sqlite3_column_bytes(stmt_, column);
+    return text ? QByteArray(text, size) : QByteArray();
+}
+
+SqliteDatabase::~SqliteDatabase() { close(); }
+
+bool SqliteDatabase::open(const QString& path)
+{
+    close();
+    sqlite3* handle = nullptr;
+    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &handle,
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
+    db_ = handle;
+    if (rc != SQLITE_OK)
+        return false;
+    sqlite3_busy_timeout(db_, 2000);
+    return true;
+}
+
+void SqliteDatabase::close()
+{
+    if (db_) {
+        sqlite3_close_v2(db_);
+        db_ = nullptr;
+    }
+}
+
+bool SqliteDatabase::exec(const char* sql) { return db_ && sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
+
+SqliteStatement SqliteDatabase::prepare(const char* sql)
+{
+    sqlite3_stmt* stmt = nullptr;
+    if (!db_ || sqlite3_prepare_v2(db_, sql, -1, &stmt, nullptr) != SQLITE_OK)
+        return {};
+    return SqliteStatement(db_, stmt);
+}
+
+qint64 SqliteDatabase::lastInsertRowId() const { return db_ ? sqlite3_last_insert_rowid(db_) : 0; }
+
+int SqliteDatabase::changes() const { return db_ ? sqlite3_changes(db_) : 0; }
+
+QString SqliteDatabase::errorMessage() const
+{
+    return db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QStringLiteral("database not open");
+}
+
+std::optional<qint64> SqliteDatabase::pragmaInt(const char* name)
+{
+    const QByteArray sql = QByteArray("PRAGMA ") + name;
+    SqliteStatement stmt = prepare(sql.constData());
+    if (!stmt.isValid() || !stmt.step())
+        return std::nullopt;
+    return stmt.columnInt64(0);
+}

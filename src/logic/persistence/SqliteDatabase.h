@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QString>
+#include <memory>
+#include <optional>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+// A small owner of one SQLite connection and its prepared statements. Every value
+// is bound with a placeholder; no SQL is ever built from data.
+class SqliteStatement {
+public:
+    SqliteStatement() = default;
+    SqliteStatement(sqlite3* db, sqlite3_stmt* stmt) : db_(db), stmt_(stmt) {}
+    ~SqliteStatement();
+    SqliteStatement(SqliteStatement&& other) noexcept;
+    SqliteStatement& operator=(SqliteStatement&& other) noexcept;
+    SqliteStatement(const SqliteStatement&) = delete;
+    SqliteStatement& operator=(const SqliteStatement&) = delete;
+
+    bool isValid() const { return stmt_ != nullptr; }
+    bool bind(int index, qint64 value);
+    bool bind(int index, const QString& value);
+    bool bind(int index, const QByteArray& utf8);
+
+    // One step: true with a row ready, false when done. Errors set error().
+    bool step();
+    bool done() const { return done_; }
+    bool failed() const { return failed_; }
+
+    int columnType(int column) const;  // SQLITE_INTEGER, SQLITE_TEXT, ...
+    qint64 columnInt64(int column) const;
+    QByteArray columnText(int column) const;
+
+private:
+    sqlite3* db_ = nullptr;
+    sqlite3_stmt* stmt_ = nullptr;
+    bool done_ = false;
+    bool failed_ = false;
+};
+
+class SqliteDatabase {
+public:
+    SqliteDatabase() = default;
+    ~SqliteDatabase();
+    SqliteDatabase(const SqliteDatabase&) = delete;
+    SqliteDatabase& operator=(const SqliteDatabase&) = delete;
+
+    // Opens or creates the file. False with error() set on failure.
+    bool open(const QString& path);
+    void close();
+    bool isOpen() const { return db_ != nullptr; }
+
+    bool exec(const char* sql);
+    SqliteStatement prepare(const char* sql);
+    qint64 lastInsertRowId() const;
+    int changes() const;
+    QString errorMessage() const;
+    std::optional<qint64> pragmaInt(const char* name);
+
+private:
+    sqlite3* db_ = nullptr;
+};

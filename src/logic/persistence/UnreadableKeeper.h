@@ -1,0 +1,92 @@
+#pragma once
+
+#include "core/Json.h"
+#include "logic/persistence/WriteResult.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <exception>
+#include <functional>
+#include <optional>
+
+class PreferenceStore;
+
+template <class T>
+struct TolerantList {
+    QList<T> records;
+    bool partial = false;         // some stored entries, or the whole text, could not be read
+    bool unreadableText = false;  // the text is not a JSON list at all
+};
+
+// Tolerant reading and writing of a preference key that holds a JSON list of records.
+// Entries that cannot be read are set aside on reading and written back after the
+// readable ones on every write, and a wholly unreadable text is copied aside before
+// anything replaces it, so no stored data is ever lost to a bad entry.
+class UnreadableKeeper {
+public:
+    using Readable = std::function<bool(const Json&)>;
+
+    // The stored value as text; a value stored as another JSON type is its JSON text.
+    static std::optional<QString> storedText(const PreferenceStore& prefs, const QString& key);
+
+    template <class T, class FromJson>
+    static TolerantList<T> readTolerant(const std::optional<QString>& text, FromJson&& fromJson)
+    {
+        TolerantList<T> out;
+        if (!text)
+            return out;
+        const auto parsed = json::parse(*text);
+        if (!parsed || !parsed->is_array()) {
+            out.partial = true;
+            out.unreadableText = true;
+            return out;
+        }
+        for (const Json& element : *parsed) {
+            if (!element.is_object()) {
+                out.partial = true;
+                continue;
+            }
+            try {
+                out.records.append(fromJson(element));
+            } catch (const std::exception&) {
+                out.partial = true;
+            }
+        }
+        return out;
+    }
+
+    // A predicate that tells whether `fromJson` reads an element.
+    template <class FromJson>
+    static Readable readableBy(FromJson fromJson)
+    {
+        return [fromJson](const Json& element) {
+            if (!element.is_object())
+                return false;
+            try {
+                fromJson(element);
+                return true;
+            } catch (const std::exception&) {
+                return false;
+            }
+        };
+    }
+
+    // The stored entries that `readable` rejects, exactly as decoded, in stored order.
+    // A wholly unreadable text is first copied aside (see keepAside) and gives no
+    // entries; nothing when that copy could not be stored.
+    static std::optional<Json> collect(PreferenceStore& prefs, const QString& key, const Readable& readable);
+
+    // Writes `records` (a JSON array) followed by the kept unreadable entries. An
+    // unreadable text is never replaced by an empty list: it stays where it is (and
+    // aside). Fails without writing when the copy aside cannot be stored.
+    static WriteResult writeTolerant(PreferenceStore& prefs, const QString& key, const Json& records,
+                                     const Readable& readable);
+
+    // Copies an unreadable text aside: under key + "_corrupt", or, when that is taken
+    // by a different text, the next free key + "_corrupt_2", "_corrupt_3" ... An earlier
+    // copy is never overwritten; a text already kept is not copied twice.
+    static bool keepAside(PreferenceStore& prefs, const QString& key, const QString& text);
+    static QStringList asideKeys(const PreferenceStore& prefs, const QString& key);
+    static bool removeAsideCopies(PreferenceStore& prefs, const QString& key);
+};

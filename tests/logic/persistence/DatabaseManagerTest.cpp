@@ -1,0 +1,340 @@
+#include "logic/persistence/DatabaseManager.h"
+
+#include "StoreTestFixture.h"
+#include "logic/persistence/TeamsService.h"
+#include "core/Ids.h"
+#include "platform/AppPaths.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <QFile>
+#include <sqlite3.h>
+
+namespace {
+
+class DatabaseManagerTest : public StoreTest {
+protected:
+    void SetUp() override
+    {
+        StoreTest::SetUp();
+        ASSERT_TRUE(DatabaseManager::init());
+    }
+
+    void TearDown() override
+    {
+        DatabaseManager::setTrashRecorder(nullptr);
+        DatabaseManager::setDemoMatchesProvider(nullptr);
+        DatabaseManager::close();
+        StoreTest::TearDown();
+    }
+
+    static Match match(const char* us, const char* them, int day, std::optional<QString> teamId = std::nullopt)
+    {
+        Match m;
+        m.ourTeamName = QString::fromUtf8(us);
+        m.opponentName = QString::fromUtf8(them);
+        m.date = DateTime::fromParts(2025, 11, day, 20, 30);
+        m.teamId = std::move(teamId);
+        Player p;
+        p.id = 1;
+        p.name = QStringLiteral("Rossi");
+        p.number = 7;
+        m.players.push_back(p);
+        m.sets.push_back(MatchSet{1, 25, 20, std::nullopt});
+        return m;
+    }
+
+    // The stored text of a row, as another program reading the file would see it.
+    static QByteArray storedData(qint64 id)
+    {
+        sqlite3* db = nullptr;
+        sqlite3_open_v2(DatabaseManager::filePath().toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+        sqlite3_stmt* stmt = nullptr;
+        sqlite3_prepare_v2(db, "SELECT data FROM matches WHERE id = ?", -1, &stmt, nullptr);
+        sqlite3_bind_int64(stmt, 1, id);
+        QByteArray out;
+        if (sqlite3_step(stmt) == SQLITE_ROW)
+            out = QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)), sqlite3_column_bytes(stmt, 0));
+        sqlite3_finalize(stmt);
+        sqlite3_close(db);
+        return out;
+    }
+};
+
+TEST_F(DatabaseManagerTest, CreatesTheSchemaOnce)
+{
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(DatabaseManager::filePath().toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr),
+              SQLITE_OK);
+    sqlite3_stmt* stmt = nullptr;
+    sqlite3_prepare_v2(db, "SELECT sql FROM sqlite_master WHERE type = 'table' AND name = 'matches'", -1, &stmt, nullptr);
+    ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
+    EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)),
+                 "CREATE TABLE matches (id INTEGER PRIMARY KEY AUTOINCREMENT, date TEXT, data TEXT)");
+    sqlite3_finalize(stmt);
+    sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &stmt, nullptr);
+    ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int(stmt, 0), 1);
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+    // A second init keeps the open handle.
+    EXPECT_TRUE(DatabaseManager::init());
+}
+
+TEST_F(DatabaseManagerTest, FirstSaveInsertsAndReadGivesTheRowId)
+{
+    ASSERT_EQ(TeamsService::replaceAll({team("t1", "Volley Club")}, QStringLiteral("t1")), WriteResult::saved);
+    Match m = match("Volley Club", "Rivals", 14);
+    ASSERT_EQ(DatabaseManager::saveMatch(m), WriteResult::saved);
+    ASSERT_TRUE(m.id.has_value());
+    EXPECT_TRUE(m.uid && Ids::isUuidV4(*m.uid));
+    EXPECT_EQ(m.teamId, QStringLiteral("t1"));
+    EXPECT_EQ(m.myTeamIsHome, true);
+    EXPECT_EQ(changeSignals, 1);
+
+    // The stored document of a new match still holds a null id, and is compact.
+    const QByteArray data = storedData(*m.id);
+    EXPECT_TRUE(data.startsWith("{\"id\":null,\"uid\":\"")) << data.left(40).constData();
+    EXPECT_FALSE(data.contains(": "));
+
+    const auto all = DatabaseManager::getAllMatches();
+    ASSERT_EQ(all.size(), 1u);
+    EXPECT_EQ(all[0].id, m.id);
+    EXPECT_EQ(all[0].players.size(), 1u);
+    EXPECT_FALSE(DatabaseManager::lastReadPartial());
+}
+
+TEST_F(DatabaseManagerTest, WithNoTeamTheFirstSaveCreatesOneButMigrationsDoNot)
+{
+    Match m = match("  Volley Club  ", "Rivals", 14);
+    DatabaseManager::SaveOptions noCreate;
+    noCreate.mayCreateTeam = false;
+    ASSERT_EQ(DatabaseManager::saveMatch(m, noCreate), WriteResult::saved);
+    EXPECT_FALSE(m.teamId.has_value());
+    EXPECT_TRUE(TeamsService::loadAll().isEmpty());
+
+    ASSERT_EQ(DatabaseManager::saveMatch(m), WriteResult::saved);
+    const auto active = TeamsService::loadActive();
+    ASSERT_TRUE(active.has_value());
+    EXPECT_EQ(active->teamName, QStringLiteral("Volley Club"));
+    EXPECT_EQ(m.teamId, active->id);
+    EXPECT_EQ(m.myTeamIsHome, true);
+}
+
+TEST_F(DatabaseManagerTest, SideComesFromTheMatchsOwnTeam)
+{
+    ASSERT_EQ(TeamsService::replaceAll({team("t1", "Alpha"), team("t2", "Beta")}, QStringLiteral("t1")),
+              WriteResult::saved);
+    Match away = match("Home Side", "beta", 10, QStringLiteral("t2"));
+    ASSERT_EQ(DatabaseManager::saveMatch(away), WriteResult::saved);
+    EXPECT_EQ(away.myTeamIsHome, false);  // from team t2, not from the active t1
+
+    Match unlinked = match("Gamma", "ALPHA", 11);
+    ASSERT_EQ(DatabaseManager::saveMatch(unlinked), WriteResult::saved);
+    EXPECT_EQ(unlinked.teamId, QStringLiteral("t1"));
+    EXPECT_EQ(unlinked.myTeamIsHome, false);
+
+    Match neither = match("X", "Y", 12, QStringLiteral("t1"));
+    ASSERT_EQ(DatabaseManager::saveMatch(neither), WriteResult::saved);
+    EXPECT_FALSE(neither.myTeamIsHome.has_value());
+}
+
+TEST_F(DatabaseManagerTest, UpdateOfAVanishedRowFails)
+{
+    Match m = match("A", "B", 14, QStringLiteral("t1"));
+    ASSERT_EQ(DatabaseManager::saveMatch(m), WriteResult::saved);
+    ASSERT_TRUE(DatabaseManager::execForTests("DELETE FROM matches"));
+    m.sets[0].ourScore = 3;
+    EXPECT_EQ(DatabaseManager::saveMatch(m), WriteResult::failed);
+}
+
+TEST_F(DatabaseManagerTest, GuardsRefuseWritesAndDemoReportsSaved)
+{
+    Match stored = match("A", "B", 14, QStringLiteral("t1"));
+    ASSERT_EQ(DatabaseManager::saveMatch(stored), WriteResult::saved);
+    const QByteArray before = storedData(*stored.id);
+    changeSignals = 0;
+
+    {
+        DemoMode::Session demo;
+        Match m = stored;
+        m.opponentName = QStringLiteral("Changed");
+        EXPECT_EQ(DatabaseManager::saveMatch(m), WriteResult::saved);
+        EXPECT_EQ(DatabaseManager::deleteMatch(*stored.id), WriteResult::refused);
+        EXPECT_EQ(DatabaseManager::deleteMatchesExceptTeams({}), 0);
+        DatabaseManager::deleteAllMatches();
+    }
+    EXPECT_EQ(storedData(*stored.id), before);
+
+    ASSERT_EQ(TeamsService::replaceAll({team("t1", "A")}, QStringLiteral("t1")), WriteResult::saved);
+    ASSERT_EQ(GuestTeamsService::add(follower("t1")), WriteResult::saved);
+    ASSERT_TRUE(ReadOnlyMode::active());
+    Match m = stored;
+    m.opponentName = QStringLiteral("Changed");
+    EXPECT_EQ(DatabaseManager::saveMatch(m), WriteResult::refused);
+    EXPECT_EQ(DatabaseManager::deleteMatch(*stored.id), WriteResult::refused);
+    EXPECT_EQ(storedData(*stored.id), before);
+    EXPECT_EQ(changeSignals, 0);
+
+    // A trusted import may write to the followed copy.
+    {
+        ReadOnlyMode::TrustedWrites trusted;
+        EXPECT_EQ(DatabaseManager::saveMatch(m), WriteResult::saved);
+    }
+    EXPECT_NE(storedData(*stored.id), before);
+}
+
+TEST_F(DatabaseManagerTest, ActiveTeamReadUsesTheDecodedTeamId)
+{
+    ASSERT_EQ(TeamsService::replaceAll({team("t_1", "A"), team("tX1", "B"), team("q\"uote", "C")}, QStringLiteral("t_1")),
+              WriteResult::saved);
+    Match mine = match("A", "B", 10, QStringLiteral("t_1"));
+    Match other = match("A", "B", 11, QStringLiteral("tX1"));  // '_' must not act as a wildcard
+    Match mention = match("A", "B", 12, QStringLiteral("tX1"));
+    mention.sets[0].notes = QStringLiteral("\"teamId\":\"t_1\" in a note");
+    Match quoted = match("A", "B", 13, QStringLiteral("q\"uote"));
+    for (Match* m : {&mine, &other, &mention, &quoted})
+        ASSERT_EQ(DatabaseManager::saveMatch(*m), WriteResult::saved);
+
+    auto of = DatabaseManager::getMatchesOfActiveTeam();
+    ASSERT_EQ(of.size(), 1u);
+    EXPECT_EQ(of[0].id, mine.id);
+
+    ASSERT_EQ(TeamsService::setActive(QStringLiteral("q\"uote")), WriteResult::saved);
+    of = DatabaseManager::getMatchesOfActiveTeam();
+    ASSERT_EQ(of.size(), 1u);  // an id that JSON escapes is still found
+    EXPECT_EQ(of[0].id, quoted.id);
+}
+
+TEST_F(DatabaseManagerTest, UnreadableRowsAreSkippedKeptAndRemembered)
+{
+    Match good = match("A", "B", 14, QStringLiteral("t1"));
+    ASSERT_EQ(DatabaseManager::saveMatch(good), WriteResult::saved);
+    const auto bad = DatabaseManager::insertRawRowForTests(QStringLiteral("2025-11-15T10:00:00.000"),
+                                                           R"({"id":null,"opponentName":"B","teamId":"t2"})");
+    ASSERT_TRUE(bad.has_value());
+
+    auto all = DatabaseManager::getAllMatches();
+    ASSERT_EQ(all.size(), 1u);
+    EXPECT_TRUE(DatabaseManager::lastReadPartial());
+    EXPECT_TRUE(DatabaseManager::hasUnreadableRows());
+
+    // Bulk deletion never sees, and so never removes, the unreadable row.
+    EXPECT_EQ(DatabaseManager::deleteMatchesExceptTeams({QStringLiteral("t1")}), 0);
+    EXPECT_FALSE(storedData(*bad).isEmpty());
+
+    // A complete read of one team's matches does not hide the unreadable row from the upload check.
+    ASSERT_EQ(TeamsService::replaceAll({team("t1", "A")}, QStringLiteral("t1")), WriteResult::saved);
+    EXPECT_EQ(DatabaseManager::getMatchesOfActiveTeam().size(), 1u);
+    EXPECT_FALSE(DatabaseManager::lastReadPartial());
+    EXPECT_TRUE(DatabaseManager::hasUnreadableRows());
+}
+
+TEST_F(DatabaseManagerTest, LargeReadsDecodeOnWorkersWithTheSameResult)
+{
+    Match m = match("A", "B", 1, QStringLiteral("t1"));
+    m.sets[0].notes = QString(40000, u'x');
+    for (int i = 0; i < 5; ++i) {
+        Match copy = m;
+        copy.date = copy.date.addDays(i);
+        ASSERT_EQ(DatabaseManager::saveMatch(copy), WriteResult::saved);
+    }
+    qsizetype total = 0;
+    for (const auto& row : DatabaseManager::getAllMatches())
+        total += json::dump(row.toJson()).size();
+    ASSERT_GE(total, DatabaseManager::kWorkerDecodeThreshold);
+    const auto all = DatabaseManager::getAllMatches();
+    ASSERT_EQ(all.size(), 5u);
+    EXPECT_EQ(all.front().date, m.date.addDays(4));  // newest first
+
+    std::vector<StoredMatchRow> rows;
+    for (const auto& match : all)
+        rows.push_back({*match.id, storedData(*match.id)});
+    const auto inline_ = DatabaseManager::decodeRows(rows);
+    ASSERT_EQ(inline_.size(), all.size());
+    for (size_t i = 0; i < all.size(); ++i)
+        EXPECT_EQ(json::dump(inline_[i].toJson()), json::dump(all[i].toJson()));
+}
+
+TEST_F(DatabaseManagerTest, DeleteGoesToTheTrashOrNotAtAll)
+{
+    Match m = match("A", "B", 14, QStringLiteral("t1"));
+    ASSERT_EQ(DatabaseManager::saveMatch(m), WriteResult::saved);
+
+    DatabaseManager::setTrashRecorder([](const Match&) { return false; });
+    EXPECT_EQ(DatabaseManager::deleteMatch(*m.id), WriteResult::failed);
+    EXPECT_EQ(DatabaseManager::getAllMatches().size(), 1u);
+
+    std::vector<qint64> trashed;
+    DatabaseManager::setTrashRecorder([&](const Match& copy) {
+        trashed.push_back(*copy.id);
+        return true;
+    });
+    changeSignals = 0;
+    EXPECT_EQ(DatabaseManager::deleteMatch(*m.id), WriteResult::saved);
+    EXPECT_EQ(trashed, std::vector<qint64>{*m.id});
+    EXPECT_TRUE(DatabaseManager::getAllMatches().empty());
+    EXPECT_EQ(changeSignals, 1);
+}
+
+TEST_F(DatabaseManagerTest, BulkDeletesSelectByTeam)
+{
+    Match a = match("A", "B", 1, QStringLiteral("t1"));
+    Match b = match("A", "B", 2, QStringLiteral("t2"));
+    Match none = match("A", "B", 3);
+    DatabaseManager::SaveOptions noCreate;
+    noCreate.mayCreateTeam = false;
+    for (Match* m : {&a, &b, &none})
+        ASSERT_EQ(DatabaseManager::saveMatch(*m, noCreate), WriteResult::saved);
+    EXPECT_EQ(DatabaseManager::deleteMatchesOfTeams({}), 0);
+    EXPECT_EQ(DatabaseManager::deleteMatchesExceptTeams({QStringLiteral("t1")}), 2);
+    auto left = DatabaseManager::getAllMatches();
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left[0].id, a.id);
+    EXPECT_EQ(DatabaseManager::deleteMatchesOfTeams({QStringLiteral("t1")}), 1);
+    EXPECT_TRUE(DatabaseManager::getAllMatches().empty());
+}
+
+TEST_F(DatabaseManagerTest, LatestRosterSkipsPlannedFixtures)
+{
+    ASSERT_EQ(TeamsService::replaceAll({team("t1", "A")}, QStringLiteral("t1")), WriteResult::saved);
+    Match played = match("A", "B", 10, QStringLiteral("t1"));
+    Match planned = match("A", "C", 28, QStringLiteral("t1"));
+    planned.eventId = QStringLiteral("e1");
+    planned.players.clear();
+    planned.sets = {MatchSet{1, 0, 0, std::nullopt}};
+    reschedules = 0;
+    ASSERT_EQ(DatabaseManager::saveMatch(played), WriteResult::saved);
+    ASSERT_EQ(DatabaseManager::saveMatch(planned), WriteResult::saved);
+    EXPECT_EQ(reschedules, 1);
+    const auto roster = DatabaseManager::getLatestRoster();
+    ASSERT_EQ(roster.size(), 1u);
+    EXPECT_EQ(roster[0].name, QStringLiteral("Rossi"));
+    EXPECT_EQ(DatabaseManager::getPlayedMatchesOfActiveTeam().size(), 1u);
+}
+
+TEST(DatabaseManagerOpen, AFileThatIsNotADatabaseLeavesNoHandle)
+{
+    QTemporaryDir dir;
+    AppPaths::setDataDirOverride(dir.path());
+    QDir().mkpath(AppPaths::databasesDir());
+    QFile f(DatabaseManager::filePath());
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(4096, 'x'));
+    f.close();
+    EXPECT_FALSE(DatabaseManager::init());
+    EXPECT_FALSE(DatabaseManager::isOpen());
+    EXPECT_TRUE(DatabaseManager::getAllMatches().empty());
+    EXPECT_TRUE(DatabaseManager::lastReadPartial());
+    Match m;
+    m.ourTeamName = QStringLiteral("A");
+    m.opponentName = QStringLiteral("B");
+    m.date = DateTime::fromParts(2025, 1, 1);
+    EXPECT_EQ(DatabaseManager::saveMatch(m), WriteResult::failed);
+    // The file is left as it was for the user to recover.
+    EXPECT_EQ(QFileInfo(DatabaseManager::filePath()).size(), 4096);
+    AppPaths::setDataDirOverride({});
+}
+
+} // namespace
