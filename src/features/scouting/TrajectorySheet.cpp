@@ -7,7 +7,6 @@
 #include "platform/PreferenceStore.h"
 
 #include <QDialogButtonBox>
-#include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -16,12 +15,11 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPointer>
 #include <QPushButton>
 #include <QSet>
 #include <QTouchEvent>
 #include <QVBoxLayout>
-#include <QWindow>
+#include <algorithm>
 #include <cmath>
 
 namespace {
