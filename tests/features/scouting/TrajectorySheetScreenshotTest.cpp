@@ -115,5 +115,12 @@ TEST_F(TrajectorySheetScreenshotTest, AttackWithBlockAndLensInJapaneseLandscape)
     // Landscape: the main arrow runs across the turned court in the perfect rating's colour.
     const QPoint middle = court->mapTo(&sheet, toCourt(court, &sheet, 0.4, 0.5));
     EXPECT_EQ(image.pixelColor(middle), QColor(0x2E, 0x7D, 0x32));
+    // The magnifier: the field enlarged inside, a dark rim, the cross hair in the arrow colour.
+    QWidget* lens = sheet.findChild<QWidget*>(QStringLiteral("trajectory-lens"));
+    const QPoint centre = lens->mapTo(&sheet, QPoint(42, 42));
+    EXPECT_EQ(image.pixelColor(centre + QPoint(20, 20)), QColor(0xE0, 0x8A, 0x3C));
+    EXPECT_EQ(image.pixelColor(centre + QPoint(40, 0)), QColor(0x26, 0x32, 0x38));
+    EXPECT_EQ(image.pixelColor(centre + QPoint(-10, 0)).rgb(), image.pixelColor(centre + QPoint(0, 10)).rgb());
+    EXPECT_GT(image.pixelColor(centre + QPoint(-10, 0)).green(), image.pixelColor(centre + QPoint(-10, 0)).red());
     QTest::mouseRelease(court, Qt::LeftButton, {}, toCourt(court, &sheet, 0.3, 0.1));
 }
