@@ -2,7 +2,9 @@
 
 #include "app/OtherDeviceBanner.h"
 #include "core/Clock.h"
+#include "features/onboarding/GuidedTour.h"
 #include "logic/persistence/DataEpoch.h"
+#include "logic/tours/TourPause.h"
 #include "widgets/AlertDialog.h"
 #include "widgets/AppColors.h"
 #include "widgets/NoticeHost.h"
@@ -54,6 +56,14 @@ MainAppFlow::MainAppFlow(MainFlowServices services, MainFlowScreens screens, Mai
     }
     startSyncTimer();
     buildScreen();
+
+    // The archive is the home of the guided tours.
+    GuidedTour::Hooks tourHooks;
+    tourHooks.home = [this]() -> QWidget* { return state_ == AppState::archive ? screen_.data() : nullptr; };
+    tourHooks.reloadHome = [this] { rebuildArchive(); };
+    tourHooks.screens = screens_.tourScreens;
+    tourHooks.practicePage = screens_.practicePage;
+    tours_ = new GuidedTour(std::move(tourHooks), this);
 }
 
 MainAppFlow::~MainAppFlow()
@@ -237,12 +247,20 @@ bool MainAppFlow::handleBack()
 void MainAppFlow::runAutoSync(bool allowPull)
 {
     QPointer<MainAppFlow> self(this);
+    // Never on the demo data of a guided tour: one pass follows the tour instead.
+    if (TourPause::holdBack(QStringLiteral("sync-pass"), [self] {
+            if (self)
+                self->runAutoSync(self->state() == AppState::archive);
+        }))
+        return;
     auto afterSync = [self, allowPull, services = services_](AutoSyncOutcome outcome) {
-        // The shared-team tick and the presence ping run on their own.
+        // The shared-team tick and the presence ping run on their own (after a
+        // guided tour that began meanwhile).
         if (services.sharedTeamTick)
-            services.sharedTeamTick(allowPull);
+            TourPause::runOrDefer(QStringLiteral("shared-team-tick"),
+                                  [services, allowPull] { services.sharedTeamTick(allowPull); });
         if (services.presenceTouch)
-            services.presenceTouch(false);
+            TourPause::runOrDefer(QStringLiteral("presence"), [services] { services.presenceTouch(false); });
         if (!self)
             return;
         switch (outcome) {
@@ -367,24 +385,30 @@ void MainAppFlow::retranslate()
 
 void MainAppFlow::applicationPaused()
 {
-    if (services_.flushPendingReschedule)
-        services_.flushPendingReschedule();
-    if (services_.autoSync)
-        services_.autoSync(false, [](AutoSyncOutcome) {});
-    if (services_.publishPending)
-        services_.publishPending();
+    // During a guided tour these would work on the demo data; they follow the tour.
+    const MainFlowServices services = services_;
+    if (services.flushPendingReschedule)
+        TourPause::runOrDefer(QStringLiteral("reschedule-flush"), services.flushPendingReschedule);
+    if (services.autoSync)
+        TourPause::runOrDefer(QStringLiteral("sync-on-pause"),
+                              [services] { services.autoSync(false, [](AutoSyncOutcome) {}); });
+    if (services.publishPending)
+        TourPause::runOrDefer(QStringLiteral("shared-publish"), services.publishPending);
     syncTimer_->stop();
 }
 
 void MainAppFlow::applicationResumed()
 {
     update();
-    if (services_.presenceTouch)
-        services_.presenceTouch(true);
+    const MainFlowServices services = services_;
+    if (services.presenceTouch)
+        TourPause::runOrDefer(QStringLiteral("presence"), [services] { services.presenceTouch(true); });
     runAutoSync(state_ == AppState::archive);
     startSyncTimer();
-    if (services_.refreshReadOnly)
-        services_.refreshReadOnly();
+    // The demo team is no followed copy: judged during a tour, the check would open
+    // a read-only team for writing.
+    if (services.refreshReadOnly)
+        TourPause::runOrDefer(QStringLiteral("read-only-check"), services.refreshReadOnly);
 }
 
 void MainAppFlow::firstFrameShown()
@@ -392,6 +416,8 @@ void MainAppFlow::firstFrameShown()
     if (firstFrameDone_)
         return;
     firstFrameDone_ = true;
+    if (screens_.offerWelcome)
+        tours_->offerWelcome();
     if (services_.checkForUpdate)
         services_.checkForUpdate(this);
     QPointer<MainAppFlow> self(this);

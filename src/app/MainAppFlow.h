@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 
+class GuidedTour;
 class OtherDeviceBanner;
 class QStackedLayout;
 class QTimer;
@@ -46,6 +47,7 @@ public:
     bool syncTimerActive() const;
     bool otherDeviceBannerShown() const;
     OtherDeviceBanner* otherDeviceBanner() const { return banner_; }
+    GuidedTour* guidedTour() const { return tours_; }
 
     // The routines the state screens get.
     void openMatch(std::shared_ptr<Match> match);
@@ -110,6 +112,7 @@ private:
 
     QTimer* syncTimer_;
     OtherDeviceBanner* banner_;
+    GuidedTour* tours_ = nullptr;
     QWidget* screenArea_;
     QStackedLayout* screenStack_;
     QPointer<QWidget> screen_;

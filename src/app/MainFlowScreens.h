@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -37,6 +38,14 @@ struct MainFlowScreens {
     std::function<QWidget*(const ArchiveRoutines&, QWidget* parent)> archive;
     std::function<QWidget*(const SetupRoutines&, QWidget* parent)> setup;
     std::function<QWidget*(const LiveRoutines&, QWidget* parent)> live;
+
+    // The guided tours: the screens they open over the archive, by screen key
+    // ("scouting", "team" ...; a key without a screen runs its tour in place), the
+    // tutorial's practice page after a completed chapter, and whether the first
+    // start offers the welcome sheet.
+    QHash<QString, std::function<QWidget*(QWidget* parent)>> tourScreens;
+    std::function<QWidget*(const QString& chapter, QWidget* parent)> practicePage;
+    bool offerWelcome = false;
 
     static MainFlowScreens standard();
 };

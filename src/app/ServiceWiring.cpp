@@ -8,6 +8,7 @@
 #include "app/MatchListScreen.h"
 #include "app/QuickSetupScreen.h"
 #include "l10n/AppLocale.h"
+#include "logic/demo/DemoData.h"
 #include "logic/persistence/DatabaseManager.h"
 #include "logic/persistence/OneTimeMigrations.h"
 #include "logic/persistence/ReadOnlyMode.h"
@@ -57,6 +58,25 @@ MainFlowScreens MainFlowScreens::standard()
     screens.live = [](const LiveRoutines& routines, QWidget* parent) {
         return new MainNavigationScreen(routines, LivePages::standard(), parent);
     };
+    // What the guided tours open: a new match's set-up and the first demo match live,
+    // each with routines that change nothing.
+    screens.tourScreens.insert(QStringLiteral("setup"), [](QWidget* parent) -> QWidget* {
+        SetupRoutines routines;
+        routines.onSaved = [](std::shared_ptr<Match>) {};
+        routines.onBack = [] {};
+        return new QuickSetupScreen(routines, parent);
+    });
+    screens.tourScreens.insert(QStringLiteral("scouting"), [](QWidget* parent) -> QWidget* {
+        const std::vector<Match> demo = DemoData::matches();
+        if (demo.empty())
+            return nullptr;
+        LiveRoutines routines;
+        routines.match = std::make_shared<Match>(demo.front());
+        routines.onEdit = [] {};
+        routines.onExit = [] {};
+        return new MainNavigationScreen(routines, LivePages::standard(), parent);
+    });
+    screens.offerWelcome = true;
     return screens;
 }
 

@@ -43,8 +43,9 @@ FloatingNotice::FloatingNotice(const Notice& notice, QWidget* parent)
         action->setObjectName(QStringLiteral("floating-notice-action"));
         action->setFlat(true);
         action->setCursor(Qt::PointingHandCursor);
-        action->setStyleSheet(QStringLiteral(
-            "QPushButton { color: #90CAF9; font-weight: bold; border: none; padding: 6px 10px; }"));
+        action->setStyleSheet(
+            QStringLiteral("QPushButton { color: %1; font-weight: bold; border: none; padding: 6px 10px; }")
+                .arg(notice.actionColor.name()));
         auto onAction = notice.onAction;
         connect(action, &QPushButton::clicked, this, [this, onAction] {
             if (onAction)

@@ -24,6 +24,7 @@ struct Notice {
     std::chrono::milliseconds duration{0};        // 0: the host's default
     QMargins margin{15, 5, 15, 10};
     QString actionLabel;
+    QColor actionColor = QColor(0x90, 0xCA, 0xF9);
     std::function<void()> onAction;
 };
 

@@ -1,5 +1,7 @@
 #include "logic/persistence/RescheduleRequest.h"
 
+#include "logic/tours/TourPause.h"
+
 namespace {
 std::function<void()>& hook()
 {
@@ -15,6 +17,10 @@ void RescheduleRequest::setHook(std::function<void()> h)
 
 void RescheduleRequest::raise()
 {
-    if (hook())
-        hook()();
+    // During a guided tour the stores serve demo events: rescheduling then would
+    // replace the real reminders with demo ones. It runs once the tour is over.
+    TourPause::runOrDefer(QStringLiteral("reminder-reschedule"), [] {
+        if (hook())
+            hook()();
+    });
 }

@@ -1,0 +1,79 @@
+#include "widgets/DeleteWithUndo.h"
+
+#include "l10n/AppLocale.h"
+#include "l10n/AppLocalizations.h"
+#include "logic/persistence/DataEpoch.h"
+#include "logic/persistence/DemoMode.h"
+#include "widgets/AlertDialog.h"
+#include "widgets/AppFeedback.h"
+#include "widgets/NoticeHost.h"
+
+#include <QPointer>
+#include <QWidget>
+
+namespace {
+
+UndoTrash& installedTrash()
+{
+    static UndoTrash trash;
+    return trash;
+}
+
+} // namespace
+
+void DeleteWithUndo::setTrash(UndoTrash trash)
+{
+    installedTrash() = std::move(trash);
+}
+
+const UndoTrash& DeleteWithUndo::trash()
+{
+    return installedTrash();
+}
+
+void DeleteWithUndo::run(QWidget* context, const std::function<WriteResult()>& remove, UndoKind kind,
+                         const QString& label, std::function<void()> reload)
+{
+    // Taken before anything changes: the deletion may close the screen.
+    const QPointer<QWidget> screen(context);
+    const QPointer<NoticeHost> host = NoticeHost::of(context);
+    const AppLocalizations& t = AppLocale::textsOf(context);
+    const QString removedText = t.trainRemovedExercise(label);
+    const QString failedText = t.acctDeleteFailedRetry();
+    const QString readOnlyText = t.dataBlockedReadOnly();
+    const QString undoLabel = AlertDialog::standardLabel(QDialogButtonBox::Cancel).toUpper();
+    const UndoTrash trash = installedTrash();
+
+    const QSet<QString> before = trash.idsOf ? trash.idsOf(kind) : QSet<QString>();
+    const WriteResult result = remove ? remove() : WriteResult::failed;
+    std::optional<QString> entry;
+    if (result == WriteResult::saved && trash.newestIdSince)
+        entry = trash.newestIdSince(kind, before);
+    if (reload)
+        reload();
+
+    // A demo deletion pretends like the rest of the tour; any other refusal or
+    // failure left the item where it was and says so.
+    if (result == WriteResult::failed || (result == WriteResult::refused && !DemoMode::active())) {
+        if (screen)
+            AppFeedback::problem(screen, result == WriteResult::failed ? failedText : readOnlyText);
+        return;
+    }
+    if (!host)
+        return;
+    host->hideCurrent();
+    Notice notice;
+    notice.text = removedText;
+    notice.duration = kUndoDuration;
+    if (entry && trash.restore) {
+        notice.actionLabel = undoLabel;
+        notice.actionColor = QColor::fromRgba(kActionColor);
+        notice.onAction = [id = *entry, restore = trash.restore, reload] {
+            if (restore(id, true) == WriteResult::saved)
+                DataEpoch::bump();
+            if (reload)
+                reload();
+        };
+    }
+    host->show(std::move(notice));
+}
