@@ -106,7 +106,9 @@ HintCard::HintCard(QString id, const QIcon& icon, QString text, QColor accent, Q
     : QFrame(parent), id_(std::move(id)), text_(std::move(text)), accent_(accent)
 {
     setObjectName(QStringLiteral("hint-card"));
-    setAttribute(Qt::WA_StyledBackground, false);
+    // The card paints its own tinted box, whatever style the screen gives its widgets.
+    setStyleSheet(QStringLiteral("QFrame#hint-card { background: transparent; border: none; }"
+                                 "QFrame#hint-card QLabel { background: transparent; }"));
 
     auto* row = new QHBoxLayout(this);
     // The inner space, plus the room kept free below the box.

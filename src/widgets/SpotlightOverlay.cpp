@@ -162,7 +162,11 @@ void SpotlightOverlay::buildCard()
 
     card_ = new QFrame(this);
     card_->setObjectName(QStringLiteral("spotlight-card"));
-    card_->setStyleSheet(QStringLiteral("QFrame#spotlight-card { background: white; border-radius: %1px; }")
+    // The card's parts draw on its white, whatever style the window gives its widgets.
+    card_->setStyleSheet(QStringLiteral("QFrame#spotlight-card { background: white; border-radius: %1px; }"
+                                        "QFrame#spotlight-card QLabel, QFrame#spotlight-card QScrollArea,"
+                                        " QFrame#spotlight-card QScrollArea > QWidget > QWidget"
+                                        " { background: transparent; }")
                              .arg(int(kCardRadius)));
     auto* shadow = new QGraphicsDropShadowEffect(card_);
     shadow->setColor(QColor(0, 0, 0, int(std::lround(0.28 * 255))));
@@ -198,7 +202,6 @@ void SpotlightOverlay::buildCard()
     bodyArea_->setWidgetResizable(true);
     bodyArea_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     bodyArea_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    bodyArea_->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
     bodyArea_->viewport()->setAutoFillBackground(false);
     body_ = makeLabel(QStringLiteral("spotlight-body"), 14, false, AppColors::bodyText, bodyArea_);
     body_->setWordWrap(true);

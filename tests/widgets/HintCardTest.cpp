@@ -1,0 +1,106 @@
+#include "l10n/AppLocale.h"
+#include "logic/persistence/OnboardingService.h"
+#include "platform/PreferenceStore.h"
+#include "support/TestEnvironment.h"
+#include "support/UiTestHelper.h"
+#include "widgets/HintCard.h"
+
+#include <QLabel>
+#include <QTest>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+class HintCardTest : public VkTest {
+protected:
+    void SetUp() override
+    {
+        VkTest::SetUp();
+        screen_ = std::make_unique<QWidget>();
+        screen_->resize(360, 400);
+        AppLocale::setContextLanguage(screen_.get(), QStringLiteral("en"));
+        column_ = new QVBoxLayout(screen_.get());
+        column_->setContentsMargins(0, 0, 0, 0);
+        column_->setSpacing(0);
+        screen_->show();
+    }
+    void TearDown() override
+    {
+        screen_.reset();
+        VkTest::TearDown();
+    }
+
+    HintCard* addCard(const QString& id)
+    {
+        auto* card = new HintCard(id, HintIcon::tips, QStringLiteral("Tap a match to open it."), screen_.get());
+        column_->addWidget(card, 0, Qt::AlignTop);
+        uitest::processEvents();
+        return card;
+    }
+
+    // A fresh process: the preference file read anew.
+    void restartWithFile(const QString& path) { Preferences::setStore(std::make_unique<JsonFilePreferenceStore>(path)); }
+
+    std::unique_ptr<QWidget> screen_;
+    QVBoxLayout* column_ = nullptr;
+};
+
+TEST_F(HintCardTest, AShownCardCarriesItsTextAndTheGotItButton)
+{
+    HintCard* card = addCard(QStringLiteral("archive_match_actions"));
+    EXPECT_TRUE(card->isVisible());
+    EXPECT_TRUE(card->findChild<QLabel*>(QStringLiteral("hint-card-text"))->text().contains(
+        QStringLiteral("Tap a match to open it.")));
+    EXPECT_EQ(card->closeButton()->toolTip(), QStringLiteral("Got it"));
+    // The box plus the 12 pixels kept free below it.
+    EXPECT_GE(card->height(), 12 + 10 + 10 + 18);
+}
+
+TEST_F(HintCardTest, ADismissedHintStaysHiddenAfterARestart)
+{
+    const QString file = tempPath(QStringLiteral("preferences.json"));
+    restartWithFile(file);
+    HintCard* card = addCard(QStringLiteral("calendar_views_and_attendance"));
+    HintCard* other = addCard(QStringLiteral("trash_privacy"));
+    // A card already on screen keeps its state when another with its id closes.
+    HintCard* twin = addCard(QStringLiteral("calendar_views_and_attendance"));
+    ASSERT_TRUE(card->isVisible());
+
+    QTest::mouseClick(card->closeButton(), Qt::LeftButton);
+    EXPECT_FALSE(card->isVisible());
+    EXPECT_TRUE(card->isDismissed());
+    EXPECT_TRUE(twin->isVisible());
+    EXPECT_EQ(Preferences::store().getStringList(QStringLiteral("onboarding_hints_dismissed_v1")),
+              QStringList{QStringLiteral("calendar_views_and_attendance")});
+
+    restartWithFile(file);
+    screen_ = std::make_unique<QWidget>();
+    column_ = new QVBoxLayout(screen_.get());
+    column_->setContentsMargins(0, 0, 0, 0);
+    screen_->show();
+    HintCard* again = addCard(QStringLiteral("calendar_views_and_attendance"));
+    HintCard* stillShown = addCard(QStringLiteral("trash_privacy"));
+    EXPECT_FALSE(again->isVisible());
+    EXPECT_TRUE(stillShown->isVisible());
+    // Hidden from the start: it takes no room in the screen's column.
+    EXPECT_EQ(stillShown->y(), 0);
+    (void)other;
+
+    // Resetting the hints in the settings shows every card again.
+    ASSERT_EQ(OnboardingService::resetHints(), WriteResult::saved);
+    EXPECT_TRUE(addCard(QStringLiteral("calendar_views_and_attendance"))->isVisible());
+}
+
+TEST_F(HintCardTest, ScreenshotOfACard)
+{
+    addCard(QStringLiteral("report_pdf_export"));
+    auto* chart = new HintCard(QStringLiteral("player_detail_chart"), HintIcon::chart,
+                               AppLocale::textsOf(screen_.get()).dataPlayersHint(), screen_.get());
+    column_->insertWidget(0, chart);
+    column_->addStretch(1);
+    screen_->setStyleSheet(QStringLiteral("background: white;"));
+    EXPECT_TRUE(uitest::renderToPng(screen_.get(), uitest::screenshotDir() + QStringLiteral("/hint-cards.png")));
+}
+
+} // namespace
