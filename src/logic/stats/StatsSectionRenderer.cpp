@@ -307,10 +307,14 @@ void StatsSectionRenderer::paintTitleBlock(QPainter& painter) const
 
 void StatsSectionRenderer::paintFrozenLabel(QPainter& painter) const
 {
-    painter.setFont(font(13, 900));
+    const QFont labelFont = font(13, 900);
+    painter.setFont(labelFont);
     painter.setPen(rgb(figures_.isWholeMatch() ? kWholeMatchTitle : kSetTitle));
-    const QRectF box(kNameInset, kHeaderHeight + kTitleTopInset, size_.width() - 2 * kNameInset,
-                     titleBlockHeight() - kTitleTopInset);
+    // The first line sits on the middle of the title line beside it, level with the score chip.
+    const qreal firstLineTop =
+        kTitleTopInset + std::max<qreal>(0, (kTitleHeight - kTitleTopInset - QFontMetricsF(labelFont).height()) / 2);
+    const QRectF box(kNameInset, kHeaderHeight + firstLineTop, size_.width() - 2 * kNameInset,
+                     titleBlockHeight() - firstLineTop);
     painter.save();
     painter.setClipRect(QRectF(0, kHeaderHeight, size_.width(), titleBlockHeight()));
     drawTwoLines(painter, box, label());
