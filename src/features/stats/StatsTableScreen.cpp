@@ -269,6 +269,7 @@ void StatsTableScreen::buildUi()
     });
 
     for (StatsTableView* view : {wideTable_, dataTable_, nameColumn_}) {
+        view->setEditableSections(&StatsTableScreen::countsEditable);
         connect(view, &StatsTableView::countCellTapped, this,
                 [this, view](int section, const StatsSectionRenderer::CountCell& cell) {
                     onCountCellTapped(view, section, cell);
@@ -405,8 +406,7 @@ void StatsTableScreen::onCountCellTapped(const StatsTableView* view, int section
                                          const StatsSectionRenderer::CountCell& cell)
 {
     const StatsSectionFigures& section = view->sections()[size_t(sectionIndex)]->figures();
-    // Only a set's own counts can be corrected, and never on a followed team's copy.
-    if (section.isWholeMatch() || ReadOnlyMode::active() || editor_)
+    if (!countsEditable(section) || editor_)
         return;
     const PlayerStatsLine& line = section.players[size_t(cell.playerIndex)];
     const StatsCountEditorDialog::Subject subject{line.number,          line.name, cell.skill, cell.rating,
@@ -420,6 +420,12 @@ void StatsTableScreen::onCountCellTapped(const StatsTableView* view, int section
             applyCount(playerId, cell.skill, cell.rating, setNumber, *editor_->count());
     });
     editor_->open();
+}
+
+bool StatsTableScreen::countsEditable(const StatsSectionFigures& section)
+{
+    // Only a set's own counts can be corrected, and never on a followed team's copy.
+    return !section.isWholeMatch() && !ReadOnlyMode::active();
 }
 
 void StatsTableScreen::applyCount(qint64 playerId, Skill skill, Evaluation rating, int setNumber, int count)

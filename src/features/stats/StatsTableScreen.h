@@ -126,6 +126,7 @@ private:
     void onHorizontalScroll(int value);
     void onCountCellTapped(const StatsTableView* view, int sectionIndex, const StatsSectionRenderer::CountCell& cell);
     void onNameDoubleClicked(const StatsTableView* view, int sectionIndex, int playerIndex);
+    static bool countsEditable(const StatsSectionFigures& section);
     void applyCount(qint64 playerId, Skill skill, Evaluation rating, int setNumber, int count);
     void showNotice(const QString& text, QRgb background, int width, int durationMs, bool bold);
     bool landscape() const { return width() > height(); }

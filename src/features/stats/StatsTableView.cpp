@@ -16,6 +16,7 @@ StatsTableView::StatsTableView(QWidget* parent) : QAbstractScrollArea(parent)
     palette.setColor(QPalette::Base, Qt::white);
     palette.setColor(QPalette::Window, Qt::white);
     viewport()->setPalette(palette);
+    viewport()->setMouseTracking(true);
     verticalScrollBar()->setSingleStep(StatsSectionRenderer::kRowHeight);
     horizontalScrollBar()->setSingleStep(35);
 }
@@ -33,6 +34,11 @@ void StatsTableView::relayout(qreal width)
         section->layout(width);
     updateScrollRanges();
     viewport()->update();
+}
+
+void StatsTableView::setEditableSections(std::function<bool(const StatsSectionFigures&)> editable)
+{
+    editable_ = std::move(editable);
 }
 
 void StatsTableView::setCentred(bool centred)
@@ -152,8 +158,20 @@ void StatsTableView::mousePressEvent(QMouseEvent* event)
 
 void StatsTableView::mouseMoveEvent(QMouseEvent* event)
 {
-    if (!pressAt_)
+    if (!pressAt_) {
+        bool overEditable = false;
+        if (editable_) {
+            if (const auto hit = hitAt(event->position().toPoint())) {
+                const StatsSectionRenderer& section = *sections_[size_t(hit->section)];
+                overEditable = section.countCellAt(hit->inSection) && editable_(section.figures());
+            }
+        }
+        if (overEditable)
+            viewport()->setCursor(Qt::PointingHandCursor);
+        else
+            viewport()->unsetCursor();
         return;
+    }
     const QPoint delta = event->position().toPoint() - *pressAt_;
     if (!dragging_ && delta.manhattanLength() < kDragThreshold)
         return;

@@ -4,6 +4,7 @@
 
 #include <QAbstractScrollArea>
 #include <QPoint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -26,6 +27,10 @@ public:
     const std::vector<std::unique_ptr<StatsSectionRenderer>>& sections() const { return sections_; }
     // Lays every section out again for a new width (the frozen name column).
     void relayout(qreal width);
+
+    // Which sections' counts can be corrected right now: the pointer turns into a
+    // hand over them. Taps are reported for every count cell either way.
+    void setEditableSections(std::function<bool(const StatsSectionFigures&)> editable);
 
     // Space under the viewport, so a view without a sideways scroll bar lines up
     // with a neighbour that has one.
@@ -67,4 +72,5 @@ private:
     std::optional<QPoint> pressAt_;
     QPoint pressScroll_;
     bool dragging_ = false;
+    std::function<bool(const StatsSectionFigures&)> editable_;
 };

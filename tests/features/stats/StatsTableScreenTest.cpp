@@ -290,6 +290,81 @@ TEST_F(StatsTableScreenTest, EmptyRosterShowsOnlyTheWholeMatch)
     EXPECT_EQ(summaryValues(screen), (QStringList{"0", "0.0%", "0"}));
 }
 
+TEST_F(StatsTableScreenTest, ActiveTeamThatIsNeitherSideGivesNoSideAndNoCaptain)
+{
+    match->ourTeamName = QStringLiteral("Other Club");
+    match->myTeamIsHome.reset();  // the first save had stored the side
+    StatsTableScreen* screen = open({1400, 900});
+    EXPECT_FALSE(screen->resolvedSide().has_value());
+    EXPECT_FALSE(screen->captainNumber().has_value());
+
+    // A captain number given by the caller wins over the active team's.
+    match->ourTeamName = QStringLiteral("Volley KELM");
+    StatsTableOptions options;
+    options.captainNumber = 10;
+    screen = open({1400, 900}, QStringLiteral("en"), options);
+    EXPECT_EQ(screen->resolvedSide(), true);
+    EXPECT_EQ(screen->captainNumber(), 10);
+}
+
+TEST_F(StatsTableScreenTest, WithoutSetNumbersOnlyTheWholeMatchIsShownAndNothingIsEditable)
+{
+    StatsTableOptions options;
+    options.setNumbers = std::vector<int>{};
+    options.title = QStringLiteral("3 matches");
+    options.headerColor = QColor(0xFF1565C0);
+    StatsTableScreen* screen = open({1400, 900}, QStringLiteral("en"), options);
+    EXPECT_EQ(screen->titleLabel()->text(), "3 matches");
+    EXPECT_EQ(labelsOf(screen->wideTable()), (QStringList{"MATCH TOTAL"}));
+    EXPECT_TRUE(screen->figures().playedSets.empty());
+    clickCell(screen->wideTable(), 0, 0, S::serve, E::perfect);
+    EXPECT_EQ(screen->countEditor(), nullptr);
+}
+
+TEST_F(StatsTableScreenTest, LandscapeWindowsGetTheLowBarAndTheCompactSummary)
+{
+    StatsTableScreen* screen = open({1200, 800});
+    const int landscapeSummary = screen->summary()->height();
+    EXPECT_EQ(screen->titleLabel()->parentWidget()->height(), 40);
+    host->resize(800, 1200);
+    screen->resize(800, 1200);
+    uitest::processEvents();
+    EXPECT_EQ(screen->titleLabel()->parentWidget()->height(), 56);
+    EXPECT_GT(screen->summary()->height(), landscapeSummary);
+}
+
+TEST_F(StatsTableScreenTest, PanelSitsBesideTheWideTableAndInTheSheetOfTheNarrowOne)
+{
+    std::vector<std::pair<bool, std::vector<int>>> built;  // in the sheet?, played sets
+    StatsTableScreen* screen = open({1400, 900});
+    screen->setAnalysisPanelFactory([&](const StatsPanelContext& context, QWidget* parent) {
+        built.emplace_back(context.inDetailsSheet, context.figures.playedSets);
+        auto* panel = new QLabel(QStringLiteral("panel"), parent);
+        panel->setObjectName(context.inDetailsSheet ? QStringLiteral("sheetPanel") : QStringLiteral("sidePanel"));
+        return panel;
+    });
+    uitest::processEvents();
+    ASSERT_EQ(built.size(), 1u);
+    EXPECT_FALSE(built[0].first);
+    EXPECT_EQ(built[0].second, (std::vector<int>{1, 2}));
+    QWidget* side = screen->findChild<QWidget*>(QStringLiteral("sidePanel"));
+    ASSERT_NE(side, nullptr);
+    EXPECT_TRUE(side->isVisible());
+    EXPECT_EQ(side->parentWidget()->parentWidget()->width(), StatsTableScreen::kPanelWidth);
+
+    host->resize(700, 900);
+    screen->resize(700, 900);
+    uitest::processEvents();
+    EXPECT_FALSE(screen->isWideLayout());
+    QTest::mouseClick(screen->bottomBar(), Qt::LeftButton);
+    uitest::processEvents();
+    ASSERT_EQ(built.size(), 2u);
+    EXPECT_TRUE(built[1].first);
+    QWidget* inSheet = screen->findChild<QWidget*>(QStringLiteral("sheetPanel"));
+    ASSERT_NE(inSheet, nullptr);
+    EXPECT_TRUE(inSheet->isVisible());
+}
+
 // Renders both layouts in two languages for a look at them.
 TEST_F(StatsTableScreenTest, RendersBothLayoutsToPng)
 {
