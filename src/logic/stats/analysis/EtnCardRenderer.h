@@ -1,0 +1,40 @@
+#pragma once
+
+#include "logic/stats/analysis/AnalysisCard.h"
+#include "logic/stats/analysis/EtnCard.h"
+
+#include <QString>
+
+class AppLocalizations;
+
+// The ETN card: serve, reception and attack errors per set and in total, their
+// sum, and the note that says what ETN counts. The grid scrolls sideways when it
+// does not fit; the note stays below it.
+class EtnCardRenderer : public AnalysisCard {
+public:
+    static constexpr qreal kLabelWidth = 160;
+    static constexpr qreal kColumnWidth = 48;
+    static constexpr qreal kHeaderHeight = 30;
+    static constexpr qreal kRowHeight = 42;
+    static constexpr qreal kIconSize = 15;
+
+    EtnCardRenderer(EtnCardFigures figures, const AppLocalizations& texts,
+                    QString fontFamily = QStringLiteral("Roboto"));
+
+    qreal layout(qreal width) override;
+    void paint(QPainter& painter) const override;
+    qreal overflow() const override;
+    QRectF scrollRect() const override;
+    void setScrollOffset(qreal offset) override;
+    qreal scrollOffset() const override { return offset_; }
+
+    const EtnCardFigures& figures() const { return figures_; }
+    qreal gridWidth() const;
+    qreal gridHeight() const;
+
+private:
+    EtnCardFigures figures_;
+    const AppLocalizations& texts_;
+    QString fontFamily_;
+    qreal offset_ = 0;
+};
