@@ -111,7 +111,7 @@ void AnalysisPanel::paintScrollIndicators(QPainter& painter) const
         if (!card || card->overflow() <= 0)
             continue;
         const QRectF area = card->scrollRect().translated(placed.card.topLeft());
-        const QRectF track(area.left(), area.bottom() - 3, area.width(), 3);
+        const QRectF track(area.left(), area.bottom() + 2, area.width(), 3);
         const qreal content = area.width() + card->overflow();
         const qreal thumbWidth = track.width() * area.width() / content;
         const qreal thumbLeft = track.left() + (track.width() - thumbWidth) * card->scrollOffset() / card->overflow();

@@ -27,7 +27,7 @@ struct AnalysisPanelState {
 class AnalysisPanel : public QWidget {
     Q_OBJECT
 public:
-    static constexpr int kMargin = 16;
+    static constexpr int kMargin = 12;
 
     AnalysisPanel(const StatsPanelContext& context, std::shared_ptr<AnalysisPanelState> state,
                   QWidget* parent = nullptr);

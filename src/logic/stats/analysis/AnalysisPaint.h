@@ -14,7 +14,7 @@ class QPainter;
 class AnalysisPaint {
 public:
     static constexpr qreal kCardRadius = 12;
-    static constexpr qreal kCardPadding = 12;
+    static constexpr qreal kCardPadding = 10;
     static constexpr QRgb kCardBorder = 0xFFCFD8DC;
     static constexpr QRgb kInk = 0xFF263238;
     static constexpr QRgb kTitleInk = 0xFF37474F;

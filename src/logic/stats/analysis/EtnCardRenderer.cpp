@@ -38,9 +38,15 @@ EtnCardRenderer::EtnCardRenderer(EtnCardFigures figures, const AppLocalizations&
 {
 }
 
+qreal EtnCardRenderer::labelWidth() const
+{
+    const qreal columns = kColumnWidth * qreal(figures_.sets.size() + 1);
+    return std::clamp(size_.width() - 2 * P::kCardPadding - columns, kMinLabelWidth, kLabelWidth);
+}
+
 qreal EtnCardRenderer::gridWidth() const
 {
-    return kLabelWidth + kColumnWidth * qreal(figures_.sets.size() + 1);
+    return labelWidth() + kColumnWidth * qreal(figures_.sets.size() + 1);
 }
 
 // Header, a divider, three rows with two light dividers, a divider and the total row.
@@ -74,8 +80,9 @@ void EtnCardRenderer::paint(QPainter& p) const
 
     const size_t columns = figures_.sets.size();
     const qreal width = gridWidth();
-    const qreal totX = kLabelWidth + kColumnWidth * qreal(columns);
-    const auto columnX = [](size_t index) { return kLabelWidth + kColumnWidth * qreal(index); };
+    const qreal labelWidth = this->labelWidth();
+    const qreal totX = labelWidth + kColumnWidth * qreal(columns);
+    const auto columnX = [labelWidth](size_t index) { return labelWidth + kColumnWidth * qreal(index); };
 
     const QFont header = P::font(fontFamily_, 11, 700);
     for (size_t i = 0; i < columns; ++i) {
@@ -103,7 +110,7 @@ void EtnCardRenderer::paint(QPainter& p) const
         paintAnalysisIcon(p, QRectF(4, y + (kRowHeight - kIconSize) / 2, kIconSize, kIconSize), style.icon,
                           P::color(style.color));
         const QFont labelFont = P::font(fontFamily_, 12, total ? 800 : 500);
-        P::wrappedText(p, QRectF(4 + kIconSize + 8, y, kLabelWidth - kIconSize - 16, kRowHeight), labelFont,
+        P::wrappedText(p, QRectF(4 + kIconSize + 8, y, labelWidth - kIconSize - 16, kRowHeight), labelFont,
                        P::color(total ? P::kInk : kLabelInk), labels[row], 2, Qt::AlignLeft | Qt::AlignVCenter);
 
         const auto cell = [&](const QRectF& rect, int count, bool inTot) {

@@ -12,7 +12,10 @@ class AppLocalizations;
 // does not fit; the note stays below it.
 class EtnCardRenderer : public AnalysisCard {
 public:
+    // The label column is 160 wide and gives way to the set columns down to 100
+    // (labels then wrap) before the grid scrolls.
     static constexpr qreal kLabelWidth = 160;
+    static constexpr qreal kMinLabelWidth = 100;
     static constexpr qreal kColumnWidth = 48;
     static constexpr qreal kHeaderHeight = 30;
     static constexpr qreal kRowHeight = 42;
@@ -30,6 +33,7 @@ public:
 
     const EtnCardFigures& figures() const { return figures_; }
     qreal gridWidth() const;
+    qreal labelWidth() const;
     qreal gridHeight() const;
 
 private:

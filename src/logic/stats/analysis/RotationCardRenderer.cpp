@@ -80,6 +80,17 @@ QRectF RotationCardRenderer::selectorRect() const
     return QRectF(P::kCardPadding, P::kCardPadding, width, P::kSelectorHeight);
 }
 
+qreal RotationCardRenderer::labelWidth() const
+{
+    const QFont font = P::font(fontFamily_, 12, 700);
+    qreal widest = 0;
+    for (const RotationRow& row : figures_.rows)
+        widest = std::max(widest, P::textWidth(font, row.label));
+    const qreal inner = size_.width() - 2 * P::kCardPadding;
+    // Never so wide that the bars lose more than half of the row.
+    return std::clamp(widest + 6, kLabelWidth, std::max(kLabelWidth, inner / 3));
+}
+
 qreal RotationCardRenderer::rowsTop() const { return P::kCardPadding + P::kSelectorHeight + kSelectorGap; }
 
 qreal RotationCardRenderer::layout(qreal width)
@@ -106,8 +117,8 @@ std::pair<QRectF, QRectF> RotationCardRenderer::barRects(size_t index) const
 {
     const RotationRow& row = figures_.rows[index];
     const qreal inner = size_.width() - 2 * P::kCardPadding;
-    const qreal half = std::max<qreal>(0, (inner - kLabelWidth - 2 * kCountWidth - 1 - kBalanceWidth) / 2);
-    const qreal centre = P::kCardPadding + kLabelWidth + kCountWidth + half;
+    const qreal half = std::max<qreal>(0, (inner - labelWidth() - 2 * kCountWidth - 1 - kBalanceWidth) / 2);
+    const qreal centre = P::kCardPadding + labelWidth() + kCountWidth + half;
     const qreal top = rowsTop() + qreal(index) * rowHeight() + (rowHeight() - kBarHeight) / 2;
     const qreal lost = half * row.themFraction;
     const qreal won = half * row.usFraction;
@@ -125,7 +136,8 @@ void RotationCardRenderer::paint(QPainter& p) const
                     Qt::AlignLeft | Qt::AlignVCenter);
         return;
     }
-    const qreal half = std::max<qreal>(0, (inner - kLabelWidth - 2 * kCountWidth - 1 - kBalanceWidth) / 2);
+    const qreal labels = labelWidth();
+    const qreal half = std::max<qreal>(0, (inner - labels - 2 * kCountWidth - 1 - kBalanceWidth) / 2);
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
     for (size_t i = 0; i < figures_.rows.size(); ++i) {
@@ -133,9 +145,9 @@ void RotationCardRenderer::paint(QPainter& p) const
         const qreal top = rowsTop() + qreal(i) * rowHeight();
         const qreal mid = top + rowHeight() / 2;
         qreal x = P::kCardPadding;
-        P::lineText(p, QRectF(x, top, kLabelWidth, rowHeight()), P::font(fontFamily_, 12, 700), P::color(P::kInk),
-                    row.label, Qt::AlignLeft | Qt::AlignVCenter);
-        x += kLabelWidth;
+        P::lineText(p, QRectF(x, top, labels, rowHeight()), P::font(fontFamily_, 12, 700), P::color(P::kInk), row.label,
+                    Qt::AlignLeft | Qt::AlignVCenter);
+        x += labels;
         P::lineText(p, QRectF(x, top, kCountWidth, rowHeight()), P::font(fontFamily_, 11, 400), P::color(kLost),
                     QString::number(row.them), Qt::AlignLeft | Qt::AlignVCenter);
         x += kCountWidth + half;

@@ -13,6 +13,7 @@ class AppLocalizations;
 // centre line, and the balance; a note says how to read it.
 class RotationCardRenderer : public AnalysisCard {
 public:
+    // The label column is 44 wide, wider when a label needs it ("Rotation 6").
     static constexpr qreal kLabelWidth = 44;
     static constexpr qreal kCountWidth = 20;
     static constexpr qreal kBalanceWidth = 34;
@@ -41,6 +42,8 @@ public:
     QString note() const;
     // A row's bars in card coordinates: lost (left) and won (right).
     std::pair<QRectF, QRectF> barRects(size_t row) const;
+
+    qreal labelWidth() const;
 
 private:
     qreal rowHeight() const { return kCentreHeight + 2 * kRowSpacing; }

@@ -32,9 +32,15 @@ ScoreCardRenderer::ScoreCardRenderer(ScoreCardFigures figures, QString fontFamil
 {
 }
 
+qreal ScoreCardRenderer::labelWidth() const
+{
+    const qreal columns = kColumnWidth * qreal(figures_.sets.size() + 1);
+    return std::clamp(size_.width() - 2 * P::kCardPadding - columns, kMinLabelWidth, kLabelWidth);
+}
+
 qreal ScoreCardRenderer::gridWidth() const
 {
-    return kLabelWidth + kColumnWidth * qreal(figures_.sets.size() + 1);
+    return labelWidth() + kColumnWidth * qreal(figures_.sets.size() + 1);
 }
 
 qreal ScoreCardRenderer::layout(qreal width)
@@ -65,7 +71,8 @@ void ScoreCardRenderer::paint(QPainter& p) const
 
     const qreal rowHeight = figures_.teamRowHeight;
     const size_t columns = figures_.sets.size();
-    const auto columnX = [](size_t index) { return kLabelWidth + kColumnWidth * qreal(index); };
+    const qreal labelWidth = this->labelWidth();
+    const auto columnX = [labelWidth](size_t index) { return labelWidth + kColumnWidth * qreal(index); };
 
     const QFont header = P::font(fontFamily_, 11, 700);
     for (size_t i = 0; i < columns; ++i) {
@@ -78,7 +85,7 @@ void ScoreCardRenderer::paint(QPainter& p) const
 
     qreal y = kHeaderHeight + 1;
     for (const ScoreRow& row : figures_.rows) {
-        P::wrappedText(p, QRectF(0, y, kLabelWidth - 8, rowHeight), P::font(fontFamily_, 12, 700), P::color(P::kInk),
+        P::wrappedText(p, QRectF(0, y, labelWidth - 8, rowHeight), P::font(fontFamily_, 12, 700), P::color(P::kInk),
                        row.name, 4, Qt::AlignLeft | Qt::AlignVCenter);
         for (size_t i = 0; i < columns && i < row.sets.size(); ++i)
             scoreCell(p, QRectF(columnX(i), y, kColumnWidth, rowHeight), row.sets[i], fontFamily_);

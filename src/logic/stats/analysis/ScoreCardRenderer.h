@@ -9,7 +9,10 @@
 // set, whether the user's team won it. The grid scrolls sideways when it does not fit.
 class ScoreCardRenderer : public AnalysisCard {
 public:
+    // The name column is 120 wide and gives way to the set columns down to 96
+    // before the grid scrolls.
     static constexpr qreal kLabelWidth = 120;
+    static constexpr qreal kMinLabelWidth = 96;
     static constexpr qreal kColumnWidth = 48;
     static constexpr qreal kHeaderHeight = 30;
     static constexpr qreal kWinnerRowHeight = 24;
@@ -26,6 +29,7 @@ public:
 
     const ScoreCardFigures& figures() const { return figures_; }
     qreal gridWidth() const;
+    qreal labelWidth() const;
 
 private:
     ScoreCardFigures figures_;
