@@ -586,6 +586,6 @@ void TrashService::setSignedInCheck(std::function<bool()> check) { TrashExits::s
 
 bool TrashService::isTrashId(const QString& id)
 {
-    static const QRegularExpression form(QStringLiteral("^[0-9]+_[0-9]+$"));
+    static const QRegularExpression form(QRegularExpression::anchoredPattern(QStringLiteral("[0-9]+_[0-9]+")));
     return form.match(id).hasMatch();
 }
