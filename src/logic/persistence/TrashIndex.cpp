@@ -23,12 +23,13 @@ TrashIndex TrashIndex::read(PreferenceStore& prefs)
         Slot slot;
         try {
             slot.entry = TrashEntry::fromJson(element);
-        } catch (const std::exception& e) {
-            qWarning().noquote() << "Cestino: voce illeggibile conservata:" << e.what();
+        } catch (const std::exception&) {
             slot.stored = element;
         }
         index.slots_.push_back(std::move(slot));
     }
+    if (const int kept = index.unreadableCount())
+        qWarning().noquote() << "Cestino: voci illeggibili conservate:" << kept;
     return index;
 }
 

@@ -6,6 +6,8 @@
 #include "logic/persistence/TeamDataService.h"
 #include "logic/persistence/TrashIndex.h"
 
+#include <QFile>
+
 namespace {
 
 class LocalDataWipeTest : public TrashStoreTest {
@@ -148,6 +150,24 @@ TEST_F(LocalDataWipeTest, RecognisesTheCopiesSetAside)
         EXPECT_TRUE(LocalDataWipe::isAsideCopyKey(QString::fromLatin1(key))) << key;
     for (const char* key : {"teams_v1", "corrupt", "x_corrupt_", "x_corrupted", "x_corrupt_2a"})
         EXPECT_FALSE(LocalDataWipe::isAsideCopyKey(QString::fromLatin1(key))) << key;
+}
+
+TEST_F(LocalDataWipeTest, RemovesTheCopyOfAnUnreadablePreferenceFile)
+{
+    const QString path = tempPath(QStringLiteral("preferences.json"));
+    {
+        QFile broken(path);
+        ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+        broken.write("{\"teams_v1\": [ {\"teamName\": \"Lions\"");
+    }
+    store = nullptr;
+    Preferences::setStore(std::make_unique<JsonFilePreferenceStore>(path));
+    Preferences::store().setString(QStringLiteral("app_language"), QStringLiteral("de"));  // sets the old file aside
+    ASSERT_TRUE(QFile::exists(path + QStringLiteral(".unreadable")));
+
+    ASSERT_EQ(LocalDataWipe::wipeAll(), WriteResult::saved);
+    EXPECT_FALSE(QFile::exists(path + QStringLiteral(".unreadable")));
+    EXPECT_EQ(Preferences::store().getString(QStringLiteral("app_language")), QStringLiteral("de"));
 }
 
 } // namespace
