@@ -9,7 +9,10 @@ namespace {
 
 // The team id only ever becomes part of a key inside the one preference document,
 // never a file name.
-QString keyOf(const QString& teamId) { return QStringLiteral("match_objectives_default_v1_") + teamId; }
+QString keyOf(const QString& teamId)
+{
+    return QStringLiteral("match_objectives_default_v1_") + teamId;
+}
 
 std::optional<MatchObjectives> readObjectives(const QString& text)
 {

@@ -5,7 +5,7 @@
 
 namespace {
 
-class MatchObjectivesServiceTest : public VkTest {};
+class MatchObjectivesServiceTest : public VkTest { };
 
 TEST_F(MatchObjectivesServiceTest, DefaultsPerTeam)
 {
@@ -22,17 +22,18 @@ TEST_F(MatchObjectivesServiceTest, DefaultsPerTeam)
 
 TEST_F(MatchObjectivesServiceTest, UnreadableDefaultsReadAsNoneAndAreKeptAside)
 {
-    const char* unreadable[] = {"not json", "[1]", R"({"serveEffMin":"low"})"};
+    const char* unreadable[] = { "not json", "[1]", R"({"serveEffMin":"low"})" };
     for (const char* text : unreadable) {
         prefs().clear();
         prefs().setString("match_objectives_default_v1_t1", text);
         EXPECT_FALSE(MatchObjectivesService::loadTeamDefault(QStringLiteral("t1")).has_value()) << text;
-        EXPECT_EQ(MatchObjectivesService::saveTeamDefault(QStringLiteral("t1"), MatchObjectives{}), WriteResult::saved);
+        EXPECT_EQ(
+            MatchObjectivesService::saveTeamDefault(QStringLiteral("t1"), MatchObjectives {}), WriteResult::saved);
         EXPECT_EQ(prefs().getString("match_objectives_default_v1_t1_corrupt"), QString::fromUtf8(text));
     }
     prefs().clear();
     prefs().setString("match_objectives_default_v1_t1", "{}");
-    EXPECT_EQ(MatchObjectivesService::loadTeamDefault(QStringLiteral("t1")), MatchObjectives{});
+    EXPECT_EQ(MatchObjectivesService::loadTeamDefault(QStringLiteral("t1")), MatchObjectives {});
 }
 
 } // namespace
