@@ -2,8 +2,8 @@
 
 namespace {
 
-constexpr TrashKind kKinds[] = {TrashKind::match, TrashKind::event, TrashKind::sheet, TrashKind::catalog,
-                                TrashKind::team};
+constexpr TrashKind kKinds[]
+    = { TrashKind::match, TrashKind::event, TrashKind::sheet, TrashKind::catalog, TrashKind::team };
 
 // Milliseconds beyond which a deletion time cannot be turned into microseconds
 // safely (far past the year 9999).
@@ -101,4 +101,7 @@ TrashEntry TrashEntry::copyWith(bool markedSynced) const
     return e;
 }
 
-DateTime TrashEntry::expiresAt(int days) const { return deletedAt.addMicros(qint64(days) * 24 * 3600 * 1000000LL); }
+DateTime TrashEntry::expiresAt(int days) const
+{
+    return deletedAt.addMicros(qint64(days) * 24 * 3600 * 1000000LL);
+}

@@ -4,7 +4,10 @@
 
 namespace {
 
-Json parsed(const char* text) { return *json::parse(QByteArray(text)); }
+Json parsed(const char* text)
+{
+    return *json::parse(QByteArray(text));
+}
 
 TEST(TrashEntryTest, WritesItsKeysInOrderAndOnlyTheSetOnes)
 {
@@ -15,14 +18,15 @@ TEST(TrashEntryTest, WritesItsKeysInOrderAndOnlyTheSetOnes)
     e.deletedAt = DateTime::fromMicrosSinceEpoch(1763152265123000LL, true);
     e.sheets = 1;
     EXPECT_EQ(json::dump(e.toJson()),
-              R"({"id":"1763152265123456_0","kind":"team","title":"Bears","deletedAt":1763152265123,"sheets":1})");
+        R"({"id":"1763152265123456_0","kind":"team","title":"Bears","deletedAt":1763152265123,"sheets":1})");
 
     e.kind = TrashKind::match;
     e.sheets = 0;
     e.itemDate = DateTime::fromParts(2025, 11, 3, 20, 30);
     e.synced = true;
-    EXPECT_EQ(json::dump(e.toJson()), R"({"id":"1763152265123456_0","kind":"match","title":"Bears",)"
-                                      R"("deletedAt":1763152265123,"itemDate":"2025-11-03T20:30:00.000","synced":true})");
+    EXPECT_EQ(json::dump(e.toJson()),
+        R"({"id":"1763152265123456_0","kind":"match","title":"Bears",)"
+        R"("deletedAt":1763152265123,"itemDate":"2025-11-03T20:30:00.000","synced":true})");
     EXPECT_EQ(TrashEntry::fromJson(e.toJson()), e);
 }
 
@@ -38,12 +42,12 @@ TEST(TrashEntryTest, ReadsLenientlyWhereAllowedAndRefusesTheRest)
     EXPECT_FALSE(lenient.synced);
 
     const char* unreadable[] = {
-        R"({"kind":"match","deletedAt":5})",                       // no id
-        R"({"id":"1_0","kind":"boat","deletedAt":5})",             // unknown kind
-        R"({"id":"1_0","deletedAt":5})",                           // no kind
-        R"({"id":"1_0","kind":"match"})",                          // no deletion time
-        R"({"id":"1_0","kind":"match","deletedAt":5.0})",          // not an integer
-        R"({"id":"1_0","kind":"match","deletedAt":5,"itemDate":7})",  // a date that is not text
+        R"({"kind":"match","deletedAt":5})", // no id
+        R"({"id":"1_0","kind":"boat","deletedAt":5})", // unknown kind
+        R"({"id":"1_0","deletedAt":5})", // no kind
+        R"({"id":"1_0","kind":"match"})", // no deletion time
+        R"({"id":"1_0","kind":"match","deletedAt":5.0})", // not an integer
+        R"({"id":"1_0","kind":"match","deletedAt":5,"itemDate":7})", // a date that is not text
         R"({"id":"1_0","kind":"match","deletedAt":5,"events":"2"})",
         R"({"id":"1_0","kind":"match","deletedAt":99999999999999999})",
         R"([1])",

@@ -12,8 +12,7 @@
 
 namespace {
 
-template <class List>
-List ofTeam(const List& records, const QString& teamId)
+template <class List> List ofTeam(const List& records, const QString& teamId)
 {
     List out;
     for (const auto& r : records) {
@@ -23,8 +22,7 @@ List ofTeam(const List& records, const QString& teamId)
     return out;
 }
 
-template <class List>
-List notOfTeam(const List& records, const QString& teamId)
+template <class List> List notOfTeam(const List& records, const QString& teamId)
 {
     List out;
     for (const auto& r : records) {
@@ -61,8 +59,8 @@ WriteResult TeamDataService::deleteTeamAndData(const QString& teamId, bool trash
 
     if (trash) {
         const QList<TeamProfile> teams = TeamsService::loadAll();
-        const auto team =
-            std::find_if(teams.begin(), teams.end(), [&teamId](const TeamProfile& t) { return t.id == teamId; });
+        const auto team
+            = std::find_if(teams.begin(), teams.end(), [&teamId](const TeamProfile& t) { return t.id == teamId; });
         if (team != teams.end()) {
             const WriteResult kept = TrashService::recordTeam(*team, matches, events, sheets);
             if (kept != WriteResult::saved) {

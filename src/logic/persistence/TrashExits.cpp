@@ -119,7 +119,7 @@ WriteResult TrashExits::acknowledge(const QString& localId)
     PreferenceStore& prefs = Preferences::store();
     ExitList list = readList(prefs);
     if (list.unreadableText)
-        return WriteResult::saved;  // nothing readable to acknowledge; leave the text as it is
+        return WriteResult::saved; // nothing readable to acknowledge; leave the text as it is
     const auto before = list.records.size();
     Json kept = Json::array();
     for (const Json& record : list.records) {
@@ -132,9 +132,15 @@ WriteResult TrashExits::acknowledge(const QString& localId)
     return writeList(prefs, list);
 }
 
-WriteResult TrashExits::clear() { return writeResultOf(Preferences::store().remove(kKey)); }
+WriteResult TrashExits::clear()
+{
+    return writeResultOf(Preferences::store().remove(kKey));
+}
 
-void TrashExits::setSignedInCheck(std::function<bool()> check) { signedInCheck() = std::move(check); }
+void TrashExits::setSignedInCheck(std::function<bool()> check)
+{
+    signedInCheck() = std::move(check);
+}
 
 bool TrashExits::signedIn()
 {

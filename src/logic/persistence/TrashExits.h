@@ -38,7 +38,7 @@ public:
     // Appends the entry's exit record, if it has one. Failures are logged, never thrown.
     static WriteResult queue(const TrashEntry& entry, const QString& reason, bool payloadStored);
 
-    static std::vector<Json> pending();  // the queued records, in queue order
+    static std::vector<Json> pending(); // the queued records, in queue order
     // Removes every record whose "local_id" is `localId`; the key goes with the last one.
     static WriteResult acknowledge(const QString& localId);
     static WriteResult clear();

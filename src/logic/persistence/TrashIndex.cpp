@@ -60,7 +60,10 @@ int TrashIndex::unreadableCount() const
     return n;
 }
 
-void TrashIndex::append(const TrashEntry& entry) { slots_.push_back(Slot{entry, Json()}); }
+void TrashIndex::append(const TrashEntry& entry)
+{
+    slots_.push_back(Slot { entry, Json() });
+}
 
 QList<TrashEntry> TrashIndex::removeIf(const std::function<bool(const TrashEntry&)>& selects)
 {

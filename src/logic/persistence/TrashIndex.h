@@ -23,10 +23,10 @@ public:
 
     static TrashIndex read(PreferenceStore& prefs);
 
-    QList<TrashEntry> entries() const;  // the readable entries, in stored order
-    std::optional<TrashEntry> find(const QString& id) const;  // the first entry with the id
+    QList<TrashEntry> entries() const; // the readable entries, in stored order
+    std::optional<TrashEntry> find(const QString& id) const; // the first entry with the id
     bool contains(const QString& id) const { return find(id).has_value(); }
-    int unreadableCount() const;        // elements kept as they were stored
+    int unreadableCount() const; // elements kept as they were stored
     bool unreadableText() const { return unreadableText_.has_value(); }
 
     void append(const TrashEntry& entry);
@@ -42,7 +42,7 @@ public:
 private:
     struct Slot {
         std::optional<TrashEntry> entry;
-        Json stored;  // the element as stored, for elements that could not be read
+        Json stored; // the element as stored, for elements that could not be read
     };
     std::vector<Slot> slots_;
     std::optional<QString> unreadableText_;

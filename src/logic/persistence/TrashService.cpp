@@ -86,8 +86,7 @@ WriteResult record(const Recording& r)
 }
 
 // Builds the recording, turning a record that cannot be written as JSON into a failure.
-template <class Build>
-WriteResult recordBuilt(Build&& build)
+template <class Build> WriteResult recordBuilt(Build&& build)
 {
     Recording r;
     try {
@@ -99,7 +98,10 @@ WriteResult recordBuilt(Build&& build)
     return record(r);
 }
 
-QString trimmedOrEmpty(const std::optional<QString>& text) { return text ? text->trimmed() : QString(); }
+QString trimmedOrEmpty(const std::optional<QString>& text)
+{
+    return text ? text->trimmed() : QString();
+}
 
 std::optional<DateTime> dateOrNone(const DateTime& date)
 {
@@ -108,13 +110,16 @@ std::optional<DateTime> dateOrNone(const DateTime& date)
     return date;
 }
 
-bool payloadStored(PreferenceStore& prefs, const QString& id) { return prefs.contains(TrashService::payloadKey(id)); }
+bool payloadStored(PreferenceStore& prefs, const QString& id)
+{
+    return prefs.contains(TrashService::payloadKey(id));
+}
 
 // Takes entries out of the index for good: the index is written first, so a failed
 // write leaves everything in place; then each leaving entry queues its exit while its
 // payload is still there, and the payload goes.
-WriteResult takeOut(const std::function<bool(const TrashEntry&)>& selects, const std::optional<QString>& reason,
-                    int* count = nullptr)
+WriteResult takeOut(
+    const std::function<bool(const TrashEntry&)>& selects, const std::optional<QString>& reason, int* count = nullptr)
 {
     PreferenceStore& prefs = Preferences::store();
     TrashIndex index = TrashIndex::read(prefs);
@@ -152,7 +157,10 @@ void keepTeamOnlyIfStored(Json& obj)
         obj.erase("teamId");
 }
 
-QString storedId(const Json& obj) { return json::optString(obj, "id").value_or(QString()); }
+QString storedId(const Json& obj)
+{
+    return json::optString(obj, "id").value_or(QString());
+}
 
 WriteResult restoreMatch(const Json& payload)
 {
@@ -184,8 +192,8 @@ WriteResult restoreCatalogItem(Json obj)
 {
     const QString id = storedId(obj);
     const QList<ExerciseCatalogItem> catalog = TrainingSheetService::loadCatalog();
-    const bool taken =
-        std::any_of(catalog.begin(), catalog.end(), [&id](const ExerciseCatalogItem& c) { return c.id == id; });
+    const bool taken
+        = std::any_of(catalog.begin(), catalog.end(), [&id](const ExerciseCatalogItem& c) { return c.id == id; });
     if (id.isEmpty() || taken)
         obj["id"] = json::fromQString(Ids::trashId());
     return TrainingSheetService::addOrUpdateCatalogItem(ExerciseCatalogItem::fromJson(obj));
@@ -309,7 +317,10 @@ bool removeByPrefix(PreferenceStore& prefs, const QString& prefix)
 
 } // namespace
 
-QString TrashService::payloadKey(const QString& id) { return kPayloadPrefix + id; }
+QString TrashService::payloadKey(const QString& id)
+{
+    return kPayloadPrefix + id;
+}
 
 void TrashService::installRecorders()
 {
@@ -326,32 +337,33 @@ void TrashService::removeRecorders()
 WriteResult TrashService::recordMatch(const Match& match)
 {
     return recordBuilt([&match] {
-        return Recording{TrashKind::match, match.ourTeamName + QStringLiteral(" - ") + match.opponentName,
-                         match.toJson(), dateOrNone(match.date)};
+        return Recording { TrashKind::match, match.ourTeamName + QStringLiteral(" - ") + match.opponentName,
+            match.toJson(), dateOrNone(match.date) };
     });
 }
 
 WriteResult TrashService::recordEvent(const ScheduleEvent& event)
 {
-    return recordBuilt(
-        [&event] { return Recording{TrashKind::event, eventTitle(event), event.toJson(), dateOrNone(event.date)}; });
+    return recordBuilt([&event] {
+        return Recording { TrashKind::event, eventTitle(event), event.toJson(), dateOrNone(event.date) };
+    });
 }
 
 WriteResult TrashService::recordSheet(const TrainingSheet& sheet)
 {
     return recordBuilt([&sheet] {
-        return Recording{TrashKind::sheet, sheet.title, sheet.toJson(),
-                         sheet.date ? dateOrNone(*sheet.date) : std::nullopt};
+        return Recording { TrashKind::sheet, sheet.title, sheet.toJson(),
+            sheet.date ? dateOrNone(*sheet.date) : std::nullopt };
     });
 }
 
 WriteResult TrashService::recordCatalogItem(const ExerciseCatalogItem& item)
 {
-    return recordBuilt([&item] { return Recording{TrashKind::catalog, item.name, item.toJson(), std::nullopt}; });
+    return recordBuilt([&item] { return Recording { TrashKind::catalog, item.name, item.toJson(), std::nullopt }; });
 }
 
 WriteResult TrashService::recordTeam(const TeamProfile& team, const std::vector<Match>& matches,
-                                     const QList<ScheduleEvent>& events, const QList<TrainingSheet>& sheets)
+    const QList<ScheduleEvent>& events, const QList<TrainingSheet>& sheets)
 {
     return recordBuilt([&] {
         Json matchList = Json::array();
@@ -368,8 +380,8 @@ WriteResult TrashService::recordTeam(const TeamProfile& team, const std::vector<
         payload["matches"] = std::move(matchList);
         payload["events"] = std::move(eventList);
         payload["sheets"] = std::move(sheetList);
-        return Recording{TrashKind::team,      team.displayName(), std::move(payload), std::nullopt,
-                         int(matches.size()), int(events.size()), int(sheets.size())};
+        return Recording { TrashKind::team, team.displayName(), std::move(payload), std::nullopt, int(matches.size()),
+            int(events.size()), int(sheets.size()) };
     });
 }
 
@@ -380,7 +392,7 @@ QList<TrashEntry> TrashService::list()
     // Later additions first among equal deletion times.
     std::reverse(entries.begin(), entries.end());
     std::stable_sort(entries.begin(), entries.end(),
-                     [](const TrashEntry& a, const TrashEntry& b) { return a.deletedAt > b.deletedAt; });
+        [](const TrashEntry& a, const TrashEntry& b) { return a.deletedAt > b.deletedAt; });
     return entries;
 }
 
@@ -478,9 +490,15 @@ Emptied emptyTrash(bool wipe)
 
 } // namespace
 
-int TrashService::empty(bool wipe) { return emptyTrash(wipe).count; }
+int TrashService::empty(bool wipe)
+{
+    return emptyTrash(wipe).count;
+}
 
-WriteResult TrashService::wipeLocal() { return writeResultOf(emptyTrash(true).ok); }
+WriteResult TrashService::wipeLocal()
+{
+    return writeResultOf(emptyTrash(true).ok);
+}
 
 int TrashService::retentionDays()
 {
@@ -502,9 +520,9 @@ int TrashService::purgeExpired()
     const int days = retentionDays();
     const qint64 now = Clock::nowMicros();
     int count = 0;
-    const WriteResult result = takeOut(
-        [days, now](const TrashEntry& e) { return e.expiresAt(days).toMicrosSinceEpoch() <= now; },
-        TrashExits::kExpired, &count);
+    const WriteResult result
+        = takeOut([days, now](const TrashEntry& e) { return e.expiresAt(days).toMicrosSinceEpoch() <= now; },
+            TrashExits::kExpired, &count);
     return result == WriteResult::failed ? 0 : count;
 }
 
@@ -522,13 +540,25 @@ QString TrashService::eventTitle(const ScheduleEvent& event)
     return {};
 }
 
-std::vector<Json> TrashService::pendingExits() { return TrashExits::pending(); }
+std::vector<Json> TrashService::pendingExits()
+{
+    return TrashExits::pending();
+}
 
-WriteResult TrashService::acknowledgeExit(const QString& localId) { return TrashExits::acknowledge(localId); }
+WriteResult TrashService::acknowledgeExit(const QString& localId)
+{
+    return TrashExits::acknowledge(localId);
+}
 
-QList<TrashEntry> TrashService::rawEntries() { return TrashIndex::read(Preferences::store()).entries(); }
+QList<TrashEntry> TrashService::rawEntries()
+{
+    return TrashIndex::read(Preferences::store()).entries();
+}
 
-Json TrashService::serverItem(const TrashEntry& entry) { return TrashExits::serverItem(entry); }
+Json TrashService::serverItem(const TrashEntry& entry)
+{
+    return TrashExits::serverItem(entry);
+}
 
 std::optional<Json> TrashService::readPayload(const QString& id)
 {
@@ -582,7 +612,10 @@ WriteResult TrashService::removeLocalOnly(const QString& id)
     return result;
 }
 
-void TrashService::setSignedInCheck(std::function<bool()> check) { TrashExits::setSignedInCheck(std::move(check)); }
+void TrashService::setSignedInCheck(std::function<bool()> check)
+{
+    TrashExits::setSignedInCheck(std::move(check));
+}
 
 bool TrashService::isTrashId(const QString& id)
 {

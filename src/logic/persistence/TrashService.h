@@ -30,8 +30,8 @@
 class TrashService {
 public:
     static constexpr int kDefaultRetentionDays = 15;
-    static const QString kPayloadPrefix;    // "trash_item_v1_"
-    static const QString kRetentionKey;     // "trash_retention_days_v1"
+    static const QString kPayloadPrefix; // "trash_item_v1_"
+    static const QString kRetentionKey; // "trash_retention_days_v1"
 
     static QString payloadKey(const QString& id);
 
@@ -47,11 +47,11 @@ public:
     static WriteResult recordSheet(const TrainingSheet& sheet);
     static WriteResult recordCatalogItem(const ExerciseCatalogItem& item);
     static WriteResult recordTeam(const TeamProfile& team, const std::vector<Match>& matches,
-                                  const QList<ScheduleEvent>& events, const QList<TrainingSheet>& sheets);
+        const QList<ScheduleEvent>& events, const QList<TrainingSheet>& sheets);
 
     // Every entry, newest deletion first, after purging the expired ones.
     static QList<TrashEntry> list();
-    static QSet<QString> idsOf(TrashKind kind);  // after purging
+    static QSet<QString> idsOf(TrashKind kind); // after purging
     // The newest entry of the kind whose id is not in `before` (after purging): what
     // a deletion just put into the trash.
     static std::optional<QString> newestIdSince(TrashKind kind, const QSet<QString>& before);
@@ -85,14 +85,14 @@ public:
     // Cloud exchange (used by the trash sync).
     static std::vector<Json> pendingExits();
     static WriteResult acknowledgeExit(const QString& localId);
-    static QList<TrashEntry> rawEntries();  // as stored: no purge, no sorting
+    static QList<TrashEntry> rawEntries(); // as stored: no purge, no sorting
     static Json serverItem(const TrashEntry& entry);
-    static std::optional<Json> readPayload(const QString& id);  // a stored JSON object, else none
+    static std::optional<Json> readPayload(const QString& id); // a stored JSON object, else none
     static WriteResult markSynced(const QString& id);
     // Takes in an item that only the backend holds; nothing changes when the id is
     // already in the index. Ids that are not trash ids ("<digits>_<digits>") are refused.
     static WriteResult addFromServer(const TrashEntry& entry, const Json& payload);
-    static WriteResult removeLocalOnly(const QString& id);  // no exit record
+    static WriteResult removeLocalOnly(const QString& id); // no exit record
     static void setSignedInCheck(std::function<bool()> check);
 
     static bool isTrashId(const QString& id);

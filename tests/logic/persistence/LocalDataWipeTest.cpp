@@ -15,30 +15,31 @@ protected:
     void SetUp() override
     {
         TrashStoreTest::SetUp();
-        TeamsService::replaceAll({team("t1", "Lions"), team("t2", "Bears"), team("t3", "Guests")},
-                                 QStringLiteral("t1"));
+        TeamsService::replaceAll(
+            { team("t1", "Lions"), team("t2", "Bears"), team("t3", "Guests") }, QStringLiteral("t1"));
         savedMatch("Lions", "Owls", 5, "t1");
         const Match gone = savedMatch("Lions", "Wolves", 6, "t1");
         DatabaseManager::deleteMatch(*gone.id);
-        ScheduleService::saveAll({event("ev1", "t1"), event("ev2", "t2")});
+        ScheduleService::saveAll({ event("ev1", "t1"), event("ev2", "t2") });
         ScheduleService::remove(QStringLiteral("ev2"));
-        TrainingSheetService::saveSheets({sheet("s1", "t1")});
-        TrainingSheetService::saveCatalog({exercise("c1", "Bagher")});
-        ChecklistProgressService::save(QStringLiteral("s1"), {QStringLiteral("Bagher")}, {0});
+        TrainingSheetService::saveSheets({ sheet("s1", "t1") });
+        TrainingSheetService::saveCatalog({ exercise("c1", "Bagher") });
+        ChecklistProgressService::save(QStringLiteral("s1"), { QStringLiteral("Bagher") }, { 0 });
         TeamDataService::deleteTeamAndData(QStringLiteral("t2"), true);
         TrashService::markSynced(TrashService::rawEntries().at(0).id);
-        TrashService::remove(TrashService::rawEntries().at(0).id);  // a pending exit
+        TrashService::remove(TrashService::rawEntries().at(0).id); // a pending exit
         GuestTeamsService::add(follower("t3"));
 
         // Copies set aside by tolerant reading, and a payload no entry names.
-        for (const char* key : {"teams_v1_corrupt", "schedule_events_v1_corrupt", "schedule_events_v1_corrupt_2",
-                                "training_sheets_v1_corrupt", "trash_index_v1_corrupt", "guest_teams_v1_corrupt",
-                                "match_objectives_default_v1_t1_corrupt"})
+        for (const char* key : { "teams_v1_corrupt", "schedule_events_v1_corrupt", "schedule_events_v1_corrupt_2",
+                 "training_sheets_v1_corrupt", "trash_index_v1_corrupt", "guest_teams_v1_corrupt",
+                 "match_objectives_default_v1_t1_corrupt" })
             store->setString(QString::fromLatin1(key), QStringLiteral("[{\"name\":\"Rossi\",\"phone\":\"333\"}"));
         store->setString(TrashService::payloadKey(QStringLiteral("5_5")), QStringLiteral("{\"birth\":\"2001\"}"));
 
         // Settings and other state the wipe keeps.
-        SoundSettingsService::save(SoundSettings{false, 0.3, false, QStringLiteral("beep"), QStringLiteral("confetti")});
+        SoundSettingsService::save(
+            SoundSettings { false, 0.3, false, QStringLiteral("beep"), QStringLiteral("confetti") });
         TrashService::setRetentionDays(30);
         TrainingSheetService::saveSortMode(QStringLiteral("date"));
         store->setString(QStringLiteral("app_language"), QStringLiteral("de"));
@@ -54,11 +55,16 @@ protected:
     static bool isDataKey(const QString& key)
     {
         static const QStringList data = {
-            QStringLiteral("teams_v1"),          QStringLiteral("active_team_id_v1"),
-            QStringLiteral("team_profile_v1"),   QStringLiteral("schedule_events_v1"),
-            QStringLiteral("training_sheets_v1"), QStringLiteral("exercise_catalog_v1"),
-            QStringLiteral("training_checklist_v1"), QStringLiteral("guest_teams_v1"),
-            QStringLiteral("trash_index_v1"),    QStringLiteral("trash_exits_v1"),
+            QStringLiteral("teams_v1"),
+            QStringLiteral("active_team_id_v1"),
+            QStringLiteral("team_profile_v1"),
+            QStringLiteral("schedule_events_v1"),
+            QStringLiteral("training_sheets_v1"),
+            QStringLiteral("exercise_catalog_v1"),
+            QStringLiteral("training_checklist_v1"),
+            QStringLiteral("guest_teams_v1"),
+            QStringLiteral("trash_index_v1"),
+            QStringLiteral("trash_exits_v1"),
         };
         return data.contains(key) || key.startsWith(TrashService::kPayloadPrefix) || LocalDataWipe::isAsideCopyKey(key);
     }
@@ -139,16 +145,17 @@ TEST_F(LocalDataWipeTest, RefusedInDemoModeAndStoppedByAFailingStep)
     store->failsKey = [](const QString& key) { return key == QStringLiteral("teams_v1"); };
     EXPECT_EQ(LocalDataWipe::wipeAll(), WriteResult::failed);
     EXPECT_EQ(ReadOnlyMode::trustedDepth(), 0);
-    EXPECT_TRUE(DatabaseManager::getAllMatches().empty());  // the steps before stay done
+    EXPECT_TRUE(DatabaseManager::getAllMatches().empty()); // the steps before stay done
     EXPECT_TRUE(ScheduleService::load().isEmpty());
-    EXPECT_EQ(TrashService::rawEntries().size(), 2);        // the steps after were not reached
+    EXPECT_EQ(TrashService::rawEntries().size(), 2); // the steps after were not reached
 }
 
 TEST_F(LocalDataWipeTest, RecognisesTheCopiesSetAside)
 {
-    for (const char* key : {"teams_v1_corrupt", "trash_index_v1_corrupt_12", "match_objectives_default_v1_t1_corrupt"})
+    for (const char* key :
+        { "teams_v1_corrupt", "trash_index_v1_corrupt_12", "match_objectives_default_v1_t1_corrupt" })
         EXPECT_TRUE(LocalDataWipe::isAsideCopyKey(QString::fromLatin1(key))) << key;
-    for (const char* key : {"teams_v1", "corrupt", "x_corrupt_", "x_corrupted", "x_corrupt_2a"})
+    for (const char* key : { "teams_v1", "corrupt", "x_corrupt_", "x_corrupted", "x_corrupt_2a" })
         EXPECT_FALSE(LocalDataWipe::isAsideCopyKey(QString::fromLatin1(key))) << key;
 }
 
@@ -162,7 +169,7 @@ TEST_F(LocalDataWipeTest, RemovesTheCopyOfAnUnreadablePreferenceFile)
     }
     store = nullptr;
     Preferences::setStore(std::make_unique<JsonFilePreferenceStore>(path));
-    Preferences::store().setString(QStringLiteral("app_language"), QStringLiteral("de"));  // sets the old file aside
+    Preferences::store().setString(QStringLiteral("app_language"), QStringLiteral("de")); // sets the old file aside
     ASSERT_TRUE(QFile::exists(path + QStringLiteral(".unreadable")));
 
     ASSERT_EQ(LocalDataWipe::wipeAll(), WriteResult::saved);

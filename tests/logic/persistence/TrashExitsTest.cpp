@@ -11,7 +11,7 @@ protected:
     void SetUp() override
     {
         TrashStoreTest::SetUp();
-        TeamsService::replaceAll({team("t1", "Lions"), team("t2", "Bears")}, QStringLiteral("t1"));
+        TeamsService::replaceAll({ team("t1", "Lions"), team("t2", "Bears") }, QStringLiteral("t1"));
     }
 
     // Records one exercise and gives its trash id.
@@ -42,14 +42,18 @@ TEST_F(TrashExitsTest, EveryWayOutQueuesItsRecordWithoutThePayload)
     const struct {
         Way way;
         bool synced;
-        const char* reason;  // nullptr: nothing queued
+        const char* reason; // nullptr: nothing queued
     } cases[] = {
-        {Way::remove, true, "deleted"},   {Way::remove, false, "deleted"},
-        {Way::restore, true, "restored"}, {Way::restore, false, nullptr},
-        {Way::empty, true, "emptied"},    {Way::empty, false, "emptied"},
-        {Way::expire, true, "expired"},   {Way::expire, false, "expired"},
-        {Way::removeWithoutPayload, false, nullptr},
-        {Way::removeWithoutPayload, true, "deleted"},
+        { Way::remove, true, "deleted" },
+        { Way::remove, false, "deleted" },
+        { Way::restore, true, "restored" },
+        { Way::restore, false, nullptr },
+        { Way::empty, true, "emptied" },
+        { Way::empty, false, "emptied" },
+        { Way::expire, true, "expired" },
+        { Way::expire, false, "expired" },
+        { Way::removeWithoutPayload, false, nullptr },
+        { Way::removeWithoutPayload, true, "deleted" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << int(c.way) << " synced " << c.synced);
@@ -87,20 +91,20 @@ TEST_F(TrashExitsTest, ServerItemHasItsKeysInOrderWithAllCounts)
 {
     TrashEntry e = entry("1763152265123456_0");
     EXPECT_EQ(json::dump(TrashService::serverItem(e)),
-              R"({"local_id":"1763152265123456_0","kind":"sheet","title":"Ricezione","matches":0,"events":0,)"
-              R"("sheets":0,"deleted_at":1763152265123})");
+        R"({"local_id":"1763152265123456_0","kind":"sheet","title":"Ricezione","matches":0,"events":0,)"
+        R"("sheets":0,"deleted_at":1763152265123})");
     e.kind = TrashKind::team;
     e.itemDate = DateTime::fromParts(2025, 11, 21, 18, 0);
     e.matches = 2;
     e.sheets = 1;
     EXPECT_EQ(json::dump(TrashService::serverItem(e)),
-              R"({"local_id":"1763152265123456_0","kind":"team","title":"Ricezione",)"
-              R"("item_date":"2025-11-21T18:00:00.000","matches":2,"events":0,"sheets":1,"deleted_at":1763152265123})");
+        R"({"local_id":"1763152265123456_0","kind":"team","title":"Ricezione",)"
+        R"("item_date":"2025-11-21T18:00:00.000","matches":2,"events":0,"sheets":1,"deleted_at":1763152265123})");
 }
 
 TEST_F(TrashExitsTest, TeamItemsLeaveNoPersonalDataInTheQueue)
 {
-    ScheduleService::saveAll({event("ev1", "t2")});
+    ScheduleService::saveAll({ event("ev1", "t2") });
     TeamDataService::deleteTeamAndData(QStringLiteral("t2"), true);
     const QString id = TrashService::rawEntries().at(0).id;
     TrashService::remove(id);
@@ -127,13 +131,13 @@ TEST_F(TrashExitsTest, QueueIsCappedOnlyWhileNobodyIsSignedIn)
 {
     Json full = Json::array();
     for (int i = 0; i < TrashExits::kMaxWhileSignedOut; ++i)
-        full.push_back(Json::object({{"local_id", std::to_string(i) + "_0"}, {"reason", "deleted"}}));
+        full.push_back(Json::object({ { "local_id", std::to_string(i) + "_0" }, { "reason", "deleted" } }));
     store->setString(TrashExits::kKey, json::dump(full));
 
     TrashExits::queue(entry("new_0").copyWith(true), TrashExits::kDeleted, true);
     auto pending = TrashService::pendingExits();
     ASSERT_EQ(pending.size(), size_t(TrashExits::kMaxWhileSignedOut));
-    EXPECT_EQ(pending.front()["local_id"], "1_0");  // the oldest went
+    EXPECT_EQ(pending.front()["local_id"], "1_0"); // the oldest went
     EXPECT_EQ(pending.back()["local_id"], "new_0");
 
     TrashService::setSignedInCheck([] { return true; });
@@ -158,11 +162,11 @@ TEST_F(TrashExitsTest, ServerItemsAreTakenInOnceAndMarkedSynced)
     const QString local = trashed("Bagher", false);
     const QString localPayload = stored(TrashService::payloadKey(local));
 
-    EXPECT_EQ(TrashService::addFromServer(entry("42_7"), Json::object({{"id", "s9"}, {"title", "Muro"}})),
-              WriteResult::saved);
+    EXPECT_EQ(TrashService::addFromServer(entry("42_7"), Json::object({ { "id", "s9" }, { "title", "Muro" } })),
+        WriteResult::saved);
     TrashEntry sameId = entry(local.toLatin1().constData());
     sameId.title = QStringLiteral("From elsewhere");
-    EXPECT_EQ(TrashService::addFromServer(sameId, Json::object({{"id", "x"}})), WriteResult::saved);
+    EXPECT_EQ(TrashService::addFromServer(sameId, Json::object({ { "id", "x" } })), WriteResult::saved);
 
     const auto entries = TrashService::rawEntries();
     ASSERT_EQ(entries.size(), 2);
@@ -174,7 +178,7 @@ TEST_F(TrashExitsTest, ServerItemsAreTakenInOnceAndMarkedSynced)
     EXPECT_EQ(json::requireString(*TrashService::readPayload(QStringLiteral("42_7")), "title"), QStringLiteral("Muro"));
 
     // Ids from the backend name preference keys: only trash ids are taken in.
-    for (const char* bad : {"", "../x", "1_2_3", "abc_1", "1_0\n"}) {
+    for (const char* bad : { "", "../x", "1_2_3", "abc_1", "1_0\n" }) {
         EXPECT_EQ(TrashService::addFromServer(entry(bad), Json::object()), WriteResult::refused) << bad;
     }
     EXPECT_EQ(TrashService::rawEntries().size(), 2);

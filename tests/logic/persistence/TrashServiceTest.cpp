@@ -11,7 +11,7 @@ protected:
     void SetUp() override
     {
         TrashStoreTest::SetUp();
-        TeamsService::replaceAll({team("t1", "Lions"), team("t2", "Bears")}, QStringLiteral("t1"));
+        TeamsService::replaceAll({ team("t1", "Lions"), team("t2", "Bears") }, QStringLiteral("t1"));
     }
 
     static constexpr qint64 kDay = 86400LL * 1000000;
@@ -50,7 +50,7 @@ TEST_F(TrashServiceTest, MatchGoesToTheTrashAndComesBackAsANewMatch)
     EXPECT_EQ(matches[0].opponentName, QStringLiteral("Tigers"));
     EXPECT_TRUE(TrashService::list().isEmpty());
     EXPECT_TRUE(keysStartingWith(TrashService::kPayloadPrefix).isEmpty());
-    EXPECT_EQ(exitsText(), "[]");  // never sent, restored: no trace for the backend
+    EXPECT_EQ(exitsText(), "[]"); // never sent, restored: no trace for the backend
 }
 
 TEST_F(TrashServiceTest, MatchWhoseTeamIsGoneIsRestoredIntoTheActiveTeam)
@@ -64,7 +64,7 @@ TEST_F(TrashServiceTest, MatchWhoseTeamIsGoneIsRestoredIntoTheActiveTeam)
 
 TEST_F(TrashServiceTest, EventsAndSheetsKeepTheirIdOnlyForTheUndo)
 {
-    for (bool keepId : {true, false}) {
+    for (bool keepId : { true, false }) {
         SCOPED_TRACE(keepId);
         ScheduleService::addOrUpdate(event("e1", "t2", EventType::match));
         TrainingSheetService::addOrUpdateSheet(sheet("s1", "t2"));
@@ -80,7 +80,7 @@ TEST_F(TrashServiceTest, EventsAndSheetsKeepTheirIdOnlyForTheUndo)
 
         const auto entries = TrashService::list();
         ASSERT_EQ(entries.size(), 2);
-        EXPECT_EQ(entries[0].title, QStringLiteral("Ricezione"));  // the later deletion comes first
+        EXPECT_EQ(entries[0].title, QStringLiteral("Ricezione")); // the later deletion comes first
         EXPECT_EQ(entries[0].itemDate, DateTime::fromParts(2025, 11, 21, 18, 0));
         EXPECT_EQ(entries[1].title, QStringLiteral("Tigers"));
         EXPECT_EQ(entries[1].itemDate, DateTime::fromParts(2025, 11, 20));
@@ -122,10 +122,10 @@ TEST_F(TrashServiceTest, EventTitlesFollowTheEventType)
         EventType type;
         const char* title;
     } cases[] = {
-        {EventType::match, "Tigers"},
-        {EventType::other, "Cena"},
-        {EventType::training, "Palazzetto"},
-        {EventType::weights, "Palazzetto"},
+        { EventType::match, "Tigers" },
+        { EventType::other, "Cena" },
+        { EventType::training, "Palazzetto" },
+        { EventType::weights, "Palazzetto" },
     };
     for (const auto& c : cases)
         EXPECT_EQ(TrashService::eventTitle(event("e", "t1", c.type)), QString::fromUtf8(c.title));
@@ -141,7 +141,7 @@ TEST_F(TrashServiceTest, CatalogExerciseKeepsItsIdUnlessANewerOneTookIt)
     EXPECT_EQ(only().title, QStringLiteral("Bagher"));
     EXPECT_FALSE(only().itemDate.has_value());
     ASSERT_EQ(TrashService::restore(only().id), WriteResult::saved);
-    EXPECT_EQ(idsOf(TrainingSheetService::loadCatalog()), QStringList{"c1"});
+    EXPECT_EQ(idsOf(TrainingSheetService::loadCatalog()), QStringList { "c1" });
 
     TrainingSheetService::deleteCatalogItem(QStringLiteral("c1"));
     TrainingSheetService::addOrUpdateCatalogItem(exercise("c1", "Palleggio"));
@@ -165,22 +165,22 @@ TEST_F(TrashServiceTest, TeamComesBackUnderANewIdWithNewIdsForItsRecords)
     DatabaseManager::saveMatch(stored);
     savedMatch("Bears", "Wolves", 4, "t2");
     savedMatch("Lions", "Owls", 5, "t1");
-    ScheduleService::saveAll({event("ev1", "t2", EventType::match), event("ev2", "t2"), event("ev3", "t1")});
-    TrainingSheetService::saveSheets({sheet("s1", "t2"), sheet("s2", "t1")});
-    EXPECT_EQ(TeamDataService::counts(QStringLiteral("t2")), (TeamDataCounts{2, 2, 1}));
+    ScheduleService::saveAll({ event("ev1", "t2", EventType::match), event("ev2", "t2"), event("ev3", "t1") });
+    TrainingSheetService::saveSheets({ sheet("s1", "t2"), sheet("s2", "t1") });
+    EXPECT_EQ(TeamDataService::counts(QStringLiteral("t2")), (TeamDataCounts { 2, 2, 1 }));
 
     QStringList restoredTeams;
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
         const QString teamId = round == 0 ? QStringLiteral("t2") : restoredTeams.last();
         ASSERT_EQ(TeamDataService::deleteTeamAndData(teamId, true), WriteResult::saved);
-        EXPECT_EQ(teamIds(), QStringList{"t1"});
+        EXPECT_EQ(teamIds(), QStringList { "t1" });
         EXPECT_TRUE(matchesOf(teamId).empty());
 
         const TrashEntry entry = only();
         EXPECT_EQ(entry.kind, TrashKind::team);
         EXPECT_EQ(entry.title, QStringLiteral("Bears"));
-        EXPECT_EQ((TeamDataCounts{entry.events, entry.matches, entry.sheets}), (TeamDataCounts{2, 2, 1}));
+        EXPECT_EQ((TeamDataCounts { entry.events, entry.matches, entry.sheets }), (TeamDataCounts { 2, 2, 1 }));
         EXPECT_FALSE(entry.itemDate.has_value());
 
         ASSERT_EQ(TrashService::restore(entry.id, true), WriteResult::saved);
@@ -219,20 +219,20 @@ TEST_F(TrashServiceTest, TeamComesBackUnderANewIdWithNewIdsForItsRecords)
 TEST_F(TrashServiceTest, TeamWhoseMatchIsRefusedHalfWayIsRemovedAgain)
 {
     savedMatch("Bears", "Wolves", 10, "t2");
-    savedMatch("Bears", "Refused", 4, "t2");  // older: restored second
-    ScheduleService::saveAll({event("ev1", "t2"), event("ev3", "t1")});
-    TrainingSheetService::saveSheets({sheet("s1", "t2")});
+    savedMatch("Bears", "Refused", 4, "t2"); // older: restored second
+    ScheduleService::saveAll({ event("ev1", "t2"), event("ev3", "t1") });
+    TrainingSheetService::saveSheets({ sheet("s1", "t2") });
     ASSERT_EQ(TeamDataService::deleteTeamAndData(QStringLiteral("t2"), true), WriteResult::saved);
-    ASSERT_TRUE(DatabaseManager::execForTests(
-        "CREATE TRIGGER refuse BEFORE INSERT ON matches WHEN NEW.data LIKE '%Refused%' "
-        "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    ASSERT_TRUE(
+        DatabaseManager::execForTests("CREATE TRIGGER refuse BEFORE INSERT ON matches WHEN NEW.data LIKE '%Refused%' "
+                                      "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
     const auto before = all();
     const QString entryId = only().id;
 
     EXPECT_EQ(TrashService::restore(entryId), WriteResult::failed);
-    EXPECT_EQ(teamIds(), QStringList{"t1"});
-    EXPECT_TRUE(DatabaseManager::getAllMatches().empty());  // the match saved first is gone again
-    EXPECT_EQ(idsOf(ScheduleService::load()), QStringList{"ev3"});
+    EXPECT_EQ(teamIds(), QStringList { "t1" });
+    EXPECT_TRUE(DatabaseManager::getAllMatches().empty()); // the match saved first is gone again
+    EXPECT_EQ(idsOf(ScheduleService::load()), QStringList { "ev3" });
     EXPECT_TRUE(TrainingSheetService::loadSheets().isEmpty());
     EXPECT_EQ(only().id, entryId);
     EXPECT_EQ(all().at(TrashIndex::kKey), before.at(TrashIndex::kKey));
@@ -242,13 +242,13 @@ TEST_F(TrashServiceTest, TeamWhoseMatchIsRefusedHalfWayIsRemovedAgain)
 TEST_F(TrashServiceTest, TeamWhoseSheetCannotBeStoredIsRemovedAgain)
 {
     savedMatch("Bears", "Wolves", 10, "t2");
-    ScheduleService::saveAll({event("ev1", "t2")});
-    TrainingSheetService::saveSheets({sheet("s1", "t2")});
+    ScheduleService::saveAll({ event("ev1", "t2") });
+    TrainingSheetService::saveSheets({ sheet("s1", "t2") });
     TeamDataService::deleteTeamAndData(QStringLiteral("t2"), true);
     store->failsKey = [](const QString& key) { return key == QStringLiteral("training_sheets_v1"); };
 
     EXPECT_EQ(TrashService::restore(only().id), WriteResult::failed);
-    EXPECT_EQ(teamIds(), QStringList{"t1"});
+    EXPECT_EQ(teamIds(), QStringList { "t1" });
     EXPECT_TRUE(DatabaseManager::getAllMatches().empty());
     EXPECT_TRUE(ScheduleService::load().isEmpty());
     EXPECT_EQ(TrashService::list().size(), 1);
@@ -256,11 +256,11 @@ TEST_F(TrashServiceTest, TeamWhoseSheetCannotBeStoredIsRemovedAgain)
 
 TEST_F(TrashServiceTest, TeamPayloadWithAnUnreadableRecordCreatesNothing)
 {
-    ScheduleService::saveAll({event("ev1", "t2")});
+    ScheduleService::saveAll({ event("ev1", "t2") });
     TeamDataService::deleteTeamAndData(QStringLiteral("t2"), true);
     const QString id = only().id;
     Json payload = *TrashService::readPayload(id);
-    payload["sheets"] = Json::array({Json::object({{"title", 5}})});
+    payload["sheets"] = Json::array({ Json::object({ { "title", 5 } }) });
     store->setString(TrashService::payloadKey(id), json::dump(payload));
     const auto before = all();
 
@@ -322,7 +322,7 @@ TEST_F(TrashServiceTest, MatchStaysWhenItsTrashCopyCannotBeWritten)
         store->failsKey = nullptr;
         EXPECT_EQ(DatabaseManager::getAllMatches().size(), 1u);
         EXPECT_TRUE(TrashService::rawEntries().isEmpty());
-        EXPECT_TRUE(keysStartingWith(payloadPrefix).isEmpty());  // no copy left half-written
+        EXPECT_TRUE(keysStartingWith(payloadPrefix).isEmpty()); // no copy left half-written
     }
     EXPECT_EQ(DatabaseManager::deleteMatch(*m.id), WriteResult::saved);
     EXPECT_EQ(TrashService::rawEntries().size(), 1);
@@ -337,9 +337,9 @@ TEST_F(TrashServiceTest, PurgeHappensExactlyAtTheRetention)
         qint64 at;
         int left;
     } cases[] = {
-        {deleted + 14 * kDay + 23 * 3600LL * 1000000, 1},
-        {deleted + 15 * kDay - 1, 1},
-        {deleted + 15 * kDay, 0},
+        { deleted + 14 * kDay + 23 * 3600LL * 1000000, 1 },
+        { deleted + 15 * kDay - 1, 1 },
+        { deleted + 15 * kDay, 0 },
     };
     for (const auto& c : cases) {
         clock().setMicros(c.at);
@@ -355,7 +355,7 @@ TEST_F(TrashServiceTest, LoweringTheRetentionPurgesAtTheNextPurge)
     TrashService::recordCatalogItem(exercise("c1", "Old"));
     clock().advanceMicros(2 * kDay);
     TrashService::recordCatalogItem(exercise("c2", "Young"));
-    clock().advanceMicros(6 * kDay);  // 8 and 6 days old
+    clock().advanceMicros(6 * kDay); // 8 and 6 days old
     EXPECT_EQ(TrashService::purgeExpired(), 0);
     EXPECT_EQ(TrashService::setRetentionDays(7), WriteResult::saved);
     EXPECT_EQ(TrashService::purgeExpired(), 1);
@@ -369,7 +369,7 @@ TEST_F(TrashServiceTest, RetentionIsSevenFifteenOrThirty)
     EXPECT_EQ(TrashService::retentionDays(), 15);
     EXPECT_EQ(TrashService::setRetentionDays(10), WriteResult::refused);
     EXPECT_EQ(store->getInt(TrashService::kRetentionKey), 10);
-    for (int days : {7, 15, 30}) {
+    for (int days : { 7, 15, 30 }) {
         EXPECT_EQ(TrashService::setRetentionDays(days), WriteResult::saved);
         EXPECT_EQ(TrashService::retentionDays(), days);
     }
@@ -403,7 +403,7 @@ TEST_F(TrashServiceTest, UnreadableIndexTextIsSetAsideBeforeItIsReplaced)
 {
     store->setString(TrashIndex::kKey, QStringLiteral("[{\"id\":"));
     EXPECT_TRUE(TrashService::list().isEmpty());
-    EXPECT_EQ(stored(TrashIndex::kKey), QStringLiteral("[{\"id\":"));  // reading alone writes nothing
+    EXPECT_EQ(stored(TrashIndex::kKey), QStringLiteral("[{\"id\":")); // reading alone writes nothing
 
     ASSERT_EQ(TrashService::recordCatalogItem(exercise("c1", "A")), WriteResult::saved);
     EXPECT_EQ(stored(TrashIndex::kKey + QStringLiteral("_corrupt")), QStringLiteral("[{\"id\":"));
@@ -428,14 +428,15 @@ TEST_F(TrashServiceTest, EmptyRemovesEveryPayloadAndQueuesEmptied)
     TrashService::recordCatalogItem(exercise("c1", "A"));
     TrashService::recordCatalogItem(exercise("c2", "B"));
     TrashService::markSynced(QStringLiteral("1763152265123456_1"));
-    store->setString(TrashService::payloadKey(QStringLiteral("5_5")), QStringLiteral("{}"));  // named by no entry
+    store->setString(TrashService::payloadKey(QStringLiteral("5_5")), QStringLiteral("{}")); // named by no entry
 
     EXPECT_EQ(TrashService::empty(), 2);
     EXPECT_TRUE(TrashService::list().isEmpty());
     EXPECT_FALSE(store->contains(TrashIndex::kKey));
     EXPECT_TRUE(keysStartingWith(TrashService::kPayloadPrefix).isEmpty());
-    EXPECT_EQ(exitsText(), R"([{"local_id":"1763152265123456_0","reason":"emptied"},)"
-                           R"({"local_id":"1763152265123456_1","reason":"emptied"}])");
+    EXPECT_EQ(exitsText(),
+        R"([{"local_id":"1763152265123456_0","reason":"emptied"},)"
+        R"({"local_id":"1763152265123456_1","reason":"emptied"}])");
 
     TrashService::recordCatalogItem(exercise("c3", "C"));
     EXPECT_EQ(TrashService::empty(true), 1);

@@ -92,7 +92,7 @@ protected:
         p.name = QStringLiteral("Rossi");
         p.number = 7;
         m.players.push_back(p);
-        m.sets.push_back(MatchSet{1, 25, 20, std::nullopt});
+        m.sets.push_back(MatchSet { 1, 25, 20, std::nullopt });
         return m;
     }
 
@@ -148,8 +148,7 @@ protected:
         return out;
     }
 
-    template <class T>
-    static QStringList idsOf(const QList<T>& records)
+    template <class T> static QStringList idsOf(const QList<T>& records)
     {
         QStringList out;
         for (const T& r : records)
