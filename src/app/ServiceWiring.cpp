@@ -13,6 +13,7 @@
 #include "logic/persistence/OneTimeMigrations.h"
 #include "logic/persistence/ReadOnlyMode.h"
 #include "logic/persistence/RescheduleRequest.h"
+#include "logic/persistence/TrashService.h"
 
 InitServices InitServices::standard()
 {
@@ -24,6 +25,7 @@ InitServices InitServices::standard()
     // DatabaseManager writes its own failure line; saves then fail and say so.
     services.openDatabase = [] {
         DemoData::installMatchProvider();
+        TrashService::installRecorders();
         DatabaseManager::init();
     };
     services.teamLinkMigration = [] {
@@ -33,6 +35,7 @@ InitServices InitServices::standard()
     services.matchSideMigration = [] { return MatchSideMigration::run(); };
     services.liveAwayScoreMigration = [] { return LiveAwayScoreMigration::run(); };
     services.matchUidMigration = [] { return MatchUidMigration::run(); };
+    services.purgeExpiredTrash = [] { TrashService::purgeExpired(); };
     // The reminders are rescheduled in the newly chosen language, through the
     // reminder service's debounce once it is installed.
     services.listenToLanguageChanges = [] {
