@@ -9,6 +9,7 @@
 #include "logic/stats/ManualCountEdit.h"
 #include "logic/stats/StatsSummaryRenderer.h"
 #include "models/Match.h"
+#include "widgets/AppIcon.h"
 #include "widgets/NoticeHost.h"
 
 #include <QAbstractButton>
@@ -231,6 +232,7 @@ void StatsTableScreen::buildUi()
     wideRow->addWidget(wideDivider_);
     panelColumn_ = new QScrollArea(wide);
     panelColumn_->setFixedWidth(kPanelWidth);
+    panelColumn_->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: white; }"));
     panelColumn_->setFrameShape(QFrame::NoFrame);
     panelColumn_->setWidgetResizable(true);
     panelColumn_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -513,20 +515,28 @@ void StatsTableScreen::openDetailsSheet()
     layout->addWidget(handle, 0, Qt::AlignHCenter);
     auto* header = new QHBoxLayout;
     header->setContentsMargins(16, 8, 8, 8);
+    header->setSpacing(8);
+    auto* icon = new QLabel(sheet);
+    icon->setPixmap(AppIcon::pixmap(AppIconKind::analytics, rgb(kBarColor), 22));
+    header->addWidget(icon);
     auto* heading = new QLabel(texts().statsDetailsTitle(), sheet);
     heading->setTextFormat(Qt::PlainText);
     heading->setStyleSheet(QStringLiteral("color: #263238; font-size: 15px; font-weight: bold;"));
     header->addWidget(heading, 1);
     auto* close = new QToolButton(sheet);
-    close->setArrowType(Qt::DownArrow);
+    close->setIcon(AppIcon::icon(AppIconKind::expand, rgb(kBarColor), 28));
+    close->setIconSize(QSize(28, 28));
     close->setAutoRaise(true);
+    close->setCursor(Qt::PointingHandCursor);
     close->setToolTip(texts().commonClose());
+    close->setAccessibleName(texts().commonClose());
     connect(close, &QToolButton::clicked, sheet, &QDialog::close);
     header->addWidget(close);
     layout->addLayout(header);
     auto* scroll = new QScrollArea(sheet);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: white; }"));
     if (panelFactory_) {
         const StatsPanelContext context { *match_, figures_, resolvedSide_, options_, true };
         if (QWidget* panel = panelFactory_(context, scroll))

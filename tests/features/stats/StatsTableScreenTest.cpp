@@ -17,6 +17,7 @@
 #include "widgets/NoticeHost.h"
 
 #include <QAbstractButton>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -286,6 +287,13 @@ TEST_F(StatsTableScreenTest, EditingASetCountChangesTheMatchAndSavesIt)
 TEST_F(StatsTableScreenTest, EmptyFieldKeepsTheEditorOpenAndCancelChangesNothing)
 {
     StatsTableScreen* screen = open({ 1400, 900 });
+    // A cell showing "-" opens with 0.
+    clickCell(screen->wideTable(), 0, 2, S::reception, E::neutral);
+    ASSERT_NE(screen->countEditor(), nullptr);
+    EXPECT_EQ(screen->countEditor()->field()->text(), "0");
+    screen->countEditor()->reject();
+    uitest::processEvents();
+
     clickCell(screen->wideTable(), 1, 1, S::serve, E::error);
     StatsCountEditorDialog* editor = screen->countEditor();
     ASSERT_NE(editor, nullptr);
@@ -432,11 +440,33 @@ TEST_F(StatsTableScreenTest, RendersBothLayoutsToPng)
             const QString name
                 = QStringLiteral("stats_%1_%2.png").arg(language, size.width() > 860 ? "wide" : "narrow");
             EXPECT_TRUE(uitest::renderToPng(host.get(), uitest::screenshotDir() + u'/' + name));
+            if (size.width() > 860) {
+                clickCell(screen->wideTable(), 0, 0, S::reception, E::plus);
+                ASSERT_NE(screen->countEditor(), nullptr);
+                EXPECT_TRUE(uitest::renderToPng(screen->countEditor(),
+                    uitest::screenshotDir() + u'/' + QStringLiteral("stats_%1_count_editor.png").arg(language)));
+                screen->countEditor()->reject();
+                uitest::processEvents();
+            }
             if (size.width() < 860) {
                 screen->dataTable()->horizontalScrollBar()->setValue(300);
                 QTest::qWaitFor([&] { return screen->nameColumn()->width() == 54; });
                 EXPECT_TRUE(uitest::renderToPng(host.get(),
                     uitest::screenshotDir() + u'/' + QStringLiteral("stats_%1_narrow_scrolled.png").arg(language)));
+                screen->setAnalysisPanelFactory([](const StatsPanelContext& context, QWidget* parent) {
+                    auto* panel
+                        = new QLabel(QStringLiteral("Played sets: %1").arg(context.figures.playedSets.size()), parent);
+                    panel->setContentsMargins(16, 16, 16, 16);
+                    panel->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+                    return panel;
+                });
+                QTest::mouseClick(screen->bottomBar(), Qt::LeftButton);
+                uitest::processEvents();
+                auto* sheet = screen->findChild<QDialog*>(QStringLiteral("statsDetailsSheet"));
+                ASSERT_NE(sheet, nullptr);
+                EXPECT_TRUE(uitest::renderToPng(sheet,
+                    uitest::screenshotDir() + u'/' + QStringLiteral("stats_%1_details_sheet.png").arg(language)));
+                sheet->close();
             }
         }
     }
