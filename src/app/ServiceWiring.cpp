@@ -7,6 +7,7 @@
 #include "app/MainNavigationScreen.h"
 #include "app/MatchListScreen.h"
 #include "app/QuickSetupScreen.h"
+#include "features/stats/StatsTableScreen.h"
 #include "l10n/AppLocale.h"
 #include "logic/demo/DemoData.h"
 #include "logic/persistence/DatabaseManager.h"
@@ -69,5 +70,12 @@ MainFlowScreens MainFlowScreens::standard()
 
 LivePages LivePages::standard()
 {
-    return LivePages();
+    LivePages pages;
+    pages.stats = [](MainNavigationScreen& page) -> QWidget* {
+        auto* stats = new StatsTableScreen(page.match());
+        QObject::connect(&page, &MainNavigationScreen::matchChanged, stats, &StatsTableScreen::rebuild);
+        QObject::connect(stats, &StatsTableScreen::matchEdited, &page, &MainNavigationScreen::notifyMatchChanged);
+        return stats;
+    };
+    return pages;
 }
