@@ -47,9 +47,9 @@ std::vector<StartupStep> InitServices::steps() const
 {
     std::vector<StartupStep> list;
 
-    // 1. The language. A failed load must not cost the session its database and
-    // migrations, so it is guarded like every other step: the device language
-    // stands in and start-up goes on.
+    // 1. The language. A failed load must not leave the application without its
+    // database and migrations, so it is guarded like every other step: the device
+    // language stands in and start-up goes on.
     StartupStep language;
     language.name = QStringLiteral("language");
     language.timeout = languageTimeout;

@@ -2,6 +2,7 @@
 
 #include "app/OtherDeviceBanner.h"
 #include "core/Clock.h"
+#include "logic/persistence/DataEpoch.h"
 #include "widgets/AlertDialog.h"
 #include "widgets/AppColors.h"
 #include "widgets/NoticeHost.h"
@@ -37,6 +38,9 @@ MainAppFlow::MainAppFlow(MainFlowServices services, MainFlowScreens screens, Mai
     connect(banner_, &OtherDeviceBanner::takeOverRequested, this, &MainAppFlow::takeOverSession);
 
     connect(syncTimer_, &QTimer::timeout, this, [this] { runAutoSync(state_ == AppState::archive); });
+    // Data replaced behind the screens (a trash restore, a refreshed followed team):
+    // the archive reloads.
+    connect(DataEpoch::instance(), &DataEpoch::changed, this, &MainAppFlow::rebuildArchive);
 
     if (services_.refreshReadOnly)
         services_.refreshReadOnly();
@@ -92,7 +96,7 @@ void MainAppFlow::buildScreen()
         routines.newMatch = [self] { if (self) self->newMatch(); };
         routines.archiveKey = archiveKey_;
         if (screens_.archive)
-            build = [this, routines] { return screens_.archive(routines); };
+            build = [this, routines] { return screens_.archive(routines, screenArea_); };
         break;
     }
     case AppState::setup: {
@@ -101,7 +105,7 @@ void MainAppFlow::buildScreen()
         routines.onSaved = [self](std::shared_ptr<Match> saved) { if (self) self->matchSaved(std::move(saved)); };
         routines.onBack = [self] { if (self) self->leaveSetup(); };
         if (screens_.setup)
-            build = [this, routines] { return screens_.setup(routines); };
+            build = [this, routines] { return screens_.setup(routines, screenArea_); };
         break;
     }
     case AppState::active: {
@@ -110,7 +114,7 @@ void MainAppFlow::buildScreen()
         routines.onEdit = [self] { if (self) self->askToEditMatch(); };
         routines.onExit = [self] { if (self) self->exitMatch(); };
         if (screens_.live)
-            build = [this, routines] { return screens_.live(routines); };
+            build = [this, routines] { return screens_.live(routines, screenArea_); };
         break;
     }
     }

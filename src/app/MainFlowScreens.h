@@ -29,12 +29,14 @@ struct LiveRoutines {
     std::function<void()> onExit;  // back to the archive
 };
 
-// Builds the screen of each state of the main flow. The screens of other areas
-// register themselves here; `standard()` holds what the application has.
+// Builds the screen of each state of the main flow, as a child of `parent` (so
+// the screen finds the window's language, notices and navigator from its
+// constructor on). The screens of other areas register themselves here;
+// `standard()` holds what the application has.
 struct MainFlowScreens {
-    std::function<QWidget*(const ArchiveRoutines&)> archive;
-    std::function<QWidget*(const SetupRoutines&)> setup;
-    std::function<QWidget*(const LiveRoutines&)> live;
+    std::function<QWidget*(const ArchiveRoutines&, QWidget* parent)> archive;
+    std::function<QWidget*(const SetupRoutines&, QWidget* parent)> setup;
+    std::function<QWidget*(const LiveRoutines&, QWidget* parent)> live;
 
     static MainFlowScreens standard();
 };

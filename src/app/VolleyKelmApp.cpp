@@ -26,7 +26,9 @@ VolleyKelmApp::VolleyKelmApp(MainFlowServices services, MainFlowScreens screens,
     layout->setContentsMargins(0, 0, 0, 0);
     navigator_ = new PageNavigator(this);
     layout->addWidget(navigator_);
-    flow_ = new MainAppFlow(std::move(services), std::move(screens), timings);
+    // The language scope exists before the first screen reads its texts.
+    applyLanguage();
+    flow_ = new MainAppFlow(std::move(services), std::move(screens), timings, navigator_);
     navigator_->setRoot(flow_);
 
     connect(lifecycle_, &AppLifecycle::paused, flow_, &MainAppFlow::applicationPaused);
@@ -34,7 +36,6 @@ VolleyKelmApp::VolleyKelmApp(MainFlowServices services, MainFlowScreens screens,
     connect(lifecycle_, &AppLifecycle::resumed, flow_, &MainAppFlow::applicationResumed);
 
     qApp->installEventFilter(this);
-    applyLanguage();
     connect(&AppLocale::instance(), &AppLocale::changed, this, [this] {
         applyLanguage();
         flow_->retranslate();

@@ -20,7 +20,6 @@ struct AppColors {
     static constexpr QRgb darkForeground = 0xFFCFD8DC;
     static constexpr QRgb noticeSurface = 0xFF16202B;  // floating notices and feedback cards
     static constexpr QRgb warningOrange = 0xFFEF6C00;
-    static constexpr QRgb editOrange = 0xFFE65100;
 
     static QColor color(QRgb rgb, qreal opacity = 1.0)
     {

@@ -1,5 +1,6 @@
 #include "widgets/AppFieldFrame.h"
 
+#include <QAbstractSpinBox>
 #include <QComboBox>
 #include <QEvent>
 #include <QLineEdit>
@@ -26,6 +27,9 @@ AppFieldFrame::AppFieldFrame(FieldDecoration decoration, QWidget* field, QWidget
         edit->setFrame(false);
         edit->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; }"));
         connect(edit, &QLineEdit::textChanged, this, qOverload<>(&QWidget::update));
+    } else if (auto* spin = qobject_cast<QAbstractSpinBox*>(field_)) {
+        spin->setFrame(false);
+        spin->setStyleSheet(QStringLiteral("QAbstractSpinBox { background: transparent; border: none; }"));
     }
     if (auto* combo = qobject_cast<QComboBox*>(field_))
         connect(combo, &QComboBox::currentIndexChanged, this, qOverload<>(&QWidget::update));

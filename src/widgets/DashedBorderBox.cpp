@@ -79,6 +79,6 @@ void DashedBorderBox::paintEvent(QPaintEvent*)
     QPainterPath outline;
     outline.addRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset), radius_, radius_);
     painter.setPen(QPen(color_, strokeWidth_, Qt::SolidLine, Qt::FlatCap, Qt::RoundJoin));
-    for (const QPolygonF& piece : dashes(outline, kDashLength, kGapLength))
-        painter.drawPolyline(piece);
+    for (const QPolygonF& dash : dashes(outline, kDashLength, kGapLength))
+        painter.drawPolyline(dash);
 }

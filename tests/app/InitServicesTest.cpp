@@ -1,5 +1,8 @@
 #include "app/InitServices.h"
 #include "app/StartupSequence.h"
+#include "l10n/AppLocale.h"
+#include "logic/persistence/DatabaseManager.h"
+#include "platform/PreferenceStore.h"
 #include "platform/ConsoleLog.h"
 #include "support/TestEnvironment.h"
 
@@ -175,6 +178,21 @@ TEST_F(InitServicesTest, TheLanguageListenerIsInstalledOncePerProcess)
     EXPECT_EQ(run(quickServices()), std::nullopt);
     EXPECT_EQ(run(quickServices()), std::nullopt);
     EXPECT_EQ(calls_.count(QStringLiteral("listener")), 1);
+}
+
+TEST_F(InitServicesTest, TheStandardStartUpLoadsTheLanguageOpensTheDatabaseAndRunsTheMigrations)
+{
+    ASSERT_TRUE(prefs().setString(QStringLiteral("app_language"), QStringLiteral("ja")));
+    EXPECT_EQ(run(InitServices::standard()), std::nullopt);
+    EXPECT_EQ(AppLocale::effectiveCode(), QStringLiteral("ja"));
+    EXPECT_TRUE(DatabaseManager::isOpen());
+    EXPECT_TRUE(lines_.contains(QStringLiteral("DB Ready")));
+    // Nothing to migrate on a fresh device; the flags are set so they never run again.
+    for (const QString& line : lines_)
+        EXPECT_FALSE(line.startsWith(QStringLiteral("Migrazione")) || line.startsWith(QStringLiteral("Multi-squadra")))
+            << line.toStdString();
+    EXPECT_TRUE(prefs().getBool(QStringLiteral("match_uid_migrated_v1")).value_or(false));
+    DatabaseManager::close();
 }
 
 TEST_F(InitServicesTest, AnUnguardedStepEndsTheSequenceWithItsError)

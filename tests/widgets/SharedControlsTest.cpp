@@ -6,6 +6,7 @@
 #include "widgets/PageNavigator.h"
 #include "widgets/SheetNotice.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineF>
@@ -113,6 +114,13 @@ TEST(AppDropdownTest, ShowsTheEntryOfTheValueAndReportsChoices)
     dropdown.setValue(QStringLiteral("Banda"));
     dropdown.resize(280, 70);
     EXPECT_TRUE(uitest::renderToPng(&dropdown, uitest::screenshotDir() + QStringLiteral("/dropdown.png"), 2));
+    dropdown.comboBox()->showPopup();
+    uitest::processEvents();
+    QWidget* menu = dropdown.comboBox()->view()->window();
+    EXPECT_TRUE(menu->isVisible());
+    EXPECT_LE(menu->height(), AppDropdown::kMenuMaxHeight + 24);
+    EXPECT_TRUE(uitest::renderToPng(menu, uitest::screenshotDir() + QStringLiteral("/dropdown-menu.png"), 2));
+    dropdown.comboBox()->hidePopup();
 }
 
 TEST(DashedBorderBoxTest, DashesRunOnAroundTheWholeOutline)
