@@ -156,13 +156,19 @@ ActionListScreen::ActionListScreen(std::shared_ptr<Match> match, std::function<v
     filterScroll->setWidgetResizable(true);
     filterScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     filterScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    filterScroll->setFixedHeight(54);
-    filterScroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    // Room for the chips and a thin bar below them when they do not fit.
+    filterScroll->setFixedHeight(60);
+    filterScroll->setStyleSheet(QStringLiteral(
+        "QScrollArea { background: transparent; }"
+        "QScrollBar:horizontal { height: 6px; background: transparent; margin: 0 12px; }"
+        "QScrollBar::handle:horizontal { background: #B0BEC5; border-radius: 3px; min-width: 40px; }"
+        "QScrollBar::add-line:horizontal, QScrollBar::sub-line:horizontal { width: 0px; }"
+        "QScrollBar::add-page:horizontal, QScrollBar::sub-page:horizontal { background: transparent; }"));
     auto* chips = new QWidget(filterScroll);
     chips->setObjectName(QStringLiteral("filterChips"));
     chips->setStyleSheet(QStringLiteral("QWidget#filterChips { background: transparent; }"));
     chipRow_ = new QHBoxLayout(chips);
-    chipRow_->setContentsMargins(12, 10, 12, 8);
+    chipRow_->setContentsMargins(12, 10, 12, 4);
     chipRow_->setSpacing(8);
     chipRow_->addStretch(1);
     filterScroll->setWidget(chips);

@@ -28,6 +28,8 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -305,12 +307,12 @@ TEST_F(ActionListScreenTest, FiltersNarrowTheListAndTheEmptyStateSaysWhy)
     // other filters never hide them.
     click(screen->filterChip(QStringLiteral("generic")));
     EXPECT_EQ(screen->rows().size(), 6);
-    EXPECT_EQ(screen->rows()[0]->titleLabel()->text(), QStringLiteral("Point THEM"));
+    EXPECT_EQ(screen->rows()[0]->titleLabel()->text(), QStringLiteral("Point AWAY"));
     EXPECT_EQ(menuEntries(screen, QStringLiteral("set")), (QStringList{"Set: all", "Set 1", "Set 2", "Set 3"}));
     choose(screen, QStringLiteral("rating"), QStringLiteral("#"));
-    EXPECT_EQ(titles(screen), (QStringList{"Point THEM", "7 · Block", "Point US"}));
+    EXPECT_EQ(titles(screen), (QStringList{"Point AWAY", "7 · Block", "Point HOME"}));
     choose(screen, QStringLiteral("set"), QStringLiteral("Set 3"));
-    EXPECT_EQ(titles(screen), (QStringList{"Point THEM"}));
+    EXPECT_EQ(titles(screen), (QStringList{"Point AWAY"}));
     // Hiding the points keeps the set filter: the list is simply empty.
     click(screen->filterChip(QStringLiteral("generic")));
     EXPECT_TRUE(screen->rows().isEmpty());
@@ -324,6 +326,7 @@ TEST_F(ActionListScreenTest, EmptyMatchAndMatchWithoutRotations)
     match_->genericEvents.clear();
     ActionListScreen* screen = open();
     EXPECT_EQ(screen->emptyText(), en().scoutNoActions());
+    EXPECT_TRUE(uitest::renderToPng(window_.get(), uitest::screenshotDir() + QStringLiteral("/action-list-empty-en.png")));
     EXPECT_EQ(screen->filterChip(QStringLiteral("rotation")), nullptr);
     EXPECT_EQ(screen->filterChip(QStringLiteral("generic")), nullptr);
     nav_->pop();
@@ -383,7 +386,7 @@ TEST_F(ActionListScreenTest, DeletingAPointOffersUndoThatAppendsIt)
     click(pointRow->deleteButton());
     EXPECT_EQ(match_->genericEvents, (std::vector<GenericEvent>{point3_}));
     EXPECT_EQ(stored()->genericEvents.size(), 1u);
-    EXPECT_EQ(noticeText(), QStringLiteral("Deleted: point US"));
+    EXPECT_EQ(noticeText(), QStringLiteral("Deleted: point HOME"));
 
     pressUndo();
     EXPECT_EQ(match_->genericEvents, (std::vector<GenericEvent>{point3_, point1_}));
@@ -763,6 +766,76 @@ TEST_F(ActionListScreenTest, RendersInEnglishAndGerman)
         EXPECT_TRUE(uitest::renderToPng(window_.get(), path));
         nav_->pop();
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ActionListScreenTest, RendersTheSheetAndDialogs)
+{
+    match_->videoUrl = kServiceLink;
+    attack2_->videoSeconds = 754;
+    for (const char* code : {"en", "de"}) {
+        const QString lang = QString::fromLatin1(code);
+        AppLocale::setContextLanguage(window_.get(), lang);
+        ActionListScreen* screen = open();
+        click(rowOf(screen, reception1_.get())->badge());
+        auto* sheet = openDialog<ActionListRatingSheet>();
+        ASSERT_NE(sheet, nullptr);
+        sheet->resize(window_->size());
+        EXPECT_TRUE(uitest::renderToPng(sheet, uitest::screenshotDir() + QStringLiteral("/action-list-sheet-%1.png").arg(lang)));
+        sheet->reject();
+        uitest::processEvents();
+
+        click(rowOf(screen, attack2_.get())->videoButton() ? rowOf(screen, serve1_.get())->videoButton() : nullptr);
+        auto* time = openDialog<ActionListTimeDialog>();
+        ASSERT_NE(time, nullptr);
+        QTest::keyClicks(time->field(), QStringLiteral("12345"));
+        EXPECT_TRUE(uitest::renderToPng(time, uitest::screenshotDir() + QStringLiteral("/action-list-time-%1.png").arg(lang)));
+        time->reject();
+        uitest::processEvents();
+        nav_->pop();
+    }
+
+    follow(false, true);
+    giveChat();
+    AppLocale::setContextLanguage(window_.get(), QStringLiteral("en"));
+    ActionListScreen* screen = open();
+    EXPECT_TRUE(uitest::renderToPng(window_.get(), uitest::screenshotDir() + QStringLiteral("/action-list-follower-en.png")));
+    click(rowOf(screen, attack2_.get())->commentButton());
+    auto* comment = openDialog<ActionListCommentDialog>();
+    ASSERT_NE(comment, nullptr);
+    QTest::keyClicks(comment->field(), QStringLiteral("Look at the approach"));
+    EXPECT_TRUE(uitest::renderToPng(comment, uitest::screenshotDir() + QStringLiteral("/action-list-comment-en.png")));
+    comment->reject();
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ActionListScreenTest, RowsAreBuiltAsTheListScrolls)
+{
+    for (int i = 0; i < 150; ++i)
+        add(1, Skill::serve, Evaluation::plus, 4, DateTime::fromParts(2025, 11, 14, 21, i / 60, i % 60));
+    ActionListScreen* screen = open();
+    EXPECT_EQ(screen->timeline().size(), 154u);
+    EXPECT_EQ(screen->rows().size(), ActionListScreen::kRowBatch);
+
+    auto* scroll = screen->findChild<QScrollArea*>(QStringLiteral("actionTimeline"));
+    ASSERT_NE(scroll, nullptr);
+    for (int round = 0; round < 4 && screen->rows().size() < 154; ++round) {
+        uitest::processEvents();
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+        uitest::processEvents();
+    }
+    EXPECT_EQ(screen->rows().size(), 154);
+    EXPECT_EQ(screen->rows().back()->item().action, serve1_);
+
+    // A correction keeps the rows already shown, and the oldest action is still last.
+    click(screen->rows()[3]->deleteButton());
+    EXPECT_EQ(screen->rows().size(), 153);
 }
 
 } // namespace
