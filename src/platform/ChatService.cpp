@@ -29,8 +29,8 @@ void SignedOutChatService::resolveActiveTeam(std::function<void(std::optional<Ac
         done(std::nullopt);
 }
 
-void SignedOutChatService::send(const QString&, const QString&, const QString&, const QString&,
-                                std::function<void(ChatSendResult)> done)
+void SignedOutChatService::send(
+    const QString&, const QString&, const QString&, const QString&, std::function<void(ChatSendResult)> done)
 {
     if (done)
         done(ChatSendResult::failure(AppLocale::texts().chatErrSendFailed()));

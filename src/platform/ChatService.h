@@ -8,10 +8,10 @@
 // Which shared team the active local team stands for in the team chat.
 struct ActiveTeamContext {
     QString onlineTeamId;
-    QString localTeamId;  // the id the active local team (a followed copy, say) has on this device
+    QString localTeamId; // the id the active local team (a followed copy, say) has on this device
     QString teamName;
-    bool owner = false;          // the user owns the shared team
-    bool administrator = false;  // the user administers it without being a member
+    bool owner = false; // the user owns the shared team
+    bool administrator = false; // the user administers it without being a member
 
     bool operator==(const ActiveTeamContext&) const = default;
 };
@@ -22,8 +22,8 @@ struct ChatSendResult {
     bool sent = false;
     QString errorMessage;
 
-    static ChatSendResult success() { return {true, {}}; }
-    static ChatSendResult failure(const QString& message) { return {false, message}; }
+    static ChatSendResult success() { return { true, {} }; }
+    static ChatSendResult failure(const QString& message) { return { false, message }; }
 };
 
 // The team chat as the screens use it. Answers arrive through the callbacks, on the
@@ -44,7 +44,8 @@ public:
     // Posts one message to the team's chat, naming the item it is about by its
     // reference key and label.
     virtual void send(const QString& onlineTeamId, const QString& body, const QString& targetKey,
-                      const QString& targetLabel, std::function<void(ChatSendResult)> done) = 0;
+        const QString& targetLabel, std::function<void(ChatSendResult)> done)
+        = 0;
 
     static ChatService& instance();
     // nullptr restores the signed-out stand-in.
@@ -56,5 +57,5 @@ class SignedOutChatService : public ChatService {
 public:
     void resolveActiveTeam(std::function<void(std::optional<ActiveTeamContext>)> done) override;
     void send(const QString& onlineTeamId, const QString& body, const QString& targetKey, const QString& targetLabel,
-              std::function<void(ChatSendResult)> done) override;
+        std::function<void(ChatSendResult)> done) override;
 };

@@ -19,21 +19,22 @@ constexpr int kCommentMaxLength = 500;
 constexpr int kSuggestionNoteMaxLength = 300;
 } // namespace
 
-ActionListCommentDialog::Layout ActionListCommentDialog::commentLayout(const AppLocalizations& t,
-                                                                       const QString& header)
+ActionListCommentDialog::Layout ActionListCommentDialog::commentLayout(const AppLocalizations& t, const QString& header)
 {
-    return {t.scoutCommentTitle(), header, true, t.scoutCommentHint(), 2, 5, kCommentMaxLength};
+    return { t.scoutCommentTitle(), header, true, t.scoutCommentHint(), 2, 5, kCommentMaxLength };
 }
 
-ActionListCommentDialog::Layout ActionListCommentDialog::suggestionLayout(const AppLocalizations& t,
-                                                                          const QString& suggestion)
+ActionListCommentDialog::Layout ActionListCommentDialog::suggestionLayout(
+    const AppLocalizations& t, const QString& suggestion)
 {
-    return {t.scoutEvalSuggestTitle(), suggestion, false, t.scoutEvalSuggestNote(), 1, 4, kSuggestionNoteMaxLength};
+    return { t.scoutEvalSuggestTitle(), suggestion, false, t.scoutEvalSuggestNote(), 1, 4, kSuggestionNoteMaxLength };
 }
 
 ActionListCommentDialog::ActionListCommentDialog(const AppLocalizations& t, const Layout& layout, QWidget* parent)
-    : QDialog(parent), minLines_(std::max(1, layout.minLines)), maxLines_(std::max(layout.minLines, layout.maxLines)),
-      maxLength_(layout.maxLength)
+    : QDialog(parent)
+    , minLines_(std::max(1, layout.minLines))
+    , maxLines_(std::max(layout.minLines, layout.maxLines))
+    , maxLength_(layout.maxLength)
 {
     setObjectName(QStringLiteral("chatMessageDialog"));
     setWindowTitle(layout.title);
@@ -54,7 +55,7 @@ ActionListCommentDialog::ActionListCommentDialog(const AppLocalizations& t, cons
 
     lead_ = new QLabel(layout.lead, this);
     lead_->setObjectName(QStringLiteral("chatMessageLead"));
-    lead_->setTextFormat(Qt::PlainText);  // holds player names
+    lead_->setTextFormat(Qt::PlainText); // holds player names
     lead_->setWordWrap(true);
     lead_->setStyleSheet(layout.leadBold ? QStringLiteral("color: #263238; font-size: 15px; font-weight: 700;")
                                          : QStringLiteral("color: #37474F; font-size: 14px;"));
@@ -64,9 +65,10 @@ ActionListCommentDialog::ActionListCommentDialog(const AppLocalizations& t, cons
     field_->setObjectName(QStringLiteral("chatMessageField"));
     field_->setPlaceholderText(layout.hint);
     field_->setTabChangesFocus(true);
-    field_->setStyleSheet(QStringLiteral("QPlainTextEdit { font-size: 14px; padding: 4px 6px; border: 1px solid #CFD8DC;"
-                                         " border-radius: 8px; background: #F8F9FA; }"
-                                         "QPlainTextEdit:focus { border: 2px solid #263238; }"));
+    field_->setStyleSheet(
+        QStringLiteral("QPlainTextEdit { font-size: 14px; padding: 4px 6px; border: 1px solid #CFD8DC;"
+                       " border-radius: 8px; background: #F8F9FA; }"
+                       "QPlainTextEdit:focus { border: 2px solid #263238; }"));
     connect(field_, &QPlainTextEdit::textChanged, this, [this] {
         enforceLimit();
         fitHeight();
@@ -132,6 +134,6 @@ void ActionListCommentDialog::fitHeight()
     const int lineHeight = field_->fontMetrics().lineSpacing();
     const QMargins margins = field_->contentsMargins();
     const int frame = 2 * field_->frameWidth() + int(field_->document()->documentMargin() * 2) + margins.top()
-                      + margins.bottom() + 10;
+        + margins.bottom() + 10;
     field_->setFixedHeight(lines * lineHeight + frame);
 }

@@ -16,12 +16,12 @@ class ActionListCommentDialog : public QDialog {
 public:
     struct Layout {
         QString title;
-        QString lead;         // shown above the field
+        QString lead; // shown above the field
         bool leadBold = false;
         QString hint;
         int minLines = 1;
         int maxLines = 4;
-        int maxLength = 300;  // UTF-16 code units, never cutting a character in two
+        int maxLength = 300; // UTF-16 code units, never cutting a character in two
     };
 
     static Layout commentLayout(const AppLocalizations& t, const QString& header);

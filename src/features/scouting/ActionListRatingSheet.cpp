@@ -23,14 +23,16 @@ constexpr int kRowHeight = 52;
 class RatingChoice : public QAbstractButton {
 public:
     RatingChoice(Evaluation rating, const QString& name, bool current, QWidget* parent)
-        : QAbstractButton(parent), rating_(rating), current_(current)
+        : QAbstractButton(parent)
+        , rating_(rating)
+        , current_(current)
     {
         setText(name);
         setCursor(Qt::PointingHandCursor);
         setFixedHeight(kRowHeight);
         setAttribute(Qt::WA_Hover);
     }
-    QSize sizeHint() const override { return {320, kRowHeight}; }
+    QSize sizeHint() const override { return { 320, kRowHeight }; }
     bool isCurrent() const { return current_; }
 
 protected:
@@ -58,10 +60,10 @@ protected:
         p.setPen(AppColors::color(AppColors::bodyText));
         const QRectF nameBox(66, 0, width() - 66 - 56, height());
         p.drawText(nameBox, Qt::AlignVCenter | Qt::AlignLeft,
-                   p.fontMetrics().elidedText(text(), Qt::ElideRight, int(nameBox.width())));
+            p.fontMetrics().elidedText(text(), Qt::ElideRight, int(nameBox.width())));
         if (current_)
             AppIcon::paint(p, QRectF(width() - 46, (height() - 24) / 2.0, 24, 24), AppIconKind::check,
-                           AppColors::color(AppColors::seed));
+                AppColors::color(AppColors::seed));
     }
 
 private:
@@ -72,9 +74,9 @@ private:
 } // namespace
 
 ActionListRatingSheet::ActionListRatingSheet(const AppLocalizations& t, const QString& title,
-                                             const std::vector<Evaluation>& choices, Evaluation current,
-                                             QWidget* parent)
-    : QDialog(parent ? parent->window() : nullptr, Qt::Dialog | Qt::FramelessWindowHint), choices_(choices)
+    const std::vector<Evaluation>& choices, Evaluation current, QWidget* parent)
+    : QDialog(parent ? parent->window() : nullptr, Qt::Dialog | Qt::FramelessWindowHint)
+    , choices_(choices)
 {
     setObjectName(QStringLiteral("ratingSheet"));
     setAttribute(Qt::WA_TranslucentBackground);
@@ -98,7 +100,8 @@ ActionListRatingSheet::ActionListRatingSheet(const AppLocalizations& t, const QS
     heading->setObjectName(QStringLiteral("sheetTitle"));
     heading->setTextFormat(Qt::PlainText);
     heading->setWordWrap(true);
-    heading->setStyleSheet(QStringLiteral("color: #263238; font-size: 18px; font-weight: 700; padding: 0 20px 8px 20px;"));
+    heading->setStyleSheet(
+        QStringLiteral("color: #263238; font-size: 18px; font-weight: 700; padding: 0 20px 8px 20px;"));
     column->addWidget(heading);
 
     for (const Evaluation rating : choices_) {

@@ -18,7 +18,7 @@ class ActionListRatingSheet : public QDialog {
     Q_OBJECT
 public:
     ActionListRatingSheet(const AppLocalizations& t, const QString& title, const std::vector<Evaluation>& choices,
-                          Evaluation current, QWidget* parent);
+        Evaluation current, QWidget* parent);
 
     const std::vector<Evaluation>& choices() const { return choices_; }
     QList<QAbstractButton*> choiceButtons() const { return buttons_; }

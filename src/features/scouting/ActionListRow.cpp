@@ -24,7 +24,7 @@ const QColor kVideoOrange(0xE8, 0x86, 0x2B);
 QLabel* textLine(const QString& text, int pixelSize, bool bold, QRgb color, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);  // player names come from users and shared teams
+    label->setTextFormat(Qt::PlainText); // player names come from users and shared teams
     label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     QFont font = label->font();
     font.setPixelSize(pixelSize);
@@ -53,7 +53,9 @@ QToolButton* iconButton(const QIcon& icon, const QString& tooltip, const char* n
 } // namespace
 
 ActionListBadge::ActionListBadge(const QString& symbol, const QColor& color, bool reacts, QWidget* parent)
-    : QAbstractButton(parent), color_(color), reacts_(reacts)
+    : QAbstractButton(parent)
+    , color_(color)
+    , reacts_(reacts)
 {
     setObjectName(QStringLiteral("badge"));
     setText(symbol);
@@ -91,7 +93,9 @@ void ActionListBadge::paintEvent(QPaintEvent*)
     p.drawText(rect(), Qt::AlignCenter, text());
 }
 
-VideoTimeButton::VideoTimeButton(QWidget* parent) : QPushButton(parent), holdTimer_(new QTimer(this))
+VideoTimeButton::VideoTimeButton(QWidget* parent)
+    : QPushButton(parent)
+    , holdTimer_(new QTimer(this))
 {
     holdTimer_->setSingleShot(true);
     holdTimer_->setInterval(kLongPress);
@@ -132,19 +136,21 @@ void VideoTimeButton::contextMenuEvent(QContextMenuEvent* event)
 }
 
 ActionListRow::ActionListRow(const AppLocalizations& t, const Match& match, const ActionListItem& item,
-                             const ActionListRowControls& controls, QWidget* parent)
-    : QFrame(parent), item_(item)
+    const ActionListRowControls& controls, QWidget* parent)
+    : QFrame(parent)
+    , item_(item)
 {
     setObjectName(item.isAction() ? QStringLiteral("actionRow") : QStringLiteral("genericRow"));
-    setStyleSheet(QStringLiteral("ActionListRow { background: white; border: 1px solid #E3E8EC; border-radius: 12px; }"));
+    setStyleSheet(
+        QStringLiteral("ActionListRow { background: white; border: 1px solid #E3E8EC; border-radius: 12px; }"));
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(12, 9, 6, 9);
     row->setSpacing(12);
 
     if (item.isAction()) {
         const VolleyballAction& action = *item.action;
-        badge_ = new ActionListBadge(evaluationSymbol(action.evaluation), ActionListLabels::ratingColor(action.evaluation),
-                                     controls.badgeReacts, this);
+        badge_ = new ActionListBadge(evaluationSymbol(action.evaluation),
+            ActionListLabels::ratingColor(action.evaluation), controls.badgeReacts, this);
         title_ = textLine(ActionListLabels::actionTitle(t, match, action), 15, true, AppColors::seed, this);
         subtitle_ = textLine(ActionListLabels::actionSubtitle(t, match, action), 12, false, AppColors::muted, this);
     } else {
@@ -195,13 +201,13 @@ ActionListRow::ActionListRow(const AppLocalizations& t, const Match& match, cons
 
     if (controls.showsDelete) {
         delete_ = iconButton(ActionListIcons::icon(ActionListIcon::bin, QColor(0xB0, 0x3A, 0x2E), 22),
-                             item.isAction() ? t.scoutDeleteActionTooltip() : t.scoutDeletePointTooltip(), "delete",
-                             this);
+            item.isAction() ? t.scoutDeleteActionTooltip() : t.scoutDeletePointTooltip(), "delete", this);
         connect(delete_, &QToolButton::clicked, this, &ActionListRow::deletePressed);
         row->addWidget(delete_, 0, Qt::AlignVCenter);
     } else if (controls.showsComment) {
-        comment_ = iconButton(ActionListIcons::icon(ActionListIcon::chatBubble, AppColors::color(AppColors::blueGrey), 22),
-                              t.scoutCommentTooltip(), "comment", this);
+        comment_
+            = iconButton(ActionListIcons::icon(ActionListIcon::chatBubble, AppColors::color(AppColors::blueGrey), 22),
+                t.scoutCommentTooltip(), "comment", this);
         connect(comment_, &QToolButton::clicked, this, &ActionListRow::commentPressed);
         row->addWidget(comment_, 0, Qt::AlignVCenter);
     }

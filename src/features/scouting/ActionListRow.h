@@ -19,7 +19,7 @@ class ActionListBadge : public QAbstractButton {
     Q_OBJECT
 public:
     ActionListBadge(const QString& symbol, const QColor& color, bool reacts, QWidget* parent = nullptr);
-    QSize sizeHint() const override { return {36, 36}; }
+    QSize sizeHint() const override { return { 36, 36 }; }
     bool reacts() const { return reacts_; }
     QColor color() const { return color_; }
 
@@ -36,7 +36,7 @@ private:
 class VideoTimeButton : public QPushButton {
     Q_OBJECT
 public:
-    static constexpr std::chrono::milliseconds kLongPress{500};
+    static constexpr std::chrono::milliseconds kLongPress { 500 };
 
     explicit VideoTimeButton(QWidget* parent = nullptr);
     void setLongPressEnabled(bool enabled) { longPressEnabled_ = enabled; }
@@ -59,8 +59,8 @@ private:
 struct ActionListRowControls {
     bool badgeReacts = false;
     QString badgeTooltip;
-    bool hasVideo = false;        // the match has a video link
-    bool editsSecond = false;     // a time without a second, and the long press, edit it
+    bool hasVideo = false; // the match has a video link
+    bool editsSecond = false; // a time without a second, and the long press, edit it
     bool showsDelete = false;
     bool showsComment = false;
 };
@@ -72,13 +72,13 @@ class ActionListRow : public QFrame {
     Q_OBJECT
 public:
     ActionListRow(const AppLocalizations& t, const Match& match, const ActionListItem& item,
-                  const ActionListRowControls& controls, QWidget* parent = nullptr);
+        const ActionListRowControls& controls, QWidget* parent = nullptr);
 
     const ActionListItem& item() const { return item_; }
     ActionListBadge* badge() const { return badge_; }
     QLabel* titleLabel() const { return title_; }
     QLabel* subtitleLabel() const { return subtitle_; }
-    VideoTimeButton* videoButton() const { return video_; }  // nullptr when the row shows no time control
+    VideoTimeButton* videoButton() const { return video_; } // nullptr when the row shows no time control
     QToolButton* deleteButton() const { return delete_; }
     QToolButton* commentButton() const { return comment_; }
 

@@ -70,7 +70,9 @@ void retire(QWidget* widget)
 // restarts (the onboarding store remembers its id).
 class IntroHint : public QWidget {
 public:
-    IntroHint(const QString& id, const QString& closeTooltip, QWidget* parent) : QWidget(parent), id_(id)
+    IntroHint(const QString& id, const QString& closeTooltip, QWidget* parent)
+        : QWidget(parent)
+        , id_(id)
     {
         setObjectName(QStringLiteral("hintCard"));
         auto* outer = new QVBoxLayout(this);
@@ -119,7 +121,9 @@ private:
 } // namespace
 
 ActionListScreen::ActionListScreen(std::shared_ptr<Match> match, std::function<void()> onChanged, QWidget* parent)
-    : QWidget(parent), match_(std::move(match)), onChanged_(std::move(onChanged))
+    : QWidget(parent)
+    , match_(std::move(match))
+    , onChanged_(std::move(onChanged))
 {
     if (!match_)
         match_ = std::make_shared<Match>();
@@ -308,8 +312,8 @@ void ActionListScreen::rebuild()
     const int scroll = listScroll_->verticalScrollBar()->value();
     clearRows();
     if (timeline_.empty()) {
-        emptyLabel_->setText(ActionTimeline::holdsAnyItem(*match_, visibility) ? t.scoutNoActionsFiltered()
-                                                                                 : t.scoutNoActions());
+        emptyLabel_->setText(
+            ActionTimeline::holdsAnyItem(*match_, visibility) ? t.scoutNoActionsFiltered() : t.scoutNoActions());
         stack_->setCurrentWidget(empty_);
         return;
     }
@@ -334,31 +338,31 @@ void ActionListScreen::rebuildFilterBar(const AppLocalizations& t, const ActionV
     for (const int set : ActionTimeline::setChoices(match, filter_.showGenericPoints, visibility))
         sets.emplace_back(t.scoutSetN(set), [set](ActionListFilter& f) { f.setNumber = set; });
     addFilterChip(QStringLiteral("set"), t.scoutFilterSet(),
-                  filter_.setNumber ? std::optional<QString>(t.scoutSetN(*filter_.setNumber)) : std::nullopt, sets,
-                  [](ActionListFilter& f) { f.setNumber.reset(); });
+        filter_.setNumber ? std::optional<QString>(t.scoutSetN(*filter_.setNumber)) : std::nullopt, sets,
+        [](ActionListFilter& f) { f.setNumber.reset(); });
 
     std::vector<std::pair<QString, std::function<void(ActionListFilter&)>>> players;
     for (const qint64 id : ActionTimeline::playerChoices(match))
-        players.emplace_back(ActionListLabels::playerChoiceLabel(match, id),
-                             [id](ActionListFilter& f) { f.playerId = id; });
+        players.emplace_back(
+            ActionListLabels::playerChoiceLabel(match, id), [id](ActionListFilter& f) { f.playerId = id; });
     addFilterChip(QStringLiteral("player"), t.scoutFilterPlayer(),
-                  filter_.playerId ? std::optional<QString>(ActionListLabels::playerChoiceLabel(match, *filter_.playerId))
-                                   : std::nullopt,
-                  players, [](ActionListFilter& f) { f.playerId.reset(); });
+        filter_.playerId ? std::optional<QString>(ActionListLabels::playerChoiceLabel(match, *filter_.playerId))
+                         : std::nullopt,
+        players, [](ActionListFilter& f) { f.playerId.reset(); });
 
     std::vector<std::pair<QString, std::function<void(ActionListFilter&)>>> skills;
     for (const Skill skill : kAllSkills)
         skills.emplace_back(DomainLabels::skill(t, skill), [skill](ActionListFilter& f) { f.skill = skill; });
     addFilterChip(QStringLiteral("skill"), t.scoutFilterSkill(),
-                  filter_.skill ? std::optional<QString>(DomainLabels::skill(t, *filter_.skill)) : std::nullopt, skills,
-                  [](ActionListFilter& f) { f.skill.reset(); });
+        filter_.skill ? std::optional<QString>(DomainLabels::skill(t, *filter_.skill)) : std::nullopt, skills,
+        [](ActionListFilter& f) { f.skill.reset(); });
 
     std::vector<std::pair<QString, std::function<void(ActionListFilter&)>>> ratings;
     for (const Evaluation rating : kAllEvaluations)
         ratings.emplace_back(evaluationSymbol(rating), [rating](ActionListFilter& f) { f.rating = rating; });
     addFilterChip(QStringLiteral("rating"), t.scoutFilterRating(),
-                  filter_.rating ? std::optional<QString>(evaluationSymbol(*filter_.rating)) : std::nullopt, ratings,
-                  [](ActionListFilter& f) { f.rating.reset(); });
+        filter_.rating ? std::optional<QString>(evaluationSymbol(*filter_.rating)) : std::nullopt, ratings,
+        [](ActionListFilter& f) { f.rating.reset(); });
 
     // An active rotation filter keeps its chip even when its last action is gone,
     // so it can still be cleared.
@@ -366,20 +370,19 @@ void ActionListScreen::rebuildFilterBar(const AppLocalizations& t, const ActionV
     if (!rotations.empty() || filter_.rotation) {
         std::vector<std::pair<QString, std::function<void(ActionListFilter&)>>> choices;
         for (const int rotation : rotations)
-            choices.emplace_back(t.scoutFilterRotationN(rotation + 1),
-                                 [rotation](ActionListFilter& f) { f.rotation = rotation; });
+            choices.emplace_back(
+                t.scoutFilterRotationN(rotation + 1), [rotation](ActionListFilter& f) { f.rotation = rotation; });
         addFilterChip(QStringLiteral("rotation"), t.scoutFilterRotation(),
-                      filter_.rotation ? std::optional<QString>(t.scoutFilterRotationN(*filter_.rotation + 1))
-                                       : std::nullopt,
-                      choices, [](ActionListFilter& f) { f.rotation.reset(); });
+            filter_.rotation ? std::optional<QString>(t.scoutFilterRotationN(*filter_.rotation + 1)) : std::nullopt,
+            choices, [](ActionListFilter& f) { f.rotation.reset(); });
     }
 
     if (ActionTimeline::holdsGenericPoints(match, visibility))
         addGenericToggle(t);
 }
 
-void ActionListScreen::addFilterChip(
-    const QString& key, const QString& title, const std::optional<QString>& activeLabel,
+void ActionListScreen::addFilterChip(const QString& key, const QString& title,
+    const std::optional<QString>& activeLabel,
     const std::vector<std::pair<QString, std::function<void(ActionListFilter&)>>>& choices,
     const std::function<void(ActionListFilter&)>& clear)
 {
@@ -394,10 +397,12 @@ void ActionListScreen::addFilterChip(
     chip->setStyleSheet(chipStyle(activeLabel.has_value()));
     auto* menu = new QMenu(chip);
     QAction* all = menu->addAction(literalText(t.scoutFilterAll(title)));
-    connect(all, &QAction::triggered, this, [this, clear] { setFilter(clear); }, Qt::QueuedConnection);
+    connect(
+        all, &QAction::triggered, this, [this, clear] { setFilter(clear); }, Qt::QueuedConnection);
     for (const auto& [label, apply] : choices) {
         QAction* entry = menu->addAction(literalText(label));
-        connect(entry, &QAction::triggered, this, [this, apply = apply] { setFilter(apply); }, Qt::QueuedConnection);
+        connect(
+            entry, &QAction::triggered, this, [this, apply = apply] { setFilter(apply); }, Qt::QueuedConnection);
     }
     chip->setMenu(menu);
     chipRow_->insertWidget(chipRow_->count() - 1, chip);
@@ -414,12 +419,13 @@ void ActionListScreen::addGenericToggle(const AppLocalizations& t)
     toggle->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     const bool on = filter_.showGenericPoints;
     toggle->setIcon(AppIcon::icon(on ? AppIconKind::check : AppIconKind::add,
-                                  on ? QColor(Qt::white) : AppColors::color(AppColors::bodyText), 16));
+        on ? QColor(Qt::white) : AppColors::color(AppColors::bodyText), 16));
     toggle->setIconSize(QSize(16, 16));
     toggle->setStyleSheet(chipStyle(on));
-    connect(toggle, &QToolButton::clicked, this,
-            [this] { setFilter([](ActionListFilter& f) { f.showGenericPoints = !f.showGenericPoints; }); },
-            Qt::QueuedConnection);
+    connect(
+        toggle, &QToolButton::clicked, this,
+        [this] { setFilter([](ActionListFilter& f) { f.showGenericPoints = !f.showGenericPoints; }); },
+        Qt::QueuedConnection);
     chipRow_->insertWidget(chipRow_->count() - 1, toggle);
 }
 
@@ -476,35 +482,52 @@ void ActionListScreen::connectRow(ActionListRow* row)
     constexpr auto queued = Qt::QueuedConnection;
     if (item.isAction()) {
         const ActionPtr action = item.action;
-        connect(row, &ActionListRow::badgePressed, this, [this, action] { changeEvaluation(action, ReadOnlyMode::active()); },
-                queued);
-        connect(row, &ActionListRow::playPressed, this, [this, action] {
-            if (action->videoSeconds)
-                openVideoAt(*action->videoSeconds);
-        }, queued);
-        connect(row, &ActionListRow::editSecondPressed, this, [this, action] { editSecond(action); }, queued);
-        connect(row, &ActionListRow::deletePressed, this, [this, action] { deleteAction(action); }, queued);
-        connect(row, &ActionListRow::commentPressed, this, [this, action] {
-            if (!chat_)
-                return;
-            comment(ActionReference::actionKey(chat_->localTeamId, *match_, *action),
+        connect(
+            row, &ActionListRow::badgePressed, this,
+            [this, action] { changeEvaluation(action, ReadOnlyMode::active()); }, queued);
+        connect(
+            row, &ActionListRow::playPressed, this,
+            [this, action] {
+                if (action->videoSeconds)
+                    openVideoAt(*action->videoSeconds);
+            },
+            queued);
+        connect(
+            row, &ActionListRow::editSecondPressed, this, [this, action] { editSecond(action); }, queued);
+        connect(
+            row, &ActionListRow::deletePressed, this, [this, action] { deleteAction(action); }, queued);
+        connect(
+            row, &ActionListRow::commentPressed, this,
+            [this, action] {
+                if (!chat_)
+                    return;
+                comment(ActionReference::actionKey(chat_->localTeamId, *match_, *action),
                     ActionReference::actionLabel(texts(), *match_, *action), action->videoSeconds);
-        }, queued);
+            },
+            queued);
         return;
     }
     const GenericEvent event = *item.generic;
-    connect(row, &ActionListRow::playPressed, this, [this, event] {
-        if (event.videoSeconds)
-            openVideoAt(*event.videoSeconds);
-    }, queued);
-    connect(row, &ActionListRow::editSecondPressed, this, [this, event] { editSecondGeneric(event); }, queued);
-    connect(row, &ActionListRow::deletePressed, this, [this, event] { deleteGeneric(event); }, queued);
-    connect(row, &ActionListRow::commentPressed, this, [this, event] {
-        if (!chat_)
-            return;
-        comment(ActionReference::genericKey(chat_->localTeamId, *match_, event),
+    connect(
+        row, &ActionListRow::playPressed, this,
+        [this, event] {
+            if (event.videoSeconds)
+                openVideoAt(*event.videoSeconds);
+        },
+        queued);
+    connect(
+        row, &ActionListRow::editSecondPressed, this, [this, event] { editSecondGeneric(event); }, queued);
+    connect(
+        row, &ActionListRow::deletePressed, this, [this, event] { deleteGeneric(event); }, queued);
+    connect(
+        row, &ActionListRow::commentPressed, this,
+        [this, event] {
+            if (!chat_)
+                return;
+            comment(ActionReference::genericKey(chat_->localTeamId, *match_, event),
                 ActionReference::genericLabel(texts(), *match_, event), event.videoSeconds);
-    }, queued);
+        },
+        queued);
 }
 
 // --- Corrections -------------------------------------------------------------
@@ -563,24 +586,24 @@ void ActionListScreen::offerUndo(const QString& doneText, bool saved, std::funct
     host->clear();
     // After a failed save the warning takes the notice's place, and the undo stays
     // on it: the change exists only in memory, and this is the way back.
-    Notice notice = saved ? Notice{} : saveWarningNotice(t.scoutSaveFailed());
+    Notice notice = saved ? Notice {} : saveWarningNotice(t.scoutSaveFailed());
     if (saved)
         notice.text = doneText;
     notice.actionLabel = t.scoutUndo();
-    notice.onAction = [screen = QPointer<ActionListScreen>(this), hostGuard = QPointer<NoticeHost>(host),
-                       match = match_, onChanged = onChanged_, revert = std::move(revert),
-                       warning = t.scoutSaveFailed()] {
-        // Runs also after the list was closed: the match is shared with the opener.
-        if (!revert(*match))
-            return;
-        const bool stored = DatabaseManager::saveMatch(*match) == WriteResult::saved;
-        if (onChanged)
-            onChanged();
-        if (screen)
-            screen->rebuild();
-        if (!stored && hostGuard)
-            hostGuard->show(saveWarningNotice(warning));
-    };
+    notice.onAction
+        = [screen = QPointer<ActionListScreen>(this), hostGuard = QPointer<NoticeHost>(host), match = match_,
+              onChanged = onChanged_, revert = std::move(revert), warning = t.scoutSaveFailed()] {
+              // Runs also after the list was closed: the match is shared with the opener.
+              if (!revert(*match))
+                  return;
+              const bool stored = DatabaseManager::saveMatch(*match) == WriteResult::saved;
+              if (onChanged)
+                  onChanged();
+              if (screen)
+                  screen->rebuild();
+              if (!stored && hostGuard)
+                  hostGuard->show(saveWarningNotice(warning));
+          };
     host->show(std::move(notice));
 }
 
@@ -592,7 +615,7 @@ void ActionListScreen::deleteAction(const ActionPtr& action)
     notifyChanged();
     rebuild();
     offerUndo(ActionListLabels::actionDeleted(texts(), *match_, *action), saved,
-              [action](Match& match) { return match.addAction(action); });
+        [action](Match& match) { return match.addAction(action); });
 }
 
 void ActionListScreen::deleteGeneric(const GenericEvent& event)
@@ -617,16 +640,19 @@ void ActionListScreen::changeEvaluation(const ActionPtr& action, bool suggest)
     const AppLocalizations& t = texts();
     const Evaluation current = action->evaluation;
     auto* sheet = new ActionListRatingSheet(t, suggest ? t.scoutEvalSuggestTitle() : t.scoutChangeEvalTitle(),
-                                            ActionListLabels::ratingChoices(action->skill, current), current, this);
+        ActionListLabels::ratingChoices(action->skill, current), current, this);
     QPointer<ActionListScreen> self(this);
-    connect(sheet, &ActionListRatingSheet::chosen, this, [self, action, current, suggest](Evaluation rating) {
-        if (!self || rating == current)
-            return;
-        if (suggest)
-            self->confirmSuggestion(action, rating);
-        else
-            self->applyEvaluation(action, rating);
-    }, Qt::QueuedConnection);
+    connect(
+        sheet, &ActionListRatingSheet::chosen, this,
+        [self, action, current, suggest](Evaluation rating) {
+            if (!self || rating == current)
+                return;
+            if (suggest)
+                self->confirmSuggestion(action, rating);
+            else
+                self->applyEvaluation(action, rating);
+        },
+        Qt::QueuedConnection);
     sheet->open();
 }
 
@@ -639,11 +665,10 @@ void ActionListScreen::applyEvaluation(const ActionPtr& action, Evaluation ratin
     const bool saved = persist();
     notifyChanged();
     rebuild();
-    offerUndo(texts().scoutEvalChanged(evaluationSymbol(old), evaluationSymbol(rating)), saved,
-              [action, old](Match&) {
-                  action->evaluation = old;
-                  return true;
-              });
+    offerUndo(texts().scoutEvalChanged(evaluationSymbol(old), evaluationSymbol(rating)), saved, [action, old](Match&) {
+        action->evaluation = old;
+        return true;
+    });
 }
 
 void ActionListScreen::confirmSuggestion(const ActionPtr& action, Evaluation proposed)
@@ -658,9 +683,9 @@ void ActionListScreen::confirmSuggestion(const ActionPtr& action, Evaluation pro
     auto* dialog = new ActionListCommentDialog(t, ActionListCommentDialog::suggestionLayout(t, sentence), this);
     dialog->setObjectName(QStringLiteral("suggestionDialog"));
     connect(dialog, &ActionListCommentDialog::sendRequested, this,
-            [this, label, key, current, proposed](const QString& note) {
-                send(ActionReference::suggestionBody(texts(), label, current, proposed, note), key, label);
-            });
+        [this, label, key, current, proposed](const QString& note) {
+            send(ActionReference::suggestionBody(texts(), label, current, proposed, note), key, label);
+        });
     dialog->open();
 }
 
@@ -778,15 +803,15 @@ void ActionListScreen::send(const QString& body, const QString& key, const QStri
     if (!chat_)
         return;
     QPointer<ActionListScreen> self(this);
-    ChatService::instance().send(chat_->onlineTeamId, body, key, ActionReference::targetLabel(label),
-                                 [self](const ChatSendResult& result) {
-                                     if (!self)
-                                         return;
-                                     if (result.sent)
-                                         AppFeedback::success(self, self->texts().scoutCommentSent());
-                                     else
-                                         AppFeedback::problem(self, result.errorMessage);
-                                 });
+    ChatService::instance().send(
+        chat_->onlineTeamId, body, key, ActionReference::targetLabel(label), [self](const ChatSendResult& result) {
+            if (!self)
+                return;
+            if (result.sent)
+                AppFeedback::success(self, self->texts().scoutCommentSent());
+            else
+                AppFeedback::problem(self, result.errorMessage);
+        });
 }
 
 void ActionListScreen::leave()

@@ -39,7 +39,7 @@ class ActionListScreen : public QWidget {
 public:
     // Rows are built this many at a time as the list scrolls.
     static constexpr int kRowBatch = 60;
-    static constexpr std::chrono::milliseconds kSaveWarningDuration{10000};
+    static constexpr std::chrono::milliseconds kSaveWarningDuration { 10000 };
     static QString hintId() { return QStringLiteral("action_list_intro"); }
 
     ActionListScreen(std::shared_ptr<Match> match, std::function<void()> onChanged, QWidget* parent = nullptr);
@@ -67,8 +67,8 @@ private:
     QWidget* buildTopBar();
     void rebuildFilterBar(const AppLocalizations& t, const ActionVisibility& visibility);
     void addFilterChip(const QString& key, const QString& title, const std::optional<QString>& activeLabel,
-                       const std::vector<std::pair<QString, std::function<void(ActionListFilter&)>>>& choices,
-                       const std::function<void(ActionListFilter&)>& clear);
+        const std::vector<std::pair<QString, std::function<void(ActionListFilter&)>>>& choices,
+        const std::function<void(ActionListFilter&)>& clear);
     void addGenericToggle(const AppLocalizations& t);
     void setFilter(const std::function<void(ActionListFilter&)>& change);
     void clearRows();

@@ -28,8 +28,8 @@ QPushButton* textButton(const QString& label, const QString& color, QWidget* par
 
 } // namespace
 
-ActionListTimeDialog::ActionListTimeDialog(const AppLocalizations& t, Subject subject,
-                                           std::optional<int> currentSecond, QWidget* parent)
+ActionListTimeDialog::ActionListTimeDialog(
+    const AppLocalizations& t, Subject subject, std::optional<int> currentSecond, QWidget* parent)
     : QDialog(parent)
 {
     setObjectName(QStringLiteral("videoTimeDialog"));
@@ -64,8 +64,8 @@ ActionListTimeDialog::ActionListTimeDialog(const AppLocalizations& t, Subject su
     });
     column->addWidget(field_);
 
-    auto* help = new QLabel(subject == Subject::action ? t.scoutVideoTimeHelpAction() : t.scoutVideoTimeHelpPoint(),
-                            this);
+    auto* help
+        = new QLabel(subject == Subject::action ? t.scoutVideoTimeHelpAction() : t.scoutVideoTimeHelpPoint(), this);
     help->setObjectName(QStringLiteral("videoTimeHelp"));
     help->setTextFormat(Qt::PlainText);
     help->setWordWrap(true);
@@ -84,8 +84,8 @@ ActionListTimeDialog::ActionListTimeDialog(const AppLocalizations& t, Subject su
         buttons->addWidget(remove_);
     }
     buttons->addStretch(1);
-    cancel_ = textButton(AlertDialog::standardLabel(QDialogButtonBox::Cancel).toUpper(),
-                         AppColors::color(AppColors::seed).name(), this);
+    cancel_ = textButton(
+        AlertDialog::standardLabel(QDialogButtonBox::Cancel).toUpper(), AppColors::color(AppColors::seed).name(), this);
     cancel_->setObjectName(QStringLiteral("videoTimeCancel"));
     connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
     buttons->addWidget(cancel_);

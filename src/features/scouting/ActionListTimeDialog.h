@@ -18,7 +18,7 @@ public:
     ActionListTimeDialog(const AppLocalizations& t, Subject subject, std::optional<int> currentSecond, QWidget* parent);
 
     QLineEdit* field() const { return field_; }
-    QPushButton* removeButton() const { return remove_; }  // nullptr without a current second
+    QPushButton* removeButton() const { return remove_; } // nullptr without a current second
     QPushButton* cancelButton() const { return cancel_; }
     QPushButton* saveButton() const { return save_; }
 

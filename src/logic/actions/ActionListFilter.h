@@ -14,7 +14,7 @@ struct ActionListFilter {
     std::optional<qint64> playerId;
     std::optional<Skill> skill;
     std::optional<Evaluation> rating;
-    std::optional<int> rotation;  // rotation index 0..5
+    std::optional<int> rotation; // rotation index 0..5
     bool showGenericPoints = false;
 
     // An action without a rotation index never passes an active rotation filter.

@@ -9,12 +9,18 @@
 QString ActionListLabels::ratingName(const AppLocalizations& t, Evaluation rating)
 {
     switch (rating) {
-    case Evaluation::perfect: return t.scoutEvalPerfect();
-    case Evaluation::plus: return t.scoutEvalPlus();
-    case Evaluation::neutral: return t.scoutEvalNeutral();
-    case Evaluation::slash: return t.scoutEvalAdequate();
-    case Evaluation::minus: return t.scoutEvalMinus();
-    case Evaluation::error: return t.scoutEvalError();
+    case Evaluation::perfect:
+        return t.scoutEvalPerfect();
+    case Evaluation::plus:
+        return t.scoutEvalPlus();
+    case Evaluation::neutral:
+        return t.scoutEvalNeutral();
+    case Evaluation::slash:
+        return t.scoutEvalAdequate();
+    case Evaluation::minus:
+        return t.scoutEvalMinus();
+    case Evaluation::error:
+        return t.scoutEvalError();
     }
     return {};
 }
@@ -22,12 +28,18 @@ QString ActionListLabels::ratingName(const AppLocalizations& t, Evaluation ratin
 QColor ActionListLabels::ratingColor(Evaluation rating)
 {
     switch (rating) {
-    case Evaluation::perfect: return QColor(0x2E, 0x7D, 0x32);
-    case Evaluation::plus: return QColor(0x66, 0xBB, 0x6A);
-    case Evaluation::neutral: return QColor(0x42, 0xA5, 0xF5);
-    case Evaluation::slash: return QColor(0x9E, 0x9E, 0x9E);
-    case Evaluation::minus: return QColor(0xFF, 0xA7, 0x26);
-    case Evaluation::error: return QColor(0xC6, 0x28, 0x28);
+    case Evaluation::perfect:
+        return QColor(0x2E, 0x7D, 0x32);
+    case Evaluation::plus:
+        return QColor(0x66, 0xBB, 0x6A);
+    case Evaluation::neutral:
+        return QColor(0x42, 0xA5, 0xF5);
+    case Evaluation::slash:
+        return QColor(0x9E, 0x9E, 0x9E);
+    case Evaluation::minus:
+        return QColor(0xFF, 0xA7, 0x26);
+    case Evaluation::error:
+        return QColor(0xC6, 0x28, 0x28);
     }
     return QColor(0x9E, 0x9E, 0x9E);
 }
@@ -54,8 +66,7 @@ QString ActionListLabels::actionTitle(const AppLocalizations& t, const Match& ma
     return shirtText(match, action.playerId) + QStringLiteral(" · ") + DomainLabels::skill(t, action.skill);
 }
 
-QString ActionListLabels::actionSubtitle(const AppLocalizations& t, const Match& match,
-                                         const VolleyballAction& action)
+QString ActionListLabels::actionSubtitle(const AppLocalizations& t, const Match& match, const VolleyballAction& action)
 {
     const QString name = playerName(t, match, action.playerId);
     if (action.rotationIndex)
@@ -90,8 +101,8 @@ QString ActionListLabels::playerChoiceLabel(const Match& match, qint64 playerId)
 
 QString ActionListLabels::actionDeleted(const AppLocalizations& t, const Match& match, const VolleyballAction& action)
 {
-    return t.scoutActionDeleted(shirtText(match, action.playerId), DomainLabels::skill(t, action.skill),
-                                evaluationSymbol(action.evaluation));
+    return t.scoutActionDeleted(
+        shirtText(match, action.playerId), DomainLabels::skill(t, action.skill), evaluationSymbol(action.evaluation));
 }
 
 QString ActionListLabels::pointDeleted(const AppLocalizations& t, const Match& match, const GenericEvent& event)

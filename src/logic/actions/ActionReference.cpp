@@ -13,14 +13,14 @@ namespace {
 const QString kSeparator = QStringLiteral(" · ");
 }
 
-QString ActionReference::keyText(const QString& kind, const QString& localTeamId, const QString& matchIdentity,
-                                 const QString& itemPart)
+QString ActionReference::keyText(
+    const QString& kind, const QString& localTeamId, const QString& matchIdentity, const QString& itemPart)
 {
-    return QStringList{kind, localTeamId, matchIdentity, itemPart}.join(u'|');
+    return QStringList { kind, localTeamId, matchIdentity, itemPart }.join(u'|');
 }
 
-QString ActionReference::key(const QString& kind, const QString& localTeamId, const QString& matchIdentity,
-                             const QString& itemPart)
+QString ActionReference::key(
+    const QString& kind, const QString& localTeamId, const QString& matchIdentity, const QString& itemPart)
 {
     return sha1Hex(keyText(kind, localTeamId, matchIdentity, itemPart));
 }
@@ -34,15 +34,15 @@ QString ActionReference::matchIdentity(const Match& match)
 
 QString ActionReference::actionItemPart(const VolleyballAction& action)
 {
-    return QStringList{QString::number(action.setId), action.timestamp.toIso(), QString::number(action.playerId),
-                       QString::number(skillIndex(action.skill))}
+    return QStringList { QString::number(action.setId), action.timestamp.toIso(), QString::number(action.playerId),
+        QString::number(skillIndex(action.skill)) }
         .join(u'|');
 }
 
 QString ActionReference::genericItemPart(const GenericEvent& event)
 {
-    return QStringList{QString::number(event.setId), event.timestamp.toIso(),
-                       QString::number(static_cast<int>(event.kind))}
+    return QStringList { QString::number(event.setId), event.timestamp.toIso(),
+        QString::number(static_cast<int>(event.kind)) }
         .join(u'|');
 }
 
@@ -59,7 +59,7 @@ QString ActionReference::genericKey(const QString& localTeamId, const Match& mat
 QString ActionReference::actionLabel(const AppLocalizations& t, const Match& match, const VolleyballAction& action)
 {
     return ActionListLabels::shirtText(match, action.playerId) + kSeparator + DomainLabels::skill(t, action.skill)
-           + kSeparator + t.scoutSetN(action.setId);
+        + kSeparator + t.scoutSetN(action.setId);
 }
 
 QString ActionReference::genericLabel(const AppLocalizations& t, const Match& match, const GenericEvent& event)
@@ -79,8 +79,8 @@ QString ActionReference::targetLabel(const QString& label)
     return cutAtCodePoint(label, kMaxTargetLabelLength);
 }
 
-QString ActionReference::suggestionBody(const AppLocalizations& t, const QString& actionLabel, Evaluation current,
-                                        Evaluation proposed, const QString& note)
+QString ActionReference::suggestionBody(
+    const AppLocalizations& t, const QString& actionLabel, Evaluation current, Evaluation proposed, const QString& note)
 {
     QString body = t.scoutEvalSuggestBody(actionLabel, evaluationSymbol(current), evaluationSymbol(proposed));
     if (!note.isEmpty())

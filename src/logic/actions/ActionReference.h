@@ -25,10 +25,10 @@ public:
     // The chat keeps at most this many UTF-16 code units of a target label.
     static constexpr int kMaxTargetLabelLength = 120;
 
-    static QString keyText(const QString& kind, const QString& localTeamId, const QString& matchIdentity,
-                           const QString& itemPart);
-    static QString key(const QString& kind, const QString& localTeamId, const QString& matchIdentity,
-                       const QString& itemPart);
+    static QString keyText(
+        const QString& kind, const QString& localTeamId, const QString& matchIdentity, const QString& itemPart);
+    static QString key(
+        const QString& kind, const QString& localTeamId, const QString& matchIdentity, const QString& itemPart);
 
     static QString matchIdentity(const Match& match);
     static QString actionItemPart(const VolleyballAction& action);
@@ -50,7 +50,7 @@ public:
     // The rating suggestion's message: the sentence, then the note on its own line
     // when the note is not empty.
     static QString suggestionBody(const AppLocalizations& t, const QString& actionLabel, Evaluation current,
-                                  Evaluation proposed, const QString& note);
+        Evaluation proposed, const QString& note);
 
     // At most maxUnits UTF-16 code units of the text, never ending inside a
     // surrogate pair (half a character would be invalid text once encoded).

@@ -7,26 +7,25 @@
 
 ActionVisibility ActionVisibility::current()
 {
-    return {ReadOnlyMode::viewerOnly(), ReadOnlyMode::seeActions()};
+    return { ReadOnlyMode::viewerOnly(), ReadOnlyMode::seeActions() };
 }
 
-std::vector<ActionListItem> ActionTimeline::build(const Match& match, const ActionListFilter& filter,
-                                                  const ActionVisibility& visibility)
+std::vector<ActionListItem> ActionTimeline::build(
+    const Match& match, const ActionListFilter& filter, const ActionVisibility& visibility)
 {
     std::vector<ActionListItem> items;
     if (visibility.hidesEverything())
         return items;
     for (const ActionPtr& action : match.allActions) {
         if (action && filter.matches(*action))
-            items.push_back({action, std::nullopt});
+            items.push_back({ action, std::nullopt });
     }
     for (const GenericEvent& event : match.genericEvents) {
         if (filter.matches(event))
-            items.push_back({nullptr, event});
+            items.push_back({ nullptr, event });
     }
-    std::stable_sort(items.begin(), items.end(), [](const ActionListItem& a, const ActionListItem& b) {
-        return a.timestamp() > b.timestamp();
-    });
+    std::stable_sort(items.begin(), items.end(),
+        [](const ActionListItem& a, const ActionListItem& b) { return a.timestamp() > b.timestamp(); });
     return items;
 }
 
@@ -40,8 +39,8 @@ bool ActionTimeline::holdsGenericPoints(const Match& match, const ActionVisibili
     return !visibility.hidesEverything() && !match.genericEvents.empty();
 }
 
-std::vector<int> ActionTimeline::setChoices(const Match& match, bool withGenericPoints,
-                                            const ActionVisibility& visibility)
+std::vector<int> ActionTimeline::setChoices(
+    const Match& match, bool withGenericPoints, const ActionVisibility& visibility)
 {
     if (visibility.hidesEverything())
         return {};
@@ -54,7 +53,7 @@ std::vector<int> ActionTimeline::setChoices(const Match& match, bool withGeneric
         for (const GenericEvent& event : match.genericEvents)
             sets.insert(event.setId);
     }
-    return {sets.begin(), sets.end()};
+    return { sets.begin(), sets.end() };
 }
 
 std::vector<qint64> ActionTimeline::playerChoices(const Match& match)
@@ -74,5 +73,5 @@ std::vector<int> ActionTimeline::rotationsPresent(const Match& match, const Acti
         if (action && action->rotationIndex)
             rotations.insert(*action->rotationIndex);
     }
-    return {rotations.begin(), rotations.end()};
+    return { rotations.begin(), rotations.end() };
 }

@@ -35,8 +35,8 @@ struct ActionListItem {
 class ActionTimeline {
 public:
     // The matching actions and (while shown) point events, newest first.
-    static std::vector<ActionListItem> build(const Match& match, const ActionListFilter& filter,
-                                             const ActionVisibility& visibility);
+    static std::vector<ActionListItem> build(
+        const Match& match, const ActionListFilter& filter, const ActionVisibility& visibility);
 
     // The match holds something the viewer may see (tells "nothing recorded" from
     // "nothing matches the filters").

@@ -57,7 +57,7 @@ std::optional<int> VideoTimeText::parse(const QString& text)
     const QStringList parts = trimmed.split(u':');
     if (parts.size() > 3)
         return std::nullopt;
-    static constexpr qint64 kWeights[3] = {1, 60, 3600};
+    static constexpr qint64 kWeights[3] = { 1, 60, 3600 };
     qint64 total = 0;
     // The last part is seconds, the one before minutes, the first of three hours.
     for (qsizetype i = 0; i < parts.size(); ++i) {

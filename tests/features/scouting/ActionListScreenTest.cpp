@@ -36,7 +36,10 @@
 
 namespace {
 
-const AppLocalizations& en() { return lookupAppLocalizations(QStringLiteral("en")); }
+const AppLocalizations& en()
+{
+    return lookupAppLocalizations(QStringLiteral("en"));
+}
 
 const QString kServiceLink = QStringLiteral("https://www.youtube.com/watch?v=dQw4w9WgXcQ");
 
@@ -52,9 +55,9 @@ public:
 
     void resolveActiveTeam(std::function<void(std::optional<ActiveTeamContext>)> done) override { done(context); }
     void send(const QString& team, const QString& body, const QString& key, const QString& label,
-              std::function<void(ChatSendResult)> done) override
+        std::function<void(ChatSendResult)> done) override
     {
-        sent.push_back({team, body, key, label});
+        sent.push_back({ team, body, key, label });
         done(answer);
     }
 };
@@ -72,9 +75,9 @@ protected:
         DemoMode::resetForTests();
         ReadOnlyMode::resetForTests();
         ASSERT_TRUE(DatabaseManager::init());
-        ASSERT_EQ(TeamsService::replaceAll({TeamProfile::make(QStringLiteral("Falcons"), {}, QStringLiteral("t1"))},
-                                           QStringLiteral("t1")),
-                  WriteResult::saved);
+        ASSERT_EQ(TeamsService::replaceAll(
+                      { TeamProfile::make(QStringLiteral("Falcons"), {}, QStringLiteral("t1")) }, QStringLiteral("t1")),
+            WriteResult::saved);
         match_ = std::make_shared<Match>();
         match_->ourTeamName = QStringLiteral("Falcons");
         match_->opponentName = QStringLiteral("Eagles");
@@ -120,7 +123,7 @@ protected:
     }
 
     ActionPtr add(qint64 player, Skill skill, Evaluation rating, int set, DateTime time,
-                  std::optional<int> rotation = std::nullopt)
+        std::optional<int> rotation = std::nullopt)
     {
         VolleyballAction action;
         action.playerId = player;
@@ -144,7 +147,8 @@ protected:
 
     ActionListScreen* open()
     {
-        auto* screen = new ActionListScreen(match_, [this] { ++changes_; }, nav_);
+        auto* screen = new ActionListScreen(
+            match_, [this] { ++changes_; }, nav_);
         nav_->push(screen);
         uitest::processEvents();
         return screen;
@@ -153,10 +157,11 @@ protected:
     // Makes the active team a followed copy with the given viewer rights.
     void follow(bool viewerOnly, bool seeActions)
     {
-        ASSERT_EQ(TeamsService::replaceAll({TeamProfile::make(QStringLiteral("Falcons"), {}, QStringLiteral("t1")),
-                                            TeamProfile::make(QStringLiteral("Followed"), {}, QStringLiteral("t-f"))},
-                                           QStringLiteral("t-f")),
-                  WriteResult::saved);
+        ASSERT_EQ(
+            TeamsService::replaceAll({ TeamProfile::make(QStringLiteral("Falcons"), {}, QStringLiteral("t1")),
+                                         TeamProfile::make(QStringLiteral("Followed"), {}, QStringLiteral("t-f")) },
+                QStringLiteral("t-f")),
+            WriteResult::saved);
         GuestTeam guest;
         guest.teamId = QStringLiteral("t-f");
         guest.onlineTeamId = QStringLiteral("online-9");
@@ -170,8 +175,8 @@ protected:
 
     void giveChat(bool owner = false)
     {
-        chat_->context = ActiveTeamContext{QStringLiteral("online-9"), QStringLiteral("t-f"), QStringLiteral("Followed"),
-                                           owner, false};
+        chat_->context = ActiveTeamContext { QStringLiteral("online-9"), QStringLiteral("t-f"),
+            QStringLiteral("Followed"), owner, false };
     }
 
     std::optional<Match> stored() { return DatabaseManager::getMatch(*match_->id); }
@@ -272,24 +277,26 @@ protected:
 TEST_F(ActionListScreenTest, FiltersNarrowTheListAndTheEmptyStateSaysWhy)
 {
     ActionListScreen* screen = open();
-    EXPECT_EQ(titles(screen), (QStringList{"7 · Block", "12 · Attack", "12 · Reception", "7 · Serve"}));
+    EXPECT_EQ(titles(screen), (QStringList { "7 · Block", "12 · Attack", "12 · Reception", "7 · Serve" }));
     EXPECT_EQ(screen->rows()[1]->subtitleLabel()->text(), QStringLiteral("<b>Bianchi</b> · Set 2 · Rotation 4"));
     EXPECT_EQ(screen->rows()[1]->subtitleLabel()->textFormat(), Qt::PlainText);
     EXPECT_EQ(screen->rows()[1]->titleLabel()->textFormat(), Qt::PlainText);
 
-    EXPECT_EQ(menuEntries(screen, QStringLiteral("set")), (QStringList{"Set: all", "Set 1", "Set 2"}));
-    EXPECT_EQ(menuEntries(screen, QStringLiteral("player")), (QStringList{"Player: all", "7 Rossi", "12 <b>Bianchi</b>"}));
-    EXPECT_EQ(menuEntries(screen, QStringLiteral("rating")), (QStringList{"Rating: all", "#", "+", "!", "/", "-", "="}));
+    EXPECT_EQ(menuEntries(screen, QStringLiteral("set")), (QStringList { "Set: all", "Set 1", "Set 2" }));
+    EXPECT_EQ(
+        menuEntries(screen, QStringLiteral("player")), (QStringList { "Player: all", "7 Rossi", "12 <b>Bianchi</b>" }));
+    EXPECT_EQ(
+        menuEntries(screen, QStringLiteral("rating")), (QStringList { "Rating: all", "#", "+", "!", "/", "-", "=" }));
     EXPECT_EQ(menuEntries(screen, QStringLiteral("rotation")),
-              (QStringList{"Rotation: all", "Rotation 1", "Rotation 4", "Rotation 5"}));
+        (QStringList { "Rotation: all", "Rotation 1", "Rotation 4", "Rotation 5" }));
 
     choose(screen, QStringLiteral("set"), QStringLiteral("Set 2"));
-    EXPECT_EQ(titles(screen), (QStringList{"7 · Block", "12 · Attack"}));
+    EXPECT_EQ(titles(screen), (QStringList { "7 · Block", "12 · Attack" }));
     EXPECT_EQ(screen->filterChip(QStringLiteral("set"))->text(), QStringLiteral("Set 2"));
     EXPECT_TRUE(screen->filterChip(QStringLiteral("set"))->property("active").toBool());
 
     choose(screen, QStringLiteral("player"), QStringLiteral("12 <b>Bianchi</b>"));
-    EXPECT_EQ(titles(screen), (QStringList{"12 · Attack"}));
+    EXPECT_EQ(titles(screen), (QStringList { "12 · Attack" }));
 
     // Nothing left: the empty state says the filters are the reason.
     choose(screen, QStringLiteral("skill"), en().skillServe());
@@ -308,11 +315,11 @@ TEST_F(ActionListScreenTest, FiltersNarrowTheListAndTheEmptyStateSaysWhy)
     click(screen->filterChip(QStringLiteral("generic")));
     EXPECT_EQ(screen->rows().size(), 6);
     EXPECT_EQ(screen->rows()[0]->titleLabel()->text(), QStringLiteral("Point AWAY"));
-    EXPECT_EQ(menuEntries(screen, QStringLiteral("set")), (QStringList{"Set: all", "Set 1", "Set 2", "Set 3"}));
+    EXPECT_EQ(menuEntries(screen, QStringLiteral("set")), (QStringList { "Set: all", "Set 1", "Set 2", "Set 3" }));
     choose(screen, QStringLiteral("rating"), QStringLiteral("#"));
-    EXPECT_EQ(titles(screen), (QStringList{"Point AWAY", "7 · Block", "Point HOME"}));
+    EXPECT_EQ(titles(screen), (QStringList { "Point AWAY", "7 · Block", "Point HOME" }));
     choose(screen, QStringLiteral("set"), QStringLiteral("Set 3"));
-    EXPECT_EQ(titles(screen), (QStringList{"Point AWAY"}));
+    EXPECT_EQ(titles(screen), (QStringList { "Point AWAY" }));
     // Hiding the points keeps the set filter: the list is simply empty.
     click(screen->filterChip(QStringLiteral("generic")));
     EXPECT_TRUE(screen->rows().isEmpty());
@@ -326,7 +333,8 @@ TEST_F(ActionListScreenTest, EmptyMatchAndMatchWithoutRotations)
     match_->genericEvents.clear();
     ActionListScreen* screen = open();
     EXPECT_EQ(screen->emptyText(), en().scoutNoActions());
-    EXPECT_TRUE(uitest::renderToPng(window_.get(), uitest::screenshotDir() + QStringLiteral("/action-list-empty-en.png")));
+    EXPECT_TRUE(
+        uitest::renderToPng(window_.get(), uitest::screenshotDir() + QStringLiteral("/action-list-empty-en.png")));
     EXPECT_EQ(screen->filterChip(QStringLiteral("rotation")), nullptr);
     EXPECT_EQ(screen->filterChip(QStringLiteral("generic")), nullptr);
     nav_->pop();
@@ -349,7 +357,7 @@ TEST_F(ActionListScreenTest, DeletingAnActionOffersUndoThatPutsTheSameActionBack
     EXPECT_EQ(match_->allActions.size(), 3u);
     EXPECT_EQ(stored()->allActions.size(), 3u);
     EXPECT_EQ(changes_, 1);
-    EXPECT_EQ(titles(screen), (QStringList{"7 · Block", "12 · Reception", "7 · Serve"}));
+    EXPECT_EQ(titles(screen), (QStringList { "7 · Block", "12 · Reception", "7 · Serve" }));
     EXPECT_EQ(noticeText(), QStringLiteral("Deleted: 12 Attack +"));
 
     pressUndo();
@@ -363,7 +371,7 @@ TEST_F(ActionListScreenTest, DeletingAnActionOffersUndoThatPutsTheSameActionBack
     ASSERT_EQ(saved.allActions.size(), 4u);
     EXPECT_EQ(saved.playerById(2)->actions.back()->videoSeconds, 95);
     // ...and shown at its old place, the list being ordered by time.
-    EXPECT_EQ(titles(screen), (QStringList{"7 · Block", "12 · Attack", "12 · Reception", "7 · Serve"}));
+    EXPECT_EQ(titles(screen), (QStringList { "7 · Block", "12 · Attack", "12 · Reception", "7 · Serve" }));
 
     // The live undo then takes back the newest action of the set, not the one that
     // came back at the end of the list.
@@ -384,13 +392,13 @@ TEST_F(ActionListScreenTest, DeletingAPointOffersUndoThatAppendsIt)
     ASSERT_NE(pointRow, nullptr);
     EXPECT_EQ(pointRow->deleteButton()->toolTip(), en().scoutDeletePointTooltip());
     click(pointRow->deleteButton());
-    EXPECT_EQ(match_->genericEvents, (std::vector<GenericEvent>{point3_}));
+    EXPECT_EQ(match_->genericEvents, (std::vector<GenericEvent> { point3_ }));
     EXPECT_EQ(stored()->genericEvents.size(), 1u);
     EXPECT_EQ(noticeText(), QStringLiteral("Deleted: point HOME"));
 
     pressUndo();
-    EXPECT_EQ(match_->genericEvents, (std::vector<GenericEvent>{point3_, point1_}));
-    EXPECT_EQ(stored()->genericEvents, (std::vector<GenericEvent>{point3_, point1_}));
+    EXPECT_EQ(match_->genericEvents, (std::vector<GenericEvent> { point3_, point1_ }));
+    EXPECT_EQ(stored()->genericEvents, (std::vector<GenericEvent> { point3_, point1_ }));
     EXPECT_EQ(screen->rows().size(), 6);
 }
 
@@ -405,8 +413,8 @@ TEST_F(ActionListScreenTest, ChangingARatingIsSavedAndCanBeUndone)
     auto* sheet = openDialog<ActionListRatingSheet>();
     ASSERT_NE(sheet, nullptr);
     using E = Evaluation;
-    EXPECT_EQ(sheet->choices(), (std::vector<E>{E::perfect, E::plus, E::neutral, E::minus, E::slash, E::error}));
-    click(sheet->choiceButtons()[3]);  // minus
+    EXPECT_EQ(sheet->choices(), (std::vector<E> { E::perfect, E::plus, E::neutral, E::minus, E::slash, E::error }));
+    click(sheet->choiceButtons()[3]); // minus
     EXPECT_EQ(reception1_->evaluation, E::minus);
     EXPECT_EQ(stored()->playerById(2)->actions.front()->evaluation, E::minus);
     EXPECT_EQ(changes_, 1);
@@ -446,7 +454,7 @@ TEST_F(ActionListScreenTest, BlockBadgeDoesNotReactAndAnUnofferedRatingComesFirs
     auto* sheet = openDialog<ActionListRatingSheet>();
     ASSERT_NE(sheet, nullptr);
     using E = Evaluation;
-    EXPECT_EQ(sheet->choices(), (std::vector<E>{E::neutral, E::perfect, E::plus, E::slash, E::minus, E::error}));
+    EXPECT_EQ(sheet->choices(), (std::vector<E> { E::neutral, E::perfect, E::plus, E::slash, E::minus, E::error }));
     sheet->reject();
 }
 
@@ -457,7 +465,7 @@ TEST_F(ActionListScreenTest, FailedSavesShowTheRedWarningAndKeepTheUndo)
     ASSERT_TRUE(DatabaseManager::execForTests("DELETE FROM matches"));
 
     click(rowOf(screen, serve1_.get())->deleteButton());
-    EXPECT_EQ(match_->allActions.size(), 3u);  // the change stays in memory for the next save
+    EXPECT_EQ(match_->allActions.size(), 3u); // the change stays in memory for the next save
     EXPECT_EQ(changes_, 1);
     EXPECT_EQ(noticeText(), en().scoutSaveFailed());
     EXPECT_EQ(host_->currentDuration(), ActionListScreen::kSaveWarningDuration);
@@ -510,7 +518,7 @@ TEST_F(ActionListScreenTest, VideoTimesAreTypedSavedRemovedAndReplayed)
     QTest::qWait(int(VideoTimeButton::kLongPress.count()) + 150);
     QTest::mouseRelease(serveTime, Qt::LeftButton);
     uitest::processEvents();
-    EXPECT_EQ(launcher_->opened.size(), 1u);  // the hold did not also play
+    EXPECT_EQ(launcher_->opened.size(), 1u); // the hold did not also play
     dialog = openDialog<ActionListTimeDialog>();
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->field()->text(), QStringLiteral("1:05"));
@@ -576,7 +584,7 @@ TEST_F(ActionListScreenTest, ReadOnlyWithoutChatOffersNoCorrection)
     match_->videoUrl = kServiceLink;
     attack2_->videoSeconds = 30;
     follow(false, true);
-    ChatService::setInstance(nullptr);  // the signed-out stand-in: no chat context
+    ChatService::setInstance(nullptr); // the signed-out stand-in: no chat context
     ActionListScreen* screen = open();
     EXPECT_FALSE(screen->chatContext());
     ASSERT_EQ(screen->rows().size(), 4);
@@ -675,11 +683,11 @@ TEST_F(ActionListScreenTest, FollowerSuggestsARatingWithoutChangingIt)
     auto* sheet = openDialog<ActionListRatingSheet>();
     ASSERT_NE(sheet, nullptr);
     EXPECT_EQ(sheet->findChild<QLabel*>(QStringLiteral("sheetTitle"))->text(), en().scoutEvalSuggestTitle());
-    click(sheet->choiceButtons()[0]);  // perfect
+    click(sheet->choiceButtons()[0]); // perfect
     auto* dialog = openDialog<ActionListCommentDialog>();
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->leadLabel()->text(), QStringLiteral("I would correct the rating of 12 · Attack · Set 2: + → #"));
-    click(dialog->sendButton());  // an empty note is still sent
+    click(dialog->sendButton()); // an empty note is still sent
     ASSERT_EQ(chat_->sent.size(), 1u);
     EXPECT_EQ(chat_->sent[0].body, QStringLiteral("I would correct the rating of 12 · Attack · Set 2: + → #"));
     EXPECT_EQ(chat_->sent[0].key, ActionReference::actionKey(QStringLiteral("t-f"), *match_, *attack2_));
@@ -698,12 +706,11 @@ TEST_F(ActionListScreenTest, OwnersContextAndSignedOutChatGiveNoComments)
 
     // The stand-in of a device where nobody is signed in.
     SignedOutChatService signedOut;
-    std::optional<ActiveTeamContext> resolved = ActiveTeamContext{};
+    std::optional<ActiveTeamContext> resolved = ActiveTeamContext {};
     signedOut.resolveActiveTeam([&](std::optional<ActiveTeamContext> context) { resolved = context; });
     EXPECT_FALSE(resolved);
     std::optional<ChatSendResult> result;
-    signedOut.send(QStringLiteral("online-9"), QStringLiteral("hello"), {}, {},
-                   [&](ChatSendResult r) { result = r; });
+    signedOut.send(QStringLiteral("online-9"), QStringLiteral("hello"), {}, {}, [&](ChatSendResult r) { result = r; });
     ASSERT_TRUE(result);
     EXPECT_FALSE(result->sent);
     EXPECT_EQ(result->errorMessage, AppLocale::texts().chatErrSendFailed());
@@ -756,7 +763,7 @@ TEST_F(ActionListScreenTest, RendersInEnglishAndGerman)
     match_->players[1].name = QStringLiteral("Bianchi");
     for (int i = 0; i < 8; ++i)
         add(i % 2 + 1, kAllSkills[size_t(i % 4)], kAllEvaluations[size_t(i % 6)], 3, at(51 + i), i % 6);
-    for (const char* code : {"en", "de"}) {
+    for (const char* code : { "en", "de" }) {
         AppLocale::setContextLanguage(window_.get(), QString::fromLatin1(code));
         ActionListScreen* screen = open();
         click(screen->filterChip(QStringLiteral("generic")));
@@ -776,7 +783,7 @@ TEST_F(ActionListScreenTest, RendersTheSheetAndDialogs)
 {
     match_->videoUrl = kServiceLink;
     attack2_->videoSeconds = 754;
-    for (const char* code : {"en", "de"}) {
+    for (const char* code : { "en", "de" }) {
         const QString lang = QString::fromLatin1(code);
         AppLocale::setContextLanguage(window_.get(), lang);
         ActionListScreen* screen = open();
@@ -784,7 +791,8 @@ TEST_F(ActionListScreenTest, RendersTheSheetAndDialogs)
         auto* sheet = openDialog<ActionListRatingSheet>();
         ASSERT_NE(sheet, nullptr);
         sheet->resize(window_->size());
-        EXPECT_TRUE(uitest::renderToPng(sheet, uitest::screenshotDir() + QStringLiteral("/action-list-sheet-%1.png").arg(lang)));
+        EXPECT_TRUE(uitest::renderToPng(
+            sheet, uitest::screenshotDir() + QStringLiteral("/action-list-sheet-%1.png").arg(lang)));
         sheet->reject();
         uitest::processEvents();
 
@@ -792,7 +800,8 @@ TEST_F(ActionListScreenTest, RendersTheSheetAndDialogs)
         auto* time = openDialog<ActionListTimeDialog>();
         ASSERT_NE(time, nullptr);
         QTest::keyClicks(time->field(), QStringLiteral("12345"));
-        EXPECT_TRUE(uitest::renderToPng(time, uitest::screenshotDir() + QStringLiteral("/action-list-time-%1.png").arg(lang)));
+        EXPECT_TRUE(
+            uitest::renderToPng(time, uitest::screenshotDir() + QStringLiteral("/action-list-time-%1.png").arg(lang)));
         time->reject();
         uitest::processEvents();
         nav_->pop();
@@ -802,7 +811,8 @@ TEST_F(ActionListScreenTest, RendersTheSheetAndDialogs)
     giveChat();
     AppLocale::setContextLanguage(window_.get(), QStringLiteral("en"));
     ActionListScreen* screen = open();
-    EXPECT_TRUE(uitest::renderToPng(window_.get(), uitest::screenshotDir() + QStringLiteral("/action-list-follower-en.png")));
+    EXPECT_TRUE(
+        uitest::renderToPng(window_.get(), uitest::screenshotDir() + QStringLiteral("/action-list-follower-en.png")));
     click(rowOf(screen, attack2_.get())->commentButton());
     auto* comment = openDialog<ActionListCommentDialog>();
     ASSERT_NE(comment, nullptr);

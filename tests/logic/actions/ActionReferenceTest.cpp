@@ -7,7 +7,10 @@
 
 namespace {
 
-const AppLocalizations& en() { return lookupAppLocalizations(QStringLiteral("en")); }
+const AppLocalizations& en()
+{
+    return lookupAppLocalizations(QStringLiteral("en"));
+}
 
 const QString kUid = QStringLiteral("0b7e3c1a-5d2f-4e6b-9a8c-7f1e2d3c4b5a");
 
@@ -34,11 +37,11 @@ TEST(ActionReferenceTest, KeyOfAKnownAction)
     const Match match = attackMatch();
     const VolleyballAction& attack = *match.allActions.front();
     EXPECT_EQ(ActionReference::keyText(QStringLiteral("action"), QStringLiteral("t5"),
-                                       ActionReference::matchIdentity(match), ActionReference::actionItemPart(attack)),
-              QStringLiteral("action|t5|0b7e3c1a-5d2f-4e6b-9a8c-7f1e2d3c4b5a|2|2024-03-09T18:42:07.123456|17|2"));
+                  ActionReference::matchIdentity(match), ActionReference::actionItemPart(attack)),
+        QStringLiteral("action|t5|0b7e3c1a-5d2f-4e6b-9a8c-7f1e2d3c4b5a|2|2024-03-09T18:42:07.123456|17|2"));
     // SHA-1 of the text above, worked out independently of this code.
     EXPECT_EQ(ActionReference::actionKey(QStringLiteral("t5"), match, attack),
-              QStringLiteral("eee012e89878142b0fc74f42791e31990dea5fd0"));
+        QStringLiteral("eee012e89878142b0fc74f42791e31990dea5fd0"));
 }
 
 TEST(ActionReferenceTest, KeyIgnoresRatingVideoAndLabelsButNotIdentity)
@@ -59,10 +62,9 @@ TEST(ActionReferenceTest, KeyIgnoresRatingVideoAndLabelsButNotIdentity)
     Match otherMatch = match;
     otherMatch.uid = QStringLiteral("11111111-2222-4333-8444-555555555555");
     EXPECT_NE(ActionReference::actionKey(QStringLiteral("t5"), otherMatch, *otherMatch.allActions.front()), key);
-    for (auto change : {+[](VolleyballAction& a) { a.setId = 3; },
-                        +[](VolleyballAction& a) { a.timestamp = a.timestamp.addMicros(1); },
-                        +[](VolleyballAction& a) { a.playerId = 18; },
-                        +[](VolleyballAction& a) { a.skill = Skill::serve; }}) {
+    for (auto change : { +[](VolleyballAction& a) { a.setId = 3; },
+             +[](VolleyballAction& a) { a.timestamp = a.timestamp.addMicros(1); },
+             +[](VolleyballAction& a) { a.playerId = 18; }, +[](VolleyballAction& a) { a.skill = Skill::serve; } }) {
         VolleyballAction changed = *attack;
         change(changed);
         EXPECT_NE(ActionReference::actionKey(QStringLiteral("t5"), match, changed), key);
@@ -81,15 +83,15 @@ TEST(ActionReferenceTest, MatchWithoutUidFallsBackToItsDate)
     match.uid = QString();
     EXPECT_EQ(ActionReference::matchIdentity(match), QStringLiteral("2024-03-09T18:00:00.000"));
     EXPECT_EQ(ActionReference::keyText(QStringLiteral("generic"), QStringLiteral("t5"),
-                                       ActionReference::matchIdentity(match), ActionReference::genericItemPart(point)),
-              QStringLiteral("generic|t5|2024-03-09T18:00:00.000|3|2024-03-09T19:05:00.500Z|3"));
+                  ActionReference::matchIdentity(match), ActionReference::genericItemPart(point)),
+        QStringLiteral("generic|t5|2024-03-09T18:00:00.000|3|2024-03-09T19:05:00.500Z|3"));
     EXPECT_EQ(ActionReference::genericKey(QStringLiteral("t5"), match, point),
-              QStringLiteral("0adb6d847dd7377b5adc668fd3e66dde4931776d"));
+        QStringLiteral("0adb6d847dd7377b5adc668fd3e66dde4931776d"));
     // Neither the video second nor the label takes part.
     point.videoSeconds = 12;
     match.myTeamIsHome = true;
     EXPECT_EQ(ActionReference::genericKey(QStringLiteral("t5"), match, point),
-              QStringLiteral("0adb6d847dd7377b5adc668fd3e66dde4931776d"));
+        QStringLiteral("0adb6d847dd7377b5adc668fd3e66dde4931776d"));
 }
 
 TEST(ActionReferenceTest, LabelsAndCommentHeader)
@@ -105,19 +107,19 @@ TEST(ActionReferenceTest, LabelsAndCommentHeader)
     point.kind = GenericKind::oppPoint;
     point.setId = 1;
     EXPECT_EQ(ActionReference::genericLabel(en(), match, point), QStringLiteral("Point THEM · Set 1"));
-    match.myTeamIsHome = false;  // the opponent is at home
+    match.myTeamIsHome = false; // the opponent is at home
     EXPECT_EQ(ActionReference::genericLabel(en(), match, point), QStringLiteral("Point HOME · Set 1"));
 
     EXPECT_EQ(ActionReference::commentHeader(QStringLiteral("7 · Attack · Set 2"), std::nullopt),
-              QStringLiteral("7 · Attack · Set 2"));
+        QStringLiteral("7 · Attack · Set 2"));
     EXPECT_EQ(ActionReference::commentHeader(QStringLiteral("7 · Attack · Set 2"), 754),
-              QStringLiteral("7 · Attack · Set 2 · 12:34"));
-    EXPECT_EQ(ActionReference::suggestionBody(en(), QStringLiteral("7 · Attack · Set 2"), Evaluation::plus,
-                                              Evaluation::perfect, QString()),
-              QStringLiteral("I would correct the rating of 7 · Attack · Set 2: + → #"));
-    EXPECT_EQ(ActionReference::suggestionBody(en(), QStringLiteral("L"), Evaluation::slash, Evaluation::minus,
-                                              QStringLiteral("net touch")),
-              QStringLiteral("I would correct the rating of L: / → -\nnet touch"));
+        QStringLiteral("7 · Attack · Set 2 · 12:34"));
+    EXPECT_EQ(ActionReference::suggestionBody(
+                  en(), QStringLiteral("7 · Attack · Set 2"), Evaluation::plus, Evaluation::perfect, QString()),
+        QStringLiteral("I would correct the rating of 7 · Attack · Set 2: + → #"));
+    EXPECT_EQ(ActionReference::suggestionBody(
+                  en(), QStringLiteral("L"), Evaluation::slash, Evaluation::minus, QStringLiteral("net touch")),
+        QStringLiteral("I would correct the rating of L: / → -\nnet touch"));
 }
 
 TEST(ActionReferenceTest, TargetLabelIsCutWithoutSplittingACharacter)

@@ -7,9 +7,12 @@
 
 namespace {
 
-const AppLocalizations& en() { return lookupAppLocalizations(QStringLiteral("en")); }
+const AppLocalizations& en()
+{
+    return lookupAppLocalizations(QStringLiteral("en"));
+}
 
-const ActionVisibility kEveryone{false, false};
+const ActionVisibility kEveryone { false, false };
 
 DateTime at(int minute, int second = 0)
 {
@@ -17,7 +20,7 @@ DateTime at(int minute, int second = 0)
 }
 
 ActionPtr addAction(Match& match, qint64 player, Skill skill, Evaluation rating, int set, DateTime time,
-                    std::optional<int> rotation = std::nullopt, std::optional<int> second = std::nullopt)
+    std::optional<int> rotation = std::nullopt, std::optional<int> second = std::nullopt)
 {
     VolleyballAction action;
     action.playerId = player;
@@ -77,8 +80,9 @@ TEST(ActionTimelineTest, ListsActionsNewestFirstAndPointsOnlyOnRequest)
     Recorded r;
     ActionListFilter filter;
     auto items = ActionTimeline::build(r.match, filter, kEveryone);
-    EXPECT_EQ(identities(items), (std::vector<const void*>{r.attack3.get(), r.block2.get(), r.attack2.get(),
-                                                           r.reception1.get(), r.serve1.get()}));
+    EXPECT_EQ(identities(items),
+        (std::vector<const void*> {
+            r.attack3.get(), r.block2.get(), r.attack2.get(), r.reception1.get(), r.serve1.get() }));
 
     filter.showGenericPoints = true;
     items = ActionTimeline::build(r.match, filter, kEveryone);
@@ -107,22 +111,21 @@ TEST(ActionTimelineTest, FiltersCombineAndPointsListenOnlyToTheSet)
         return filter;
     };
     const Case cases[] = {
-        {"set 1", f([](auto& x) { x.setNumber = 1; }), {r.reception1.get(), r.serve1.get()}, 1},
-        {"set 4 holds only a point", f([](auto& x) { x.setNumber = 4; }), {}, 1},
-        {"player", f([](auto& x) { x.playerId = 1; }), {r.attack3.get(), r.block2.get(), r.serve1.get()}, 2},
-        {"skill", f([](auto& x) { x.skill = Skill::attack; }), {r.attack3.get(), r.attack2.get()}, 2},
-        {"rating", f([](auto& x) { x.rating = Evaluation::perfect; }), {r.block2.get(), r.attack2.get()}, 2},
-        {"rotation skips actions without one", f([](auto& x) { x.rotation = 0; }), {r.serve1.get()}, 2},
-        {"all together",
-         f([](auto& x) {
+        { "set 1", f([](auto& x) { x.setNumber = 1; }), { r.reception1.get(), r.serve1.get() }, 1 },
+        { "set 4 holds only a point", f([](auto& x) { x.setNumber = 4; }), {}, 1 },
+        { "player", f([](auto& x) { x.playerId = 1; }), { r.attack3.get(), r.block2.get(), r.serve1.get() }, 2 },
+        { "skill", f([](auto& x) { x.skill = Skill::attack; }), { r.attack3.get(), r.attack2.get() }, 2 },
+        { "rating", f([](auto& x) { x.rating = Evaluation::perfect; }), { r.block2.get(), r.attack2.get() }, 2 },
+        { "rotation skips actions without one", f([](auto& x) { x.rotation = 0; }), { r.serve1.get() }, 2 },
+        { "all together", f([](auto& x) {
              x.setNumber = 2;
              x.playerId = 1;
              x.skill = Skill::block;
              x.rating = Evaluation::perfect;
              x.rotation = 4;
          }),
-         {r.block2.get()}, 0},
-        {"nothing matches", f([](auto& x) { x.skill = Skill::serve, x.rating = Evaluation::plus; }), {}, 2},
+            { r.block2.get() }, 0 },
+        { "nothing matches", f([](auto& x) { x.skill = Skill::serve, x.rating = Evaluation::plus; }), {}, 2 },
     };
     for (const auto& c : cases) {
         const auto items = ActionTimeline::build(r.match, c.filter, kEveryone);
@@ -142,10 +145,10 @@ TEST(ActionTimelineTest, FiltersCombineAndPointsListenOnlyToTheSet)
 TEST(ActionTimelineTest, ChoicesComeFromTheWholeMatch)
 {
     Recorded r;
-    EXPECT_EQ(ActionTimeline::setChoices(r.match, false, kEveryone), (std::vector<int>{1, 2, 3}));
-    EXPECT_EQ(ActionTimeline::setChoices(r.match, true, kEveryone), (std::vector<int>{1, 2, 3, 4}));
-    EXPECT_EQ(ActionTimeline::playerChoices(r.match), (std::vector<qint64>{1, 2}));
-    EXPECT_EQ(ActionTimeline::rotationsPresent(r.match, kEveryone), (std::vector<int>{0, 2, 4}));
+    EXPECT_EQ(ActionTimeline::setChoices(r.match, false, kEveryone), (std::vector<int> { 1, 2, 3 }));
+    EXPECT_EQ(ActionTimeline::setChoices(r.match, true, kEveryone), (std::vector<int> { 1, 2, 3, 4 }));
+    EXPECT_EQ(ActionTimeline::playerChoices(r.match), (std::vector<qint64> { 1, 2 }));
+    EXPECT_EQ(ActionTimeline::rotationsPresent(r.match, kEveryone), (std::vector<int> { 0, 2, 4 }));
     EXPECT_TRUE(ActionTimeline::holdsAnyItem(r.match, kEveryone));
     EXPECT_TRUE(ActionTimeline::holdsGenericPoints(r.match, kEveryone));
 
@@ -161,10 +164,11 @@ TEST(ActionTimelineTest, ViewersWithoutTheRightToSeeActionsSeeNothing)
     Recorded r;
     ActionListFilter filter;
     filter.showGenericPoints = true;
-    const ActionVisibility restricted{true, false};
+    const ActionVisibility restricted { true, false };
     // With or without a video link, and whether or not items carry a video second.
-    for (const bool video : {false, true}) {
-        r.match.videoUrl = video ? std::optional<QString>(QStringLiteral("https://youtu.be/dQw4w9WgXcQ")) : std::nullopt;
+    for (const bool video : { false, true }) {
+        r.match.videoUrl
+            = video ? std::optional<QString>(QStringLiteral("https://youtu.be/dQw4w9WgXcQ")) : std::nullopt;
         EXPECT_TRUE(ActionTimeline::build(r.match, filter, restricted).empty()) << video;
         EXPECT_FALSE(ActionTimeline::holdsAnyItem(r.match, restricted));
         EXPECT_FALSE(ActionTimeline::holdsGenericPoints(r.match, restricted));
@@ -172,16 +176,16 @@ TEST(ActionTimelineTest, ViewersWithoutTheRightToSeeActionsSeeNothing)
         EXPECT_TRUE(ActionTimeline::rotationsPresent(r.match, restricted).empty());
     }
     // Viewers with the right, and members, see everything.
-    EXPECT_EQ(ActionTimeline::build(r.match, filter, ActionVisibility{true, true}).size(), 7u);
-    EXPECT_EQ(ActionTimeline::build(r.match, filter, ActionVisibility{false, false}).size(), 7u);
+    EXPECT_EQ(ActionTimeline::build(r.match, filter, ActionVisibility { true, true }).size(), 7u);
+    EXPECT_EQ(ActionTimeline::build(r.match, filter, ActionVisibility { false, false }).size(), 7u);
 }
 
 TEST(ActionListLabelsTest, RowTextsAndSides)
 {
     Recorded r;
     EXPECT_EQ(ActionListLabels::actionTitle(en(), r.match, *r.attack2), QStringLiteral("12 · Attack"));
-    EXPECT_EQ(ActionListLabels::actionSubtitle(en(), r.match, *r.attack2),
-              QStringLiteral("Bianchi · Set 2 · Rotation 3"));
+    EXPECT_EQ(
+        ActionListLabels::actionSubtitle(en(), r.match, *r.attack2), QStringLiteral("Bianchi · Set 2 · Rotation 3"));
     EXPECT_EQ(ActionListLabels::actionSubtitle(en(), r.match, *r.reception1), QStringLiteral("Bianchi · Set 1"));
     VolleyballAction stranger = *r.attack3;
     stranger.playerId = 99;
@@ -197,8 +201,8 @@ TEST(ActionListLabelsTest, RowTextsAndSides)
         bool forUs;
         const char* label;
     };
-    const SideCase sides[] = {{std::nullopt, true, "US"},  {std::nullopt, false, "THEM"}, {true, true, "HOME"},
-                              {true, false, "AWAY"},       {false, true, "AWAY"},         {false, false, "HOME"}};
+    const SideCase sides[] = { { std::nullopt, true, "US" }, { std::nullopt, false, "THEM" }, { true, true, "HOME" },
+        { true, false, "AWAY" }, { false, true, "AWAY" }, { false, false, "HOME" } };
     for (const auto& c : sides) {
         r.match.myTeamIsHome = c.myTeamIsHome;
         EXPECT_EQ(ActionListLabels::sideLabel(en(), r.match, c.forUs), QString::fromLatin1(c.label));
@@ -213,12 +217,12 @@ TEST(ActionListLabelsTest, RatingChoicesPerSkill)
 {
     using E = Evaluation;
     EXPECT_EQ(ActionListLabels::ratingChoices(Skill::serve, E::plus),
-              (std::vector<E>{E::perfect, E::plus, E::slash, E::minus, E::error}));
+        (std::vector<E> { E::perfect, E::plus, E::slash, E::minus, E::error }));
     EXPECT_EQ(ActionListLabels::ratingChoices(Skill::reception, E::error),
-              (std::vector<E>{E::perfect, E::plus, E::neutral, E::minus, E::slash, E::error}));
+        (std::vector<E> { E::perfect, E::plus, E::neutral, E::minus, E::slash, E::error }));
     // A stored rating the skill does not offer comes first.
     EXPECT_EQ(ActionListLabels::ratingChoices(Skill::attack, E::neutral),
-              (std::vector<E>{E::neutral, E::perfect, E::plus, E::slash, E::minus, E::error}));
+        (std::vector<E> { E::neutral, E::perfect, E::plus, E::slash, E::minus, E::error }));
     EXPECT_TRUE(ActionListLabels::ratingCanChange(Skill::serve));
     EXPECT_TRUE(ActionListLabels::ratingCanChange(Skill::reception));
     EXPECT_TRUE(ActionListLabels::ratingCanChange(Skill::attack));
