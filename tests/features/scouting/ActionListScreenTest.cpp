@@ -480,6 +480,17 @@ TEST_F(ActionListScreenTest, FailedSavesShowTheRedWarningAndKeepTheUndo)
     EXPECT_EQ(reception1_->evaluation, Evaluation::perfect);
     EXPECT_EQ(noticeText(), en().scoutSaveFailed());
     EXPECT_FALSE(noticeText().contains(QStringLiteral("Rating changed")));
+
+    host_->clear();
+    match_->videoUrl = kServiceLink;
+    screen->rebuild();
+    click(rowOf(screen, attack2_.get())->videoButton());
+    auto* dialog = openDialog<ActionListTimeDialog>();
+    ASSERT_NE(dialog, nullptr);
+    QTest::keyClicks(dialog->field(), QStringLiteral("90"));
+    click(dialog->saveButton());
+    EXPECT_EQ(attack2_->videoSeconds, 90);
+    EXPECT_EQ(noticeText(), en().scoutSaveFailed());
 }
 
 TEST_F(ActionListScreenTest, VideoTimesAreTypedSavedRemovedAndReplayed)
