@@ -16,7 +16,7 @@ Match scoutedMatch(int actions, qint64 firstId = 1)
     for (qint64 i = 0; i < 14; ++i)
         m.players.emplace_back(firstId + i, QStringLiteral("Player %1").arg(i + 1), int(i + 1));
     for (int set = 1; set <= 5; ++set)
-        m.sets.push_back(MatchSet{set, 25, 20 + set, std::nullopt});
+        m.sets.push_back(MatchSet { set, 25, 20 + set, std::nullopt });
     DateTime t = m.date;
     for (int i = 0; i < actions; ++i) {
         t = t.addMicros(2000000);

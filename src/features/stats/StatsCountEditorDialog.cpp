@@ -42,8 +42,8 @@ StatsCountEditorDialog::StatsCountEditorDialog(const Subject& subject, const App
     : QDialog(parent)
 {
     const QLocale locale(texts.localeName());
-    setWindowTitle(texts.statsEditValue(locale.toUpper(DomainLabels::skill(texts, subject.skill)),
-                                        evaluationSymbol(subject.rating)));
+    setWindowTitle(texts.statsEditValue(
+        locale.toUpper(DomainLabels::skill(texts, subject.skill)), evaluationSymbol(subject.rating)));
     setModal(true);
 
     auto* layout = new QVBoxLayout(this);
@@ -85,9 +85,9 @@ StatsCountEditorDialog::StatsCountEditorDialog(const Subject& subject, const App
     field_->setInputMethodHints(Qt::ImhDigitsOnly);
     field_->addAction(editIcon(), QLineEdit::LeadingPosition);
     field_->setMinimumWidth(260);
-    field_->setStyleSheet(QStringLiteral(
-        "QLineEdit { border: 1px solid #90A4AE; border-radius: 4px; padding: 8px 6px; font-size: 16px; }"
-        "QLineEdit:focus { border: 2px solid #263238; }"));
+    field_->setStyleSheet(
+        QStringLiteral("QLineEdit { border: 1px solid #90A4AE; border-radius: 4px; padding: 8px 6px; font-size: 16px; }"
+                       "QLineEdit:focus { border: 2px solid #263238; }"));
     field_->selectAll();
     layout->addWidget(field_);
     layout->addSpacing(16);
@@ -98,16 +98,16 @@ StatsCountEditorDialog::StatsCountEditorDialog(const Subject& subject, const App
     cancel_->setFlat(true);
     cancel_->setAutoDefault(false);
     cancel_->setCursor(Qt::PointingHandCursor);
-    cancel_->setStyleSheet(QStringLiteral(
-        "QPushButton { color: #263238; border: none; padding: 8px 14px; font-weight: 600; }"
-        "QPushButton:hover { background: #ECEFF1; border-radius: 18px; }"));
+    cancel_->setStyleSheet(
+        QStringLiteral("QPushButton { color: #263238; border: none; padding: 8px 14px; font-weight: 600; }"
+                       "QPushButton:hover { background: #ECEFF1; border-radius: 18px; }"));
     save_ = new QPushButton(locale.toUpper(texts.commonSave()), this);
     save_->setDefault(true);
     save_->setCursor(Qt::PointingHandCursor);
-    save_->setStyleSheet(QStringLiteral(
-        "QPushButton { background: #263238; color: white; border: none; border-radius: 18px;"
-        " padding: 8px 20px; font-weight: 600; }"
-        "QPushButton:hover { background: #37474F; }"));
+    save_->setStyleSheet(
+        QStringLiteral("QPushButton { background: #263238; color: white; border: none; border-radius: 18px;"
+                       " padding: 8px 20px; font-weight: 600; }"
+                       "QPushButton:hover { background: #37474F; }"));
     buttons->addWidget(cancel_);
     buttons->addWidget(save_);
     layout->addLayout(buttons);

@@ -3,7 +3,8 @@
 #include <QPainter>
 #include <cmath>
 
-StatsSummaryView::StatsSummaryView(QWidget* parent) : QWidget(parent)
+StatsSummaryView::StatsSummaryView(QWidget* parent)
+    : QWidget(parent)
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }

@@ -9,6 +9,8 @@
 #include "logic/stats/ManualCountEdit.h"
 #include "logic/stats/StatsSummaryRenderer.h"
 #include "models/Match.h"
+#include "widgets/AppIcon.h"
+#include "widgets/NoticeHost.h"
 
 #include <QAbstractButton>
 #include <QDialog>
@@ -22,7 +24,6 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
@@ -34,11 +35,13 @@ constexpr QRgb kDividerColor = 0xFFCFD8DC;
 constexpr QRgb kBarColor = 0xFF263238;
 constexpr QRgb kAmber = 0xFFFFC107;
 constexpr QRgb kSaveFailedColor = 0xFFB71C1C;
-constexpr QRgb kNoticeColor = 0xFF16202B;
 constexpr int kBarHeight = 56;
 constexpr int kBarHeightLandscape = 40;
 
-QColor rgb(QRgb value) { return QColor::fromRgba(value); }
+QColor rgb(QRgb value)
+{
+    return QColor::fromRgba(value);
+}
 
 QWidget* verticalDivider(QWidget* parent)
 {
@@ -63,7 +66,7 @@ QIcon shareIcon()
     p.drawLine(b, c);
     p.setPen(Qt::NoPen);
     p.setBrush(Qt::white);
-    for (const QPointF& point : {a, b, c})
+    for (const QPointF& point : { a, b, c })
         p.drawEllipse(point, 6, 6);
     p.end();
     pixmap.setDevicePixelRatio(2);
@@ -89,7 +92,8 @@ void drawChevron(QPainter& p, const QPointF& center, qreal size, bool up, const 
 // The bar under the narrow table that opens the analysis panel.
 class BottomBar : public QAbstractButton {
 public:
-    explicit BottomBar(QWidget* parent) : QAbstractButton(parent)
+    explicit BottomBar(QWidget* parent)
+        : QAbstractButton(parent)
     {
         setFixedHeight(StatsTableScreen::kBottomBarHeight);
         setCursor(Qt::PointingHandCursor);
@@ -122,7 +126,9 @@ protected:
 } // namespace
 
 StatsTableScreen::StatsTableScreen(std::shared_ptr<Match> match, StatsTableOptions options, QWidget* parent)
-    : QWidget(parent), match_(std::move(match)), options_(std::move(options))
+    : QWidget(parent)
+    , match_(std::move(match))
+    , options_(std::move(options))
 {
     Q_ASSERT(match_);
     captainNumber_ = options_.captainNumber;
@@ -133,7 +139,10 @@ StatsTableScreen::StatsTableScreen(std::shared_ptr<Match> match, StatsTableOptio
 
 StatsTableScreen::~StatsTableScreen() = default;
 
-const AppLocalizations& StatsTableScreen::texts() const { return AppLocale::textsOf(this); }
+const AppLocalizations& StatsTableScreen::texts() const
+{
+    return AppLocale::textsOf(this);
+}
 
 std::vector<int> StatsTableScreen::setNumbers() const
 {
@@ -145,7 +154,10 @@ std::vector<int> StatsTableScreen::setNumbers() const
     return out;
 }
 
-bool StatsTableScreen::isWideLayout() const { return layouts_->currentIndex() == 0; }
+bool StatsTableScreen::isWideLayout() const
+{
+    return layouts_->currentIndex() == 0;
+}
 
 void StatsTableScreen::resolveSideAndCaptain()
 {
@@ -191,9 +203,8 @@ void StatsTableScreen::buildUi()
     exportButton_->setIconSize(QSize(22, 22));
     exportButton_->setAutoRaise(true);
     exportButton_->setCursor(Qt::PointingHandCursor);
-    exportButton_->setStyleSheet(QStringLiteral(
-        "QToolButton { border: none; padding: 6px; border-radius: 18px; }"
-        "QToolButton:hover { background: rgba(255,255,255,40); }"));
+    exportButton_->setStyleSheet(QStringLiteral("QToolButton { border: none; padding: 6px; border-radius: 18px; }"
+                                                "QToolButton:hover { background: rgba(255,255,255,40); }"));
     connect(exportButton_, &QToolButton::clicked, this, &StatsTableScreen::exportRequested);
     bar->addWidget(exportButton_);
     column->addWidget(appBar_);
@@ -221,6 +232,7 @@ void StatsTableScreen::buildUi()
     wideRow->addWidget(wideDivider_);
     panelColumn_ = new QScrollArea(wide);
     panelColumn_->setFixedWidth(kPanelWidth);
+    panelColumn_->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: white; }"));
     panelColumn_->setFrameShape(QFrame::NoFrame);
     panelColumn_->setWidgetResizable(true);
     panelColumn_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -254,9 +266,9 @@ void StatsTableScreen::buildUi()
     layouts_->addWidget(narrow);
 
     connect(nameColumn_->verticalScrollBar(), &QScrollBar::valueChanged, this,
-            [this] { syncScroll(nameColumn_->verticalScrollBar(), dataTable_->verticalScrollBar()); });
+        [this] { syncScroll(nameColumn_->verticalScrollBar(), dataTable_->verticalScrollBar()); });
     connect(dataTable_->verticalScrollBar(), &QScrollBar::valueChanged, this,
-            [this] { syncScroll(dataTable_->verticalScrollBar(), nameColumn_->verticalScrollBar()); });
+        [this] { syncScroll(dataTable_->verticalScrollBar(), nameColumn_->verticalScrollBar()); });
     connect(dataTable_->horizontalScrollBar(), &QScrollBar::valueChanged, this, &StatsTableScreen::onHorizontalScroll);
 
     nameWidthAnimation_ = new QVariantAnimation(this);
@@ -268,14 +280,13 @@ void StatsTableScreen::buildUi()
         nameColumn_->relayout(width);
     });
 
-    for (StatsTableView* view : {wideTable_, dataTable_, nameColumn_}) {
+    for (StatsTableView* view : { wideTable_, dataTable_, nameColumn_ }) {
         view->setEditableSections(&StatsTableScreen::countsEditable);
         connect(view, &StatsTableView::countCellTapped, this,
-                [this, view](int section, const StatsSectionRenderer::CountCell& cell) {
-                    onCountCellTapped(view, section, cell);
-                });
+            [this, view](
+                int section, const StatsSectionRenderer::CountCell& cell) { onCountCellTapped(view, section, cell); });
         connect(view, &StatsTableView::nameCellDoubleClicked, this,
-                [this, view](int section, int player) { onNameDoubleClicked(view, section, player); });
+            [this, view](int section, int player) { onNameDoubleClicked(view, section, player); });
     }
     updateLayoutMode();
 }
@@ -341,7 +352,7 @@ void StatsTableScreen::rebuildPanel()
         old->deleteLater();
     if (!panelFactory_)
         return;
-    const StatsPanelContext context{*match_, figures_, resolvedSide_, options_, false};
+    const StatsPanelContext context { *match_, figures_, resolvedSide_, options_, false };
     if (QWidget* panel = panelFactory_(context, panelColumn_))
         panelColumn_->setWidget(panel);
 }
@@ -397,20 +408,20 @@ void StatsTableScreen::onHorizontalScroll(int value)
     rebuildNameColumn();
     nameWidthAnimation_->stop();
     nameWidthAnimation_->setStartValue(qreal(nameColumn_->width()));
-    nameWidthAnimation_->setEndValue(atStart ? StatsSectionRenderer::kFrozenWidthAtStart
-                                             : StatsSectionRenderer::kFrozenWidthScrolled);
+    nameWidthAnimation_->setEndValue(
+        atStart ? StatsSectionRenderer::kFrozenWidthAtStart : StatsSectionRenderer::kFrozenWidthScrolled);
     nameWidthAnimation_->start();
 }
 
-void StatsTableScreen::onCountCellTapped(const StatsTableView* view, int sectionIndex,
-                                         const StatsSectionRenderer::CountCell& cell)
+void StatsTableScreen::onCountCellTapped(
+    const StatsTableView* view, int sectionIndex, const StatsSectionRenderer::CountCell& cell)
 {
     const StatsSectionFigures& section = view->sections()[size_t(sectionIndex)]->figures();
     if (!countsEditable(section) || editor_)
         return;
     const PlayerStatsLine& line = section.players[size_t(cell.playerIndex)];
-    const StatsCountEditorDialog::Subject subject{line.number,          line.name, cell.skill, cell.rating,
-                                                  *section.setNumber,   line.count(cell.skill, cell.rating)};
+    const StatsCountEditorDialog::Subject subject { line.number, line.name, cell.skill, cell.rating, *section.setNumber,
+        line.count(cell.skill, cell.rating) };
     editor_ = new StatsCountEditorDialog(subject, texts(), this);
     editor_->setAttribute(Qt::WA_DeleteOnClose);
     const qint64 playerId = line.playerId;
@@ -430,45 +441,62 @@ bool StatsTableScreen::countsEditable(const StatsSectionFigures& section)
 
 void StatsTableScreen::applyCount(qint64 playerId, Skill skill, Evaluation rating, int setNumber, int count)
 {
-    const ManualCountEdit edit{playerId, skill, rating, setNumber};
+    const ManualCountEdit edit { playerId, skill, rating, setNumber };
     const ManualCountEdit::Outcome outcome = edit.commit(*match_, count);
     if (outcome == ManualCountEdit::Outcome::saved || outcome == ManualCountEdit::Outcome::saveFailed) {
         rebuild();
         Q_EMIT matchEdited();
     }
     if (outcome == ManualCountEdit::Outcome::saveFailed || outcome == ManualCountEdit::Outcome::refused)
-        showNotice(AppLocale::texts().statsSaveFailed(), kSaveFailedColor, 0, kSaveFailedNoticeMs, false);
+        showSaveFailedNotice();
 }
 
 void StatsTableScreen::onNameDoubleClicked(const StatsTableView* view, int sectionIndex, int playerIndex)
 {
     const PlayerStatsLine& line = view->sections()[size_t(sectionIndex)]->figures().players[size_t(playerIndex)];
-    showNotice(texts().statsPlayerSnack(QString::number(line.number), line.name), kNoticeColor, kPlayerNoticeWidth,
-               kPlayerNoticeMs, true);
+    showPlayerNotice(texts().statsPlayerSnack(QString::number(line.number), line.name));
 }
 
-void StatsTableScreen::showNotice(const QString& text, QRgb background, int width, int durationMs, bool bold)
+void StatsTableScreen::showSaveFailedNotice()
 {
-    if (notice_)
-        notice_->deleteLater();
-    auto* label = new QLabel(text, this);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    label->setStyleSheet(QStringLiteral("QLabel { background: %1; color: white; border-radius: 8px; padding: 12px 16px;"
-                                        " font-size: 14px; font-weight: %2; }")
-                             .arg(rgb(background).name(), bold ? QStringLiteral("bold") : QStringLiteral("normal")));
-    const int shownWidth = width > 0 ? width : std::min(this->width() - 32, 560);
-    label->setFixedWidth(std::max(120, shownWidth));
-    label->adjustSize();
-    label->move((this->width() - label->width()) / 2, this->height() - label->height() - 16);
-    label->show();
-    label->raise();
-    notice_ = label;
-    QTimer::singleShot(durationMs, label, &QObject::deleteLater);
+    NoticeHost* host = NoticeHost::of(this);
+    if (!host)
+        return;
+    Notice notice;
+    // Outside texts of the screen: the application's effective language.
+    notice.text = AppLocale::texts().statsSaveFailed();
+    notice.background = rgb(kSaveFailedColor);
+    host->show(std::move(notice));
 }
 
-QString StatsTableScreen::noticeText() const { return notice_ ? notice_->text() : QString(); }
+void StatsTableScreen::showPlayerNotice(const QString& text)
+{
+    NoticeHost* host = NoticeHost::of(this);
+    if (!host)
+        return;
+    host->hideCurrent();
+    Notice notice;
+    notice.content = [text](QWidget* parent) {
+        auto* label = new QLabel(text, parent);
+        label->setObjectName(QStringLiteral("stats-player-notice"));
+        label->setTextFormat(Qt::PlainText);
+        label->setWordWrap(true);
+        label->setContentsMargins(16, 14, 16, 14);
+        QFont font = label->font();
+        font.setPixelSize(14);
+        font.setBold(true);
+        label->setFont(font);
+        QPalette palette = label->palette();
+        palette.setColor(QPalette::WindowText, Qt::white);
+        label->setPalette(palette);
+        return label;
+    };
+    notice.duration = std::chrono::milliseconds(kPlayerNoticeMs);
+    // The host centres a notice between its margins: these leave it 300 wide.
+    const int side = std::max(15, (window()->width() - kPlayerNoticeWidth) / 2);
+    notice.margin = QMargins(side, 5, side, 10);
+    host->show(std::move(notice));
+}
 
 void StatsTableScreen::openDetailsSheet()
 {
@@ -487,22 +515,30 @@ void StatsTableScreen::openDetailsSheet()
     layout->addWidget(handle, 0, Qt::AlignHCenter);
     auto* header = new QHBoxLayout;
     header->setContentsMargins(16, 8, 8, 8);
+    header->setSpacing(8);
+    auto* icon = new QLabel(sheet);
+    icon->setPixmap(AppIcon::pixmap(AppIconKind::analytics, rgb(kBarColor), 22));
+    header->addWidget(icon);
     auto* heading = new QLabel(texts().statsDetailsTitle(), sheet);
     heading->setTextFormat(Qt::PlainText);
     heading->setStyleSheet(QStringLiteral("color: #263238; font-size: 15px; font-weight: bold;"));
     header->addWidget(heading, 1);
     auto* close = new QToolButton(sheet);
-    close->setArrowType(Qt::DownArrow);
+    close->setIcon(AppIcon::icon(AppIconKind::expand, rgb(kBarColor), 28));
+    close->setIconSize(QSize(28, 28));
     close->setAutoRaise(true);
+    close->setCursor(Qt::PointingHandCursor);
     close->setToolTip(texts().commonClose());
+    close->setAccessibleName(texts().commonClose());
     connect(close, &QToolButton::clicked, sheet, &QDialog::close);
     header->addWidget(close);
     layout->addLayout(header);
     auto* scroll = new QScrollArea(sheet);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: white; }"));
     if (panelFactory_) {
-        const StatsPanelContext context{*match_, figures_, resolvedSide_, options_, true};
+        const StatsPanelContext context { *match_, figures_, resolvedSide_, options_, true };
         if (QWidget* panel = panelFactory_(context, scroll))
             scroll->setWidget(panel);
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/stats/StatsCountEditorDialog.h"
 #include "logic/stats/StatsEngine.h"
 #include "logic/stats/StatsSectionRenderer.h"
 
@@ -19,7 +20,6 @@ class QScrollBar;
 class QStackedWidget;
 class QToolButton;
 class QVariantAnimation;
-class StatsCountEditorDialog;
 class StatsSummaryView;
 class StatsTableView;
 struct Match;
@@ -29,19 +29,19 @@ struct StatsTableOptions {
     // The sets that get a section, in this order; by default the set number of each
     // of the match's sets in stored order, read afresh at every rebuild.
     std::optional<std::vector<int>> setNumbers;
-    std::optional<QString> title;          // the bar's title; the report title without one
-    std::optional<QColor> headerColor;     // the bar's colour; 0xFF263238 without one
-    std::optional<QString> excelFileName;  // the workbook export's file name
-    std::optional<int> captainNumber;      // otherwise taken from the active team
-    std::optional<int> matchCount;         // matches combined; above 0 the panel sums up
-    std::optional<int> setCount;           // sets combined
+    std::optional<QString> title; // the bar's title; the report title without one
+    std::optional<QColor> headerColor; // the bar's colour; 0xFF263238 without one
+    std::optional<QString> excelFileName; // the workbook export's file name
+    std::optional<int> captainNumber; // otherwise taken from the active team
+    std::optional<int> matchCount; // matches combined; above 0 the panel sums up
+    std::optional<int> setCount; // sets combined
 };
 
 // What the analysis panel is built from, each time the table is rebuilt.
 struct StatsPanelContext {
     const Match& match;
-    const StatsTableFigures& figures;  // with the played sets and the result flag
-    std::optional<bool> resolvedSide;  // whether the user's team is the Home side
+    const StatsTableFigures& figures; // with the played sets and the result flag
+    std::optional<bool> resolvedSide; // whether the user's team is the Home side
     const StatsTableOptions& options;
     bool inDetailsSheet = false;
 };
@@ -60,12 +60,11 @@ class StatsTableScreen : public QWidget {
 public:
     static constexpr int kWideBreakpoint = 860;
     static constexpr int kPanelWidth = 400;
-    static constexpr int kAtStartLimit = 4;  // sideways scroll below this counts as "at start"
+    static constexpr int kAtStartLimit = 4; // sideways scroll below this counts as "at start"
     static constexpr int kNameColumnAnimationMs = 180;
     static constexpr int kBottomBarHeight = 44;
     static constexpr int kPlayerNoticeWidth = 300;
     static constexpr int kPlayerNoticeMs = 2000;
-    static constexpr int kSaveFailedNoticeMs = 4000;
 
     using PanelFactory = std::function<QWidget*(const StatsPanelContext& context, QWidget* parent)>;
 
@@ -93,8 +92,6 @@ public:
     QAbstractButton* bottomBar() const { return bottomBar_; }
     QLabel* titleLabel() const { return title_; }
     StatsCountEditorDialog* countEditor() const { return editor_; }
-    // The text of the notice on screen, empty when none.
-    QString noticeText() const;
 
 public Q_SLOTS:
     // The match changed (an action recorded, undone or corrected): computes every
@@ -128,7 +125,8 @@ private:
     void onNameDoubleClicked(const StatsTableView* view, int sectionIndex, int playerIndex);
     static bool countsEditable(const StatsSectionFigures& section);
     void applyCount(qint64 playerId, Skill skill, Evaluation rating, int setNumber, int count);
-    void showNotice(const QString& text, QRgb background, int width, int durationMs, bool bold);
+    void showSaveFailedNotice();
+    void showPlayerNotice(const QString& text);
     bool landscape() const { return width() > height(); }
 
     std::shared_ptr<Match> match_;
@@ -154,5 +152,4 @@ private:
     QAbstractButton* bottomBar_ = nullptr;
     QVariantAnimation* nameWidthAnimation_ = nullptr;
     QPointer<StatsCountEditorDialog> editor_;
-    QPointer<QLabel> notice_;
 };

@@ -6,7 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
-StatsTableView::StatsTableView(QWidget* parent) : QAbstractScrollArea(parent)
+StatsTableView::StatsTableView(QWidget* parent)
+    : QAbstractScrollArea(parent)
 {
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -60,7 +61,10 @@ int StatsTableView::contentHeight() const
     return (tops_.empty() ? 0 : tops_.back()) + kTrailingSpace;
 }
 
-int StatsTableView::sectionTop(int index) const { return tops_[size_t(index)]; }
+int StatsTableView::sectionTop(int index) const
+{
+    return tops_[size_t(index)];
+}
 
 int StatsTableView::centringOffset() const
 {
@@ -72,7 +76,7 @@ int StatsTableView::centringOffset() const
 QPoint StatsTableView::viewportPointOf(int sectionIndex, const QPointF& inSection) const
 {
     return QPoint(int(inSection.x()) + centringOffset() - horizontalScrollBar()->value(),
-                  int(inSection.y()) + sectionTop(sectionIndex) - verticalScrollBar()->value());
+        int(inSection.y()) + sectionTop(sectionIndex) - verticalScrollBar()->value());
 }
 
 void StatsTableView::updateScrollRanges()
@@ -105,7 +109,7 @@ void StatsTableView::paintEvent(QPaintEvent*)
     const int dx = centringOffset() - horizontalScrollBar()->value();
     const int scroll = verticalScrollBar()->value();
     const int viewHeight = viewport()->height();
-    std::vector<std::pair<int, qreal>> headers;  // section, header top in viewport
+    std::vector<std::pair<int, qreal>> headers; // section, header top in viewport
     for (size_t i = 0; i < sections_.size(); ++i) {
         const int top = tops_[i] - scroll;
         const int bottom = tops_[i + 1] - scroll;
@@ -115,8 +119,7 @@ void StatsTableView::paintEvent(QPaintEvent*)
         painter.translate(dx, top);
         sections_[i]->paintBody(painter);
         painter.restore();
-        const qreal headerTop =
-            std::min<qreal>(std::max(top, 0), bottom - StatsSectionRenderer::kHeaderHeight);
+        const qreal headerTop = std::min<qreal>(std::max(top, 0), bottom - StatsSectionRenderer::kHeaderHeight);
         headers.emplace_back(int(i), headerTop);
     }
     for (const auto& [index, headerTop] : headers) {
@@ -136,11 +139,11 @@ std::optional<StatsTableView::Hit> StatsTableView::hitAt(const QPoint& viewportP
             continue;
         const QPointF inSection(x, y - tops_[i]);
         // The pinned header covers the rows scrolled beneath it.
-        const int headerTop = std::min(std::max(tops_[i], verticalScrollBar()->value()),
-                                       tops_[i + 1] - int(StatsSectionRenderer::kHeaderHeight));
+        const int headerTop = std::min(
+            std::max(tops_[i], verticalScrollBar()->value()), tops_[i + 1] - int(StatsSectionRenderer::kHeaderHeight));
         if (y < headerTop + StatsSectionRenderer::kHeaderHeight)
             return std::nullopt;
-        return Hit{int(i), inSection};
+        return Hit { int(i), inSection };
     }
     return std::nullopt;
 }

@@ -36,9 +36,11 @@ ManualCountEdit::Outcome ManualCountEdit::commit(Match& match, int count) const
     if (!applyTo(match, count))
         return Outcome::invalid;
     switch (DatabaseManager::saveMatch(match)) {
-    case WriteResult::saved: return Outcome::saved;
+    case WriteResult::saved:
+        return Outcome::saved;
     case WriteResult::refused:
-    case WriteResult::failed: return Outcome::saveFailed;
+    case WriteResult::failed:
+        return Outcome::saveFailed;
     }
     return Outcome::saveFailed;
 }

@@ -30,10 +30,10 @@ struct ManualCountEdit {
     bool applyTo(Match& match, int count) const;
 
     enum class Outcome {
-        saved,       // changed in memory and stored (or, in demo mode, only in memory)
-        refused,     // the active team is a read-only copy: nothing changed
-        saveFailed,  // changed in memory, but the store could not write it
-        invalid,     // no such player or a count outside 0..999: nothing changed
+        saved, // changed in memory and stored (or, in demo mode, only in memory)
+        refused, // the active team is a read-only copy: nothing changed
+        saveFailed, // changed in memory, but the store could not write it
+        invalid, // no such player or a count outside 0..999: nothing changed
     };
     // Applies the count and saves the whole match with DatabaseManager::saveMatch.
     // Read-only mode is checked first, so a correction never changes a copy that

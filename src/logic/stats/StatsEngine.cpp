@@ -4,7 +4,10 @@
 
 namespace {
 
-size_t at(Skill skill) { return size_t(skillIndex(skill)); }
+size_t at(Skill skill)
+{
+    return size_t(skillIndex(skill));
+}
 
 const MatchSet* findSet(const std::vector<MatchSet>& sets, int setNumber)
 {
@@ -19,13 +22,25 @@ int PlayerStatsLine::count(Skill skill, Evaluation rating) const
     return counts[at(skill)][size_t(evaluationIndex(rating))];
 }
 
-int PlayerStatsLine::total(Skill skill) const { return totals[at(skill)]; }
+int PlayerStatsLine::total(Skill skill) const
+{
+    return totals[at(skill)];
+}
 
-double PlayerStatsLine::efficiencyOf(Skill skill) const { return efficiency[at(skill)]; }
+double PlayerStatsLine::efficiencyOf(Skill skill) const
+{
+    return efficiency[at(skill)];
+}
 
-double PlayerStatsLine::efficacyOf(Skill skill) const { return efficacy[at(skill)]; }
+double PlayerStatsLine::efficacyOf(Skill skill) const
+{
+    return efficacy[at(skill)];
+}
 
-bool StatsSectionFigures::hasNotes() const { return set && set->notes && !set->notes->isEmpty(); }
+bool StatsSectionFigures::hasNotes() const
+{
+    return set && set->notes && !set->notes->isEmpty();
+}
 
 TeamStats StatsEngine::calculateTeamStats(const std::vector<Player>& players, std::optional<int> setId)
 {
@@ -70,19 +85,19 @@ PlayerStatsLine StatsEngine::playerLine(const Player& player, std::optional<int>
 bool StatsEngine::setHasActions(const std::vector<Player>& players, int setNumber)
 {
     return std::any_of(players.begin(), players.end(), [&](const Player& p) {
-        return std::any_of(p.actions.begin(), p.actions.end(),
-                           [&](const ActionPtr& a) { return a->setId == setNumber; });
+        return std::any_of(
+            p.actions.begin(), p.actions.end(), [&](const ActionPtr& a) { return a->setId == setNumber; });
     });
 }
 
 bool StatsEngine::resultFlag(const std::vector<MatchSet>& sets)
 {
-    return std::any_of(sets.begin(), sets.end(),
-                       [](const MatchSet& s) { return s.ourScore >= 1 || s.opponentScore >= 1; });
+    return std::any_of(
+        sets.begin(), sets.end(), [](const MatchSet& s) { return s.ourScore >= 1 || s.opponentScore >= 1; });
 }
 
-std::vector<int> StatsEngine::playedSets(const std::vector<Player>& players, const std::vector<int>& setNumbers,
-                                         const std::vector<MatchSet>& sets)
+std::vector<int> StatsEngine::playedSets(
+    const std::vector<Player>& players, const std::vector<int>& setNumbers, const std::vector<MatchSet>& sets)
 {
     std::vector<bool> withActions;
     withActions.reserve(setNumbers.size());
@@ -100,8 +115,8 @@ std::vector<int> StatsEngine::playedSets(const std::vector<Player>& players, con
     return played;
 }
 
-StatsSectionFigures StatsEngine::section(const std::vector<Player>& players, std::optional<int> setNumber,
-                                         const std::vector<MatchSet>& sets)
+StatsSectionFigures StatsEngine::section(
+    const std::vector<Player>& players, std::optional<int> setNumber, const std::vector<MatchSet>& sets)
 {
     StatsSectionFigures figures;
     figures.setNumber = setNumber;
@@ -116,8 +131,8 @@ StatsSectionFigures StatsEngine::section(const std::vector<Player>& players, std
     return figures;
 }
 
-StatsTableFigures StatsEngine::tableFigures(const std::vector<Player>& players, const std::vector<int>& setNumbers,
-                                            const std::vector<MatchSet>& sets)
+StatsTableFigures StatsEngine::tableFigures(
+    const std::vector<Player>& players, const std::vector<int>& setNumbers, const std::vector<MatchSet>& sets)
 {
     StatsTableFigures table;
     table.resultFlag = resultFlag(sets);

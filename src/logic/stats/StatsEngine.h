@@ -14,10 +14,10 @@ struct PlayerStatsLine {
     qint64 playerId = 0;
     int number = 0;
     QString name;
-    SkillRatingCounts counts{};
-    std::array<int, 4> totals{};
-    std::array<double, 4> efficiency{};
-    std::array<double, 4> efficacy{};
+    SkillRatingCounts counts {};
+    std::array<int, 4> totals {};
+    std::array<double, 4> efficiency {};
+    std::array<double, 4> efficacy {};
     int points = 0;
     int errors = 0;
 
@@ -29,9 +29,9 @@ struct PlayerStatsLine {
 
 // One section of the statistics table: a set with actions, or the whole match.
 struct StatsSectionFigures {
-    std::optional<int> setNumber;   // none for the whole match
-    std::optional<MatchSet> set;    // the set's stored score and notes, when found
-    std::vector<PlayerStatsLine> players;  // every roster player, in roster order
+    std::optional<int> setNumber; // none for the whole match
+    std::optional<MatchSet> set; // the set's stored score and notes, when found
+    std::vector<PlayerStatsLine> players; // every roster player, in roster order
     TeamStats team;
 
     bool isWholeMatch() const { return !setNumber.has_value(); }
@@ -41,7 +41,7 @@ struct StatsSectionFigures {
 
 // Everything the statistics table shows, computed afresh from a roster.
 struct StatsTableFigures {
-    TeamStats match;  // whole match: the summary header
+    TeamStats match; // whole match: the summary header
     // One section per given set number that has actions (in the given order), then
     // the whole match.
     std::vector<StatsSectionFigures> sections;
@@ -54,8 +54,7 @@ struct StatsTableFigures {
 class StatsEngine {
 public:
     // Team totals of the roster for one set, or the whole match without a set.
-    static TeamStats calculateTeamStats(const std::vector<Player>& players,
-                                        std::optional<int> setId = std::nullopt);
+    static TeamStats calculateTeamStats(const std::vector<Player>& players, std::optional<int> setId = std::nullopt);
 
     static PlayerStatsLine playerLine(const Player& player, std::optional<int> setId = std::nullopt);
 
@@ -67,13 +66,13 @@ public:
     // set numbers whose first stored set is not 0-0 or that have actions, in the
     // given order; otherwise every given set number. One rule for every caller, so
     // the screen and the exports show the same set columns.
-    static std::vector<int> playedSets(const std::vector<Player>& players, const std::vector<int>& setNumbers,
-                                       const std::vector<MatchSet>& sets);
+    static std::vector<int> playedSets(
+        const std::vector<Player>& players, const std::vector<int>& setNumbers, const std::vector<MatchSet>& sets);
 
     // One section; a set number whose set has no actions still gets its figures
     // (all zero), the table leaves such sets out.
-    static StatsSectionFigures section(const std::vector<Player>& players, std::optional<int> setNumber,
-                                       const std::vector<MatchSet>& sets);
-    static StatsTableFigures tableFigures(const std::vector<Player>& players, const std::vector<int>& setNumbers,
-                                          const std::vector<MatchSet>& sets);
+    static StatsSectionFigures section(
+        const std::vector<Player>& players, std::optional<int> setNumber, const std::vector<MatchSet>& sets);
+    static StatsTableFigures tableFigures(
+        const std::vector<Player>& players, const std::vector<int>& setNumbers, const std::vector<MatchSet>& sets);
 };

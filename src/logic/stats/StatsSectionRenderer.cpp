@@ -38,7 +38,10 @@ constexpr qreal kChipGap = 15;
 constexpr qreal kBadgeSize = 12;
 constexpr qreal kBadgeGap = 4;
 
-QColor rgb(QRgb value) { return QColor::fromRgba(value); }
+QColor rgb(QRgb value)
+{
+    return QColor::fromRgba(value);
+}
 
 void drawNotesIcon(QPainter& p, const QRectF& box, const QColor& color)
 {
@@ -49,7 +52,7 @@ void drawNotesIcon(QPainter& p, const QRectF& box, const QColor& color)
     p.setPen(pen);
     const qreal left = box.left() + box.width() * 0.12;
     const qreal right = box.right() - box.width() * 0.12;
-    const qreal rows[] = {0.3, 0.5, 0.7};
+    const qreal rows[] = { 0.3, 0.5, 0.7 };
     for (int i = 0; i < 3; ++i) {
         const qreal y = box.top() + box.height() * rows[i];
         const qreal end = i == 2 ? left + (right - left) * 0.62 : right;
@@ -71,7 +74,7 @@ void drawPersonIcon(QPainter& p, const QRectF& box, const QColor& color)
     const QRectF shoulders(c.x() - s * 0.36, c.y() + s * 0.08, s * 0.72, s * 0.5);
     body.moveTo(shoulders.left(), shoulders.bottom() - s * 0.16);
     body.cubicTo(shoulders.left(), shoulders.top(), shoulders.right(), shoulders.top(), shoulders.right(),
-                 shoulders.bottom() - s * 0.16);
+        shoulders.bottom() - s * 0.16);
     body.lineTo(shoulders.right(), shoulders.bottom() - s * 0.16);
     body.lineTo(shoulders.left(), shoulders.bottom() - s * 0.16);
     body.closeSubpath();
@@ -134,16 +137,18 @@ void paintCaptainMark(QPainter& painter, const QRectF& box, const QString& fontF
 }
 
 StatsSectionRenderer::StatsSectionRenderer(StatsSectionFigures figures, const AppLocalizations& texts, Options options)
-    : figures_(std::move(figures)), texts_(texts), options_(std::move(options))
+    : figures_(std::move(figures))
+    , texts_(texts)
+    , options_(std::move(options))
 {
     qreal x = 0;
     if (hasNameColumn()) {
-        columns_.push_back({StatsTableColumns::nameColumn(), x});
+        columns_.push_back({ StatsTableColumns::nameColumn(), x });
         x += StatsTableColumns::kNameWidth;
     }
     if (options_.columns != Columns::nameOnly) {
         for (const StatsColumn& column : StatsTableColumns::dataColumns()) {
-            columns_.push_back({column, x});
+            columns_.push_back({ column, x });
             x += column.width;
         }
     }
@@ -224,8 +229,8 @@ void StatsSectionRenderer::paintHeader(QPainter& painter) const
             continue;
         }
         painter.setPen(rgb(placed.column.headerColor));
-        const QString text = metrics.elidedText(StatsTableColumns::headerText(placed.column, texts_), Qt::ElideRight,
-                                                cell.width() - 2);
+        const QString text = metrics.elidedText(
+            StatsTableColumns::headerText(placed.column, texts_), Qt::ElideRight, cell.width() - 2);
         painter.drawText(cell, Qt::AlignCenter, text);
     }
     painter.restore();
@@ -275,10 +280,10 @@ void StatsSectionRenderer::paintTitleBlock(QPainter& painter) const
     if (figures_.set) {
         const QFont chipFont = font(12, 700);
         const QFontMetricsF metrics(chipFont);
-        const QString score =
-            QString::number(figures_.set->ourScore) + QStringLiteral(" - ") + QString::number(figures_.set->opponentScore);
-        const QRectF chip(x, centerY - (metrics.height() + 4) / 2, metrics.horizontalAdvance(score) + 16,
-                          metrics.height() + 4);
+        const QString score = QString::number(figures_.set->ourScore) + QStringLiteral(" - ")
+            + QString::number(figures_.set->opponentScore);
+        const QRectF chip(
+            x, centerY - (metrics.height() + 4) / 2, metrics.horizontalAdvance(score) + 16, metrics.height() + 4);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
         painter.setBrush(rgb(kChipBackground));
@@ -311,10 +316,10 @@ void StatsSectionRenderer::paintFrozenLabel(QPainter& painter) const
     painter.setFont(labelFont);
     painter.setPen(rgb(figures_.isWholeMatch() ? kWholeMatchTitle : kSetTitle));
     // The first line sits on the middle of the title line beside it, level with the score chip.
-    const qreal firstLineTop =
-        kTitleTopInset + std::max<qreal>(0, (kTitleHeight - kTitleTopInset - QFontMetricsF(labelFont).height()) / 2);
-    const QRectF box(kNameInset, kHeaderHeight + firstLineTop, size_.width() - 2 * kNameInset,
-                     titleBlockHeight() - firstLineTop);
+    const qreal firstLineTop
+        = kTitleTopInset + std::max<qreal>(0, (kTitleHeight - kTitleTopInset - QFontMetricsF(labelFont).height()) / 2);
+    const QRectF box(
+        kNameInset, kHeaderHeight + firstLineTop, size_.width() - 2 * kNameInset, titleBlockHeight() - firstLineTop);
     painter.save();
     painter.setClipRect(QRectF(0, kHeaderHeight, size_.width(), titleBlockHeight()));
     drawTwoLines(painter, box, label());
@@ -333,15 +338,14 @@ void StatsSectionRenderer::paintNameCell(QPainter& painter, const QRectF& cell, 
     const bool badge = isCaptain(line);
     const QRectF inner = cell.adjusted(kNameInset, 0, -kNameInset, 0);
     const qreal room = inner.width() - (badge ? kBadgeGap + kBadgeSize : 0);
-    const QString text =
-        metrics.elidedText(QString::number(line.number) + u' ' + line.name, Qt::ElideRight, room);
+    const QString text = metrics.elidedText(QString::number(line.number) + u' ' + line.name, Qt::ElideRight, room);
     painter.setFont(nameFont);
     painter.setPen(rgb(kInk));
     painter.drawText(inner, Qt::AlignLeft | Qt::AlignVCenter, text);
     if (badge) {
         const qreal x = inner.left() + metrics.horizontalAdvance(text) + kBadgeGap;
-        paintCaptainMark(painter, QRectF(x, cell.center().y() - kBadgeSize / 2, kBadgeSize, kBadgeSize),
-                         options_.fontFamily);
+        paintCaptainMark(
+            painter, QRectF(x, cell.center().y() - kBadgeSize / 2, kBadgeSize, kBadgeSize), options_.fontFamily);
     }
 }
 
@@ -355,13 +359,12 @@ void StatsSectionRenderer::paintFrozenNameCell(QPainter& painter, const QRectF& 
     painter.setClipRect(cell);
     painter.setFont(font(12, 500));
     painter.setPen(rgb(kInk));
-    painter.drawText(cell, Qt::AlignCenter,
-                     QString::number(line.number) + u' ' + StatsFormat::initials(line.name));
+    painter.drawText(cell, Qt::AlignCenter, QString::number(line.number) + u' ' + StatsFormat::initials(line.name));
     painter.restore();
 }
 
 void StatsSectionRenderer::paintCell(QPainter& painter, const QRectF& cell, const StatsColumn& column,
-                                     const QString& text, double ratio, bool playerRow) const
+    const QString& text, double ratio, bool playerRow) const
 {
     const bool isZero = text == StatsFormat::countText(0);
     const bool isRatio = column.kind == StatsColumnKind::efficiency || column.kind == StatsColumnKind::efficacy;
@@ -447,8 +450,8 @@ void StatsSectionRenderer::paintTeamRow(QPainter& painter) const
             painter.setPen(rgb(kInk));
             const QRectF inner = cell.adjusted(kNameInset, 0, -kNameInset, 0);
             painter.drawText(inner, Qt::AlignLeft | Qt::AlignVCenter,
-                             QFontMetricsF(painter.font())
-                                 .elidedText(upper(texts_.statsTotalWord()), Qt::ElideRight, inner.width()));
+                QFontMetricsF(painter.font())
+                    .elidedText(upper(texts_.statsTotalWord()), Qt::ElideRight, inner.width()));
             break;
         }
         case StatsColumnKind::separator:
@@ -480,8 +483,8 @@ QRectF StatsSectionRenderer::playerRowRect(int playerIndex) const
 
 std::optional<int> StatsSectionRenderer::nameCellAt(const QPointF& point) const
 {
-    const qreal nameWidth = hasNameColumn() ? StatsTableColumns::kNameWidth
-                                            : (options_.columns == Columns::nameOnly ? size_.width() : 0);
+    const qreal nameWidth
+        = hasNameColumn() ? StatsTableColumns::kNameWidth : (options_.columns == Columns::nameOnly ? size_.width() : 0);
     if (point.x() < 0 || point.x() >= nameWidth || point.y() < rowsTop() || point.y() >= teamRowTop())
         return std::nullopt;
     return int((point.y() - rowsTop()) / kRowHeight);
@@ -496,7 +499,7 @@ std::optional<StatsSectionRenderer::CountCell> StatsSectionRenderer::countCellAt
         if (placed.column.kind != StatsColumnKind::rating)
             continue;
         if (point.x() >= placed.x && point.x() < placed.x + placed.column.width)
-            return CountCell{index, *placed.column.skill, *placed.column.rating};
+            return CountCell { index, *placed.column.skill, *placed.column.rating };
     }
     return std::nullopt;
 }

@@ -105,8 +105,8 @@ private:
     void paintDivider(QPainter& painter) const;
     void paintNameCell(QPainter& painter, const QRectF& cell, const PlayerStatsLine& line) const;
     void paintFrozenNameCell(QPainter& painter, const QRectF& cell, const PlayerStatsLine& line) const;
-    void paintCell(QPainter& painter, const QRectF& cell, const StatsColumn& column, const QString& text,
-                   double ratio, bool playerRow) const;
+    void paintCell(QPainter& painter, const QRectF& cell, const StatsColumn& column, const QString& text, double ratio,
+        bool playerRow) const;
     bool isCaptain(const PlayerStatsLine& line) const;
 
     StatsSectionFigures figures_;

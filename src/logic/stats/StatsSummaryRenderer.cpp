@@ -27,7 +27,7 @@ struct Metrics {
 
 Metrics metricsFor(bool compact)
 {
-    return compact ? Metrics{10, 18, 6, 10} : Metrics{11, 24, 12, 18};
+    return compact ? Metrics { 10, 18, 6, 10 } : Metrics { 11, 24, 12, 18 };
 }
 
 QFont makeFont(const QString& family, qreal pixelSize, QFont::Weight weight)
@@ -40,14 +40,15 @@ QFont makeFont(const QString& family, qreal pixelSize, QFont::Weight weight)
 
 } // namespace
 
-StatsSummaryRenderer::StatsSummaryRenderer(const TeamStats& match, const AppLocalizations& texts, bool compact,
-                                           QString fontFamily)
-    : compact_(compact), fontFamily_(std::move(fontFamily))
+StatsSummaryRenderer::StatsSummaryRenderer(
+    const TeamStats& match, const AppLocalizations& texts, bool compact, QString fontFamily)
+    : compact_(compact)
+    , fontFamily_(std::move(fontFamily))
 {
     items_ = {
-        {texts.statsSummaryPoints(), QString::number(match.totalPoints), kPointsColor},
-        {QStringLiteral("EFF(A)"), StatsFormat::percentText(match.efficiencyOf(Skill::attack)), kEfficiencyColor},
-        {QStringLiteral("ERR(ETN)"), QString::number(match.etn), kErrorsColor},
+        { texts.statsSummaryPoints(), QString::number(match.totalPoints), kPointsColor },
+        { QStringLiteral("EFF(A)"), StatsFormat::percentText(match.efficiencyOf(Skill::attack)), kEfficiencyColor },
+        { QStringLiteral("ERR(ETN)"), QString::number(match.etn), kErrorsColor },
     };
     layout(400);
 }

@@ -22,7 +22,7 @@ public:
     };
 
     StatsSummaryRenderer(const TeamStats& match, const AppLocalizations& texts, bool compact = false,
-                         QString fontFamily = QStringLiteral("Roboto"));
+        QString fontFamily = QStringLiteral("Roboto"));
 
     // The three items in display order.
     const std::vector<Item>& items() const { return items_; }

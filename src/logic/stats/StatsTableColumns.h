@@ -17,8 +17,8 @@ enum class StatsColumnKind { name, rating, skillTotal, separator, efficiency, ef
 // section and row, on screen and in the image, PDF and workbook exports.
 struct StatsColumn {
     StatsColumnKind kind = StatsColumnKind::rating;
-    std::optional<Skill> skill;        // rating, skillTotal, efficiency, efficacy
-    std::optional<Evaluation> rating;  // rating columns
+    std::optional<Skill> skill; // rating, skillTotal, efficiency, efficacy
+    std::optional<Evaluation> rating; // rating columns
     qreal width = 35;
     QRgb headerColor = 0xFFFFFFFF;
 };

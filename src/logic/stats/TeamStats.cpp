@@ -13,9 +13,15 @@ int TeamStats::total(Skill skill) const
     return n;
 }
 
-double TeamStats::efficacyOf(Skill skill) const { return efficacy[size_t(skillIndex(skill))]; }
+double TeamStats::efficacyOf(Skill skill) const
+{
+    return efficacy[size_t(skillIndex(skill))];
+}
 
-double TeamStats::efficiencyOf(Skill skill) const { return efficiency[size_t(skillIndex(skill))]; }
+double TeamStats::efficiencyOf(Skill skill) const
+{
+    return efficiency[size_t(skillIndex(skill))];
+}
 
 Json TeamStats::toJson() const
 {
@@ -43,10 +49,14 @@ Json TeamStats::toJson() const
 const char* skillKey(Skill skill)
 {
     switch (skill) {
-    case Skill::serve: return "serve";
-    case Skill::reception: return "reception";
-    case Skill::attack: return "attack";
-    case Skill::block: return "block";
+    case Skill::serve:
+        return "serve";
+    case Skill::reception:
+        return "reception";
+    case Skill::attack:
+        return "attack";
+    case Skill::block:
+        return "block";
     }
     return "";
 }
@@ -54,12 +64,18 @@ const char* skillKey(Skill skill)
 const char* evaluationKey(Evaluation rating)
 {
     switch (rating) {
-    case Evaluation::perfect: return "perfect";
-    case Evaluation::plus: return "plus";
-    case Evaluation::neutral: return "neutral";
-    case Evaluation::slash: return "slash";
-    case Evaluation::minus: return "minus";
-    case Evaluation::error: return "error";
+    case Evaluation::perfect:
+        return "perfect";
+    case Evaluation::plus:
+        return "plus";
+    case Evaluation::neutral:
+        return "neutral";
+    case Evaluation::slash:
+        return "slash";
+    case Evaluation::minus:
+        return "minus";
+    case Evaluation::error:
+        return "error";
     }
     return "";
 }

@@ -16,12 +16,12 @@ using SkillRatingCounts = std::array<std::array<int, 6>, 4>;
 // percentages. Every skill has every rating, zero when it never occurs, and a skill
 // without actions has both ratios 0.
 struct TeamStats {
-    int totalPoints = 0;   // perfect serves, attacks and blocks
-    int totalErrors = 0;   // error ratings of all four skills, block included
-    std::array<double, 4> efficacy{};    // (perfect + plus) / n per skill
-    std::array<double, 4> efficiency{};  // (perfect - error) / n per skill
-    SkillRatingCounts distributions{};
-    int etn = 0;           // the same value as totalErrors
+    int totalPoints = 0; // perfect serves, attacks and blocks
+    int totalErrors = 0; // error ratings of all four skills, block included
+    std::array<double, 4> efficacy {}; // (perfect + plus) / n per skill
+    std::array<double, 4> efficiency {}; // (perfect - error) / n per skill
+    SkillRatingCounts distributions {};
+    int etn = 0; // the same value as totalErrors
 
     int count(Skill skill, Evaluation rating) const;
     // n of the skill: the sum of its six rating counts, ratings the scouting screen

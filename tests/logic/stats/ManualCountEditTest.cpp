@@ -22,7 +22,7 @@ protected:
     {
         StoreTest::SetUp();
         ASSERT_TRUE(DatabaseManager::init());
-        ASSERT_EQ(TeamsService::replaceAll({team("t1", "Volley KELM")}, QStringLiteral("t1")), WriteResult::saved);
+        ASSERT_EQ(TeamsService::replaceAll({ team("t1", "Volley KELM") }, QStringLiteral("t1")), WriteResult::saved);
         match = statsfixture::match();
         match.teamId = QStringLiteral("t1");
     }
@@ -59,9 +59,9 @@ protected:
 TEST(ManualCountEditParse, DigitsOnlyUpToThree)
 {
     const std::pair<const char*, std::optional<int>> cases[] = {
-        {"0", 0},         {"7", 7},          {"007", 7},        {"999", 999},     {"", std::nullopt},
-        {"1000", std::nullopt}, {"12a", std::nullopt}, {"-1", std::nullopt}, {"+5", std::nullopt},
-        {" 5", std::nullopt},   {"5 ", std::nullopt},  {"1.0", std::nullopt}, {"\xd9\xa3", std::nullopt},  // Arabic-Indic 3
+        { "0", 0 }, { "7", 7 }, { "007", 7 }, { "999", 999 }, { "", std::nullopt }, { "1000", std::nullopt },
+        { "12a", std::nullopt }, { "-1", std::nullopt }, { "+5", std::nullopt }, { " 5", std::nullopt },
+        { "5 ", std::nullopt }, { "1.0", std::nullopt }, { "\xd9\xa3", std::nullopt }, // Arabic-Indic 3
     };
     for (const auto& [typed, expected] : cases)
         EXPECT_EQ(ManualCountEdit::parseCount(QString::fromUtf8(typed)), expected) << typed;
@@ -71,7 +71,7 @@ TEST_F(ManualCountEditTest, LoweringACountRemovesTheNewestAndKeepsTheOldestWithT
 {
     Player& rossi = *match.playerById(kRossi);
     DateTime t = match.date.addSecs(3000);
-    for (int i = 0; i < 3; ++i) {  // five perfect attacks in set 1 in all
+    for (int i = 0; i < 3; ++i) { // five perfect attacks in set 1 in all
         VolleyballAction a;
         a.skill = S::attack;
         a.evaluation = E::perfect;
@@ -88,11 +88,11 @@ TEST_F(ManualCountEditTest, LoweringACountRemovesTheNewestAndKeepsTheOldestWithT
         a->zone = zone;
         a->rotationIndex = zone - 1;
         a->videoSeconds = 100 + zone;
-        a->trajectory = Trajectory{0.1, 0.2, 0.3, 0.4};
+        a->trajectory = Trajectory { 0.1, 0.2, 0.3, 0.4 };
         ++zone;
     }
     ASSERT_EQ(rossi.count(S::attack, E::perfect, 1), 5);
-    const ManualCountEdit edit{kRossi, S::attack, E::perfect, 1};
+    const ManualCountEdit edit { kRossi, S::attack, E::perfect, 1 };
     const auto others = othersOf(match, edit);
 
     ASSERT_TRUE(edit.applyTo(match, 3));
@@ -104,14 +104,14 @@ TEST_F(ManualCountEditTest, LoweringACountRemovesTheNewestAndKeepsTheOldestWithT
             EXPECT_EQ(a->videoSeconds, 100 + *a->zone);
             EXPECT_TRUE(a->trajectory.has_value());
         }
-    EXPECT_EQ(zones, (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(zones, (std::vector<int> { 1, 2, 3 }));
     EXPECT_EQ(othersOf(match, edit), others);
     EXPECT_EQ(match.allActions.size(), 21u + 3u - 2u);
 }
 
 TEST_F(ManualCountEditTest, RaisingACountAddsBareActionsStampedNowAtTheEnd)
 {
-    const ManualCountEdit edit{kRossi, S::attack, E::perfect, 1};
+    const ManualCountEdit edit { kRossi, S::attack, E::perfect, 1 };
     const auto others = othersOf(match, edit);
     ASSERT_EQ(match.playerById(kRossi)->count(S::attack, E::perfect, 1), 2);
 
@@ -142,7 +142,7 @@ TEST_F(ManualCountEditTest, RaisingACountAddsBareActionsStampedNowAtTheEnd)
 
 TEST_F(ManualCountEditTest, ZeroRemovesEveryMatchingActionAndNothingElse)
 {
-    const ManualCountEdit edit{kBianchi, S::reception, E::perfect, 1};
+    const ManualCountEdit edit { kBianchi, S::reception, E::perfect, 1 };
     const auto others = othersOf(match, edit);
     ASSERT_TRUE(edit.applyTo(match, 0));
     EXPECT_EQ(match.playerById(kBianchi)->count(S::reception, E::perfect, 1), 0);
@@ -154,7 +154,7 @@ TEST_F(ManualCountEditTest, TheCurrentCountChangesNoActionButIsSaved)
     ASSERT_EQ(DatabaseManager::saveMatch(match), WriteResult::saved);
     const std::vector<ActionPtr> before = match.allActions;
     changeSignals = 0;
-    const ManualCountEdit edit{kRossi, S::serve, E::plus, 1};
+    const ManualCountEdit edit { kRossi, S::serve, E::plus, 1 };
     EXPECT_EQ(edit.commit(match, 1), ManualCountEdit::Outcome::saved);
     EXPECT_EQ(match.allActions, before);
     EXPECT_EQ(changeSignals, 1);
@@ -162,16 +162,16 @@ TEST_F(ManualCountEditTest, TheCurrentCountChangesNoActionButIsSaved)
 
 TEST_F(ManualCountEditTest, CommitStoresTheCorrectedMatchWhole)
 {
-    const ManualCountEdit edit{kBianchi, S::serve, E::error, 2};
+    const ManualCountEdit edit { kBianchi, S::serve, E::error, 2 };
     EXPECT_EQ(edit.commit(match, 3), ManualCountEdit::Outcome::saved);
-    ASSERT_TRUE(match.id.has_value());  // a new match got its row
+    ASSERT_TRUE(match.id.has_value()); // a new match got its row
     const auto stored = DatabaseManager::getMatch(*match.id);
     ASSERT_TRUE(stored.has_value());
     EXPECT_EQ(stored->playerById(kBianchi)->count(S::serve, E::error, 2), 3);
     EXPECT_EQ(snapshotOf(*stored), snapshotOf(match));
 
     // A second correction updates the same row instead of inserting another.
-    EXPECT_EQ((ManualCountEdit{kBianchi, S::serve, E::error, 2}.commit(match, 0)), ManualCountEdit::Outcome::saved);
+    EXPECT_EQ((ManualCountEdit { kBianchi, S::serve, E::error, 2 }.commit(match, 0)), ManualCountEdit::Outcome::saved);
     EXPECT_EQ(DatabaseManager::getAllMatches().size(), 1u);
     EXPECT_EQ(DatabaseManager::getMatch(*match.id)->playerById(kBianchi)->count(S::serve, E::error, 2), 0);
 }
@@ -182,7 +182,8 @@ TEST_F(ManualCountEditTest, ReadOnlyCopyIsNeverChanged)
     ASSERT_EQ(GuestTeamsService::add(follower("t1")), WriteResult::saved);
     ASSERT_TRUE(ReadOnlyMode::active());
     const auto before = snapshotOf(match);
-    EXPECT_EQ((ManualCountEdit{kRossi, S::serve, E::perfect, 1}.commit(match, 9)), ManualCountEdit::Outcome::refused);
+    EXPECT_EQ(
+        (ManualCountEdit { kRossi, S::serve, E::perfect, 1 }.commit(match, 9)), ManualCountEdit::Outcome::refused);
     EXPECT_EQ(snapshotOf(match), before);
     EXPECT_EQ(snapshotOf(*DatabaseManager::getMatch(*match.id)), before);
 }
@@ -190,15 +191,15 @@ TEST_F(ManualCountEditTest, ReadOnlyCopyIsNeverChanged)
 TEST_F(ManualCountEditTest, FailedSaveKeepsTheCorrectionInMemory)
 {
     DatabaseManager::close();
-    EXPECT_EQ((ManualCountEdit{kRossi, S::serve, E::perfect, 1}.commit(match, 4)),
-              ManualCountEdit::Outcome::saveFailed);
+    EXPECT_EQ(
+        (ManualCountEdit { kRossi, S::serve, E::perfect, 1 }.commit(match, 4)), ManualCountEdit::Outcome::saveFailed);
     EXPECT_EQ(match.playerById(kRossi)->count(S::serve, E::perfect, 1), 4);
 }
 
 TEST_F(ManualCountEditTest, DemoModeChangesOnlyTheMatchInMemory)
 {
     DemoMode::Session demo;
-    EXPECT_EQ((ManualCountEdit{kRossi, S::serve, E::perfect, 1}.commit(match, 2)), ManualCountEdit::Outcome::saved);
+    EXPECT_EQ((ManualCountEdit { kRossi, S::serve, E::perfect, 1 }.commit(match, 2)), ManualCountEdit::Outcome::saved);
     EXPECT_EQ(match.playerById(kRossi)->count(S::serve, E::perfect, 1), 2);
     EXPECT_FALSE(match.id.has_value());
 }
@@ -206,9 +207,9 @@ TEST_F(ManualCountEditTest, DemoModeChangesOnlyTheMatchInMemory)
 TEST_F(ManualCountEditTest, UnknownPlayerOrCountOutOfRangeChangesNothing)
 {
     const auto before = snapshotOf(match);
-    EXPECT_EQ((ManualCountEdit{99, S::serve, E::perfect, 1}.commit(match, 2)), ManualCountEdit::Outcome::invalid);
-    EXPECT_FALSE((ManualCountEdit{kRossi, S::serve, E::perfect, 1}.applyTo(match, 1000)));
-    EXPECT_FALSE((ManualCountEdit{kRossi, S::serve, E::perfect, 1}.applyTo(match, -1)));
+    EXPECT_EQ((ManualCountEdit { 99, S::serve, E::perfect, 1 }.commit(match, 2)), ManualCountEdit::Outcome::invalid);
+    EXPECT_FALSE((ManualCountEdit { kRossi, S::serve, E::perfect, 1 }.applyTo(match, 1000)));
+    EXPECT_FALSE((ManualCountEdit { kRossi, S::serve, E::perfect, 1 }.applyTo(match, -1)));
     EXPECT_EQ(snapshotOf(match), before);
     EXPECT_FALSE(match.id.has_value());
 }

@@ -28,24 +28,34 @@ inline Match match()
     m.players.emplace_back(kRossi, QStringLiteral("Mario Rossi"), 7);
     m.players.emplace_back(kBianchi, QStringLiteral("Luca Bianchi"), 10);
     m.players.emplace_back(kVerdi, QStringLiteral("Anna Verdi"), 3);
-    m.sets.push_back(MatchSet{1, 25, 20, std::nullopt});
-    m.sets.push_back(MatchSet{2, 18, 25, QStringLiteral("Rotazione 3 in difficoltà\nseconda riga")});
-    m.sets.push_back(MatchSet{3, 0, 0, std::nullopt});
+    m.sets.push_back(MatchSet { 1, 25, 20, std::nullopt });
+    m.sets.push_back(MatchSet { 2, 18, 25, QStringLiteral("Rotazione 3 in difficoltà\nseconda riga") });
+    m.sets.push_back(MatchSet { 3, 0, 0, std::nullopt });
 
     using S = Skill;
     using E = Evaluation;
     const std::tuple<qint64, int, S, E> script[] = {
-        {kRossi, 1, S::serve, E::perfect},      {kBianchi, 1, S::reception, E::perfect},
-        {kRossi, 1, S::serve, E::plus},         {kBianchi, 1, S::reception, E::slash},
-        {kRossi, 1, S::serve, E::error},        {kBianchi, 1, S::reception, E::error},
-        {kRossi, 1, S::attack, E::perfect},     {kBianchi, 1, S::attack, E::minus},
-        {kRossi, 1, S::attack, E::perfect},     {kBianchi, 1, S::block, E::perfect},
-        {kRossi, 1, S::attack, E::error},       {kBianchi, 1, S::block, E::error},
-        {kRossi, 1, S::reception, E::plus},     {kBianchi, 1, S::serve, E::neutral},
-        {kRossi, 2, S::serve, E::perfect},      {kBianchi, 2, S::serve, E::minus},
-        {kRossi, 2, S::attack, E::slash},       {kBianchi, 2, S::serve, E::error},
-        {kRossi, 2, S::attack, E::plus},        {kBianchi, 2, S::reception, E::neutral},
-        {kBianchi, 2, S::reception, E::minus},
+        { kRossi, 1, S::serve, E::perfect },
+        { kBianchi, 1, S::reception, E::perfect },
+        { kRossi, 1, S::serve, E::plus },
+        { kBianchi, 1, S::reception, E::slash },
+        { kRossi, 1, S::serve, E::error },
+        { kBianchi, 1, S::reception, E::error },
+        { kRossi, 1, S::attack, E::perfect },
+        { kBianchi, 1, S::attack, E::minus },
+        { kRossi, 1, S::attack, E::perfect },
+        { kBianchi, 1, S::block, E::perfect },
+        { kRossi, 1, S::attack, E::error },
+        { kBianchi, 1, S::block, E::error },
+        { kRossi, 1, S::reception, E::plus },
+        { kBianchi, 1, S::serve, E::neutral },
+        { kRossi, 2, S::serve, E::perfect },
+        { kBianchi, 2, S::serve, E::minus },
+        { kRossi, 2, S::attack, E::slash },
+        { kBianchi, 2, S::serve, E::error },
+        { kRossi, 2, S::attack, E::plus },
+        { kBianchi, 2, S::reception, E::neutral },
+        { kBianchi, 2, S::reception, E::minus },
     };
     DateTime t = m.date;
     for (const auto& [player, set, skill, rating] : script) {

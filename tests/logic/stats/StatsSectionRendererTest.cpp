@@ -55,11 +55,11 @@ TEST_F(StatsSectionRendererTest, SectionsHaveTheTableGeometry)
     const qreal plain = 34 + 46 + 36 * 3 + 36 + 24;
     EXPECT_EQ(renderer(0, Columns::full).size(), QSizeF(1229, plain));
     EXPECT_EQ(renderer(0, Columns::dataOnly).size(), QSizeF(1109, plain));
-    EXPECT_EQ(renderer(1, Columns::full).size(), QSizeF(1229, plain + 22));  // set 2 has notes
+    EXPECT_EQ(renderer(1, Columns::full).size(), QSizeF(1229, plain + 22)); // set 2 has notes
     StatsSectionRenderer names = renderer(1, Columns::nameOnly);
     EXPECT_EQ(names.layout(54), QSizeF(54, plain + 22));
     EXPECT_EQ(names.size().height(), renderer(1, Columns::dataOnly).size().height());
-    EXPECT_EQ(renderer(2, Columns::full).titleBlockHeight(), 46);  // the whole match has no notes
+    EXPECT_EQ(renderer(2, Columns::full).titleBlockHeight(), 46); // the whole match has no notes
 
     qreal width = 0;
     for (const StatsColumn& c : StatsTableColumns::dataColumns())
@@ -88,18 +88,18 @@ TEST_F(StatsSectionRendererTest, LabelsFollowTheColumnsAndTheScrollState)
 
 TEST_F(StatsSectionRendererTest, CountCellsAreFoundWhereTheyAreDrawn)
 {
-    for (Columns columns : {Columns::full, Columns::dataOnly}) {
+    for (Columns columns : { Columns::full, Columns::dataOnly }) {
         const StatsSectionRenderer r = renderer(0, columns);
         for (int player = 0; player < 3; ++player)
             for (Skill skill : kAllSkills)
                 for (Evaluation rating : StatsTableColumns::ratingColumnsOf(skill)) {
-                    const StatsSectionRenderer::CountCell cell{player, skill, rating};
+                    const StatsSectionRenderer::CountCell cell { player, skill, rating };
                     const QRectF rect = r.countCellRect(cell);
                     ASSERT_FALSE(rect.isNull());
                     EXPECT_EQ(r.countCellAt(rect.center()), cell);
                 }
         // Neither the header, the title, the team row, totals nor ratios are count cells.
-        const QRectF first = r.countCellRect({0, S::serve, E::perfect});
+        const QRectF first = r.countCellRect({ 0, S::serve, E::perfect });
         EXPECT_FALSE(r.countCellAt(QPointF(first.center().x(), 10)));
         EXPECT_FALSE(r.countCellAt(QPointF(first.center().x(), 34 + 20)));
         EXPECT_FALSE(r.countCellAt(QPointF(first.center().x(), r.size().height() - 24 - 18)));
@@ -127,10 +127,11 @@ TEST_F(StatsSectionRendererTest, PaintsTintsNegativesAndTheCaptainMark)
         p.fillRect(QRect(0, 0, 1, 1), QColor::fromRgba(tint));
     }
     const QRgb tinted = white.pixel(0, 0);
-    const QRectF emptyCell = set2.countCellRect({2, S::serve, E::perfect});
+    const QRectF emptyCell = set2.countCellRect({ 2, S::serve, E::perfect });
     EXPECT_TRUE(holdsColour(set2Image, emptyCell.adjusted(2, 2, -2, -2), tinted));
     const StatsSectionRenderer whole = renderer(2, Columns::full);
-    EXPECT_FALSE(holdsColour(paint(whole), whole.countCellRect({2, S::serve, E::perfect}).adjusted(2, 2, -2, -2), tinted));
+    EXPECT_FALSE(
+        holdsColour(paint(whole), whole.countCellRect({ 2, S::serve, E::perfect }).adjusted(2, 2, -2, -2), tinted));
 
     // Bianchi's serve efficiency of set 2 is -50.0%: written in red.
     qreal effServeX = 0;
@@ -149,8 +150,8 @@ TEST_F(StatsSectionRendererTest, PaintsTintsNegativesAndTheCaptainMark)
     const QRgb amber = 0xFFFFB300;
     EXPECT_TRUE(holdsColour(set2Image, QRectF(0, rossiRow.top(), 120, rossiRow.height()), amber));
     EXPECT_FALSE(holdsColour(set2Image, QRectF(0, row.top(), 120, row.height()), amber));
-    EXPECT_FALSE(holdsColour(paint(renderer(1, Columns::full, std::nullopt)),
-                             QRectF(0, rossiRow.top(), 120, rossiRow.height()), amber));
+    EXPECT_FALSE(holdsColour(
+        paint(renderer(1, Columns::full, std::nullopt)), QRectF(0, rossiRow.top(), 120, rossiRow.height()), amber));
     StatsSectionRenderer::Options scrolled;
     scrolled.columns = Columns::nameOnly;
     scrolled.nameAtStart = false;
@@ -177,7 +178,7 @@ TEST_F(StatsSectionRendererTest, SummaryShowsTheWholeMatchFigures)
     const StatsSummaryRenderer poor(negative, en, true);
     EXPECT_EQ(poor.items()[1].value, "-25.0%");
     EXPECT_EQ(poor.items()[1].valueColor, 0xFFFFAB40u);
-    EXPECT_LT(poor.size().height(), summary.size().height());  // compact in landscape
+    EXPECT_LT(poor.size().height(), summary.size().height()); // compact in landscape
 }
 
 } // namespace
