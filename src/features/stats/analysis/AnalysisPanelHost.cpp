@@ -1,7 +1,5 @@
 #include "features/stats/analysis/AnalysisPanelHost.h"
 
-// StatsTableScreen.h needs the editor dialog complete for its inline accessor.
-#include "features/stats/StatsCountEditorDialog.h"
 #include "features/stats/StatsTableScreen.h"
 #include "features/stats/analysis/ObjectivesEditorDialog.h"
 #include "l10n/AppLocale.h"

@@ -1,5 +1,3 @@
-// StatsTableScreen.h needs the editor dialog complete for its inline accessor.
-#include "features/stats/StatsCountEditorDialog.h"
 #include "features/stats/StatsTableScreen.h"
 
 #include "features/stats/analysis/AnalysisPanel.h"
@@ -19,7 +17,9 @@
 #include "widgets/FloatingNotice.h"
 #include "widgets/NoticeHost.h"
 
+#include <QAction>
 #include <QCheckBox>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -137,6 +137,224 @@ protected:
     StatsTableScreen* screen = nullptr;
     AnalysisPanelHost* panelHost = nullptr;
 };
+
+MatchObjectives targetsOf(double serveMin, double serveMax, double reception, double attack)
+{
+    MatchObjectives out;
+    out.serveEffMin = serveMin;
+    out.serveEffMax = serveMax;
+    out.receptionEffMin = reception;
+    out.attackEffMin = attack;
+    return out;
+}
+
+std::vector<QString> targetTexts(const AnalysisPanel* panel)
+{
+    std::vector<QString> out;
+    for (const ObjectiveRow& row :
+         panel->renderer().cardAs<ObjectivesCardRenderer>(PanelSection::targets)->rows())
+        out.push_back(row.targetText);
+    return out;
+}
+
+TEST_F(AnalysisPanelTest, SideColumnShowsTheMatchGroups)
+{
+    open({1400, 1000});
+    AnalysisPanel* panel = sidePanel();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_FALSE(panel->inDetailsSheet());
+    using P = PanelSection;
+    EXPECT_EQ(panel->renderer().groups(),
+              (std::vector<std::vector<P>>{{P::scores, P::etn}, {P::rotation, P::targets}, {P::maps}}));
+    // The side column is too narrow for pairs: every section stands alone.
+    const auto& placed = panel->renderer().placed();
+    for (size_t i = 1; i < placed.size(); ++i)
+        EXPECT_GT(placed[i].title.top(), placed[i - 1].card.bottom()) << i;
+    EXPECT_EQ(targetTexts(panel), (std::vector<QString>{"-10% / +10%", "≥ 50%", "≥ 35%"}));
+}
+
+TEST_F(AnalysisPanelTest, TargetsComeFromTheMatchElseTheTeamDefault)
+{
+    ASSERT_EQ(MatchObjectivesService::saveTeamDefault(QStringLiteral("t1"), targetsOf(-20, 0, 60, 40)),
+              WriteResult::saved);
+    open({1400, 1000});
+    EXPECT_EQ(targetTexts(sidePanel()), (std::vector<QString>{"-20% / +0%", "≥ 60%", "≥ 40%"}));
+    EXPECT_EQ(panelHost->state().teamDefault, targetsOf(-20, 0, 60, 40));
+
+    match->objectives = targetsOf(-5, 5, 45.5, 30);
+    screen->rebuild();
+    uitest::processEvents();
+    EXPECT_EQ(targetTexts(sidePanel()), (std::vector<QString>{"-5% / +5%", "≥ 45.5%", "≥ 30%"}));
+}
+
+TEST_F(AnalysisPanelTest, EditorSavesTheMatchAndOnRequestTheTeamDefault)
+{
+    match->objectives = targetsOf(-10, 10, 50, 12.5);
+    open({1400, 1000});
+    click(sidePanel(), AnalysisAction::editObjectives);
+    ObjectivesEditorDialog* editor = panelHost->editor();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(editor->isVisible());
+    // Fields start rounded to whole numbers.
+    EXPECT_EQ(editor->serveMinField()->text(), QStringLiteral("-10"));
+    EXPECT_EQ(editor->attackMinField()->text(), QStringLiteral("13"));
+    ASSERT_NE(editor->teamDefaultBox(), nullptr);
+    EXPECT_FALSE(editor->teamDefaultBox()->isChecked());
+
+    editor->receptionMinField()->setText(QStringLiteral("45,5"));
+    editor->serveMaxField()->clear();  // keeps what the editor opened with
+    editor->teamDefaultBox()->setChecked(true);
+    QTest::mouseClick(editor->confirmButton(), Qt::LeftButton);
+    uitest::processEvents();
+
+    const MatchObjectives expected = targetsOf(-10, 10, 45.5, 13);
+    EXPECT_EQ(match->objectives, expected);
+    EXPECT_EQ(DatabaseManager::getMatch(*match->id)->objectives, expected);
+    EXPECT_EQ(MatchObjectivesService::loadTeamDefault(QStringLiteral("t1")), expected);
+    EXPECT_EQ(panelHost->state().teamDefault, expected);
+    EXPECT_EQ(targetTexts(sidePanel()), (std::vector<QString>{"-10% / +10%", "≥ 45.5%", "≥ 13%"}));
+    EXPECT_TRUE(noticeText().isEmpty());
+    EXPECT_EQ(panelHost->editor(), nullptr);
+}
+
+TEST_F(AnalysisPanelTest, CancelAndAClosedScreenSaveNothing)
+{
+    open({1400, 1000});
+    panelHost->editObjectives();
+    uitest::processEvents();
+    panelHost->editor()->attackMinField()->setText(QStringLiteral("20"));
+    QTest::mouseClick(panelHost->editor()->cancelButton(), Qt::LeftButton);
+    uitest::processEvents();
+    EXPECT_FALSE(match->objectives.has_value());
+
+    panelHost->editObjectives();
+    uitest::processEvents();
+    QPointer<ObjectivesEditorDialog> editor = panelHost->editor();
+    editor->attackMinField()->setText(QStringLiteral("20"));
+    delete screen;  // the screen goes while its editor is open
+    uitest::processEvents();
+    EXPECT_TRUE(editor.isNull());
+    EXPECT_FALSE(match->objectives.has_value());
+    EXPECT_FALSE(DatabaseManager::getMatch(*match->id)->objectives.has_value());
+}
+
+TEST_F(AnalysisPanelTest, AMatchWithoutTeamOffersNoTeamDefault)
+{
+    match->teamId.reset();
+    open({1400, 1000});
+    panelHost->editObjectives();
+    uitest::processEvents();
+    ASSERT_NE(panelHost->editor(), nullptr);
+    EXPECT_EQ(panelHost->editor()->teamDefaultBox(), nullptr);
+    panelHost->editor()->reject();
+}
+
+TEST_F(AnalysisPanelTest, AFailedSaveIsSaidAndTheCardKeepsTheConfirmedValues)
+{
+    open({1400, 1000});
+    prefs().setFailWrites(true);
+    const ObjectivesEdit::Outcome outcome = panelHost->applyObjectives(targetsOf(-10, 10, 50, 20), true);
+    EXPECT_EQ(outcome.defaultSave, WriteResult::failed);
+    EXPECT_EQ(noticeText().contains(AppLocale::texts().statsSaveFailed()), true) << noticeText().toStdString();
+    EXPECT_EQ(targetTexts(sidePanel())[2], QStringLiteral("≥ 20%"));
+    EXPECT_FALSE(panelHost->state().teamDefault.has_value());
+}
+
+TEST_F(AnalysisPanelTest, AFollowedTeamCannotEditTargets)
+{
+    open({1400, 1000});
+    ASSERT_TRUE(sidePanel()->controlCenter(AnalysisAction::editObjectives).has_value());
+    ASSERT_EQ(GuestTeamsService::add(follower("t1")), WriteResult::saved);
+    ASSERT_TRUE(ReadOnlyMode::active());
+    uitest::processEvents();
+    // The panel follows the change at once: no chips or button to tap.
+    EXPECT_FALSE(sidePanel()->controlCenter(AnalysisAction::editObjectives).has_value());
+    panelHost->editObjectives();
+    EXPECT_EQ(panelHost->editor(), nullptr);
+}
+
+TEST_F(AnalysisPanelTest, ChoicesInsideThePanelSurviveRebuilds)
+{
+    open({1400, 1000});
+    AnalysisPanel* panel = sidePanel();
+    click(panel, AnalysisAction::rotationSelector);
+    QMenu* menu = panel->openMenu();
+    ASSERT_NE(menu, nullptr);
+    QStringList entries;
+    for (QAction* action : menu->actions())
+        entries << action->text();
+    EXPECT_EQ(entries, (QStringList{"Match total", "Set 1", "Set 2", "Set 3"}));
+    EXPECT_TRUE(menu->actions().front()->isChecked());
+    menu->actions()[1]->trigger();
+    uitest::processEvents();
+    const auto* rotation = sidePanel()->renderer().cardAs<RotationCardRenderer>(PanelSection::rotation);
+    EXPECT_EQ(rotation->currentEntryLabel(), QStringLiteral("Set 1"));
+    EXPECT_TRUE(rotation->figures().rows.front().label.startsWith(u'P'));
+
+    click(sidePanel(), AnalysisAction::mapsArrows);
+    EXPECT_EQ(panelHost->state().view.mapsView, TrajectoryView::arrows);
+
+    // A new action rebuilds the table and a new panel: the choices stay.
+    screen->rebuild();
+    uitest::processEvents();
+    ASSERT_NE(sidePanel(), panel);
+    EXPECT_EQ(sidePanel()->renderer().cardAs<RotationCardRenderer>(PanelSection::rotation)->currentEntryLabel(),
+              QStringLiteral("Set 1"));
+    EXPECT_EQ(sidePanel()->renderer().cardAs<TrajectoryMapsRenderer>(PanelSection::maps)->cards().front().view,
+              TrajectoryView::arrows);
+}
+
+TEST_F(AnalysisPanelTest, DetailsSheetCarriesThePanelAndFollowsAnEdit)
+{
+    open({700, 1000});
+    ASSERT_FALSE(screen->isWideLayout());
+    QTest::mouseClick(screen->bottomBar(), Qt::LeftButton);
+    uitest::processEvents();
+    auto* sheetPanel = screen->findChild<AnalysisPanel*>(QStringLiteral("analysisPanelSheet"));
+    ASSERT_NE(sheetPanel, nullptr);
+    EXPECT_TRUE(sheetPanel->isVisible());
+    EXPECT_TRUE(sheetPanel->inDetailsSheet());
+    panelHost->applyObjectives(targetsOf(-10, 10, 50, 25), false);
+    uitest::processEvents();
+    EXPECT_EQ(targetTexts(sheetPanel)[2], QStringLiteral("≥ 25%"));
+    auto* sheet = screen->findChild<QDialog*>(QStringLiteral("statsDetailsSheet"));
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_TRUE(uitest::renderToPng(sheet, uitest::screenshotDir() + QStringLiteral("/analysis_sheet_en.png")));
+}
+
+TEST_F(AnalysisPanelTest, CombinedStatisticsEditOnlyInMemory)
+{
+    auto synthetic = std::make_shared<Match>(richMatch());
+    synthetic->teamId.reset();
+    synthetic->trackTrajectories = false;
+    synthetic->sets.clear();
+    match = synthetic;
+    StatsTableOptions options;
+    options.matchCount = 3;
+    options.setCount = 9;
+    open({1400, 1000}, QStringLiteral("en"), options);
+    using P = PanelSection;
+    EXPECT_EQ(sidePanel()->renderer().groups(),
+              (std::vector<std::vector<P>>{{P::averages, P::targets, P::serveAttack}, {P::etn}}));
+    const size_t stored = DatabaseManager::getAllMatches().size();
+    panelHost->editObjectives();
+    uitest::processEvents();
+    ASSERT_NE(panelHost->editor(), nullptr);
+    EXPECT_EQ(panelHost->editor()->teamDefaultBox(), nullptr);
+    panelHost->editor()->attackMinField()->setText(QStringLiteral("22"));
+    panelHost->editor()->accept();
+    uitest::processEvents();
+    EXPECT_EQ(match->objectives->attackEffMin, 22);
+    EXPECT_FALSE(match->id.has_value());
+    EXPECT_EQ(DatabaseManager::getAllMatches().size(), stored);
+    EXPECT_TRUE(noticeText().isEmpty());
+    // The edit outlives a rebuild of the screen.
+    screen->rebuild();
+    uitest::processEvents();
+    EXPECT_EQ(targetTexts(sidePanel())[2], QStringLiteral("≥ 22%"));
+    EXPECT_TRUE(uitest::renderToPng(host.get(), uitest::screenshotDir() + QStringLiteral("/analysis_combined_en.png")));
+}
 
 TEST_F(AnalysisPanelTest, RendersThePanelInMatchModeToPng)
 {
