@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QVariantAnimation>
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
@@ -38,6 +39,20 @@ AnalysisPanel::AnalysisPanel(const StatsPanelContext& context, std::shared_ptr<A
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, QColor(0xF7, 0xF9, 0xFB));
     setPalette(palette);
+    toggleAnimation_ = new QVariantAnimation(this);
+    toggleAnimation_->setDuration(kToggleAnimationMs);
+    toggleAnimation_->setEasingCurve(QEasingCurve::OutCubic);
+    connect(toggleAnimation_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        if (auto* maps = renderer_->cardAs<TrajectoryMapsRenderer>(PanelSection::maps)) {
+            maps->setTogglePosition(value.toReal());
+            update();
+        }
+    });
+    connect(toggleAnimation_, &QVariantAnimation::finished, this, [this] {
+        if (auto* maps = renderer_->cardAs<TrajectoryMapsRenderer>(PanelSection::maps))
+            maps->setTogglePosition(std::nullopt);
+        update();
+    });
     rebuild();
 }
 
@@ -278,7 +293,12 @@ void AnalysisPanel::chooseMapsView(TrajectoryView view)
 {
     if (state_->view.mapsView == view)
         return;
+    const qreal from = state_->view.mapsView == TrajectoryView::arrows ? 0.0 : 1.0;
     state_->view.mapsView = view;
     rebuild();
+    toggleAnimation_->stop();
+    toggleAnimation_->setStartValue(from);
+    toggleAnimation_->setEndValue(1.0 - from);
+    toggleAnimation_->start();
     Q_EMIT viewChanged();
 }

@@ -8,7 +8,7 @@
 #include <memory>
 #include <optional>
 
-class QMenu;
+class QVariantAnimation;
 struct StatsPanelContext;
 struct StatsTableFigures;
 struct StatsTableOptions;
@@ -28,6 +28,7 @@ class AnalysisPanel : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kMargin = 12;
+    static constexpr int kToggleAnimationMs = 150;
 
     AnalysisPanel(const StatsPanelContext& context, std::shared_ptr<AnalysisPanelState> state,
                   QWidget* parent = nullptr);
@@ -87,4 +88,5 @@ private:
     QPointF dragLast_;
     bool dragged_ = false;
     QPointer<QMenu> menu_;
+    QVariantAnimation* toggleAnimation_ = nullptr;
 };

@@ -28,7 +28,8 @@ ObjectivesCardRenderer::ObjectivesCardRenderer(std::vector<ObjectiveRow> rows, b
 
 qreal ObjectivesCardRenderer::layout(qreal width)
 {
-    qreal height = P::kCardPadding * 2 + kRowHeight * qreal(rows_.size()) + kRowGap * qreal(rows_.size() - 1);
+    const qreal count = qreal(rows_.size());
+    qreal height = P::kCardPadding * 2 + kRowHeight * count + kRowGap * std::max<qreal>(0, count - 1);
     if (editable_)
         height += 4 + kButtonHeight;
     size_ = QSizeF(width, height);

@@ -233,16 +233,26 @@ void TrajectoryMapsRenderer::paintToggle(QPainter& p) const
     p.setPen(Qt::NoPen);
     p.setBrush(P::color(kToggleGround));
     p.drawRoundedRect(pill, pill.height() / 2, pill.height() / 2);
-    const QRectF current = input_.view == TrajectoryView::arrows ? arrows : dots;
+    // The dark thumb slides from one chip to the other while the view changes.
+    const qreal at = togglePosition();
+    const QRectF current(arrows.left() + (dots.left() - arrows.left()) * at, arrows.top(),
+                         arrows.width() + (dots.width() - arrows.width()) * at, arrows.height());
     p.setBrush(P::color(P::kInk));
     p.drawRoundedRect(current, current.height() / 2, current.height() / 2);
     const QFont font = P::font(fontFamily_, 12, 700);
-    const bool arrowsOn = input_.view == TrajectoryView::arrows;
+    const bool arrowsOn = at < 0.5;
     P::lineText(p, arrows, font, arrowsOn ? QColor(Qt::white) : P::color(P::kGrey), texts_.statsArrows(),
                 Qt::AlignCenter);
     P::lineText(p, dots, font, arrowsOn ? P::color(P::kGrey) : QColor(Qt::white), texts_.statsDots(),
                 Qt::AlignCenter);
     p.restore();
+}
+
+qreal TrajectoryMapsRenderer::togglePosition() const
+{
+    if (togglePosition_)
+        return std::clamp<qreal>(*togglePosition_, 0, 1);
+    return input_.view == TrajectoryView::arrows ? 0.0 : 1.0;
 }
 
 void TrajectoryMapsRenderer::paintCourtShots(QPainter& p, const QSizeF& size, const CourtCardModel& card,
@@ -328,7 +338,6 @@ void TrajectoryMapsRenderer::paintCourtCard(QPainter& p, const QRectF& rect, con
     const QPointF courtTopLeft(inner.center().x() - courtWidth / 2, title.bottom() + kInnerGap);
     p.save();
     p.translate(courtTopLeft);
-    p.setClipRect(QRectF(QPointF(0, 0), courtSize));
     paintCourtShots(p, courtSize, card, fontFamily_);
     p.restore();
 

@@ -61,6 +61,11 @@ public:
     // The three chips' percentages (already rounded) and labels.
     std::vector<std::pair<QString, QString>> chipsOf(const CourtCardModel& card) const;
 
+    // Where the toggle's dark thumb stands, 0 on arrows and 1 on dots; by default on
+    // the current view. The panel moves it while the view changes.
+    qreal togglePosition() const;
+    void setTogglePosition(std::optional<qreal> position) { togglePosition_ = position; }
+
     // The court of one card with its shots at the painter's origin.
     static void paintCourtShots(QPainter& painter, const QSizeF& size, const CourtCardModel& card,
                                 const QString& fontFamily = QStringLiteral("Roboto"));
@@ -83,4 +88,5 @@ private:
     std::vector<QRectF> cardRects_;
     qreal cardsTop_ = 0;
     qreal legendTop_ = 0;
+    std::optional<qreal> togglePosition_;
 };

@@ -294,6 +294,15 @@ TEST_F(AnalysisPanelTest, ChoicesInsideThePanelSurviveRebuilds)
 
     click(sidePanel(), AnalysisAction::mapsArrows);
     EXPECT_EQ(panelHost->state().view.mapsView, TrajectoryView::arrows);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return sidePanel()->renderer().cardAs<TrajectoryMapsRenderer>(PanelSection::maps)->togglePosition() == 0; },
+        2000));
+    // Back to dots: the dark thumb starts on the arrows chip and slides over.
+    sidePanel()->chooseMapsView(TrajectoryView::dots);
+    const auto* maps = sidePanel()->renderer().cardAs<TrajectoryMapsRenderer>(PanelSection::maps);
+    EXPECT_LT(maps->togglePosition(), 0.5);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return maps->togglePosition() == 1.0; }, 2000));
+    sidePanel()->chooseMapsView(TrajectoryView::arrows);
 
     // A new action rebuilds the table and a new panel: the choices stay.
     screen->rebuild();
