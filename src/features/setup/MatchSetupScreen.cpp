@@ -165,6 +165,8 @@ MatchSetupScreen::MatchSetupScreen(std::optional<Match> match, QWidget* parent)
 
     scroll_->setWidget(body_);
     root->addWidget(scroll_, 1);
+    // The body's width decides the layout; the viewport is resized after this screen.
+    scroll_->viewport()->installEventFilter(this);
 
     if (const auto team = TeamsService::loadActive())
         activeTeamName_ = team->teamName;
@@ -195,7 +197,7 @@ void MatchSetupScreen::buildTopBar(QVBoxLayout* root)
     bar->setObjectName(QStringLiteral("setupTopBar"));
     bar->setAttribute(Qt::WA_StyledBackground);
     bar->setStyleSheet(QStringLiteral("#setupTopBar { background: #263238; }"
-                                      "#setupTopBar QToolButton { border: none; border-radius: 18px; }"
+                                      "#setupTopBar QToolButton { background: transparent; border: none; border-radius: 18px; }"
                                       "#setupTopBar QToolButton:hover { background: rgba(255,255,255,25); }"));
     bar->setFixedHeight(52);
     auto* row = new QHBoxLayout(bar);
@@ -205,6 +207,7 @@ void MatchSetupScreen::buildTopBar(QVBoxLayout* root)
     closeButton_->setObjectName(QStringLiteral("closeButton"));
     closeButton_->setIcon(SetupIcon::icon(SetupIconKind::close, QColor(255, 255, 255, 200), 22));
     closeButton_->setIconSize(QSize(22, 22));
+    closeButton_->setAutoRaise(true);
     closeButton_->setFixedSize(36, 36);
     closeButton_->setCursor(Qt::PointingHandCursor);
     connect(closeButton_, &QToolButton::clicked, this, &MatchSetupScreen::backRequested);
@@ -1002,6 +1005,13 @@ bool MatchSetupScreen::event(QEvent* event)
     if ((event->type() == QEvent::ParentChange || event->type() == QEvent::LanguageChange) && title_)
         retranslate();
     return handled;
+}
+
+bool MatchSetupScreen::eventFilter(QObject* watched, QEvent* event)
+{
+    if (scroll_ && watched == scroll_->viewport() && event->type() == QEvent::Resize)
+        updateResponsiveLayout();
+    return QWidget::eventFilter(watched, event);
 }
 
 void MatchSetupScreen::resizeEvent(QResizeEvent* event)

@@ -602,3 +602,58 @@ TEST_F(MatchSetupScreenTest, TheCloseButtonAsksToGoBack)
 }
 
 } // namespace
+
+namespace {
+
+// Renders the whole screen (tall enough for every section) in the look of the
+// application, for a person to look at; checks only that the image was written.
+class MatchSetupScreenshotTest : public MatchSetupScreenTest {
+protected:
+    void SetUp() override
+    {
+        MatchSetupScreenTest::SetUp();
+        previousStyle_ = QApplication::style()->name();
+        QApplication::setStyle(QStringLiteral("Fusion"));
+    }
+    void TearDown() override
+    {
+        QApplication::setStyle(previousStyle_);
+        MatchSetupScreenTest::TearDown();
+    }
+
+    void shoot(const QString& language, QSize size, bool filled)
+    {
+        Match match = storedMatch();
+        match.isFriendly = false;
+        match.sets = {MatchSet{1, 25, 20, QStringLiteral("Servizio aggressivo")}, MatchSet{2, 23, 25, std::nullopt},
+                      MatchSet{3, 25, 18, std::nullopt}};
+        MatchSetupScreen* screen = filled ? open(match, language, size) : open(std::nullopt, language, size);
+        QFont font(QStringLiteral("Roboto"));
+        font.setPixelSize(14);
+        screen->window()->setFont(font);
+        uitest::processEvents();
+        const QString path = uitest::screenshotDir() + QStringLiteral("/match_setup_%1_%2x%3%4.png")
+                                                           .arg(language)
+                                                           .arg(size.width())
+                                                           .arg(size.height())
+                                                           .arg(filled ? QStringLiteral("_edit") : QString());
+        EXPECT_TRUE(uitest::renderToPng(screen->window(), path)) << path.toStdString();
+    }
+
+private:
+    QString previousStyle_;
+};
+
+TEST_F(MatchSetupScreenshotTest, NarrowInEnglishAndGerman)
+{
+    shoot(QStringLiteral("en"), QSize(440, 2000), true);
+    shoot(QStringLiteral("de"), QSize(440, 2000), false);
+}
+
+TEST_F(MatchSetupScreenshotTest, WideInItalianAndJapanese)
+{
+    shoot(QStringLiteral("it"), QSize(1100, 1500), true);
+    shoot(QStringLiteral("ja"), QSize(1100, 1500), true);
+}
+
+} // namespace
