@@ -12,6 +12,9 @@
 #include "logic/persistence/TeamsService.h"
 #include "logic/setup/SetupDateLabel.h"
 #include "logic/setup/SetupSummary.h"
+#include "widgets/AlertDialog.h"
+#include "widgets/AppFeedback.h"
+#include "widgets/NoticeHost.h"
 
 #include <QBoxLayout>
 #include <QDialogButtonBox>
@@ -19,7 +22,6 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPropertyAnimation>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
@@ -36,7 +38,6 @@ using namespace std::chrono_literals;
 
 constexpr auto kLostActionsDuration = 5000ms;
 constexpr auto kSwapNoticeDuration = 3000ms;
-constexpr auto kFallbackNoticeDuration = 4000ms;
 constexpr int kRosterScrollMs = 300;
 constexpr int kRosterScrollPadding = 8;
 
@@ -105,13 +106,6 @@ QFrame* divider(QWidget* parent)
     line->setFixedHeight(1);
     line->setStyleSheet(QStringLiteral("background: #ECEFF1; border: none;"));
     return line;
-}
-
-// The toolkit's own label of the cancel button in the language in effect.
-QString standardCancelLabel()
-{
-    QDialogButtonBox box(QDialogButtonBox::Cancel);
-    return box.button(QDialogButtonBox::Cancel)->text().remove(QLatin1Char('&'));
 }
 
 } // namespace
@@ -560,7 +554,7 @@ void MatchSetupScreen::retranslate()
 {
     const AppLocalizations& t = texts();
     title_->setText(isEditing() ? t.archSetupTitleEdit() : t.archSetupTitleNew());
-    closeButton_->setToolTip(standardCancelLabel());
+    closeButton_->setToolTip(AlertDialog::standardLabel(QDialogButtonBox::Cancel));
     teamsHeading_.text->setText(t.archSetupTeamsHeader());
     homeLabel_->setText(t.commonHome());
     awayLabel_->setText(t.archGuests());
@@ -801,32 +795,27 @@ void MatchSetupScreen::confirmRemovePlayer(qint64 playerId)
     if (it == form_.players.end())
         return;
     const AppLocalizations& t = texts();
-    auto* box = new QMessageBox(this);
-    box->setObjectName(QStringLiteral("removePlayerDialog"));
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setIcon(QMessageBox::NoIcon);
-    box->setWindowTitle(t.archSetupRemovePlayerTitle());
-    box->setTextFormat(Qt::PlainText);
-    box->setText(t.archSetupRemovePlayerTitle());
-    box->setInformativeText(t.archSetupRemovePlayerBody(it->name, it->number));
-    QPushButton* cancel = box->addButton(standardCancelLabel().toUpper(), QMessageBox::RejectRole);
+    auto* dialog = new AlertDialog(t.archSetupRemovePlayerTitle(), t.archSetupRemovePlayerBody(it->name, it->number), this);
+    dialog->setObjectName(QStringLiteral("removePlayerDialog"));
+    QPushButton* cancel = dialog->addButton(AlertDialog::standardLabel(QDialogButtonBox::Cancel).toUpper(),
+                                            AlertDialog::ButtonStyle::text, nullptr);
     cancel->setObjectName(QStringLiteral("cancelButton"));
-    QPushButton* remove = box->addButton(t.commonRemove().toUpper(), QMessageBox::DestructiveRole);
+    QPointer<MatchSetupScreen> self(this);
+    QPushButton* remove = dialog->addButton(
+        t.commonRemove().toUpper(), AlertDialog::ButtonStyle::text,
+        [self, playerId] {
+            if (!self)
+                return;
+            auto& players = self->form_.players;
+            const auto at = std::find_if(players.begin(), players.end(), [playerId](const Player& p) { return p.id == playerId; });
+            if (at == players.end())
+                return;
+            self->form_.removePlayer(size_t(at - players.begin()));
+            self->refresh();
+        },
+        QColor(SetupLook::kErrorRed));
     remove->setObjectName(QStringLiteral("confirmRemoveButton"));
-    remove->setStyleSheet(QStringLiteral("color: #C62828; font-weight: 700;"));
-    box->setDefaultButton(cancel);
-    QPointer<QPushButton> removeButton(remove);
-    connect(box, &QMessageBox::buttonClicked, this, [this, playerId, removeButton](QAbstractButton* clicked) {
-        if (!removeButton || clicked != removeButton)
-            return;
-        const auto at = std::find_if(form_.players.begin(), form_.players.end(),
-                                     [playerId](const Player& p) { return p.id == playerId; });
-        if (at == form_.players.end())
-            return;
-        form_.removePlayer(size_t(at - form_.players.begin()));
-        refresh();
-    });
-    box->open();
+    dialog->open();
 }
 
 void MatchSetupScreen::loadPreviousRoster()
@@ -950,7 +939,27 @@ void MatchSetupScreen::notify(SetupNotice notice)
         noticeSink_(notice);
         return;
     }
-    showFallbackNotice(notice);
+    switch (notice.kind) {
+    case SetupNotice::Kind::info:
+        AppFeedback::info(this, notice.text);
+        return;
+    case SetupNotice::Kind::problem:
+        AppFeedback::problem(this, notice.text);
+        return;
+    case SetupNotice::Kind::floating:
+        break;
+    }
+    NoticeHost* host = NoticeHost::of(this);
+    if (!host)
+        return;
+    if (notice.clearVisible)
+        host->clear();
+    Notice floating;
+    floating.text = notice.text;
+    if (notice.background.isValid())
+        floating.background = notice.background;
+    floating.duration = notice.duration;
+    host->show(std::move(floating));
 }
 
 void MatchSetupScreen::info(const QString& text) { notify({SetupNotice::Kind::info, text}); }
@@ -961,39 +970,6 @@ void MatchSetupScreen::floating(const QString& text, QRgb background, std::chron
                                 bool clearVisible)
 {
     notify({SetupNotice::Kind::floating, text, QColor(background), duration, clearVisible});
-}
-
-void MatchSetupScreen::showFallbackNotice(const SetupNotice& notice)
-{
-    if (!fallbackNotice_) {
-        fallbackNotice_ = new QLabel(this);
-        fallbackNotice_->setObjectName(QStringLiteral("setupNotice"));
-        fallbackNotice_->setTextFormat(Qt::PlainText);
-        fallbackNotice_->setWordWrap(true);
-        fallbackNotice_->setAlignment(Qt::AlignCenter);
-    }
-    QColor background = notice.background;
-    if (notice.kind == SetupNotice::Kind::problem)
-        background = QColor(SetupLook::kErrorRed);
-    if (!background.isValid())
-        background = QColor(0x16, 0x20, 0x2B);
-    fallbackNotice_->setStyleSheet(QStringLiteral("#setupNotice { background: %1; color: white; border-radius: 16px; "
-                                                  "padding: 12px 16px; font-size: 13px; }")
-                                       .arg(background.name()));
-    fallbackNotice_->setText(notice.text);
-    const int noticeWidth = std::min(width() - 32, 720);
-    fallbackNotice_->setFixedWidth(std::max(noticeWidth, 100));
-    fallbackNotice_->adjustSize();
-    fallbackNotice_->move((this->width() - fallbackNotice_->width()) / 2, height() - fallbackNotice_->height() - 16);
-    fallbackNotice_->show();
-    fallbackNotice_->raise();
-    const auto duration = notice.duration.count() > 0 ? notice.duration : kFallbackNoticeDuration;
-    QPointer<QLabel> label(fallbackNotice_);
-    const QString shown = notice.text;
-    QTimer::singleShot(duration, this, [label, shown] {
-        if (label && label->text() == shown)
-            label->hide();
-    });
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -56,7 +56,8 @@ public:
     ~MatchSetupScreen() override;
 
     using NoticeSink = std::function<void(const SetupNotice&)>;
-    // Where the screen's messages go; without a sink they go to the window's notices.
+    // Where the screen's messages go; without a sink, info and problem cards go through
+    // AppFeedback and floating notices to the window's NoticeHost.
     void setNoticeSink(NoticeSink sink) { noticeSink_ = std::move(sink); }
 
     bool isEditing() const { return form_.isEditing(); }
@@ -126,7 +127,6 @@ private:
     void problem(const QString& text);
     void floating(const QString& text, QRgb background, std::chrono::milliseconds duration = {},
                   bool clearVisible = false);
-    void showFallbackNotice(const SetupNotice& notice);
 
     MatchSetupForm form_;
     std::optional<QString> activeTeamName_;
@@ -185,6 +185,5 @@ private:
     SetupSummaryTable* summary_ = nullptr;
 
     QPushButton* startButton_ = nullptr;
-    QLabel* fallbackNotice_ = nullptr;
     QPointer<SetupDatePicker> datePicker_;
 };

@@ -9,13 +9,15 @@
 #include "logic/persistence/TeamsService.h"
 #include "logic/persistence/StoreTestFixture.h"
 #include "support/UiTestHelper.h"
+#include "widgets/FeedbackCard.h"
+#include "widgets/FloatingNotice.h"
+#include "widgets/NoticeHost.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QStyle>
 #include <QTest>
@@ -46,7 +48,7 @@ protected:
     }
 
     MatchSetupScreen* open(std::optional<Match> match = std::nullopt, const QString& language = QStringLiteral("en"),
-                           QSize size = QSize(480, 900))
+                           QSize size = QSize(480, 900), bool recordNotices = true)
     {
         host_ = std::make_unique<QWidget>();
         AppLocale::setContextLanguage(host_.get(), language);
@@ -55,7 +57,10 @@ protected:
         // Built first and placed afterwards, as the main flow does with its screens.
         screen_ = new MatchSetupScreen(std::move(match));
         layout->addWidget(screen_);
-        screen_->setNoticeSink([this](const SetupNotice& n) { notices.push_back(n); });
+        if (recordNotices)
+            screen_->setNoticeSink([this](const SetupNotice& n) { notices.push_back(n); });
+        else
+            noticeHost = NoticeHost::install(host_.get());
         QObject::connect(screen_, &MatchSetupScreen::saved, [this](std::shared_ptr<Match> m) { savedMatches.push_back(m); });
         QObject::connect(screen_, &MatchSetupScreen::backRequested, [this] { ++backRequests; });
         host_->resize(size);
@@ -141,6 +146,7 @@ protected:
     }
 
     std::vector<SetupNotice> notices;
+    NoticeHost* noticeHost = nullptr;
     std::vector<std::shared_ptr<Match>> savedMatches;
     int backRequests = 0;
 
@@ -283,15 +289,18 @@ TEST_F(MatchSetupScreenTest, RemovingAPlayerAsksFirst)
     ASSERT_EQ(removes.size(), 2);
 
     click(removes[0]);
-    auto* dialog = find<QMessageBox>(QStringLiteral("removePlayerDialog"));
+    auto* dialog = find<QDialog>(QStringLiteral("removePlayerDialog"));
     ASSERT_NE(dialog, nullptr);
-    EXPECT_EQ(dialog->informativeText(), QStringLiteral("Do you want to remove Rossi (#7) from the roster?"));
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Remove player?"));
+    EXPECT_EQ(dialog->findChild<QLabel*>(QStringLiteral("alert-body"))->text(),
+              QStringLiteral("Do you want to remove Rossi (#7) from the roster?"));
+    EXPECT_EQ(dialog->findChild<QPushButton*>(QStringLiteral("cancelButton"))->text(), QStringLiteral("CANCEL"));
     click(dialog->findChild<QPushButton*>(QStringLiteral("cancelButton")));
     EXPECT_EQ(rosterLines().size(), 2);
 
     removes = find<QWidget>(QStringLiteral("rosterList"))->findChildren<QToolButton*>(QStringLiteral("removePlayerButton"));
     click(removes[0]);
-    dialog = find<QMessageBox>(QStringLiteral("removePlayerDialog"));
+    dialog = find<QDialog>(QStringLiteral("removePlayerDialog"));
     QPushButton* confirm = dialog->findChild<QPushButton*>(QStringLiteral("confirmRemoveButton"));
     ASSERT_NE(confirm, nullptr);
     EXPECT_EQ(confirm->text(), QStringLiteral("REMOVE"));
@@ -436,7 +445,7 @@ TEST_F(MatchSetupScreenTest, RemovingAPlayerWithActionsWarnsOfTheLostActions)
     // #7 goes and comes back as a new player; #9 goes for good.
     for (int i = 0; i < 2; ++i) {
         click(find<QWidget>(QStringLiteral("rosterList"))->findChildren<QToolButton*>(QStringLiteral("removePlayerButton"))[0]);
-        click(find<QMessageBox>(QStringLiteral("removePlayerDialog"))->findChild<QPushButton*>(QStringLiteral("confirmRemoveButton")));
+        click(find<QDialog>(QStringLiteral("removePlayerDialog"))->findChild<QPushButton*>(QStringLiteral("confirmRemoveButton")));
     }
     addPlayer(7, QStringLiteral("Rossi Anna"));
     clickNamed(QStringLiteral("startButton"));
@@ -591,6 +600,27 @@ TEST_F(MatchSetupScreenTest, TheLayoutFollowsTheWidth)
     EXPECT_NE(screen->tourTarget(SetupTourTarget::swap), nullptr);
     EXPECT_EQ(screen->tourSteps(true).size(), 7u);
     EXPECT_EQ(screen->tourSteps(false).size(), 3u);
+}
+
+TEST_F(MatchSetupScreenTest, MessagesReachTheWindowsNotices)
+{
+    open(std::nullopt, QStringLiteral("en"), QSize(480, 900), false);
+    ASSERT_NE(noticeHost, nullptr);
+    clickNamed(QStringLiteral("startButton"));
+    ASSERT_NE(noticeHost->current(), nullptr);
+    const auto* card = noticeHost->current()->findChild<FeedbackCard*>();
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->message(), QStringLiteral("Enter the team names and at least one player"));
+
+    type(QStringLiteral("homeField"), QStringLiteral("A"));
+    type(QStringLiteral("awayField"), QStringLiteral("B"));
+    addPlayer(1, QStringLiteral("Solo"));
+    type(QStringLiteral("homeScore0"), QStringLiteral("3"));
+    noticeHost->clear();
+    clickNamed(QStringLiteral("startButton"));
+    ASSERT_NE(noticeHost->current(), nullptr);
+    EXPECT_EQ(noticeHost->current()->text(), QStringLiteral("In Set 1 the minimum score was not reached (25)!"));
+    EXPECT_EQ(noticeHost->currentDuration(), NoticeHost::kDefaultDuration);
 }
 
 TEST_F(MatchSetupScreenTest, TheCloseButtonAsksToGoBack)
