@@ -2,6 +2,7 @@
 
 #include "core/Clock.h"
 #include "features/setup/SetupDatePicker.h"
+#include "features/setup/SetupDateRow.h"
 #include "features/setup/SetupElidedLabel.h"
 #include "features/setup/SetupIcon.h"
 #include "features/setup/SetupLook.h"
@@ -58,8 +59,6 @@ const QString kBodyStyle = QStringLiteral(R"(
 #setupBody QToolButton#addPlayerButton:hover { background: #D9771E; }
 #setupBody QToolButton#removePlayerButton { background: transparent; border: none; border-radius: 16px; }
 #setupBody QToolButton#removePlayerButton:hover { background: #FFEBEE; }
-#setupBody QPushButton#dateRow { background: transparent; border: none; border-radius: 10px; }
-#setupBody QPushButton#dateRow:hover { background: #F4F6F8; }
 #setupBody QLabel#dateChip { background: #ECEFF1; color: #263238; border-radius: 10px; padding: 4px 10px;
                              font-size: 13px; font-weight: 600; }
 #setupBody QLabel#setBadge { background: #263238; color: white; border-radius: 6px; padding: 3px 8px;
@@ -176,9 +175,22 @@ MatchSetupScreen::MatchSetupScreen(std::optional<Match> match, QWidget* parent)
 
     retranslate();
     updateResponsiveLayout();
+    homeField_->setFocus();
 }
 
 MatchSetupScreen::~MatchSetupScreen() = default;
+
+MatchSetupScreen* MatchSetupScreen::create(const std::shared_ptr<Match>& match,
+                                           std::function<void(std::shared_ptr<Match>)> onSaved,
+                                           std::function<void()> onBack, QWidget* parent)
+{
+    auto* screen = new MatchSetupScreen(match ? std::optional<Match>(*match) : std::nullopt, parent);
+    if (onSaved)
+        connect(screen, &MatchSetupScreen::saved, screen, std::move(onSaved));
+    if (onBack)
+        connect(screen, &MatchSetupScreen::backRequested, screen, std::move(onBack));
+    return screen;
+}
 
 const AppLocalizations& MatchSetupScreen::texts() const { return AppLocale::textsOf(this); }
 
@@ -202,6 +214,7 @@ void MatchSetupScreen::buildTopBar(QVBoxLayout* root)
     closeButton_->setIcon(SetupIcon::icon(SetupIconKind::close, QColor(255, 255, 255, 200), 22));
     closeButton_->setIconSize(QSize(22, 22));
     closeButton_->setAutoRaise(true);
+    closeButton_->setFocusPolicy(Qt::TabFocus);
     closeButton_->setFixedSize(36, 36);
     closeButton_->setCursor(Qt::PointingHandCursor);
     connect(closeButton_, &QToolButton::clicked, this, &MatchSetupScreen::backRequested);
@@ -286,17 +299,16 @@ QWidget* MatchSetupScreen::buildNamesCard()
     connect(homeField_, &QLineEdit::returnPressed, this, &MatchSetupScreen::moveFocusOn);
     connect(awayField_, &QLineEdit::returnPressed, this, &MatchSetupScreen::moveFocusOn);
 
-    dateRow_ = new QPushButton(frame);
+    dateRow_ = new SetupDateRow(frame);
     dateRow_->setObjectName(QStringLiteral("dateRow"));
-    dateRow_->setCursor(Qt::PointingHandCursor);
-    dateRow_->setMinimumHeight(46);
     auto* dateLine = new QHBoxLayout(dateRow_);
-    dateLine->setContentsMargins(4, 4, 4, 4);
+    dateLine->setContentsMargins(6, 8, 4, 8);
     dateLine->setSpacing(10);
     auto* calendarIcon = new QLabel(dateRow_);
     calendarIcon->setPixmap(SetupIcon::pixmap(SetupIconKind::calendar, QColor(SetupLook::kLabel), 20));
     dateLabel_ = new QLabel(dateRow_);
     dateLabel_->setStyleSheet(QStringLiteral("color: #37474F; font-size: 14px; font-weight: 600;"));
+    dateLabel_->setWordWrap(true);  // the chip keeps its width in a small window
     dateToday_ = new QLabel(dateRow_);
     dateToday_->setObjectName(QStringLiteral("dateToday"));
     dateToday_->setStyleSheet(QStringLiteral("color: #263238; font-size: 14px; font-weight: 800;"));
@@ -309,7 +321,7 @@ QWidget* MatchSetupScreen::buildNamesCard()
     dateLine->addWidget(dateToday_);
     dateLine->addWidget(dateChip_);
     dateLine->addWidget(chevron);
-    connect(dateRow_, &QPushButton::clicked, this, &MatchSetupScreen::pickDate);
+    connect(dateRow_, &QAbstractButton::clicked, this, &MatchSetupScreen::pickDate);
     column->addWidget(dateRow_);
     return frame;
 }

@@ -23,6 +23,7 @@ class QStackedWidget;
 class QToolButton;
 class QVBoxLayout;
 class SetupDatePicker;
+class SetupDateRow;
 class SetupSummaryTable;
 class SetupSwitchTile;
 
@@ -54,6 +55,12 @@ public:
     // calendar included).
     explicit MatchSetupScreen(std::optional<Match> match = std::nullopt, QWidget* parent = nullptr);
     ~MatchSetupScreen() override;
+
+    // The screen as the main flow's set-up state builds it: `onSaved` gets the stored
+    // match, `onBack` the close button; either may be empty (the guided tour's).
+    static MatchSetupScreen* create(const std::shared_ptr<Match>& match,
+                                    std::function<void(std::shared_ptr<Match>)> onSaved,
+                                    std::function<void()> onBack, QWidget* parent);
 
     using NoticeSink = std::function<void(const SetupNotice&)>;
     // Where the screen's messages go; without a sink, info and problem cards go through
@@ -149,7 +156,7 @@ private:
     QLineEdit* awayField_ = nullptr;
     QToolButton* swapButton_ = nullptr;
     QBoxLayout* namesLayout_ = nullptr;
-    QPushButton* dateRow_ = nullptr;
+    SetupDateRow* dateRow_ = nullptr;
     QLabel* dateLabel_ = nullptr;
     QLabel* dateToday_ = nullptr;
     QLabel* dateChip_ = nullptr;

@@ -507,6 +507,31 @@ TEST_F(MatchSetupScreenTest, AFailedSaveKeepsTheScreenAndCanBeRetried)
     EXPECT_EQ(DatabaseManager::getAllMatches().size(), 1u);
 }
 
+TEST_F(MatchSetupScreenTest, ASaveRefusedForAFollowedTeamSaysSo)
+{
+    const std::optional<TeamProfile> team = TeamsService::create(QStringLiteral("Followed"));
+    ASSERT_TRUE(team);
+    GuestTeam guest;
+    guest.teamId = team->id;
+    guest.name = team->teamName;
+    guest.mode = GuestMode::follower;
+    ASSERT_EQ(GuestTeamsService::add(guest), WriteResult::saved);
+    ReadOnlyMode::refresh();
+    ASSERT_TRUE(ReadOnlyMode::active());
+
+    open();
+    type(QStringLiteral("homeField"), QStringLiteral("Followed"));
+    type(QStringLiteral("awayField"), QStringLiteral("Rivals"));
+    addPlayer(1, QStringLiteral("Solo"));
+    toggle(QStringLiteral("friendlySwitch"));
+    clickNamed(QStringLiteral("startButton"));
+    EXPECT_TRUE(savedMatches.empty());
+    ASSERT_FALSE(notices.empty());
+    EXPECT_EQ(notices.back().kind, SetupNotice::Kind::problem);
+    EXPECT_EQ(notices.back().text, en().dataBlockedReadOnly());
+    EXPECT_TRUE(DatabaseManager::getAllMatches().empty());
+}
+
 TEST_F(MatchSetupScreenTest, ALiveOfficialMatchCanBeEditedMidSet)
 {
     Match live = storedMatch();
@@ -680,10 +705,81 @@ TEST_F(MatchSetupScreenshotTest, NarrowInEnglishAndGerman)
     shoot(QStringLiteral("de"), QSize(440, 2000), false);
 }
 
+TEST_F(MatchSetupScreenshotTest, SmallWindowWithTheTeamAndAFriendlyExtraSet)
+{
+    ASSERT_TRUE(TeamsService::create(QStringLiteral("Volley Club")));
+    shoot(QStringLiteral("fr"), QSize(399, 2100), true);
+}
+
 TEST_F(MatchSetupScreenshotTest, WideInItalianAndJapanese)
 {
     shoot(QStringLiteral("it"), QSize(1100, 1500), true);
     shoot(QStringLiteral("ja"), QSize(1100, 1500), true);
+}
+
+} // namespace
+
+#include "app/MainAppFlow.h"
+
+namespace {
+
+// The screen in the main flow's set-up state: a saved new match opens live.
+class MatchSetupInFlowTest : public StoreTest {
+protected:
+    void SetUp() override
+    {
+        StoreTest::SetUp();
+        ASSERT_TRUE(DatabaseManager::init());
+    }
+    void TearDown() override
+    {
+        flow_.reset();
+        DatabaseManager::close();
+        StoreTest::TearDown();
+    }
+
+    std::unique_ptr<MainAppFlow> flow_;
+    std::shared_ptr<Match> liveMatch_;
+};
+
+TEST_F(MatchSetupInFlowTest, ASavedNewMatchBecomesTheActiveMatch)
+{
+    MainFlowScreens screens;
+    screens.archive = [](const ArchiveRoutines&, QWidget* parent) { return new QWidget(parent); };
+    screens.setup = [](const SetupRoutines& routines, QWidget* parent) {
+        return MatchSetupScreen::create(routines.match, routines.onSaved, routines.onBack, parent);
+    };
+    screens.live = [this](const LiveRoutines& routines, QWidget* parent) {
+        liveMatch_ = routines.match;
+        return new QWidget(parent);
+    };
+    flow_ = std::make_unique<MainAppFlow>(MainFlowServices{}, screens);
+    AppLocale::setContextLanguage(flow_.get(), QStringLiteral("en"));
+    flow_->resize(480, 900);
+    flow_->show();
+    flow_->newMatch();
+    uitest::processEvents();
+
+    auto* screen = qobject_cast<MatchSetupScreen*>(flow_->currentScreen());
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(screen->findChild<QLabel*>(QStringLiteral("setupTitle"))->text(), QStringLiteral("NEW MATCH"));
+    QTest::keyClicks(screen->findChild<QLineEdit*>(QStringLiteral("homeField")), QStringLiteral("Volley Club"));
+    QTest::keyClicks(screen->findChild<QLineEdit*>(QStringLiteral("awayField")), QStringLiteral("Rivals"));
+    QTest::keyClicks(screen->findChild<QLineEdit*>(QStringLiteral("numberField")), QStringLiteral("7"));
+    QTest::keyClicks(screen->findChild<QLineEdit*>(QStringLiteral("playerNameField")), QStringLiteral("Rossi"));
+    QTest::mouseClick(screen->findChild<QToolButton*>(QStringLiteral("addPlayerButton")), Qt::LeftButton);
+    QTest::mouseClick(screen->findChild<SetupSwitchTile*>(QStringLiteral("liveSwitch"))->toggle(), Qt::LeftButton);
+    QTest::mouseClick(screen->findChild<QPushButton*>(QStringLiteral("startButton")), Qt::LeftButton);
+    uitest::processEvents();
+
+    EXPECT_EQ(flow_->state(), AppState::active);
+    ASSERT_NE(liveMatch_, nullptr);
+    ASSERT_TRUE(liveMatch_->id);
+    EXPECT_TRUE(liveMatch_->liveScouting);
+    const std::optional<Match> row = DatabaseManager::getMatch(*liveMatch_->id);
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->players.size(), 1u);
+    EXPECT_EQ(DatabaseManager::getAllMatches().size(), 1u);
 }
 
 } // namespace
