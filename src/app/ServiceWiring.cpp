@@ -8,6 +8,7 @@
 #include "app/MatchListScreen.h"
 #include "app/QuickSetupScreen.h"
 #include "l10n/AppLocale.h"
+#include "logic/demo/DemoData.h"
 #include "logic/persistence/DatabaseManager.h"
 #include "logic/persistence/OneTimeMigrations.h"
 #include "logic/persistence/ReadOnlyMode.h"
@@ -21,7 +22,10 @@ InitServices InitServices::standard()
         done(std::nullopt);
     };
     // DatabaseManager writes its own failure line; saves then fail and say so.
-    services.openDatabase = [] { DatabaseManager::init(); };
+    services.openDatabase = [] {
+        DemoData::installMatchProvider();
+        DatabaseManager::init();
+    };
     services.teamLinkMigration = [] {
         const TeamLinkResult result = TeamLinkMigration::run();
         return TeamLinkCounts{result.matches, result.events, result.sheets};
