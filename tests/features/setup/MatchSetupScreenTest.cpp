@@ -54,7 +54,7 @@ protected:
         AppLocale::setContextLanguage(host_.get(), language);
         auto* layout = new QVBoxLayout(host_.get());
         layout->setContentsMargins(0, 0, 0, 0);
-        // Built first and placed afterwards, as the main flow does with its screens.
+        // Built without a parent and placed afterwards: the screen takes its new parent's language.
         screen_ = new MatchSetupScreen(std::move(match));
         layout->addWidget(screen_);
         if (recordNotices)
