@@ -92,8 +92,8 @@ QLabel* fieldLabel(QWidget* parent)
 QLineEdit* digitsField(QWidget* parent, int maxDigits)
 {
     auto* field = new QLineEdit(parent);
-    field->setValidator(new QRegularExpressionValidator(
-        QRegularExpression(QStringLiteral("\\d{0,%1}").arg(maxDigits)), field));
+    field->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,%1}").arg(maxDigits)), field));
     field->setMaxLength(maxDigits);
     field->setInputMethodHints(Qt::ImhDigitsOnly);
     return field;
@@ -110,8 +110,8 @@ QFrame* divider(QWidget* parent)
 } // namespace
 
 MatchSetupScreen::MatchSetupScreen(std::optional<Match> match, QWidget* parent)
-    : QWidget(parent),
-      form_(match ? MatchSetupForm::forMatch(*match) : MatchSetupForm::forNewMatch(Clock::now()))
+    : QWidget(parent)
+    , form_(match ? MatchSetupForm::forMatch(*match) : MatchSetupForm::forNewMatch(Clock::now()))
 {
     setObjectName(QStringLiteral("matchSetupScreen"));
     setAttribute(Qt::WA_StyledBackground);
@@ -181,8 +181,7 @@ MatchSetupScreen::MatchSetupScreen(std::optional<Match> match, QWidget* parent)
 MatchSetupScreen::~MatchSetupScreen() = default;
 
 MatchSetupScreen* MatchSetupScreen::create(const std::shared_ptr<Match>& match,
-                                           std::function<void(std::shared_ptr<Match>)> onSaved,
-                                           std::function<void()> onBack, QWidget* parent)
+    std::function<void(std::shared_ptr<Match>)> onSaved, std::function<void()> onBack, QWidget* parent)
 {
     auto* screen = new MatchSetupScreen(match ? std::optional<Match>(*match) : std::nullopt, parent);
     if (onSaved)
@@ -192,7 +191,10 @@ MatchSetupScreen* MatchSetupScreen::create(const std::shared_ptr<Match>& match,
     return screen;
 }
 
-const AppLocalizations& MatchSetupScreen::texts() const { return AppLocale::textsOf(this); }
+const AppLocalizations& MatchSetupScreen::texts() const
+{
+    return AppLocale::textsOf(this);
+}
 
 // ---------------------------------------------------------------------------------------------
 // Building
@@ -202,9 +204,10 @@ void MatchSetupScreen::buildTopBar(QVBoxLayout* root)
     auto* bar = new QWidget(this);
     bar->setObjectName(QStringLiteral("setupTopBar"));
     bar->setAttribute(Qt::WA_StyledBackground);
-    bar->setStyleSheet(QStringLiteral("#setupTopBar { background: #263238; }"
-                                      "#setupTopBar QToolButton { background: transparent; border: none; border-radius: 18px; }"
-                                      "#setupTopBar QToolButton:hover { background: rgba(255,255,255,25); }"));
+    bar->setStyleSheet(
+        QStringLiteral("#setupTopBar { background: #263238; }"
+                       "#setupTopBar QToolButton { background: transparent; border: none; border-radius: 18px; }"
+                       "#setupTopBar QToolButton:hover { background: rgba(255,255,255,25); }"));
     bar->setFixedHeight(52);
     auto* row = new QHBoxLayout(bar);
     row->setContentsMargins(8, 0, 8, 0);
@@ -308,7 +311,7 @@ QWidget* MatchSetupScreen::buildNamesCard()
     calendarIcon->setPixmap(SetupIcon::pixmap(SetupIconKind::calendar, QColor(SetupLook::kLabel), 20));
     dateLabel_ = new QLabel(dateRow_);
     dateLabel_->setStyleSheet(QStringLiteral("color: #37474F; font-size: 14px; font-weight: 600;"));
-    dateLabel_->setWordWrap(true);  // the chip keeps its width in a small window
+    dateLabel_->setWordWrap(true); // the chip keeps its width in a small window
     dateToday_ = new QLabel(dateRow_);
     dateToday_->setObjectName(QStringLiteral("dateToday"));
     dateToday_->setStyleSheet(QStringLiteral("color: #263238; font-size: 14px; font-weight: 800;"));
@@ -442,7 +445,7 @@ QWidget* MatchSetupScreen::buildTracking()
     trajectoryTile_->setObjectName(QStringLiteral("trajectorySwitch"));
     friendlyTile_ = new SetupSwitchTile(SetupIconKind::handshake, trackingGroup_);
     friendlyTile_->setObjectName(QStringLiteral("friendlySwitch"));
-    for (SetupSwitchTile* tile : {liveTile_, trajectoryTile_, friendlyTile_})
+    for (SetupSwitchTile* tile : { liveTile_, trajectoryTile_, friendlyTile_ })
         column->addWidget(tile);
     liveTile_->setChecked(form_.liveScouting);
     trajectoryTile_->setChecked(form_.trackTrajectories);
@@ -550,7 +553,8 @@ void MatchSetupScreen::addRowBlock(size_t index)
         form_.rows[index].away = text;
         refreshSummary();
     });
-    connect(fields.note, &QLineEdit::textChanged, this, [this, index](const QString& text) { form_.rows[index].note = text; });
+    connect(fields.note, &QLineEdit::textChanged, this,
+        [this, index](const QString& text) { form_.rows[index].note = text; });
 
     const AppLocalizations& t = texts();
     fields.badge->setText(t.archSetupSetLabel(int(index) + 1));
@@ -707,8 +711,8 @@ void MatchSetupScreen::updateResponsiveLayout()
 
     namesLayout_->setDirection(wide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
     namesLayout_->setAlignment(swapButton_, wide ? Qt::AlignHCenter | Qt::AlignBottom : Qt::AlignHCenter);
-    swapButton_->setIcon(SetupIcon::icon(wide ? SetupIconKind::swapHorizontal : SetupIconKind::swapVertical,
-                                         QColor(SetupLook::kInk), 22));
+    swapButton_->setIcon(SetupIcon::icon(
+        wide ? SetupIconKind::swapHorizontal : SetupIconKind::swapVertical, QColor(SetupLook::kInk), 22));
 
     setsLayout_->setDirection(wide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
     setsLayout_->setStretchFactor(setRowsCard_, wide ? 4 : 0);
@@ -734,7 +738,7 @@ void MatchSetupScreen::startMatch()
     }
     if (start.relink.anyLost()) {
         floating(t.archSetupLostActions(start.relink.lostActions, start.relink.lostLabels.join(QStringLiteral(", "))),
-                 SetupLook::kDarkOrange, kLostActionsDuration);
+            SetupLook::kDarkOrange, kLostActionsDuration);
     }
 
     saving_ = true;
@@ -773,7 +777,7 @@ void MatchSetupScreen::swapTeams()
     if (form_.swapNeedsNotice()) {
         const AppLocalizations& t = texts();
         floating(form_.swapped ? t.archSetupSwapDone() : t.archSetupSwapUndone(), SetupLook::kInk, kSwapNoticeDuration,
-                 true);
+            true);
     }
 }
 
@@ -802,15 +806,16 @@ void MatchSetupScreen::addPlayer()
 
 void MatchSetupScreen::confirmRemovePlayer(qint64 playerId)
 {
-    const auto it = std::find_if(form_.players.begin(), form_.players.end(),
-                                 [playerId](const Player& p) { return p.id == playerId; });
+    const auto it = std::find_if(
+        form_.players.begin(), form_.players.end(), [playerId](const Player& p) { return p.id == playerId; });
     if (it == form_.players.end())
         return;
     const AppLocalizations& t = texts();
-    auto* dialog = new AlertDialog(t.archSetupRemovePlayerTitle(), t.archSetupRemovePlayerBody(it->name, it->number), this);
+    auto* dialog
+        = new AlertDialog(t.archSetupRemovePlayerTitle(), t.archSetupRemovePlayerBody(it->name, it->number), this);
     dialog->setObjectName(QStringLiteral("removePlayerDialog"));
-    QPushButton* cancel = dialog->addButton(AlertDialog::standardLabel(QDialogButtonBox::Cancel).toUpper(),
-                                            AlertDialog::ButtonStyle::text, nullptr);
+    QPushButton* cancel = dialog->addButton(
+        AlertDialog::standardLabel(QDialogButtonBox::Cancel).toUpper(), AlertDialog::ButtonStyle::text, nullptr);
     cancel->setObjectName(QStringLiteral("cancelButton"));
     QPointer<MatchSetupScreen> self(this);
     QPushButton* remove = dialog->addButton(
@@ -819,7 +824,8 @@ void MatchSetupScreen::confirmRemovePlayer(qint64 playerId)
             if (!self)
                 return;
             auto& players = self->form_.players;
-            const auto at = std::find_if(players.begin(), players.end(), [playerId](const Player& p) { return p.id == playerId; });
+            const auto at = std::find_if(
+                players.begin(), players.end(), [playerId](const Player& p) { return p.id == playerId; });
             if (at == players.end())
                 return;
             self->form_.removePlayer(size_t(at - players.begin()));
@@ -860,7 +866,7 @@ void MatchSetupScreen::loadFromTeamProfile()
     refresh();
     floating(skipped > 0 ? t.archSetupLoadedProfileSkipped(count, team->teamName, skipped)
                          : t.archSetupLoadedProfile(count, team->teamName),
-             SetupLook::kInk);
+        SetupLook::kInk);
 }
 
 void MatchSetupScreen::pickDate()
@@ -899,7 +905,10 @@ void MatchSetupScreen::scrollRosterTo(int index)
     });
 }
 
-void MatchSetupScreen::moveFocusOn() { focusNextChild(); }
+void MatchSetupScreen::moveFocusOn()
+{
+    focusNextChild();
+}
 
 // ---------------------------------------------------------------------------------------------
 // Tour
@@ -928,16 +937,17 @@ std::vector<SetupTourStep> MatchSetupScreen::tourSteps(bool detailed) const
 {
     const AppLocalizations& t = texts();
     std::vector<SetupTourStep> steps;
-    steps.push_back({nullptr, t.archSetupTour1Title(), t.archSetupTour1Body()});
+    steps.push_back({ nullptr, t.archSetupTour1Title(), t.archSetupTour1Body() });
     if (detailed) {
-        steps.push_back({tourTarget(SetupTourTarget::swap), t.setupTourSwapTitle(), t.setupTourSwapBody(), 24});
-        steps.push_back({tourTarget(SetupTourTarget::tracking), t.setupTourTrackingTitle(), t.setupTourTrackingBody()});
+        steps.push_back({ tourTarget(SetupTourTarget::swap), t.setupTourSwapTitle(), t.setupTourSwapBody(), 24 });
+        steps.push_back(
+            { tourTarget(SetupTourTarget::tracking), t.setupTourTrackingTitle(), t.setupTourTrackingBody() });
     }
-    steps.push_back({tourTarget(SetupTourTarget::scores), t.archSetupTour2Title(), t.archSetupTour2Body()});
-    steps.push_back({tourTarget(SetupTourTarget::start), t.archSetupTour3Title(), t.archSetupTour3Body()});
+    steps.push_back({ tourTarget(SetupTourTarget::scores), t.archSetupTour2Title(), t.archSetupTour2Body() });
+    steps.push_back({ tourTarget(SetupTourTarget::start), t.archSetupTour3Title(), t.archSetupTour3Body() });
     if (detailed) {
-        steps.push_back({tourTarget(SetupTourTarget::roster), t.archSetupTour4Title(), t.archSetupTour4Body()});
-        steps.push_back({tourTarget(SetupTourTarget::notes), t.archSetupTour5Title(), t.archSetupTour5Body()});
+        steps.push_back({ tourTarget(SetupTourTarget::roster), t.archSetupTour4Title(), t.archSetupTour4Body() });
+        steps.push_back({ tourTarget(SetupTourTarget::notes), t.archSetupTour5Title(), t.archSetupTour5Body() });
     }
     return steps;
 }
@@ -974,14 +984,20 @@ void MatchSetupScreen::notify(SetupNotice notice)
     host->show(std::move(floating));
 }
 
-void MatchSetupScreen::info(const QString& text) { notify({SetupNotice::Kind::info, text}); }
-
-void MatchSetupScreen::problem(const QString& text) { notify({SetupNotice::Kind::problem, text}); }
-
-void MatchSetupScreen::floating(const QString& text, QRgb background, std::chrono::milliseconds duration,
-                                bool clearVisible)
+void MatchSetupScreen::info(const QString& text)
 {
-    notify({SetupNotice::Kind::floating, text, QColor(background), duration, clearVisible});
+    notify({ SetupNotice::Kind::info, text });
+}
+
+void MatchSetupScreen::problem(const QString& text)
+{
+    notify({ SetupNotice::Kind::problem, text });
+}
+
+void MatchSetupScreen::floating(
+    const QString& text, QRgb background, std::chrono::milliseconds duration, bool clearVisible)
+{
+    notify({ SetupNotice::Kind::floating, text, QColor(background), duration, clearVisible });
 }
 
 // ---------------------------------------------------------------------------------------------

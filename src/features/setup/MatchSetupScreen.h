@@ -59,8 +59,7 @@ public:
     // The screen as the main flow's set-up state builds it: `onSaved` gets the stored
     // match, `onBack` the close button; either may be empty (the guided tour's).
     static MatchSetupScreen* create(const std::shared_ptr<Match>& match,
-                                    std::function<void(std::shared_ptr<Match>)> onSaved,
-                                    std::function<void()> onBack, QWidget* parent);
+        std::function<void(std::shared_ptr<Match>)> onSaved, std::function<void()> onBack, QWidget* parent);
 
     using NoticeSink = std::function<void(const SetupNotice&)>;
     // Where the screen's messages go; without a sink, info and problem cards go through
@@ -132,13 +131,13 @@ private:
     void notify(SetupNotice notice);
     void info(const QString& text);
     void problem(const QString& text);
-    void floating(const QString& text, QRgb background, std::chrono::milliseconds duration = {},
-                  bool clearVisible = false);
+    void floating(
+        const QString& text, QRgb background, std::chrono::milliseconds duration = {}, bool clearVisible = false);
 
     MatchSetupForm form_;
     std::optional<QString> activeTeamName_;
     bool saving_ = false;
-    bool started_ = false;  // saved and handed over: a further tap does nothing
+    bool started_ = false; // saved and handed over: a further tap does nothing
     bool wide_ = false;
     bool iconButtons_ = false;
     bool layoutDecided_ = false;

@@ -34,8 +34,11 @@ SetupDatePicker* SetupDatePicker::open(QWidget* parent, const DateTime& current,
 }
 
 SetupDatePicker::SetupDatePicker(QWidget* parent, const DateTime& current, const AppLocalizations& texts)
-    : QObject(parent), parent_(parent), current_(current.isUtc() ? current.toLocal() : current),
-      title_(texts.archSetupMatchDate()), localeName_(texts.localeName())
+    : QObject(parent)
+    , parent_(parent)
+    , current_(current.isUtc() ? current.toLocal() : current)
+    , title_(texts.archSetupMatchDate())
+    , localeName_(texts.localeName())
 {
     const QLocale locale(localeName_);
     calendar_ = new QCalendarWidget;
@@ -65,13 +68,14 @@ void SetupDatePicker::dayChosen()
     }
     timeEdit_ = new QTimeEdit;
     timeEdit_->setObjectName(QStringLiteral("setupTimeEdit"));
-    timeEdit_->setDisplayFormat(QStringLiteral("HH:mm"));  // always the 24-hour form
+    timeEdit_->setDisplayFormat(QStringLiteral("HH:mm")); // always the 24-hour form
     timeEdit_->setTime(QTime(current_.isNull() ? 0 : current_.hour(), current_.isNull() ? 0 : current_.minute()));
     timeDialog_ = makeDialog(parent_, title_, timeEdit_, QLocale(localeName_));
     timeDialog_->setObjectName(QStringLiteral("setupTimeDialog"));
-    connect(timeDialog_, &QDialog::accepted, this, [this] { finish(timeEdit_->time().hour(), timeEdit_->time().minute()); });
+    connect(timeDialog_, &QDialog::accepted, this,
+        [this] { finish(timeEdit_->time().hour(), timeEdit_->time().minute()); });
     connect(timeDialog_, &QDialog::rejected, this,
-            [this] { finish(current_.isNull() ? 0 : current_.hour(), current_.isNull() ? 0 : current_.minute()); });
+        [this] { finish(current_.isNull() ? 0 : current_.hour(), current_.isNull() ? 0 : current_.minute()); });
     timeDialog_->open();
 }
 

@@ -4,7 +4,8 @@
 
 #include <QPainter>
 
-SetupDateRow::SetupDateRow(QWidget* parent) : QAbstractButton(parent)
+SetupDateRow::SetupDateRow(QWidget* parent)
+    : QAbstractButton(parent)
 {
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);

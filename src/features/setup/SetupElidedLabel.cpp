@@ -2,7 +2,9 @@
 
 #include <QPainter>
 
-SetupElidedLabel::SetupElidedLabel(const QString& text, QWidget* parent) : QWidget(parent), text_(text)
+SetupElidedLabel::SetupElidedLabel(const QString& text, QWidget* parent)
+    : QWidget(parent)
+    , text_(text)
 {
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
 }
@@ -37,7 +39,10 @@ QSize SetupElidedLabel::sizeHint() const
     return QSize(fm.horizontalAdvance(text_) + 2, fm.height() + 2);
 }
 
-QSize SetupElidedLabel::minimumSizeHint() const { return QSize(fontMetrics().horizontalAdvance(QStringLiteral("W…")), fontMetrics().height() + 2); }
+QSize SetupElidedLabel::minimumSizeHint() const
+{
+    return QSize(fontMetrics().horizontalAdvance(QStringLiteral("W…")), fontMetrics().height() + 2);
+}
 
 void SetupElidedLabel::paintEvent(QPaintEvent*)
 {

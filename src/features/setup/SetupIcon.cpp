@@ -19,7 +19,7 @@ void drawOn24(QPainter& p, SetupIconKind kind, const QColor& color)
         QPainterPath body;
         body.moveTo(cx - 6.5 * scale, headY + 13 * scale);
         body.cubicTo(cx - 6.5 * scale, headY + 6 * scale, cx + 6.5 * scale, headY + 6 * scale, cx + 6.5 * scale,
-                     headY + 13 * scale);
+            headY + 13 * scale);
         p.drawPath(body);
     };
     auto arrow = [&](QPointF from, QPointF to) {
@@ -53,13 +53,13 @@ void drawOn24(QPainter& p, SetupIconKind kind, const QColor& color)
     }
     case SetupIconKind::runner:
         p.drawEllipse(QPointF(14, 4.5), 2, 2);
-        p.drawLine(QPointF(13, 8), QPointF(10.5, 14));    // body
-        p.drawLine(QPointF(10.5, 14), QPointF(14, 17));   // front thigh
-        p.drawLine(QPointF(14, 17), QPointF(13, 21));     // front shin
-        p.drawLine(QPointF(10.5, 14), QPointF(8, 18));    // back leg
+        p.drawLine(QPointF(13, 8), QPointF(10.5, 14)); // body
+        p.drawLine(QPointF(10.5, 14), QPointF(14, 17)); // front thigh
+        p.drawLine(QPointF(14, 17), QPointF(13, 21)); // front shin
+        p.drawLine(QPointF(10.5, 14), QPointF(8, 18)); // back leg
         p.drawLine(QPointF(8, 18), QPointF(4.5, 18));
-        p.drawLine(QPointF(12.5, 9), QPointF(16.5, 12));  // front arm
-        p.drawLine(QPointF(12.5, 9), QPointF(8, 10));     // back arm
+        p.drawLine(QPointF(12.5, 9), QPointF(16.5, 12)); // front arm
+        p.drawLine(QPointF(12.5, 9), QPointF(8, 10)); // back arm
         break;
     case SetupIconKind::swapHorizontal:
         arrow(QPointF(4, 8.5), QPointF(19, 8.5));
@@ -120,7 +120,7 @@ void drawOn24(QPainter& p, SetupIconKind kind, const QColor& color)
         path.lineTo(21, 6);
         p.drawPath(path);
         p.setBrush(color);
-        for (const QPointF& dot : {QPointF(3, 17), QPointF(9, 10), QPointF(14, 14), QPointF(21, 6)})
+        for (const QPointF& dot : { QPointF(3, 17), QPointF(9, 10), QPointF(14, 14), QPointF(21, 6) })
             p.drawEllipse(dot, 1.6, 1.6);
         break;
     }

@@ -11,22 +11,22 @@ class QPainter;
 // and take the colour of their state.
 enum class SetupIconKind {
     close,
-    group,        // the two sides
+    group, // the two sides
     home,
-    runner,       // the away side
+    runner, // the away side
     swapHorizontal,
     swapVertical,
     calendar,
     chevronRight,
     personAdd,
-    history,      // the last match
-    people,       // the user's team
-    tune,         // how the match is recorded
-    scoreboard,   // live scouting
-    timeline,     // trajectories
-    handshake,    // friendly match
-    chart,        // set results
-    remove,       // a roster line's delete button
+    history, // the last match
+    people, // the user's team
+    tune, // how the match is recorded
+    scoreboard, // live scouting
+    timeline, // trajectories
+    handshake, // friendly match
+    chart, // set results
+    remove, // a roster line's delete button
     add,
 };
 

@@ -11,7 +11,7 @@ struct SetupNotice {
 
     Kind kind = Kind::info;
     QString text;
-    QColor background;                      // floating notices only
-    std::chrono::milliseconds duration{0};  // floating notices; 0 means the host's default
-    bool clearVisible = false;              // close the notices on screen first
+    QColor background; // floating notices only
+    std::chrono::milliseconds duration { 0 }; // floating notices; 0 means the host's default
+    bool clearVisible = false; // close the notices on screen first
 };

@@ -28,8 +28,8 @@ QWidget* line(QWidget* parent, QRgb background, const QString& name)
     auto* w = new QWidget(parent);
     w->setObjectName(name);
     w->setAttribute(Qt::WA_StyledBackground);
-    w->setStyleSheet(QStringLiteral("#%1 { background: %2; border-radius: 8px; }")
-                         .arg(name, QColor(background).name()));
+    w->setStyleSheet(
+        QStringLiteral("#%1 { background: %2; border-radius: 8px; }").arg(name, QColor(background).name()));
     auto* row = new QHBoxLayout(w);
     row->setContentsMargins(10, 8, 10, 8);
     row->setSpacing(4);
@@ -50,10 +50,13 @@ QString scoreStyle(QRgb color, bool highlighted)
 
 } // namespace
 
-SetupSummaryTable::SetupSummaryTable(QWidget* parent) : QFrame(parent), lines_(new QVBoxLayout(this))
+SetupSummaryTable::SetupSummaryTable(QWidget* parent)
+    : QFrame(parent)
+    , lines_(new QVBoxLayout(this))
 {
     setObjectName(QStringLiteral("summaryTable"));
-    setStyleSheet(QStringLiteral("#summaryTable { background: white; border: 1px solid #E0E0E0; border-radius: 16px; }"));
+    setStyleSheet(
+        QStringLiteral("#summaryTable { background: white; border: 1px solid #E0E0E0; border-radius: 16px; }"));
     lines_->setContentsMargins(12, 12, 12, 12);
     lines_->setSpacing(4);
 }
@@ -105,17 +108,18 @@ void SetupSummaryTable::setSummary(const SetupSummary& summary, const Texts& tex
         }
         QLabel* totalCell = cell(QString::number(sum), w, Qt::AlignRight);
         totalCell->setObjectName(objectName + QStringLiteral("Total"));
-        totalCell->setStyleSheet(QStringLiteral("color: %1; font-weight: 800; font-size: 15px;").arg(QColor(ink).name()));
+        totalCell->setStyleSheet(
+            QStringLiteral("color: %1; font-weight: 800; font-size: 15px;").arg(QColor(ink).name()));
         row->addWidget(totalCell, kTotalStretch);
         return w;
     };
 
     lines_->addWidget(side(QStringLiteral("summaryHome"), SetupLook::kHomeRow, SetupLook::kHomeText, texts.homeName,
-                           summary.home, summary.homeTotal));
+        summary.home, summary.homeTotal));
     auto* divider = new QFrame(this);
     divider->setFrameShape(QFrame::HLine);
     divider->setStyleSheet(QStringLiteral("color: #ECEFF1;"));
     lines_->addWidget(divider);
     lines_->addWidget(side(QStringLiteral("summaryAway"), SetupLook::kAwayRow, SetupLook::kAwayText, texts.awayName,
-                           summary.away, summary.awayTotal));
+        summary.away, summary.awayTotal));
 }

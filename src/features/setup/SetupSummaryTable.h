@@ -13,9 +13,9 @@ class SetupSummaryTable : public QFrame {
     Q_OBJECT
 public:
     struct Texts {
-        QString namesHeader;  // the heading of the name column
+        QString namesHeader; // the heading of the name column
         QString total;
-        QString homeName;     // already replaced by the word for Home when the field is empty
+        QString homeName; // already replaced by the word for Home when the field is empty
         QString awayName;
         std::function<QString(int setNumber)> setShort;
     };

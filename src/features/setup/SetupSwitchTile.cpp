@@ -9,11 +9,16 @@
 #include <QVBoxLayout>
 
 SetupSwitchTile::SetupSwitchTile(SetupIconKind icon, QWidget* parent)
-    : QFrame(parent), iconKind_(icon), icon_(new QLabel(this)), title_(new QLabel(this)),
-      description_(new QLabel(this)), toggle_(new SetupToggle(this))
+    : QFrame(parent)
+    , iconKind_(icon)
+    , icon_(new QLabel(this))
+    , title_(new QLabel(this))
+    , description_(new QLabel(this))
+    , toggle_(new SetupToggle(this))
 {
     setCursor(Qt::PointingHandCursor);
-    setStyleSheet(QStringLiteral("SetupSwitchTile { background: white; border: 1px solid #E0E0E0; border-radius: 12px; }"));
+    setStyleSheet(
+        QStringLiteral("SetupSwitchTile { background: white; border: 1px solid #E0E0E0; border-radius: 12px; }"));
 
     title_->setStyleSheet(QStringLiteral("font-weight: 600; font-size: 14px; color: #263238;"));
     description_->setStyleSheet(QStringLiteral("font-size: 12px; color: #607D8B;"));
@@ -52,9 +57,15 @@ void SetupSwitchTile::setChecked(bool on)
     toggle_->setChecked(on);
 }
 
-bool SetupSwitchTile::isChecked() const { return toggle_->isChecked(); }
+bool SetupSwitchTile::isChecked() const
+{
+    return toggle_->isChecked();
+}
 
-QString SetupSwitchTile::title() const { return title_->text(); }
+QString SetupSwitchTile::title() const
+{
+    return title_->text();
+}
 
 void SetupSwitchTile::mouseReleaseEvent(QMouseEvent* event)
 {

@@ -4,14 +4,18 @@
 
 #include <QPainter>
 
-SetupToggle::SetupToggle(QWidget* parent) : QAbstractButton(parent)
+SetupToggle::SetupToggle(QWidget* parent)
+    : QAbstractButton(parent)
 {
     setCheckable(true);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
 }
 
-QSize SetupToggle::sizeHint() const { return QSize(46, 26); }
+QSize SetupToggle::sizeHint() const
+{
+    return QSize(46, 26);
+}
 
 void SetupToggle::paintEvent(QPaintEvent*)
 {

@@ -8,7 +8,7 @@
 
 // What re-linking left behind.
 struct RelinkResult {
-    int lostActions = 0;    // actions (readable or not) that no player of the new roster holds
+    int lostActions = 0; // actions (readable or not) that no player of the new roster holds
     QStringList lostLabels; // "#" + shirt number + " " + name of each player whose actions went
 
     bool anyLost() const { return lostActions > 0; }

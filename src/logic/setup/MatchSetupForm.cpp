@@ -45,8 +45,8 @@ MatchSetupForm MatchSetupForm::forMatch(const Match& match)
     form.rows.resize(std::max(size_t(kMinRows), match.sets.size()));
     for (size_t i = 0; i < match.sets.size(); ++i) {
         const MatchSet& set = match.sets[i];
-        form.rows[i] = SetupRow{QString::number(set.ourScore), QString::number(set.opponentScore),
-                                set.notes.value_or(QString())};
+        form.rows[i] = SetupRow { QString::number(set.ourScore), QString::number(set.opponentScore),
+            set.notes.value_or(QString()) };
     }
     form.edited = match;
     return form;
@@ -67,7 +67,7 @@ bool MatchSetupForm::swapNeedsNotice() const
 
 void MatchSetupForm::addRow()
 {
-    rows.push_back(SetupRow{});
+    rows.push_back(SetupRow {});
 }
 
 QSet<qint64> MatchSetupForm::reservedIds() const
@@ -106,7 +106,7 @@ MatchSetupStart MatchSetupForm::start() const
     MatchSetupStart result;
     // Names are tested as typed: a name of spaces is still a name.
     if (homeName.isEmpty() || awayName.isEmpty() || players.empty()) {
-        result.refusal = SetupMessage{SetupMessageKey::needData};
+        result.refusal = SetupMessage { SetupMessageKey::needData };
         return result;
     }
     std::vector<MatchSet> sets = SetupSetRules::buildSets(rows);

@@ -25,7 +25,8 @@ RosterLoad buildLoad(const std::vector<Candidate>& candidates, qint64 nowMicros,
         seen.insert(c.number);
         kept.push_back(c);
     }
-    std::stable_sort(kept.begin(), kept.end(), [](const Candidate& a, const Candidate& b) { return a.number < b.number; });
+    std::stable_sort(
+        kept.begin(), kept.end(), [](const Candidate& a, const Candidate& b) { return a.number < b.number; });
 
     QSet<qint64> taken = reservedIds;
     for (size_t i = 0; i < kept.size(); ++i) {
@@ -47,20 +48,20 @@ qint64 SetupRoster::freeId(qint64 wanted, const QSet<qint64>& taken)
 }
 
 AddPlayerResult SetupRoster::addPlayer(std::vector<Player>& roster, const QString& name, const QString& numberText,
-                                       qint64 nowMicros, const QSet<qint64>& reservedIds)
+    qint64 nowMicros, const QSet<qint64>& reservedIds)
 {
     const QString trimmedName = name.trimmed();
     const QString trimmedNumber = numberText.trimmed();
     if (trimmedName.isEmpty() || trimmedNumber.isEmpty())
-        return {AddPlayerResult::Outcome::missingData};
+        return { AddPlayerResult::Outcome::missingData };
 
     bool ok = false;
     const int number = trimmedNumber.toInt(&ok, 10);
     if (!ok)
-        return {AddPlayerResult::Outcome::notANumber};
+        return { AddPlayerResult::Outcome::notANumber };
     for (const Player& p : roster) {
         if (p.number == number)
-            return {AddPlayerResult::Outcome::numberTaken, number};
+            return { AddPlayerResult::Outcome::numberTaken, number };
     }
 
     QSet<qint64> taken = reservedIds;
@@ -69,16 +70,16 @@ AddPlayerResult SetupRoster::addPlayer(std::vector<Player>& roster, const QStrin
     roster.emplace_back(id, trimmedName, number);
     sortByNumber(roster);
     const auto it = std::find_if(roster.begin(), roster.end(), [id](const Player& p) { return p.id == id; });
-    return {AddPlayerResult::Outcome::added, number, int(it - roster.begin())};
+    return { AddPlayerResult::Outcome::added, number, int(it - roster.begin()) };
 }
 
-RosterLoad SetupRoster::fromMatchPlayers(const std::vector<Player>& players, qint64 nowMicros,
-                                         const QSet<qint64>& reservedIds)
+RosterLoad SetupRoster::fromMatchPlayers(
+    const std::vector<Player>& players, qint64 nowMicros, const QSet<qint64>& reservedIds)
 {
     std::vector<Candidate> candidates;
     candidates.reserve(players.size());
     for (const Player& p : players)
-        candidates.push_back({p.name, p.number, p.roles});
+        candidates.push_back({ p.name, p.number, p.roles });
     return buildLoad(candidates, nowMicros, reservedIds);
 }
 
@@ -87,13 +88,14 @@ RosterLoad SetupRoster::fromTeam(const TeamProfile& team, qint64 nowMicros, cons
     std::vector<Candidate> candidates;
     candidates.reserve(size_t(team.players.size()));
     for (const TeamPlayer& p : team.players)
-        candidates.push_back({p.fullName(), p.number, p.roles});
+        candidates.push_back({ p.fullName(), p.number, p.roles });
     return buildLoad(candidates, nowMicros, reservedIds);
 }
 
 void SetupRoster::sortByNumber(std::vector<Player>& roster)
 {
-    std::stable_sort(roster.begin(), roster.end(), [](const Player& a, const Player& b) { return a.number < b.number; });
+    std::stable_sort(
+        roster.begin(), roster.end(), [](const Player& a, const Player& b) { return a.number < b.number; });
 }
 
 QSet<qint64> SetupRoster::idsOf(const std::vector<Player>& players)

@@ -11,19 +11,19 @@
 struct AddPlayerResult {
     enum class Outcome {
         added,
-        missingData,  // the name or the number is empty after trimming
-        notANumber,   // the number text is not a decimal integer: nothing to say
-        numberTaken,  // a player of the roster already wears that number
+        missingData, // the name or the number is empty after trimming
+        notANumber, // the number text is not a decimal integer: nothing to say
+        numberTaken, // a player of the roster already wears that number
     };
     Outcome outcome = Outcome::added;
     int number = 0;
-    int index = -1;  // where the new player stands in the sorted roster
+    int index = -1; // where the new player stands in the sorted roster
 };
 
 // A roster made from another list of players.
 struct RosterLoad {
-    std::vector<Player> players;  // by shirt number, each number once
-    int skipped = 0;              // players left out because their number was already taken
+    std::vector<Player> players; // by shirt number, each number once
+    int skipped = 0; // players left out because their number was already taken
 };
 
 // The match roster of the set-up form: shirt numbers are unique, since the actions
@@ -42,12 +42,12 @@ public:
     // Trims both texts, refuses a missing field or a number in use, then appends
     // the player with no roles and sorts the roster by shirt number.
     static AddPlayerResult addPlayer(std::vector<Player>& roster, const QString& name, const QString& numberText,
-                                     qint64 nowMicros, const QSet<qint64>& reservedIds);
+        qint64 nowMicros, const QSet<qint64>& reservedIds);
 
     // The players of another match as new players: same names, numbers and roles,
     // no actions. Of two players with one number the first in the given order stays.
-    static RosterLoad fromMatchPlayers(const std::vector<Player>& players, qint64 nowMicros,
-                                       const QSet<qint64>& reservedIds);
+    static RosterLoad fromMatchPlayers(
+        const std::vector<Player>& players, qint64 nowMicros, const QSet<qint64>& reservedIds);
 
     // The active team's roster as match players named by their full names. Of two
     // players with one number the first in the team's stored order stays.

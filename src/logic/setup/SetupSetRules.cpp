@@ -24,15 +24,15 @@ std::vector<MatchSet> SetupSetRules::buildSets(const std::vector<SetupRow>& rows
     return sets;
 }
 
-std::optional<SetupMessage> SetupSetRules::validate(const std::vector<MatchSet>& sets, bool isFriendly,
-                                                    bool liveScouting)
+std::optional<SetupMessage> SetupSetRules::validate(
+    const std::vector<MatchSet>& sets, bool isFriendly, bool liveScouting)
 {
     if (isFriendly)
         return std::nullopt;
     if (const auto problem = MatchScoreRules::check(setsToCheck(sets, liveScouting)))
         return messageOf(*problem);
     if (sets.size() > size_t(kMaxOfficialSets))
-        return SetupMessage{SetupMessageKey::moreSets};
+        return SetupMessage { SetupMessageKey::moreSets };
     return std::nullopt;
 }
 
@@ -40,21 +40,21 @@ SetupMessage SetupSetRules::messageOf(const ScoreCheck& check)
 {
     switch (check.problem) {
     case ScoreProblem::afterEnd:
-        return SetupMessage{SetupMessageKey::afterEnd};
+        return SetupMessage { SetupMessageKey::afterEnd };
     case ScoreProblem::minScore:
-        return SetupMessage{SetupMessageKey::minScore, check.set, check.target};
+        return SetupMessage { SetupMessageKey::minScore, check.set, check.target };
     case ScoreProblem::lead2:
-        return SetupMessage{SetupMessageKey::lead2, check.set};
+        return SetupMessage { SetupMessageKey::lead2, check.set };
     case ScoreProblem::leadBeyond:
-        return SetupMessage{SetupMessageKey::leadBeyond, check.set, check.target};
+        return SetupMessage { SetupMessageKey::leadBeyond, check.set, check.target };
     }
-    return SetupMessage{SetupMessageKey::minScore, check.set, check.target};
+    return SetupMessage { SetupMessageKey::minScore, check.set, check.target };
 }
 
 bool SetupSetRules::hasEnded(const MatchSet& set, int position)
 {
-    const int target = position == MatchScoreRules::kMaxSets ? MatchScoreRules::kDecidingSetTarget
-                                                             : MatchScoreRules::kSetTarget;
+    const int target
+        = position == MatchScoreRules::kMaxSets ? MatchScoreRules::kDecidingSetTarget : MatchScoreRules::kSetTarget;
     const qint64 high = std::max(set.ourScore, set.opponentScore);
     const qint64 low = std::min(set.ourScore, set.opponentScore);
     return high >= target && high - low >= 2;

@@ -25,8 +25,7 @@ public:
     // live-scouted match the scores come from the scouting and the set being played
     // has not ended, so the last played set is left out of the check while it has
     // not reached its end.
-    static std::optional<SetupMessage> validate(const std::vector<MatchSet>& sets, bool isFriendly,
-                                                bool liveScouting);
+    static std::optional<SetupMessage> validate(const std::vector<MatchSet>& sets, bool isFriendly, bool liveScouting);
 
     // The message of one score problem.
     static SetupMessage messageOf(const ScoreCheck& check);

@@ -25,8 +25,8 @@ SetupSummary SetupSummary::of(const std::vector<SetupRow>& rows)
         const int home = row.homeValue();
         const int away = row.awayValue();
         summary.shownRows.push_back(int(i));
-        summary.home.push_back({cellText(row.home), home > away && home > 0});
-        summary.away.push_back({cellText(row.away), away > home && away > 0});
+        summary.home.push_back({ cellText(row.home), home > away && home > 0 });
+        summary.away.push_back({ cellText(row.away), away > home && away > 0 });
     }
     return summary;
 }

@@ -6,8 +6,8 @@
 #include "features/setup/SetupToggle.h"
 #include "l10n/AppLocale.h"
 #include "logic/persistence/DatabaseManager.h"
-#include "logic/persistence/TeamsService.h"
 #include "logic/persistence/StoreTestFixture.h"
+#include "logic/persistence/TeamsService.h"
 #include "support/UiTestHelper.h"
 #include "widgets/FeedbackCard.h"
 #include "widgets/FloatingNotice.h"
@@ -48,7 +48,7 @@ protected:
     }
 
     MatchSetupScreen* open(std::optional<Match> match = std::nullopt, const QString& language = QStringLiteral("en"),
-                           QSize size = QSize(480, 900), bool recordNotices = true)
+        QSize size = QSize(480, 900), bool recordNotices = true)
     {
         host_ = std::make_unique<QWidget>();
         AppLocale::setContextLanguage(host_.get(), language);
@@ -61,7 +61,8 @@ protected:
             screen_->setNoticeSink([this](const SetupNotice& n) { notices.push_back(n); });
         else
             noticeHost = NoticeHost::install(host_.get());
-        QObject::connect(screen_, &MatchSetupScreen::saved, [this](std::shared_ptr<Match> m) { savedMatches.push_back(m); });
+        QObject::connect(
+            screen_, &MatchSetupScreen::saved, [this](std::shared_ptr<Match> m) { savedMatches.push_back(m); });
         QObject::connect(screen_, &MatchSetupScreen::backRequested, [this] { ++backRequests; });
         host_->resize(size);
         host_->show();
@@ -69,8 +70,7 @@ protected:
         return screen_;
     }
 
-    template <class T>
-    T* find(const QString& name) const
+    template <class T> T* find(const QString& name) const
     {
         T* w = screen_->findChild<T*>(name);
         EXPECT_NE(w, nullptr) << name.toStdString();
@@ -138,9 +138,10 @@ protected:
             a->timestamp = DateTime::fromParts(2025, 11, 10, 20, 40, i);
             (i < 2 ? seven : nine).actions.push_back(a);
         }
-        m.players = {seven, nine};
-        m.sets = {MatchSet{1, 25, 20, std::nullopt}};
-        m.genericEvents = {GenericEvent{GenericKind::ourPoint, DateTime::fromParts(2025, 11, 10, 20, 45), 1, std::nullopt}};
+        m.players = { seven, nine };
+        m.sets = { MatchSet { 1, 25, 20, std::nullopt } };
+        m.genericEvents
+            = { GenericEvent { GenericKind::ourPoint, DateTime::fromParts(2025, 11, 10, 20, 45), 1, std::nullopt } };
         m.syncAllActionsFromPlayers();
         return m;
     }
@@ -165,9 +166,9 @@ TEST_F(MatchSetupScreenTest, ANewFriendlyMatchIsSavedAsARowAndHandedOver)
     type(QStringLiteral("awayField"), QStringLiteral("Rivals"));
     addPlayer(9, QStringLiteral("Bianchi"));
     addPlayer(4, QStringLiteral("Rossi"));
-    EXPECT_EQ(rosterLines(), (QStringList{QStringLiteral("4 Rossi"), QStringLiteral("9 Bianchi")}));
+    EXPECT_EQ(rosterLines(), (QStringList { QStringLiteral("4 Rossi"), QStringLiteral("9 Bianchi") }));
     EXPECT_EQ(find<QWidget>(QStringLiteral("rosterHeader"))->findChild<QLabel*>(QStringLiteral("headingText"))->text(),
-              QStringLiteral("PLAYER ROSTER (2)"));
+        QStringLiteral("PLAYER ROSTER (2)"));
     EXPECT_TRUE(field(QStringLiteral("numberField"))->text().isEmpty());
 
     toggle(QStringLiteral("friendlySwitch"));
@@ -192,7 +193,7 @@ TEST_F(MatchSetupScreenTest, ANewFriendlyMatchIsSavedAsARowAndHandedOver)
     ASSERT_EQ(row->players.size(), 2u);
     EXPECT_EQ(row->players[0].name, QStringLiteral("Rossi"));
     ASSERT_EQ(row->sets.size(), 5u);
-    EXPECT_EQ(row->sets[0], (MatchSet{1, 5, 0, QStringLiteral("warm-up")}));
+    EXPECT_EQ(row->sets[0], (MatchSet { 1, 5, 0, QStringLiteral("warm-up") }));
     EXPECT_EQ(row->date, DateTime::fromMicrosSinceEpoch(kTestNowMicros, false));
     EXPECT_TRUE(notices.empty());
     EXPECT_FALSE(screen->isEditing());
@@ -216,10 +217,12 @@ TEST_F(MatchSetupScreenTest, StartShowsWhyAMatchCannotBeSaved)
         QString away;
         QString message;
     };
-    const std::vector<Case> cases{
-        {QStringLiteral("20"), QStringLiteral("18"), QStringLiteral("In Set 1 the minimum score was not reached (25)!")},
-        {QStringLiteral("25"), QStringLiteral("24"), QStringLiteral("In Set 1 a 2-point lead is required!")},
-        {QStringLiteral("30"), QStringLiteral("20"), QStringLiteral("In Set 1 beyond 25 the lead must be exactly 2!")},
+    const std::vector<Case> cases {
+        { QStringLiteral("20"), QStringLiteral("18"),
+            QStringLiteral("In Set 1 the minimum score was not reached (25)!") },
+        { QStringLiteral("25"), QStringLiteral("24"), QStringLiteral("In Set 1 a 2-point lead is required!") },
+        { QStringLiteral("30"), QStringLiteral("20"),
+            QStringLiteral("In Set 1 beyond 25 the lead must be exactly 2!") },
     };
     for (const Case& c : cases) {
         notices.clear();
@@ -248,13 +251,13 @@ TEST_F(MatchSetupScreenTest, StartShowsWhyAMatchCannotBeSaved)
     type(QStringLiteral("note5"), QStringLiteral("extra"));
     toggle(QStringLiteral("friendlySwitch"));
     EXPECT_FALSE(find<QPushButton>(QStringLiteral("addSetButton"))->isVisible());
-    EXPECT_TRUE(field(QStringLiteral("note5"))->isVisible());  // the added row stays
+    EXPECT_TRUE(field(QStringLiteral("note5"))->isVisible()); // the added row stays
     clickNamed(QStringLiteral("startButton"));
     EXPECT_EQ(lastNoticeText(), QStringLiteral("With more than five sets the match can only be a friendly."));
 
     EXPECT_TRUE(savedMatches.empty());
     EXPECT_TRUE(DatabaseManager::getAllMatches().empty());
-    EXPECT_EQ(field(QStringLiteral("note5"))->text(), QStringLiteral("extra"));  // every input kept
+    EXPECT_EQ(field(QStringLiteral("note5"))->text(), QStringLiteral("extra")); // every input kept
 }
 
 TEST_F(MatchSetupScreenTest, AddingAPlayerNeedsBothFieldsAndAFreeNumber)
@@ -267,7 +270,7 @@ TEST_F(MatchSetupScreenTest, AddingAPlayerNeedsBothFieldsAndAFreeNumber)
     ASSERT_FALSE(notices.empty());
     EXPECT_EQ(notices.back().kind, SetupNotice::Kind::problem);
     EXPECT_EQ(notices.back().text, QStringLiteral("Number 7 is already taken!"));
-    EXPECT_EQ(field(QStringLiteral("playerNameField"))->text(), QStringLiteral("Verdi"));  // kept for a correction
+    EXPECT_EQ(field(QStringLiteral("playerNameField"))->text(), QStringLiteral("Verdi")); // kept for a correction
 
     type(QStringLiteral("numberField"), QString());
     clickNamed(QStringLiteral("addPlayerButton"));
@@ -277,7 +280,7 @@ TEST_F(MatchSetupScreenTest, AddingAPlayerNeedsBothFieldsAndAFreeNumber)
     // The number field takes two digits at most.
     type(QStringLiteral("numberField"), QStringLiteral("1a23"));
     EXPECT_EQ(field(QStringLiteral("numberField"))->text(), QStringLiteral("12"));
-    EXPECT_EQ(rosterLines(), QStringList{QStringLiteral("7 Rossi")});
+    EXPECT_EQ(rosterLines(), QStringList { QStringLiteral("7 Rossi") });
 }
 
 TEST_F(MatchSetupScreenTest, RemovingAPlayerAsksFirst)
@@ -285,7 +288,8 @@ TEST_F(MatchSetupScreenTest, RemovingAPlayerAsksFirst)
     open();
     addPlayer(7, QStringLiteral("Rossi"));
     addPlayer(9, QStringLiteral("Bianchi"));
-    QList<QToolButton*> removes = find<QWidget>(QStringLiteral("rosterList"))->findChildren<QToolButton*>(QStringLiteral("removePlayerButton"));
+    QList<QToolButton*> removes
+        = find<QWidget>(QStringLiteral("rosterList"))->findChildren<QToolButton*>(QStringLiteral("removePlayerButton"));
     ASSERT_EQ(removes.size(), 2);
 
     click(removes[0]);
@@ -293,19 +297,20 @@ TEST_F(MatchSetupScreenTest, RemovingAPlayerAsksFirst)
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Remove player?"));
     EXPECT_EQ(dialog->findChild<QLabel*>(QStringLiteral("alert-body"))->text(),
-              QStringLiteral("Do you want to remove Rossi (#7) from the roster?"));
+        QStringLiteral("Do you want to remove Rossi (#7) from the roster?"));
     EXPECT_EQ(dialog->findChild<QPushButton*>(QStringLiteral("cancelButton"))->text(), QStringLiteral("CANCEL"));
     click(dialog->findChild<QPushButton*>(QStringLiteral("cancelButton")));
     EXPECT_EQ(rosterLines().size(), 2);
 
-    removes = find<QWidget>(QStringLiteral("rosterList"))->findChildren<QToolButton*>(QStringLiteral("removePlayerButton"));
+    removes
+        = find<QWidget>(QStringLiteral("rosterList"))->findChildren<QToolButton*>(QStringLiteral("removePlayerButton"));
     click(removes[0]);
     dialog = find<QDialog>(QStringLiteral("removePlayerDialog"));
     QPushButton* confirm = dialog->findChild<QPushButton*>(QStringLiteral("confirmRemoveButton"));
     ASSERT_NE(confirm, nullptr);
     EXPECT_EQ(confirm->text(), QStringLiteral("REMOVE"));
     click(confirm);
-    EXPECT_EQ(rosterLines(), QStringList{QStringLiteral("9 Bianchi")});
+    EXPECT_EQ(rosterLines(), QStringList { QStringLiteral("9 Bianchi") });
 }
 
 TEST_F(MatchSetupScreenTest, ASwapExchangesTheSidesAndTheSavedMatchFollows)
@@ -326,7 +331,7 @@ TEST_F(MatchSetupScreenTest, ASwapExchangesTheSidesAndTheSavedMatchFollows)
     EXPECT_EQ(notices[0].text, en().archSetupSwapDone());
     const SetupSummaryTable* summary = find<SetupSummaryTable>(QStringLiteral("summaryTable"));
     EXPECT_EQ(summary->findChild<QWidget*>(QStringLiteral("summaryHomeName"))->property("text").toString(),
-              QStringLiteral("Rivals"));
+        QStringLiteral("Rivals"));
     EXPECT_EQ(summary->findChild<QLabel*>(QStringLiteral("summaryAwayTotal"))->text(), QStringLiteral("25"));
 
     clickNamed(QStringLiteral("startButton"));
@@ -372,8 +377,8 @@ TEST_F(MatchSetupScreenTest, TheLastMatchRosterComesFromTheNewestPlayedMatch)
     played.ourTeamName = QStringLiteral("Volley Club");
     played.opponentName = QStringLiteral("Rivals");
     played.date = DateTime::fromParts(2025, 11, 1, 20, 0);
-    played.players = {Player(1, QStringLiteral("Verdi"), 12), Player(2, QStringLiteral("Neri"), 3),
-                      Player(3, QStringLiteral("Doppio"), 12)};
+    played.players = { Player(1, QStringLiteral("Verdi"), 12), Player(2, QStringLiteral("Neri"), 3),
+        Player(3, QStringLiteral("Doppio"), 12) };
     ASSERT_EQ(DatabaseManager::saveMatch(played), WriteResult::saved);
     // A fixture planned for next month, newer but not played and without players.
     Match planned;
@@ -385,7 +390,7 @@ TEST_F(MatchSetupScreenTest, TheLastMatchRosterComesFromTheNewestPlayedMatch)
 
     addPlayer(99, QStringLiteral("Replaced"));
     clickNamed(QStringLiteral("lastMatchButton"));
-    EXPECT_EQ(rosterLines(), (QStringList{QStringLiteral("3 Neri"), QStringLiteral("12 Verdi")}));
+    EXPECT_EQ(rosterLines(), (QStringList { QStringLiteral("3 Neri"), QStringLiteral("12 Verdi") }));
     EXPECT_EQ(notices.back().kind, SetupNotice::Kind::floating);
     EXPECT_EQ(notices.back().text, QStringLiteral("Loaded 2 players from the last match!"));
 }
@@ -404,7 +409,7 @@ TEST_F(MatchSetupScreenTest, TheTeamRosterLoadsThroughTheMyTeamButton)
     c.number = 2;
     std::optional<TeamProfile> team = TeamsService::create(QStringLiteral("Volley Club"));
     ASSERT_TRUE(team);
-    team->players = {a, b, c};
+    team->players = { a, b, c };
     ASSERT_EQ(TeamsService::save(*team), WriteResult::saved);
 
     open();
@@ -418,8 +423,9 @@ TEST_F(MatchSetupScreenTest, TheTeamRosterLoadsThroughTheMyTeamButton)
     ASSERT_TRUE(myTeam->isVisible());
 
     click(myTeam);
-    EXPECT_EQ(rosterLines(), (QStringList{QStringLiteral("2 Carla Verdi"), QStringLiteral("7 Anna Rossi")}));
-    EXPECT_EQ(notices.back().text, QStringLiteral("Loaded 2 players from \"Volley Club\" (1 skipped for duplicate number)"));
+    EXPECT_EQ(rosterLines(), (QStringList { QStringLiteral("2 Carla Verdi"), QStringLiteral("7 Anna Rossi") }));
+    EXPECT_EQ(
+        notices.back().text, QStringLiteral("Loaded 2 players from \"Volley Club\" (1 skipped for duplicate number)"));
 }
 
 TEST_F(MatchSetupScreenTest, ATeamWithoutPlayersLoadsNothing)
@@ -432,7 +438,7 @@ TEST_F(MatchSetupScreenTest, ATeamWithoutPlayersLoadsNothing)
     ASSERT_FALSE(notices.empty());
     EXPECT_EQ(notices.back().kind, SetupNotice::Kind::info);
     EXPECT_EQ(notices.back().text, QStringLiteral("No team set up in Team Overview"));
-    EXPECT_EQ(rosterLines(), QStringList{QStringLiteral("5 Kept")});
+    EXPECT_EQ(rosterLines(), QStringList { QStringLiteral("5 Kept") });
 }
 
 TEST_F(MatchSetupScreenTest, RemovingAPlayerWithActionsWarnsOfTheLostActions)
@@ -444,8 +450,10 @@ TEST_F(MatchSetupScreenTest, RemovingAPlayerWithActionsWarnsOfTheLostActions)
 
     // #7 goes and comes back as a new player; #9 goes for good.
     for (int i = 0; i < 2; ++i) {
-        click(find<QWidget>(QStringLiteral("rosterList"))->findChildren<QToolButton*>(QStringLiteral("removePlayerButton"))[0]);
-        click(find<QDialog>(QStringLiteral("removePlayerDialog"))->findChild<QPushButton*>(QStringLiteral("confirmRemoveButton")));
+        click(find<QWidget>(QStringLiteral("rosterList"))
+                  ->findChildren<QToolButton*>(QStringLiteral("removePlayerButton"))[0]);
+        click(find<QDialog>(QStringLiteral("removePlayerDialog"))
+                  ->findChild<QPushButton*>(QStringLiteral("confirmRemoveButton")));
     }
     addPlayer(7, QStringLiteral("Rossi Anna"));
     clickNamed(QStringLiteral("startButton"));
@@ -454,8 +462,9 @@ TEST_F(MatchSetupScreenTest, RemovingAPlayerWithActionsWarnsOfTheLostActions)
     EXPECT_EQ(notices[0].kind, SetupNotice::Kind::floating);
     EXPECT_EQ(notices[0].duration, 5000ms);
     EXPECT_EQ(notices[0].background, QColor(0xE6, 0x51, 0x00));
-    EXPECT_EQ(notices[0].text, QStringLiteral("Warning: 1 action by #9 Bianchi was not reassigned (jersey number no "
-                                              "longer in the roster)."));
+    EXPECT_EQ(notices[0].text,
+        QStringLiteral("Warning: 1 action by #9 Bianchi was not reassigned (jersey number no "
+                       "longer in the roster)."));
     ASSERT_EQ(savedMatches.size(), 1u);
     const std::optional<Match> row = DatabaseManager::getMatch(*stored.id);
     ASSERT_TRUE(row);
@@ -477,7 +486,7 @@ TEST_F(MatchSetupScreenTest, ADoubleTapOnStartSavesOnce)
     auto* start = find<QPushButton>(QStringLiteral("startButton"));
     QTest::mouseClick(start, Qt::LeftButton);
     QTest::mouseClick(start, Qt::LeftButton);
-    screen->startMatch();  // a tap that reached the screen before the button was disabled
+    screen->startMatch(); // a tap that reached the screen before the button was disabled
     uitest::processEvents();
     EXPECT_EQ(savedMatches.size(), 1u);
     EXPECT_EQ(DatabaseManager::getAllMatches().size(), 1u);
@@ -492,7 +501,7 @@ TEST_F(MatchSetupScreenTest, AFailedSaveKeepsTheScreenAndCanBeRetried)
     addPlayer(1, QStringLiteral("Solo"));
     toggle(QStringLiteral("friendlySwitch"));
 
-    DatabaseManager::close();  // the store is gone: the save fails
+    DatabaseManager::close(); // the store is gone: the save fails
     clickNamed(QStringLiteral("startButton"));
     EXPECT_TRUE(savedMatches.empty());
     ASSERT_FALSE(notices.empty());
@@ -537,14 +546,14 @@ TEST_F(MatchSetupScreenTest, ALiveOfficialMatchCanBeEditedMidSet)
     Match live = storedMatch();
     live.isFriendly = false;
     live.liveScouting = true;
-    live.sets = {MatchSet{1, 25, 20, std::nullopt}, MatchSet{2, 12, 8, std::nullopt}};
+    live.sets = { MatchSet { 1, 25, 20, std::nullopt }, MatchSet { 2, 12, 8, std::nullopt } };
     ASSERT_EQ(DatabaseManager::saveMatch(live), WriteResult::saved);
     open(live);
     EXPECT_FALSE(find<QWidget>(QStringLiteral("setsSection"))->isVisible());
     clickNamed(QStringLiteral("startButton"));
     EXPECT_TRUE(notices.empty()) << lastNoticeText().toStdString();
     ASSERT_EQ(savedMatches.size(), 1u);
-    EXPECT_EQ(savedMatches[0]->sets[1].ourScore, 12);  // the running set's score is kept
+    EXPECT_EQ(savedMatches[0]->sets[1].ourScore, 12); // the running set's score is kept
 }
 
 TEST_F(MatchSetupScreenTest, LiveScoutingHidesTheSetsButKeepsTheirValues)
@@ -570,7 +579,7 @@ TEST_F(MatchSetupScreenTest, TheDateCanBeMovedToAFutureDayAndTime)
     auto* calendar = find<QCalendarWidget>(QStringLiteral("setupCalendar"));
     ASSERT_NE(calendar, nullptr);
     EXPECT_EQ(calendar->minimumDate(), QDate(2000, 1, 1));
-    const QDate future(2026, 3, 21);  // a planned match, months after today
+    const QDate future(2026, 3, 21); // a planned match, months after today
     ASSERT_GT(calendar->maximumDate(), future);
     calendar->setSelectedDate(future);
     find<QDialog>(QStringLiteral("setupDayDialog"))->accept();
@@ -680,18 +689,19 @@ protected:
     {
         Match match = storedMatch();
         match.isFriendly = false;
-        match.sets = {MatchSet{1, 25, 20, QStringLiteral("Servizio aggressivo")}, MatchSet{2, 23, 25, std::nullopt},
-                      MatchSet{3, 25, 18, std::nullopt}};
+        match.sets = { MatchSet { 1, 25, 20, QStringLiteral("Servizio aggressivo") },
+            MatchSet { 2, 23, 25, std::nullopt }, MatchSet { 3, 25, 18, std::nullopt } };
         MatchSetupScreen* screen = filled ? open(match, language, size) : open(std::nullopt, language, size);
         QFont font(QStringLiteral("Roboto"));
         font.setPixelSize(14);
         screen->window()->setFont(font);
         uitest::processEvents();
-        const QString path = uitest::screenshotDir() + QStringLiteral("/match_setup_%1_%2x%3%4.png")
-                                                           .arg(language)
-                                                           .arg(size.width())
-                                                           .arg(size.height())
-                                                           .arg(filled ? QStringLiteral("_edit") : QString());
+        const QString path = uitest::screenshotDir()
+            + QStringLiteral("/match_setup_%1_%2x%3%4.png")
+                  .arg(language)
+                  .arg(size.width())
+                  .arg(size.height())
+                  .arg(filled ? QStringLiteral("_edit") : QString());
         EXPECT_TRUE(uitest::renderToPng(screen->window(), path)) << path.toStdString();
     }
 
@@ -753,7 +763,7 @@ TEST_F(MatchSetupInFlowTest, ASavedNewMatchBecomesTheActiveMatch)
         liveMatch_ = routines.match;
         return new QWidget(parent);
     };
-    flow_ = std::make_unique<MainAppFlow>(MainFlowServices{}, screens);
+    flow_ = std::make_unique<MainAppFlow>(MainFlowServices {}, screens);
     AppLocale::setContextLanguage(flow_.get(), QStringLiteral("en"));
     flow_->resize(480, 900);
     flow_->show();

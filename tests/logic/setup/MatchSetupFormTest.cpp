@@ -20,16 +20,17 @@ Match storedMatch(int setCount)
     m.myTeamIsHome = true;
     m.date = DateTime::fromParts(2025, 10, 3, 20, 30);
     m.liveScouting = true;
-    m.extra = Json::object({{"later", "kept"}});
-    m.players = {Player(1, QStringLiteral("Rossi"), 7), Player(2, QStringLiteral("Bianchi"), 9)};
+    m.extra = Json::object({ { "later", "kept" } });
+    m.players = { Player(1, QStringLiteral("Rossi"), 7), Player(2, QStringLiteral("Bianchi"), 9) };
     for (int i = 0; i < setCount; ++i)
-        m.sets.push_back(MatchSet{i + 1, 25, 20 + i, i == 0 ? std::optional<QString>(QStringLiteral("good")) : std::nullopt});
-    m.genericEvents = {GenericEvent{GenericKind::ourPoint, DateTime::fromParts(2025, 10, 3, 20, 40), 1, 12},
-                       GenericEvent{GenericKind::oppError, DateTime::fromParts(2025, 10, 3, 20, 41), 1, std::nullopt}};
+        m.sets.push_back(
+            MatchSet { i + 1, 25, 20 + i, i == 0 ? std::optional<QString>(QStringLiteral("good")) : std::nullopt });
+    m.genericEvents = { GenericEvent { GenericKind::ourPoint, DateTime::fromParts(2025, 10, 3, 20, 40), 1, 12 },
+        GenericEvent { GenericKind::oppError, DateTime::fromParts(2025, 10, 3, 20, 41), 1, std::nullopt } };
     Lineup lineup;
     lineup.setId = 1;
-    lineup.start = {1, 2, 3, 4, 5, 6};
-    m.lineups = {lineup};
+    lineup.start = { 1, 2, 3, 4, 5, 6 };
+    m.lineups = { lineup };
     return m;
 }
 
@@ -37,8 +38,8 @@ TEST(MatchSetupFormTest, AStoredMatchOpensWithAtLeastFiveRows)
 {
     const MatchSetupForm three = MatchSetupForm::forMatch(storedMatch(3));
     ASSERT_EQ(three.rows.size(), 5u);
-    EXPECT_EQ(three.rows[0], (SetupRow{QStringLiteral("25"), QStringLiteral("20"), QStringLiteral("good")}));
-    EXPECT_EQ(three.rows[4], SetupRow{});
+    EXPECT_EQ(three.rows[0], (SetupRow { QStringLiteral("25"), QStringLiteral("20"), QStringLiteral("good") }));
+    EXPECT_EQ(three.rows[4], SetupRow {});
     EXPECT_TRUE(three.liveScouting);
     EXPECT_EQ(three.players.size(), 2u);
 
@@ -52,9 +53,9 @@ TEST(MatchSetupFormTest, ANewMatchIsBuiltFromTheForm)
     form.homeName = QStringLiteral("  Volley Club ");
     form.awayName = QStringLiteral("Rivals");
     form.addPlayer(QStringLiteral("Rossi"), QStringLiteral("7"), 900);
-    form.rows[0] = SetupRow{QStringLiteral("25"), QStringLiteral("20"), QStringLiteral(" ok ")};
-    form.rows[1] = SetupRow{QStringLiteral("25"), QStringLiteral("22"), {}};
-    form.rows[2] = SetupRow{QStringLiteral("25"), QStringLiteral("18"), {}};
+    form.rows[0] = SetupRow { QStringLiteral("25"), QStringLiteral("20"), QStringLiteral(" ok ") };
+    form.rows[1] = SetupRow { QStringLiteral("25"), QStringLiteral("22"), {} };
+    form.rows[2] = SetupRow { QStringLiteral("25"), QStringLiteral("18"), {} };
     form.trackTrajectories = true;
 
     const MatchSetupStart start = form.start();
@@ -63,7 +64,7 @@ TEST(MatchSetupFormTest, ANewMatchIsBuiltFromTheForm)
     EXPECT_FALSE(m.id);
     EXPECT_FALSE(m.uid);
     EXPECT_FALSE(m.myTeamIsHome);
-    EXPECT_EQ(m.ourTeamName, QStringLiteral("  Volley Club "));  // as typed
+    EXPECT_EQ(m.ourTeamName, QStringLiteral("  Volley Club ")); // as typed
     EXPECT_EQ(m.sets.size(), 5u);
     EXPECT_EQ(m.sets[0].notes, QStringLiteral("ok"));
     EXPECT_TRUE(m.sets[4].isZeroZero());
@@ -79,11 +80,11 @@ TEST(MatchSetupFormTest, NamesAndRosterAreRequiredButSpacesCountAsAName)
 {
     MatchSetupForm form = MatchSetupForm::forNewMatch(DateTime::fromParts(2025, 11, 14));
     form.isFriendly = true;
-    const SetupMessage needData{SetupMessageKey::needData};
+    const SetupMessage needData { SetupMessageKey::needData };
     EXPECT_EQ(form.start().refusal, needData);
     form.homeName = QStringLiteral(" ");
     form.awayName = QStringLiteral("Rivals");
-    EXPECT_EQ(form.start().refusal, needData);  // no players yet
+    EXPECT_EQ(form.start().refusal, needData); // no players yet
     form.addPlayer(QStringLiteral("Rossi"), QStringLiteral("7"), 1);
     EXPECT_FALSE(form.start().refusal);
     form.awayName.clear();
@@ -120,7 +121,7 @@ TEST(MatchSetupFormTest, ASwapMirrorsTheSidesAndASecondSwapRestoresThem)
     EXPECT_EQ(once.ourTeamName, QStringLiteral("Rivals"));
     EXPECT_EQ(once.opponentName, QStringLiteral("Volley Club"));
     EXPECT_EQ(once.myTeamIsHome, false);
-    EXPECT_EQ(once.sets[0], (MatchSet{1, 20, 25, QStringLiteral("good")}));
+    EXPECT_EQ(once.sets[0], (MatchSet { 1, 20, 25, QStringLiteral("good") }));
     ASSERT_EQ(once.genericEvents.size(), 2u);
     EXPECT_EQ(once.genericEvents[0].kind, GenericKind::oppPoint);
     EXPECT_EQ(once.genericEvents[0].videoSeconds, 12);
@@ -132,7 +133,7 @@ TEST(MatchSetupFormTest, ASwapMirrorsTheSidesAndASecondSwapRestoresThem)
     const Match twice = form.start().match;
     EXPECT_EQ(twice.ourTeamName, stored.ourTeamName);
     EXPECT_EQ(twice.myTeamIsHome, true);
-    ASSERT_EQ(twice.sets.size(), 5u);  // the two unplayed rows are saved 0-0
+    ASSERT_EQ(twice.sets.size(), 5u); // the two unplayed rows are saved 0-0
     EXPECT_EQ(std::vector<MatchSet>(twice.sets.begin(), twice.sets.begin() + 3), stored.sets);
     EXPECT_EQ(twice.genericEvents, stored.genericEvents);
 }
@@ -162,19 +163,19 @@ TEST(MatchSetupFormTest, EditingReLinksActionsAndRebuildsTheActionList)
 
     MatchSetupForm form = MatchSetupForm::forMatch(stored);
     form.isFriendly = true;
-    form.removePlayer(0);  // #7 Rossi
-    form.removePlayer(0);  // #9 Bianchi
+    form.removePlayer(0); // #7 Rossi
+    form.removePlayer(0); // #9 Bianchi
     ASSERT_EQ(form.addPlayer(QStringLiteral("Nuovo"), QStringLiteral("7"), 1).outcome, AddPlayerResult::Outcome::added);
 
     const MatchSetupStart start = form.start();
     ASSERT_EQ(start.match.players.size(), 1u);
     const qint64 newId = start.match.players[0].id;
-    EXPECT_NE(newId, 1);  // the stored #7's id is not handed out again
+    EXPECT_NE(newId, 1); // the stored #7's id is not handed out again
     ASSERT_EQ(start.match.allActions.size(), 1u);
     EXPECT_EQ(start.match.allActions[0]->playerId, newId);
     EXPECT_EQ(start.match.allActions[0].get(), start.match.players[0].actions[0].get());
     EXPECT_EQ(start.relink.lostActions, 1);
-    EXPECT_EQ(start.relink.lostLabels, QStringList{QStringLiteral("#9 Bianchi")});
+    EXPECT_EQ(start.relink.lostLabels, QStringList { QStringLiteral("#9 Bianchi") });
 }
 
 TEST(MatchSetupFormTest, TheMyTeamButtonFollowsTheTypedNames)
@@ -196,23 +197,23 @@ TEST(SetupSummaryTest, ShowsPlayedRowsWithTotalsAndWinners)
 {
     std::vector<SetupRow> rows(5);
     SetupSummary all = SetupSummary::of(rows);
-    EXPECT_EQ(all.shownRows, (std::vector<int>{0, 1, 2, 3, 4}));
-    EXPECT_EQ(all.home[0], (SetupSummaryCell{QStringLiteral("-"), false}));
+    EXPECT_EQ(all.shownRows, (std::vector<int> { 0, 1, 2, 3, 4 }));
+    EXPECT_EQ(all.home[0], (SetupSummaryCell { QStringLiteral("-"), false }));
 
-    rows[1] = SetupRow{QStringLiteral("25"), QStringLiteral("25"), {}};
-    rows[3] = SetupRow{QStringLiteral("0"), QStringLiteral("3"), {}};
-    rows[4] = SetupRow{QString(), QStringLiteral("0"), {}};
+    rows[1] = SetupRow { QStringLiteral("25"), QStringLiteral("25"), {} };
+    rows[3] = SetupRow { QStringLiteral("0"), QStringLiteral("3"), {} };
+    rows[4] = SetupRow { QString(), QStringLiteral("0"), {} };
     const SetupSummary s = SetupSummary::of(rows);
-    EXPECT_EQ(s.shownRows, (std::vector<int>{1, 3}));
-    EXPECT_EQ(s.home[0], (SetupSummaryCell{QStringLiteral("25"), false}));  // a tie highlights nobody
-    EXPECT_EQ(s.away[0], (SetupSummaryCell{QStringLiteral("25"), false}));
-    EXPECT_EQ(s.home[1], (SetupSummaryCell{QStringLiteral("-"), false}));
-    EXPECT_EQ(s.away[1], (SetupSummaryCell{QStringLiteral("3"), true}));
+    EXPECT_EQ(s.shownRows, (std::vector<int> { 1, 3 }));
+    EXPECT_EQ(s.home[0], (SetupSummaryCell { QStringLiteral("25"), false })); // a tie highlights nobody
+    EXPECT_EQ(s.away[0], (SetupSummaryCell { QStringLiteral("25"), false }));
+    EXPECT_EQ(s.home[1], (SetupSummaryCell { QStringLiteral("-"), false }));
+    EXPECT_EQ(s.away[1], (SetupSummaryCell { QStringLiteral("3"), true }));
     EXPECT_EQ(s.homeTotal, 25);
     EXPECT_EQ(s.awayTotal, 28);
 
     rows = std::vector<SetupRow>(5);
-    rows[2].home = QString();  // an emptied field shows empty, only "0" reads "-"
+    rows[2].home = QString(); // an emptied field shows empty, only "0" reads "-"
     const SetupSummary emptied = SetupSummary::of(rows);
     EXPECT_EQ(emptied.home[2].text, QString());
     EXPECT_EQ(emptied.homeTotal, 0);
@@ -226,8 +227,9 @@ TEST(SetupDateLabelTest, TodayAndTheTimeOfDay)
     EXPECT_TRUE(midnight.isToday);
     EXPECT_EQ(midnight.text, QStringLiteral("14/11/2025"));
     EXPECT_EQ(SetupDateLabel::of(DateTime::fromParts(2025, 11, 14, 20, 30), today, pattern).text,
-              QStringLiteral("14/11/2025  20:30"));
-    const SetupDateLabel other = SetupDateLabel::of(DateTime::fromParts(2026, 2, 3, 9, 5), today, QStringLiteral("MM/dd/yyyy"));
+        QStringLiteral("14/11/2025  20:30"));
+    const SetupDateLabel other
+        = SetupDateLabel::of(DateTime::fromParts(2026, 2, 3, 9, 5), today, QStringLiteral("MM/dd/yyyy"));
     EXPECT_FALSE(other.isToday);
     EXPECT_EQ(other.text, QStringLiteral("02/03/2026  09:05"));
 }
