@@ -9,8 +9,8 @@
 #include "app/MainFlowServices.h"
 #include "app/MainNavigationScreen.h"
 #include "app/MatchListScreen.h"
-#include "app/QuickSetupScreen.h"
 #include "features/scouting/ActionListScreen.h"
+#include "features/setup/MatchSetupScreen.h"
 #include "features/stats/StatsTableScreen.h"
 #include "l10n/AppLocale.h"
 #include "logic/demo/DemoData.h"
@@ -63,8 +63,8 @@ MainFlowScreens MainFlowScreens::standard()
     screens.archive = [](const ArchiveRoutines& routines, QWidget* parent) {
         return new MatchListScreen(routines, parent);
     };
-    screens.setup = [](const SetupRoutines& routines, QWidget* parent) {
-        return new QuickSetupScreen(routines, parent);
+    screens.setup = [](const SetupRoutines& routines, QWidget* parent) -> QWidget* {
+        return MatchSetupScreen::create(routines.match, routines.onSaved, routines.onBack, parent);
     };
     screens.live = [](const LiveRoutines& routines, QWidget* parent) {
         return new MainNavigationScreen(routines, LivePages::standard(), parent);
