@@ -60,27 +60,27 @@ QString MatchObjectivesRules::targetText(ObjectiveKind kind, const MatchObjectiv
 std::vector<ObjectiveRow> MatchObjectivesRules::rows(const TeamStats& stats, const MatchObjectives& targets,
                                                      const AppLocalizations& texts)
 {
-    struct Spec {
+    struct RowSource {
         ObjectiveKind kind;
         Skill skill;
         QString code;
         QString description;
     };
-    const Spec specs[] = {
+    const RowSource sources[] = {
         {ObjectiveKind::serve, Skill::serve, texts.skillCodeServe(), texts.statsEffServe()},
         {ObjectiveKind::reception, Skill::reception, texts.skillCodeReception(), texts.statsEffReception()},
         {ObjectiveKind::attack, Skill::attack, texts.skillCodeAttack(), texts.statsEffAttack()},
     };
     std::vector<ObjectiveRow> out;
-    for (const Spec& spec : specs) {
+    for (const RowSource& source : sources) {
         ObjectiveRow row;
-        row.kind = spec.kind;
-        row.label = QStringLiteral("Eff(") + spec.code + u')';
-        row.description = spec.description;
-        row.percent = efficiencyPercent(stats, spec.skill);
+        row.kind = source.kind;
+        row.label = QStringLiteral("Eff(") + source.code + u')';
+        row.description = source.description;
+        row.percent = efficiencyPercent(stats, source.skill);
         row.valueText = numbers::formatFixed(row.percent, 1) + u'%';
-        row.targetText = targetText(spec.kind, targets);
-        row.met = met(spec.kind, row.percent, targets);
+        row.targetText = targetText(source.kind, targets);
+        row.met = met(source.kind, row.percent, targets);
         out.push_back(row);
     }
     return out;
