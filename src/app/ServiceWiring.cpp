@@ -9,6 +9,7 @@
 #include "app/MainFlowServices.h"
 #include "app/MainNavigationScreen.h"
 #include "app/MatchListScreen.h"
+#include "features/onboarding/GuidedTour.h"
 #include "features/scouting/ActionListScreen.h"
 #include "features/setup/MatchSetupScreen.h"
 #include "features/stats/StatsTableScreen.h"
@@ -19,6 +20,7 @@
 #include "logic/persistence/ReadOnlyMode.h"
 #include "logic/persistence/RescheduleRequest.h"
 #include "logic/persistence/TrashService.h"
+#include "widgets/SpotlightTour.h"
 
 InitServices InitServices::standard()
 {
@@ -57,6 +59,63 @@ MainFlowServices MainFlowServices::standard()
     return services;
 }
 
+namespace {
+
+std::shared_ptr<Match> firstDemoMatch()
+{
+    const std::vector<Match> demo = DemoData::matches();
+    return demo.empty() ? nullptr : std::make_shared<Match>(demo.front());
+}
+
+// A screen's tour as a spotlight tour over its steps.
+QCoro::Task<bool> setupTour(QPointer<MatchSetupScreen> screen, bool detailed)
+{
+    if (!screen)
+        co_return true;
+    QList<SpotlightStep> steps;
+    for (const SetupTourStep& s : screen->tourSteps(detailed)) {
+        SpotlightStep step;
+        if (s.target)
+            step.target = SpotlightTarget(s.target.data());
+        step.title = s.title;
+        step.body = s.body;
+        step.radius = s.radius;
+        steps.append(step);
+    }
+    co_return co_await SpotlightTour::show(screen, steps, AppLocale::textsOf(screen).archSetupTourSection());
+}
+
+// The screens the guided tours open over the archive, each on the demo data with
+// routines that change nothing.
+QHash<QString, std::function<QWidget*(QWidget*)>> guidedTourScreens()
+{
+    QHash<QString, std::function<QWidget*(QWidget*)>> screens;
+    screens.insert(QStringLiteral("setup"), [](QWidget* parent) -> QWidget* {
+        MatchSetupScreen* screen = MatchSetupScreen::create(nullptr, {}, {}, parent);
+        // Until the screen registers its tours itself.
+        const QPointer<MatchSetupScreen> guard(screen);
+        GuidedTour::attachTours(screen, {{QStringLiteral("setup"), [guard] { return setupTour(guard, false); }},
+                                         {QStringLiteral("setup:detail"), [guard] { return setupTour(guard, true); }}});
+        return screen;
+    });
+    screens.insert(QStringLiteral("scouting"), [](QWidget* parent) -> QWidget* {
+        LiveRoutines routines;
+        routines.match = firstDemoMatch();
+        if (!routines.match)
+            return nullptr;
+        routines.onEdit = [] {};
+        routines.onExit = [] {};
+        return new MainNavigationScreen(routines, LivePages::standard(), parent);
+    });
+    screens.insert(QStringLiteral("table"), [](QWidget* parent) -> QWidget* {
+        const std::shared_ptr<Match> match = firstDemoMatch();
+        return match ? new StatsTableScreen(match, {}, parent) : nullptr;
+    });
+    return screens;
+}
+
+} // namespace
+
 MainFlowScreens MainFlowScreens::standard()
 {
     MainFlowScreens screens;
@@ -69,24 +128,7 @@ MainFlowScreens MainFlowScreens::standard()
     screens.live = [](const LiveRoutines& routines, QWidget* parent) {
         return new MainNavigationScreen(routines, LivePages::standard(), parent);
     };
-    // What the guided tours open: a new match's set-up and the first demo match live,
-    // each with routines that change nothing.
-    screens.tourScreens.insert(QStringLiteral("setup"), [](QWidget* parent) -> QWidget* {
-        SetupRoutines routines;
-        routines.onSaved = [](std::shared_ptr<Match>) {};
-        routines.onBack = [] {};
-        return new QuickSetupScreen(routines, parent);
-    });
-    screens.tourScreens.insert(QStringLiteral("scouting"), [](QWidget* parent) -> QWidget* {
-        const std::vector<Match> demo = DemoData::matches();
-        if (demo.empty())
-            return nullptr;
-        LiveRoutines routines;
-        routines.match = std::make_shared<Match>(demo.front());
-        routines.onEdit = [] {};
-        routines.onExit = [] {};
-        return new MainNavigationScreen(routines, LivePages::standard(), parent);
-    });
+    screens.tourScreens = guidedTourScreens();
     screens.offerWelcome = true;
     return screens;
 }

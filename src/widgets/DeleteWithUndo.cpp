@@ -4,6 +4,7 @@
 #include "l10n/AppLocalizations.h"
 #include "logic/persistence/DataEpoch.h"
 #include "logic/persistence/DemoMode.h"
+#include "logic/persistence/TrashService.h"
 #include "widgets/AlertDialog.h"
 #include "widgets/AppFeedback.h"
 #include "widgets/NoticeHost.h"
@@ -11,27 +12,7 @@
 #include <QPointer>
 #include <QWidget>
 
-namespace {
-
-UndoTrash& installedTrash()
-{
-    static UndoTrash trash;
-    return trash;
-}
-
-} // namespace
-
-void DeleteWithUndo::setTrash(UndoTrash trash)
-{
-    installedTrash() = std::move(trash);
-}
-
-const UndoTrash& DeleteWithUndo::trash()
-{
-    return installedTrash();
-}
-
-void DeleteWithUndo::run(QWidget* context, const std::function<WriteResult()>& remove, UndoKind kind,
+void DeleteWithUndo::run(QWidget* context, const std::function<WriteResult()>& remove, TrashKind kind,
                          const QString& label, std::function<void()> reload)
 {
     // Taken before anything changes: the deletion may close the screen.
@@ -42,13 +23,12 @@ void DeleteWithUndo::run(QWidget* context, const std::function<WriteResult()>& r
     const QString failedText = t.acctDeleteFailedRetry();
     const QString readOnlyText = t.dataBlockedReadOnly();
     const QString undoLabel = AlertDialog::standardLabel(QDialogButtonBox::Cancel).toUpper();
-    const UndoTrash trash = installedTrash();
 
-    const QSet<QString> before = trash.idsOf ? trash.idsOf(kind) : QSet<QString>();
+    const QSet<QString> before = TrashService::idsOf(kind);
     const WriteResult result = remove ? remove() : WriteResult::failed;
     std::optional<QString> entry;
-    if (result == WriteResult::saved && trash.newestIdSince)
-        entry = trash.newestIdSince(kind, before);
+    if (result == WriteResult::saved)
+        entry = TrashService::newestIdSince(kind, before);
     if (reload)
         reload();
 
@@ -65,15 +45,26 @@ void DeleteWithUndo::run(QWidget* context, const std::function<WriteResult()>& r
     Notice notice;
     notice.text = removedText;
     notice.duration = kUndoDuration;
-    if (entry && trash.restore) {
+    if (entry) {
         notice.actionLabel = undoLabel;
         notice.actionColor = QColor::fromRgba(kActionColor);
-        notice.onAction = [id = *entry, restore = trash.restore, reload] {
-            if (restore(id, true) == WriteResult::saved)
+        notice.onAction = [id = *entry, reload] {
+            if (TrashService::restore(id, true) == WriteResult::saved)
                 DataEpoch::bump();
             if (reload)
                 reload();
         };
     }
     host->show(std::move(notice));
+}
+
+QString DeleteWithUndo::eventLabel(const ScheduleEvent& event)
+{
+    const QString title = TrashService::eventTitle(event);
+    if (!title.isEmpty())
+        return title;
+    return QStringLiteral("%1/%2/%3")
+        .arg(event.date.day(), 2, 10, QLatin1Char('0'))
+        .arg(event.date.month(), 2, 10, QLatin1Char('0'))
+        .arg(event.date.year(), 4, 10, QLatin1Char('0'));
 }
