@@ -217,6 +217,9 @@ void WelcomeSheet::build()
     panel_ = new SheetPanel(this);
     panel_->setObjectName(QStringLiteral("welcome-panel"));
     panel_->installEventFilter(this);
+    // The panel paints its own white, whatever style the window gives its widgets;
+    // the buttons and the badge keep their own.
+    panel_->setStyleSheet(QStringLiteral("QWidget#welcome-panel QWidget { background: transparent; }"));
     auto* panelLayout = new QVBoxLayout(panel_);
     panelLayout->setContentsMargins(0, 0, 0, 0);
 
@@ -225,7 +228,6 @@ void WelcomeSheet::build()
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setWidgetResizable(true);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll_->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
     scroll_->viewport()->setAutoFillBackground(false);
     panelLayout->addWidget(scroll_);
 
@@ -298,6 +300,8 @@ void WelcomeSheet::build()
     column->addWidget(note);
 
     scroll_->setWidget(content_);
+    // Polishing and text changes alter the content's height after the panel was placed.
+    content_->installEventFilter(this);
 
     connect(tourButton_, &QPushButton::clicked, this, [this] { finishWith(true); });
     connect(startButton_, &QPushButton::clicked, this, [this] { finishWith(false); });
@@ -352,6 +356,9 @@ void WelcomeSheet::placePanel()
     const int wanted = layout->hasHeightForWidth() ? layout->totalHeightForWidth(panelWidth)
                                                    : content_->sizeHint().height();
     const int panelHeight = std::min(height(), wanted);
+    // Decided here: the scroll area alone would keep a bar it once needed, narrowing
+    // the text until it needs it again.
+    scroll_->setVerticalScrollBarPolicy(wanted > height() ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
     panel_->setGeometry((width() - panelWidth) / 2, height() - panelHeight + dragOffset_, panelWidth, panelHeight);
 }
 
@@ -376,6 +383,8 @@ void WelcomeSheet::keyPressEvent(QKeyEvent* event)
 
 bool WelcomeSheet::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == content_ && event->type() == QEvent::LayoutRequest)
+        QMetaObject::invokeMethod(this, &WelcomeSheet::placePanel, Qt::QueuedConnection);
     if (watched == panel_) {
         switch (event->type()) {
         case QEvent::MouseButtonPress: {

@@ -1,0 +1,364 @@
+#include "app/MainAppFlow.h"
+#include "app/VolleyKelmApp.h"
+#include "features/onboarding/GuidedTour.h"
+#include "features/onboarding/SpotlightDriver.h"
+#include "features/onboarding/WelcomeSheet.h"
+#include "features/setup/MatchSetupScreen.h"
+#include "features/stats/StatsTableScreen.h"
+#include "l10n/AppLocale.h"
+#include "logic/demo/DemoData.h"
+#include "logic/persistence/DatabaseManager.h"
+#include "logic/persistence/DemoMode.h"
+#include "logic/persistence/OnboardingService.h"
+#include "logic/persistence/ReadOnlyMode.h"
+#include "logic/persistence/RescheduleRequest.h"
+#include "logic/persistence/ScheduleService.h"
+#include "logic/persistence/TeamsService.h"
+#include "logic/persistence/TrainingSheetService.h"
+#include "logic/persistence/TrashService.h"
+#include "logic/tours/AppTour.h"
+#include "logic/tours/ScreenTours.h"
+#include "logic/tours/TourPause.h"
+#include "logic/tours/TourRequest.h"
+#include "app/MainNavigationScreen.h"
+#include "platform/PreferenceStore.h"
+#include "support/TestEnvironment.h"
+#include "support/UiTestHelper.h"
+#include "widgets/PageNavigator.h"
+#include "widgets/SpotlightTour.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<absent>");
+}
+
+// The real shell on a real database file and preference file, with the cloud and
+// reminder hooks counted.
+class GuidedTourTest : public VkTest {
+protected:
+    void SetUp() override
+    {
+        VkTest::SetUp();
+        DemoMode::resetForTests();
+        ReadOnlyMode::resetForTests();
+        TourPause::resetForTests();
+        TourRequest::resetForTests();
+        ScreenTours::resetForTests();
+        ScreenTours::setWaitStep(1ms);
+        SpotlightOverlay::setDefaultTimings({0ms, 10ms, 5ms});
+        preferencesFile_ = configDir() + QStringLiteral("/preferences.json");
+        QDir().mkpath(configDir());
+        Preferences::setStore(std::make_unique<JsonFilePreferenceStore>(preferencesFile_));
+        ASSERT_TRUE(DatabaseManager::init());
+        DemoData::installMatchProvider();
+        TrashService::installRecorders();
+        RescheduleRequest::setHook([this] { calls_ << QStringLiteral("reschedule"); });
+        storeRealData();
+    }
+    void TearDown() override
+    {
+        registrations_.clear();
+        app_.reset();
+        uitest::processEvents();
+        RescheduleRequest::setHook(nullptr);
+        TrashService::removeRecorders();
+        DatabaseManager::setDemoMatchesProvider(nullptr);
+        DatabaseManager::close();
+        ScreenTours::resetForTests();
+        TourPause::resetForTests();
+        TourRequest::resetForTests();
+        SpotlightOverlay::setDefaultTimings({});
+        DemoMode::resetForTests();
+        VkTest::TearDown();
+    }
+
+    void storeRealData()
+    {
+        ASSERT_TRUE(TeamsService::create(QStringLiteral("Falchi")).has_value());
+        Match match;
+        match.opponentName = QStringLiteral("Tigri");
+        match.ourTeamName = QStringLiteral("Falchi");
+        match.date = DateTime::fromParts(2025, 11, 1, 18, 0);
+        ASSERT_EQ(DatabaseManager::saveMatch(match), WriteResult::saved);
+        ScheduleEvent event;
+        event.id = QStringLiteral("ev-real");
+        event.date = DateTime::fromParts(2025, 11, 20);
+        event.gymName = QStringLiteral("PalaFalchi");
+        ASSERT_EQ(ScheduleService::addOrUpdate(event), WriteResult::saved);
+        TrainingSheet sheet;
+        sheet.id = QStringLiteral("sheet-real");
+        sheet.title = QStringLiteral("Legs");
+        ASSERT_EQ(TrainingSheetService::addOrUpdateSheet(sheet), WriteResult::saved);
+        calls_.clear();
+    }
+
+    MainFlowServices services()
+    {
+        MainFlowServices s;
+        s.autoSync = [this](bool allowPull, MainFlowServices::SyncDone done) {
+            calls_ << QStringLiteral("sync(%1)").arg(allowPull ? "pull" : "push");
+            if (done)
+                done(AutoSyncOutcome::nothing);
+        };
+        s.sharedTeamTick = [this](bool) { calls_ << QStringLiteral("tick"); };
+        s.presenceTouch = [this](bool) { calls_ << QStringLiteral("presence"); };
+        s.flushPendingReschedule = [this] { calls_ << QStringLiteral("flush"); };
+        s.publishPending = [this] { calls_ << QStringLiteral("publish"); };
+        s.refreshReadOnly = [this] {
+            calls_ << QStringLiteral("readOnly");
+            ReadOnlyMode::refresh();
+        };
+        return s;
+    }
+
+    MainFlowScreens screens()
+    {
+        MainFlowScreens s = MainFlowScreens::standard();
+        s.practicePage = [this](const QString& chapter, QWidget* parent) -> QWidget* {
+            practiceAsked_ << chapter;
+            auto* page = new QLabel(QStringLiteral("practice ") + chapter, parent);
+            page->setObjectName(QStringLiteral("practice"));
+            return page;
+        };
+        return s;
+    }
+
+    void build()
+    {
+        app_ = std::make_unique<VolleyKelmApp>(services(), screens());
+        AppLocale::setContextLanguage(app_.get(), QStringLiteral("en"));
+        app_->resize(900, 700);
+        app_->show();
+        uitest::processEvents();
+        calls_.clear();
+    }
+
+    // A tour routine of the test, registered as a screen would.
+    void tour(const QString& key, std::function<QCoro::Task<bool>()> routine)
+    {
+        registrations_.push_back(std::make_unique<ScreenTours::Registration>());
+        registrations_.back()->add(key, std::move(routine));
+    }
+
+    bool waitForTourEnd(int timeoutMs = 10000)
+    {
+        QSignalSpy finished(app_->flow()->guidedTour(), &GuidedTour::tourFinished);
+        return finished.wait(timeoutMs);
+    }
+
+    QByteArray databaseBytes() const
+    {
+        return fileBytes(DatabaseManager::filePath()) + fileBytes(DatabaseManager::filePath() + QStringLiteral("-wal"));
+    }
+
+    QString preferencesFile_;
+    std::unique_ptr<VolleyKelmApp> app_;
+    std::vector<std::unique_ptr<ScreenTours::Registration>> registrations_;
+    QStringList calls_;
+    QStringList practiceAsked_;
+};
+
+TEST_F(GuidedTourTest, TheFullTourRunsOnDemoDataAndLeavesTheStoredFilesAsTheyWere)
+{
+    ASSERT_EQ(OnboardingService::markTourSeen(), WriteResult::saved);
+    build();
+    const QByteArray databaseBefore = databaseBytes();
+    const QByteArray preferencesBefore = fileBytes(preferencesFile_);
+    ASSERT_FALSE(databaseBefore.isEmpty());
+    const int archiveBefore = app_->flow()->archiveKey();
+
+    QStringList seen;
+    // The archive's short tour: the user sees demo data, and everything the screens
+    // or the background might write goes nowhere.
+    tour(QStringLiteral("archive:essential"), [&]() -> QCoro::Task<bool> {
+        seen << QStringLiteral("archive demo=%1 team=%2 matches=%3 events=%4 sheets=%5")
+                    .arg(DemoMode::active())
+                    .arg(TeamsService::loadActive()->id)
+                    .arg(DatabaseManager::getMatchesOfActiveTeam().size())
+                    .arg(ScheduleService::load().size())
+                    .arg(TrainingSheetService::loadSheets().size());
+        Match match = DatabaseManager::getMatchesOfActiveTeam().front();
+        match.opponentName = QStringLiteral("Changed");
+        seen << QStringLiteral("writes %1 %2 %3 %4")
+                    .arg(int(DatabaseManager::saveMatch(match)))
+                    .arg(int(ScheduleService::remove(QStringLiteral("demo-e1"))))
+                    .arg(int(TrainingSheetService::deleteSheet(QStringLiteral("demo-sheet-1"))))
+                    .arg(int(TeamsService::save(DemoData::team())));
+        // Background work of the shell meets the tour.
+        RescheduleRequest::raise();
+        app_->flow()->runAutoSync(true);
+        app_->flow()->applicationPaused();
+        app_->flow()->applicationResumed();
+        seen << QStringLiteral("background during tour: ") + calls_.join(QLatin1Char(','));
+        QWidget* button = app_->findChild<QWidget*>(QStringLiteral("new-match"));
+        SpotlightStep step;
+        step.target = button;
+        step.title = QStringLiteral("Archive step");
+        const QList<SpotlightStep> steps{step};
+        const QString section = QString::fromLatin1("Archive");
+        co_return co_await SpotlightTour::show(app_->flow()->currentScreen(), steps, section);
+    });
+    // The live page is open on the first demo match while its tour runs.
+    tour(QStringLiteral("scouting:essential"), [&]() -> QCoro::Task<bool> {
+        PageNavigator* navigator = app_->navigator();
+        auto* page = qobject_cast<MainNavigationScreen*>(navigator->top());
+        seen << QStringLiteral("scouting depth=%1 opponent=%2")
+                    .arg(navigator->depth())
+                    .arg(page ? page->match()->opponentName : QStringLiteral("-"));
+        co_return true;
+    });
+    tour(QStringLiteral("table:essential"), [&]() -> QCoro::Task<bool> {
+        seen << QStringLiteral("table depth=%1 page=%2")
+                    .arg(app_->navigator()->depth())
+                    .arg(qobject_cast<StatsTableScreen*>(app_->navigator()->top()) != nullptr);
+        co_return true;
+    });
+
+    SpotlightDriver driver;
+    TourRequest::ask();
+    ASSERT_TRUE(waitForTourEnd());
+
+    const QString opponent1 = AppLocale::texts().miscDemoOpp1();
+    EXPECT_EQ(seen, (QStringList{
+                        QStringLiteral("archive demo=1 team=demo-team matches=7 events=3 sheets=2"),
+                        // A demo match save pretends success; the others are refused.
+                        QStringLiteral("writes 0 1 1 1"),
+                        QStringLiteral("background during tour: "),
+                        QStringLiteral("scouting depth=1 opponent=") + opponent1,
+                        QStringLiteral("table depth=1 page=1"),
+                    }));
+    EXPECT_EQ(driver.titles.size(), 3);  // welcome, the archive's step, goodbye
+    EXPECT_EQ(driver.titles.first(), QStringLiteral("Welcome to Volley K.E.L.M."));
+    EXPECT_EQ(driver.titles.last(), QStringLiteral("Every topic has a full tutorial"));
+
+    // Over: demo mode off, every page closed, the archive rebuilt on the real data.
+    EXPECT_FALSE(DemoMode::active());
+    EXPECT_FALSE(AppTour::running());
+    EXPECT_EQ(app_->navigator()->depth(), 0);
+    EXPECT_GT(app_->flow()->archiveKey(), archiveBefore);
+    EXPECT_EQ(TeamsService::loadActive()->teamName, QStringLiteral("Falchi"));
+    EXPECT_EQ(DatabaseManager::getMatchesOfActiveTeam().size(), 1u);
+
+    // The held-back background work ran once each after the tour.
+    uitest::processEvents();
+    for (const char* call : {"reschedule", "flush", "publish", "readOnly", "tick"})
+        EXPECT_EQ(calls_.count(QString::fromLatin1(call)), 1) << call;
+    // The resume's own ping and the one after the sync pass, as outside a tour.
+    EXPECT_EQ(calls_.count(QStringLiteral("presence")), 2);
+    EXPECT_EQ(calls_.count(QStringLiteral("sync(pull)")), 1);
+    EXPECT_EQ(calls_.count(QStringLiteral("sync(push)")), 1);
+
+    app_.reset();
+    uitest::processEvents();
+    EXPECT_EQ(databaseBytes(), databaseBefore);
+    EXPECT_EQ(fileBytes(preferencesFile_), preferencesBefore);
+}
+
+TEST_F(GuidedTourTest, SkippingTheWelcomeStepOpensNothing)
+{
+    ASSERT_EQ(OnboardingService::markTourSeen(), WriteResult::saved);
+    build();
+    int archiveTours = 0;
+    tour(QStringLiteral("archive:essential"), [&]() -> QCoro::Task<bool> {
+        ++archiveTours;
+        co_return true;
+    });
+    SpotlightDriver driver([](const QString&, int) { return SpotlightDriver::Press::skip; });
+    TourRequest::ask();
+    ASSERT_TRUE(waitForTourEnd());
+    EXPECT_EQ(driver.titles, QStringList{QStringLiteral("Welcome to Volley K.E.L.M.")});
+    EXPECT_EQ(archiveTours, 0);
+    EXPECT_EQ(app_->navigator()->depth(), 0);
+    EXPECT_FALSE(DemoMode::active());
+}
+
+TEST_F(GuidedTourTest, TheMatchChapterWalksTheSetUpLiveAndTableScreensThenOpensItsPractice)
+{
+    ASSERT_EQ(OnboardingService::markTourSeen(), WriteResult::saved);
+    build();
+    QStringList pages;
+    auto note = [&](const char* key) {
+        tour(QString::fromLatin1(key), [&pages, this, key]() -> QCoro::Task<bool> {
+            pages << QString::fromLatin1(key) + QStringLiteral(" over ")
+                         + QString::fromLatin1(app_->navigator()->top()->metaObject()->className());
+            co_return true;
+        });
+    };
+    note("scouting:detail");
+    note("table:detail");
+
+    // The set-up screen's own detailed tour runs with its seven steps.
+    auto driver = std::make_unique<SpotlightDriver>();
+    TourRequest::ask(QStringLiteral("partita"));
+    ASSERT_TRUE(waitForTourEnd());
+    EXPECT_EQ(driver->titles.size(), 7);
+    EXPECT_EQ(driver->tours, 1);
+    driver.reset();
+    EXPECT_EQ(pages, (QStringList{QStringLiteral("scouting:detail over MainNavigationScreen"),
+                                  QStringLiteral("table:detail over StatsTableScreen")}));
+    EXPECT_EQ(practiceAsked_, QStringList{QStringLiteral("partita")});
+    ASSERT_EQ(app_->navigator()->depth(), 1);
+    EXPECT_EQ(app_->navigator()->top()->objectName(), QStringLiteral("practice"));
+    app_->navigator()->pop();
+
+    // Skipped on the set-up screen: the chapter stops there and no practice opens.
+    pages.clear();
+    SpotlightDriver skipping([](const QString&, int index) {
+        return index == 1 ? SpotlightDriver::Press::skip : SpotlightDriver::Press::next;
+    });
+    TourRequest::ask(QStringLiteral("partita"));
+    ASSERT_TRUE(waitForTourEnd());
+    EXPECT_TRUE(pages.isEmpty());
+    EXPECT_EQ(practiceAsked_.size(), 1);
+    EXPECT_EQ(app_->navigator()->depth(), 0);
+    EXPECT_FALSE(DemoMode::active());
+}
+
+TEST_F(GuidedTourTest, TheWelcomeSheetIsOfferedOnTheFirstStartOnly)
+{
+    build();  // the application's first frame offers the sheet
+    ASSERT_TRUE(QTest::qWaitFor([this] { return app_->findChild<WelcomeSheet*>() != nullptr; }, 2000));
+    auto* sheet = app_->findChild<WelcomeSheet*>();
+    ASSERT_NE(sheet, nullptr);
+    // Marked before the user answers: however the sheet goes, it is not offered again.
+    EXPECT_TRUE(OnboardingService::tourSeen());
+
+    SpotlightDriver driver([](const QString&, int) { return SpotlightDriver::Press::skip; });
+    sheet->tourButton()->click();
+    ASSERT_TRUE(waitForTourEnd());
+    EXPECT_EQ(driver.titles, QStringList{QStringLiteral("Welcome to Volley K.E.L.M.")});
+
+    // A restart on the same preference file offers nothing.
+    app_.reset();
+    Preferences::setStore(std::make_unique<JsonFilePreferenceStore>(preferencesFile_));
+    build();
+    QTest::qWait(50);
+    EXPECT_EQ(app_->findChild<WelcomeSheet*>(), nullptr);
+}
+
+TEST_F(GuidedTourTest, DismissingTheWelcomeSheetStartsNoTour)
+{
+    build();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return app_->findChild<WelcomeSheet*>() != nullptr; }, 2000));
+    auto* sheet = app_->findChild<WelcomeSheet*>();
+    ASSERT_NE(sheet, nullptr);
+    sheet->reject();
+    QTest::qWait(50);
+    EXPECT_EQ(SpotlightDriver::visibleOverlay(), nullptr);
+    EXPECT_FALSE(DemoMode::active());
+    EXPECT_FALSE(app_->flow()->guidedTour()->busy());
+}
+
+} // namespace
