@@ -12,6 +12,7 @@
 #include "features/scouting/ActionListScreen.h"
 #include "features/setup/MatchSetupScreen.h"
 #include "features/stats/StatsTableScreen.h"
+#include "features/stats/analysis/AnalysisPanelHost.h"
 #include "l10n/AppLocale.h"
 #include "logic/demo/DemoData.h"
 #include "logic/persistence/DatabaseManager.h"
@@ -77,6 +78,8 @@ LivePages LivePages::standard()
     LivePages pages;
     pages.stats = [](MainNavigationScreen& page) -> QWidget* {
         auto* stats = new StatsTableScreen(page.match());
+        auto* panel = AnalysisPanelHost::install(stats, page.match());
+        QObject::connect(panel, &AnalysisPanelHost::objectivesChanged, &page, &MainNavigationScreen::notifyMatchChanged);
         QObject::connect(&page, &MainNavigationScreen::matchChanged, stats, &StatsTableScreen::rebuild);
         QObject::connect(stats, &StatsTableScreen::matchEdited, &page, &MainNavigationScreen::notifyMatchChanged);
         return stats;
