@@ -27,6 +27,7 @@ RatingMatrix::RatingMatrix(QWidget* parent) : QWidget(parent)
         std::vector<RatingButton*> cells;
         for (Evaluation e : evaluationsOfferedFor(skill)) {
             auto* cell = new RatingButton(skill, e, QString(), this);
+            cell->setObjectName(QStringLiteral("cell_%1_%2").arg(skillIndex(skill)).arg(evaluationIndex(e)));
             cell->installEventFilter(this);
             connect(cell, &QAbstractButton::clicked, this, [this, skill, e] { Q_EMIT cellChosen(skill, e); });
             row->addWidget(cell, 1);

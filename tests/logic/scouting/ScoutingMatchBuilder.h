@@ -6,7 +6,7 @@
 #include <QStringList>
 #include <vector>
 
-// A small match for the scouting tests: nine players (shirts 1..9; 3 and 6 are
+// A small official match for the scouting tests: five sets still 0-0, nine players (shirts 1..9; 3 and 6 are
 // middles, 9 the libero, 7 and 8 on the bench once a lineup exists) and helpers
 // that record touches and points one second apart, as a scout would.
 class ScoutingMatchBuilder {
@@ -16,6 +16,8 @@ public:
         match.ourTeamName = QStringLiteral("Volley KELM");
         match.opponentName = QStringLiteral("Opponents");
         match.date = DateTime::fromParts(2025, 11, 14, 20, 30);
+        for (int set = 1; set <= 5; ++set)
+            match.sets.push_back(MatchSet{set, 0, 0, std::nullopt});
         for (qint64 id = 1; id <= 9; ++id) {
             QStringList roles;
             if (id == 3 || id == 6)
