@@ -68,17 +68,18 @@ protected:
 
         QFont f = font();
         f.setBold(true);
-        f.setPixelSize(int(metre * 0.75));
+        f.setPixelSize(int(metre * 0.8));
         p.setFont(f);
-        p.setPen(Qt::white);
-        p.drawText(QRectF(setter.x() - metre, setter.y() - metre, 2 * metre, 2 * metre), Qt::AlignCenter,
-                   QStringLiteral("#"));
-        p.setPen(QColor(0x1B, 0x5E, 0x20));
-        p.drawText(QRectF(setter.x() - 3 * metre, setter.y() + 1.0 * metre, 3 * metre, 1.5 * metre), Qt::AlignCenter,
-                   QStringLiteral("+  !"));
-        p.setPen(QColor(0xE6, 0x51, 0x00));
-        p.drawText(QRectF(court.left(), court.bottom() - 3 * metre, court.width(), 2 * metre), Qt::AlignCenter,
-                   QStringLiteral("-"));
+        auto label = [&](const QPointF& centre, const QString& text, const QColor& colour) {
+            p.setPen(colour);
+            p.drawText(QRectF(centre.x() - 1.5 * metre, centre.y() - 0.6 * metre, 3 * metre, 1.2 * metre),
+                       Qt::AlignCenter, text);
+        };
+        label(setter, QStringLiteral("#"), Qt::white);
+        label(QPointF(setter.x() - 2.0 * metre, setter.y() + 0.6 * metre), QStringLiteral("+ !"), QColor(0x1B, 0x5E, 0x20));
+        f.setPixelSize(int(metre * 1.1));
+        p.setFont(f);
+        label(QPointF(court.center().x(), court.top() + 6.5 * metre), QStringLiteral("\u2212"), QColor(0xE6, 0x51, 0x00));
     }
 };
 
@@ -148,10 +149,14 @@ EvalRulesSheet::EvalRulesSheet(const EvaluationRuleText& rule, bool showDiagram,
         diagramButton_->setObjectName(QStringLiteral("diagramToggle"));
         diagramButton_->setCursor(Qt::PointingHandCursor);
         diagramButton_->setAutoDefault(false);
+        QFont buttonFont = diagramButton_->font();
+        buttonFont.setPixelSize(14);
+        buttonFont.setWeight(QFont::DemiBold);
+        diagramButton_->setFont(buttonFont);
         diagramButton_->setStyleSheet(QStringLiteral(
-            "QPushButton { color: #1565C0; background: transparent; border: none; font-weight: 600;"
-            " font-size: 14px; padding: 6px 4px; text-align: left; }"
-            "QPushButton:focus { border: 2px solid #1565C0; border-radius: 6px; }"));
+            "QPushButton { color: #1565C0; background: transparent; border: 2px solid transparent;"
+            " border-radius: 6px; padding: 6px 10px; text-align: left; }"
+            "QPushButton:focus { border-color: #1565C0; }"));
         column->addWidget(diagramButton_, 0, Qt::AlignLeft);
         diagram_ = new ReceptionZonesDiagram(content);
         column->addWidget(diagram_, 0, Qt::AlignHCenter);

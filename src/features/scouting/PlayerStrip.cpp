@@ -103,6 +103,11 @@ PlayerStrip::PlayerStrip(QWidget* parent) : QScrollArea(parent), row_(new QWidge
     setWidgetResizable(true);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    horizontalScrollBar()->setStyleSheet(QStringLiteral(
+        "QScrollBar:horizontal { height: 6px; background: transparent; margin: 0; }"
+        "QScrollBar::handle:horizontal { background: #B0BEC5; border-radius: 3px; min-width: 40px; }"
+        "QScrollBar::add-line:horizontal, QScrollBar::sub-line:horizontal { width: 0; height: 0; }"
+        "QScrollBar::add-page:horizontal, QScrollBar::sub-page:horizontal { background: transparent; }"));
     setFocusPolicy(Qt::NoFocus);
     layout_->setContentsMargins(4, 2, 4, 2);
     layout_->setSpacing(4);
@@ -110,7 +115,7 @@ PlayerStrip::PlayerStrip(QWidget* parent) : QScrollArea(parent), row_(new QWidge
     row_->setAutoFillBackground(false);
     setWidget(row_);
     viewport()->setAutoFillBackground(false);
-    setFixedHeight(PlayerChip::kDiameter + 8 + 14);
+    setFixedHeight(PlayerChip::kDiameter + 8 + 12);
 }
 
 PlayerChip* PlayerStrip::chipOf(qint64 playerId) const

@@ -86,17 +86,22 @@ void ScoutingIcons::paint(QPainter& painter, const QRectF& box, ScoutingIcon ico
         painter.drawEllipse(QPointF(12, 7.5), 1.3, 1.3);
         break;
     case ScoutingIcon::touch: {
-        // A finger pointing down onto a spot, with two tap arcs.
-        QPainterPath finger;
-        finger.moveTo(10, 21);
-        finger.lineTo(10, 9);
-        finger.cubicTo(QPointF(10, 7), QPointF(13, 7), QPointF(13, 9));
-        finger.lineTo(13, 14);
-        finger.lineTo(17.5, 15);
-        finger.cubicTo(QPointF(19.5, 15.5), QPointF(19.5, 17.5), QPointF(19, 19));
-        finger.lineTo(18, 21.5);
-        painter.drawPath(finger);
-        painter.drawArc(QRectF(6.5, 1.5, 10, 10), 30 * 16, 120 * 16);
+        // A raised index finger over a palm, with two ripples above the fingertip.
+        QPainterPath hand;
+        hand.moveTo(9.5, 21.5);
+        hand.lineTo(7.5, 16.5);
+        hand.cubicTo(QPointF(6.8, 15), QPointF(8.6, 13.8), QPointF(9.6, 15));
+        hand.lineTo(10.5, 16);
+        hand.lineTo(10.5, 8.5);
+        hand.cubicTo(QPointF(10.5, 6.8), QPointF(13.3, 6.8), QPointF(13.3, 8.5));
+        hand.lineTo(13.3, 13);
+        hand.lineTo(17.5, 14);
+        hand.cubicTo(QPointF(19, 14.4), QPointF(19.6, 15.6), QPointF(19.3, 17));
+        hand.lineTo(18.3, 21.5);
+        painter.drawPath(hand);
+        painter.setPen(linePen(color, 1.6));
+        painter.drawArc(QRectF(8.4, 2.6, 7, 7), 20 * 16, 140 * 16);
+        painter.drawArc(QRectF(6.4, 0.6, 11, 11), 25 * 16, 130 * 16);
         break;
     }
     case ScoutingIcon::close:

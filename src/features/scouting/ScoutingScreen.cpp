@@ -19,7 +19,7 @@
 #include "logic/scouting/OpenSets.h"
 #include "logic/scouting/ScoutingTexts.h"
 
-#include <QActionGroup>
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -291,8 +291,8 @@ QWidget* ScoutingScreen::buildBody()
         chip->setCursor(Qt::PointingHandCursor);
         chip->setFocusPolicy(Qt::StrongFocus);
         chip->setStyleSheet(QStringLiteral(
-            "QPushButton { color: #263238; background: white; border: 1px solid #B0BEC5; border-radius: 18px;"
-            " padding: 8px 16px; font-size: 13px; font-weight: 700; }"
+            "QPushButton { color: #263238; background: white; border: 1px solid #B0BEC5; border-radius: 15px;"
+            " padding: 7px 13px; font-size: 13px; font-weight: 700; }"
             "QPushButton:hover { background: #ECEFF1; }"
             "QPushButton:checked { color: white; background: #263238; border-color: #263238; }"
             "QPushButton:focus { border: 2px solid #1565C0; }"));
@@ -327,8 +327,8 @@ QWidget* ScoutingScreen::buildBody()
     emptyUndoButton_->setIcon(ScoutingIcons::icon(ScoutingIcon::undo, kUndoOrange, 18));
     emptyUndoButton_->setCursor(Qt::PointingHandCursor);
     emptyUndoButton_->setStyleSheet(QStringLiteral(
-        "QPushButton { color: #E65100; background: white; border: 1px solid #FFCC80; border-radius: 18px;"
-        " padding: 8px 16px; font-size: 13px; font-weight: 700; }"
+        "QPushButton { color: #E65100; background: white; border: 1px solid #FFCC80; border-radius: 15px;"
+        " padding: 7px 14px; font-size: 13px; font-weight: 700; }"
         "QPushButton:hover { background: #FFF3E0; }"
         "QPushButton:focus { border: 2px solid #1565C0; }"));
     connect(emptyUndoButton_, &QPushButton::clicked, this, &ScoutingScreen::undoLast);
@@ -760,10 +760,15 @@ void ScoutingScreen::saveRecordedAction(const ActionPtr& action)
         // surely as a failed one: the scout must know.
         showNotice(ScoutingNotice::saveFailed(texts()), false);
     }
+    // The rating buttons go away with the skill; the focus must not fall on whatever
+    // comes next in the chain (the empty state's undo button).
+    QWidget* focused = QApplication::focusWidget();
+    const bool focusInRatings = focused && ratingsPage_->isAncestorOf(focused);
     selectedSkill_.reset();
     recording_ = false;
     refresh();
-    focusAfterRecording(skill);
+    if (focusInRatings || keyboardDriven_)
+        focusAfterRecording(skill);
     Q_EMIT saveFinished(result == WriteResult::saved);
     checkSetEnd();
 }
@@ -852,7 +857,7 @@ void ScoutingScreen::focusAfterSkill()
 
 void ScoutingScreen::focusAfterRecording(Skill skill)
 {
-    if (!keyboardDriven_ || matrixInput_)
+    if (matrixInput_)
         return;
     skillChips_[size_t(skillIndex(skill))]->setFocus(Qt::TabFocusReason);
 }
