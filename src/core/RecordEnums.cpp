@@ -17,7 +17,7 @@ QString eventTypeName(EventType type)
 
 EventType eventTypeFromName(const QString& name)
 {
-    for (EventType t : {EventType::training, EventType::match, EventType::other, EventType::weights}) {
+    for (EventType t : { EventType::training, EventType::match, EventType::other, EventType::weights }) {
         if (eventTypeName(t) == name)
             return t;
     }
@@ -41,8 +41,8 @@ QString attendanceStatusName(AttendanceStatus status)
 
 AttendanceStatus attendanceStatusFromName(const QString& name)
 {
-    for (AttendanceStatus s : {AttendanceStatus::presente, AttendanceStatus::assente, AttendanceStatus::infortunio,
-                               AttendanceStatus::malattia}) {
+    for (AttendanceStatus s : { AttendanceStatus::presente, AttendanceStatus::assente, AttendanceStatus::infortunio,
+             AttendanceStatus::malattia }) {
         if (attendanceStatusName(s) == name)
             return s;
     }

@@ -14,13 +14,13 @@ enum class GuestMode { follower, admin };
 enum class MedCertStatus { valid, expiring, critical, expired };
 
 QString eventTypeName(EventType type);
-EventType eventTypeFromName(const QString& name);  // any other name -> other
+EventType eventTypeFromName(const QString& name); // any other name -> other
 
 QString attendanceStatusName(AttendanceStatus status);
-AttendanceStatus attendanceStatusFromName(const QString& name);  // any other name -> presente
+AttendanceStatus attendanceStatusFromName(const QString& name); // any other name -> presente
 
 QString sheetTypeName(SheetType type);
-SheetType sheetTypeFromName(const QString& name);  // only "individual" is individual
+SheetType sheetTypeFromName(const QString& name); // only "individual" is individual
 
 QString guestModeName(GuestMode mode);
 // Only the exact word "admin" grants a writable copy: a damaged, missing or unknown

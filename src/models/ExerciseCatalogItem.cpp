@@ -30,7 +30,7 @@ ExerciseCatalogItem ExerciseCatalogItem::fromJson(const Json& obj)
     if (json::optArray(obj, "imagesB64"))
         c.imagesB64 = json::optStringList(obj, "imagesB64");
     else if (const auto legacy = json::optString(obj, "imageB64"))
-        c.imagesB64 = QStringList{*legacy};
+        c.imagesB64 = QStringList { *legacy };
     return c;
 }
 

@@ -11,7 +11,7 @@
 struct ExerciseCatalogItem {
     QString id;
     QString name;
-    QString category;  // a phase word, or "" (never absent)
+    QString category; // a phase word, or "" (never absent)
     std::optional<QString> description;
     std::optional<QString> material;
     std::optional<QString> note;
@@ -22,7 +22,7 @@ struct ExerciseCatalogItem {
     std::optional<int> rest;
     std::optional<int> rpe;
     std::optional<QString> videoUrl;
-    QStringList imagesB64;  // up to three JPEG or GIF photos as Base64 text
+    QStringList imagesB64; // up to three JPEG or GIF photos as Base64 text
     QStringList musclesPrimary;
     QStringList musclesSecondary;
 

@@ -7,7 +7,7 @@
 
 // One attendance mark of a calendar event. For a match only presente (called up) is stored.
 struct PlayerAttendance {
-    QString playerId;  // the TeamPlayer id
+    QString playerId; // the TeamPlayer id
     AttendanceStatus status = AttendanceStatus::presente;
 
     // Throws JsonFormatError when it is not an object or has no string "playerId";

@@ -30,7 +30,10 @@ Json numberOrNull(const std::optional<double>& value)
     return *value;
 }
 
-Json textOrNull(const std::optional<QString>& value) { return value ? json::fromQString(*value) : Json(nullptr); }
+Json textOrNull(const std::optional<QString>& value)
+{
+    return value ? json::fromQString(*value) : Json(nullptr);
+}
 
 Json stringArray(const QStringList& values)
 {

@@ -9,24 +9,24 @@ struct OptionalText {
 
 // The optional texts in the order they are written, split where "isHome" sits between them.
 const OptionalText kTextsBeforeHome[] = {
-    {"startTime", &ScheduleEvent::startTime},
-    {"endTime", &ScheduleEvent::endTime},
-    {"notes", &ScheduleEvent::notes},
-    {"meetingTime", &ScheduleEvent::meetingTime},
-    {"gymName", &ScheduleEvent::gymName},
-    {"gymAddress", &ScheduleEvent::gymAddress},
-    {"weightsStartTime", &ScheduleEvent::weightsStartTime},
-    {"weightsEndTime", &ScheduleEvent::weightsEndTime},
-    {"opponent", &ScheduleEvent::opponent},
+    { "startTime", &ScheduleEvent::startTime },
+    { "endTime", &ScheduleEvent::endTime },
+    { "notes", &ScheduleEvent::notes },
+    { "meetingTime", &ScheduleEvent::meetingTime },
+    { "gymName", &ScheduleEvent::gymName },
+    { "gymAddress", &ScheduleEvent::gymAddress },
+    { "weightsStartTime", &ScheduleEvent::weightsStartTime },
+    { "weightsEndTime", &ScheduleEvent::weightsEndTime },
+    { "opponent", &ScheduleEvent::opponent },
 };
 
 const OptionalText kTextsAfterHome[] = {
-    {"matchGymName", &ScheduleEvent::matchGymName},
-    {"matchGymAddress", &ScheduleEvent::matchGymAddress},
-    {"matchCode", &ScheduleEvent::matchCode},
-    {"refereeInfo", &ScheduleEvent::refereeInfo},
-    {"refereeInfo2", &ScheduleEvent::refereeInfo2},
-    {"title", &ScheduleEvent::title},
+    { "matchGymName", &ScheduleEvent::matchGymName },
+    { "matchGymAddress", &ScheduleEvent::matchGymAddress },
+    { "matchCode", &ScheduleEvent::matchCode },
+    { "refereeInfo", &ScheduleEvent::refereeInfo },
+    { "refereeInfo2", &ScheduleEvent::refereeInfo2 },
+    { "title", &ScheduleEvent::title },
 };
 
 } // namespace

@@ -13,7 +13,7 @@
 struct ScheduleEvent {
     QString id;
     EventType type = EventType::training;
-    DateTime date;  // the day of the event, local midnight
+    DateTime date; // the day of the event, local midnight
     std::optional<QString> startTime;
     std::optional<QString> endTime;
     std::optional<QString> notes;

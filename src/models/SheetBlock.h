@@ -12,7 +12,7 @@ struct SheetBlock {
     std::optional<QString> phase;
     QList<SheetExercise> exercises;
 
-    static SheetBlock fromJson(const Json& obj);  // throws JsonFormatError
+    static SheetBlock fromJson(const Json& obj); // throws JsonFormatError
     Json toJson() const;
 
     bool operator==(const SheetBlock&) const = default;

@@ -12,8 +12,8 @@ struct SheetExercise {
     std::optional<int> durationSec;
     std::optional<int> sets;
     std::optional<int> reps;
-    std::optional<double> load;  // kg
-    std::optional<int> rest;     // seconds
+    std::optional<double> load; // kg
+    std::optional<int> rest; // seconds
     std::optional<int> rpe;
     std::optional<QString> material;
     std::optional<QString> description;

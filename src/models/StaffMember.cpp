@@ -3,18 +3,28 @@
 #include "core/Ids.h"
 #include "models/RecordJson.h"
 
-QString StaffMember::newStaffId() { return Ids::withLetter(u's'); }
+QString StaffMember::newStaffId()
+{
+    return Ids::withLetter(u's');
+}
 
 const QStringList& StaffMember::roleWords()
 {
-    static const QStringList words{
-        QStringLiteral("Presidente"),         QStringLiteral("Vicepresidente"),
-        QStringLiteral("Dirigente"),          QStringLiteral("Team manager"),
-        QStringLiteral("Allenatore"),         QStringLiteral("Secondo allenatore"),
-        QStringLiteral("Terzo allenatore"),   QStringLiteral("Assistente allenatore"),
-        QStringLiteral("Preparatore atletico"), QStringLiteral("Personal trainer"),
-        QStringLiteral("Fisioterapista"),     QStringLiteral("Medico sociale"),
-        QStringLiteral("Scoutman"),           QStringLiteral("Segnapunti"),
+    static const QStringList words {
+        QStringLiteral("Presidente"),
+        QStringLiteral("Vicepresidente"),
+        QStringLiteral("Dirigente"),
+        QStringLiteral("Team manager"),
+        QStringLiteral("Allenatore"),
+        QStringLiteral("Secondo allenatore"),
+        QStringLiteral("Terzo allenatore"),
+        QStringLiteral("Assistente allenatore"),
+        QStringLiteral("Preparatore atletico"),
+        QStringLiteral("Personal trainer"),
+        QStringLiteral("Fisioterapista"),
+        QStringLiteral("Medico sociale"),
+        QStringLiteral("Scoutman"),
+        QStringLiteral("Segnapunti"),
     };
     return words;
 }
@@ -64,4 +74,7 @@ Json StaffMember::toJson() const
     return o;
 }
 
-QString StaffMember::fullName() const { return (firstName + u' ' + lastName).trimmed(); }
+QString StaffMember::fullName() const
+{
+    return (firstName + u' ' + lastName).trimmed();
+}

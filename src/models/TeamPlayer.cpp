@@ -6,7 +6,10 @@
 
 #include <QTimeZone>
 
-QString TeamPlayer::newPlayerId() { return Ids::withLetter(u'p'); }
+QString TeamPlayer::newPlayerId()
+{
+    return Ids::withLetter(u'p');
+}
 
 TeamPlayer TeamPlayer::fromJson(const Json& obj, bool* madeId)
 {
@@ -86,7 +89,10 @@ TeamPlayer TeamPlayer::copyWith(const TeamPlayerChanges& c) const
     return p;
 }
 
-QString TeamPlayer::fullName() const { return (firstName + u' ' + lastName).trimmed(); }
+QString TeamPlayer::fullName() const
+{
+    return (firstName + u' ' + lastName).trimmed();
+}
 
 std::optional<int> TeamPlayer::medCertDaysLeft() const
 {

@@ -28,15 +28,15 @@ struct TeamPlayer {
     QString firstName;
     QString lastName;
     int number = 0;
-    QStringList roles;  // Italian role words as stored
+    QStringList roles; // Italian role words as stored
     std::optional<QString> size;
-    std::optional<double> weight;  // kg
-    std::optional<double> height;  // m
-    std::optional<double> jump;    // cm
+    std::optional<double> weight; // kg
+    std::optional<double> height; // m
+    std::optional<double> jump; // cm
     std::optional<QString> email;
     std::optional<QString> phone;
     std::optional<DateTime> birthDate;
-    std::optional<QString> medCertB64;  // the certificate PDF as standard Base64
+    std::optional<QString> medCertB64; // the certificate PDF as standard Base64
     std::optional<DateTime> medCertExpiry;
     std::optional<QString> note;
 

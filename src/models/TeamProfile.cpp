@@ -11,7 +11,10 @@ TeamProfile TeamProfile::make(const QString& teamName, QList<TeamPlayer> players
     return t;
 }
 
-QString TeamProfile::newTeamId() { return Ids::withLetter(u't'); }
+QString TeamProfile::newTeamId()
+{
+    return Ids::withLetter(u't');
+}
 
 TeamProfile TeamProfile::fromJson(const Json& obj, bool* madeIds)
 {

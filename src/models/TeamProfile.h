@@ -11,7 +11,7 @@
 struct TeamProfileChanges {
     std::optional<QString> id;
     std::optional<QString> teamName;
-    std::optional<std::optional<QString>> label;  // an empty inner value clears the label
+    std::optional<std::optional<QString>> label; // an empty inner value clears the label
     std::optional<QList<TeamPlayer>> players;
     std::optional<QList<StaffMember>> staff;
     std::optional<std::optional<QString>> captainId;
@@ -21,7 +21,7 @@ struct TeamProfileChanges {
 struct TeamProfile {
     QString id;
     QString teamName;
-    std::optional<QString> label;  // shown instead of the name when not blank
+    std::optional<QString> label; // shown instead of the name when not blank
     QList<TeamPlayer> players;
     QList<StaffMember> staff;
     std::optional<QString> captainId;

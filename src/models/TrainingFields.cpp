@@ -4,9 +4,13 @@
 
 const QStringList& TrainingFields::phaseWords()
 {
-    static const QStringList words{
-        QStringLiteral("Riscaldamento"), QStringLiteral("Allungamento"), QStringLiteral("Tecnico"),
-        QStringLiteral("Fisico"),        QStringLiteral("Tattica"),      QStringLiteral("Gioco"),
+    static const QStringList words {
+        QStringLiteral("Riscaldamento"),
+        QStringLiteral("Allungamento"),
+        QStringLiteral("Tecnico"),
+        QStringLiteral("Fisico"),
+        QStringLiteral("Tattica"),
+        QStringLiteral("Gioco"),
         QStringLiteral("Pesi"),
     };
     return words;
@@ -14,12 +18,21 @@ const QStringList& TrainingFields::phaseWords()
 
 const QStringList& TrainingFields::muscleIds()
 {
-    static const QStringList ids{
-        QStringLiteral("chest"),      QStringLiteral("shoulders"), QStringLiteral("back"),
-        QStringLiteral("traps"),      QStringLiteral("lowerBack"), QStringLiteral("abs"),
-        QStringLiteral("biceps"),     QStringLiteral("triceps"),   QStringLiteral("forearms"),
-        QStringLiteral("glutes"),     QStringLiteral("quadriceps"), QStringLiteral("hamstrings"),
-        QStringLiteral("adductors"),  QStringLiteral("calves"),
+    static const QStringList ids {
+        QStringLiteral("chest"),
+        QStringLiteral("shoulders"),
+        QStringLiteral("back"),
+        QStringLiteral("traps"),
+        QStringLiteral("lowerBack"),
+        QStringLiteral("abs"),
+        QStringLiteral("biceps"),
+        QStringLiteral("triceps"),
+        QStringLiteral("forearms"),
+        QStringLiteral("glutes"),
+        QStringLiteral("quadriceps"),
+        QStringLiteral("hamstrings"),
+        QStringLiteral("adductors"),
+        QStringLiteral("calves"),
     };
     return ids;
 }
@@ -76,4 +89,7 @@ std::optional<QByteArray> TrainingFields::safeDecodePhoto(const QString& text)
     return *decoded;
 }
 
-bool TrainingFields::isGifBytes(const QByteArray& bytes) { return bytes.size() > 6 && bytes.startsWith("GIF8"); }
+bool TrainingFields::isGifBytes(const QByteArray& bytes)
+{
+    return bytes.size() > 6 && bytes.startsWith("GIF8");
+}

@@ -11,7 +11,7 @@
 
 // A training plan: a team session or an individual programme for one player.
 struct TrainingSheet {
-    QString id;  // never empty once stored: the training store gives a missing id a new one
+    QString id; // never empty once stored: the training store gives a missing id a new one
     SheetType type = SheetType::session;
     QString title;
     std::optional<DateTime> date;

@@ -4,15 +4,19 @@
 
 namespace {
 
-class ExerciseCatalogItemTest : public VkTest {};
+class ExerciseCatalogItemTest : public VkTest { };
 
-Json parsed(const char* text) { return *json::parse(QByteArray(text)); }
+Json parsed(const char* text)
+{
+    return *json::parse(QByteArray(text));
+}
 
 TEST_F(ExerciseCatalogItemTest, FullItemRoundTripsInKeyOrder)
 {
-    const char* text = R"({"id":"c1","name":"Squat","category":"Pesi","description":"d","material":"m","note":"n",)"
-                       R"("durationSec":30,"sets":4,"reps":8,"load":62.5,"rest":90,"rpe":7,"videoUrl":"http://x.org/v",)"
-                       R"("musclesPrimary":["quadriceps"],"musclesSecondary":["glutes"],"imagesB64":["R0lGODlh","/9j/"]})";
+    const char* text
+        = R"({"id":"c1","name":"Squat","category":"Pesi","description":"d","material":"m","note":"n",)"
+          R"("durationSec":30,"sets":4,"reps":8,"load":62.5,"rest":90,"rpe":7,"videoUrl":"http://x.org/v",)"
+          R"("musclesPrimary":["quadriceps"],"musclesSecondary":["glutes"],"imagesB64":["R0lGODlh","/9j/"]})";
     const ExerciseCatalogItem c = ExerciseCatalogItem::fromJson(parsed(text));
     EXPECT_EQ(json::dump(c.toJson()), QString::fromUtf8(text));
 }
@@ -20,16 +24,17 @@ TEST_F(ExerciseCatalogItemTest, FullItemRoundTripsInKeyOrder)
 TEST_F(ExerciseCatalogItemTest, PhotosAndCategoryRules)
 {
     const auto legacy = ExerciseCatalogItem::fromJson(parsed(R"({"id":"c1","name":"x","imageB64":"AAAA"})"));
-    EXPECT_EQ(legacy.imagesB64, QStringList{"AAAA"});
+    EXPECT_EQ(legacy.imagesB64, QStringList { "AAAA" });
     EXPECT_EQ(json::dump(legacy.toJson()), R"({"id":"c1","name":"x","imagesB64":["AAAA"]})");
 
     const auto both = ExerciseCatalogItem::fromJson(parsed(R"({"id":"c1","imagesB64":[],"imageB64":"AAAA"})"));
     EXPECT_TRUE(both.imagesB64.isEmpty());
 
-    EXPECT_EQ(ExerciseCatalogItem::fromJson(parsed(R"({"id":"c1","category":""})")).toJson().contains("category"), false);
+    EXPECT_EQ(
+        ExerciseCatalogItem::fromJson(parsed(R"({"id":"c1","category":""})")).toJson().contains("category"), false);
     EXPECT_EQ(ExerciseCatalogItem::fromJson(parsed(R"({"id":"c1"})")).category, QString());
     EXPECT_EQ(ExerciseCatalogItem::fromJson(parsed(R"({"id":"c1","category":"Stretching"})")).category,
-              QStringLiteral("Allungamento"));
+        QStringLiteral("Allungamento"));
 
     EXPECT_THROW(ExerciseCatalogItem::fromJson(parsed(R"({"id":"c1","imagesB64":["a",1]})")), JsonFormatError);
     EXPECT_THROW(ExerciseCatalogItem::fromJson(parsed(R"({"id":"c1","imagesB64":"a"})")), JsonFormatError);
@@ -44,7 +49,7 @@ TEST_F(ExerciseCatalogItemTest, ConversionToAndFromSheetExercises)
     const SheetExercise e = item.toSheetExercise();
     EXPECT_EQ(e.catalogId, QStringLiteral("c1"));
     EXPECT_EQ(e.durationSec, 45);
-    EXPECT_EQ(e.musclesPrimary, QStringList{"abs"});
+    EXPECT_EQ(e.musclesPrimary, QStringList { "abs" });
 
     const ExerciseCatalogItem back = ExerciseCatalogItem::fromSheetExercise(QStringLiteral("c2"), e);
     EXPECT_EQ(back.id, QStringLiteral("c2"));

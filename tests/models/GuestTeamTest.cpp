@@ -4,9 +4,12 @@
 
 namespace {
 
-class GuestTeamTest : public VkTest {};
+class GuestTeamTest : public VkTest { };
 
-Json parsed(const char* text) { return *json::parse(QByteArray(text)); }
+Json parsed(const char* text)
+{
+    return *json::parse(QByteArray(text));
+}
 
 TEST_F(GuestTeamTest, EveryKeyIsWrittenInOrder)
 {
@@ -24,13 +27,13 @@ TEST_F(GuestTeamTest, ModeFailsClosed)
         const char* text;
         GuestMode mode;
     } cases[] = {
-        {R"({"teamId":"t1","mode":"admin"})", GuestMode::admin},
-        {R"({"teamId":"t1","mode":"follower"})", GuestMode::follower},
-        {R"({"teamId":"t1"})", GuestMode::follower},
-        {R"({"teamId":"t1","mode":null})", GuestMode::follower},
-        {R"({"teamId":"t1","mode":"Admin"})", GuestMode::follower},
-        {R"({"teamId":"t1","mode":"owner"})", GuestMode::follower},
-        {R"({"teamId":"t1","mode":1})", GuestMode::follower},
+        { R"({"teamId":"t1","mode":"admin"})", GuestMode::admin },
+        { R"({"teamId":"t1","mode":"follower"})", GuestMode::follower },
+        { R"({"teamId":"t1"})", GuestMode::follower },
+        { R"({"teamId":"t1","mode":null})", GuestMode::follower },
+        { R"({"teamId":"t1","mode":"Admin"})", GuestMode::follower },
+        { R"({"teamId":"t1","mode":"owner"})", GuestMode::follower },
+        { R"({"teamId":"t1","mode":1})", GuestMode::follower },
     };
     for (const Case& c : cases)
         EXPECT_EQ(GuestTeam::fromJson(parsed(c.text)).mode, c.mode) << c.text;
@@ -38,7 +41,8 @@ TEST_F(GuestTeamTest, ModeFailsClosed)
 
 TEST_F(GuestTeamTest, DefaultsAndRequiredTeamId)
 {
-    const GuestTeam g = GuestTeam::fromJson(parsed(R"({"teamId":"t1","ownerId":null,"viewerOnly":"yes","seeActions":1})"));
+    const GuestTeam g
+        = GuestTeam::fromJson(parsed(R"({"teamId":"t1","ownerId":null,"viewerOnly":"yes","seeActions":1})"));
     EXPECT_EQ(g.ownerId, QString());
     EXPECT_FALSE(g.viewerOnly);
     EXPECT_FALSE(g.seeActions);

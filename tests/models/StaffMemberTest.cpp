@@ -6,14 +6,25 @@
 
 namespace {
 
-class StaffMemberTest : public VkTest {};
+class StaffMemberTest : public VkTest { };
 
 TEST_F(StaffMemberTest, RoleWordsRankInDisplayOrderAndFreeTextLast)
 {
-    const QStringList expected{
-        "Presidente",       "Vicepresidente",        "Dirigente",            "Team manager",     "Allenatore",
-        "Secondo allenatore", "Terzo allenatore",    "Assistente allenatore", "Preparatore atletico",
-        "Personal trainer", "Fisioterapista",        "Medico sociale",       "Scoutman",         "Segnapunti",
+    const QStringList expected {
+        "Presidente",
+        "Vicepresidente",
+        "Dirigente",
+        "Team manager",
+        "Allenatore",
+        "Secondo allenatore",
+        "Terzo allenatore",
+        "Assistente allenatore",
+        "Preparatore atletico",
+        "Personal trainer",
+        "Fisioterapista",
+        "Medico sociale",
+        "Scoutman",
+        "Segnapunti",
     };
     ASSERT_EQ(StaffMember::roleWords(), expected);
     for (int i = 0; i < expected.size(); ++i)
@@ -27,7 +38,7 @@ TEST_F(StaffMemberTest, RoleWordsRankInDisplayOrderAndFreeTextLast)
     staff[1].role = QStringLiteral("Segnapunti");
     staff[2].role = QStringLiteral("Presidente");
     std::stable_sort(staff.begin(), staff.end(),
-                     [](const StaffMember& a, const StaffMember& b) { return a.roleRank() < b.roleRank(); });
+        [](const StaffMember& a, const StaffMember& b) { return a.roleRank() < b.roleRank(); });
     EXPECT_EQ(staff[0].role, QStringLiteral("Presidente"));
     EXPECT_EQ(staff[2].role, QStringLiteral("Kit manager"));
 }

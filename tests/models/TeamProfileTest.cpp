@@ -4,9 +4,12 @@
 
 namespace {
 
-class TeamProfileTest : public VkTest {};
+class TeamProfileTest : public VkTest { };
 
-Json parsed(const char* text) { return *json::parse(QByteArray(text)); }
+Json parsed(const char* text)
+{
+    return *json::parse(QByteArray(text));
+}
 
 TEST_F(TeamProfileTest, MinimalTeamWritesOnlyItsRequiredKeys)
 {
@@ -18,14 +21,15 @@ TEST_F(TeamProfileTest, MinimalTeamWritesOnlyItsRequiredKeys)
 
 TEST_F(TeamProfileTest, FullTeamRoundTrips)
 {
-    const TeamProfile t = TeamProfile::fromJson(parsed(
-        R"({"id":"t1","teamName":"Aquile","label":" U18 ","players":[{"id":"p1","number":7}],)"
-        R"("staff":[{"id":"s1","firstName":"Gio","role":"Allenatore","email":"g@x"}],"captainId":"p1"})"));
+    const TeamProfile t = TeamProfile::fromJson(
+        parsed(R"({"id":"t1","teamName":"Aquile","label":" U18 ","players":[{"id":"p1","number":7}],)"
+               R"("staff":[{"id":"s1","firstName":"Gio","role":"Allenatore","email":"g@x"}],"captainId":"p1"})"));
     const Json written = t.toJson();
-    EXPECT_EQ(json::dump(written["label"]), QStringLiteral("\" U18 \""));  // written untrimmed
+    EXPECT_EQ(json::dump(written["label"]), QStringLiteral("\" U18 \"")); // written untrimmed
     EXPECT_EQ(TeamProfile::fromJson(written), t);
     EXPECT_EQ(t.displayName(), QStringLiteral("U18"));
-    EXPECT_EQ(json::dump(written["staff"]), R"([{"id":"s1","firstName":"Gio","lastName":"","role":"Allenatore","email":"g@x"}])");
+    EXPECT_EQ(json::dump(written["staff"]),
+        R"([{"id":"s1","firstName":"Gio","lastName":"","role":"Allenatore","email":"g@x"}])");
 }
 
 TEST_F(TeamProfileTest, BlankLabelIsNotWrittenAndNameIsShown)
@@ -39,7 +43,8 @@ TEST_F(TeamProfileTest, BlankLabelIsNotWrittenAndNameIsShown)
 TEST_F(TeamProfileTest, MissingIdsAreMadeOnceAndReported)
 {
     bool made = false;
-    const TeamProfile a = TeamProfile::fromJson(parsed(R"({"teamName":"A","players":[{"firstName":"x"}],"staff":[{}]})"), &made);
+    const TeamProfile a
+        = TeamProfile::fromJson(parsed(R"({"teamName":"A","players":[{"firstName":"x"}],"staff":[{}]})"), &made);
     EXPECT_TRUE(made);
     const TeamProfile b = TeamProfile::fromJson(parsed(R"({"id":"","teamName":"B"})"));
     EXPECT_TRUE(a.id.startsWith(u't'));
@@ -69,16 +74,17 @@ TEST_F(TeamProfileTest, BadPlayerOrStaffEntryFailsTheTeam)
 
 TEST_F(TeamProfileTest, CaptainRules)
 {
-    TeamProfile t = TeamProfile::fromJson(parsed(R"({"id":"t1","players":[{"id":"p1","number":3},{"id":"p2","number":9}]})"));
+    TeamProfile t
+        = TeamProfile::fromJson(parsed(R"({"id":"t1","players":[{"id":"p1","number":3},{"id":"p2","number":9}]})"));
     EXPECT_FALSE(t.isCaptain(QString()));
     EXPECT_FALSE(t.captainNumber().has_value());
     t.captainId = QString();
     EXPECT_FALSE(t.isCaptain(QString()));
-    t = t.copyWith({.captainId = QStringLiteral("p2")});
+    t = t.copyWith({ .captainId = QStringLiteral("p2") });
     EXPECT_TRUE(t.isCaptain(QStringLiteral("p2")));
     EXPECT_FALSE(t.isCaptain(QStringLiteral("p1")));
     EXPECT_EQ(t.captainNumber(), 9);
-    t = t.copyWith({.captainId = std::optional<QString>{}});
+    t = t.copyWith({ .captainId = std::optional<QString> {} });
     EXPECT_FALSE(t.captainId.has_value());
     t.captainId = QStringLiteral("gone");
     EXPECT_FALSE(t.captainNumber().has_value());

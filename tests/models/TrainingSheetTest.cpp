@@ -4,21 +4,24 @@
 
 namespace {
 
-class TrainingSheetTest : public VkTest {};
+class TrainingSheetTest : public VkTest { };
 
-Json parsed(const char* text) { return *json::parse(QByteArray(text)); }
+Json parsed(const char* text)
+{
+    return *json::parse(QByteArray(text));
+}
 
 TEST_F(TrainingSheetTest, MinimalLegacySheetReadsWithDefaultsAndWritesTheCurrentForm)
 {
-    const TrainingSheet s = TrainingSheet::fromJson(
-        parsed(R"({"id":"17","blocks":[{"exercises":[{"name":"Run","durationMin":2}]}]})"));
+    const TrainingSheet s
+        = TrainingSheet::fromJson(parsed(R"({"id":"17","blocks":[{"exercises":[{"name":"Run","durationMin":2}]}]})"));
     EXPECT_EQ(s.type, SheetType::session);
     EXPECT_EQ(s.title, QString());
     ASSERT_EQ(s.blocks.size(), 1);
     EXPECT_FALSE(s.blocks[0].phase.has_value());
     EXPECT_EQ(s.blocks[0].exercises[0].durationSec, 120);
     EXPECT_EQ(json::dump(s.toJson()),
-              R"({"id":"17","type":"session","title":"","blocks":[{"exercises":[{"name":"Run","durationSec":120}]}]})");
+        R"({"id":"17","type":"session","title":"","blocks":[{"exercises":[{"name":"Run","durationSec":120}]}]})");
 }
 
 TEST_F(TrainingSheetTest, FullSheetRoundTrips)
@@ -54,16 +57,16 @@ TEST_F(TrainingSheetTest, LenientAndStrictFields)
 
 TEST_F(TrainingSheetTest, PhaseAndExerciseNormalisation)
 {
-    const TrainingSheet s = TrainingSheet::fromJson(parsed(
-        R"({"id":"1","blocks":[{"phase":"Stretching","exercises":[]},{"phase":"Circuito A","exercises":[)"
-        R"({"name":"x","load":60,"musclesPrimary":[" chest","chest",7,"","abs"],"musclesSecondary":"back",)"
-        R"("videoUrl":"  https://example.org/a  "}]}]})"));
+    const TrainingSheet s = TrainingSheet::fromJson(
+        parsed(R"({"id":"1","blocks":[{"phase":"Stretching","exercises":[]},{"phase":"Circuito A","exercises":[)"
+               R"({"name":"x","load":60,"musclesPrimary":[" chest","chest",7,"","abs"],"musclesSecondary":"back",)"
+               R"("videoUrl":"  https://example.org/a  "}]}]})"));
     EXPECT_EQ(s.blocks[0].phase, QStringLiteral("Allungamento"));
     EXPECT_EQ(s.blocks[1].phase, QStringLiteral("Circuito A"));
     const SheetExercise& e = s.blocks[1].exercises[0];
     EXPECT_EQ(e.load, 60.0);
     EXPECT_EQ(e.loadLabel(), QStringLiteral("60 kg"));
-    EXPECT_EQ(e.musclesPrimary, (QStringList{"chest", "abs"}));
+    EXPECT_EQ(e.musclesPrimary, (QStringList { "chest", "abs" }));
     EXPECT_TRUE(e.musclesSecondary.isEmpty());
     EXPECT_EQ(e.videoUrl, QStringLiteral("https://example.org/a"));
     const Json written = s.toJson();
@@ -76,7 +79,8 @@ TEST_F(TrainingSheetTest, DurationAndLoadLabels)
     struct Case {
         int seconds;
         const char* label;
-    } durations[] = {{0, "0s"}, {45, "45s"}, {59, "59s"}, {60, "1m"}, {61, "1m 1s"}, {90, "1m 30s"}, {600, "10m"}, {3725, "62m 5s"}};
+    } durations[] = { { 0, "0s" }, { 45, "45s" }, { 59, "59s" }, { 60, "1m" }, { 61, "1m 1s" }, { 90, "1m 30s" },
+        { 600, "10m" }, { 3725, "62m 5s" } };
     for (const Case& c : durations) {
         SheetExercise e;
         e.durationSec = c.seconds;
@@ -87,7 +91,7 @@ TEST_F(TrainingSheetTest, DurationAndLoadLabels)
     struct LoadCase {
         double kg;
         const char* label;
-    } loads[] = {{60.0, "60 kg"}, {62.5, "62.5 kg"}, {0.1, "0.1 kg"}, {2.25, "2.25 kg"}, {0.0, "0 kg"}};
+    } loads[] = { { 60.0, "60 kg" }, { 62.5, "62.5 kg" }, { 0.1, "0.1 kg" }, { 2.25, "2.25 kg" }, { 0.0, "0 kg" } };
     for (const LoadCase& c : loads) {
         SheetExercise e;
         e.load = c.kg;

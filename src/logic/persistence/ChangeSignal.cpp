@@ -8,7 +8,10 @@ std::function<void()>& hook()
 }
 } // namespace
 
-void ChangeSignal::setHook(std::function<void()> h) { hook() = std::move(h); }
+void ChangeSignal::setHook(std::function<void()> h)
+{
+    hook() = std::move(h);
+}
 
 void ChangeSignal::notify()
 {

@@ -6,7 +6,10 @@ DataEpoch* DataEpoch::instance()
     return &epoch;
 }
 
-int DataEpoch::changes() { return instance()->changes_; }
+int DataEpoch::changes()
+{
+    return instance()->changes_;
+}
 
 void DataEpoch::bump()
 {

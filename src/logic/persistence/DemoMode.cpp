@@ -6,7 +6,10 @@ DemoMode* DemoMode::instance()
     return &mode;
 }
 
-bool DemoMode::active() { return instance()->depth_ > 0; }
+bool DemoMode::active()
+{
+    return instance()->depth_ > 0;
+}
 
 void DemoMode::setDepth(int depth)
 {
@@ -16,8 +19,17 @@ void DemoMode::setDepth(int depth)
         Q_EMIT changed();
 }
 
-DemoMode::Session::Session() { instance()->setDepth(instance()->depth_ + 1); }
+DemoMode::Session::Session()
+{
+    instance()->setDepth(instance()->depth_ + 1);
+}
 
-DemoMode::Session::~Session() { instance()->setDepth(instance()->depth_ - 1); }
+DemoMode::Session::~Session()
+{
+    instance()->setDepth(instance()->depth_ - 1);
+}
 
-void DemoMode::resetForTests() { instance()->setDepth(0); }
+void DemoMode::resetForTests()
+{
+    instance()->setDepth(0);
+}

@@ -22,8 +22,7 @@ public:
     };
 
     // Runs `body` with demo mode on; demo mode ends also when the body throws.
-    template <class Body>
-    static decltype(auto) run(Body&& body)
+    template <class Body> static decltype(auto) run(Body&& body)
     {
         Session session;
         return std::forward<Body>(body)();

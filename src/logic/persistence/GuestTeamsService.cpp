@@ -11,7 +11,7 @@ namespace {
 const QString kKey = QStringLiteral("guest_teams_v1");
 
 struct Registry {
-    Json entries = Json::object();  // the stored object, readable and unreadable entries alike
+    Json entries = Json::object(); // the stored object, readable and unreadable entries alike
     bool readable = true;
     std::optional<QString> unreadableText;
 };
@@ -103,7 +103,10 @@ bool GuestTeamsService::isReadOnly(const QString& teamId)
     return !registryReadable() || readOnlyIds().contains(teamId);
 }
 
-bool GuestTeamsService::registryReadable() { return readRegistry().readable; }
+bool GuestTeamsService::registryReadable()
+{
+    return readRegistry().readable;
+}
 
 WriteResult GuestTeamsService::add(const GuestTeam& guest)
 {

@@ -15,8 +15,8 @@
 // cannot be read every team counts as read-only.
 class GuestTeamsService {
 public:
-    static QSet<QString> ids();          // every guest id, readable or not
-    static QSet<QString> readOnlyIds();  // followed copies and entries that cannot be read
+    static QSet<QString> ids(); // every guest id, readable or not
+    static QSet<QString> readOnlyIds(); // followed copies and entries that cannot be read
     static std::optional<GuestTeam> get(const QString& teamId);
     static QList<GuestTeam> all();
     static bool isReadOnly(const QString& teamId);

@@ -13,15 +13,21 @@ const QString kHints = QStringLiteral("onboarding_hints_dismissed_v1");
 WriteResult storeSorted(const QSet<QString>& ids)
 {
     QStringList list(ids.begin(), ids.end());
-    std::sort(list.begin(), list.end());  // plain code-unit order, independent of the locale
+    std::sort(list.begin(), list.end()); // plain code-unit order, independent of the locale
     return writeResultOf(Preferences::store().setStringList(kHints, list));
 }
 
 } // namespace
 
-bool OnboardingService::tourSeen() { return Preferences::store().getBool(kTourSeen).value_or(false); }
+bool OnboardingService::tourSeen()
+{
+    return Preferences::store().getBool(kTourSeen).value_or(false);
+}
 
-WriteResult OnboardingService::markTourSeen() { return writeResultOf(Preferences::store().setBool(kTourSeen, true)); }
+WriteResult OnboardingService::markTourSeen()
+{
+    return writeResultOf(Preferences::store().setBool(kTourSeen, true));
+}
 
 QSet<QString> OnboardingService::dismissedHints()
 {
@@ -36,7 +42,10 @@ WriteResult OnboardingService::dismissHint(const QString& id)
     return storeSorted(ids);
 }
 
-WriteResult OnboardingService::resetHints() { return writeResultOf(Preferences::store().remove(kHints)); }
+WriteResult OnboardingService::resetHints()
+{
+    return writeResultOf(Preferences::store().remove(kHints));
+}
 
 Json OnboardingService::toJson()
 {

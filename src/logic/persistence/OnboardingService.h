@@ -13,8 +13,8 @@ public:
     static WriteResult markTourSeen();
 
     static QSet<QString> dismissedHints();
-    static WriteResult dismissHint(const QString& id);  // stored as a sorted list
-    static WriteResult resetHints();                    // every hint card shows again
+    static WriteResult dismissHint(const QString& id); // stored as a sorted list
+    static WriteResult resetHints(); // every hint card shows again
 
     // The backup's block {"tourSeen", "hintsDismissed"}.
     static Json toJson();

@@ -19,7 +19,10 @@ void PersistenceHealth::report(const QString& storeName, bool complete)
         partial().insert(storeName);
 }
 
-bool PersistenceHealth::hasPartialRead() { return !partial().isEmpty(); }
+bool PersistenceHealth::hasPartialRead()
+{
+    return !partial().isEmpty();
+}
 
 QStringList PersistenceHealth::partialStores()
 {
@@ -28,4 +31,7 @@ QStringList PersistenceHealth::partialStores()
     return names;
 }
 
-void PersistenceHealth::resetForTests() { partial().clear(); }
+void PersistenceHealth::resetForTests()
+{
+    partial().clear();
+}

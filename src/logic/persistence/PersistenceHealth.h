@@ -10,6 +10,6 @@ class PersistenceHealth {
 public:
     static void report(const QString& storeName, bool complete);
     static bool hasPartialRead();
-    static QStringList partialStores();  // sorted
+    static QStringList partialStores(); // sorted
     static void resetForTests();
 };

@@ -11,9 +11,18 @@ ReadOnlyMode* ReadOnlyMode::instance()
     return &mode;
 }
 
-bool ReadOnlyMode::active() { return instance()->active_; }
-bool ReadOnlyMode::viewerOnly() { return instance()->viewerOnly_; }
-bool ReadOnlyMode::seeActions() { return instance()->seeActions_; }
+bool ReadOnlyMode::active()
+{
+    return instance()->active_;
+}
+bool ReadOnlyMode::viewerOnly()
+{
+    return instance()->viewerOnly_;
+}
+bool ReadOnlyMode::seeActions()
+{
+    return instance()->seeActions_;
+}
 
 bool ReadOnlyMode::blocksWrites()
 {
@@ -27,7 +36,10 @@ bool ReadOnlyMode::blocksWrites()
     const auto activeId = TeamsService::activeId();
     return activeId && GuestTeamsService::isReadOnly(*activeId);
 }
-int ReadOnlyMode::trustedDepth() { return instance()->trustedDepth_; }
+int ReadOnlyMode::trustedDepth()
+{
+    return instance()->trustedDepth_;
+}
 
 void ReadOnlyMode::set(bool active, bool viewerOnly, bool seeActions)
 {
@@ -68,7 +80,10 @@ void ReadOnlyMode::refresh()
     }
 }
 
-ReadOnlyMode::TrustedWrites::TrustedWrites() { ++instance()->trustedDepth_; }
+ReadOnlyMode::TrustedWrites::TrustedWrites()
+{
+    ++instance()->trustedDepth_;
+}
 
 ReadOnlyMode::TrustedWrites::~TrustedWrites()
 {
@@ -76,7 +91,10 @@ ReadOnlyMode::TrustedWrites::~TrustedWrites()
         refresh();
 }
 
-void ReadOnlyMode::setAnonymousUserCheck(std::function<bool()> check) { instance()->anonymousCheck_ = std::move(check); }
+void ReadOnlyMode::setAnonymousUserCheck(std::function<bool()> check)
+{
+    instance()->anonymousCheck_ = std::move(check);
+}
 
 void ReadOnlyMode::resetForTests()
 {

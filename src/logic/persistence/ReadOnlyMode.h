@@ -45,8 +45,7 @@ public:
 
     // Runs `action` inside a trusted scope and returns its result; a thrown error
     // still closes the scope (and refreshes) before it reaches the caller.
-    template <class Action>
-    static decltype(auto) suspendDuring(Action&& action)
+    template <class Action> static decltype(auto) suspendDuring(Action&& action)
     {
         TrustedWrites scope;
         return std::forward<Action>(action)();

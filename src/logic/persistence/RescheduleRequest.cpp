@@ -8,7 +8,10 @@ std::function<void()>& hook()
 }
 } // namespace
 
-void RescheduleRequest::setHook(std::function<void()> h) { hook() = std::move(h); }
+void RescheduleRequest::setHook(std::function<void()> h)
+{
+    hook() = std::move(h);
+}
 
 void RescheduleRequest::raise()
 {

@@ -1,6 +1,8 @@
 #include "logic/persistence/ScheduleService.h"
 
+#include "logic/demo/DemoData.h"
 #include "logic/persistence/ChangeSignal.h"
+#include "logic/persistence/DemoMode.h"
 #include "logic/persistence/PersistenceHealth.h"
 #include "logic/persistence/RecordIds.h"
 #include "logic/persistence/RescheduleRequest.h"
@@ -24,8 +26,8 @@ bool& partialFlag()
 
 const UnreadableKeeper::Readable& readableEvent()
 {
-    static const UnreadableKeeper::Readable readable =
-        UnreadableKeeper::readableBy([](const Json& j) { return ScheduleEvent::fromJson(j); });
+    static const UnreadableKeeper::Readable readable
+        = UnreadableKeeper::readableBy([](const Json& j) { return ScheduleEvent::fromJson(j); });
     return readable;
 }
 
@@ -47,8 +49,9 @@ WriteResult writeEvents(const QList<ScheduleEvent>& events)
 
 QList<ScheduleEvent> readEvents()
 {
-    auto list = UnreadableKeeper::readTolerant<ScheduleEvent>(
-        UnreadableKeeper::storedText(Preferences::store(), kEvents), [](const Json& j) { return ScheduleEvent::fromJson(j); });
+    auto list
+        = UnreadableKeeper::readTolerant<ScheduleEvent>(UnreadableKeeper::storedText(Preferences::store(), kEvents),
+            [](const Json& j) { return ScheduleEvent::fromJson(j); });
     partialFlag() = list.partial;
     PersistenceHealth::report(QStringLiteral("schedule"), !list.partial);
     // An empty id would make every such event one and the same record for updates and
@@ -81,7 +84,12 @@ WriteResult saveGuarded(const QList<ScheduleEvent>& events)
 
 } // namespace
 
-QList<ScheduleEvent> ScheduleService::load() { return readEvents(); }
+QList<ScheduleEvent> ScheduleService::load()
+{
+    if (DemoMode::active())
+        return DemoData::events();
+    return readEvents();
+}
 
 QList<ScheduleEvent> ScheduleService::loadForActiveTeam()
 {
@@ -136,6 +144,12 @@ WriteResult ScheduleService::clear()
     return writeResultOf(ok);
 }
 
-WriteResult ScheduleService::saveAll(const QList<ScheduleEvent>& events) { return saveGuarded(events); }
+WriteResult ScheduleService::saveAll(const QList<ScheduleEvent>& events)
+{
+    return saveGuarded(events);
+}
 
-bool ScheduleService::lastReadPartial() { return partialFlag(); }
+bool ScheduleService::lastReadPartial()
+{
+    return partialFlag();
+}

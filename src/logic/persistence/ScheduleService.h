@@ -11,7 +11,7 @@
 class ScheduleService {
 public:
     static QList<ScheduleEvent> load();
-    static QList<ScheduleEvent> loadForActiveTeam();  // empty without an active team
+    static QList<ScheduleEvent> loadForActiveTeam(); // empty without an active team
 
     // Inserts or replaces by id. An event without team joins the active team; one
     // without id gets a new one.

@@ -7,7 +7,10 @@ const QString kMatrixInput = QStringLiteral("scouting_matrix_input_v1");
 const QString kTrajectoryFirst = QStringLiteral("scouting_trajectory_first_v1");
 } // namespace
 
-bool ScoutingSettingsService::matrixInput() { return Preferences::store().getBool(kMatrixInput).value_or(false); }
+bool ScoutingSettingsService::matrixInput()
+{
+    return Preferences::store().getBool(kMatrixInput).value_or(false);
+}
 
 WriteResult ScoutingSettingsService::setMatrixInput(bool value)
 {

@@ -5,13 +5,13 @@
 
 const QStringList& SoundSettings::startSounds()
 {
-    static const QStringList keys{QStringLiteral("beep"), QStringLiteral("whistle"), QStringLiteral("bell")};
+    static const QStringList keys { QStringLiteral("beep"), QStringLiteral("whistle"), QStringLiteral("bell") };
     return keys;
 }
 
 const QStringList& SoundSettings::doneSounds()
 {
-    static const QStringList keys{QStringLiteral("arpeggio"), QStringLiteral("confetti"), QStringLiteral("fanfare")};
+    static const QStringList keys { QStringLiteral("arpeggio"), QStringLiteral("confetti"), QStringLiteral("fanfare") };
     return keys;
 }
 

@@ -17,17 +17,17 @@ struct SoundSettingsChanges {
 // The sound cues of guided training sessions.
 struct SoundSettings {
     bool enabled = true;
-    double volume = 0.8;  // 0..1
+    double volume = 0.8; // 0..1
     bool vibration = true;
     QString startSound = QStringLiteral("bell");
     QString doneSound = QStringLiteral("fanfare");
 
     // The known keys in the order the settings screen offers them.
-    static const QStringList& startSounds();  // beep, whistle, bell
-    static const QStringList& doneSounds();   // arpeggio, confetti, fanfare
-    static QString validStartSound(const std::optional<QString>& key);  // unknown -> "bell"
-    static QString validDoneSound(const std::optional<QString>& key);   // unknown -> "fanfare"
-    static double clampVolume(double volume);                          // to 0..1; NaN -> the default
+    static const QStringList& startSounds(); // beep, whistle, bell
+    static const QStringList& doneSounds(); // arpeggio, confetti, fanfare
+    static QString validStartSound(const std::optional<QString>& key); // unknown -> "bell"
+    static QString validDoneSound(const std::optional<QString>& key); // unknown -> "fanfare"
+    static double clampVolume(double volume); // to 0..1; NaN -> the default
 
     // The backup's block. Wrong types for "enabled", "volume" or "vibration" throw
     // JsonFormatError; unknown sound keys fall back to the defaults.

@@ -1,5 +1,6 @@
 #include "logic/persistence/TeamsService.h"
 
+#include "logic/demo/DemoData.h"
 #include "logic/persistence/ChangeSignal.h"
 #include "logic/persistence/DemoMode.h"
 #include "logic/persistence/PersistenceHealth.h"
@@ -26,8 +27,8 @@ bool& partialFlag()
 
 const UnreadableKeeper::Readable& readableTeam()
 {
-    static const UnreadableKeeper::Readable readable =
-        UnreadableKeeper::readableBy([](const Json& j) { return TeamProfile::fromJson(j); });
+    static const UnreadableKeeper::Readable readable
+        = UnreadableKeeper::readableBy([](const Json& j) { return TeamProfile::fromJson(j); });
     return readable;
 }
 
@@ -56,7 +57,7 @@ void importLegacyTeam()
             try {
                 if (parsed && parsed->is_object()) {
                     const TeamProfile team = TeamProfile::fromJson(*parsed);
-                    if (writeTeams({team}) == WriteResult::saved)
+                    if (writeTeams({ team }) == WriteResult::saved)
                         prefs.setString(kActive, team.id);
                 }
             } catch (const std::exception& e) {
@@ -71,8 +72,8 @@ QList<TeamProfile> readTeams()
 {
     PreferenceStore& prefs = Preferences::store();
     bool madeIds = false;
-    auto list = UnreadableKeeper::readTolerant<TeamProfile>(
-        UnreadableKeeper::storedText(prefs, kTeams), [&madeIds](const Json& j) { return TeamProfile::fromJson(j, &madeIds); });
+    auto list = UnreadableKeeper::readTolerant<TeamProfile>(UnreadableKeeper::storedText(prefs, kTeams),
+        [&madeIds](const Json& j) { return TeamProfile::fromJson(j, &madeIds); });
     partialFlag() = list.partial;
     PersistenceHealth::report(QStringLiteral("teams"), !list.partial);
     // Records stored without ids got new ones: store them now so every later read
@@ -82,7 +83,10 @@ QList<TeamProfile> readTeams()
     return list.records;
 }
 
-std::optional<QString> storedActiveId() { return Preferences::store().getString(kActive); }
+std::optional<QString> storedActiveId()
+{
+    return Preferences::store().getString(kActive);
+}
 
 WriteResult storeActiveId(const std::optional<QString>& id)
 {
@@ -96,12 +100,16 @@ WriteResult storeActiveId(const std::optional<QString>& id)
 
 QList<TeamProfile> TeamsService::loadAll()
 {
+    if (DemoMode::active())
+        return { DemoData::team() };
     importLegacyTeam();
     return readTeams();
 }
 
 std::optional<TeamProfile> TeamsService::loadActive()
 {
+    if (DemoMode::active())
+        return DemoData::team();
     importLegacyTeam();
     const QList<TeamProfile> teams = readTeams();
     if (teams.isEmpty())
@@ -126,7 +134,7 @@ std::optional<QString> TeamsService::activeId()
 std::optional<TeamProfile> TeamsService::create(const QString& name)
 {
     if (DemoMode::active())
-        return std::nullopt;
+        return DemoData::team();
     importLegacyTeam();
     QList<TeamProfile> teams = readTeams();
     const TeamProfile team = TeamProfile::make(name);
@@ -174,7 +182,8 @@ WriteResult TeamsService::replaceAll(const QList<TeamProfile>& given, const std:
     PreferenceStore& prefs = Preferences::store();
     bool ok = prefs.setBool(kMigrated, true);
     std::optional<QString> active;
-    if (activeTeamId && std::any_of(teams.begin(), teams.end(), [&](const TeamProfile& t) { return t.id == *activeTeamId; }))
+    if (activeTeamId
+        && std::any_of(teams.begin(), teams.end(), [&](const TeamProfile& t) { return t.id == *activeTeamId; }))
         active = activeTeamId;
     else if (!teams.isEmpty())
         active = teams.first().id;
@@ -196,8 +205,8 @@ WriteResult TeamsService::remove(const QString& id)
         return result;
     bool ok = true;
     if (storedActiveId() == id) {
-        ok = storeActiveId(teams.isEmpty() ? std::nullopt : std::optional<QString>(teams.first().id)) ==
-             WriteResult::saved;
+        ok = storeActiveId(teams.isEmpty() ? std::nullopt : std::optional<QString>(teams.first().id))
+            == WriteResult::saved;
         ReadOnlyMode::refresh();
     }
     RescheduleRequest::raise();
@@ -229,4 +238,7 @@ WriteResult TeamsService::clear()
     return writeResultOf(ok);
 }
 
-bool TeamsService::lastReadPartial() { return partialFlag(); }
+bool TeamsService::lastReadPartial()
+{
+    return partialFlag();
+}

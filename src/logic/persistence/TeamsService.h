@@ -21,11 +21,11 @@ public:
     // A new team with a new id that becomes active; nothing when it could not be
     // stored. In demo mode the demo team, with nothing stored.
     static std::optional<TeamProfile> create(const QString& name);
-    static WriteResult save(const TeamProfile& team);  // insert or replace by id
+    static WriteResult save(const TeamProfile& team); // insert or replace by id
     // Replaces the whole list; the active team becomes `activeTeamId` when a given
     // team has it, else the first team.
     static WriteResult replaceAll(const QList<TeamProfile>& teams, const std::optional<QString>& activeTeamId);
-    static WriteResult remove(const QString& id);  // the team record only, not its data
+    static WriteResult remove(const QString& id); // the team record only, not its data
     static WriteResult setActive(const QString& id);
     static WriteResult clear();
 

@@ -1,6 +1,8 @@
 #include "logic/persistence/TrainingSheetService.h"
 
+#include "logic/demo/DemoData.h"
 #include "logic/persistence/ChangeSignal.h"
+#include "logic/persistence/DemoMode.h"
 #include "logic/persistence/PersistenceHealth.h"
 #include "logic/persistence/RecordIds.h"
 #include "logic/persistence/StoreGuard.h"
@@ -18,11 +20,9 @@ const QString kCatalog = QStringLiteral("exercise_catalog_v1");
 const QString kSort = QStringLiteral("training_sheets_sort_v1");
 
 // What differs between the two lists: key, health name, reader.
-template <class T>
-struct ListKind;
+template <class T> struct ListKind;
 
-template <>
-struct ListKind<TrainingSheet> {
+template <> struct ListKind<TrainingSheet> {
     static const QString& key() { return kSheets; }
     static QString healthName() { return QStringLiteral("sheets"); }
     static bool& partial()
@@ -32,8 +32,7 @@ struct ListKind<TrainingSheet> {
     }
 };
 
-template <>
-struct ListKind<ExerciseCatalogItem> {
+template <> struct ListKind<ExerciseCatalogItem> {
     static const QString& key() { return kCatalog; }
     static QString healthName() { return QStringLiteral("catalog"); }
     static bool& partial()
@@ -43,15 +42,14 @@ struct ListKind<ExerciseCatalogItem> {
     }
 };
 
-template <class T>
-const UnreadableKeeper::Readable& readable()
+template <class T> const UnreadableKeeper::Readable& readable()
 {
-    static const UnreadableKeeper::Readable r = UnreadableKeeper::readableBy([](const Json& j) { return T::fromJson(j); });
+    static const UnreadableKeeper::Readable r
+        = UnreadableKeeper::readableBy([](const Json& j) { return T::fromJson(j); });
     return r;
 }
 
-template <class T>
-QSet<QString> idsOf(const QList<T>& records)
+template <class T> QSet<QString> idsOf(const QList<T>& records)
 {
     QSet<QString> ids;
     for (const T& r : records)
@@ -60,8 +58,7 @@ QSet<QString> idsOf(const QList<T>& records)
 }
 
 // Gives every record without an id a fresh one; true when any was given.
-template <class T>
-bool fillMissingIds(QList<T>& records, QSet<QString> taken)
+template <class T> bool fillMissingIds(QList<T>& records, QSet<QString> taken)
 {
     bool made = false;
     for (T& r : records) {
@@ -74,8 +71,7 @@ bool fillMissingIds(QList<T>& records, QSet<QString> taken)
     return made;
 }
 
-template <class T>
-WriteResult writeList(const QList<T>& records)
+template <class T> WriteResult writeList(const QList<T>& records)
 {
     Json list = Json::array();
     for (const T& r : records)
@@ -83,11 +79,11 @@ WriteResult writeList(const QList<T>& records)
     return UnreadableKeeper::writeTolerant(Preferences::store(), ListKind<T>::key(), list, readable<T>());
 }
 
-template <class T>
-QList<T> readList()
+template <class T> QList<T> readList()
 {
-    auto list = UnreadableKeeper::readTolerant<T>(UnreadableKeeper::storedText(Preferences::store(), ListKind<T>::key()),
-                                                  [](const Json& j) { return T::fromJson(j); });
+    auto list
+        = UnreadableKeeper::readTolerant<T>(UnreadableKeeper::storedText(Preferences::store(), ListKind<T>::key()),
+            [](const Json& j) { return T::fromJson(j); });
     ListKind<T>::partial() = list.partial;
     PersistenceHealth::report(ListKind<T>::healthName(), !list.partial);
     if (fillMissingIds(list.records, idsOf(list.records)) && writeList(list.records) != WriteResult::saved)
@@ -95,8 +91,7 @@ QList<T> readList()
     return list.records;
 }
 
-template <class T>
-WriteResult saveGuarded(const QList<T>& records)
+template <class T> WriteResult saveGuarded(const QList<T>& records)
 {
     if (StoreGuard::refusesRecordWrite())
         return WriteResult::refused;
@@ -108,8 +103,7 @@ WriteResult saveGuarded(const QList<T>& records)
     return result;
 }
 
-template <class T>
-void upsert(QList<T>& records, const T& record)
+template <class T> void upsert(QList<T>& records, const T& record)
 {
     auto it = std::find_if(records.begin(), records.end(), [&record](const T& r) { return r.id == record.id; });
     if (it != records.end())
@@ -118,8 +112,7 @@ void upsert(QList<T>& records, const T& record)
         records.append(record);
 }
 
-template <class T>
-WriteResult addOrUpdate(T record)
+template <class T> WriteResult addOrUpdate(T record)
 {
     if (StoreGuard::refusesRecordWrite())
         return WriteResult::refused;
@@ -130,8 +123,7 @@ WriteResult addOrUpdate(T record)
     return saveGuarded(records);
 }
 
-template <class T, class Record>
-WriteResult deleteById(const QString& id, Record recordInTrash)
+template <class T, class Record> WriteResult deleteById(const QString& id, Record recordInTrash)
 {
     if (StoreGuard::refusesRecordWrite())
         return WriteResult::refused;
@@ -143,13 +135,12 @@ WriteResult deleteById(const QString& id, Record recordInTrash)
     return saveGuarded(records);
 }
 
-template <class T>
-TrainingSheetService::MergeOutcome merge(const QList<T>& given)
+template <class T> TrainingSheetService::MergeOutcome merge(const QList<T>& given)
 {
     if (given.isEmpty())
         return {};
     if (StoreGuard::refusesRecordWrite())
-        return {WriteResult::refused, int(given.size())};
+        return { WriteResult::refused, int(given.size()) };
     QList<T> records = readList<T>();
     QSet<QString> taken = idsOf(records);
     for (T record : given) {
@@ -160,12 +151,17 @@ TrainingSheetService::MergeOutcome merge(const QList<T>& given)
         }
         upsert(records, record);
     }
-    return {saveGuarded(records), int(given.size())};
+    return { saveGuarded(records), int(given.size()) };
 }
 
 } // namespace
 
-QList<TrainingSheet> TrainingSheetService::loadSheets() { return readList<TrainingSheet>(); }
+QList<TrainingSheet> TrainingSheetService::loadSheets()
+{
+    if (DemoMode::active())
+        return DemoData::sheets();
+    return readList<TrainingSheet>();
+}
 
 QList<TrainingSheet> TrainingSheetService::loadSheetsOfActiveTeam()
 {
@@ -211,13 +207,22 @@ WriteResult TrainingSheetService::replaceSheetsOfActiveTeam(const QList<Training
     return saveGuarded(result);
 }
 
-QList<ExerciseCatalogItem> TrainingSheetService::loadCatalog() { return readList<ExerciseCatalogItem>(); }
+QList<ExerciseCatalogItem> TrainingSheetService::loadCatalog()
+{
+    if (DemoMode::active())
+        return DemoData::catalog();
+    return readList<ExerciseCatalogItem>();
+}
 
-WriteResult TrainingSheetService::addOrUpdateCatalogItem(const ExerciseCatalogItem& item) { return addOrUpdate(item); }
+WriteResult TrainingSheetService::addOrUpdateCatalogItem(const ExerciseCatalogItem& item)
+{
+    return addOrUpdate(item);
+}
 
 WriteResult TrainingSheetService::deleteCatalogItem(const QString& id)
 {
-    return deleteById<ExerciseCatalogItem>(id, [](const ExerciseCatalogItem& c) { return TrashRecorder::catalogItem(c); });
+    return deleteById<ExerciseCatalogItem>(
+        id, [](const ExerciseCatalogItem& c) { return TrashRecorder::catalogItem(c); });
 }
 
 TrainingSheetService::MergeOutcome TrainingSheetService::mergeCatalog(const QList<ExerciseCatalogItem>& items)
@@ -225,7 +230,10 @@ TrainingSheetService::MergeOutcome TrainingSheetService::mergeCatalog(const QLis
     return merge(items);
 }
 
-std::optional<QString> TrainingSheetService::loadSortMode() { return Preferences::store().getString(kSort); }
+std::optional<QString> TrainingSheetService::loadSortMode()
+{
+    return Preferences::store().getString(kSort);
+}
 
 WriteResult TrainingSheetService::saveSortMode(const QString& mode)
 {
@@ -250,10 +258,22 @@ WriteResult TrainingSheetService::clear()
     return writeResultOf(ok);
 }
 
-WriteResult TrainingSheetService::saveSheets(const QList<TrainingSheet>& sheets) { return saveGuarded(sheets); }
+WriteResult TrainingSheetService::saveSheets(const QList<TrainingSheet>& sheets)
+{
+    return saveGuarded(sheets);
+}
 
-WriteResult TrainingSheetService::saveCatalog(const QList<ExerciseCatalogItem>& items) { return saveGuarded(items); }
+WriteResult TrainingSheetService::saveCatalog(const QList<ExerciseCatalogItem>& items)
+{
+    return saveGuarded(items);
+}
 
-bool TrainingSheetService::sheetsPartial() { return ListKind<TrainingSheet>::partial(); }
+bool TrainingSheetService::sheetsPartial()
+{
+    return ListKind<TrainingSheet>::partial();
+}
 
-bool TrainingSheetService::catalogPartial() { return ListKind<ExerciseCatalogItem>::partial(); }
+bool TrainingSheetService::catalogPartial()
+{
+    return ListKind<ExerciseCatalogItem>::partial();
+}

@@ -20,7 +20,7 @@ class TrainingSheetService {
 public:
     struct MergeOutcome {
         WriteResult result = WriteResult::saved;
-        int count = 0;  // records given (updated and added alike)
+        int count = 0; // records given (updated and added alike)
     };
 
     static QList<TrainingSheet> loadSheets();

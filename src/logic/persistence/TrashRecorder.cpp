@@ -8,10 +8,22 @@ std::unique_ptr<TrashRecorder>& installed()
 }
 } // namespace
 
-void TrashRecorder::install(std::unique_ptr<TrashRecorder> recorder) { installed() = std::move(recorder); }
+void TrashRecorder::install(std::unique_ptr<TrashRecorder> recorder)
+{
+    installed() = std::move(recorder);
+}
 
-bool TrashRecorder::event(const ScheduleEvent& e) { return installed() && installed()->recordEvent(e); }
+bool TrashRecorder::event(const ScheduleEvent& e)
+{
+    return installed() && installed()->recordEvent(e);
+}
 
-bool TrashRecorder::sheet(const TrainingSheet& s) { return installed() && installed()->recordSheet(s); }
+bool TrashRecorder::sheet(const TrainingSheet& s)
+{
+    return installed() && installed()->recordSheet(s);
+}
 
-bool TrashRecorder::catalogItem(const ExerciseCatalogItem& c) { return installed() && installed()->recordCatalogItem(c); }
+bool TrashRecorder::catalogItem(const ExerciseCatalogItem& c)
+{
+    return installed() && installed()->recordCatalogItem(c);
+}

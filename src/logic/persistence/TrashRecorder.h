@@ -17,7 +17,7 @@ public:
     virtual bool recordSheet(const TrainingSheet& sheet) = 0;
     virtual bool recordCatalogItem(const ExerciseCatalogItem& item) = 0;
 
-    static void install(std::unique_ptr<TrashRecorder> recorder);  // nullptr removes it
+    static void install(std::unique_ptr<TrashRecorder> recorder); // nullptr removes it
     static bool event(const ScheduleEvent& event);
     static bool sheet(const TrainingSheet& sheet);
     static bool catalogItem(const ExerciseCatalogItem& item);

@@ -26,13 +26,13 @@ std::optional<QString> UnreadableKeeper::storedText(const PreferenceStore& prefs
 namespace {
 
 struct Collected {
-    std::optional<Json> kept;  // nothing when an unreadable text could not be copied aside
+    std::optional<Json> kept; // nothing when an unreadable text could not be copied aside
     bool unreadableText = false;
 };
 
 Collected collectEntries(PreferenceStore& prefs, const QString& key, const UnreadableKeeper::Readable& readable)
 {
-    Collected c{Json::array(), false};
+    Collected c { Json::array(), false };
     const auto text = UnreadableKeeper::storedText(prefs, key);
     if (!text)
         return c;
@@ -57,8 +57,8 @@ std::optional<Json> UnreadableKeeper::collect(PreferenceStore& prefs, const QStr
     return collectEntries(prefs, key, readable).kept;
 }
 
-WriteResult UnreadableKeeper::writeTolerant(PreferenceStore& prefs, const QString& key, const Json& records,
-                                            const Readable& readable)
+WriteResult UnreadableKeeper::writeTolerant(
+    PreferenceStore& prefs, const QString& key, const Json& records, const Readable& readable)
 {
     const Collected c = collectEntries(prefs, key, readable);
     if (!c.kept) {

@@ -12,11 +12,10 @@
 
 class PreferenceStore;
 
-template <class T>
-struct TolerantList {
+template <class T> struct TolerantList {
     QList<T> records;
-    bool partial = false;         // some stored entries, or the whole text, could not be read
-    bool unreadableText = false;  // the text is not a JSON list at all
+    bool partial = false; // some stored entries, or the whole text, could not be read
+    bool unreadableText = false; // the text is not a JSON list at all
 };
 
 // Tolerant reading and writing of a preference key that holds a JSON list of records.
@@ -57,8 +56,7 @@ public:
     }
 
     // A predicate that tells whether `fromJson` reads an element.
-    template <class FromJson>
-    static Readable readableBy(FromJson fromJson)
+    template <class FromJson> static Readable readableBy(FromJson fromJson)
     {
         return [fromJson](const Json& element) {
             if (!element.is_object())
@@ -80,8 +78,8 @@ public:
     // Writes `records` (a JSON array) followed by the kept unreadable entries. An
     // unreadable text is never replaced by an empty list: it stays where it is (and
     // aside). Fails without writing when the copy aside cannot be stored.
-    static WriteResult writeTolerant(PreferenceStore& prefs, const QString& key, const Json& records,
-                                     const Readable& readable);
+    static WriteResult writeTolerant(
+        PreferenceStore& prefs, const QString& key, const Json& records, const Readable& readable);
 
     // Copies an unreadable text aside: under key + "_corrupt", or, when that is taken
     // by a different text, the next free key + "_corrupt_2", "_corrupt_3" ... An earlier

@@ -4,4 +4,7 @@
 // changed nothing and is not a failure of the storage; screens can say which.
 enum class WriteResult { saved, refused, failed };
 
-inline WriteResult writeResultOf(bool stored) { return stored ? WriteResult::saved : WriteResult::failed; }
+inline WriteResult writeResultOf(bool stored)
+{
+    return stored ? WriteResult::saved : WriteResult::failed;
+}

@@ -16,7 +16,7 @@ protected:
 TEST_F(ChangeSignalTest, NotifyCallsTheInstalledHookOnly)
 {
     ChangeSignal::setHook(nullptr);
-    ChangeSignal::notify();  // nothing installed yet: nothing happens
+    ChangeSignal::notify(); // nothing installed yet: nothing happens
     int calls = 0;
     ChangeSignal::setHook([&calls] { ++calls; });
     ChangeSignal::notify();

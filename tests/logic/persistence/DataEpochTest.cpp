@@ -6,7 +6,7 @@
 
 namespace {
 
-class DataEpochTest : public VkTest {};
+class DataEpochTest : public VkTest { };
 
 TEST_F(DataEpochTest, BumpChangesTheCounterAndTellsListeners)
 {

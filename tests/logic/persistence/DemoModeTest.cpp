@@ -6,7 +6,7 @@
 
 namespace {
 
-class DemoModeTest : public StoreTest {};
+class DemoModeTest : public StoreTest { };
 
 TEST_F(DemoModeTest, RunSwitchesOnForItsBodyOnlyAndPassesResultsAndErrors)
 {
@@ -23,7 +23,9 @@ TEST_F(DemoModeTest, RunSwitchesOnForItsBodyOnlyAndPassesResultsAndErrors)
 TEST_F(DemoModeTest, InnerSessionEndingEarlyKeepsDemoModeOn)
 {
     DemoMode::Session outer;
-    { DemoMode::Session inner; }
+    {
+        DemoMode::Session inner;
+    }
     EXPECT_TRUE(DemoMode::active());
 }
 

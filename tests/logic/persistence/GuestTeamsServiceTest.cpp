@@ -4,7 +4,7 @@
 
 namespace {
 
-class GuestTeamsServiceTest : public StoreTest {};
+class GuestTeamsServiceTest : public StoreTest { };
 
 GuestTeam admin(const char* teamId)
 {
@@ -20,27 +20,28 @@ TEST_F(GuestTeamsServiceTest, AddReplaceAndRemove)
     EXPECT_TRUE(GuestTeamsService::all().isEmpty());
     EXPECT_EQ(GuestTeamsService::add(follower("t1")), WriteResult::saved);
     EXPECT_EQ(GuestTeamsService::add(admin("t2")), WriteResult::saved);
-    EXPECT_EQ(GuestTeamsService::ids(), (QSet<QString>{"t1", "t2"}));
-    EXPECT_EQ(GuestTeamsService::readOnlyIds(), QSet<QString>{"t1"});
+    EXPECT_EQ(GuestTeamsService::ids(), (QSet<QString> { "t1", "t2" }));
+    EXPECT_EQ(GuestTeamsService::readOnlyIds(), QSet<QString> { "t1" });
     EXPECT_EQ(GuestTeamsService::get(QStringLiteral("t2")), admin("t2"));
 
     GuestTeam changed = follower("t2");
     changed.name = QStringLiteral("Lupi");
     GuestTeamsService::add(changed);
     EXPECT_EQ(GuestTeamsService::all().size(), 2);
-    EXPECT_EQ(GuestTeamsService::readOnlyIds(), (QSet<QString>{"t1", "t2"}));
+    EXPECT_EQ(GuestTeamsService::readOnlyIds(), (QSet<QString> { "t1", "t2" }));
 
     EXPECT_EQ(GuestTeamsService::remove(QStringLiteral("t1")), WriteResult::saved);
-    EXPECT_EQ(GuestTeamsService::ids(), QSet<QString>{"t2"});
+    EXPECT_EQ(GuestTeamsService::ids(), QSet<QString> { "t2" });
     EXPECT_FALSE(GuestTeamsService::get(QStringLiteral("t1")).has_value());
-    EXPECT_EQ(GuestTeamsService::add(GuestTeam{}), WriteResult::failed);  // no id
+    EXPECT_EQ(GuestTeamsService::add(GuestTeam {}), WriteResult::failed); // no id
 }
 
 TEST_F(GuestTeamsServiceTest, UnreadableEntryIsKeptAndCountsAsReadOnly)
 {
-    prefs().setString("guest_teams_v1", R"({"t1":{"teamId":"t1","mode":"admin"},"t2":{"name":"no id"},"t3":{"teamId":"t3"}})");
+    prefs().setString(
+        "guest_teams_v1", R"({"t1":{"teamId":"t1","mode":"admin"},"t2":{"name":"no id"},"t3":{"teamId":"t3"}})");
     EXPECT_EQ(GuestTeamsService::all().size(), 2);
-    EXPECT_EQ(GuestTeamsService::readOnlyIds(), (QSet<QString>{"t2", "t3"}));  // t3 has no mode: follower
+    EXPECT_EQ(GuestTeamsService::readOnlyIds(), (QSet<QString> { "t2", "t3" })); // t3 has no mode: follower
     EXPECT_TRUE(GuestTeamsService::isReadOnly(QStringLiteral("t2")));
     EXPECT_FALSE(GuestTeamsService::isReadOnly(QStringLiteral("t1")));
     EXPECT_FALSE(GuestTeamsService::isReadOnly(QStringLiteral("own")));

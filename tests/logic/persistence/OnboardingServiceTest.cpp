@@ -5,7 +5,7 @@
 
 namespace {
 
-class OnboardingServiceTest : public VkTest {};
+class OnboardingServiceTest : public VkTest { };
 
 TEST_F(OnboardingServiceTest, HintsAreStoredSortedWithoutDuplicates)
 {
@@ -14,7 +14,8 @@ TEST_F(OnboardingServiceTest, HintsAreStoredSortedWithoutDuplicates)
     OnboardingService::dismissHint(QStringLiteral("Calendar"));
     OnboardingService::dismissHint(QStringLiteral("archive"));
     OnboardingService::dismissHint(QStringLiteral("roster"));
-    EXPECT_EQ(prefs().getStringList("onboarding_hints_dismissed_v1"), (QStringList{"Calendar", "archive", "roster"}));
+    EXPECT_EQ(
+        prefs().getStringList("onboarding_hints_dismissed_v1"), (QStringList { "Calendar", "archive", "roster" }));
     EXPECT_EQ(OnboardingService::resetHints(), WriteResult::saved);
     EXPECT_FALSE(prefs().contains("onboarding_hints_dismissed_v1"));
 }
@@ -23,10 +24,11 @@ TEST_F(OnboardingServiceTest, ImportAddsButNeverTakesAway)
 {
     OnboardingService::markTourSeen();
     OnboardingService::dismissHint(QStringLiteral("b"));
-    EXPECT_EQ(OnboardingService::fromJson(*json::parse(QByteArray(R"({"tourSeen":false,"hintsDismissed":["c",1,"a"]})"))),
-              WriteResult::saved);
+    EXPECT_EQ(
+        OnboardingService::fromJson(*json::parse(QByteArray(R"({"tourSeen":false,"hintsDismissed":["c",1,"a"]})"))),
+        WriteResult::saved);
     EXPECT_TRUE(OnboardingService::tourSeen());
-    EXPECT_EQ(prefs().getStringList("onboarding_hints_dismissed_v1"), (QStringList{"a", "b", "c"}));
+    EXPECT_EQ(prefs().getStringList("onboarding_hints_dismissed_v1"), (QStringList { "a", "b", "c" }));
     EXPECT_EQ(json::dump(OnboardingService::toJson()), R"({"tourSeen":true,"hintsDismissed":["a","b","c"]})");
 
     prefs().clear();

@@ -12,8 +12,9 @@ protected:
     // Two teams; "t-follow" is a followed copy and active.
     void followActive()
     {
-        ASSERT_EQ(TeamsService::replaceAll({team("t-own", "Own"), team("t-follow", "Followed")}, QStringLiteral("t-follow")),
-                  WriteResult::saved);
+        ASSERT_EQ(TeamsService::replaceAll(
+                      { team("t-own", "Own"), team("t-follow", "Followed") }, QStringLiteral("t-follow")),
+            WriteResult::saved);
         GuestTeam g = follower("t-follow");
         g.viewerOnly = true;
         g.seeActions = true;
@@ -78,7 +79,7 @@ TEST_F(ReadOnlyModeTest, NestedTrustedScopesAllowWritesAndRefreshOnlyAtTheOuterm
         EXPECT_EQ(spy.count(), 0);
     }
     EXPECT_EQ(ReadOnlyMode::trustedDepth(), 0);
-    EXPECT_FALSE(ReadOnlyMode::active());  // recomputed once, at the end
+    EXPECT_FALSE(ReadOnlyMode::active()); // recomputed once, at the end
     EXPECT_EQ(spy.count(), 1);
     EXPECT_EQ(TeamsService::loadActive()->teamName, QStringLiteral("Outer"));
 }
@@ -87,10 +88,10 @@ TEST_F(ReadOnlyModeTest, FailingActionStillClosesTheScopeAndPassesTheError)
 {
     followActive();
     EXPECT_THROW(ReadOnlyMode::suspendDuring([]() -> int {
-                     TeamsService::save(TeamProfile::make("Imported", {}, "t-follow"));
-                     throw std::runtime_error("import failed");
-                 }),
-                 std::runtime_error);
+        TeamsService::save(TeamProfile::make("Imported", {}, "t-follow"));
+        throw std::runtime_error("import failed");
+    }),
+        std::runtime_error);
     EXPECT_EQ(ReadOnlyMode::trustedDepth(), 0);
     EXPECT_TRUE(ReadOnlyMode::active());
     EXPECT_TRUE(ReadOnlyMode::blocksWrites());
@@ -100,7 +101,7 @@ TEST_F(ReadOnlyModeTest, FailingActionStillClosesTheScopeAndPassesTheError)
 
 TEST_F(ReadOnlyModeTest, GuardDoesNotTrustAStaleObservable)
 {
-    TeamsService::replaceAll({team("t1", "A")}, QStringLiteral("t1"));
+    TeamsService::replaceAll({ team("t1", "A") }, QStringLiteral("t1"));
     // A registry written behind the observable's back, before any refresh.
     prefs().setString("guest_teams_v1", R"({"t1":{"teamId":"t1","mode":"follower"}})");
     ASSERT_FALSE(ReadOnlyMode::active());
@@ -112,14 +113,14 @@ TEST_F(ReadOnlyModeTest, GuardDoesNotTrustAStaleObservable)
 
 TEST_F(ReadOnlyModeTest, DamagedGuestRegistryKeepsTheActiveTeamReadOnly)
 {
-    TeamsService::replaceAll({team("t1", "A")}, QStringLiteral("t1"));
+    TeamsService::replaceAll({ team("t1", "A") }, QStringLiteral("t1"));
     prefs().setString("guest_teams_v1", "{not json");
     ReadOnlyMode::refresh();
     EXPECT_TRUE(ReadOnlyMode::active());
     prefs().setString("guest_teams_v1", R"({"t1":{"teamId":"t1","mode":"admin"},"t2":{"teamId":7}})");
     ReadOnlyMode::refresh();
     EXPECT_FALSE(ReadOnlyMode::active());
-    TeamsService::replaceAll({team("t1", "A"), team("t2", "B")}, QStringLiteral("t2"));
+    TeamsService::replaceAll({ team("t1", "A"), team("t2", "B") }, QStringLiteral("t2"));
     EXPECT_TRUE(ReadOnlyMode::active());
 }
 

@@ -27,24 +27,24 @@ protected:
 
 TEST_F(ScheduleServiceTest, EventsWithoutTeamJoinTheActiveOne)
 {
-    EXPECT_EQ(ScheduleService::addOrUpdate(event("e0")), WriteResult::saved);  // no team exists
+    EXPECT_EQ(ScheduleService::addOrUpdate(event("e0")), WriteResult::saved); // no team exists
     EXPECT_FALSE(ScheduleService::load()[0].teamId.has_value());
     EXPECT_TRUE(ScheduleService::loadForActiveTeam().isEmpty());
 
-    TeamsService::replaceAll({team("t1", "A"), team("t2", "B")}, QStringLiteral("t1"));
+    TeamsService::replaceAll({ team("t1", "A"), team("t2", "B") }, QStringLiteral("t1"));
     ScheduleService::addOrUpdate(event("e1"));
     ScheduleService::addOrUpdate(event("e2", QStringLiteral("t2")));
-    EXPECT_EQ(ids(ScheduleService::loadForActiveTeam()), QStringList{"e1"});
+    EXPECT_EQ(ids(ScheduleService::loadForActiveTeam()), QStringList { "e1" });
     TeamsService::setActive(QStringLiteral("t2"));
-    EXPECT_EQ(ids(ScheduleService::loadForActiveTeam()), QStringList{"e2"});
+    EXPECT_EQ(ids(ScheduleService::loadForActiveTeam()), QStringList { "e2" });
     EXPECT_EQ(changeSignals, 3);
-    EXPECT_EQ(reschedules, 4);  // three event saves and the team replacement
+    EXPECT_EQ(reschedules, 4); // three event saves and the team replacement
 }
 
 TEST_F(ScheduleServiceTest, UpdateReplacesTheFirstAndDeleteRemovesAllButTrashesOne)
 {
     prefs().setString("schedule_events_v1",
-                      R"([{"id":"e1","date":"2025-11-20","notes":"a"},{"id":"e1","date":"2025-11-21","notes":"b"}])");
+        R"([{"id":"e1","date":"2025-11-20","notes":"a"},{"id":"e1","date":"2025-11-21","notes":"b"}])");
     ScheduleEvent changed = event("e1", QStringLiteral("t1"));
     changed.notes = QStringLiteral("c");
     ScheduleService::addOrUpdate(changed);
@@ -55,7 +55,7 @@ TEST_F(ScheduleServiceTest, UpdateReplacesTheFirstAndDeleteRemovesAllButTrashesO
 
     EXPECT_EQ(ScheduleService::remove(QStringLiteral("e1")), WriteResult::saved);
     EXPECT_TRUE(ScheduleService::load().isEmpty());
-    EXPECT_EQ(trashed, QStringList{"event:e1"});
+    EXPECT_EQ(trashed, QStringList { "event:e1" });
 
     // Deleting an id no event has records nothing and still rewrites the list.
     changeSignals = 0;
@@ -67,11 +67,11 @@ TEST_F(ScheduleServiceTest, UpdateReplacesTheFirstAndDeleteRemovesAllButTrashesO
 TEST_F(ScheduleServiceTest, UnreadableEventsAreKeptAndEmptyIdsReplacedOnce)
 {
     prefs().setString("schedule_events_v1",
-                      R"([{"id":"e1","date":"2025-11-20"},{"id":"e2","date":"soon"},{"id":"","date":"2025-11-22"}])");
+        R"([{"id":"e1","date":"2025-11-20"},{"id":"e2","date":"soon"},{"id":"","date":"2025-11-22"}])");
     const auto first = ScheduleService::load();
     ASSERT_EQ(first.size(), 2);
     EXPECT_TRUE(ScheduleService::lastReadPartial());
-    EXPECT_EQ(PersistenceHealth::partialStores(), QStringList{"schedule"});
+    EXPECT_EQ(PersistenceHealth::partialStores(), QStringList { "schedule" });
     const QString madeId = first[1].id;
     EXPECT_FALSE(madeId.isEmpty());
     clock().advanceSeconds(2);
@@ -93,7 +93,7 @@ TEST_F(ScheduleServiceTest, UnreadableEventsAreKeptAndEmptyIdsReplacedOnce)
 
 TEST_F(ScheduleServiceTest, FollowedTeamEventsAreNotChanged)
 {
-    TeamsService::replaceAll({team("t1", "A")}, QStringLiteral("t1"));
+    TeamsService::replaceAll({ team("t1", "A") }, QStringLiteral("t1"));
     ScheduleService::addOrUpdate(event("e1"));
     GuestTeamsService::add(follower("t1"));
     const auto before = snapshot();

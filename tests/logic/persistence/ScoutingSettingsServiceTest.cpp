@@ -5,7 +5,7 @@
 
 namespace {
 
-class ScoutingSettingsServiceTest : public VkTest {};
+class ScoutingSettingsServiceTest : public VkTest { };
 
 TEST_F(ScoutingSettingsServiceTest, SwitchesDefaultOffAndPersistUnderTheirOwnKeys)
 {
@@ -17,7 +17,7 @@ TEST_F(ScoutingSettingsServiceTest, SwitchesDefaultOffAndPersistUnderTheirOwnKey
     EXPECT_EQ(prefs().getBool("scouting_matrix_input_v1"), true);
     ScoutingSettingsService::setTrajectoryFirst(true);
     EXPECT_EQ(prefs().getBool("scouting_trajectory_first_v1"), true);
-    prefs().setString("scouting_matrix_input_v1", "true");  // a value of another type reads as the default
+    prefs().setString("scouting_matrix_input_v1", "true"); // a value of another type reads as the default
     EXPECT_FALSE(ScoutingSettingsService::matrixInput());
     prefs().setFailWrites(true);
     EXPECT_EQ(ScoutingSettingsService::setMatrixInput(false), WriteResult::failed);

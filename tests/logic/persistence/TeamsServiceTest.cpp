@@ -31,7 +31,7 @@ TEST_F(TeamsServiceTest, LegacyTeamIsIgnoredWhenTheListExistsOrUnreadable)
 {
     prefs().setString("teams_v1", R"([{"id":"t1","teamName":"A"}])");
     prefs().setString("team_profile_v1", R"({"id":"t-old","teamName":"Vecchia"})");
-    EXPECT_EQ(storedIds(), QStringList{"t1"});
+    EXPECT_EQ(storedIds(), QStringList { "t1" });
     EXPECT_EQ(prefs().getBool("teams_migrated_v1"), true);
 
     prefs().clear();
@@ -46,7 +46,7 @@ TEST_F(TeamsServiceTest, ActiveTeamFallsBackToTheFirstWithoutCorrectingTheStored
     EXPECT_FALSE(TeamsService::loadActive().has_value());
     EXPECT_FALSE(TeamsService::activeId().has_value());
     prefs().setString("teams_v1", R"([{"id":"t1","teamName":"A"},{"id":"t2","teamName":"B"}])");
-    EXPECT_EQ(TeamsService::activeId(), QStringLiteral("t1"));  // no stored id
+    EXPECT_EQ(TeamsService::activeId(), QStringLiteral("t1")); // no stored id
     prefs().setString("active_team_id_v1", "t2");
     EXPECT_EQ(TeamsService::activeId(), QStringLiteral("t2"));
     prefs().setString("active_team_id_v1", "gone");
@@ -65,9 +65,9 @@ TEST_F(TeamsServiceTest, CreateSaveRemoveAndTheirSignals)
     EXPECT_EQ(changeSignals, 0);
     EXPECT_EQ(reschedules, 0);
 
-    EXPECT_EQ(TeamsService::save(a->copyWith({.teamName = QStringLiteral("Aquile U18")})), WriteResult::saved);
-    EXPECT_EQ(TeamsService::save(team("t-new", "Nuova")), WriteResult::saved);  // appended
-    EXPECT_EQ(storedIds(), (QStringList{a->id, b->id, "t-new"}));
+    EXPECT_EQ(TeamsService::save(a->copyWith({ .teamName = QStringLiteral("Aquile U18") })), WriteResult::saved);
+    EXPECT_EQ(TeamsService::save(team("t-new", "Nuova")), WriteResult::saved); // appended
+    EXPECT_EQ(storedIds(), (QStringList { a->id, b->id, "t-new" }));
     EXPECT_EQ(TeamsService::loadAll()[0].teamName, QStringLiteral("Aquile U18"));
     EXPECT_EQ(changeSignals, 2);
     EXPECT_EQ(reschedules, 2);
@@ -80,17 +80,17 @@ TEST_F(TeamsServiceTest, CreateSaveRemoveAndTheirSignals)
     EXPECT_EQ(prefs().getString("active_team_id_v1"), QStringLiteral("t-new"));
     TeamsService::remove(QStringLiteral("t-new"));
     EXPECT_FALSE(prefs().contains("active_team_id_v1"));
-    EXPECT_EQ(changeSignals, 2);  // deletions raise no change signal
+    EXPECT_EQ(changeSignals, 2); // deletions raise no change signal
     EXPECT_EQ(reschedules, 5);
 }
 
 TEST_F(TeamsServiceTest, ReplaceAllChoosesTheActiveTeam)
 {
-    TeamsService::replaceAll({team("t1", "A"), team("t2", "B")}, QStringLiteral("t2"));
+    TeamsService::replaceAll({ team("t1", "A"), team("t2", "B") }, QStringLiteral("t2"));
     EXPECT_EQ(TeamsService::activeId(), QStringLiteral("t2"));
-    TeamsService::replaceAll({team("t1", "A"), team("t2", "B")}, QStringLiteral("t9"));
+    TeamsService::replaceAll({ team("t1", "A"), team("t2", "B") }, QStringLiteral("t9"));
     EXPECT_EQ(prefs().getString("active_team_id_v1"), QStringLiteral("t1"));
-    TeamsService::replaceAll({team("t3", "C")}, std::nullopt);
+    TeamsService::replaceAll({ team("t3", "C") }, std::nullopt);
     EXPECT_EQ(prefs().getString("active_team_id_v1"), QStringLiteral("t3"));
     TeamsService::replaceAll({}, QStringLiteral("t3"));
     EXPECT_FALSE(prefs().contains("active_team_id_v1"));
@@ -101,10 +101,10 @@ TEST_F(TeamsServiceTest, ReplaceAllChoosesTheActiveTeam)
 TEST_F(TeamsServiceTest, UnreadableEntryIsKeptAndWrittenBack)
 {
     prefs().setString("teams_v1", R"([{"id":"t1","teamName":"A"},{"id":"t2","players":[{"number":7.0}]},{"id":"t3"}])");
-    EXPECT_EQ(storedIds(), (QStringList{"t1", "t3"}));
+    EXPECT_EQ(storedIds(), (QStringList { "t1", "t3" }));
     EXPECT_TRUE(TeamsService::lastReadPartial());
     EXPECT_TRUE(PersistenceHealth::hasPartialRead());
-    EXPECT_EQ(PersistenceHealth::partialStores(), QStringList{"teams"});
+    EXPECT_EQ(PersistenceHealth::partialStores(), QStringList { "teams" });
 
     EXPECT_EQ(TeamsService::save(team("t3", "C")), WriteResult::saved);
     const Json stored = *json::parse(text("teams_v1"));
@@ -123,7 +123,7 @@ TEST_F(TeamsServiceTest, UnreadableTextIsCopiedAsideBeforeTheFirstWrite)
     prefs().setString("teams_v1", "[{\"id\":");
     EXPECT_TRUE(TeamsService::loadAll().isEmpty());
     EXPECT_TRUE(PersistenceHealth::hasPartialRead());
-    EXPECT_FALSE(prefs().contains("teams_v1_corrupt"));  // reading alone changes nothing
+    EXPECT_FALSE(prefs().contains("teams_v1_corrupt")); // reading alone changes nothing
 
     ASSERT_TRUE(TeamsService::create(QStringLiteral("Nuova")).has_value());
     EXPECT_EQ(text("teams_v1_corrupt"), "[{\"id\":");
@@ -160,7 +160,7 @@ TEST_F(TeamsServiceTest, WriteFailuresAreReported)
     prefs().setFailWrites(true);
     EXPECT_FALSE(TeamsService::create(QStringLiteral("A")).has_value());
     EXPECT_EQ(TeamsService::save(team("t1", "A")), WriteResult::failed);
-    EXPECT_EQ(TeamsService::replaceAll({team("t1", "A")}, std::nullopt), WriteResult::failed);
+    EXPECT_EQ(TeamsService::replaceAll({ team("t1", "A") }, std::nullopt), WriteResult::failed);
     EXPECT_EQ(changeSignals, 0);
     EXPECT_EQ(reschedules, 0);
 }

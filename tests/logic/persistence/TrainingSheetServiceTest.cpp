@@ -24,8 +24,7 @@ protected:
         return c;
     }
 
-    template <class T>
-    static QStringList ids(const QList<T>& records)
+    template <class T> static QStringList ids(const QList<T>& records)
     {
         QStringList out;
         for (const T& r : records)
@@ -36,22 +35,24 @@ protected:
 
 TEST_F(TrainingSheetServiceTest, UnreadableSheetIsKeptAndBlocksTheUpload)
 {
-    prefs().setString("training_sheets_v1", R"([{"id":"1","title":"A"},{"id":"2","blocks":[{"exercises":[{"sets":"3"}]}]},{"id":"3"}])");
-    EXPECT_EQ(ids(TrainingSheetService::loadSheets()), (QStringList{"1", "3"}));
+    prefs().setString("training_sheets_v1",
+        R"([{"id":"1","title":"A"},{"id":"2","blocks":[{"exercises":[{"sets":"3"}]}]},{"id":"3"}])");
+    EXPECT_EQ(ids(TrainingSheetService::loadSheets()), (QStringList { "1", "3" }));
     EXPECT_TRUE(TrainingSheetService::sheetsPartial());
-    EXPECT_EQ(PersistenceHealth::partialStores(), QStringList{"sheets"});
+    EXPECT_EQ(PersistenceHealth::partialStores(), QStringList { "sheets" });
 
     EXPECT_EQ(TrainingSheetService::addOrUpdateSheet(sheet("4", QStringLiteral("t1"))), WriteResult::saved);
     const Json stored = *json::parse(text("training_sheets_v1"));
     ASSERT_EQ(stored.size(), 4u);
-    EXPECT_EQ(stored[3]["id"], "2");  // written back after the readable ones
+    EXPECT_EQ(stored[3]["id"], "2"); // written back after the readable ones
     EXPECT_EQ(changeSignals, 1);
 
     // Deleting every readable sheet still keeps the unreadable one.
-    for (const QString& id : {QStringLiteral("1"), QStringLiteral("3"), QStringLiteral("4")})
+    for (const QString& id : { QStringLiteral("1"), QStringLiteral("3"), QStringLiteral("4") })
         EXPECT_EQ(TrainingSheetService::deleteSheet(id), WriteResult::saved);
-    EXPECT_EQ(trashed, (QStringList{"sheet:1", "sheet:3", "sheet:4"}));
-    EXPECT_EQ(json::dump(*json::parse(text("training_sheets_v1"))), R"([{"id":"2","blocks":[{"exercises":[{"sets":"3"}]}]}])");
+    EXPECT_EQ(trashed, (QStringList { "sheet:1", "sheet:3", "sheet:4" }));
+    EXPECT_EQ(json::dump(*json::parse(text("training_sheets_v1"))),
+        R"([{"id":"2","blocks":[{"exercises":[{"sets":"3"}]}]}])");
 }
 
 TEST_F(TrainingSheetServiceTest, UnreadableTextIsKeptUntilSomethingReplacesIt)
@@ -60,23 +61,23 @@ TEST_F(TrainingSheetServiceTest, UnreadableTextIsKeptUntilSomethingReplacesIt)
     EXPECT_TRUE(TrainingSheetService::loadSheets().isEmpty());
     EXPECT_TRUE(TrainingSheetService::sheetsPartial());
     EXPECT_EQ(TrainingSheetService::deleteSheet(QStringLiteral("1")), WriteResult::saved);
-    EXPECT_EQ(text("training_sheets_v1"), "oops");  // an empty list never replaces it
+    EXPECT_EQ(text("training_sheets_v1"), "oops"); // an empty list never replaces it
     EXPECT_EQ(text("training_sheets_v1_corrupt"), "oops");
 
     TrainingSheetService::addOrUpdateSheet(sheet("7"));
-    EXPECT_EQ(ids(TrainingSheetService::loadSheets()), QStringList{"7"});
+    EXPECT_EQ(ids(TrainingSheetService::loadSheets()), QStringList { "7" });
     EXPECT_FALSE(TrainingSheetService::sheetsPartial());
     EXPECT_EQ(text("training_sheets_v1_corrupt"), "oops");
 }
 
 TEST_F(TrainingSheetServiceTest, SheetsJoinTheActiveTeam)
 {
-    TrainingSheetService::addOrUpdateSheet(sheet("1"));  // no team exists
-    TeamsService::replaceAll({team("t1", "A"), team("t2", "B")}, QStringLiteral("t1"));
+    TrainingSheetService::addOrUpdateSheet(sheet("1")); // no team exists
+    TeamsService::replaceAll({ team("t1", "A"), team("t2", "B") }, QStringLiteral("t1"));
     TrainingSheetService::addOrUpdateSheet(sheet("2"));
     TrainingSheetService::addOrUpdateSheet(sheet("3", QStringLiteral("t2")));
     EXPECT_FALSE(TrainingSheetService::loadSheets()[0].teamId.has_value());
-    EXPECT_EQ(ids(TrainingSheetService::loadSheetsOfActiveTeam()), QStringList{"2"});
+    EXPECT_EQ(ids(TrainingSheetService::loadSheetsOfActiveTeam()), QStringList { "2" });
 }
 
 TEST_F(TrainingSheetServiceTest, MergeAndReplaceOfTheActiveTeam)
@@ -84,7 +85,7 @@ TEST_F(TrainingSheetServiceTest, MergeAndReplaceOfTheActiveTeam)
     EXPECT_EQ(TrainingSheetService::mergeSheets({}).count, 0);
     EXPECT_FALSE(prefs().contains("training_sheets_v1"));
 
-    const auto outcome = TrainingSheetService::mergeSheets({sheet("9", {}, "first"), sheet("9", {}, "second")});
+    const auto outcome = TrainingSheetService::mergeSheets({ sheet("9", {}, "first"), sheet("9", {}, "second") });
     EXPECT_EQ(outcome.count, 2);
     EXPECT_EQ(outcome.result, WriteResult::saved);
     const auto merged = TrainingSheetService::loadSheets();
@@ -92,15 +93,16 @@ TEST_F(TrainingSheetServiceTest, MergeAndReplaceOfTheActiveTeam)
     EXPECT_EQ(merged[0].title, QStringLiteral("second"));
 
     // Sheets without ids are never merged into each other.
-    EXPECT_EQ(TrainingSheetService::mergeSheets({sheet(""), sheet("")}).count, 2);
+    EXPECT_EQ(TrainingSheetService::mergeSheets({ sheet(""), sheet("") }).count, 2);
     EXPECT_EQ(TrainingSheetService::loadSheets().size(), 3);
 
     prefs().clear();
-    TeamsService::replaceAll({team("t1", "A"), team("t2", "B")}, QStringLiteral("t1"));
+    TeamsService::replaceAll({ team("t1", "A"), team("t2", "B") }, QStringLiteral("t1"));
     prefs().setString("training_sheets_v1",
-                      R"([{"id":"a","teamId":"t1"},{"id":"x","teamId":"t2"},{"id":"b","teamId":"t1"},{"id":"n"}])");
-    TrainingSheetService::replaceSheetsOfActiveTeam({sheet("b", QStringLiteral("t1")), sheet("a", QStringLiteral("t1"))});
-    EXPECT_EQ(ids(TrainingSheetService::loadSheets()), (QStringList{"b", "a", "x", "n"}));
+        R"([{"id":"a","teamId":"t1"},{"id":"x","teamId":"t2"},{"id":"b","teamId":"t1"},{"id":"n"}])");
+    TrainingSheetService::replaceSheetsOfActiveTeam(
+        { sheet("b", QStringLiteral("t1")), sheet("a", QStringLiteral("t1")) });
+    EXPECT_EQ(ids(TrainingSheetService::loadSheets()), (QStringList { "b", "a", "x", "n" }));
 }
 
 TEST_F(TrainingSheetServiceTest, CatalogStoreAndItsIds)
@@ -112,12 +114,12 @@ TEST_F(TrainingSheetServiceTest, CatalogStoreAndItsIds)
     ASSERT_EQ(catalog.size(), 3);
     EXPECT_NE(catalog[1].id, catalog[2].id);
     EXPECT_FALSE(catalog[1].id.isEmpty());
-    EXPECT_EQ(changeSignals, 0);  // the catalog raises no change signal
+    EXPECT_EQ(changeSignals, 0); // the catalog raises no change signal
 
-    EXPECT_EQ(TrainingSheetService::mergeCatalog({item("c1", "Back squat"), item("c9", "New")}).count, 2);
+    EXPECT_EQ(TrainingSheetService::mergeCatalog({ item("c1", "Back squat"), item("c9", "New") }).count, 2);
     EXPECT_EQ(TrainingSheetService::loadCatalog()[0].name, QStringLiteral("Back squat"));
     TrainingSheetService::deleteCatalogItem(QStringLiteral("c9"));
-    EXPECT_EQ(trashed, QStringList{"catalog:c9"});
+    EXPECT_EQ(trashed, QStringList { "catalog:c9" });
 
     // Stored items without ids get their ids once.
     prefs().setString("exercise_catalog_v1", R"([{"name":"a"},{"name":"b","id":""}])");

@@ -4,12 +4,12 @@
 
 namespace {
 
-class UnreadableKeeperTest : public StoreTest {};
+class UnreadableKeeperTest : public StoreTest { };
 
 // A record that needs a string "name".
 struct Named {
     QString name;
-    static Named fromJson(const Json& j) { return {json::requireString(j, "name")}; }
+    static Named fromJson(const Json& j) { return { json::requireString(j, "name") }; }
 };
 
 const UnreadableKeeper::Readable& readableNamed()
@@ -37,13 +37,13 @@ TEST_F(UnreadableKeeperTest, ReadingSetsAsideWhatCannotBeRead)
         bool partial;
         bool unreadableText;
     } cases[] = {
-        {std::nullopt, {}, false, false},
-        {QStringLiteral("[]"), {}, false, false},
-        {QStringLiteral("[{\"name\":\"a\"},{\"name\":\"b\"}]"), {"a", "b"}, false, false},
-        {QStringLiteral("[{\"name\":\"a\"},5,{\"nome\":\"x\"},{\"name\":\"c\"}]"), {"a", "c"}, true, false},
-        {QStringLiteral("{\"name\":\"a\"}"), {}, true, true},
-        {QStringLiteral("[{\"name\":"), {}, true, true},
-        {QString(), {}, true, true},
+        { std::nullopt, {}, false, false },
+        { QStringLiteral("[]"), {}, false, false },
+        { QStringLiteral("[{\"name\":\"a\"},{\"name\":\"b\"}]"), { "a", "b" }, false, false },
+        { QStringLiteral("[{\"name\":\"a\"},5,{\"nome\":\"x\"},{\"name\":\"c\"}]"), { "a", "c" }, true, false },
+        { QStringLiteral("{\"name\":\"a\"}"), {}, true, true },
+        { QStringLiteral("[{\"name\":"), {}, true, true },
+        { QString(), {}, true, true },
     };
     for (const Case& c : cases) {
         const auto list = UnreadableKeeper::readTolerant<Named>(c.text, &Named::fromJson);
@@ -59,7 +59,7 @@ TEST_F(UnreadableKeeperTest, ReadingSetsAsideWhatCannotBeRead)
 TEST_F(UnreadableKeeperTest, WriteKeepsUnreadableEntriesAfterTheReadableOnes)
 {
     prefs().setString("list_v1", R"([{"name":"a"},"junk",{"name":7},{"name":"b"}])");
-    Json records = Json::array({Json{{"name", "b2"}}});
+    Json records = Json::array({ Json { { "name", "b2" } } });
     EXPECT_EQ(UnreadableKeeper::writeTolerant(prefs(), "list_v1", records, readableNamed()), WriteResult::saved);
     EXPECT_EQ(text("list_v1"), R"([{"name":"b2"},"junk",{"name":7}])");
     EXPECT_TRUE(UnreadableKeeper::asideKeys(prefs(), "list_v1").isEmpty());
@@ -71,7 +71,7 @@ TEST_F(UnreadableKeeperTest, WriteKeepsUnreadableEntriesAfterTheReadableOnes)
 
 TEST_F(UnreadableKeeperTest, UnreadableTextsAreCopiedAsideWithoutLosingEarlierCopies)
 {
-    const Json one = Json::array({Json{{"name", "a"}}});
+    const Json one = Json::array({ Json { { "name", "a" } } });
     prefs().setString("list_v1", "first bad text");
     EXPECT_EQ(UnreadableKeeper::writeTolerant(prefs(), "list_v1", one, readableNamed()), WriteResult::saved);
     EXPECT_EQ(text("list_v1_corrupt"), "first bad text");
@@ -85,7 +85,8 @@ TEST_F(UnreadableKeeperTest, UnreadableTextsAreCopiedAsideWithoutLosingEarlierCo
     // The same text again is not copied a second time.
     prefs().setString("list_v1", "first bad text");
     UnreadableKeeper::writeTolerant(prefs(), "list_v1", one, readableNamed());
-    EXPECT_EQ(UnreadableKeeper::asideKeys(prefs(), "list_v1"), (QStringList{"list_v1_corrupt", "list_v1_corrupt_2"}));
+    EXPECT_EQ(
+        UnreadableKeeper::asideKeys(prefs(), "list_v1"), (QStringList { "list_v1_corrupt", "list_v1_corrupt_2" }));
 
     EXPECT_TRUE(UnreadableKeeper::removeAsideCopies(prefs(), "list_v1"));
     EXPECT_TRUE(UnreadableKeeper::asideKeys(prefs(), "list_v1").isEmpty());
@@ -105,8 +106,9 @@ TEST_F(UnreadableKeeperTest, NothingIsOverwrittenWhenTheCopyAsideFails)
     FailingAsideStore& failing = *store;
     Preferences::setStore(std::move(store));
     failing.setString("list_v1", "not json");
-    EXPECT_EQ(UnreadableKeeper::writeTolerant(failing, "list_v1", Json::array({Json{{"name", "a"}}}), readableNamed()),
-              WriteResult::failed);
+    EXPECT_EQ(
+        UnreadableKeeper::writeTolerant(failing, "list_v1", Json::array({ Json { { "name", "a" } } }), readableNamed()),
+        WriteResult::failed);
     EXPECT_EQ(failing.getString("list_v1"), QStringLiteral("not json"));
 }
 
@@ -114,7 +116,7 @@ TEST_F(UnreadableKeeperTest, ValueOfAnotherTypeCountsAsUnreadableText)
 {
     prefs().setBool("list_v1", true);
     EXPECT_EQ(UnreadableKeeper::storedText(prefs(), "list_v1"), QStringLiteral("true"));
-    UnreadableKeeper::writeTolerant(prefs(), "list_v1", Json::array({Json{{"name", "a"}}}), readableNamed());
+    UnreadableKeeper::writeTolerant(prefs(), "list_v1", Json::array({ Json { { "name", "a" } } }), readableNamed());
     EXPECT_EQ(text("list_v1_corrupt"), "true");
 }
 

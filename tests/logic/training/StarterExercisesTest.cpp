@@ -6,9 +6,9 @@
 
 namespace {
 
-class StarterExercisesTest : public VkTest {};
+class StarterExercisesTest : public VkTest { };
 
-const QStringList kLanguages{"it", "en", "es", "fr", "de", "pl", "tr", "ja"};
+const QStringList kLanguages { "it", "en", "es", "fr", "de", "pl", "tr", "ja" };
 
 TEST_F(StarterExercisesTest, EmptyItalianCatalogIsOfferedAllInTableOrder)
 {
@@ -25,7 +25,7 @@ TEST_F(StarterExercisesTest, EmptyItalianCatalogIsOfferedAllInTableOrder)
     EXPECT_EQ(first.rpe, 3);
     EXPECT_FALSE(first.material.has_value());
     EXPECT_EQ(offered.last().id, QStringLiteral("starter_pull_up"));
-    EXPECT_EQ(offered[12].material, QStringLiteral("Palla, Rete"));  // spike_approach
+    EXPECT_EQ(offered[12].material, QStringLiteral("Palla, Rete")); // spike_approach
 }
 
 TEST_F(StarterExercisesTest, TableShape)
@@ -46,8 +46,8 @@ TEST_F(StarterExercisesTest, TableShape)
         EXPECT_EQ(item.rest.has_value(), item.id != QLatin1String("starter_light_jog"));
     }
     EXPECT_EQ(timed, 10);
-    EXPECT_EQ(items[22].material, QStringLiteral("Barbell, Bench"));  // bench_press
-    EXPECT_EQ(items[25].material, QStringLiteral("Pull-up bar"));      // pull_up
+    EXPECT_EQ(items[22].material, QStringLiteral("Barbell, Bench")); // bench_press
+    EXPECT_EQ(items[25].material, QStringLiteral("Pull-up bar")); // pull_up
     EXPECT_EQ(items[1].name, QStringLiteral("Lateral shuffles"));
 }
 
@@ -88,7 +88,7 @@ TEST_F(StarterExercisesTest, AlreadyHeldExercisesAreNotOfferedAgain)
     ExerciseCatalogItem renamedPlank;
     renamedPlank.id = QStringLiteral("starter_plank");
     renamedPlank.name = QStringLiteral("Core hold");
-    const auto offered = starterToAdd(QStringLiteral("en"), {sameName, renamedPlank});
+    const auto offered = starterToAdd(QStringLiteral("en"), { sameName, renamedPlank });
     EXPECT_EQ(offered.size(), 24);
     for (const ExerciseCatalogItem& item : offered) {
         EXPECT_NE(item.id, QStringLiteral("starter_jumping_jacks"));

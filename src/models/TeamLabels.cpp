@@ -1,0 +1,79 @@
+#include "models/TeamLabels.h"
+
+#include "l10n/AppLocale.h"
+#include "l10n/AppLocalizations.h"
+#include "l10n/DomainLabels.h"
+
+#include <QStringList>
+#include <memory>
+#include <unicode/dtptngen.h>
+#include <unicode/smpdtfmt.h>
+#include <unicode/timezone.h>
+
+QString TeamLabels::medCertStatusLabel(const TeamPlayer& player, const AppLocalizations& t)
+{
+    const auto status = player.medCertStatus();
+    if (!status)
+        return QString();
+    const int days = *player.medCertDaysLeft();
+    switch (*status) {
+    case MedCertStatus::valid:
+        return t.teamMedCertValid();
+    case MedCertStatus::expired:
+        return t.teamMedCertExpiredFor(-days);
+    case MedCertStatus::critical:
+        if (days == 0)
+            return t.teamMedCertExpiresToday();
+        return t.teamMedCertExpiresIn(days);
+    case MedCertStatus::expiring:
+        return t.teamMedCertExpiresIn(days);
+    }
+    return QString();
+}
+
+QString TeamLabels::rolesLabelFor(const TeamPlayer& player, const AppLocalizations& t)
+{
+    if (player.roles.isEmpty())
+        return QStringLiteral("\u2014");
+    QStringList labels;
+    for (const QString& role : player.roles)
+        labels << DomainLabels::role(t, role);
+    return labels.join(QStringLiteral(", "));
+}
+
+QString TeamLabels::staffRoleLabel(const AppLocalizations& t, const QString& role)
+{
+    return DomainLabels::staffRole(t, role);
+}
+
+QString TeamLabels::teamDateText(const DateTime& date)
+{
+    return teamDateText(date, AppLocale::effectiveCode());
+}
+
+QString TeamLabels::teamDateText(const DateTime& date, const QString& languageCode)
+{
+    const QDate day = date.date();
+    const QString fallback = QStringLiteral("%1/%2/%3")
+                                 .arg(day.day(), 2, 10, QLatin1Char('0'))
+                                 .arg(day.month(), 2, 10, QLatin1Char('0'))
+                                 .arg(day.year());
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Locale locale(languageCode.toLatin1().constData());
+    std::unique_ptr<icu::DateTimePatternGenerator> generator(
+        icu::DateTimePatternGenerator::createInstance(locale, status));
+    if (U_FAILURE(status) || !generator)
+        return fallback;
+    const icu::UnicodeString pattern = generator->getBestPattern(icu::UnicodeString("yMd"), status);
+    if (U_FAILURE(status))
+        return fallback;
+    icu::SimpleDateFormat format(pattern, locale, status);
+    if (U_FAILURE(status))
+        return fallback;
+    // The calendar day as stored, whatever the zone: format its UTC midnight in UTC.
+    format.setTimeZone(*icu::TimeZone::getGMT());
+    const UDate midnight = UDate(QDateTime(day, QTime(0, 0), Qt::UTC).toMSecsSinceEpoch());
+    icu::UnicodeString out;
+    format.format(midnight, out);
+    return QString(reinterpret_cast<const QChar*>(out.getBuffer()), out.length());
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "core/RecordEnums.h"
+#include "models/SheetExercise.h"
+
+#include <QString>
+
+class AppLocalizations;
+
+// The texts training screens and documents show for training records.
+class TrainingLabels {
+public:
+    // Duration, sets × reps, load, rest and effort, each when present, joined by `sep`:
+    // "10m · 3×10 · 60 kg · rest 30s · RPE 7". "" for an exercise with none of them.
+    static QString exerciseMeta(const AppLocalizations& texts, const SheetExercise& exercise,
+        const QString& sep = QStringLiteral(" \u00B7 "), const QString& times = QStringLiteral("\u00D7"));
+    // The label of a phase word; a custom block name as typed.
+    static QString trainingPhase(const AppLocalizations& texts, const QString& phase);
+    static QString sheetTypeLabel(const AppLocalizations& texts, SheetType type);
+};
