@@ -430,6 +430,14 @@ bool ScoutingScreen::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
+bool ScoutingScreen::event(QEvent* event)
+{
+    // The texts follow the language of the window the screen is placed in.
+    if (event->type() == QEvent::ParentChange)
+        refresh();
+    return QWidget::event(event);
+}
+
 void ScoutingScreen::keyPressEvent(QKeyEvent* event)
 {
     if (event->matches(QKeySequence::Undo)) {
