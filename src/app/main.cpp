@@ -1,20 +1,34 @@
-#include <QApplication>
-#include <QLabel>
-#include <QMainWindow>
+#include "app/AppBoot.h"
+#include "app/AppLook.h"
+#include "app/ErrorHooks.h"
+#include "app/InitServices.h"
+#include "app/MainFlowScreens.h"
+#include "app/MainFlowServices.h"
+#include "app/VolleyKelmApp.h"
+#include "widgets/DesktopFileDialogs.h"
+
+#include <memory>
 
 int main(int argc, char* argv[])
 {
-    QApplication app(argc, argv);
+    GuardedApplication::installMessageHandler();
+    GuardedApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("volley-kelm"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Volley KELM"));
+    QApplication::setApplicationDisplayName(QString::fromLatin1(VolleyKelmApp::kTitle));
     QApplication::setApplicationVersion(QStringLiteral(VK_VERSION));
 
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Volley KELM"));
-    auto* label = new QLabel(QStringLiteral("Volley KELM"), &window);
-    label->setAlignment(Qt::AlignCenter);
-    window.setCentralWidget(label);
-    window.resize(1280, 800);
-    window.show();
+    // The boot view has no theme yet and follows the platform's brightness.
+    const bool darkPlatform = AppLook::platformIsDark();
+    AppLook::apply(app);
+    FileDialogs::setInstance(std::make_unique<DesktopFileDialogs>());
+
+    AppBoot boot([] { return InitServices::standard().steps(); },
+                 [](QWidget* parent) {
+                     return new VolleyKelmApp(MainFlowServices::standard(), MainFlowScreens::standard(), {}, parent);
+                 },
+                 darkPlatform);
+    boot.setWindowTitle(QString::fromLatin1(VolleyKelmApp::kTitle));
+    boot.resize(1280, 800);
+    boot.show();
     return app.exec();
 }

@@ -1,0 +1,415 @@
+#include "app/MainAppFlow.h"
+
+#include "app/OtherDeviceBanner.h"
+#include "core/Clock.h"
+#include "logic/persistence/DataEpoch.h"
+#include "widgets/AlertDialog.h"
+#include "widgets/AppColors.h"
+#include "widgets/NoticeHost.h"
+#include "widgets/ScreenErrorBox.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QStackedLayout>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "l10n/AppLocale.h"
+#include "l10n/AppLocalizations.h"
+
+MainAppFlow::MainAppFlow(MainFlowServices services, MainFlowScreens screens, MainFlowTimings timings, QWidget* parent)
+    : QWidget(parent),
+      services_(std::move(services)),
+      screens_(std::move(screens)),
+      timings_(timings),
+      quit_([] { QCoreApplication::quit(); }),
+      syncTimer_(new QTimer(this)),
+      banner_(new OtherDeviceBanner(this)),
+      screenArea_(new QWidget(this)),
+      screenStack_(new QStackedLayout(screenArea_))
+{
+    setObjectName(QStringLiteral("main-app-flow"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(banner_);
+    column->addWidget(screenArea_, 1);
+    banner_->hide();
+    connect(banner_, &OtherDeviceBanner::takeOverRequested, this, &MainAppFlow::takeOverSession);
+
+    connect(syncTimer_, &QTimer::timeout, this, [this] { runAutoSync(state_ == AppState::archive); });
+    // Data replaced behind the screens (a trash restore, a refreshed followed team):
+    // the archive reloads.
+    connect(DataEpoch::instance(), &DataEpoch::changed, this, &MainAppFlow::rebuildArchive);
+
+    if (services_.refreshReadOnly)
+        services_.refreshReadOnly();
+    // Both stay installed for the life of the process; the gate answers false
+    // once the main flow is gone.
+    if (services_.installChangeHook)
+        services_.installChangeHook();
+    if (services_.installRefreshGate) {
+        QPointer<MainAppFlow> self(this);
+        services_.installRefreshGate([self] { return self && self->state() == AppState::archive; });
+    }
+    startSyncTimer();
+    buildScreen();
+}
+
+MainAppFlow::~MainAppFlow()
+{
+    syncTimer_->stop();
+}
+
+bool MainAppFlow::syncTimerActive() const
+{
+    return syncTimer_->isActive();
+}
+
+bool MainAppFlow::otherDeviceBannerShown() const
+{
+    return !banner_->isHidden();
+}
+
+void MainAppFlow::startSyncTimer()
+{
+    syncTimer_->stop();
+    syncTimer_->start(int(timings_.syncInterval.count()));
+}
+
+void MainAppFlow::switchTo(AppState state)
+{
+    state_ = state;
+    buildScreen();
+    Q_EMIT stateChanged(state_);
+}
+
+void MainAppFlow::buildScreen()
+{
+    QPointer<MainAppFlow> self(this);
+    std::function<QWidget*()> build;
+    switch (state_) {
+    case AppState::archive: {
+        ArchiveRoutines routines;
+        routines.open = [self](std::shared_ptr<Match> m) { if (self) self->openMatch(std::move(m)); };
+        routines.edit = [self](std::shared_ptr<Match> m) { if (self) self->editMatch(std::move(m)); };
+        routines.newMatch = [self] { if (self) self->newMatch(); };
+        routines.archiveKey = archiveKey_;
+        if (screens_.archive)
+            build = [this, routines] { return screens_.archive(routines, screenArea_); };
+        break;
+    }
+    case AppState::setup: {
+        SetupRoutines routines;
+        routines.match = match_;
+        routines.onSaved = [self](std::shared_ptr<Match> saved) { if (self) self->matchSaved(std::move(saved)); };
+        routines.onBack = [self] { if (self) self->leaveSetup(); };
+        if (screens_.setup)
+            build = [this, routines] { return screens_.setup(routines, screenArea_); };
+        break;
+    }
+    case AppState::active: {
+        LiveRoutines routines;
+        routines.match = match_;
+        routines.onEdit = [self] { if (self) self->askToEditMatch(); };
+        routines.onExit = [self] { if (self) self->exitMatch(); };
+        if (screens_.live)
+            build = [this, routines] { return screens_.live(routines, screenArea_); };
+        break;
+    }
+    }
+
+    QWidget* next = build ? ScreenErrorBox::guard(build, screenArea_) : new QWidget(screenArea_);
+    if (screen_) {
+        // The old screen may be the one whose routine brought us here: it goes
+        // once its event handler has returned.
+        screenStack_->removeWidget(screen_);
+        screen_->hide();
+        screen_->deleteLater();
+    }
+    screen_ = next;
+    screenStack_->addWidget(next);
+    screenStack_->setCurrentWidget(next);
+    if (floating_)
+        floating_->raise();
+}
+
+void MainAppFlow::openMatch(std::shared_ptr<Match> match)
+{
+    match_ = std::move(match);
+    switchTo(AppState::active);
+}
+
+void MainAppFlow::editMatch(std::shared_ptr<Match> match)
+{
+    match_ = std::move(match);
+    editFromArchive_ = true;
+    switchTo(AppState::setup);
+}
+
+void MainAppFlow::newMatch()
+{
+    match_.reset();
+    editFromArchive_ = false;
+    switchTo(AppState::setup);
+}
+
+void MainAppFlow::matchSaved(std::shared_ptr<Match> saved)
+{
+    if (editFromArchive_) {
+        editFromArchive_ = false;
+        match_.reset();
+        switchTo(AppState::archive);
+        return;
+    }
+    match_ = std::move(saved);
+    switchTo(AppState::active);
+}
+
+void MainAppFlow::leaveSetup()
+{
+    editFromArchive_ = false;
+    switchTo(AppState::archive);
+}
+
+void MainAppFlow::exitMatch()
+{
+    match_.reset();
+    switchTo(AppState::archive);
+}
+
+void MainAppFlow::askToEditMatch()
+{
+    QString title;
+    QString body;
+    QString edit;
+    const AppLocalizations& t = AppLocale::textsOf(this);
+    title = t.mainEditMatchTitle();
+    body = t.mainEditMatchBody();
+    edit = t.commonEdit().toUpper();
+    auto* dialog = new AlertDialog(title, body, this);
+    dialog->setObjectName(QStringLiteral("edit-match-dialog"));
+    QPointer<MainAppFlow> self(this);
+    dialog->addButton(AlertDialog::standardLabel(QDialogButtonBox::Cancel).toUpper(), AlertDialog::ButtonStyle::text,
+                      nullptr);
+    dialog->addButton(edit, AlertDialog::ButtonStyle::text,
+                      [self] {
+                          if (self)
+                              self->editLiveMatch();
+                      },
+                      AppColors::color(AppColors::warningOrange));
+    dialog->open();
+}
+
+void MainAppFlow::editLiveMatch()
+{
+    if (state_ != AppState::active)
+        return;
+    clearNotices();
+    switchTo(AppState::setup);
+}
+
+bool MainAppFlow::handleBack()
+{
+    if (state_ != AppState::archive) {
+        // No question: the live match was saved after every change.
+        match_.reset();
+        editFromArchive_ = false;
+        switchTo(AppState::archive);
+        return true;
+    }
+    const qint64 now = Clock::nowMicros();
+    if (!lastBackPressMicros_ || now - *lastBackPressMicros_ > timings_.exitWindowMicros) {
+        lastBackPressMicros_ = now;
+        if (NoticeHost* host = NoticeHost::of(this)) {
+            Notice notice;
+            notice.text = AppLocale::textsOf(this).mainPressAgainToExit();
+            notice.duration = timings_.pressAgainDuration;
+            host->show(std::move(notice));
+        }
+        return true;
+    }
+    if (quit_)
+        quit_();
+    return true;
+}
+
+void MainAppFlow::runAutoSync(bool allowPull)
+{
+    QPointer<MainAppFlow> self(this);
+    auto afterSync = [self, allowPull, services = services_](AutoSyncOutcome outcome) {
+        // The shared-team tick and the presence ping run on their own.
+        if (services.sharedTeamTick)
+            services.sharedTeamTick(allowPull);
+        if (services.presenceTouch)
+            services.presenceTouch(false);
+        if (!self)
+            return;
+        switch (outcome) {
+        case AutoSyncOutcome::pulled:
+            self->rebuildArchive();
+            break;
+        case AutoSyncOutcome::conflict:
+            // Only the archive reports it; a later pass there finds it again.
+            if (self->state() == AppState::archive)
+                self->showConflictDialog();
+            break;
+        case AutoSyncOutcome::otherAccount:
+            self->askOtherAccount();
+            break;
+        case AutoSyncOutcome::notLoggedIn:
+        case AutoSyncOutcome::nothing:
+        case AutoSyncOutcome::pushed:
+        case AutoSyncOutcome::error:
+            break;
+        }
+    };
+    if (services_.autoSync)
+        services_.autoSync(allowPull, afterSync);
+    else
+        afterSync(AutoSyncOutcome::notLoggedIn);
+}
+
+void MainAppFlow::showConflictDialog()
+{
+    // One question at a time: a pass every 45 seconds would otherwise stack
+    // dialogs while the first one waits for an answer.
+    if (conflictDialogOpen_)
+        return;
+    conflictDialogOpen_ = true;
+    QString title, body, later, thisDevice, cloud;
+    const AppLocalizations& t = AppLocale::textsOf(this);
+    title = t.mainSyncConflictTitle();
+    body = t.mainSyncConflictBody();
+    later = t.mainSyncConflictLater();
+    thisDevice = t.mainSyncConflictThisDevice();
+    cloud = t.mainSyncConflictCloud();
+    auto* dialog = new AlertDialog(title, body, this);
+    dialog->setObjectName(QStringLiteral("sync-conflict-dialog"));
+    QPointer<MainAppFlow> self(this);
+    auto services = services_;
+    dialog->addButton(later, AlertDialog::ButtonStyle::text, nullptr);
+    dialog->addButton(thisDevice, AlertDialog::ButtonStyle::text, [services] {
+        if (services.pushSnapshot)
+            services.pushSnapshot([] {});
+    });
+    dialog->addButton(cloud, AlertDialog::ButtonStyle::filled, [self, services] {
+        if (services.pullSnapshot)
+            services.pullSnapshot([self] {
+                if (self)
+                    self->rebuildArchive();
+            });
+    });
+    connect(dialog, &QDialog::finished, this, [this] { conflictDialogOpen_ = false; });
+    dialog->open();
+}
+
+void MainAppFlow::askOtherAccount()
+{
+    if (otherAccountAsking_)
+        return;
+    if (!services_.askOtherAccount)
+        return;
+    otherAccountAsking_ = true;
+    QPointer<MainAppFlow> self(this);
+    services_.askOtherAccount(this, [self](OtherAccountChoice choice) {
+        // After "later" the question stays quiet until the application restarts.
+        if (!self || choice == OtherAccountChoice::later)
+            return;
+        self->rebuildArchive();
+        self->otherAccountAsking_ = false;
+    });
+}
+
+void MainAppFlow::rebuildArchive()
+{
+    ++archiveKey_;
+    if (state_ == AppState::archive)
+        buildScreen();
+}
+
+void MainAppFlow::setSessionActive(bool active)
+{
+    banner_->setVisible(!active);
+}
+
+void MainAppFlow::takeOverSession()
+{
+    QPointer<MainAppFlow> self(this);
+    auto afterClaim = [self] {
+        // Taking over may pull whatever the other device changed, in any state.
+        if (self)
+            self->runAutoSync(true);
+    };
+    if (services_.startSession)
+        services_.startSession(afterClaim);
+    else
+        afterClaim();
+}
+
+void MainAppFlow::setFloatingButton(QWidget* button)
+{
+    if (floating_ && floating_ != button)
+        floating_->deleteLater();
+    floating_ = button;
+    if (!button)
+        return;
+    button->setParent(screenArea_);
+    button->show();
+    button->raise();
+}
+
+void MainAppFlow::retranslate()
+{
+    banner_->retranslate();
+    buildScreen();
+}
+
+void MainAppFlow::applicationPaused()
+{
+    if (services_.flushPendingReschedule)
+        services_.flushPendingReschedule();
+    if (services_.autoSync)
+        services_.autoSync(false, [](AutoSyncOutcome) {});
+    if (services_.publishPending)
+        services_.publishPending();
+    syncTimer_->stop();
+}
+
+void MainAppFlow::applicationResumed()
+{
+    update();
+    if (services_.presenceTouch)
+        services_.presenceTouch(true);
+    runAutoSync(state_ == AppState::archive);
+    startSyncTimer();
+    if (services_.refreshReadOnly)
+        services_.refreshReadOnly();
+}
+
+void MainAppFlow::firstFrameShown()
+{
+    if (firstFrameDone_)
+        return;
+    firstFrameDone_ = true;
+    if (services_.checkForUpdate)
+        services_.checkForUpdate(this);
+    QPointer<MainAppFlow> self(this);
+    auto afterSession = [self] {
+        if (!self)
+            return;
+        if (self->services_.presenceTouch)
+            self->services_.presenceTouch(true);
+        self->runAutoSync(true);
+    };
+    if (services_.startSession)
+        services_.startSession(afterSession);
+    else
+        afterSession();
+}
+
+void MainAppFlow::clearNotices()
+{
+    if (NoticeHost* host = NoticeHost::of(this))
+        host->clear();
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "app/SyncOutcomes.h"
+
+#include <functional>
+
+class QWidget;
+
+// What the main flow calls of the cloud side, the update check and the
+// reminders. Each routine may be left empty (the part is not configured), and the
+// main flow then skips that call.
+struct MainFlowServices {
+    using SyncDone = std::function<void(AutoSyncOutcome)>;
+    using Done = std::function<void()>;
+
+    // One automatic sync; reports its outcome, never fails.
+    std::function<void(bool allowPull, SyncDone)> autoSync;
+    // Publishes pending shared-team changes; refreshes followed copies when asked.
+    std::function<void(bool refresh)> sharedTeamTick;
+    std::function<void(bool force)> presenceTouch;
+    // Claims the account's session for this device.
+    std::function<void(Done)> startSession;
+    std::function<void(QWidget* context)> checkForUpdate;
+    std::function<void()> flushPendingReschedule;
+    std::function<void()> publishPending;
+    std::function<void()> refreshReadOnly;
+    // Asks (at most once per owner and account) what to do with another account's
+    // data; reports the choice.
+    std::function<void(QWidget* context, std::function<void(OtherAccountChoice)>)> askOtherAccount;
+    std::function<void(Done)> pushSnapshot;
+    std::function<void(Done)> pullSnapshot;
+    // Connects the stores' change signal to the shared-team dirty mark.
+    std::function<void()> installChangeHook;
+    // Installs the test that allows refreshing followed copies after a remote publish.
+    std::function<void(std::function<bool()> gate)> installRefreshGate;
+
+    // Wired to the application's real services.
+    static MainFlowServices standard();
+};

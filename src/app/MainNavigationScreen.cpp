@@ -1,0 +1,243 @@
+#include "app/MainNavigationScreen.h"
+
+#include "l10n/AppLocale.h"
+#include "l10n/AppLocalizations.h"
+#include "logic/persistence/ReadOnlyMode.h"
+#include "models/Match.h"
+#include "widgets/AppColors.h"
+#include "widgets/AppIcon.h"
+#include "widgets/NoticeHost.h"
+#include "widgets/PageNavigator.h"
+#include "widgets/ScreenErrorBox.h"
+
+#include <QGraphicsDropShadowEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kTopBarHeight = 40;
+
+QToolButton* barIconButton(AppIconKind icon, const QString& tooltip, QWidget* parent)
+{
+    auto* button = new QToolButton(parent);
+    button->setIcon(AppIcon::icon(icon, AppColors::color(0xFFFFFFFF, 0.7), 22));
+    button->setIconSize(QSize(22, 22));
+    button->setToolTip(tooltip);
+    button->setAccessibleName(tooltip);
+    button->setAutoRaise(true);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setStyleSheet(QStringLiteral("QToolButton { border: none; padding: 6px; background: transparent; }"
+                                         "QToolButton:hover { background: rgba(255,255,255,0.12); border-radius: 6px; }"));
+    return button;
+}
+
+QWidget* buildPage(const std::function<QWidget*(MainNavigationScreen&)>& factory, MainNavigationScreen& page,
+                   QWidget* parent)
+{
+    if (!factory) {
+        // This area is not part of the application yet: an empty surface, no content made up.
+        auto* empty = new QWidget(parent);
+        empty->setObjectName(QStringLiteral("live-page-empty"));
+        return empty;
+    }
+    return ScreenErrorBox::guard([&] { return factory(page); }, parent);
+}
+
+} // namespace
+
+MainNavigationScreen::MainNavigationScreen(LiveRoutines routines, LivePages pages, QWidget* parent)
+    : QWidget(parent), routines_(std::move(routines)), pages_(std::move(pages)), readOnly_(ReadOnlyMode::active())
+{
+    setObjectName(QStringLiteral("main-navigation"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(buildTopBar());
+
+    stack_ = new QStackedWidget(this);
+    if (!readOnly_) {
+        scouting_ = buildPage(pages_.scouting, *this, stack_);
+        scouting_->setObjectName(scouting_->objectName().isEmpty() ? QStringLiteral("scouting-tab")
+                                                                   : scouting_->objectName());
+        stack_->addWidget(scouting_);
+    }
+    stats_ = buildPage(pages_.stats, *this, stack_);
+    stack_->addWidget(stats_);
+    column->addWidget(stack_, 1);
+    if (!readOnly_)
+        column->addWidget(buildBottomBar());
+    selectTab(scoutingTab);
+}
+
+QWidget* MainNavigationScreen::buildTopBar()
+{
+    const AppLocalizations& t = AppLocale::texts();
+    auto* bar = new QWidget(this);
+    bar->setObjectName(QStringLiteral("live-top-bar"));
+    bar->setFixedHeight(kTopBarHeight);
+    bar->setAutoFillBackground(true);
+    QPalette palette = bar->palette();
+    palette.setColor(QPalette::Window, AppColors::color(AppColors::seed));
+    bar->setPalette(palette);
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(4, 0, 4, 0);
+
+    auto* back = barIconButton(AppIconKind::arrowBack, t.mainBackToArchive(), bar);
+    back->setObjectName(QStringLiteral("live-back"));
+    connect(back, &QToolButton::clicked, this, &MainNavigationScreen::requestExit);
+    row->addWidget(back);
+
+    title_ = new QLabel(bar);
+    title_->setObjectName(QStringLiteral("live-title"));
+    title_->setTextFormat(Qt::PlainText);  // team names come from users and shared teams
+    title_->setAlignment(Qt::AlignCenter);
+    QFont font = title_->font();
+    font.setPixelSize(14);
+    font.setBold(true);
+    title_->setFont(font);
+    QPalette titlePalette = title_->palette();
+    titlePalette.setColor(QPalette::WindowText, Qt::white);
+    title_->setPalette(titlePalette);
+    if (routines_.match)
+        title_->setText(t.mainMatchTitle(routines_.match->ourTeamName, routines_.match->opponentName));
+    row->addWidget(title_, 1);
+
+    if (readOnly_) {
+        auto* list = barIconButton(AppIconKind::list, t.scoutActionListTooltip(), bar);
+        list->setObjectName(QStringLiteral("live-action-list"));
+        connect(list, &QToolButton::clicked, this, &MainNavigationScreen::openActionList);
+        row->addWidget(list);
+    } else {
+        // Keeps the title centred against the back arrow.
+        row->addSpacing(back->sizeHint().width());
+    }
+    return bar;
+}
+
+QWidget* MainNavigationScreen::buildBottomBar()
+{
+    const AppLocalizations& t = AppLocale::texts();
+    auto* bar = new QWidget(this);
+    bar->setObjectName(QStringLiteral("live-bottom-bar"));
+    bar->setAutoFillBackground(true);
+    QPalette palette = bar->palette();
+    palette.setColor(QPalette::Window, Qt::white);
+    bar->setPalette(palette);
+    auto* shadow = new QGraphicsDropShadowEffect(bar);
+    shadow->setBlurRadius(10);
+    shadow->setOffset(0, -1);
+    shadow->setColor(QColor(0, 0, 0, 30));
+    bar->setGraphicsEffect(shadow);
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(0, 4, 0, 4);
+    auto makeItem = [&](const QString& label, const char* name, int tab) {
+        auto* item = new QToolButton(bar);
+        item->setObjectName(QString::fromLatin1(name));
+        item->setText(label);
+        item->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        item->setAutoRaise(true);
+        item->setCursor(Qt::PointingHandCursor);
+        item->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+        connect(item, &QToolButton::clicked, this, [this, tab] {
+            // Notices about the other tab would be stale on this one.
+            if (NoticeHost* host = NoticeHost::of(this))
+                host->clear();
+            selectTab(tab);
+        });
+        row->addWidget(item);
+        return item;
+    };
+    scoutingButton_ = makeItem(t.mainTabScouting(), "tab-scouting", scoutingTab);
+    statsButton_ = makeItem(t.mainTabStats(), "tab-stats", statsTab);
+    return bar;
+}
+
+void MainNavigationScreen::refreshTabButtons()
+{
+    if (!scoutingButton_)
+        return;
+    const int current = currentTab();
+    struct Item {
+        QToolButton* button;
+        AppIconKind icon;
+        int tab;
+    };
+    for (const Item& item : {Item{scoutingButton_, AppIconKind::editNote, scoutingTab},
+                             Item{statsButton_, AppIconKind::analytics, statsTab}}) {
+        const bool selected = item.tab == current;
+        const QColor color = selected ? AppColors::color(AppColors::seed) : QColor(0x9E, 0x9E, 0x9E);
+        const int size = selected ? 28 : 24;
+        item.button->setIcon(AppIcon::icon(item.icon, color, size));
+        item.button->setIconSize(QSize(size, size));
+        item.button->setStyleSheet(QStringLiteral("QToolButton { border: none; color: %1; font-weight: %2; }")
+                                       .arg(color.name(), selected ? QStringLiteral("bold") : QStringLiteral("normal")));
+        item.button->setChecked(selected);
+    }
+}
+
+int MainNavigationScreen::currentTab() const
+{
+    if (readOnly_)
+        return statsTab;
+    return stack_->currentWidget() == stats_ ? statsTab : scoutingTab;
+}
+
+void MainNavigationScreen::selectTab(int tab)
+{
+    if (readOnly_) {
+        stack_->setCurrentWidget(stats_);
+        return;
+    }
+    stack_->setCurrentWidget(tab == statsTab ? stats_ : scouting_);
+    refreshTabButtons();
+}
+
+QWidget* MainNavigationScreen::page(int tab) const
+{
+    return tab == statsTab ? stats_ : scouting_;
+}
+
+QString MainNavigationScreen::title() const
+{
+    return title_ ? title_->text() : QString();
+}
+
+bool MainNavigationScreen::recordAction(const VolleyballAction& action)
+{
+    if (!routines_.match || !routines_.match->addAction(action))
+        return false;
+    Q_EMIT matchChanged();
+    return true;
+}
+
+void MainNavigationScreen::notifyMatchChanged()
+{
+    Q_EMIT matchChanged();
+}
+
+void MainNavigationScreen::requestEdit()
+{
+    if (routines_.onEdit)
+        routines_.onEdit();
+}
+
+void MainNavigationScreen::requestExit()
+{
+    if (routines_.onExit)
+        routines_.onExit();
+}
+
+void MainNavigationScreen::openActionList()
+{
+    if (!pages_.actionList)
+        return;
+    PageNavigator* navigator = PageNavigator::of(this);
+    if (!navigator)
+        return;
+    QWidget* list = ScreenErrorBox::guard([this] { return pages_.actionList(*this); });
+    navigator->push(list);
+}

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "app/MainFlowScreens.h"
+
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+class MainNavigationScreen;
+class QLabel;
+class QStackedWidget;
+class QToolButton;
+struct VolleyballAction;
+
+// The pages of the live-match page that other areas provide: the live scouting
+// tab, the statistics table and the action list. Each gets the page, through
+// which it reaches the shared match and reports changes.
+struct LivePages {
+    std::function<QWidget*(MainNavigationScreen& page)> scouting;
+    std::function<QWidget*(MainNavigationScreen& page)> stats;
+    std::function<QWidget*(MainNavigationScreen& page)> actionList;
+
+    static LivePages standard();
+};
+
+// The live-match page: a top bar with the match's title, and two tabs over one
+// match held in memory, live scouting and the statistics table (only the
+// statistics, with the action list in the top bar, while the active team is a
+// read-only copy). Both tabs stay alive when the other is shown.
+class MainNavigationScreen : public QWidget {
+    Q_OBJECT
+public:
+    enum Tab { scoutingTab = 0, statsTab = 1 };
+
+    MainNavigationScreen(LiveRoutines routines, LivePages pages, QWidget* parent = nullptr);
+
+    std::shared_ptr<Match> match() const { return routines_.match; }
+    bool isReadOnly() const { return readOnly_; }
+    int currentTab() const;
+    void selectTab(int tab);
+    QWidget* page(int tab) const;
+    QString title() const;
+
+    // What the scouting tab calls: a new action joins the shared match and both
+    // tabs are told. False when the match refused it (no such player).
+    bool recordAction(const VolleyballAction& action);
+    // Any other change of the shared match made by a tab (lineups, points ...).
+    void notifyMatchChanged();
+    // The scouting tab's edit control: asks, then goes to the set-up.
+    void requestEdit();
+    // Leaves for the archive (the top bar's back arrow).
+    void requestExit();
+    // Opens the action list as a new page.
+    void openActionList();
+
+Q_SIGNALS:
+    // The shared match changed; tabs showing it refresh.
+    void matchChanged();
+
+private:
+    QWidget* buildTopBar();
+    QWidget* buildBottomBar();
+    void refreshTabButtons();
+
+    LiveRoutines routines_;
+    LivePages pages_;
+    bool readOnly_;
+    QLabel* title_ = nullptr;
+    QStackedWidget* stack_ = nullptr;
+    QWidget* scouting_ = nullptr;
+    QWidget* stats_ = nullptr;
+    QToolButton* scoutingButton_ = nullptr;
+    QToolButton* statsButton_ = nullptr;
+};

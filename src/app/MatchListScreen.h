@@ -1,0 +1,28 @@
+#pragma once
+
+#include "app/MainFlowScreens.h"
+
+#include <QWidget>
+#include <memory>
+#include <vector>
+
+class QVBoxLayout;
+
+// The archive state's screen until the full match archive is part of the
+// application: the active team's matches by title and date (a tap opens one
+// live) and the button that starts a new match.
+class MatchListScreen : public QWidget {
+    Q_OBJECT
+public:
+    MatchListScreen(ArchiveRoutines routines, QWidget* parent = nullptr);
+
+    int matchCount() const { return int(matches_.size()); }
+    // Opens the match at this position as a tap on its row would.
+    void openAt(int index);
+
+private:
+    QWidget* buildRow(const std::shared_ptr<Match>& match);
+
+    ArchiveRoutines routines_;
+    std::vector<std::shared_ptr<Match>> matches_;
+};

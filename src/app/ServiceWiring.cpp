@@ -1,0 +1,70 @@
+// Where the shell meets the application's services: the start-up steps, the
+// main flow's hooks and the screens of the three states. Parts the application
+// does not have yet stay empty here and are skipped by their callers.
+#include "app/InitServices.h"
+#include "app/MainFlowScreens.h"
+#include "app/MainFlowServices.h"
+#include "app/MainNavigationScreen.h"
+#include "app/MatchListScreen.h"
+#include "app/QuickSetupScreen.h"
+#include "l10n/AppLocale.h"
+#include "logic/demo/DemoData.h"
+#include "logic/persistence/DatabaseManager.h"
+#include "logic/persistence/OneTimeMigrations.h"
+#include "logic/persistence/ReadOnlyMode.h"
+#include "logic/persistence/RescheduleRequest.h"
+
+InitServices InitServices::standard()
+{
+    InitServices services;
+    services.loadLanguage = [](Completion done) {
+        AppLocale::load();
+        done(std::nullopt);
+    };
+    // DatabaseManager writes its own failure line; saves then fail and say so.
+    services.openDatabase = [] {
+        DemoData::installMatchProvider();
+        DatabaseManager::init();
+    };
+    services.teamLinkMigration = [] {
+        const TeamLinkResult result = TeamLinkMigration::run();
+        return TeamLinkCounts{result.matches, result.events, result.sheets};
+    };
+    services.matchSideMigration = [] { return MatchSideMigration::run(); };
+    services.liveAwayScoreMigration = [] { return LiveAwayScoreMigration::run(); };
+    services.matchUidMigration = [] { return MatchUidMigration::run(); };
+    // The reminders are rescheduled in the newly chosen language, through the
+    // reminder service's debounce once it is installed.
+    services.listenToLanguageChanges = [] {
+        QObject::connect(&AppLocale::instance(), &AppLocale::changed, &AppLocale::instance(),
+                         [] { RescheduleRequest::raise(); });
+    };
+    return services;
+}
+
+MainFlowServices MainFlowServices::standard()
+{
+    MainFlowServices services;
+    services.refreshReadOnly = [] { ReadOnlyMode::refresh(); };
+    return services;
+}
+
+MainFlowScreens MainFlowScreens::standard()
+{
+    MainFlowScreens screens;
+    screens.archive = [](const ArchiveRoutines& routines, QWidget* parent) {
+        return new MatchListScreen(routines, parent);
+    };
+    screens.setup = [](const SetupRoutines& routines, QWidget* parent) {
+        return new QuickSetupScreen(routines, parent);
+    };
+    screens.live = [](const LiveRoutines& routines, QWidget* parent) {
+        return new MainNavigationScreen(routines, LivePages::standard(), parent);
+    };
+    return screens;
+}
+
+LivePages LivePages::standard()
+{
+    return LivePages();
+}

@@ -1,0 +1,86 @@
+#include "widgets/AlertDialog.h"
+
+#include "widgets/AppColors.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+AlertDialog::AlertDialog(const QString& title, const QString& body, QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("alert-dialog"));
+    setWindowTitle(title);
+    setAttribute(Qt::WA_DeleteOnClose);
+    setModal(true);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(24, 24, 24, 18);
+    column->setSpacing(16);
+    auto* heading = new QLabel(title, this);
+    heading->setObjectName(QStringLiteral("alert-title"));
+    heading->setWordWrap(true);
+    QFont headingFont = heading->font();
+    headingFont.setPixelSize(20);
+    headingFont.setWeight(QFont::DemiBold);
+    heading->setFont(headingFont);
+    column->addWidget(heading);
+    auto* text = new QLabel(body, this);
+    text->setObjectName(QStringLiteral("alert-body"));
+    text->setWordWrap(true);
+    text->setTextFormat(Qt::PlainText);
+    QPalette palette = text->palette();
+    palette.setColor(QPalette::WindowText, AppColors::color(AppColors::softText));
+    text->setPalette(palette);
+    column->addWidget(text);
+    buttons_ = new QHBoxLayout();
+    buttons_->setSpacing(8);
+    buttons_->addStretch(1);
+    column->addLayout(buttons_);
+    setMinimumWidth(380);
+    setMaximumWidth(560);
+}
+
+QPushButton* AlertDialog::addButton(const QString& label, ButtonStyle style, std::function<void()> onPressed,
+                                    const QColor& color)
+{
+    auto* button = new QPushButton(label, this);
+    button->setCursor(Qt::PointingHandCursor);
+    const QColor ink = color.isValid() ? color : AppColors::color(AppColors::seed);
+    if (style == ButtonStyle::filled) {
+        button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 18px;"
+                                             " padding: 9px 18px; font-weight: bold; }")
+                                  .arg(ink.name()));
+    } else {
+        button->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: %1; border: none;"
+                                             " border-radius: 18px; padding: 9px 14px; font-weight: bold; }"
+                                             "QPushButton:hover { background: rgba(38,50,56,0.08); }")
+                                  .arg(ink.name()));
+    }
+    buttons_->addWidget(button);
+    connect(button, &QPushButton::clicked, this, [this, onPressed = std::move(onPressed)] {
+        answered_ = true;
+        accept();
+        // The routine runs once the dialog is closed, as the user sees it.
+        if (onPressed)
+            QTimer::singleShot(0, onPressed);
+    });
+    return button;
+}
+
+void AlertDialog::reject()
+{
+    const bool dismissed = !answered_;
+    answered_ = true;
+    QDialog::reject();
+    if (dismissed && onDismiss_)
+        QTimer::singleShot(0, onDismiss_);
+}
+
+QString AlertDialog::standardLabel(QDialogButtonBox::StandardButton button)
+{
+    QDialogButtonBox box(button);
+    QString label = box.button(button) ? box.button(button)->text() : QString();
+    label.remove(QLatin1Char('&'));
+    return label;
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QColor>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <functional>
+
+class QHBoxLayout;
+class QLabel;
+class QPushButton;
+
+// A plain alert: a title, a text and a row of buttons at the bottom right. It is
+// opened without blocking (`open`); each button closes it and then runs its
+// routine, and closing it any other way (Esc, the window's close button) runs the
+// dismiss routine.
+class AlertDialog : public QDialog {
+    Q_OBJECT
+public:
+    enum class ButtonStyle { text, filled };
+
+    AlertDialog(const QString& title, const QString& body, QWidget* parent);
+
+    QPushButton* addButton(const QString& label, ButtonStyle style, std::function<void()> onPressed,
+                           const QColor& color = QColor());
+    void setOnDismiss(std::function<void()> onDismiss) { onDismiss_ = std::move(onDismiss); }
+
+    // The toolkit's own label of a standard button in the language in effect,
+    // without its keyboard mnemonic ("Cancel", "Annulla" ...).
+    static QString standardLabel(QDialogButtonBox::StandardButton button);
+
+protected:
+    void reject() override;
+
+private:
+    QHBoxLayout* buttons_;
+    std::function<void()> onDismiss_;
+    bool answered_ = false;
+};

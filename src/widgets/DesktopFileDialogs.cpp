@@ -1,0 +1,26 @@
+#include "widgets/DesktopFileDialogs.h"
+
+#include <QFileDialog>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+std::optional<QString> DesktopFileDialogs::openFile(QWidget* parent, const QString& title, const QString& filter)
+{
+    const QString path = QFileDialog::getOpenFileName(parent, title, QString(), filter);
+    if (path.isEmpty())
+        return std::nullopt;
+    return path;
+}
+
+FileSaveOutcome DesktopFileDialogs::saveFile(QWidget* parent, const QString& title, const QString& suggestedName,
+                                             const QString& filter, const QByteArray& bytes)
+{
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString path = QFileDialog::getSaveFileName(parent, title, folder + u'/' + suggestedName, filter);
+    if (path.isEmpty())
+        return {};
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        return {FileSaveOutcome::Status::failed, path};
+    return {FileSaveOutcome::Status::saved, path};
+}

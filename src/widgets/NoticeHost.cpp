@@ -1,0 +1,119 @@
+#include "widgets/NoticeHost.h"
+
+#include "widgets/FloatingNotice.h"
+
+#include <QEvent>
+#include <QTimer>
+#include <QWidget>
+
+NoticeHost::NoticeHost(QWidget* window) : QObject(window), window_(window), timer_(new QTimer(this))
+{
+    setObjectName(QStringLiteral("notice-host"));
+    timer_->setSingleShot(true);
+    timer_->setTimerType(Qt::PreciseTimer);  // a coarse timer may close a 6-second notice 5 % early
+    connect(timer_, &QTimer::timeout, this, &NoticeHost::hideCurrent);
+    window_->installEventFilter(this);
+}
+
+NoticeHost* NoticeHost::install(QWidget* window)
+{
+    if (auto* existing = window->findChild<NoticeHost*>(QString(), Qt::FindDirectChildrenOnly))
+        return existing;
+    return new NoticeHost(window);
+}
+
+NoticeHost* NoticeHost::of(const QWidget* context)
+{
+    for (const QWidget* w = context; w; w = w->parentWidget()) {
+        if (auto* host = w->findChild<NoticeHost*>(QString(), Qt::FindDirectChildrenOnly))
+            return host;
+    }
+    return nullptr;
+}
+
+std::chrono::milliseconds NoticeHost::remaining() const
+{
+    if (!current_ || !timer_->isActive())
+        return std::chrono::milliseconds(0);
+    return std::chrono::milliseconds(std::max(0, timer_->remainingTime()));
+}
+
+void NoticeHost::show(Notice notice)
+{
+    queue_.push_back(std::move(notice));
+    if (!current_)
+        showNext();
+}
+
+void NoticeHost::hideCurrent()
+{
+    closeCurrent();
+    showNext();
+}
+
+void NoticeHost::clear()
+{
+    queue_.clear();
+    closeCurrent();
+    Q_EMIT currentChanged();
+}
+
+void NoticeHost::closeCurrent()
+{
+    timer_->stop();
+    currentDuration_ = std::chrono::milliseconds(0);
+    if (current_) {
+        FloatingNotice* closing = current_;
+        current_ = nullptr;
+        closing->hide();
+        closing->deleteLater();
+    }
+}
+
+void NoticeHost::showNext()
+{
+    if (current_ || queue_.empty()) {
+        Q_EMIT currentChanged();
+        return;
+    }
+    Notice next = std::move(queue_.front());
+    queue_.pop_front();
+    currentDuration_ = next.duration.count() > 0 ? next.duration : kDefaultDuration;
+    auto* notice = new FloatingNotice(next, window_);
+    current_ = notice;
+    connect(notice, &FloatingNotice::dismissed, this, [this, notice] {
+        if (current_ == notice)
+            hideCurrent();
+    });
+    place();
+    notice->show();
+    notice->raise();
+    timer_->start(std::max<int>(1, int(double(currentDuration_.count()) * timeScale_)));
+    Q_EMIT currentChanged();
+}
+
+void NoticeHost::place()
+{
+    if (!current_)
+        return;
+    const QMargins m = current_->outerMargin();
+    const int available = window_->width() - m.left() - m.right();
+    const int width = std::max(0, std::min(available, kMaxWidth));
+    const int height = current_->hasHeightForWidth() ? current_->heightForWidth(width)
+                                                     : current_->sizeHint().height();
+    const int x = m.left() + (available - width) / 2;
+    const int y = window_->height() - m.bottom() - height;
+    current_->setGeometry(x, y, width, height);
+}
+
+bool NoticeHost::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == window_ && (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest))
+        place();
+    if (watched == window_ && event->type() == QEvent::ChildAdded && current_)
+        QTimer::singleShot(0, this, [this] {
+            if (current_)
+                current_->raise();
+        });
+    return QObject::eventFilter(watched, event);
+}

@@ -1,0 +1,81 @@
+#pragma once
+
+#include <QColor>
+#include <QMargins>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <chrono>
+#include <deque>
+#include <functional>
+
+#include "widgets/FloatingNotice.h"
+
+class QTimer;
+class QWidget;
+
+// What a floating notice shows and for how long. A notice holds either a plain
+// text or a content widget built when it is shown.
+struct Notice {
+    QString text;
+    std::function<QWidget*(QWidget* parent)> content;
+    QColor background = QColor(0x16, 0x20, 0x2B);  // transparent for content that draws its own card
+    QColor textColor = Qt::white;
+    std::chrono::milliseconds duration{0};        // 0: the host's default
+    QMargins margin{15, 5, 15, 10};
+    QString actionLabel;
+    std::function<void()> onAction;
+};
+
+// The window's floating-notice manager: one notice is visible at a time at the
+// bottom of its window, the others wait in order. Screens reach it through any of
+// their widgets with `NoticeHost::of`.
+class NoticeHost : public QObject {
+    Q_OBJECT
+public:
+    static constexpr std::chrono::milliseconds kDefaultDuration{4000};
+    // Wide windows keep notices readable instead of stretching them edge to edge.
+    static constexpr int kMaxWidth = 720;
+
+    // Attaches a host to the window (owned by it); returns the existing one if any.
+    static NoticeHost* install(QWidget* window);
+    // The nearest host at or above the widget (through parent widgets, so a dialog
+    // opened over the main window finds the main window's host). nullptr when none.
+    static NoticeHost* of(const QWidget* context);
+
+    // Shows the notice now, or after the notices that are visible or waiting.
+    void show(Notice notice);
+    // Closes the visible notice; the next waiting one (if any) follows.
+    void hideCurrent();
+    // Closes the visible notice and drops every waiting one.
+    void clear();
+
+    FloatingNotice* current() const { return current_; }
+    std::chrono::milliseconds currentDuration() const { return currentDuration_; }
+    // Time left before the visible notice closes by itself (scaled), 0 without one.
+    std::chrono::milliseconds remaining() const;
+    int waitingCount() const { return int(queue_.size()); }
+
+    // Runs every duration faster (0.01: a 3-second notice closes after 30 ms), so
+    // tests observe real closing without waiting real seconds.
+    void setTimeScale(double scale) { timeScale_ = scale; }
+
+Q_SIGNALS:
+    void currentChanged();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    explicit NoticeHost(QWidget* window);
+    void showNext();
+    void place();
+    void closeCurrent();
+
+    QWidget* window_;
+    std::deque<Notice> queue_;
+    QPointer<FloatingNotice> current_;
+    std::chrono::milliseconds currentDuration_{0};
+    QTimer* timer_;
+    double timeScale_ = 1.0;
+};

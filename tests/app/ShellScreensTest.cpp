@@ -1,0 +1,311 @@
+#include "app/MainNavigationScreen.h"
+#include "app/MatchListScreen.h"
+#include "app/QuickSetupScreen.h"
+#include "app/VolleyKelmApp.h"
+#include "core/Clock.h"
+#include "l10n/AppLocale.h"
+#include "logic/persistence/DatabaseManager.h"
+#include "logic/persistence/DemoMode.h"
+#include "logic/persistence/GuestTeamsService.h"
+#include "logic/persistence/PersistenceHealth.h"
+#include "logic/persistence/ReadOnlyMode.h"
+#include "logic/persistence/TeamsService.h"
+#include "models/Match.h"
+#include "support/TestEnvironment.h"
+#include "support/UiTestHelper.h"
+#include "widgets/AlertDialog.h"
+#include "widgets/FloatingNotice.h"
+#include "widgets/NoticeHost.h"
+#include "widgets/PageNavigator.h"
+
+#include <QDateTimeEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+
+class ShellScreensTest : public VkTest {
+protected:
+    void SetUp() override
+    {
+        VkTest::SetUp();
+        DemoMode::resetForTests();
+        ReadOnlyMode::resetForTests();
+        PersistenceHealth::resetForTests();
+        ASSERT_TRUE(DatabaseManager::init());
+        ASSERT_TRUE(TeamsService::create(QStringLiteral("Volley KELM")).has_value());
+    }
+
+    void TearDown() override
+    {
+        app_.reset();
+        DatabaseManager::close();
+        DemoMode::resetForTests();
+        ReadOnlyMode::resetForTests();
+        PersistenceHealth::resetForTests();
+        VkTest::TearDown();
+    }
+
+    std::shared_ptr<Match> storedMatch(const QString& opponent, const DateTime& date)
+    {
+        Match match;
+        match.ourTeamName = QStringLiteral("Volley KELM");
+        match.opponentName = opponent;
+        match.date = date;
+        match.liveScouting = true;
+        match.sets.push_back(MatchSet{});
+        match.players.push_back(Player(7, QStringLiteral("Rossi"), 7, {QStringLiteral("Banda")}));
+        EXPECT_EQ(DatabaseManager::saveMatch(match), WriteResult::saved);
+        return std::make_shared<Match>(match);
+    }
+
+    void followActiveTeam()
+    {
+        const QString id = *TeamsService::activeId();
+        GuestTeam guest;
+        guest.teamId = id;
+        guest.name = QStringLiteral("Volley KELM");
+        guest.mode = GuestMode::follower;
+        ASSERT_EQ(GuestTeamsService::add(guest), WriteResult::saved);
+        ReadOnlyMode::refresh();
+        ASSERT_TRUE(ReadOnlyMode::active());
+    }
+
+    void buildApp(const QString& language)
+    {
+        AppLocale::select(language);
+        app_ = std::make_unique<VolleyKelmApp>(MainFlowServices::standard(), MainFlowScreens::standard());
+        app_->resize(1000, 680);
+        app_->show();
+        uitest::processEvents();
+    }
+
+    void shoot(const QString& name)
+    {
+        EXPECT_TRUE(uitest::renderToPng(app_.get(), uitest::screenshotDir() + QLatin1Char('/') + name + ".png"));
+    }
+
+    std::unique_ptr<VolleyKelmApp> app_;
+};
+
+TEST_F(ShellScreensTest, TheArchiveListsTheActiveTeamsMatchesByTitleAndDate)
+{
+    storedMatch(QStringLiteral("Pallavolo Nord"), DateTime::fromParts(2025, 10, 4, 18, 30));
+    storedMatch(QStringLiteral("<i>Virtus</i>"), DateTime::fromParts(2025, 11, 2, 20, 0));
+    buildApp(QStringLiteral("en"));
+    auto* list = qobject_cast<MatchListScreen*>(app_->flow()->currentScreen());
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->matchCount(), 2);
+    QStringList titles, dates;
+    for (QLabel* label : list->findChildren<QLabel*>(QStringLiteral("match-row-title"))) {
+        titles << label->text();
+        EXPECT_EQ(label->textFormat(), Qt::PlainText);
+    }
+    for (QLabel* label : list->findChildren<QLabel*>(QStringLiteral("match-row-date")))
+        dates << label->text();
+    // Newest first, as the database orders them; English dates month first.
+    EXPECT_EQ(titles, (QStringList{"Volley KELM vs <i>Virtus</i>", "Volley KELM vs Pallavolo Nord"}));
+    EXPECT_EQ(dates, (QStringList{"11/02/2025 20:00", "10/04/2025 18:30"}));
+    shoot(QStringLiteral("state-archive-en"));
+
+    // A tap opens the match live.
+    list->openAt(1);
+    EXPECT_EQ(app_->flow()->state(), AppState::active);
+    ASSERT_NE(app_->flow()->currentMatch(), nullptr);
+    EXPECT_EQ(app_->flow()->currentMatch()->opponentName, QStringLiteral("Pallavolo Nord"));
+}
+
+TEST_F(ShellScreensTest, AChangeOfLanguageRebuildsTheScreensAndTheToolkitLabelsFollow)
+{
+    buildApp(QStringLiteral("en"));
+    auto title = [this] {
+        auto* label = app_->flow()->currentScreen()->findChild<QLabel*>(QStringLiteral("screen-title"));
+        return label ? label->text() : QString();
+    };
+    EXPECT_EQ(title(), QStringLiteral("MATCH ARCHIVE"));
+    EXPECT_EQ(AlertDialog::standardLabel(QDialogButtonBox::Cancel), QStringLiteral("Cancel"));
+
+    AppLocale::select(QStringLiteral("it"));
+    uitest::processEvents();
+    EXPECT_EQ(title(), QStringLiteral("ARCHIVIO PARTITE"));
+    EXPECT_EQ(AppLocale::effectiveCode(), QStringLiteral("it"));
+    EXPECT_EQ(AlertDialog::standardLabel(QDialogButtonBox::Cancel), QStringLiteral("Annulla"));
+    EXPECT_EQ(app_->window()->windowTitle(), QStringLiteral("Volley KELM"));
+
+    // Back to the device's languages.
+    AppLocale::setDeviceLanguagesProvider([] { return QStringList{QStringLiteral("pt-BR"), QStringLiteral("de-AT")}; });
+    AppLocale::select(std::nullopt);
+    uitest::processEvents();
+    EXPECT_EQ(AppLocale::effectiveCode(), QStringLiteral("de"));
+    EXPECT_EQ(title(), AppLocale::textsOf(app_.get()).archTitle());
+    AppLocale::setDeviceLanguagesProvider(nullptr);
+}
+
+TEST_F(ShellScreensTest, AnEmptyArchiveSaysSoAndAReadOnlyTeamGetsNoNewMatchButton)
+{
+    buildApp(QStringLiteral("it"));
+    auto* empty = app_->flow()->currentScreen()->findChild<QLabel*>(QStringLiteral("match-list-empty"));
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(empty->text(), QStringLiteral("Nessuna partita salvata"));
+    EXPECT_NE(app_->flow()->currentScreen()->findChild<QPushButton*>(QStringLiteral("new-match")), nullptr);
+
+    followActiveTeam();
+    app_->flow()->rebuildArchive();
+    EXPECT_EQ(app_->flow()->currentScreen()->findChild<QPushButton*>(QStringLiteral("new-match")), nullptr);
+}
+
+TEST_F(ShellScreensTest, ANewMatchIsSavedFromTheSetupAndBecomesTheLiveMatch)
+{
+    clock().setMicros(DateTime::fromParts(2025, 11, 14, 21, 0).toMicrosSinceEpoch());
+    buildApp(QStringLiteral("de"));
+    app_->flow()->currentScreen()->findChild<QPushButton*>(QStringLiteral("new-match"))->click();
+    auto* setup = qobject_cast<QuickSetupScreen*>(app_->flow()->currentScreen());
+    ASSERT_NE(setup, nullptr);
+    // The active team's name is offered for the home side.
+    EXPECT_EQ(setup->homeField()->text(), QStringLiteral("Volley KELM"));
+    EXPECT_FALSE(setup->saveButton()->isEnabled());
+    setup->awayField()->setText(QStringLiteral("  TSV Nord  "));
+    EXPECT_TRUE(setup->saveButton()->isEnabled());
+    shoot(QStringLiteral("state-setup-de"));
+
+    setup->saveButton()->click();
+    ASSERT_EQ(app_->flow()->state(), AppState::active);
+    const auto live = app_->flow()->currentMatch();
+    ASSERT_NE(live, nullptr);
+    EXPECT_TRUE(live->id.has_value());
+    EXPECT_EQ(live->opponentName, QStringLiteral("TSV Nord"));
+    EXPECT_TRUE(live->liveScouting);
+    ASSERT_EQ(live->sets.size(), 1u);
+    const std::optional<Match> stored = DatabaseManager::getMatch(*live->id);
+    ASSERT_TRUE(stored.has_value());
+    EXPECT_EQ(stored->opponentName, QStringLiteral("TSV Nord"));
+    EXPECT_EQ(stored->date.hour(), 21);
+    shoot(QStringLiteral("state-live-de"));
+
+    // Back to the archive, which now lists it.
+    app_->requestBack();
+    auto* list = qobject_cast<MatchListScreen*>(app_->flow()->currentScreen());
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->matchCount(), 1);
+}
+
+TEST_F(ShellScreensTest, AFailedSaveStaysOnTheSetupAndSaysSo)
+{
+    buildApp(QStringLiteral("en"));
+    const auto match = storedMatch(QStringLiteral("Virtus"), DateTime::fromParts(2025, 10, 4, 18, 30));
+    app_->flow()->editMatch(match);
+    auto* setup = qobject_cast<QuickSetupScreen*>(app_->flow()->currentScreen());
+    ASSERT_NE(setup, nullptr);
+    EXPECT_EQ(setup->awayField()->text(), QStringLiteral("Virtus"));
+
+    DatabaseManager::close();  // every save now fails
+    setup->awayField()->setText(QStringLiteral("Virtus Bologna"));
+    setup->save();
+    EXPECT_EQ(app_->flow()->state(), AppState::setup);
+    EXPECT_EQ(setup->problem(), AppLocale::textsOf(setup).scoutSaveFailed());
+    EXPECT_EQ(match->opponentName, QStringLiteral("Virtus"));  // the match in memory is untouched
+}
+
+TEST_F(ShellScreensTest, TheLivePageShowsTheTitleAndKeepsBothTabsAlive)
+{
+    struct Case {
+        const char* language;
+        const char* title;
+    };
+    for (const Case& c : {Case{"en", "Volley KELM vs Virtus"}, Case{"pl", "Volley KELM vs Virtus"},
+                          Case{"tr", "Volley KELM - Virtus"}}) {
+        AppLocale::adopt(QString::fromLatin1(c.language));
+        LiveRoutines routines;
+        routines.match = storedMatch(QStringLiteral("Virtus"), DateTime::fromParts(2025, 10, 4, 18, 30));
+        MainNavigationScreen page(routines, LivePages());
+        EXPECT_EQ(page.title(), QString::fromUtf8(c.title)) << c.language;
+    }
+
+    LiveRoutines routines;
+    routines.match = storedMatch(QStringLiteral("Virtus"), DateTime::fromParts(2025, 10, 4, 18, 30));
+    int exits = 0;
+    routines.onExit = [&exits] { ++exits; };
+    LivePages pages;
+    pages.scouting = [](MainNavigationScreen& page) { return new QLineEdit(&page); };
+    pages.stats = [](MainNavigationScreen& page) { return new QLabel(QStringLiteral("stats"), &page); };
+    QWidget window;
+    NoticeHost* host = NoticeHost::install(&window);
+    auto* page = new MainNavigationScreen(routines, pages, &window);
+    window.resize(700, 500);
+    window.show();
+
+    EXPECT_EQ(page->currentTab(), MainNavigationScreen::scoutingTab);
+    auto* typed = qobject_cast<QLineEdit*>(page->page(MainNavigationScreen::scoutingTab));
+    ASSERT_NE(typed, nullptr);
+    typed->setText(QStringLiteral("kept"));
+    host->show(Notice{QStringLiteral("about scouting")});
+
+    page->findChild<QToolButton*>(QStringLiteral("tab-stats"))->click();
+    EXPECT_EQ(page->currentTab(), MainNavigationScreen::statsTab);
+    EXPECT_EQ(host->current(), nullptr);  // notices cleared on a tab change
+    page->findChild<QToolButton*>(QStringLiteral("tab-scouting"))->click();
+    EXPECT_EQ(page->page(MainNavigationScreen::scoutingTab), typed);
+    EXPECT_EQ(typed->text(), QStringLiteral("kept"));
+
+    page->findChild<QToolButton*>(QStringLiteral("live-back"))->click();
+    EXPECT_EQ(exits, 1);
+}
+
+TEST_F(ShellScreensTest, ActionsJoinTheSharedMatchAndBothTabsHearOfIt)
+{
+    LiveRoutines routines;
+    routines.match = storedMatch(QStringLiteral("Virtus"), DateTime::fromParts(2025, 10, 4, 18, 30));
+    MainNavigationScreen page(routines, LivePages());
+    QSignalSpy changed(&page, &MainNavigationScreen::matchChanged);
+
+    VolleyballAction action;
+    action.playerId = 7;
+    action.skill = Skill::attack;
+    action.evaluation = Evaluation::perfect;
+    action.timestamp = Clock::now();
+    EXPECT_TRUE(page.recordAction(action));
+    EXPECT_EQ(routines.match->allActions.size(), 1u);
+    EXPECT_EQ(routines.match->players.front().actions.size(), 1u);
+    EXPECT_EQ(changed.count(), 1);
+
+    action.playerId = 99;  // no such player
+    EXPECT_FALSE(page.recordAction(action));
+    EXPECT_EQ(routines.match->allActions.size(), 1u);
+    EXPECT_EQ(changed.count(), 1);
+}
+
+TEST_F(ShellScreensTest, AReadOnlyTeamSeesOnlyTheStatisticsWithTheActionListOnTop)
+{
+    followActiveTeam();
+    LiveRoutines routines;
+    routines.match = std::make_shared<Match>();
+    routines.match->ourTeamName = QStringLiteral("Volley KELM");
+    routines.match->opponentName = QStringLiteral("Virtus");
+    int listsOpened = 0;
+    LivePages pages;
+    pages.scouting = [](MainNavigationScreen& page) { return new QLabel(QStringLiteral("scouting"), &page); };
+    pages.stats = [](MainNavigationScreen& page) { return new QLabel(QStringLiteral("stats"), &page); };
+    pages.actionList = [&listsOpened](MainNavigationScreen&) {
+        ++listsOpened;
+        return new QLabel(QStringLiteral("action list"));
+    };
+    PageNavigator navigator;
+    auto* page = new MainNavigationScreen(routines, pages);
+    navigator.setRoot(page);
+
+    EXPECT_TRUE(page->isReadOnly());
+    EXPECT_EQ(page->currentTab(), MainNavigationScreen::statsTab);
+    EXPECT_EQ(page->page(MainNavigationScreen::scoutingTab), nullptr);
+    EXPECT_EQ(page->findChild<QWidget*>(QStringLiteral("live-bottom-bar")), nullptr);
+    auto* list = page->findChild<QToolButton*>(QStringLiteral("live-action-list"));
+    ASSERT_NE(list, nullptr);
+    list->click();
+    EXPECT_EQ(listsOpened, 1);
+    EXPECT_EQ(navigator.depth(), 1);
+}
+
+} // namespace
