@@ -7,6 +7,7 @@
 #include "app/MainNavigationScreen.h"
 #include "app/MatchListScreen.h"
 #include "app/QuickSetupScreen.h"
+#include "features/scouting/ScoutingScreen.h"
 #include "l10n/AppLocale.h"
 #include "logic/demo/DemoData.h"
 #include "logic/persistence/DatabaseManager.h"
@@ -66,5 +67,16 @@ MainFlowScreens MainFlowScreens::standard()
 
 LivePages LivePages::standard()
 {
-    return LivePages();
+    LivePages pages;
+    pages.scouting = [](MainNavigationScreen& page) -> QWidget* {
+        if (!page.match())
+            return nullptr;
+        auto* screen = new ScoutingScreen(*page.match(), &page);
+        screen->setActionHandler([&page](const ActionPtr& action) { page.recordAction(*action); });
+        screen->setEditHandler([&page] { page.requestEdit(); });
+        QObject::connect(screen, &ScoutingScreen::matchChanged, &page, &MainNavigationScreen::notifyMatchChanged);
+        QObject::connect(&page, &MainNavigationScreen::matchChanged, screen, &ScoutingScreen::refresh);
+        return screen;
+    };
+    return pages;
 }

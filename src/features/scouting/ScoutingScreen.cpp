@@ -750,13 +750,20 @@ void ScoutingScreen::submitAction(Skill skill, Evaluation evaluation)
         return;
     recording_ = true;
 
-    auto action = std::make_shared<VolleyballAction>(
+    auto built = std::make_shared<VolleyballAction>(
         ActionBuilder::build(match_, currentSet_, *selectedPlayer_, skill, evaluation, Clock::now()));
     if (onAction_) {
-        onAction_(action);
+        onAction_(built);
     } else {
-        match_.addAction(action);
+        match_.addAction(built);
         Q_EMIT matchChanged();
+    }
+    // The page may have appended a copy: the trajectory goes onto the object the match holds.
+    const ActionPtr action = recordedInstance(built);
+    if (!action) {
+        recording_ = false;
+        refresh();
+        return;
     }
 
     if (!ScoutingInputRules::needsTrajectory(match_, skill)) {
@@ -777,6 +784,18 @@ void ScoutingScreen::submitAction(Skill skill, Evaluation evaluation)
         if (self)
             self->finishSubmit(action);
     });
+}
+
+ActionPtr ScoutingScreen::recordedInstance(const ActionPtr& built) const
+{
+    const auto& all = match_.allActions;
+    for (auto it = all.rbegin(); it != all.rend(); ++it)
+        if (*it == built)
+            return *it;
+    for (auto it = all.rbegin(); it != all.rend(); ++it)
+        if (**it == *built)
+            return *it;
+    return nullptr;
 }
 
 void ScoutingScreen::drawTrajectory(Skill skill, std::optional<Evaluation> evaluation,

@@ -40,8 +40,9 @@ struct ScoutingNotice;
 class ScoutingScreen : public QWidget {
     Q_OBJECT
 public:
-    // Receives each new action; the page appends it with Match::addAction and
-    // rebuilds. Without a handler the screen appends the action itself.
+    // Receives each new action; the page appends it with Match::addAction (the
+    // object itself or a copy) and rebuilds. Without a handler the screen appends
+    // the action itself. An action the page refuses is neither saved nor confirmed.
     using ActionHandler = std::function<void(const ActionPtr&)>;
     // Closes a set (writes its derived score, offers the notes) and then calls `done`.
     using SetCloser = std::function<void(int setNumber, std::function<void()> done)>;
@@ -108,6 +109,8 @@ private:
     void prepareControl(QAbstractButton* control);
 
     void submitAction(Skill skill, Evaluation evaluation);
+    // The action as the match holds it after the hand-over; null when it was refused.
+    ActionPtr recordedInstance(const ActionPtr& built) const;
     void drawTrajectory(Skill skill, std::optional<Evaluation> evaluation,
                         std::function<void(const TrajectoryResult&)> done);
     void finishSubmit(const ActionPtr& action);
