@@ -477,6 +477,8 @@ void ScoutingScreen::resizeEvent(QResizeEvent* event)
 void ScoutingScreen::refresh()
 {
     const AppLocalizations& t = texts();
+    QWidget* focusedNow = QApplication::focusWidget();
+    const QPointer<QWidget> focusBefore = focusedNow && isAncestorOf(focusedNow) ? focusedNow : nullptr;
 
     // Open sets: a friendly match gets its next set, and a current set that lies
     // beyond the open ones with nothing in it moves back after this frame.
@@ -537,6 +539,22 @@ void ScoutingScreen::refresh()
     refreshLowerArea();
     if (tabOrderChanged)
         applyTabOrder();
+    // When the control that had the focus went away, the toolkit hands the focus to
+    // the next one in the chain, which may be an undo link or a rating: one key
+    // press would then change the match. The focus goes somewhere harmless instead.
+    if (focusBefore && !focusBefore->isVisible())
+        moveFocusToSafety();
+}
+
+void ScoutingScreen::moveFocusToSafety()
+{
+    PlayerChip* chip = selectedPlayer_ ? strip_->chipOf(*selectedPlayer_) : nullptr;
+    if (!chip && !strip_->chips().empty())
+        chip = strip_->chips().front();
+    if (chip)
+        chip->setFocus(Qt::OtherFocusReason);
+    else
+        matrixButton_->setFocus(Qt::OtherFocusReason);
 }
 
 void ScoutingScreen::refreshTopBar()

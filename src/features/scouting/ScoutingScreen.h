@@ -124,6 +124,7 @@ private:
     void refreshLowerArea();
     void scheduleSetCorrection();
     void applyTabOrder();
+    void moveFocusToSafety();
     void focusAfterPlayer();
     void focusAfterSkill();
     void focusAfterRecording(Skill skill);
