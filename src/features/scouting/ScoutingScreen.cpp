@@ -36,13 +36,8 @@
 namespace {
 
 const QString kHintId = QStringLiteral("scouting_current_set");
-const QColor kInk(0x26, 0x32, 0x38);
 const QColor kUndoOrange(0xE6, 0x51, 0x00);
 const QColor kMuted(0x78, 0x90, 0x9C);
-
-// Shown once a save has reached the database: nothing is lost if the application
-// stops now. Input stays ignored until then.
-constexpr int kSaveDelayMs = 0;
 
 // A label that shows its text on one line, cut with an ellipsis when too long.
 class ElidingLabel : public QLabel {
@@ -519,7 +514,7 @@ void ScoutingScreen::refresh()
     if (selected)
         selectedBanner_->setText(QString::number(selected->number) + QStringLiteral(" · ") + selected->name);
 
-    refreshTopBar();
+    refreshTopBar(open);
     hintCard_->setTexts(t.scoutHintCurrentSet(), t.miscHintGotIt());
     playersTitle_->setText(t.scoutSelectPlayer());
     skillsTitle_->setText(t.scoutSectionSkill());
@@ -557,7 +552,7 @@ void ScoutingScreen::moveFocusToSafety()
         matrixButton_->setFocus(Qt::OtherFocusReason);
 }
 
-void ScoutingScreen::refreshTopBar()
+void ScoutingScreen::refreshTopBar(const OpenSets& open)
 {
     const AppLocalizations& t = texts();
     titleLabel_->setText(ScoutingTexts::screenTitle(t, match_));
@@ -584,7 +579,6 @@ void ScoutingScreen::refreshTopBar()
     trajectoryFirstButton_->style()->polish(trajectoryFirstButton_);
 
     // The set selector: the sets on offer, the current one checked.
-    const OpenSets open = OpenSets::of(match_);
     setSelector_->setText(t.scoutSetN(currentSet_) + QStringLiteral("  ▾"));
     setSelector_->setAccessibleName(t.scoutSetN(currentSet_));
     QMenu* menu = setSelector_->menu();
@@ -594,7 +588,10 @@ void ScoutingScreen::refreshTopBar()
         item->setCheckable(true);
         item->setChecked(number == currentSet_);
         item->setObjectName(QStringLiteral("setItem_%1").arg(number));
-        connect(item, &QAction::triggered, this, [this, number] { chooseSet(number); });
+        // Changing the set rebuilds this menu: the item must not be deleted while it
+        // is still sending its signal.
+        connect(item, &QAction::triggered, this,
+                [this, number] { QTimer::singleShot(0, this, [this, number] { chooseSet(number); }); });
     }
 }
 
@@ -829,7 +826,7 @@ void ScoutingScreen::finishSubmit(const ActionPtr& action)
 {
     // The save runs once control is back in the event loop: taps that arrived in the
     // meantime find the screen busy and are dropped.
-    QTimer::singleShot(kSaveDelayMs, this, [this, action] { saveRecordedAction(action); });
+    QTimer::singleShot(0, this, [this, action] { saveRecordedAction(action); });
 }
 
 void ScoutingScreen::saveRecordedAction(const ActionPtr& action)

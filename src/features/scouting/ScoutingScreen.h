@@ -24,6 +24,7 @@ class RatingMatrix;
 class RatingRow;
 class ScoutingHintCard;
 class ScoutingNotices;
+struct OpenSets;
 struct ScoutingNotice;
 
 // The live scouting tab of the match page: the scout picks a player, a skill and a
@@ -119,7 +120,7 @@ private:
     void autoDismissNotice();
     void checkSetEnd();
 
-    void refreshTopBar();
+    void refreshTopBar(const OpenSets& open);
     void refreshStrip();
     void refreshLowerArea();
     void scheduleSetCorrection();
