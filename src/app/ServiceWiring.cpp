@@ -2,18 +2,24 @@
 // main flow's hooks and the screens of the three states. Parts the application
 // does not have yet stay empty here and are skipped by their callers.
 #include "app/InitServices.h"
+
+#include <QPointer>
+
 #include "app/MainFlowScreens.h"
 #include "app/MainFlowServices.h"
 #include "app/MainNavigationScreen.h"
 #include "app/MatchListScreen.h"
-#include "app/QuickSetupScreen.h"
+#include "features/scouting/ActionListScreen.h"
 #include "features/scouting/ScoutingScreen.h"
+#include "features/setup/MatchSetupScreen.h"
+#include "features/stats/StatsTableScreen.h"
 #include "l10n/AppLocale.h"
 #include "logic/demo/DemoData.h"
 #include "logic/persistence/DatabaseManager.h"
 #include "logic/persistence/OneTimeMigrations.h"
 #include "logic/persistence/ReadOnlyMode.h"
 #include "logic/persistence/RescheduleRequest.h"
+#include "logic/persistence/TrashService.h"
 
 InitServices InitServices::standard()
 {
@@ -25,6 +31,7 @@ InitServices InitServices::standard()
     // DatabaseManager writes its own failure line; saves then fail and say so.
     services.openDatabase = [] {
         DemoData::installMatchProvider();
+        TrashService::installRecorders();
         DatabaseManager::init();
     };
     services.teamLinkMigration = [] {
@@ -34,6 +41,7 @@ InitServices InitServices::standard()
     services.matchSideMigration = [] { return MatchSideMigration::run(); };
     services.liveAwayScoreMigration = [] { return LiveAwayScoreMigration::run(); };
     services.matchUidMigration = [] { return MatchUidMigration::run(); };
+    services.purgeExpiredTrash = [] { TrashService::purgeExpired(); };
     // The reminders are rescheduled in the newly chosen language, through the
     // reminder service's debounce once it is installed.
     services.listenToLanguageChanges = [] {
@@ -56,8 +64,8 @@ MainFlowScreens MainFlowScreens::standard()
     screens.archive = [](const ArchiveRoutines& routines, QWidget* parent) {
         return new MatchListScreen(routines, parent);
     };
-    screens.setup = [](const SetupRoutines& routines, QWidget* parent) {
-        return new QuickSetupScreen(routines, parent);
+    screens.setup = [](const SetupRoutines& routines, QWidget* parent) -> QWidget* {
+        return MatchSetupScreen::create(routines.match, routines.onSaved, routines.onBack, parent);
     };
     screens.live = [](const LiveRoutines& routines, QWidget* parent) {
         return new MainNavigationScreen(routines, LivePages::standard(), parent);
@@ -74,9 +82,23 @@ LivePages LivePages::standard()
         auto* screen = new ScoutingScreen(*page.match(), &page);
         screen->setActionHandler([&page](const ActionPtr& action) { page.recordAction(*action); });
         screen->setEditHandler([&page] { page.requestEdit(); });
+        screen->setActionListOpener([&page] { page.openActionList(); });
         QObject::connect(screen, &ScoutingScreen::matchChanged, &page, &MainNavigationScreen::notifyMatchChanged);
         QObject::connect(&page, &MainNavigationScreen::matchChanged, screen, &ScoutingScreen::refresh);
         return screen;
+    };
+    pages.stats = [](MainNavigationScreen& page) -> QWidget* {
+        auto* stats = new StatsTableScreen(page.match());
+        QObject::connect(&page, &MainNavigationScreen::matchChanged, stats, &StatsTableScreen::rebuild);
+        QObject::connect(stats, &StatsTableScreen::matchEdited, &page, &MainNavigationScreen::notifyMatchChanged);
+        return stats;
+    };
+    pages.actionList = [](MainNavigationScreen& page) -> QWidget* {
+        QPointer<MainNavigationScreen> alive(&page);
+        return new ActionListScreen(page.match(), [alive] {
+            if (alive)
+                alive->notifyMatchChanged();
+        });
     };
     return pages;
 }
