@@ -11,8 +11,10 @@
 #include "app/MatchListScreen.h"
 #include "features/onboarding/GuidedTour.h"
 #include "features/scouting/ActionListScreen.h"
+#include "features/scouting/ScoutingScreen.h"
 #include "features/setup/MatchSetupScreen.h"
 #include "features/stats/StatsTableScreen.h"
+#include "features/stats/analysis/AnalysisPanelHost.h"
 #include "l10n/AppLocale.h"
 #include "logic/demo/DemoData.h"
 #include "logic/persistence/DatabaseManager.h"
@@ -136,8 +138,21 @@ MainFlowScreens MainFlowScreens::standard()
 LivePages LivePages::standard()
 {
     LivePages pages;
+    pages.scouting = [](MainNavigationScreen& page) -> QWidget* {
+        if (!page.match())
+            return nullptr;
+        auto* screen = new ScoutingScreen(*page.match(), &page);
+        screen->setActionHandler([&page](const ActionPtr& action) { page.recordAction(*action); });
+        screen->setEditHandler([&page] { page.requestEdit(); });
+        screen->setActionListOpener([&page] { page.openActionList(); });
+        QObject::connect(screen, &ScoutingScreen::matchChanged, &page, &MainNavigationScreen::notifyMatchChanged);
+        QObject::connect(&page, &MainNavigationScreen::matchChanged, screen, &ScoutingScreen::refresh);
+        return screen;
+    };
     pages.stats = [](MainNavigationScreen& page) -> QWidget* {
         auto* stats = new StatsTableScreen(page.match());
+        auto* panel = AnalysisPanelHost::install(stats, page.match());
+        QObject::connect(panel, &AnalysisPanelHost::objectivesChanged, &page, &MainNavigationScreen::notifyMatchChanged);
         QObject::connect(&page, &MainNavigationScreen::matchChanged, stats, &StatsTableScreen::rebuild);
         QObject::connect(stats, &StatsTableScreen::matchEdited, &page, &MainNavigationScreen::notifyMatchChanged);
         return stats;

@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-class ObjectivesEditorDialog;
+#include "features/stats/analysis/ObjectivesEditorDialog.h"
 class StatsTableScreen;
 struct StatsTableOptions;
 struct Match;
