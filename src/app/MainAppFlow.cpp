@@ -4,6 +4,7 @@
 #include "core/Clock.h"
 #include "features/onboarding/GuidedTour.h"
 #include "logic/persistence/DataEpoch.h"
+#include "logic/persistence/DemoMode.h"
 #include "logic/tours/TourPause.h"
 #include "widgets/AlertDialog.h"
 #include "widgets/AppColors.h"
@@ -52,7 +53,10 @@ MainAppFlow::MainAppFlow(MainFlowServices services, MainFlowScreens screens, Mai
         services_.installChangeHook();
     if (services_.installRefreshGate) {
         QPointer<MainAppFlow> self(this);
-        services_.installRefreshGate([self] { return self && self->state() == AppState::archive; });
+        // Never during a guided tour: the refresh would judge demo data; the sync pass
+        // that follows the tour refreshes instead.
+        services_.installRefreshGate(
+            [self] { return self && self->state() == AppState::archive && !DemoMode::active(); });
     }
     startSyncTimer();
     buildScreen();

@@ -116,6 +116,7 @@ protected:
         s.presenceTouch = [this](bool) { calls_ << QStringLiteral("presence"); };
         s.flushPendingReschedule = [this] { calls_ << QStringLiteral("flush"); };
         s.publishPending = [this] { calls_ << QStringLiteral("publish"); };
+        s.installRefreshGate = [this](std::function<bool()> gate) { refreshGate_ = std::move(gate); };
         s.refreshReadOnly = [this] {
             calls_ << QStringLiteral("readOnly");
             ReadOnlyMode::refresh();
@@ -168,6 +169,7 @@ protected:
     std::vector<std::unique_ptr<ScreenTours::Registration>> registrations_;
     QStringList calls_;
     QStringList practiceAsked_;
+    std::function<bool()> refreshGate_;
 };
 
 TEST_F(GuidedTourTest, TheFullTourRunsOnDemoDataAndLeavesTheStoredFilesAsTheyWere)
@@ -202,6 +204,7 @@ TEST_F(GuidedTourTest, TheFullTourRunsOnDemoDataAndLeavesTheStoredFilesAsTheyWer
         app_->flow()->applicationPaused();
         app_->flow()->applicationResumed();
         seen << QStringLiteral("background during tour: ") + calls_.join(QLatin1Char(','));
+        seen << QStringLiteral("followed teams may refresh: %1").arg(refreshGate_());
         QWidget* button = app_->findChild<QWidget*>(QStringLiteral("new-match"));
         SpotlightStep step;
         step.target = button;
@@ -236,6 +239,7 @@ TEST_F(GuidedTourTest, TheFullTourRunsOnDemoDataAndLeavesTheStoredFilesAsTheyWer
                         // A demo match save pretends success; the others are refused.
                         QStringLiteral("writes 0 1 1 1"),
                         QStringLiteral("background during tour: "),
+                        QStringLiteral("followed teams may refresh: 0"),
                         QStringLiteral("scouting depth=1 opponent=") + opponent1,
                         QStringLiteral("table depth=1 page=1"),
                     }));
@@ -259,6 +263,7 @@ TEST_F(GuidedTourTest, TheFullTourRunsOnDemoDataAndLeavesTheStoredFilesAsTheyWer
     EXPECT_EQ(calls_.count(QStringLiteral("presence")), 2);
     EXPECT_EQ(calls_.count(QStringLiteral("sync(pull)")), 1);
     EXPECT_EQ(calls_.count(QStringLiteral("sync(push)")), 1);
+    EXPECT_TRUE(refreshGate_());
 
     app_.reset();
     uitest::processEvents();
@@ -359,6 +364,31 @@ TEST_F(GuidedTourTest, DismissingTheWelcomeSheetStartsNoTour)
     EXPECT_EQ(SpotlightDriver::visibleOverlay(), nullptr);
     EXPECT_FALSE(DemoMode::active());
     EXPECT_FALSE(app_->flow()->guidedTour()->busy());
+}
+
+TEST_F(GuidedTourTest, ScreenshotsOfTheWelcomeStepOverTheShell)
+{
+    ASSERT_EQ(OnboardingService::markTourSeen(), WriteResult::saved);
+    for (const char* code : {"it", "en"}) {
+        SCOPED_TRACE(code);
+        build();
+        AppLocale::setContextLanguage(app_.get(), QString::fromLatin1(code));
+        app_->flow()->retranslate();
+        uitest::processEvents();
+        TourRequest::ask();
+        ASSERT_TRUE(QTest::qWaitFor(
+            [] { return SpotlightDriver::visibleOverlay() && SpotlightDriver::visibleOverlay()->isReady(); }, 3000));
+        SpotlightOverlay* overlay = SpotlightDriver::visibleOverlay();
+        EXPECT_TRUE(overlay->holes().isEmpty());
+        EXPECT_NEAR(overlay->cardGeometry().center().y(), app_->height() / 2.0, 1);
+        EXPECT_TRUE(uitest::renderToPng(app_.get(), uitest::screenshotDir()
+                                                         + QStringLiteral("/guided-tour-welcome-%1.png")
+                                                               .arg(QString::fromLatin1(code))));
+        overlay->closeWith(false);
+        ASSERT_TRUE(waitForTourEnd());
+        app_.reset();
+        uitest::processEvents();
+    }
 }
 
 } // namespace
