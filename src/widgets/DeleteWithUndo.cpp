@@ -13,7 +13,7 @@
 #include <QWidget>
 
 void DeleteWithUndo::run(QWidget* context, const std::function<WriteResult()>& remove, TrashKind kind,
-                         const QString& label, std::function<void()> reload)
+    const QString& label, std::function<void()> reload)
 {
     // Taken before anything changes: the deletion may close the screen.
     const QPointer<QWidget> screen(context);

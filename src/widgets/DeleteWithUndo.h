@@ -24,11 +24,11 @@ class QWidget;
 // still exists.
 class DeleteWithUndo {
 public:
-    static constexpr std::chrono::milliseconds kUndoDuration{8000};
+    static constexpr std::chrono::milliseconds kUndoDuration { 8000 };
     static constexpr QRgb kActionColor = 0xFF81D4FA;
 
-    static void run(QWidget* context, const std::function<WriteResult()>& remove, TrashKind kind,
-                    const QString& label, std::function<void()> reload);
+    static void run(QWidget* context, const std::function<WriteResult()>& remove, TrashKind kind, const QString& label,
+        std::function<void()> reload);
 
     // How the notice names a calendar event: its trash title, or its day as
     // dd/MM/yyyy when it has none.
@@ -36,7 +36,7 @@ public:
 };
 
 inline void deleteWithUndo(QWidget* context, const std::function<WriteResult()>& remove, TrashKind kind,
-                           const QString& label, std::function<void()> reload)
+    const QString& label, std::function<void()> reload)
 {
     DeleteWithUndo::run(context, remove, kind, label, std::move(reload));
 }

@@ -14,7 +14,7 @@
 namespace {
 
 constexpr int kIconSize = 18;
-constexpr int kTextPixelSize = 13;  // 12.5 px rounded: fonts take whole pixels
+constexpr int kTextPixelSize = 13; // 12.5 px rounded: fonts take whole pixels
 
 // Drawn on a 24 x 24 grid, like the shared icons.
 void paintIcon(QPainter& p, HintIcon kind, const QColor& color)
@@ -57,7 +57,7 @@ void paintIcon(QPainter& p, HintIcon kind, const QColor& color)
         page.lineTo(6, 21.5);
         page.closeSubpath();
         p.drawPath(page);
-        p.drawPolyline(QPolygonF({{14, 2.5}, {14, 7.5}, {19, 7.5}}));
+        p.drawPolyline(QPolygonF({ { 14, 2.5 }, { 14, 7.5 }, { 19, 7.5 } }));
         QFont font;
         font.setPixelSize(6);
         font.setBold(true);
@@ -103,7 +103,10 @@ HintCard::HintCard(QString id, HintIcon icon, QString text, QWidget* parent)
 }
 
 HintCard::HintCard(QString id, const QIcon& icon, QString text, QColor accent, QWidget* parent)
-    : QFrame(parent), id_(std::move(id)), text_(std::move(text)), accent_(accent)
+    : QFrame(parent)
+    , id_(std::move(id))
+    , text_(std::move(text))
+    , accent_(accent)
 {
     setObjectName(QStringLiteral("hint-card"));
     // The card paints its own tinted box, whatever style the screen gives its widgets.

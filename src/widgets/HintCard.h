@@ -19,11 +19,11 @@ enum class HintIcon { tips, chart, pdf };
 class HintCard : public QFrame {
     Q_OBJECT
 public:
-    static constexpr QRgb kAccent = 0xFF1565C0;  // every hint card's accent
+    static constexpr QRgb kAccent = 0xFF1565C0; // every hint card's accent
     static constexpr int kSpaceBelow = 12;
 
     HintCard(QString id, const QIcon& icon, QString text, QColor accent = QColor::fromRgba(kAccent),
-             QWidget* parent = nullptr);
+        QWidget* parent = nullptr);
     HintCard(QString id, HintIcon icon, QString text, QWidget* parent = nullptr);
 
     static QIcon icon(HintIcon kind, const QColor& color = QColor::fromRgba(kAccent));

@@ -32,9 +32,9 @@
 
 namespace {
 
-constexpr QRgb kScrim = 0x9E263238;             // the seed colour at alpha 158
-constexpr QRgb kSectionColor = 0xFF90A4AE;      // light blue-grey
-constexpr qreal kScrollAlignment = 0.35;        // a target scrolled into view sits slightly above the middle
+constexpr QRgb kScrim = 0x9E263238; // the seed colour at alpha 158
+constexpr QRgb kSectionColor = 0xFF90A4AE; // light blue-grey
+constexpr qreal kScrollAlignment = 0.35; // a target scrolled into view sits slightly above the middle
 constexpr int kCardPadLeft = 16;
 constexpr int kCardPadTop = 14;
 constexpr int kCardPadRight = 16;
@@ -66,8 +66,8 @@ QImage blurredCopy(const QPixmap& picture, qreal radius)
     image.fill(Qt::transparent);
     QPainter painter(&image);
     painter.drawPixmap(0, 0, picture);
-    scene.render(&painter, QRectF(0, 0, pixels.width(), pixels.height()),
-                 QRectF(0, 0, pixels.width(), pixels.height()));
+    scene.render(
+        &painter, QRectF(0, 0, pixels.width(), pixels.height()), QRectF(0, 0, pixels.width(), pixels.height()));
     painter.end();
     image.setDevicePixelRatio(picture.devicePixelRatio());
     return image;
@@ -78,7 +78,7 @@ bool isBackRequest(const QEvent* event)
     if (event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<const QKeyEvent*>(event);
         return (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier)
-               || (key->key() == Qt::Key_Left && key->modifiers() == Qt::AltModifier) || key->key() == Qt::Key_Back;
+            || (key->key() == Qt::Key_Left && key->modifiers() == Qt::AltModifier) || key->key() == Qt::Key_Back;
     }
     if (event->type() == QEvent::MouseButtonPress)
         return static_cast<const QMouseEvent*>(event)->button() == Qt::BackButton;
@@ -123,13 +123,13 @@ QLabel* makeLabel(const QString& name, int pixelSize, bool bold, QRgb color, QWi
 
 } // namespace
 
-SpotlightOverlay::SpotlightOverlay(QList<SpotlightStep> steps, QString sectionLabel, QWidget* window,
-                                   SpotlightTimings timings)
-    : QWidget(window),
-      steps_(std::move(steps)),
-      sectionLabel_(std::move(sectionLabel)),
-      timings_(timings),
-      tracker_(new QTimer(this))
+SpotlightOverlay::SpotlightOverlay(
+    QList<SpotlightStep> steps, QString sectionLabel, QWidget* window, SpotlightTimings timings)
+    : QWidget(window)
+    , steps_(std::move(steps))
+    , sectionLabel_(std::move(sectionLabel))
+    , timings_(timings)
+    , tracker_(new QTimer(this))
 {
     setObjectName(QStringLiteral("spotlight-overlay"));
     setAttribute(Qt::WA_NoSystemBackground);
@@ -229,7 +229,7 @@ void SpotlightOverlay::buildCard()
         "QPushButton { color: white; background: #263238; font-weight: bold; border: none; border-radius: 10px;"
         " padding: 8px 18px; }"
         "QPushButton:hover { background: #37474F; }"));
-    for (QPushButton* button : {skip_, back_, next_}) {
+    for (QPushButton* button : { skip_, back_, next_ }) {
         button->setCursor(Qt::PointingHandCursor);
         button->setFocusPolicy(Qt::StrongFocus);
     }
@@ -372,9 +372,9 @@ void SpotlightOverlay::scrollTargetIntoView(int generation)
         auto addScroll = [&](QScrollBar* bar, int start, int extent, int viewExtent) {
             if (!bar || bar->maximum() <= bar->minimum())
                 return;
-            const int wanted = std::clamp(
-                bar->value() + int(std::lround(start - kScrollAlignment * (viewExtent - extent))), bar->minimum(),
-                bar->maximum());
+            const int wanted
+                = std::clamp(bar->value() + int(std::lround(start - kScrollAlignment * (viewExtent - extent))),
+                    bar->minimum(), bar->maximum());
             if (wanted == bar->value())
                 return;
             auto* animation = new QPropertyAnimation(bar, "value", group);
@@ -474,12 +474,12 @@ void SpotlightOverlay::placeCard()
     const int titleWidth = std::max(1, inner - counter_->sizeHint().width() - 12);
     const int bodyWidth = std::max(1, inner - bodyArea_->verticalScrollBar()->sizeHint().width());
     const qreal preferred = kCardPadTop + section_->sizeHint().height() + kSectionGap
-                            + std::max(title_->heightForWidth(titleWidth), counter_->sizeHint().height()) + kTitleGap
-                            + body_->heightForWidth(bodyWidth) + 2 + kBodyGap
-                            + std::max({next_->sizeHint().height(), skip_->sizeHint().height()}) + kCardPadBottom;
+        + std::max(title_->heightForWidth(titleWidth), counter_->sizeHint().height()) + kTitleGap
+        + body_->heightForWidth(bodyWidth) + 2 + kBodyGap
+        + std::max({ next_->sizeHint().height(), skip_->sizeHint().height() }) + kCardPadBottom;
     const QRectF r = SpotlightLayout::cardRect(placement, area, preferred);
     card_->setGeometry(QRect(int(std::lround(r.left())), int(std::lround(r.top())), int(std::lround(r.width())),
-                             int(std::floor(r.height()))));
+        int(std::floor(r.height()))));
     card_->raise();
 }
 
@@ -533,8 +533,8 @@ void SpotlightOverlay::paintEvent(QPaintEvent*)
         painter.setPen(QPen(QColor(255, 255, 255, int(std::lround(0.22 * 255))), 3));
         painter.drawRoundedRect(hole.adjusted(-1.5, -1.5, 1.5, 1.5), radius + 1.5, radius + 1.5);
         painter.setPen(QPen(Qt::white, 2.5));
-        painter.drawRoundedRect(hole.adjusted(1.25, 1.25, -1.25, -1.25), std::max(0.0, radius - 1.25),
-                                std::max(0.0, radius - 1.25));
+        painter.drawRoundedRect(
+            hole.adjusted(1.25, 1.25, -1.25, -1.25), std::max(0.0, radius - 1.25), std::max(0.0, radius - 1.25));
     }
 }
 
@@ -594,7 +594,7 @@ bool SpotlightOverlay::eventFilter(QObject* watched, QEvent* event)
 bool SpotlightOverlay::focusNextPrevChild(bool next)
 {
     QList<QPushButton*> order;
-    for (QPushButton* button : {skip_, back_, next_}) {
+    for (QPushButton* button : { skip_, back_, next_ }) {
         if (button->isEnabled())
             order.append(button);
     }

@@ -1,6 +1,6 @@
 #pragma once
 
-#ifndef Q_MOC_RUN  // moc cannot read the coroutine headers
+#ifndef Q_MOC_RUN // moc cannot read the coroutine headers
 #include "logic/tours/TourAnswer.h"
 #endif
 #include "widgets/SpotlightStep.h"
@@ -20,9 +20,9 @@ class QVariantAnimation;
 
 // The overlay's durations, shortened by tests.
 struct SpotlightTimings {
-    static constexpr std::chrono::milliseconds kFadeIn{180};
-    static constexpr std::chrono::milliseconds kScroll{260};
-    static constexpr std::chrono::milliseconds kFrame{16};
+    static constexpr std::chrono::milliseconds kFadeIn { 180 };
+    static constexpr std::chrono::milliseconds kScroll { 260 };
+    static constexpr std::chrono::milliseconds kFrame { 16 };
 
     std::chrono::milliseconds fadeIn = kFadeIn;
     std::chrono::milliseconds scroll = kScroll;
@@ -41,11 +41,11 @@ struct SpotlightTimings {
 class SpotlightOverlay : public QWidget {
     Q_OBJECT
 public:
-    static constexpr qreal kBlurRadius = 10;  // what the toolkit's blur needs for a sigma of about 4
+    static constexpr qreal kBlurRadius = 10; // what the toolkit's blur needs for a sigma of about 4
     static constexpr qreal kCardRadius = 16;
 
     SpotlightOverlay(QList<SpotlightStep> steps, QString sectionLabel, QWidget* window,
-                     SpotlightTimings timings = SpotlightTimings());
+        SpotlightTimings timings = SpotlightTimings());
     ~SpotlightOverlay() override;
 
     // Shows the overlay and prepares the first step. With no steps it closes with

@@ -12,8 +12,15 @@
 class SpotlightTarget {
 public:
     SpotlightTarget() = default;
-    SpotlightTarget(QWidget* widget) : widget_(widget), fixed_(true) {}  // NOLINT: a widget is a target
-    SpotlightTarget(std::function<QWidget*()> find) : find_(std::move(find)) {}  // NOLINT
+    SpotlightTarget(QWidget* widget)
+        : widget_(widget)
+        , fixed_(true)
+    {
+    } // NOLINT: a widget is a target
+    SpotlightTarget(std::function<QWidget*()> find)
+        : find_(std::move(find))
+    {
+    } // NOLINT
 
     // The widget as it is now; nullptr when it is gone or not built.
     QWidget* resolve() const { return fixed_ ? widget_.data() : (find_ ? find_() : nullptr); }
@@ -29,7 +36,7 @@ private:
 // panel, select a row ...). A step without targets explains the screen as a whole.
 struct SpotlightStep {
     std::optional<SpotlightTarget> target;
-    QList<SpotlightTarget> targets;  // outlined together; wins over `target`
+    QList<SpotlightTarget> targets; // outlined together; wins over `target`
     QString title;
     QString body;
     qreal padding = 6;
@@ -41,7 +48,7 @@ struct SpotlightStep {
         if (!targets.isEmpty())
             return targets;
         if (target)
-            return {*target};
+            return { *target };
         return {};
     }
 };

@@ -1,3 +1,4 @@
+#include "widgets/DeleteWithUndo.h"
 #include "core/Clock.h"
 #include "l10n/AppLocale.h"
 #include "logic/persistence/DataEpoch.h"
@@ -11,7 +12,6 @@
 #include "platform/PreferenceStore.h"
 #include "support/TestEnvironment.h"
 #include "support/UiTestHelper.h"
-#include "widgets/DeleteWithUndo.h"
 #include "widgets/FeedbackCard.h"
 #include "widgets/FloatingNotice.h"
 #include "widgets/NoticeHost.h"
@@ -70,8 +70,9 @@ protected:
 
     void deleteSheet(const QString& id, const QString& title)
     {
-        deleteWithUndo(screen_, [id] { return TrainingSheetService::deleteSheet(id); }, TrashKind::sheet, title,
-                       [this] { ++reloads_; });
+        deleteWithUndo(
+            screen_, [id] { return TrainingSheetService::deleteSheet(id); }, TrashKind::sheet, title,
+            [this] { ++reloads_; });
         uitest::processEvents();
     }
 
@@ -121,13 +122,14 @@ TEST_F(DeleteWithUndoTest, UndoBringsEachKindBackUnderItsFormerId)
         return ids;
     };
     const Case cases[] = {
-        {TrashKind::event, DeleteWithUndo::eventLabel(event), [] { return ScheduleService::remove(QStringLiteral("ev-1")); },
-         eventIds, QStringLiteral("ev-1")},
-        {TrashKind::sheet, QStringLiteral("Legs"), [] { return TrainingSheetService::deleteSheet(QStringLiteral("sheet-1")); },
-         [this] { return sheetIds(); }, QStringLiteral("sheet-1")},
-        {TrashKind::catalog, QStringLiteral("Squat"),
-         [] { return TrainingSheetService::deleteCatalogItem(QStringLiteral("cat-1")); }, catalogIds,
-         QStringLiteral("cat-1")},
+        { TrashKind::event, DeleteWithUndo::eventLabel(event),
+            [] { return ScheduleService::remove(QStringLiteral("ev-1")); }, eventIds, QStringLiteral("ev-1") },
+        { TrashKind::sheet, QStringLiteral("Legs"),
+            [] { return TrainingSheetService::deleteSheet(QStringLiteral("sheet-1")); }, [this] { return sheetIds(); },
+            QStringLiteral("sheet-1") },
+        { TrashKind::catalog, QStringLiteral("Squat"),
+            [] { return TrainingSheetService::deleteCatalogItem(QStringLiteral("cat-1")); }, catalogIds,
+            QStringLiteral("cat-1") },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id.toStdString());
@@ -163,7 +165,7 @@ TEST_F(DeleteWithUndoTest, UndoBringsEachKindBackUnderItsFormerId)
 TEST_F(DeleteWithUndoTest, TheNoticeClosesByItselfDespiteItsAction)
 {
     sheet(QStringLiteral("s1"), QStringLiteral("Legs"));
-    host_->setTimeScale(0.005);  // 8 seconds become 40 ms
+    host_->setTimeScale(0.005); // 8 seconds become 40 ms
     deleteSheet(QStringLiteral("s1"), QStringLiteral("Legs"));
     ASSERT_NE(undoButton(), nullptr);
     EXPECT_TRUE(QTest::qWaitFor([this] { return host_->current() == nullptr; }, 2000));
@@ -185,7 +187,7 @@ TEST_F(DeleteWithUndoTest, ASecondDeletionReplacesTheNoticeAndOnlyItUndoes)
     EXPECT_EQ(host_->waitingCount(), 0);
     undoButton()->click();
     uitest::processEvents();
-    EXPECT_EQ(sheetIds(), QStringList{QStringLiteral("s2")});
+    EXPECT_EQ(sheetIds(), QStringList { QStringLiteral("s2") });
     // The first stays in the trash, to be restored from the trash screen.
     EXPECT_EQ(TrashService::idsOf(TrashKind::sheet).size(), 1);
 }
@@ -202,7 +204,7 @@ TEST_F(DeleteWithUndoTest, DuringATourTheNoticeHasNoUndoAndNothingIsRemoved)
     EXPECT_EQ(reloads_, 1);
     EXPECT_TRUE(TrashService::list().isEmpty());
     DemoMode::resetForTests();
-    EXPECT_EQ(sheetIds(), QStringList{QStringLiteral("s1")});
+    EXPECT_EQ(sheetIds(), QStringList { QStringLiteral("s1") });
 }
 
 TEST_F(DeleteWithUndoTest, AFailedDeletionIsReportedAsAProblem)
@@ -216,7 +218,7 @@ TEST_F(DeleteWithUndoTest, AFailedDeletionIsReportedAsAProblem)
     ASSERT_NE(card, nullptr);
     EXPECT_EQ(card->message(), QStringLiteral("Couldn't delete. Please try again."));
     EXPECT_EQ(undoButton(), nullptr);
-    EXPECT_EQ(sheetIds(), QStringList{QStringLiteral("s1")});
+    EXPECT_EQ(sheetIds(), QStringList { QStringLiteral("s1") });
 }
 
 TEST_F(DeleteWithUndoTest, UndoWorksAfterTheScreenIsGoneAndAFailedRestoreBumpsNothing)
@@ -224,17 +226,19 @@ TEST_F(DeleteWithUndoTest, UndoWorksAfterTheScreenIsGoneAndAFailedRestoreBumpsNo
     sheet(QStringLiteral("s1"), QStringLiteral("Legs"));
     sheet(QStringLiteral("s2"), QStringLiteral("Arms"));
     QPointer<QWidget> screen(screen_);
-    deleteWithUndo(screen_, [] { return TrainingSheetService::deleteSheet(QStringLiteral("s1")); }, TrashKind::sheet,
-                   QStringLiteral("Legs"), [this, screen] {
-                       if (screen)
-                           ++reloads_;
-                   });
+    deleteWithUndo(
+        screen_, [] { return TrainingSheetService::deleteSheet(QStringLiteral("s1")); }, TrashKind::sheet,
+        QStringLiteral("Legs"),
+        [this, screen] {
+            if (screen)
+                ++reloads_;
+        });
     uitest::processEvents();
     delete screen_;
     screen_ = nullptr;
     undoButton()->click();
     uitest::processEvents();
-    EXPECT_EQ(sheetIds(), (QStringList{QStringLiteral("s2"), QStringLiteral("s1")}));
+    EXPECT_EQ(sheetIds(), (QStringList { QStringLiteral("s2"), QStringLiteral("s1") }));
 
     // The entry left the trash before the undo: nothing comes back, nothing is bumped.
     screen_ = new QWidget(window_.get());
@@ -249,7 +253,7 @@ TEST_F(DeleteWithUndoTest, UndoWorksAfterTheScreenIsGoneAndAFailedRestoreBumpsNo
     uitest::processEvents();
     EXPECT_EQ(DataEpoch::changes(), epoch);
     EXPECT_EQ(reloads_, reloads + 1);
-    EXPECT_EQ(sheetIds(), QStringList{QStringLiteral("s1")});
+    EXPECT_EQ(sheetIds(), QStringList { QStringLiteral("s1") });
 }
 
 } // namespace

@@ -1,9 +1,9 @@
+#include "widgets/HintCard.h"
 #include "l10n/AppLocale.h"
 #include "logic/persistence/OnboardingService.h"
 #include "platform/PreferenceStore.h"
 #include "support/TestEnvironment.h"
 #include "support/UiTestHelper.h"
-#include "widgets/HintCard.h"
 
 #include <QLabel>
 #include <QTest>
@@ -40,7 +40,10 @@ protected:
     }
 
     // A fresh process: the preference file read anew.
-    void restartWithFile(const QString& path) { Preferences::setStore(std::make_unique<JsonFilePreferenceStore>(path)); }
+    void restartWithFile(const QString& path)
+    {
+        Preferences::setStore(std::make_unique<JsonFilePreferenceStore>(path));
+    }
 
     std::unique_ptr<QWidget> screen_;
     QVBoxLayout* column_ = nullptr;
@@ -50,8 +53,9 @@ TEST_F(HintCardTest, AShownCardCarriesItsTextAndTheGotItButton)
 {
     HintCard* card = addCard(QStringLiteral("archive_match_actions"));
     EXPECT_TRUE(card->isVisible());
-    EXPECT_TRUE(card->findChild<QLabel*>(QStringLiteral("hint-card-text"))->text().contains(
-        QStringLiteral("Tap a match to open it.")));
+    EXPECT_TRUE(card->findChild<QLabel*>(QStringLiteral("hint-card-text"))
+                    ->text()
+                    .contains(QStringLiteral("Tap a match to open it.")));
     EXPECT_EQ(card->closeButton()->toolTip(), QStringLiteral("Got it"));
     // The box plus the 12 pixels kept free below it.
     EXPECT_GE(card->height(), 12 + 10 + 10 + 18);
@@ -72,7 +76,7 @@ TEST_F(HintCardTest, ADismissedHintStaysHiddenAfterARestart)
     EXPECT_TRUE(card->isDismissed());
     EXPECT_TRUE(twin->isVisible());
     EXPECT_EQ(Preferences::store().getStringList(QStringLiteral("onboarding_hints_dismissed_v1")),
-              QStringList{QStringLiteral("calendar_views_and_attendance")});
+        QStringList { QStringLiteral("calendar_views_and_attendance") });
 
     restartWithFile(file);
     screen_ = std::make_unique<QWidget>();
@@ -96,7 +100,7 @@ TEST_F(HintCardTest, ScreenshotOfACard)
 {
     addCard(QStringLiteral("report_pdf_export"));
     auto* chart = new HintCard(QStringLiteral("player_detail_chart"), HintIcon::chart,
-                               AppLocale::textsOf(screen_.get()).dataPlayersHint(), screen_.get());
+        AppLocale::textsOf(screen_.get()).dataPlayersHint(), screen_.get());
     column_->insertWidget(0, chart);
     column_->addStretch(1);
     screen_->setStyleSheet(QStringLiteral("background: white;"));

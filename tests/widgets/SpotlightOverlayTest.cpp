@@ -1,8 +1,8 @@
+#include "widgets/SpotlightOverlay.h"
 #include "features/onboarding/SpotlightDriver.h"
 #include "l10n/AppLocale.h"
 #include "support/TestEnvironment.h"
 #include "support/UiTestHelper.h"
-#include "widgets/SpotlightOverlay.h"
 #include "widgets/SpotlightTour.h"
 
 #include <QLabel>
@@ -22,7 +22,7 @@ protected:
     void SetUp() override
     {
         VkTest::SetUp();
-        SpotlightOverlay::setDefaultTimings({0ms, 30ms, 5ms});
+        SpotlightOverlay::setDefaultTimings({ 0ms, 30ms, 5ms });
         window_ = std::make_unique<QWidget>();
         window_->resize(400, 900);
         AppLocale::setContextLanguage(window_.get(), QStringLiteral("en"));
@@ -57,8 +57,8 @@ protected:
     // Starts an overlay and waits until its first step is measured.
     SpotlightOverlay* startOverlay(QList<SpotlightStep> steps)
     {
-        auto* overlay = new SpotlightOverlay(std::move(steps), QStringLiteral("Section"), window_.get(),
-                                             SpotlightOverlay::defaultTimings());
+        auto* overlay = new SpotlightOverlay(
+            std::move(steps), QStringLiteral("Section"), window_.get(), SpotlightOverlay::defaultTimings());
         QSignalSpy ready(overlay, &SpotlightOverlay::stepReady);
         overlay->start();
         EXPECT_TRUE(ready.wait(2000));
@@ -85,7 +85,7 @@ TEST_F(SpotlightOverlayTest, NoStepsAnswerTrueWithoutShowingAnything)
 
 TEST_F(SpotlightOverlayTest, AOneStepTourShowsItsCardAndNextCompletesIt)
 {
-    SpotlightOverlay* overlay = startOverlay({step(QStringLiteral("Only"), {box(QRect(20, 100, 100, 40))})});
+    SpotlightOverlay* overlay = startOverlay({ step(QStringLiteral("Only"), { box(QRect(20, 100, 100, 40)) }) });
     EXPECT_EQ(labelText(overlay, "spotlight-counter"), QStringLiteral("1/1"));
     EXPECT_EQ(labelText(overlay, "spotlight-title"), QStringLiteral("Only"));
     EXPECT_EQ(labelText(overlay, "spotlight-body"), QStringLiteral("Body of Only"));
@@ -108,14 +108,12 @@ TEST_F(SpotlightOverlayTest, BackNextAndSkipMoveThroughTheSteps)
     for (int i = 1; i <= 5; ++i)
         steps.append(step(QStringLiteral("Step %1").arg(i)));
     // Next, next, back, next, then skip on the third step.
-    const QList<SpotlightDriver::Press> presses{SpotlightDriver::Press::next, SpotlightDriver::Press::next,
-                                                SpotlightDriver::Press::back, SpotlightDriver::Press::next,
-                                                SpotlightDriver::Press::skip};
+    const QList<SpotlightDriver::Press> presses { SpotlightDriver::Press::next, SpotlightDriver::Press::next,
+        SpotlightDriver::Press::back, SpotlightDriver::Press::next, SpotlightDriver::Press::skip };
     int pressed = 0;
     SpotlightDriver driver([&](const QString&, int) { return presses.value(pressed++, SpotlightDriver::Press::none); });
     EXPECT_FALSE(QCoro::waitFor(SpotlightTour::show(window_.get(), steps, QStringLiteral("Section"))));
-    EXPECT_EQ(driver.titles,
-              (QStringList{"Step 1", "Step 2", "Step 3", "Step 2", "Step 3"}));
+    EXPECT_EQ(driver.titles, (QStringList { "Step 1", "Step 2", "Step 3", "Step 2", "Step 3" }));
 }
 
 TEST_F(SpotlightOverlayTest, TheCardIsPlacedAsTheTargetsLeaveRoom)
@@ -131,14 +129,14 @@ TEST_F(SpotlightOverlayTest, TheCardIsPlacedAsTheTargetsLeaveRoom)
     // Holes grow the boxes by 6 on every side.
     const Case cases[] = {
         // Holes 94-154 and 354-414: a gap of 200, the card between them.
-        {"gap of 200: between", {QRect(20, 100, 360, 48), QRect(20, 360, 360, 48)}, 162, 346, 184},
+        { "gap of 200: between", { QRect(20, 100, 360, 48), QRect(20, 360, 360, 48) }, 162, 346, 184 },
         // Holes 94-154 and 323-383: a gap of 169, the card 18 below the bound.
-        {"gap of 169: below the bound", {QRect(20, 100, 360, 48), QRect(20, 329, 360, 48)}, 401, 900, 900},
+        { "gap of 169: below the bound", { QRect(20, 100, 360, 48), QRect(20, 329, 360, 48) }, 401, 900, 900 },
         // Hole 194-706: 170 free above and below, the card goes below.
-        {"170 above and below: below", {QRect(20, 200, 360, 500)}, 724, 900, 170},
+        { "170 above and below: below", { QRect(20, 200, 360, 500) }, 724, 900, 170 },
         // Hole 594-706 leaves 570 above and 170 below: above, ending 18 over it.
-        {"more room above: above", {QRect(20, 600, 360, 100)}, 0, 576, 900},
-        {"no target: centred", {}, 8, 892, 900},
+        { "more room above: above", { QRect(20, 600, 360, 100) }, 0, 576, 900 },
+        { "no target: centred", {}, 8, 892, 900 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -148,7 +146,7 @@ TEST_F(SpotlightOverlayTest, TheCardIsPlacedAsTheTargetsLeaveRoom)
             made.append(box(r));
             targets.append(made.last());
         }
-        SpotlightOverlay* overlay = startOverlay({step(QStringLiteral("Placed"), targets)});
+        SpotlightOverlay* overlay = startOverlay({ step(QStringLiteral("Placed"), targets) });
         const QRectF card = overlay->cardGeometry();
         EXPECT_GE(card.top(), c.top);
         EXPECT_LE(card.bottom(), c.bottom);
@@ -172,8 +170,8 @@ TEST_F(SpotlightOverlayTest, TheCardIsPlacedAsTheTargetsLeaveRoom)
 
 TEST_F(SpotlightOverlayTest, ATargetCoveringTheScreenGetsTheCardCentredOverIt)
 {
-    SpotlightOverlay* overlay = startOverlay({step(QStringLiteral("All"), {box(QRect(0, 10, 400, 880))})});
-    EXPECT_EQ(overlay->holes(), QList<QRectF>{QRectF(0, 4, 400, 892)});
+    SpotlightOverlay* overlay = startOverlay({ step(QStringLiteral("All"), { box(QRect(0, 10, 400, 880)) }) });
+    EXPECT_EQ(overlay->holes(), QList<QRectF> { QRectF(0, 4, 400, 892) });
     EXPECT_NEAR(overlay->cardGeometry().center().y(), 450, 1);
     overlay->closeWith(false);
 }
@@ -183,17 +181,17 @@ TEST_F(SpotlightOverlayTest, HolesStayInsideTheWindowAndFollowTheirTargets)
     QWidget* target = box(QRect(50, 2, 100, 30));
     QWidget* hidden = box(QRect(50, 300, 100, 30));
     hidden->hide();
-    SpotlightOverlay* overlay = startOverlay({step(QStringLiteral("Top"), {target, hidden})});
+    SpotlightOverlay* overlay = startOverlay({ step(QStringLiteral("Top"), { target, hidden }) });
     // 2 pixels from the top: the hole starts at 0, not at -4; the hidden part is skipped.
-    EXPECT_EQ(overlay->holes(), QList<QRectF>{QRectF(44, 0, 112, 38)});
+    EXPECT_EQ(overlay->holes(), QList<QRectF> { QRectF(44, 0, 112, 38) });
 
     target->move(50, 200);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return overlay->holes() == QList<QRectF>{QRectF(44, 194, 112, 42)}; }, 1000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return overlay->holes() == QList<QRectF> { QRectF(44, 194, 112, 42) }; }, 1000));
 
     // A target that vanishes for a moment keeps its hole.
     target->hide();
     QTest::qWait(40);
-    EXPECT_EQ(overlay->holes(), QList<QRectF>{QRectF(44, 194, 112, 42)});
+    EXPECT_EQ(overlay->holes(), QList<QRectF> { QRectF(44, 194, 112, 42) });
     overlay->closeWith(true);
 }
 
@@ -201,11 +199,11 @@ TEST_F(SpotlightOverlayTest, BeforeRunsFirstAndAPartItShowsIsOutlined)
 {
     QWidget* panel = box(QRect(30, 500, 200, 80));
     panel->hide();
-    SpotlightStep s = step(QStringLiteral("Panel"), {panel});
+    SpotlightStep s = step(QStringLiteral("Panel"), { panel });
     s.before = [panel] { panel->show(); };
-    SpotlightOverlay* overlay = startOverlay({s});
+    SpotlightOverlay* overlay = startOverlay({ s });
     EXPECT_TRUE(panel->isVisible());
-    EXPECT_EQ(overlay->holes(), QList<QRectF>{QRectF(24, 494, 212, 92)});
+    EXPECT_EQ(overlay->holes(), QList<QRectF> { QRectF(24, 494, 212, 92) });
     overlay->closeWith(true);
 }
 
@@ -221,7 +219,7 @@ TEST_F(SpotlightOverlayTest, ATargetOutOfViewIsScrolledToSlightlyAboveTheMiddle)
     area->show();
     uitest::processEvents();
 
-    SpotlightOverlay* overlay = startOverlay({step(QStringLiteral("Row"), {row})});
+    SpotlightOverlay* overlay = startOverlay({ step(QStringLiteral("Row"), { row }) });
     // The row's top at 0.35 of the free height of the viewport.
     const int viewport = area->viewport()->height();
     EXPECT_NEAR(area->verticalScrollBar()->value(), 2000 - 0.35 * (viewport - 40), 1);
@@ -237,7 +235,7 @@ TEST_F(SpotlightOverlayTest, TheScreenBelowTakesNoInputAndBackSkips)
     below->show();
     QSignalSpy clicks(below, &QPushButton::clicked);
 
-    auto* overlay = startOverlay({step(QStringLiteral("Blocked"), {below})});
+    auto* overlay = startOverlay({ step(QStringLiteral("Blocked"), { below }) });
     QTest::mouseClick(below, Qt::LeftButton);
     below->setFocus();
     QTest::keyClick(below, Qt::Key_Space);
@@ -253,7 +251,7 @@ TEST_F(SpotlightOverlayTest, TheScreenBelowTakesNoInputAndBackSkips)
 
 TEST_F(SpotlightOverlayTest, AnOverlayDestroyedUnansweredEndsTheTourAsSkipped)
 {
-    auto tour = SpotlightTour::show(window_.get(), {step(QStringLiteral("Gone"))}, QStringLiteral("Section"));
+    auto tour = SpotlightTour::show(window_.get(), { step(QStringLiteral("Gone")) }, QStringLiteral("Section"));
     ASSERT_TRUE(QTest::qWaitFor([] { return SpotlightDriver::visibleOverlay() != nullptr; }, 1000));
     window_.reset();
     EXPECT_FALSE(QCoro::waitFor(tour));
@@ -283,7 +281,8 @@ protected:
         column->addStretch(1);
         auto* add = new QPushButton(QStringLiteral("+ New match"), window_.get());
         add->setFixedHeight(52);
-        add->setStyleSheet(QStringLiteral("background: #E8862B; color: white; border-radius: 14px; font-weight: bold;"));
+        add->setStyleSheet(
+            QStringLiteral("background: #E8862B; color: white; border-radius: 14px; font-weight: bold;"));
         column->addWidget(add);
         column->setSpacing(0);
         window_->setStyleSheet(QStringLiteral("background: #F7F9FB;"));
@@ -294,7 +293,7 @@ protected:
 
 TEST_F(SpotlightScreenshotTest, RendersAStepInTwoLanguages)
 {
-    for (const char* code : {"en", "de"}) {
+    for (const char* code : { "en", "de" }) {
         SCOPED_TRACE(code);
         window_ = std::make_unique<QWidget>();
         window_->resize(420, 820);
@@ -306,8 +305,9 @@ TEST_F(SpotlightScreenshotTest, RendersAStepInTwoLanguages)
         s.target = row;
         s.title = t.miscTourWelcome1Title();
         s.body = t.miscTourEssWelcomeBody(t.miscDemoTeamName());
-        SpotlightOverlay* overlay = startOverlay({s, s, s});
-        const QString path = uitest::screenshotDir() + QStringLiteral("/spotlight-step-%1.png").arg(QString::fromLatin1(code));
+        SpotlightOverlay* overlay = startOverlay({ s, s, s });
+        const QString path
+            = uitest::screenshotDir() + QStringLiteral("/spotlight-step-%1.png").arg(QString::fromLatin1(code));
         EXPECT_TRUE(uitest::renderToPng(window_.get(), path));
         // Below the row, 18 pixels clear of its hole.
         ASSERT_EQ(overlay->holes().size(), 1);

@@ -22,7 +22,11 @@ namespace {
 // pushed above it, also when the tour ends by a failure.
 class PageRemoval {
 public:
-    PageRemoval(PageNavigator* navigator, QWidget* page) : navigator_(navigator), page_(page) {}
+    PageRemoval(PageNavigator* navigator, QWidget* page)
+        : navigator_(navigator)
+        , page_(page)
+    {
+    }
     ~PageRemoval()
     {
         if (!navigator_ || !page_)
@@ -44,7 +48,11 @@ private:
 // it opens on the window's navigator.
 class WidgetTourStage : public TourStage {
 public:
-    WidgetTourStage(QWidget* home, GuidedTour::Hooks hooks) : home_(home), hooks_(std::move(hooks)) {}
+    WidgetTourStage(QWidget* home, GuidedTour::Hooks hooks)
+        : home_(home)
+        , hooks_(std::move(hooks))
+    {
+    }
 
     bool mounted() const override { return home_ && (!hooks_.home || hooks_.home() == home_); }
 
@@ -78,7 +86,10 @@ private:
 // Lives as a child of a screen: the screen's tours go with it.
 class AttachedTours : public QObject {
 public:
-    explicit AttachedTours(QObject* screen) : QObject(screen) {}
+    explicit AttachedTours(QObject* screen)
+        : QObject(screen)
+    {
+    }
     ScreenTours::Registration registration;
 };
 
@@ -93,10 +104,12 @@ void GuidedTour::attachTours(QWidget* screen, const QList<QPair<QString, TourRou
         attached->registration.add(key, routine);
 }
 
-GuidedTour::GuidedTour(Hooks hooks, QObject* parent) : QObject(parent), hooks_(std::move(hooks))
+GuidedTour::GuidedTour(Hooks hooks, QObject* parent)
+    : QObject(parent)
+    , hooks_(std::move(hooks))
 {
     connect(TourRequest::instance(), &TourRequest::tickChanged, this,
-            [this] { runRequested(TourRequest::pendingChapter()); });
+        [this] { runRequested(TourRequest::pendingChapter()); });
 }
 
 QCoro::Task<bool> GuidedTour::welcomeStep(QWidget* context)
@@ -107,7 +120,7 @@ QCoro::Task<bool> GuidedTour::welcomeStep(QWidget* context)
     step.body = t.miscTourEssWelcomeBody(DemoData::team(t).teamName);
     step.padding = 6;
     step.radius = 12;
-    return SpotlightTour::show(context, {step}, t.miscTourSection());
+    return SpotlightTour::show(context, { step }, t.miscTourSection());
 }
 
 QCoro::Task<bool> GuidedTour::goodbyeStep(QWidget* context)
@@ -118,7 +131,7 @@ QCoro::Task<bool> GuidedTour::goodbyeStep(QWidget* context)
     step.body = t.miscTourEssGoodbyeBody();
     step.padding = 6;
     step.radius = 12;
-    return SpotlightTour::show(context, {step}, t.miscTourEndSection());
+    return SpotlightTour::show(context, { step }, t.miscTourEndSection());
 }
 
 QCoro::Task<> GuidedTour::runRequested(std::optional<QString> chapter)
@@ -131,7 +144,7 @@ QCoro::Task<> GuidedTour::runRequested(std::optional<QString> chapter)
     if (!home)
         co_return;
     ++busy_;
-    co_await QCoro::sleepFor(0ms);  // the end of the current frame
+    co_await QCoro::sleepFor(0ms); // the end of the current frame
 
     bool completed = false;
     // A request while a tour runs is dropped: it neither queues nor reloads the

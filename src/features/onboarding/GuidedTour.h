@@ -1,14 +1,14 @@
 #pragma once
 
-#ifndef Q_MOC_RUN  // moc cannot read the coroutine headers
+#ifndef Q_MOC_RUN // moc cannot read the coroutine headers
 #include "logic/tours/ScreenTours.h"
 
 #include <QCoro/QCoroTask>
 #endif
-#include <QList>
-#include <QPair>
 #include <QHash>
+#include <QList>
 #include <QObject>
+#include <QPair>
 #include <QPointer>
 #include <QString>
 #include <functional>

@@ -83,7 +83,7 @@ void paintSheetIcon(QPainter& p, SheetIcon kind, const QColor& color)
         p.drawLine(QPointF(3.5, 9.5), QPointF(20.5, 9.5));
         p.drawLine(QPointF(8, 3), QPointF(8, 6.5));
         p.drawLine(QPointF(16, 3), QPointF(16, 6.5));
-        p.drawPolyline(QPolygonF({{8.3, 15.2}, {10.8, 17.6}, {15.8, 12.6}}));
+        p.drawPolyline(QPolygonF({ { 8.3, 15.2 }, { 10.8, 17.6 }, { 15.8, 12.6 } }));
         break;
     case SheetIcon::sparkle: {
         QPainterPath star;
@@ -158,7 +158,11 @@ protected:
 // The light grey bar that shows the panel can be dragged.
 class GrabHandle : public QWidget {
 public:
-    explicit GrabHandle(QWidget* parent) : QWidget(parent) { setFixedHeight(4); }
+    explicit GrabHandle(QWidget* parent)
+        : QWidget(parent)
+    {
+        setFixedHeight(4);
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -192,7 +196,8 @@ QWidget* featureRow(SheetIcon icon, const QString& name, const QString& title, c
 
 } // namespace
 
-WelcomeSheet::WelcomeSheet(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint)
+WelcomeSheet::WelcomeSheet(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint)
 {
     setObjectName(QStringLiteral("welcome-sheet"));
     setAttribute(Qt::WA_TranslucentBackground);
@@ -250,9 +255,9 @@ void WelcomeSheet::build()
     badge->setPixmap(sheetIcon(SheetIcon::volleyball, Qt::white, 26));
     badge->setStyleSheet(QStringLiteral("QLabel { background: #263238; border-radius: 12px; }"));
     header->addWidget(badge, 0, Qt::AlignVCenter);
-    header->addWidget(textLabel(QStringLiteral("welcome-title"), t.miscWelcomeTitle(), 22, true, AppColors::seed,
-                                content_),
-                      1, Qt::AlignVCenter);
+    header->addWidget(
+        textLabel(QStringLiteral("welcome-title"), t.miscWelcomeTitle(), 22, true, AppColors::seed, content_), 1,
+        Qt::AlignVCenter);
     column->addLayout(header);
     column->addSpacing(16);
 
@@ -261,13 +266,13 @@ void WelcomeSheet::build()
     column->addSpacing(20);
 
     column->addWidget(featureRow(SheetIcon::tap, QStringLiteral("welcome-scouting"), t.miscWelcomeScoutingTitle(),
-                                 t.miscWelcomeScoutingBody(), content_));
+        t.miscWelcomeScoutingBody(), content_));
     column->addSpacing(14);
     column->addWidget(featureRow(SheetIcon::chart, QStringLiteral("welcome-stats"), t.miscWelcomeStatsTitle(),
-                                 t.miscWelcomeStatsBody(), content_));
+        t.miscWelcomeStatsBody(), content_));
     column->addSpacing(14);
     column->addWidget(featureRow(SheetIcon::calendarCheck, QStringLiteral("welcome-calendar"),
-                                 t.miscWelcomeCalendarTitle(), t.miscWelcomeCalendarBody(), content_));
+        t.miscWelcomeCalendarTitle(), t.miscWelcomeCalendarBody(), content_));
     column->addSpacing(24);
 
     tourButton_ = new QPushButton(t.miscWelcomeTourButton(), content_);
@@ -287,15 +292,15 @@ void WelcomeSheet::build()
     startButton_->setObjectName(QStringLiteral("welcome-start"));
     startButton_->setMinimumHeight(44);
     startButton_->setCursor(Qt::PointingHandCursor);
-    startButton_->setStyleSheet(QStringLiteral(
-        "QPushButton { background: transparent; color: #263238; border: none; border-radius: 12px;"
-        " font-weight: bold; font-size: 14px; }"
-        "QPushButton:hover { background: #ECEFF1; }"));
+    startButton_->setStyleSheet(
+        QStringLiteral("QPushButton { background: transparent; color: #263238; border: none; border-radius: 12px;"
+                       " font-weight: bold; font-size: 14px; }"
+                       "QPushButton:hover { background: #ECEFF1; }"));
     column->addWidget(startButton_);
     column->addSpacing(8);
 
-    auto* note = textLabel(QStringLiteral("welcome-again"), t.miscWelcomeTourAgain(), 12, false, AppColors::muted,
-                           content_);
+    auto* note
+        = textLabel(QStringLiteral("welcome-again"), t.miscWelcomeTourAgain(), 12, false, AppColors::muted, content_);
     note->setAlignment(Qt::AlignCenter);
     column->addWidget(note);
 
@@ -353,8 +358,8 @@ void WelcomeSheet::placePanel()
     const int panelWidth = std::min(width(), kMaxWidth);
     QLayout* layout = content_->layout();
     layout->activate();
-    const int wanted = layout->hasHeightForWidth() ? layout->totalHeightForWidth(panelWidth)
-                                                   : content_->sizeHint().height();
+    const int wanted
+        = layout->hasHeightForWidth() ? layout->totalHeightForWidth(panelWidth) : content_->sizeHint().height();
     const int panelHeight = std::min(height(), wanted);
     // Decided here: the scroll area alone would keep a bar it once needed, narrowing
     // the text until it needs it again.

@@ -1,6 +1,6 @@
 #pragma once
 
-#ifndef Q_MOC_RUN  // moc cannot read the coroutine headers
+#ifndef Q_MOC_RUN // moc cannot read the coroutine headers
 #include <QCoro/QCoroTask>
 #endif
 #include <QDialog>
@@ -21,7 +21,7 @@ class WelcomeSheet : public QDialog {
     Q_OBJECT
 public:
     static constexpr int kMaxWidth = 640;
-    static constexpr int kDismissDrag = 100;  // pixels the panel must be dragged down to close
+    static constexpr int kDismissDrag = 100; // pixels the panel must be dragged down to close
 
     explicit WelcomeSheet(QWidget* parent);
     ~WelcomeSheet() override;

@@ -21,12 +21,12 @@ public:
 const QList<QPair<QString, QStringList>>& AppTour::chapters()
 {
     static const QList<QPair<QString, QStringList>> map = {
-        {QStringLiteral("squadra"), {QStringLiteral("team")}},
-        {QStringLiteral("partita"), {QStringLiteral("setup"), QStringLiteral("scouting"), QStringLiteral("table")}},
-        {QStringLiteral("calendario"), {QStringLiteral("calendar")}},
-        {QStringLiteral("allenamenti"), {QStringLiteral("sheets")}},
-        {QStringLiteral("statistiche"), {QStringLiteral("teamStats"), QStringLiteral("playerStats")}},
-        {QStringLiteral("dati"), {QStringLiteral("data")}},
+        { QStringLiteral("squadra"), { QStringLiteral("team") } },
+        { QStringLiteral("partita"), { QStringLiteral("setup"), QStringLiteral("scouting"), QStringLiteral("table") } },
+        { QStringLiteral("calendario"), { QStringLiteral("calendar") } },
+        { QStringLiteral("allenamenti"), { QStringLiteral("sheets") } },
+        { QStringLiteral("statistiche"), { QStringLiteral("teamStats"), QStringLiteral("playerStats") } },
+        { QStringLiteral("dati"), { QStringLiteral("data") } },
     };
     return map;
 }
@@ -73,9 +73,9 @@ QCoro::Task<bool> AppTour::runFull(std::shared_ptr<TourStage> stage)
     if (!co_await ScreenTours::run(QStringLiteral("archive:essential")) || !stage->mounted())
         co_return false;
     const QPair<QString, QString> visits[] = {
-        {QStringLiteral("scouting"), QStringLiteral("scouting:essential")},
-        {QStringLiteral("team"), QStringLiteral("team:essential")},
-        {QStringLiteral("table"), QStringLiteral("table:essential")},
+        { QStringLiteral("scouting"), QStringLiteral("scouting:essential") },
+        { QStringLiteral("team"), QStringLiteral("team:essential") },
+        { QStringLiteral("table"), QStringLiteral("table:essential") },
     };
     for (const auto& [screen, tourKey] : visits) {
         if (!co_await visit(stage, screen, tourKey) || !stage->mounted())

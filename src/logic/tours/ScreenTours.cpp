@@ -28,7 +28,7 @@ quint64 ScreenTours::store(const QString& key, TourRoutine routine)
 {
     Registry& r = registry();
     const quint64 serial = r.nextSerial++;
-    r.handlers.insert(key, Entry{serial, std::move(routine)});
+    r.handlers.insert(key, Entry { serial, std::move(routine) });
     return serial;
 }
 
@@ -76,7 +76,7 @@ ScreenTours::Registration::~Registration()
 
 void ScreenTours::Registration::add(const QString& key, TourRoutine routine)
 {
-    entries_.append({key, ScreenTours::store(key, std::move(routine))});
+    entries_.append({ key, ScreenTours::store(key, std::move(routine)) });
 }
 
 void ScreenTours::Registration::clear()

@@ -23,7 +23,7 @@ public:
     // A screen just opened registers within a frame or two: `run` waits up to
     // kWaitAttempts times kWaitStep for a routine to appear.
     static constexpr int kWaitAttempts = 40;
-    static constexpr std::chrono::milliseconds kWaitStep{25};
+    static constexpr std::chrono::milliseconds kWaitStep { 25 };
 
     // Stores the routine under the key, replacing an earlier one; returns it.
     static TourRoutine registerTour(const QString& key, TourRoutine routine);

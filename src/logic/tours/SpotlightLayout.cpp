@@ -42,7 +42,7 @@ QList<QRectF> SpotlightLayout::blurBands(const QSizeF& overlay, const std::optio
 {
     const QRectF all(QPointF(0, 0), overlay);
     if (!bound)
-        return {all};
+        return { all };
     const QRectF clear = bound->adjusted(-kBlurMargin, -kBlurMargin, kBlurMargin, kBlurMargin).intersected(all);
     const QRectF bands[] = {
         QRectF(QPointF(0, 0), QPointF(overlay.width(), clear.top())),
@@ -58,18 +58,18 @@ QList<QRectF> SpotlightLayout::blurBands(const QSizeF& overlay, const std::optio
     return result;
 }
 
-SpotlightLayout::CardPlacement SpotlightLayout::placeCard(const QSizeF& overlay, const QList<QRectF>& holes,
-                                                          const QMarginsF& insets)
+SpotlightLayout::CardPlacement SpotlightLayout::placeCard(
+    const QSizeF& overlay, const QList<QRectF>& holes, const QMarginsF& insets)
 {
     const QRectF safe(QPointF(0, insets.top()), QPointF(overlay.width(), overlay.height() - insets.bottom()));
-    CardPlacement centered{CardMode::centered, safe, safe.height() - 2 * kVerticalMargin};
+    CardPlacement centered { CardMode::centered, safe, safe.height() - 2 * kVerticalMargin };
     if (holes.isEmpty())
         return centered;
 
     if (holes.size() >= 2) {
         QList<QRectF> sorted = holes;
-        std::stable_sort(sorted.begin(), sorted.end(),
-                         [](const QRectF& a, const QRectF& b) { return a.top() < b.top(); });
+        std::stable_sort(
+            sorted.begin(), sorted.end(), [](const QRectF& a, const QRectF& b) { return a.top() < b.top(); });
         qreal bestGap = 0;
         qsizetype bestIndex = -1;
         for (qsizetype i = 0; i + 1 < sorted.size(); ++i) {
@@ -82,8 +82,8 @@ SpotlightLayout::CardPlacement SpotlightLayout::placeCard(const QSizeF& overlay,
         if (bestIndex >= 0 && bestGap >= kMinCardRoom) {
             const qreal top = sorted[bestIndex].bottom() + kGapBetweenTargets;
             const qreal bottom = sorted[bestIndex + 1].top() - kGapBetweenTargets;
-            return {CardMode::between, QRectF(QPointF(0, top), QPointF(overlay.width(), bottom)),
-                    bestGap - 2 * kGapBetweenTargets};
+            return { CardMode::between, QRectF(QPointF(0, top), QPointF(overlay.width(), bottom)),
+                bestGap - 2 * kGapBetweenTargets };
         }
     }
 
@@ -93,10 +93,10 @@ SpotlightLayout::CardPlacement SpotlightLayout::placeCard(const QSizeF& overlay,
     if (roomAbove >= kMinCardRoom || roomBelow >= kMinCardRoom) {
         if (roomBelow >= roomAbove) {
             const qreal top = b.bottom() + kGapToTargets;
-            return {CardMode::below, QRectF(QPointF(0, top), QPointF(overlay.width(), top + roomBelow)), roomBelow};
+            return { CardMode::below, QRectF(QPointF(0, top), QPointF(overlay.width(), top + roomBelow)), roomBelow };
         }
         const qreal bottom = b.top() - kGapToTargets;
-        return {CardMode::above, QRectF(QPointF(0, bottom - roomAbove), QPointF(overlay.width(), bottom)), roomAbove};
+        return { CardMode::above, QRectF(QPointF(0, bottom - roomAbove), QPointF(overlay.width(), bottom)), roomAbove };
     }
     return centered;
 }
@@ -106,16 +106,15 @@ qreal SpotlightLayout::cardWidth(const QSizeF& overlay)
     return std::max(0.0, std::min(kCardMaxWidth, overlay.width() - 2 * kSideMargin));
 }
 
-QRectF SpotlightLayout::cardRect(const CardPlacement& placement, const QSizeF& overlay, qreal preferredHeight,
-                                 const QMarginsF& insets)
+QRectF SpotlightLayout::cardRect(
+    const CardPlacement& placement, const QSizeF& overlay, qreal preferredHeight, const QMarginsF& insets)
 {
     const qreal width = cardWidth(overlay);
     const qreal left = (overlay.width() - width) / 2;
     // Never closer than the margins to the safe area's edges, whatever the mode.
     const qreal safeTop = insets.top() + kVerticalMargin;
     const qreal safeBottom = overlay.height() - insets.bottom() - kVerticalMargin;
-    const qreal height
-        = std::max(0.0, std::min({preferredHeight, placement.maxHeight, safeBottom - safeTop}));
+    const qreal height = std::max(0.0, std::min({ preferredHeight, placement.maxHeight, safeBottom - safeTop }));
 
     qreal top = 0;
     switch (placement.mode) {

@@ -11,11 +11,11 @@
 // geometry in the overlay's logical pixels.
 class SpotlightLayout {
 public:
-    static constexpr qreal kMoveTolerance = 0.5;   // smaller moves do not redraw
-    static constexpr qreal kBlurMargin = 12;       // unblurred room around the targets
-    static constexpr qreal kMinCardRoom = 170;     // a card needs this much room to sit beside the targets
-    static constexpr qreal kRoomMargin = 24;       // kept free at the edge when measuring the room
-    static constexpr qreal kGapToTargets = 18;     // between the card and the targets above or below it
+    static constexpr qreal kMoveTolerance = 0.5; // smaller moves do not redraw
+    static constexpr qreal kBlurMargin = 12; // unblurred room around the targets
+    static constexpr qreal kMinCardRoom = 170; // a card needs this much room to sit beside the targets
+    static constexpr qreal kRoomMargin = 24; // kept free at the edge when measuring the room
+    static constexpr qreal kGapToTargets = 18; // between the card and the targets above or below it
     static constexpr qreal kGapBetweenTargets = 8; // between the card and each of two targets around it
     static constexpr qreal kCardMaxWidth = 460;
     static constexpr qreal kSideMargin = 16;
@@ -45,7 +45,7 @@ public:
 
     static CardPlacement placeCard(const QSizeF& overlay, const QList<QRectF>& holes, const QMarginsF& insets = {});
     // The card's rectangle for a card that would like `preferredHeight`.
-    static QRectF cardRect(const CardPlacement& placement, const QSizeF& overlay, qreal preferredHeight,
-                           const QMarginsF& insets = {});
+    static QRectF cardRect(
+        const CardPlacement& placement, const QSizeF& overlay, qreal preferredHeight, const QMarginsF& insets = {});
     static qreal cardWidth(const QSizeF& overlay);
 };

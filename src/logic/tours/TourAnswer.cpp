@@ -3,7 +3,10 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 
-TourAnswer::TourAnswer() : state_(std::make_shared<State>()) {}
+TourAnswer::TourAnswer()
+    : state_(std::make_shared<State>())
+{
+}
 
 void TourAnswer::deliver(bool value) const
 {

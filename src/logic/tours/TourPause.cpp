@@ -58,7 +58,7 @@ bool TourPause::holdBack(const QString& key, std::function<void()> job)
             return true;
         }
     }
-    held().jobs.append({key, std::move(job)});
+    held().jobs.append({ key, std::move(job) });
     return true;
 }
 

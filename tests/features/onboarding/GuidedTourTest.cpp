@@ -1,6 +1,7 @@
-#include "app/MainAppFlow.h"
-#include "app/VolleyKelmApp.h"
 #include "features/onboarding/GuidedTour.h"
+#include "app/MainAppFlow.h"
+#include "app/MainNavigationScreen.h"
+#include "app/VolleyKelmApp.h"
 #include "features/onboarding/SpotlightDriver.h"
 #include "features/onboarding/WelcomeSheet.h"
 #include "features/setup/MatchSetupScreen.h"
@@ -20,7 +21,6 @@
 #include "logic/tours/ScreenTours.h"
 #include "logic/tours/TourPause.h"
 #include "logic/tours/TourRequest.h"
-#include "app/MainNavigationScreen.h"
 #include "platform/PreferenceStore.h"
 #include "support/TestEnvironment.h"
 #include "support/UiTestHelper.h"
@@ -57,7 +57,7 @@ protected:
         TourRequest::resetForTests();
         ScreenTours::resetForTests();
         ScreenTours::setWaitStep(1ms);
-        SpotlightOverlay::setDefaultTimings({0ms, 10ms, 5ms});
+        SpotlightOverlay::setDefaultTimings({ 0ms, 10ms, 5ms });
         preferencesFile_ = configDir() + QStringLiteral("/preferences.json");
         QDir().mkpath(configDir());
         Preferences::setStore(std::make_unique<JsonFilePreferenceStore>(preferencesFile_));
@@ -209,7 +209,7 @@ TEST_F(GuidedTourTest, TheFullTourRunsOnDemoDataAndLeavesTheStoredFilesAsTheyWer
         SpotlightStep step;
         step.target = button;
         step.title = QStringLiteral("Archive step");
-        const QList<SpotlightStep> steps{step};
+        const QList<SpotlightStep> steps { step };
         const QString section = QString::fromLatin1("Archive");
         co_return co_await SpotlightTour::show(app_->flow()->currentScreen(), steps, section);
     });
@@ -234,16 +234,17 @@ TEST_F(GuidedTourTest, TheFullTourRunsOnDemoDataAndLeavesTheStoredFilesAsTheyWer
     ASSERT_TRUE(waitForTourEnd());
 
     const QString opponent1 = AppLocale::texts().miscDemoOpp1();
-    EXPECT_EQ(seen, (QStringList{
-                        QStringLiteral("archive demo=1 team=demo-team matches=7 events=3 sheets=2"),
-                        // A demo match save pretends success; the others are refused.
-                        QStringLiteral("writes 0 1 1 1"),
-                        QStringLiteral("background during tour: "),
-                        QStringLiteral("followed teams may refresh: 0"),
-                        QStringLiteral("scouting depth=1 opponent=") + opponent1,
-                        QStringLiteral("table depth=1 page=1"),
-                    }));
-    EXPECT_EQ(driver.titles.size(), 3);  // welcome, the archive's step, goodbye
+    EXPECT_EQ(seen,
+        (QStringList {
+            QStringLiteral("archive demo=1 team=demo-team matches=7 events=3 sheets=2"),
+            // A demo match save pretends success; the others are refused.
+            QStringLiteral("writes 0 1 1 1"),
+            QStringLiteral("background during tour: "),
+            QStringLiteral("followed teams may refresh: 0"),
+            QStringLiteral("scouting depth=1 opponent=") + opponent1,
+            QStringLiteral("table depth=1 page=1"),
+        }));
+    EXPECT_EQ(driver.titles.size(), 3); // welcome, the archive's step, goodbye
     EXPECT_EQ(driver.titles.first(), QStringLiteral("Welcome to Volley K.E.L.M."));
     EXPECT_EQ(driver.titles.last(), QStringLiteral("Every topic has a full tutorial"));
 
@@ -257,7 +258,7 @@ TEST_F(GuidedTourTest, TheFullTourRunsOnDemoDataAndLeavesTheStoredFilesAsTheyWer
 
     // The held-back background work ran once each after the tour.
     uitest::processEvents();
-    for (const char* call : {"reschedule", "flush", "publish", "readOnly", "tick"})
+    for (const char* call : { "reschedule", "flush", "publish", "readOnly", "tick" })
         EXPECT_EQ(calls_.count(QString::fromLatin1(call)), 1) << call;
     // The resume's own ping and the one after the sync pass, as outside a tour.
     EXPECT_EQ(calls_.count(QStringLiteral("presence")), 2);
@@ -283,7 +284,7 @@ TEST_F(GuidedTourTest, SkippingTheWelcomeStepOpensNothing)
     SpotlightDriver driver([](const QString&, int) { return SpotlightDriver::Press::skip; });
     TourRequest::ask();
     ASSERT_TRUE(waitForTourEnd());
-    EXPECT_EQ(driver.titles, QStringList{QStringLiteral("Welcome to Volley K.E.L.M.")});
+    EXPECT_EQ(driver.titles, QStringList { QStringLiteral("Welcome to Volley K.E.L.M.") });
     EXPECT_EQ(archiveTours, 0);
     EXPECT_EQ(app_->navigator()->depth(), 0);
     EXPECT_FALSE(DemoMode::active());
@@ -297,7 +298,7 @@ TEST_F(GuidedTourTest, TheMatchChapterWalksTheSetUpLiveAndTableScreensThenOpensI
     auto note = [&](const char* key) {
         tour(QString::fromLatin1(key), [&pages, this, key]() -> QCoro::Task<bool> {
             pages << QString::fromLatin1(key) + QStringLiteral(" over ")
-                         + QString::fromLatin1(app_->navigator()->top()->metaObject()->className());
+                    + QString::fromLatin1(app_->navigator()->top()->metaObject()->className());
             co_return true;
         });
     };
@@ -311,9 +312,10 @@ TEST_F(GuidedTourTest, TheMatchChapterWalksTheSetUpLiveAndTableScreensThenOpensI
     EXPECT_EQ(driver->titles.size(), 7);
     EXPECT_EQ(driver->tours, 1);
     driver.reset();
-    EXPECT_EQ(pages, (QStringList{QStringLiteral("scouting:detail over MainNavigationScreen"),
-                                  QStringLiteral("table:detail over StatsTableScreen")}));
-    EXPECT_EQ(practiceAsked_, QStringList{QStringLiteral("partita")});
+    EXPECT_EQ(pages,
+        (QStringList { QStringLiteral("scouting:detail over MainNavigationScreen"),
+            QStringLiteral("table:detail over StatsTableScreen") }));
+    EXPECT_EQ(practiceAsked_, QStringList { QStringLiteral("partita") });
     ASSERT_EQ(app_->navigator()->depth(), 1);
     EXPECT_EQ(app_->navigator()->top()->objectName(), QStringLiteral("practice"));
     app_->navigator()->pop();
@@ -333,7 +335,7 @@ TEST_F(GuidedTourTest, TheMatchChapterWalksTheSetUpLiveAndTableScreensThenOpensI
 
 TEST_F(GuidedTourTest, TheWelcomeSheetIsOfferedOnTheFirstStartOnly)
 {
-    build();  // the application's first frame offers the sheet
+    build(); // the application's first frame offers the sheet
     ASSERT_TRUE(QTest::qWaitFor([this] { return app_->findChild<WelcomeSheet*>() != nullptr; }, 2000));
     auto* sheet = app_->findChild<WelcomeSheet*>();
     ASSERT_NE(sheet, nullptr);
@@ -343,7 +345,7 @@ TEST_F(GuidedTourTest, TheWelcomeSheetIsOfferedOnTheFirstStartOnly)
     SpotlightDriver driver([](const QString&, int) { return SpotlightDriver::Press::skip; });
     sheet->tourButton()->click();
     ASSERT_TRUE(waitForTourEnd());
-    EXPECT_EQ(driver.titles, QStringList{QStringLiteral("Welcome to Volley K.E.L.M.")});
+    EXPECT_EQ(driver.titles, QStringList { QStringLiteral("Welcome to Volley K.E.L.M.") });
 
     // A restart on the same preference file offers nothing.
     app_.reset();
@@ -369,7 +371,7 @@ TEST_F(GuidedTourTest, DismissingTheWelcomeSheetStartsNoTour)
 TEST_F(GuidedTourTest, ScreenshotsOfTheWelcomeStepOverTheShell)
 {
     ASSERT_EQ(OnboardingService::markTourSeen(), WriteResult::saved);
-    for (const char* code : {"it", "en"}) {
+    for (const char* code : { "it", "en" }) {
         SCOPED_TRACE(code);
         build();
         AppLocale::setContextLanguage(app_.get(), QString::fromLatin1(code));
@@ -381,9 +383,8 @@ TEST_F(GuidedTourTest, ScreenshotsOfTheWelcomeStepOverTheShell)
         SpotlightOverlay* overlay = SpotlightDriver::visibleOverlay();
         EXPECT_TRUE(overlay->holes().isEmpty());
         EXPECT_NEAR(overlay->cardGeometry().center().y(), app_->height() / 2.0, 1);
-        EXPECT_TRUE(uitest::renderToPng(app_.get(), uitest::screenshotDir()
-                                                         + QStringLiteral("/guided-tour-welcome-%1.png")
-                                                               .arg(QString::fromLatin1(code))));
+        EXPECT_TRUE(uitest::renderToPng(app_.get(),
+            uitest::screenshotDir() + QStringLiteral("/guided-tour-welcome-%1.png").arg(QString::fromLatin1(code))));
         overlay->closeWith(false);
         ASSERT_TRUE(waitForTourEnd());
         app_.reset();

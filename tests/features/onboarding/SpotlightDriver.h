@@ -16,15 +16,16 @@ public:
     enum class Press { next, back, skip, none };
     using Decide = std::function<Press(const QString& title, int index)>;
 
-    explicit SpotlightDriver(Decide decide = {}) : decide_(std::move(decide))
+    explicit SpotlightDriver(Decide decide = {})
+        : decide_(std::move(decide))
     {
         connect(&timer_, &QTimer::timeout, this, &SpotlightDriver::poll);
         timer_.start(5);
     }
 
-    QStringList titles;  // every step answered, in order
-    QList<QList<QRectF>> holes;  // the holes of each answered step
-    int tours = 0;       // overlays seen
+    QStringList titles; // every step answered, in order
+    QList<QList<QRectF>> holes; // the holes of each answered step
+    int tours = 0; // overlays seen
 
     static SpotlightOverlay* visibleOverlay()
     {
@@ -53,7 +54,9 @@ private:
             return;
         titles.append(title);
         holes.append(overlay->holes());
-        const char* name = press == Press::next ? "spotlight-next" : press == Press::back ? "spotlight-back" : "spotlight-skip";
+        const char* name = press == Press::next ? "spotlight-next"
+            : press == Press::back              ? "spotlight-back"
+                                                : "spotlight-skip";
         overlay->findChild<QPushButton*>(QString::fromLatin1(name))->click();
     }
 

@@ -53,23 +53,23 @@ TEST_F(WelcomeSheetTest, OnlyTheTourButtonAnswersTrue)
         bool answer;
     };
     const Case cases[] = {
-        {"tour button", [](WelcomeSheet* s) { s->tourButton()->click(); }, true},
-        {"start button", [](WelcomeSheet* s) { s->startButton()->click(); }, false},
-        {"tap on the backdrop", [](WelcomeSheet* s) { QTest::mouseClick(s, Qt::LeftButton, {}, QPoint(10, 10)); },
-         false},
-        {"Esc", [](WelcomeSheet* s) { QTest::keyClick(s, Qt::Key_Escape); }, false},
-        {"Alt+Left", [](WelcomeSheet* s) { QTest::keyClick(s, Qt::Key_Left, Qt::AltModifier); }, false},
-        {"dragged down",
-         [](WelcomeSheet* s) {
-             QWidget* panel = s->panel();
-             const QPoint start(panel->width() / 2, 6);
-             QTest::mousePress(panel, Qt::LeftButton, {}, start);
-             QTest::mouseMove(panel, start + QPoint(0, 60));
-             QTest::mouseMove(panel, start + QPoint(0, 160));
-             QTest::mouseRelease(panel, Qt::LeftButton, {}, start + QPoint(0, 160));
-         },
-         false},
-        {"sheet destroyed", [](WelcomeSheet* s) { delete s; }, false},
+        { "tour button", [](WelcomeSheet* s) { s->tourButton()->click(); }, true },
+        { "start button", [](WelcomeSheet* s) { s->startButton()->click(); }, false },
+        { "tap on the backdrop", [](WelcomeSheet* s) { QTest::mouseClick(s, Qt::LeftButton, {}, QPoint(10, 10)); },
+            false },
+        { "Esc", [](WelcomeSheet* s) { QTest::keyClick(s, Qt::Key_Escape); }, false },
+        { "Alt+Left", [](WelcomeSheet* s) { QTest::keyClick(s, Qt::Key_Left, Qt::AltModifier); }, false },
+        { "dragged down",
+            [](WelcomeSheet* s) {
+                QWidget* panel = s->panel();
+                const QPoint start(panel->width() / 2, 6);
+                QTest::mousePress(panel, Qt::LeftButton, {}, start);
+                QTest::mouseMove(panel, start + QPoint(0, 60));
+                QTest::mouseMove(panel, start + QPoint(0, 160));
+                QTest::mouseRelease(panel, Qt::LeftButton, {}, start + QPoint(0, 160));
+            },
+            false },
+        { "sheet destroyed", [](WelcomeSheet* s) { delete s; }, false },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -111,7 +111,7 @@ TEST_F(WelcomeSheetTest, OnAShortWindowTheContentScrollsAndBothButtonsStayReacha
     EXPECT_EQ(sheet.panel()->height(), sheet.height());
     QScrollBar* bar = sheet.scrollArea()->verticalScrollBar();
     EXPECT_GT(bar->maximum(), 0);
-    for (QPushButton* button : {sheet.tourButton(), sheet.startButton()}) {
+    for (QPushButton* button : { sheet.tourButton(), sheet.startButton() }) {
         sheet.scrollArea()->ensureWidgetVisible(button);
         uitest::processEvents();
         const QRect inViewport(button->mapTo(sheet.scrollArea()->viewport(), QPoint(0, 0)), button->size());
@@ -124,7 +124,7 @@ TEST_F(WelcomeSheetTest, OnAShortWindowTheContentScrollsAndBothButtonsStayReacha
 
 TEST_F(WelcomeSheetTest, ScreenshotsInTwoLanguages)
 {
-    for (const char* code : {"en", "ja"}) {
+    for (const char* code : { "en", "ja" }) {
         SCOPED_TRACE(code);
         window_ = std::make_unique<QWidget>();
         window_->resize(420, 860);
@@ -134,7 +134,8 @@ TEST_F(WelcomeSheetTest, ScreenshotsInTwoLanguages)
         auto* sheet = new WelcomeSheet(window_.get());
         sheet->open();
         uitest::processEvents();
-        const QString path = uitest::screenshotDir() + QStringLiteral("/welcome-sheet-%1.png").arg(QString::fromLatin1(code));
+        const QString path
+            = uitest::screenshotDir() + QStringLiteral("/welcome-sheet-%1.png").arg(QString::fromLatin1(code));
         EXPECT_TRUE(uitest::renderToPng(sheet, path));
         // The whole content fits a tall window: nothing to scroll.
         EXPECT_EQ(sheet->scrollArea()->verticalScrollBar()->maximum(), 0);

@@ -1,5 +1,5 @@
-#include "logic/persistence/DemoMode.h"
 #include "logic/tours/AppTour.h"
+#include "logic/persistence/DemoMode.h"
 #include "logic/tours/ScreenTours.h"
 #include "support/TestEnvironment.h"
 
@@ -53,9 +53,9 @@ protected:
         ScreenTours::setWaitStep(1ms);
         DemoMode::resetForTests();
         stage_ = std::make_shared<ScriptedStage>();
-        stage_->pages = {QStringLiteral("scouting"), QStringLiteral("team"), QStringLiteral("table"),
-                         QStringLiteral("setup"), QStringLiteral("teamStats"), QStringLiteral("playerStats"),
-                         QStringLiteral("calendar"), QStringLiteral("sheets"), QStringLiteral("data")};
+        stage_->pages = { QStringLiteral("scouting"), QStringLiteral("team"), QStringLiteral("table"),
+            QStringLiteral("setup"), QStringLiteral("teamStats"), QStringLiteral("playerStats"),
+            QStringLiteral("calendar"), QStringLiteral("sheets"), QStringLiteral("data") };
     }
     void TearDown() override
     {
@@ -82,16 +82,14 @@ protected:
 
 TEST_F(AppTourTest, TheFullTourWalksItsScreensOnDemoDataAndEndsWithTheGoodbye)
 {
-    for (const char* key : {"archive:essential", "scouting:essential", "team:essential", "table:essential"})
+    for (const char* key : { "archive:essential", "scouting:essential", "team:essential", "table:essential" })
         tour(QString::fromLatin1(key), true);
 
     EXPECT_TRUE(QCoro::waitFor(AppTour::runFull(stage_)));
 
-    const QStringList expected{
-        "welcome [demo]",       "tour archive:essential [demo]", "open scouting [demo]",
-        "tour scouting:essential [demo]", "close scouting",      "open team [demo]",
-        "tour team:essential [demo]",     "close team",          "open table [demo]",
-        "tour table:essential [demo]",    "close table",         "goodbye [demo]"};
+    const QStringList expected { "welcome [demo]", "tour archive:essential [demo]", "open scouting [demo]",
+        "tour scouting:essential [demo]", "close scouting", "open team [demo]", "tour team:essential [demo]",
+        "close team", "open table [demo]", "tour table:essential [demo]", "close table", "goodbye [demo]" };
     EXPECT_EQ(stage_->log, expected);
     EXPECT_FALSE(DemoMode::active());
     EXPECT_FALSE(AppTour::running());
@@ -110,7 +108,7 @@ TEST_F(AppTourTest, SkippingEndsTheTourWhereItIs)
     // Skipped at the very first step: nothing opens.
     stage_->welcomeAnswer = false;
     EXPECT_FALSE(QCoro::waitFor(AppTour::runFull(stage_)));
-    EXPECT_EQ(stage_->log, QStringList{"welcome [demo]"});
+    EXPECT_EQ(stage_->log, QStringList { "welcome [demo]" });
     EXPECT_FALSE(DemoMode::active());
 
     // Skipped on the scouting screen: its page closes and the roster is never visited.
@@ -119,8 +117,9 @@ TEST_F(AppTourTest, SkippingEndsTheTourWhereItIs)
     tour(QStringLiteral("archive:essential"), true);
     tour(QStringLiteral("scouting:essential"), false);
     EXPECT_FALSE(QCoro::waitFor(AppTour::runFull(stage_)));
-    EXPECT_EQ(stage_->log.mid(1), (QStringList{"tour archive:essential [demo]", "open scouting [demo]",
-                                               "tour scouting:essential [demo]", "close scouting"}));
+    EXPECT_EQ(stage_->log.mid(1),
+        (QStringList { "tour archive:essential [demo]", "open scouting [demo]", "tour scouting:essential [demo]",
+            "close scouting" }));
     EXPECT_EQ(stage_->openPages, 0);
     EXPECT_FALSE(DemoMode::active());
     EXPECT_FALSE(AppTour::running());
@@ -134,18 +133,18 @@ TEST_F(AppTourTest, AHomeScreenThatWentAwayStopsTheTour)
         co_return true;
     });
     EXPECT_FALSE(QCoro::waitFor(AppTour::runFull(stage_)));
-    EXPECT_EQ(stage_->log, QStringList{"welcome [demo]"});
+    EXPECT_EQ(stage_->log, QStringList { "welcome [demo]" });
 }
 
 TEST_F(AppTourTest, ChaptersRunTheDetailedToursOfTheirScreensInOrder)
 {
-    for (const char* key : {"setup:detail", "scouting:detail", "table:detail"})
+    for (const char* key : { "setup:detail", "scouting:detail", "table:detail" })
         tour(QString::fromLatin1(key), true);
     EXPECT_TRUE(QCoro::waitFor(AppTour::runChapter(stage_, QStringLiteral("partita"))));
     EXPECT_EQ(stage_->log,
-              (QStringList{"open setup [demo]", "tour setup:detail [demo]", "close setup", "open scouting [demo]",
-                           "tour scouting:detail [demo]", "close scouting", "open table [demo]",
-                           "tour table:detail [demo]", "close table"}));
+        (QStringList { "open setup [demo]", "tour setup:detail [demo]", "close setup", "open scouting [demo]",
+            "tour scouting:detail [demo]", "close scouting", "open table [demo]", "tour table:detail [demo]",
+            "close table" }));
 
     // One skipped screen: the chapter is not completed and stops there.
     registrations_.clear();
@@ -153,8 +152,8 @@ TEST_F(AppTourTest, ChaptersRunTheDetailedToursOfTheirScreensInOrder)
     tour(QStringLiteral("teamStats:detail"), false);
     tour(QStringLiteral("playerStats:detail"), true);
     EXPECT_FALSE(QCoro::waitFor(AppTour::runChapter(stage_, QStringLiteral("statistiche"))));
-    EXPECT_EQ(stage_->log,
-              (QStringList{"open teamStats [demo]", "tour teamStats:detail [demo]", "close teamStats"}));
+    EXPECT_EQ(
+        stage_->log, (QStringList { "open teamStats [demo]", "tour teamStats:detail [demo]", "close teamStats" }));
     EXPECT_FALSE(DemoMode::active());
 }
 
@@ -163,7 +162,7 @@ TEST_F(AppTourTest, AScreenWithoutAPageRunsItsTourInPlace)
     stage_->pages.clear();
     tour(QStringLiteral("calendar:detail"), true);
     EXPECT_TRUE(QCoro::waitFor(AppTour::runChapter(stage_, QStringLiteral("calendario"))));
-    EXPECT_EQ(stage_->log, QStringList{"tour calendar:detail [demo]"});
+    EXPECT_EQ(stage_->log, QStringList { "tour calendar:detail [demo]" });
 }
 
 TEST_F(AppTourTest, UnknownChaptersAndSecondRequestsStartNothing)
@@ -210,7 +209,7 @@ TEST_F(AppTourTest, AFailingTourSwitchesEverythingOffAndPassesTheFailureOn)
     EXPECT_EQ(failure, QStringLiteral("broken tour"));
     EXPECT_FALSE(DemoMode::active());
     EXPECT_FALSE(AppTour::running());
-    EXPECT_EQ(stage_->log, (QStringList{"open data [demo]"}));
+    EXPECT_EQ(stage_->log, (QStringList { "open data [demo]" }));
     // The stage's own cleanup of the page is the stage's business; the runner did
     // not leave demo mode on, so a new tour starts.
     stage_->log.clear();
@@ -223,8 +222,9 @@ TEST_F(AppTourTest, TheChapterMapIsFixed)
     QStringList keys;
     for (const auto& [key, screens] : AppTour::chapters())
         keys.append(key + QLatin1Char('=') + screens.join(QLatin1Char(',')));
-    EXPECT_EQ(keys, (QStringList{"squadra=team", "partita=setup,scouting,table", "calendario=calendar",
-                                 "allenamenti=sheets", "statistiche=teamStats,playerStats", "dati=data"}));
+    EXPECT_EQ(keys,
+        (QStringList { "squadra=team", "partita=setup,scouting,table", "calendario=calendar", "allenamenti=sheets",
+            "statistiche=teamStats,playerStats", "dati=data" }));
 }
 
 } // namespace

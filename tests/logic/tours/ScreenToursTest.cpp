@@ -58,7 +58,8 @@ TEST_F(ScreenToursTest, WaitsForAScreenThatRegistersLateAndCountsAMissingOneAsCo
 {
     int runs = 0;
     // The screen registers a few waiting steps after the tour asked for it.
-    QTimer::singleShot(10ms, [&runs] { ScreenTours::registerTour(QStringLiteral("team:detail"), answering(false, &runs)); });
+    QTimer::singleShot(
+        10ms, [&runs] { ScreenTours::registerTour(QStringLiteral("team:detail"), answering(false, &runs)); });
     EXPECT_FALSE(QCoro::waitFor(ScreenTours::run(QStringLiteral("team:detail"))));
     EXPECT_EQ(runs, 1);
 
@@ -133,7 +134,7 @@ TEST_F(ScreenToursTest, AnAnswerResumesItsWaiterOnlyFromTheEventLoop)
         co_return value;
     }(answer, resumed);
     answer.deliver(true);
-    answer.deliver(false);  // the first answer holds
+    answer.deliver(false); // the first answer holds
     EXPECT_FALSE(resumed);
     EXPECT_TRUE(QCoro::waitFor(waiter));
     EXPECT_TRUE(resumed);

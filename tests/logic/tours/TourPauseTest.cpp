@@ -1,6 +1,6 @@
+#include "logic/tours/TourPause.h"
 #include "logic/persistence/DemoMode.h"
 #include "logic/persistence/RescheduleRequest.h"
-#include "logic/tours/TourPause.h"
 #include "support/TestEnvironment.h"
 
 #include <QCoreApplication>
@@ -51,7 +51,7 @@ TEST_F(TourPauseTest, JobsHeldBackDuringATourRunOnceEachAfterIt)
     // Not inside the code that ended the tour, but right after it.
     EXPECT_TRUE(ran.isEmpty());
     letQueuedCallsRun();
-    EXPECT_EQ(ran, (QStringList{"sync 2", "presence"}));
+    EXPECT_EQ(ran, (QStringList { "sync 2", "presence" }));
     EXPECT_EQ(TourPause::deferredCount(), 0);
 
     letQueuedCallsRun();
