@@ -1,0 +1,169 @@
+#pragma once
+
+#include "core/MatchEnums.h"
+#include "logic/scouting/ScoutingInputRules.h"
+#include "logic/scouting/SetEndRule.h"
+#include "models/Match.h"
+
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+#include <optional>
+
+class AppLocalizations;
+class PlayerStrip;
+class QAbstractButton;
+class QFrame;
+class QLabel;
+class QPushButton;
+class QScrollArea;
+class QStackedWidget;
+class QToolButton;
+class RatingMatrix;
+class RatingRow;
+class ScoutingHintCard;
+class ScoutingNotices;
+struct ScoutingNotice;
+
+// The live scouting tab of the match page: the scout picks a player, a skill and a
+// rating (or one cell of the skill-by-rating matrix) and the touch is recorded,
+// saved at once and confirmed with a coloured notice that offers undo.
+//
+// The screen works on the match page's one in-memory Match and never loads a match
+// itself. New actions travel through the action handler, so that the page appends
+// them and rebuilds its other tab; every other change the screen makes to the match
+// (undo, sets added to a friendly match) is announced with matchChanged.
+//
+// Input is ignored from a rating tap until its save has finished, and the second
+// press of a double click is never a new tap, so a hurried double tap records once.
+class ScoutingScreen : public QWidget {
+    Q_OBJECT
+public:
+    // Receives each new action; the page appends it with Match::addAction and
+    // rebuilds. Without a handler the screen appends the action itself.
+    using ActionHandler = std::function<void(const ActionPtr&)>;
+    // Closes a set (writes its derived score, offers the notes) and then calls `done`.
+    using SetCloser = std::function<void(int setNumber, std::function<void()> done)>;
+
+    explicit ScoutingScreen(Match& match, QWidget* parent = nullptr);
+    ~ScoutingScreen() override;
+
+    void setActionHandler(ActionHandler handler) { onAction_ = std::move(handler); }
+    // The page's edit routine (confirmation, then the match set-up); the edit button
+    // is shown only with one, and never while the active team is read-only.
+    void setEditHandler(std::function<void()> onEdit);
+    // Opens the action list; the button is shown only with one.
+    void setActionListOpener(std::function<void()> open);
+    // Run when the scout leaves a set forward and before editing; until one is
+    // installed there is nothing to close and `done` follows at once.
+    void setSetCloser(SetCloser closer) { closeSet_ = std::move(closer); }
+
+    // Rebuilds from the match, after the page changed it (an edit, the action list).
+    void refresh();
+
+    int currentSet() const { return currentSet_; }
+    std::optional<qint64> selectedPlayerId() const { return selectedPlayer_; }
+    std::optional<Skill> selectedSkill() const { return selectedSkill_; }
+    bool matrixInput() const { return matrixInput_; }
+    bool trajectoryFirst() const { return trajectoryFirst_; }
+    // True from a rating tap until its save has finished.
+    bool recording() const { return recording_; }
+    ScoutingNotices& notices() { return *notices_; }
+
+    // The operations behind the controls, for the page and for keyboard shortcuts.
+    void selectPlayer(qint64 playerId);
+    void selectSkill(std::optional<Skill> skill);
+    void chooseSet(int setNumber);
+    void setMatrixInput(bool on);
+    void setTrajectoryFirst(bool on);
+    void recordRating(Evaluation evaluation);            // with the selected skill
+    void recordCell(Skill skill, Evaluation evaluation);  // matrix input
+    void undoLast();
+    void showRatingRules(Skill skill);
+
+Q_SIGNALS:
+    // The screen changed the match by itself (not through the action handler).
+    void matchChanged();
+    // A recorded touch or point brought the set to its end (asked once, see
+    // SetEndQuestions); the set-end question answers it.
+    void setEndReached(int setNumber);
+    // A save finished: saved, refused or failed.
+    void saveFinished(bool saved);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    const AppLocalizations& texts() const;
+    void build();
+    QWidget* buildTopBar();
+    QWidget* buildBody();
+    QWidget* sectionTitle(const QString& text, QLabel** label, QPushButton** undoLink, QToolButton** infoButton);
+    void prepareControl(QAbstractButton* control);
+
+    void submitAction(Skill skill, Evaluation evaluation);
+    void finishSubmit(const ActionPtr& action);
+    void saveRecordedAction(const ActionPtr& action);
+    void showNotice(const ScoutingNotice& notice, bool withUndo);
+    void autoDismissNotice();
+    void checkSetEnd();
+
+    void refreshTopBar();
+    void refreshStrip();
+    void refreshLowerArea();
+    void scheduleSetCorrection();
+    void applyTabOrder();
+    void focusAfterPlayer();
+    void focusAfterSkill();
+    void focusAfterRecording(Skill skill);
+
+    Match& match_;
+    ActionHandler onAction_;
+    std::function<void()> onEdit_;
+    std::function<void()> openActionList_;
+    SetCloser closeSet_;
+
+    int currentSet_ = 1;
+    std::optional<qint64> selectedPlayer_;
+    std::optional<Skill> selectedSkill_;
+    bool matrixInput_ = false;
+    bool trajectoryFirst_ = false;
+    bool showFullRoster_ = false;
+    bool recording_ = false;
+    bool keyboardDriven_ = false;
+    int snackGeneration_ = 0;
+    SetEndQuestions setEndQuestions_;
+
+    ScoutingNotices* notices_ = nullptr;
+    QLabel* titleLabel_ = nullptr;
+    QLabel* subtitleLabel_ = nullptr;
+    QToolButton* actionListButton_ = nullptr;
+    QToolButton* trajectoryFirstButton_ = nullptr;
+    QToolButton* matrixButton_ = nullptr;
+    QToolButton* editButton_ = nullptr;
+    QToolButton* setSelector_ = nullptr;
+    QScrollArea* scroll_ = nullptr;
+    ScoutingHintCard* hintCard_ = nullptr;
+    QLabel* playersTitle_ = nullptr;
+    PlayerStrip* strip_ = nullptr;
+    QLabel* selectedBanner_ = nullptr;
+    QWidget* skillSection_ = nullptr;
+    QLabel* skillsTitle_ = nullptr;
+    std::vector<QPushButton*> skillChips_;
+    QStackedWidget* lowerArea_ = nullptr;
+    QWidget* emptyState_ = nullptr;
+    QPushButton* emptyUndoButton_ = nullptr;
+    QLabel* emptyHint_ = nullptr;
+    QWidget* ratingsPage_ = nullptr;
+    QLabel* qualityTitle_ = nullptr;
+    QPushButton* ratingsUndoLink_ = nullptr;
+    QToolButton* ratingsInfoButton_ = nullptr;
+    RatingRow* ratingRow_ = nullptr;
+    QWidget* matrixPage_ = nullptr;
+    QLabel* matrixTitle_ = nullptr;
+    QPushButton* matrixUndoLink_ = nullptr;
+    RatingMatrix* matrix_ = nullptr;
+    bool correctionScheduled_ = false;
+};

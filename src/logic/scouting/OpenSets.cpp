@@ -1,0 +1,94 @@
+#include "logic/scouting/OpenSets.h"
+
+#include "models/Match.h"
+
+#include <QSet>
+#include <algorithm>
+
+namespace {
+
+const MatchSet* firstSetNumbered(const Match& match, int setNumber)
+{
+    for (const auto& set : match.sets)
+        if (set.setNumber == setNumber)
+            return &set;
+    return nullptr;
+}
+
+QSet<int> setsWithActions(const Match& match)
+{
+    QSet<int> out;
+    for (const auto& player : match.players)
+        for (const auto& action : player.actions)
+            out.insert(action->setId);
+    return out;
+}
+
+bool playedWith(const Match& match, int setNumber, const QSet<int>& withActions)
+{
+    const MatchSet* set = firstSetNumbered(match, setNumber);
+    if (set && !set->isZeroZero())
+        return true;
+    return withActions.contains(setNumber);
+}
+
+}  // namespace
+
+bool OpenSets::played(const Match& match, int setNumber)
+{
+    return playedWith(match, setNumber, setsWithActions(match));
+}
+
+OpenSets OpenSets::of(const Match& match)
+{
+    const QSet<int> withActions = setsWithActions(match);
+    OpenSets open;
+    int firstLower = 0;
+    int secondLower = 0;
+    for (const auto& set : match.sets) {
+        if (playedWith(match, set.setNumber, withActions))
+            open.lastPlayedSet = std::max(open.lastPlayedSet, set.setNumber);
+        if (set.ourScore < set.opponentScore)
+            ++firstLower;
+        else if (set.opponentScore < set.ourScore)
+            ++secondLower;
+    }
+    const bool decided = firstLower >= 3 || secondLower >= 3;
+    open.lastOpenSet = match.isFriendly || !decided ? open.lastPlayedSet + 1 : open.lastPlayedSet;
+    return open;
+}
+
+bool OpenSets::appendMissingSets(Match& match) const
+{
+    if (!match.isFriendly)
+        return false;
+    bool added = false;
+    for (int number = 1; number <= lastOpenSet; ++number) {
+        if (!firstSetNumbered(match, number)) {
+            match.sets.push_back(MatchSet{number, 0, 0, std::nullopt});
+            added = true;
+        }
+    }
+    return added;
+}
+
+std::vector<int> OpenSets::selectorSets(const Match& match, int currentSet) const
+{
+    const QSet<int> withActions = setsWithActions(match);
+    std::vector<int> out;
+    for (const auto& set : match.sets) {
+        const int number = set.setNumber;
+        if (number <= lastOpenSet || number == currentSet || playedWith(match, number, withActions))
+            out.push_back(number);
+    }
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+    return out;
+}
+
+std::optional<int> OpenSets::correctedCurrentSet(const Match& match, int currentSet) const
+{
+    if (currentSet <= lastOpenSet || played(match, currentSet))
+        return std::nullopt;
+    return std::max(lastOpenSet, 1);
+}

@@ -1,0 +1,119 @@
+#include "logic/scouting/OpenSets.h"
+
+#include "logic/scouting/ScoutingMatchBuilder.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Sets = std::vector<int>;
+
+void setScores(Match& match, const std::vector<std::pair<int, int>>& scores)
+{
+    match.sets.clear();
+    int number = 0;
+    for (const auto& [a, b] : scores)
+        match.sets.push_back(MatchSet{++number, a, b, std::nullopt});
+}
+
+TEST(OpenSets, ANewMatchOffersTheFirstSetOnly)
+{
+    ScoutingMatchBuilder b;
+    setScores(b.match, {{0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}});
+    const OpenSets open = OpenSets::of(b.match);
+    EXPECT_EQ(open.lastPlayedSet, 0);
+    EXPECT_EQ(open.lastOpenSet, 1);
+    EXPECT_EQ(open.selectorSets(b.match, 1), Sets{1});
+    EXPECT_FALSE(open.appendMissingSets(b.match)) << "official sets come from the set-up";
+    EXPECT_EQ(b.match.sets.size(), 5u);
+}
+
+TEST(OpenSets, PlayedMeansAStoredScoreOrAnActionButNotPointEventsAlone)
+{
+    ScoutingMatchBuilder b;
+    setScores(b.match, {{0, 0}, {0, 0}, {3, 0}, {0, 0}});
+    b.point(1, GenericKind::ourPoint);
+    b.act(2, Skill::reception, Evaluation::plus);
+    EXPECT_FALSE(OpenSets::played(b.match, 1));
+    EXPECT_TRUE(OpenSets::played(b.match, 2));
+    EXPECT_TRUE(OpenSets::played(b.match, 3));
+    EXPECT_FALSE(OpenSets::played(b.match, 4));
+    EXPECT_EQ(OpenSets::of(b.match).lastPlayedSet, 3);
+    EXPECT_EQ(OpenSets::of(b.match).lastOpenSet, 4);
+}
+
+TEST(OpenSets, ADecidedOfficialMatchOpensNoFurtherSetAFriendlyOneDoes)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::pair<int, int>> scores;
+        bool friendly;
+        int lastOpen;
+        Sets selector;
+        size_t setsAfterAppend;
+    };
+    const std::vector<Case> cases = {
+        {"official 3-0", {{25, 20}, {25, 18}, {25, 23}, {0, 0}, {0, 0}}, false, 3, {1, 2, 3}, 5},
+        {"official 0-3, Away order", {{20, 25}, {18, 25}, {23, 25}, {0, 0}, {0, 0}}, false, 3, {1, 2, 3}, 5},
+        {"official 2-1 goes on", {{25, 20}, {18, 25}, {25, 23}, {0, 0}, {0, 0}}, false, 4, {1, 2, 3, 4}, 5},
+        {"a tie counts for nobody", {{25, 20}, {25, 25}, {25, 23}, {0, 0}, {0, 0}}, false, 4, {1, 2, 3, 4}, 5},
+        {"friendly 3-0 goes on", {{25, 20}, {25, 18}, {25, 23}}, true, 4, {1, 2, 3, 4}, 4},
+        {"friendly without sets", {}, true, 1, {1}, 1},
+    };
+    for (const auto& c : cases) {
+        ScoutingMatchBuilder b;
+        b.match.isFriendly = c.friendly;
+        setScores(b.match, c.scores);
+        const OpenSets open = OpenSets::of(b.match);
+        EXPECT_EQ(open.lastOpenSet, c.lastOpen) << c.name;
+        open.appendMissingSets(b.match);
+        EXPECT_EQ(b.match.sets.size(), c.setsAfterAppend) << c.name;
+        EXPECT_EQ(open.selectorSets(b.match, 1), c.selector) << c.name;
+    }
+}
+
+TEST(OpenSets, AFriendlyMatchGetsEveryMissingSetUpToTheOpenOne)
+{
+    ScoutingMatchBuilder b;
+    b.match.isFriendly = true;
+    b.match.sets = {MatchSet{2, 25, 20, std::nullopt}};
+    b.act(3, Skill::serve, Evaluation::perfect);  // actions in set 3, which the list lacks
+    const OpenSets open = OpenSets::of(b.match);
+    EXPECT_EQ(open.lastPlayedSet, 2) << "set 3 is not among the match's sets";
+    EXPECT_TRUE(open.appendMissingSets(b.match));
+    ASSERT_EQ(b.match.sets.size(), 3u);
+    EXPECT_EQ(b.match.sets[1], (MatchSet{1, 0, 0, std::nullopt}));
+    EXPECT_EQ(b.match.sets[2], (MatchSet{3, 0, 0, std::nullopt}));
+    EXPECT_FALSE(open.appendMissingSets(b.match)) << "nothing left to add";
+    // Now set 3 exists and holds actions: it is played.
+    EXPECT_EQ(OpenSets::of(b.match).lastOpenSet, 4);
+}
+
+TEST(OpenSets, AnEmptyCurrentSetBeyondTheOpenOnesMovesBack)
+{
+    ScoutingMatchBuilder b;
+    setScores(b.match, {{0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}});
+    b.act(1, Skill::attack, Evaluation::perfect);
+    const OpenSets open = OpenSets::of(b.match);
+    EXPECT_EQ(open.lastOpenSet, 2);
+    // Set 3 is still offered while it is the current one, and the screen moves to set 2.
+    EXPECT_EQ(open.selectorSets(b.match, 3), (Sets{1, 2, 3}));
+    EXPECT_EQ(open.correctedCurrentSet(b.match, 3), 2);
+    EXPECT_EQ(open.correctedCurrentSet(b.match, 2), std::nullopt);
+    EXPECT_EQ(open.correctedCurrentSet(b.match, 1), std::nullopt);
+
+    // A played set beyond the open ones (actions recorded after the match was
+    // decided) stays where it is and stays offered.
+    setScores(b.match, {{25, 20}, {25, 18}, {25, 23}, {0, 0}, {0, 0}});
+    b.act(5, Skill::serve, Evaluation::plus);
+    const OpenSets decided = OpenSets::of(b.match);
+    EXPECT_EQ(decided.lastOpenSet, 5);
+    EXPECT_EQ(decided.correctedCurrentSet(b.match, 5), std::nullopt);
+    EXPECT_EQ(decided.selectorSets(b.match, 5), (Sets{1, 2, 3, 4, 5}));
+
+    // Nothing played at all: back to set 1.
+    ScoutingMatchBuilder empty;
+    EXPECT_EQ(OpenSets::of(empty.match).correctedCurrentSet(empty.match, 4), 1);
+}
+
+}  // namespace
