@@ -7,11 +7,14 @@
 #include "app/MainNavigationScreen.h"
 #include "app/MatchListScreen.h"
 #include "app/QuickSetupScreen.h"
+#include "features/stats/StatsTableScreen.h"
 #include "l10n/AppLocale.h"
+#include "logic/demo/DemoData.h"
 #include "logic/persistence/DatabaseManager.h"
 #include "logic/persistence/OneTimeMigrations.h"
 #include "logic/persistence/ReadOnlyMode.h"
 #include "logic/persistence/RescheduleRequest.h"
+#include "logic/persistence/TrashService.h"
 
 InitServices InitServices::standard()
 {
@@ -21,7 +24,11 @@ InitServices InitServices::standard()
         done(std::nullopt);
     };
     // DatabaseManager writes its own failure line; saves then fail and say so.
-    services.openDatabase = [] { DatabaseManager::init(); };
+    services.openDatabase = [] {
+        DemoData::installMatchProvider();
+        TrashService::installRecorders();
+        DatabaseManager::init();
+    };
     services.teamLinkMigration = [] {
         const TeamLinkResult result = TeamLinkMigration::run();
         return TeamLinkCounts{result.matches, result.events, result.sheets};
@@ -29,6 +36,7 @@ InitServices InitServices::standard()
     services.matchSideMigration = [] { return MatchSideMigration::run(); };
     services.liveAwayScoreMigration = [] { return LiveAwayScoreMigration::run(); };
     services.matchUidMigration = [] { return MatchUidMigration::run(); };
+    services.purgeExpiredTrash = [] { TrashService::purgeExpired(); };
     // The reminders are rescheduled in the newly chosen language, through the
     // reminder service's debounce once it is installed.
     services.listenToLanguageChanges = [] {
@@ -62,5 +70,12 @@ MainFlowScreens MainFlowScreens::standard()
 
 LivePages LivePages::standard()
 {
-    return LivePages();
+    LivePages pages;
+    pages.stats = [](MainNavigationScreen& page) -> QWidget* {
+        auto* stats = new StatsTableScreen(page.match());
+        QObject::connect(&page, &MainNavigationScreen::matchChanged, stats, &StatsTableScreen::rebuild);
+        QObject::connect(stats, &StatsTableScreen::matchEdited, &page, &MainNavigationScreen::notifyMatchChanged);
+        return stats;
+    };
+    return pages;
 }

@@ -5,6 +5,9 @@
 #include "app/MainFlowScreens.h"
 #include "app/MainFlowServices.h"
 #include "app/VolleyKelmApp.h"
+#include "widgets/DesktopFileDialogs.h"
+
+#include <memory>
 
 int main(int argc, char* argv[])
 {
@@ -17,6 +20,7 @@ int main(int argc, char* argv[])
     // The boot view has no theme yet and follows the platform's brightness.
     const bool darkPlatform = AppLook::platformIsDark();
     AppLook::apply(app);
+    FileDialogs::setInstance(std::make_unique<DesktopFileDialogs>());
 
     AppBoot boot([] { return InitServices::standard().steps(); },
                  [](QWidget* parent) {

@@ -127,8 +127,10 @@ WriteResult ScheduleService::remove(const QString& id)
         return WriteResult::refused;
     QList<ScheduleEvent> events = load();
     const auto it = std::find_if(events.begin(), events.end(), [&id](const ScheduleEvent& e) { return e.id == id; });
-    if (it != events.end() && !TrashRecorder::event(*it))
-        qWarning().noquote() << "Calendario: evento eliminato senza copia nel cestino:" << id;
+    if (it != events.end() && TrashRecorder::isInstalled() && !TrashRecorder::event(*it)) {
+        qWarning().noquote() << "Calendario: copia nel cestino non riuscita, evento non eliminato:" << id;
+        return WriteResult::failed;
+    }
     events.removeIf([&id](const ScheduleEvent& e) { return e.id == id; });
     return saveGuarded(events);
 }

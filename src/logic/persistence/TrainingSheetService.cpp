@@ -129,8 +129,10 @@ template <class T, class Record> WriteResult deleteById(const QString& id, Recor
         return WriteResult::refused;
     QList<T> records = readList<T>();
     const auto it = std::find_if(records.begin(), records.end(), [&id](const T& r) { return r.id == id; });
-    if (it != records.end() && !recordInTrash(*it))
-        qWarning().noquote() << "Allenamento: eliminato senza copia nel cestino:" << id;
+    if (it != records.end() && TrashRecorder::isInstalled() && !recordInTrash(*it)) {
+        qWarning().noquote() << "Allenamento: copia nel cestino non riuscita, non eliminato:" << id;
+        return WriteResult::failed;
+    }
     records.removeIf([&id](const T& r) { return r.id == id; });
     return saveGuarded(records);
 }

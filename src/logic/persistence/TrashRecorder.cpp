@@ -13,6 +13,8 @@ void TrashRecorder::install(std::unique_ptr<TrashRecorder> recorder)
     installed() = std::move(recorder);
 }
 
+bool TrashRecorder::isInstalled() { return installed() != nullptr; }
+
 bool TrashRecorder::event(const ScheduleEvent& e)
 {
     return installed() && installed()->recordEvent(e);

@@ -8,8 +8,8 @@
 
 // Where the calendar and training stores put a copy of a single record before they
 // delete it. The trash installs itself here; without it a deletion keeps no copy.
-// A recorder that fails does not stop the deletion (the record is a convenience for
-// undo and restore, not the only copy the user asked to keep).
+// When a recorder is installed and cannot keep the copy, the deletion does not happen:
+// the user was promised the item can be restored.
 class TrashRecorder {
 public:
     virtual ~TrashRecorder() = default;
@@ -18,6 +18,7 @@ public:
     virtual bool recordCatalogItem(const ExerciseCatalogItem& item) = 0;
 
     static void install(std::unique_ptr<TrashRecorder> recorder); // nullptr removes it
+    static bool isInstalled();
     static bool event(const ScheduleEvent& event);
     static bool sheet(const TrainingSheet& sheet);
     static bool catalogItem(const ExerciseCatalogItem& item);

@@ -1,4 +1,5 @@
 #include "logic/persistence/ScheduleService.h"
+#include "logic/persistence/TrainingSheetService.h"
 
 #include "StoreTestFixture.h"
 #include "logic/persistence/TeamsService.h"
@@ -62,6 +63,20 @@ TEST_F(ScheduleServiceTest, UpdateReplacesTheFirstAndDeleteRemovesAllButTrashesO
     EXPECT_EQ(ScheduleService::remove(QStringLiteral("nope")), WriteResult::saved);
     EXPECT_EQ(trashed.size(), 1);
     EXPECT_EQ(changeSignals, 1);
+}
+
+TEST_F(ScheduleServiceTest, AnEventWhoseTrashCopyFailsIsNotDeleted)
+{
+    ASSERT_EQ(ScheduleService::addOrUpdate(event("e1", QStringLiteral("t1"))), WriteResult::saved);
+    trashFails = true;
+    EXPECT_EQ(ScheduleService::remove(QStringLiteral("e1")), WriteResult::failed);
+    EXPECT_EQ(ScheduleService::load().size(), 1);
+
+    TrainingSheet sheet;
+    sheet.id = QStringLiteral("s1");
+    ASSERT_EQ(TrainingSheetService::addOrUpdateSheet(sheet), WriteResult::saved);
+    EXPECT_EQ(TrainingSheetService::deleteSheet(QStringLiteral("s1")), WriteResult::failed);
+    EXPECT_EQ(TrainingSheetService::loadSheets().size(), 1);
 }
 
 TEST_F(ScheduleServiceTest, UnreadableEventsAreKeptAndEmptyIdsReplacedOnce)

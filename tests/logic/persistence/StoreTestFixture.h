@@ -20,6 +20,7 @@
 class FakeTrashRecorder : public TrashRecorder {
 public:
     QStringList* recorded = nullptr;
+    bool* failing = nullptr;  // when set and true, every copy fails
     bool recordEvent(const ScheduleEvent& e) override { return note(QStringLiteral("event:") + e.id); }
     bool recordSheet(const TrainingSheet& s) override { return note(QStringLiteral("sheet:") + s.id); }
     bool recordCatalogItem(const ExerciseCatalogItem& c) override { return note(QStringLiteral("catalog:") + c.id); }
@@ -27,6 +28,8 @@ public:
 private:
     bool note(const QString& what)
     {
+        if (failing && *failing)
+            return false;
         recorded->append(what);
         return true;
     }
@@ -46,6 +49,7 @@ protected:
         RescheduleRequest::setHook([this] { ++reschedules; });
         auto trash = std::make_unique<FakeTrashRecorder>();
         trash->recorded = &trashed;
+        trash->failing = &trashFails;
         TrashRecorder::install(std::move(trash));
     }
 
@@ -87,4 +91,5 @@ protected:
     int changeSignals = 0;
     int reschedules = 0;
     QStringList trashed;
+    bool trashFails = false;
 };

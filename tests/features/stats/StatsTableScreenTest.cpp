@@ -1,0 +1,475 @@
+#include "features/stats/StatsTableScreen.h"
+
+#include "app/MainNavigationScreen.h"
+
+#include "features/stats/StatsCountEditorDialog.h"
+#include "features/stats/StatsSummaryView.h"
+#include "features/stats/StatsTableView.h"
+#include "l10n/AppLocale.h"
+#include "logic/persistence/DatabaseManager.h"
+#include "logic/persistence/StoreTestFixture.h"
+#include "logic/persistence/TeamsService.h"
+#include "logic/stats/StatsFixtureMatch.h"
+#include "logic/stats/StatsFormat.h"
+#include "logic/stats/StatsTableColumns.h"
+#include "support/UiTestHelper.h"
+#include "widgets/FloatingNotice.h"
+#include "widgets/NoticeHost.h"
+
+#include <QAbstractButton>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+using S = Skill;
+using E = Evaluation;
+using statsfixture::kBianchi;
+using statsfixture::kRossi;
+
+class StatsTableScreenTest : public StoreTest {
+protected:
+    void SetUp() override
+    {
+        StoreTest::SetUp();
+        ASSERT_TRUE(DatabaseManager::init());
+        TeamPlayer captain;
+        captain.id = QStringLiteral("p7");
+        captain.firstName = QStringLiteral("Mario");
+        captain.lastName = QStringLiteral("Rossi");
+        captain.number = 7;
+        TeamProfile team = TeamProfile::make(QStringLiteral("Volley KELM"), { captain }, QStringLiteral("t1"));
+        team.captainId = QStringLiteral("p7");
+        ASSERT_EQ(TeamsService::replaceAll({ team }, QStringLiteral("t1")), WriteResult::saved);
+        match = std::make_shared<Match>(statsfixture::match());
+        match->teamId = QStringLiteral("t1");
+        ASSERT_EQ(DatabaseManager::saveMatch(*match), WriteResult::saved);
+    }
+
+    void TearDown() override
+    {
+        host.reset();
+        DatabaseManager::close();
+        StoreTest::TearDown();
+    }
+
+    StatsTableScreen* open(QSize size, const QString& language = QStringLiteral("en"), StatsTableOptions options = {})
+    {
+        host = std::make_unique<QWidget>();
+        NoticeHost::install(host.get());
+        AppLocale::setContextLanguage(host.get(), language);
+        auto* screen = new StatsTableScreen(match, std::move(options), host.get());
+        host->resize(size);
+        screen->resize(size);
+        host->show();
+        uitest::processEvents();
+        return screen;
+    }
+
+    static QStringList labelsOf(const StatsTableView* view)
+    {
+        QStringList out;
+        for (const auto& section : view->sections())
+            out << section->label();
+        return out;
+    }
+
+    static QStringList summaryValues(const StatsTableScreen* screen)
+    {
+        QStringList out;
+        for (const auto& item : screen->summary()->renderer()->items())
+            out << item.value;
+        return out;
+    }
+
+    // Clicks the count cell of a player in a section of a view.
+    static void clickCell(StatsTableView* view, int section, int player, S skill, E rating)
+    {
+        const auto& renderer = *view->sections()[size_t(section)];
+        const QRectF cell = renderer.countCellRect({ player, skill, rating });
+        ASSERT_FALSE(cell.isNull());
+        // Bring the section's row into view first.
+        view->verticalScrollBar()->setValue(view->sectionTop(section) + int(cell.top()) - 80);
+        view->horizontalScrollBar()->setValue(0);
+        const QPoint at = view->viewportPointOf(section, cell.center());
+        ASSERT_TRUE(view->viewport()->rect().contains(at));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+        uitest::processEvents();
+    }
+
+    // The text of the notice on screen, empty without one.
+    QString noticeText() const
+    {
+        NoticeHost* notices = NoticeHost::of(host.get());
+        if (!notices || !notices->current())
+            return {};
+        if (auto* label = notices->current()->findChild<QLabel*>(QStringLiteral("stats-player-notice")))
+            return label->text();
+        return notices->current()->text();
+    }
+
+    int storedCount(qint64 player, S skill, E rating, int set)
+    {
+        const auto stored = DatabaseManager::getMatch(*match->id);
+        return stored ? stored->playerById(player)->count(skill, rating, set) : -1;
+    }
+
+    std::shared_ptr<Match> match;
+    std::unique_ptr<QWidget> host;
+};
+
+TEST_F(StatsTableScreenTest, ShowsTheSummaryAndOneSectionPerSetWithActionsThenTheWholeMatch)
+{
+    StatsTableScreen* screen = open({ 1400, 900 });
+    EXPECT_TRUE(screen->isWideLayout());
+    EXPECT_EQ(screen->titleLabel()->text(), AppLocale::textsOf(host.get()).statsReportTitle());
+    EXPECT_EQ(summaryValues(screen), (QStringList { "5", "16.7%", "5" }));
+    EXPECT_EQ(labelsOf(screen->wideTable()), (QStringList { "SET 1", "SET 2", "MATCH TOTAL" }));
+    EXPECT_EQ(screen->figures().playedSets, (std::vector<int> { 1, 2 }));
+    // The active team names the user's side and its captain.
+    EXPECT_EQ(screen->resolvedSide(), true);
+    EXPECT_EQ(screen->captainNumber(), 7);
+    // The wide table is centred once the window is wider than it.
+    EXPECT_GT(screen->wideTable()->viewportPointOf(0, { 0, 0 }).x(), 0);
+}
+
+TEST_F(StatsTableScreenTest, LayoutSwitchesAtTheBreakpoint)
+{
+    StatsTableScreen* screen = open({ StatsTableScreen::kWideBreakpoint, 900 });
+    EXPECT_TRUE(screen->isWideLayout());
+    host->resize(StatsTableScreen::kWideBreakpoint - 1, 900);
+    screen->resize(StatsTableScreen::kWideBreakpoint - 1, 900);
+    uitest::processEvents();
+    EXPECT_FALSE(screen->isWideLayout());
+    EXPECT_TRUE(screen->bottomBar()->isVisible());
+    EXPECT_EQ(labelsOf(screen->nameColumn()), (QStringList { "SET 1", "SET 2", "TOTAL" }));
+}
+
+TEST_F(StatsTableScreenTest, NarrowNameColumnFollowsTheDataAndShowsInitialsWhenScrolledSideways)
+{
+    for (int i = 0; i < 12; ++i) // enough rows to scroll
+        match->players.emplace_back(100 + i, QStringLiteral("Extra Player %1").arg(i), 20 + i);
+    StatsTableScreen* screen = open({ 600, 700 });
+    screen->rebuild();
+    uitest::processEvents();
+    StatsTableView* names = screen->nameColumn();
+    StatsTableView* data = screen->dataTable();
+    ASSERT_EQ(names->contentHeight(), data->contentHeight());
+
+    data->verticalScrollBar()->setValue(150);
+    EXPECT_EQ(names->verticalScrollBar()->value(), 150);
+    names->verticalScrollBar()->setValue(90);
+    EXPECT_EQ(data->verticalScrollBar()->value(), 90);
+
+    data->horizontalScrollBar()->setValue(StatsTableScreen::kAtStartLimit - 1);
+    EXPECT_TRUE(screen->nameColumnAtStart());
+    data->horizontalScrollBar()->setValue(StatsTableScreen::kAtStartLimit);
+    EXPECT_FALSE(screen->nameColumnAtStart());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return names->width() == int(StatsSectionRenderer::kFrozenWidthScrolled); }));
+    EXPECT_EQ(labelsOf(names), (QStringList { "S1", "S2", "TOT" }));
+    EXPECT_EQ(names->verticalScrollBar()->value(), 90); // rows stay aligned
+
+    data->horizontalScrollBar()->setValue(0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return names->width() == int(StatsSectionRenderer::kFrozenWidthAtStart); }));
+    EXPECT_EQ(labelsOf(names), (QStringList { "SET 1", "SET 2", "TOTAL" }));
+}
+
+TEST_F(StatsTableScreenTest, RecordingAnActionOnTheMatchChangesTheTable)
+{
+    StatsTableScreen* screen = open({ 1400, 900 });
+    ASSERT_EQ(labelsOf(screen->wideTable()).size(), 3);
+
+    // What the scouting tab does: append the action to the shared match and save it.
+    VolleyballAction ace;
+    ace.skill = S::serve;
+    ace.evaluation = E::perfect;
+    ace.playerId = kBianchi;
+    ace.setId = 3;
+    ace.timestamp = match->date.addSecs(4000);
+    ASSERT_TRUE(match->addAction(ace));
+    ASSERT_EQ(DatabaseManager::saveMatch(*match), WriteResult::saved);
+    screen->rebuild();
+
+    EXPECT_EQ(summaryValues(screen), (QStringList { "6", "16.7%", "5" }));
+    EXPECT_EQ(labelsOf(screen->wideTable()), (QStringList { "SET 1", "SET 2", "SET 3", "MATCH TOTAL" }));
+    const StatsSectionFigures& set3 = screen->wideTable()->sections()[2]->figures();
+    EXPECT_EQ(set3.players[1].count(S::serve, E::perfect), 1);
+    EXPECT_EQ(set3.team.totalPoints, 1);
+}
+
+TEST_F(StatsTableScreenTest, TheLiveMatchPageShowsTheTableAndKeepsItCurrent)
+{
+    host = std::make_unique<QWidget>();
+    NoticeHost::install(host.get());
+    AppLocale::setContextLanguage(host.get(), QStringLiteral("en"));
+    LiveRoutines routines;
+    routines.match = match;
+    auto* page = new MainNavigationScreen(routines, LivePages::standard(), host.get());
+    host->resize(1400, 900);
+    page->resize(1400, 900);
+    host->show();
+    page->selectTab(MainNavigationScreen::statsTab);
+    uitest::processEvents();
+    auto* screen = qobject_cast<StatsTableScreen*>(page->page(MainNavigationScreen::statsTab));
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(summaryValues(screen), (QStringList { "5", "16.7%", "5" }));
+
+    // The scouting tab records an action through the page.
+    VolleyballAction kill;
+    kill.skill = S::attack;
+    kill.evaluation = E::perfect;
+    kill.playerId = kRossi;
+    kill.setId = 3;
+    kill.timestamp = match->date.addSecs(4000);
+    ASSERT_TRUE(page->recordAction(kill));
+    EXPECT_EQ(summaryValues(screen), (QStringList { "6", "28.6%", "5" }));
+    EXPECT_EQ(labelsOf(screen->wideTable()), (QStringList { "SET 1", "SET 2", "SET 3", "MATCH TOTAL" }));
+
+    // A correction on the table reaches the page, so the scouting tab refreshes too.
+    QSignalSpy changed(page, &MainNavigationScreen::matchChanged);
+    clickCell(screen->wideTable(), 2, 0, S::attack, E::perfect);
+    ASSERT_NE(screen->countEditor(), nullptr);
+    screen->countEditor()->field()->setText(QStringLiteral("2"));
+    QTest::mouseClick(screen->countEditor()->saveButton(), Qt::LeftButton);
+    uitest::processEvents();
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(storedCount(kRossi, S::attack, E::perfect, 3), 2);
+    EXPECT_EQ(summaryValues(screen)[0], "7");
+    EXPECT_TRUE(uitest::renderToPng(host.get(), uitest::screenshotDir() + QStringLiteral("/stats_live_page.png")));
+}
+
+TEST_F(StatsTableScreenTest, EditingASetCountChangesTheMatchAndSavesIt)
+{
+    StatsTableScreen* screen = open({ 1400, 900 });
+    QSignalSpy edited(screen, &StatsTableScreen::matchEdited);
+    clickCell(screen->wideTable(), 0, 0, S::attack, E::perfect);
+    StatsCountEditorDialog* editor = screen->countEditor();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->field()->text(), "2");
+    EXPECT_EQ(editor->windowTitle(), "Edit ATTACK #");
+
+    editor->field()->clear();
+    QTest::keyClicks(editor->field(), "4x5"); // only digits get in
+    EXPECT_EQ(editor->field()->text(), "45");
+    editor->field()->clear();
+    QTest::keyClicks(editor->field(), "004");
+    QTest::mouseClick(editor->saveButton(), Qt::LeftButton);
+    uitest::processEvents();
+
+    EXPECT_EQ(screen->countEditor(), nullptr);
+    EXPECT_EQ(edited.count(), 1);
+    EXPECT_EQ(match->playerById(kRossi)->count(S::attack, E::perfect, 1), 4);
+    EXPECT_EQ(storedCount(kRossi, S::attack, E::perfect, 1), 4);
+    EXPECT_EQ(screen->wideTable()->sections()[0]->figures().players[0].count(S::attack, E::perfect), 4);
+    EXPECT_EQ(summaryValues(screen)[0], "7");
+    EXPECT_TRUE(noticeText().isEmpty());
+
+    // Typing 0 in the narrow layout's data removes them all.
+    host->resize(700, 900);
+    screen->resize(700, 900);
+    uitest::processEvents();
+    ASSERT_FALSE(screen->isWideLayout());
+    clickCell(screen->dataTable(), 0, 0, S::attack, E::perfect);
+    ASSERT_NE(screen->countEditor(), nullptr);
+    EXPECT_EQ(screen->countEditor()->field()->text(), "4");
+    screen->countEditor()->field()->setText(QStringLiteral("0"));
+    QTest::keyClick(screen->countEditor()->field(), Qt::Key_Return);
+    uitest::processEvents();
+    EXPECT_EQ(storedCount(kRossi, S::attack, E::perfect, 1), 0);
+    EXPECT_EQ(edited.count(), 2);
+}
+
+TEST_F(StatsTableScreenTest, EmptyFieldKeepsTheEditorOpenAndCancelChangesNothing)
+{
+    StatsTableScreen* screen = open({ 1400, 900 });
+    // A cell showing "-" opens with 0.
+    clickCell(screen->wideTable(), 0, 2, S::reception, E::neutral);
+    ASSERT_NE(screen->countEditor(), nullptr);
+    EXPECT_EQ(screen->countEditor()->field()->text(), "0");
+    screen->countEditor()->reject();
+    uitest::processEvents();
+
+    clickCell(screen->wideTable(), 1, 1, S::serve, E::error);
+    StatsCountEditorDialog* editor = screen->countEditor();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->field()->text(), "1");
+    editor->field()->clear();
+    QTest::mouseClick(editor->saveButton(), Qt::LeftButton);
+    uitest::processEvents();
+    EXPECT_EQ(screen->countEditor(), editor);
+    EXPECT_TRUE(editor->isVisible());
+    QTest::mouseClick(editor->cancelButton(), Qt::LeftButton);
+    uitest::processEvents();
+    EXPECT_EQ(screen->countEditor(), nullptr);
+    EXPECT_EQ(match->playerById(kBianchi)->count(S::serve, E::error, 2), 1);
+    EXPECT_EQ(storedCount(kBianchi, S::serve, E::error, 2), 1);
+}
+
+TEST_F(StatsTableScreenTest, WholeMatchAndReadOnlyCellsDoNotOpenTheEditor)
+{
+    StatsTableScreen* screen = open({ 1400, 900 });
+    clickCell(screen->wideTable(), 2, 0, S::serve, E::perfect); // the whole match
+    EXPECT_EQ(screen->countEditor(), nullptr);
+
+    ASSERT_EQ(GuestTeamsService::add(follower("t1")), WriteResult::saved);
+    ASSERT_TRUE(ReadOnlyMode::active());
+    clickCell(screen->wideTable(), 0, 0, S::serve, E::perfect);
+    EXPECT_EQ(screen->countEditor(), nullptr);
+}
+
+TEST_F(StatsTableScreenTest, FailedSaveShowsTheRedNoticeAndKeepsTheChange)
+{
+    StatsTableScreen* screen = open({ 1400, 900 });
+    clickCell(screen->wideTable(), 0, 1, S::block, E::perfect);
+    ASSERT_NE(screen->countEditor(), nullptr);
+    DatabaseManager::close();
+    screen->countEditor()->field()->setText(QStringLiteral("3"));
+    QTest::mouseClick(screen->countEditor()->saveButton(), Qt::LeftButton);
+    uitest::processEvents();
+    EXPECT_EQ(noticeText(), AppLocale::texts().statsSaveFailed());
+    EXPECT_EQ(match->playerById(kBianchi)->count(S::block, E::perfect, 1), 3);
+    EXPECT_EQ(screen->wideTable()->sections()[0]->figures().team.count(S::block, E::perfect), 3);
+}
+
+TEST_F(StatsTableScreenTest, DoubleClickOnANameShowsThePlayer)
+{
+    StatsTableScreen* screen = open({ 1400, 900 });
+    StatsTableView* view = screen->wideTable();
+    const QRectF row = view->sections()[0]->playerRowRect(1);
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, view->viewportPointOf(0, QPointF(30, row.center().y())));
+    uitest::processEvents();
+    EXPECT_EQ(noticeText(), "Player: 10 Luca Bianchi");
+    EXPECT_EQ(NoticeHost::of(host.get())->current()->width(), StatsTableScreen::kPlayerNoticeWidth);
+}
+
+TEST_F(StatsTableScreenTest, EmptyRosterShowsOnlyTheWholeMatch)
+{
+    match->players.clear();
+    match->syncAllActionsFromPlayers();
+    StatsTableScreen* screen = open({ 1400, 900 });
+    EXPECT_EQ(labelsOf(screen->wideTable()), (QStringList { "MATCH TOTAL" }));
+    EXPECT_EQ(summaryValues(screen), (QStringList { "0", "0.0%", "0" }));
+}
+
+TEST_F(StatsTableScreenTest, ActiveTeamThatIsNeitherSideGivesNoSideAndNoCaptain)
+{
+    match->ourTeamName = QStringLiteral("Other Club");
+    match->myTeamIsHome.reset(); // the first save had stored the side
+    StatsTableScreen* screen = open({ 1400, 900 });
+    EXPECT_FALSE(screen->resolvedSide().has_value());
+    EXPECT_FALSE(screen->captainNumber().has_value());
+
+    // A captain number given by the caller wins over the active team's.
+    match->ourTeamName = QStringLiteral("Volley KELM");
+    StatsTableOptions options;
+    options.captainNumber = 10;
+    screen = open({ 1400, 900 }, QStringLiteral("en"), options);
+    EXPECT_EQ(screen->resolvedSide(), true);
+    EXPECT_EQ(screen->captainNumber(), 10);
+}
+
+TEST_F(StatsTableScreenTest, WithoutSetNumbersOnlyTheWholeMatchIsShownAndNothingIsEditable)
+{
+    StatsTableOptions options;
+    options.setNumbers = std::vector<int> {};
+    options.title = QStringLiteral("3 matches");
+    options.headerColor = QColor(0xFF1565C0);
+    StatsTableScreen* screen = open({ 1400, 900 }, QStringLiteral("en"), options);
+    EXPECT_EQ(screen->titleLabel()->text(), "3 matches");
+    EXPECT_EQ(labelsOf(screen->wideTable()), (QStringList { "MATCH TOTAL" }));
+    EXPECT_TRUE(screen->figures().playedSets.empty());
+    clickCell(screen->wideTable(), 0, 0, S::serve, E::perfect);
+    EXPECT_EQ(screen->countEditor(), nullptr);
+}
+
+TEST_F(StatsTableScreenTest, LandscapeWindowsGetTheLowBarAndTheCompactSummary)
+{
+    StatsTableScreen* screen = open({ 1200, 800 });
+    const int landscapeSummary = screen->summary()->height();
+    EXPECT_EQ(screen->titleLabel()->parentWidget()->height(), 40);
+    host->resize(800, 1200);
+    screen->resize(800, 1200);
+    uitest::processEvents();
+    EXPECT_EQ(screen->titleLabel()->parentWidget()->height(), 56);
+    EXPECT_GT(screen->summary()->height(), landscapeSummary);
+}
+
+TEST_F(StatsTableScreenTest, PanelSitsBesideTheWideTableAndInTheSheetOfTheNarrowOne)
+{
+    std::vector<std::pair<bool, std::vector<int>>> built; // in the sheet?, played sets
+    StatsTableScreen* screen = open({ 1400, 900 });
+    screen->setAnalysisPanelFactory([&](const StatsPanelContext& context, QWidget* parent) {
+        built.emplace_back(context.inDetailsSheet, context.figures.playedSets);
+        auto* panel = new QLabel(QStringLiteral("panel"), parent);
+        panel->setObjectName(context.inDetailsSheet ? QStringLiteral("sheetPanel") : QStringLiteral("sidePanel"));
+        return panel;
+    });
+    uitest::processEvents();
+    ASSERT_EQ(built.size(), 1u);
+    EXPECT_FALSE(built[0].first);
+    EXPECT_EQ(built[0].second, (std::vector<int> { 1, 2 }));
+    QWidget* side = screen->findChild<QWidget*>(QStringLiteral("sidePanel"));
+    ASSERT_NE(side, nullptr);
+    EXPECT_TRUE(side->isVisible());
+    EXPECT_EQ(side->parentWidget()->parentWidget()->width(), StatsTableScreen::kPanelWidth);
+
+    host->resize(700, 900);
+    screen->resize(700, 900);
+    uitest::processEvents();
+    EXPECT_FALSE(screen->isWideLayout());
+    QTest::mouseClick(screen->bottomBar(), Qt::LeftButton);
+    uitest::processEvents();
+    ASSERT_EQ(built.size(), 2u);
+    EXPECT_TRUE(built[1].first);
+    QWidget* inSheet = screen->findChild<QWidget*>(QStringLiteral("sheetPanel"));
+    ASSERT_NE(inSheet, nullptr);
+    EXPECT_TRUE(inSheet->isVisible());
+}
+
+// Renders both layouts in two languages for a look at them.
+TEST_F(StatsTableScreenTest, RendersBothLayoutsToPng)
+{
+    for (const QString language : { QStringLiteral("en"), QStringLiteral("de"), QStringLiteral("ja") }) {
+        for (const QSize size : { QSize(1680, 1000), QSize(640, 1000) }) {
+            StatsTableScreen* screen = open(size, language);
+            const QString name
+                = QStringLiteral("stats_%1_%2.png").arg(language, size.width() > 860 ? "wide" : "narrow");
+            EXPECT_TRUE(uitest::renderToPng(host.get(), uitest::screenshotDir() + u'/' + name));
+            if (size.width() > 860) {
+                clickCell(screen->wideTable(), 0, 0, S::reception, E::plus);
+                ASSERT_NE(screen->countEditor(), nullptr);
+                EXPECT_TRUE(uitest::renderToPng(screen->countEditor(),
+                    uitest::screenshotDir() + u'/' + QStringLiteral("stats_%1_count_editor.png").arg(language)));
+                screen->countEditor()->reject();
+                uitest::processEvents();
+            }
+            if (size.width() < 860) {
+                screen->dataTable()->horizontalScrollBar()->setValue(300);
+                QTest::qWaitFor([&] { return screen->nameColumn()->width() == 54; });
+                EXPECT_TRUE(uitest::renderToPng(host.get(),
+                    uitest::screenshotDir() + u'/' + QStringLiteral("stats_%1_narrow_scrolled.png").arg(language)));
+                screen->setAnalysisPanelFactory([](const StatsPanelContext& context, QWidget* parent) {
+                    auto* panel
+                        = new QLabel(QStringLiteral("Played sets: %1").arg(context.figures.playedSets.size()), parent);
+                    panel->setContentsMargins(16, 16, 16, 16);
+                    panel->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+                    return panel;
+                });
+                QTest::mouseClick(screen->bottomBar(), Qt::LeftButton);
+                uitest::processEvents();
+                auto* sheet = screen->findChild<QDialog*>(QStringLiteral("statsDetailsSheet"));
+                ASSERT_NE(sheet, nullptr);
+                EXPECT_TRUE(uitest::renderToPng(sheet,
+                    uitest::screenshotDir() + u'/' + QStringLiteral("stats_%1_details_sheet.png").arg(language)));
+                sheet->close();
+            }
+        }
+    }
+}
+
+} // namespace
