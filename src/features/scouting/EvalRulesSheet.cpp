@@ -1,6 +1,6 @@
 #include "features/scouting/EvalRulesSheet.h"
 
-#include "logic/scouting/ScoutingNotice.h"
+#include "logic/court/RatingColors.h"
 
 #include <QLabel>
 #include <QMouseEvent>
@@ -48,7 +48,7 @@ protected:
         p.setClipRect(court);
         const QPointF setter(court.left() + 6.0 * metre, court.top() + 1.0 * metre);
         auto zone = [&](qreal radius, Evaluation rating) {
-            QColor c = ScoutingNotice::ratingColor(rating);
+            QColor c = RatingColors::of(rating);
             c.setAlpha(rating == Evaluation::perfect ? 230 : 150);
             p.setPen(Qt::NoPen);
             p.setBrush(c);

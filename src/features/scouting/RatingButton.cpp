@@ -1,6 +1,6 @@
 #include "features/scouting/RatingButton.h"
 
-#include "logic/scouting/ScoutingNotice.h"
+#include "logic/court/RatingColors.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -37,7 +37,7 @@ void RatingButton::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const QColor base = ScoutingNotice::ratingColor(evaluation_);
+    const QColor base = RatingColors::of(evaluation_);
     const QColor fill = isDown() ? base.darker(118) : underMouse() ? base.lighter(106) : base;
     const qreal radius = 10;
     const QRectF body = QRectF(rect()).adjusted(2, 1, -2, -3);

@@ -9,6 +9,7 @@
 #include "features/scouting/ScoutingHintCard.h"
 #include "features/scouting/ScoutingIcons.h"
 #include "features/scouting/ScoutingNotices.h"
+#include "features/scouting/TrajectorySheet.h"
 #include "l10n/AppLocale.h"
 #include "l10n/AppLocalizations.h"
 #include "logic/persistence/DatabaseManager.h"
@@ -429,6 +430,14 @@ bool ScoutingScreen::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
+bool ScoutingScreen::event(QEvent* event)
+{
+    // The texts follow the language of the window the screen is placed in.
+    if (event->type() == QEvent::ParentChange)
+        refresh();
+    return QWidget::event(event);
+}
+
 void ScoutingScreen::keyPressEvent(QKeyEvent* event)
 {
     if (event->matches(QKeySequence::Undo)) {
@@ -487,6 +496,7 @@ void ScoutingScreen::refresh()
         if (dropOffCourt || !match_.playerById(*selectedPlayer_)) {
             selectedPlayer_.reset();
             selectedSkill_.reset();
+            pendingTrajectory_.reset();
         }
     }
 
@@ -657,10 +667,27 @@ void ScoutingScreen::selectPlayer(qint64 playerId)
 
 void ScoutingScreen::selectSkill(std::optional<Skill> skill)
 {
-    if (recording_)
+    if (recording_ || drawingFirst_)
         return;
     selectedSkill_ = skill;
+    pendingTrajectory_.reset();
     refresh();
+    if (skill && ScoutingInputRules::drawsOnSkillChoice(match_, trajectoryFirst_, matrixInput_,
+                                                        selectedPlayer_.has_value(), *skill)) {
+        // Trajectory first: the path is drawn now and waits for the rating. A sheet
+        // closed without a drawing leaves an empty result, so the rating does not ask again.
+        drawingFirst_ = true;
+        QPointer<ScoutingScreen> self(this);
+        drawTrajectory(*skill, std::nullopt, [self](const TrajectoryResult& result) {
+            if (!self)
+                return;
+            self->drawingFirst_ = false;
+            self->pendingTrajectory_ = result;
+            self->refresh();
+            self->focusAfterSkill();
+        });
+        return;
+    }
     if (skill)
         focusAfterSkill();
 }
@@ -693,6 +720,7 @@ void ScoutingScreen::setTrajectoryFirst(bool on)
     if (recording_)
         return;
     trajectoryFirst_ = on;
+    pendingTrajectory_.reset();
     refresh();
     ScoutingSettingsService::setTrajectoryFirst(on);
 }
@@ -715,7 +743,7 @@ void ScoutingScreen::submitAction(Skill skill, Evaluation evaluation)
 {
     // One tap, one action: from here until the save has finished every other input
     // is ignored, so a second tap of a hurried double tap cannot record again.
-    if (recording_ || !selectedPlayer_ || !match_.playerById(*selectedPlayer_))
+    if (recording_ || drawingFirst_ || !selectedPlayer_ || !match_.playerById(*selectedPlayer_))
         return;
     const auto offered = evaluationsOfferedFor(skill);
     if (std::find(offered.begin(), offered.end(), evaluation) == offered.end())
@@ -731,11 +759,33 @@ void ScoutingScreen::submitAction(Skill skill, Evaluation evaluation)
         Q_EMIT matchChanged();
     }
 
-    if (ScoutingInputRules::needsTrajectory(match_, skill)) {
-        // The trajectory sheet opens here for serves and attacks of a match that tracks
-        // trajectories; until it is part of the application they are recorded without one.
+    if (!ScoutingInputRules::needsTrajectory(match_, skill)) {
+        finishSubmit(action);
+        return;
     }
-    finishSubmit(action);
+    if (pendingTrajectory_) {
+        applyTrajectoryResult(*action, *pendingTrajectory_);
+        pendingTrajectory_.reset();
+        finishSubmit(action);
+        return;
+    }
+    // The drawing is copied onto the action even if the screen is gone by then; only
+    // the save and the notice need the screen.
+    QPointer<ScoutingScreen> self(this);
+    drawTrajectory(skill, evaluation, [self, action](const TrajectoryResult& result) {
+        applyTrajectoryResult(*action, result);
+        if (self)
+            self->finishSubmit(action);
+    });
+}
+
+void ScoutingScreen::drawTrajectory(Skill skill, std::optional<Evaluation> evaluation,
+                                    std::function<void(const TrajectoryResult&)> done)
+{
+    const Player* player = selectedPlayer_ ? match_.playerById(*selectedPlayer_) : nullptr;
+    const QString label = player ? QString::number(player->number) : QString();
+    // The sheet belongs to the window, so that a drawing started here is not lost with the screen.
+    TrajectorySheet::showSheet(window(), label, skill, evaluation, nullptr, std::move(done));
 }
 
 void ScoutingScreen::finishSubmit(const ActionPtr& action)
@@ -747,6 +797,7 @@ void ScoutingScreen::finishSubmit(const ActionPtr& action)
 
 void ScoutingScreen::saveRecordedAction(const ActionPtr& action)
 {
+    pendingTrajectory_.reset();
     const WriteResult result = DatabaseManager::saveMatch(match_);
     notices_->clear();
     const Skill skill = action->skill;

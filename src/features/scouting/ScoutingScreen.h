@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/MatchEnums.h"
+#include "logic/court/TrajectoryResult.h"
 #include "logic/scouting/ScoutingInputRules.h"
 #include "logic/scouting/SetEndRule.h"
 #include "models/Match.h"
@@ -66,6 +67,8 @@ public:
     std::optional<Skill> selectedSkill() const { return selectedSkill_; }
     bool matrixInput() const { return matrixInput_; }
     bool trajectoryFirst() const { return trajectoryFirst_; }
+    // Trajectory-first: what was drawn after the skill, waiting for the rating.
+    const std::optional<TrajectoryResult>& pendingTrajectory() const { return pendingTrajectory_; }
     // True from a rating tap until its save has finished.
     bool recording() const { return recording_; }
     ScoutingNotices& notices() { return *notices_; }
@@ -91,6 +94,7 @@ Q_SIGNALS:
     void saveFinished(bool saved);
 
 protected:
+    bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -104,6 +108,8 @@ private:
     void prepareControl(QAbstractButton* control);
 
     void submitAction(Skill skill, Evaluation evaluation);
+    void drawTrajectory(Skill skill, std::optional<Evaluation> evaluation,
+                        std::function<void(const TrajectoryResult&)> done);
     void finishSubmit(const ActionPtr& action);
     void saveRecordedAction(const ActionPtr& action);
     void showNotice(const ScoutingNotice& notice, bool withUndo);
@@ -131,6 +137,8 @@ private:
     bool matrixInput_ = false;
     bool trajectoryFirst_ = false;
     bool showFullRoster_ = false;
+    std::optional<TrajectoryResult> pendingTrajectory_;
+    bool drawingFirst_ = false;
     bool recording_ = false;
     bool keyboardDriven_ = false;
     int snackGeneration_ = 0;

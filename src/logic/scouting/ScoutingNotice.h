@@ -26,7 +26,6 @@ struct ScoutingNotice {
     static constexpr std::chrono::milliseconds kUndoneDuration{6000};
     static constexpr std::chrono::milliseconds kSaveFailedDuration{10000};
 
-    static QColor ratingColor(Evaluation evaluation);
     static QColor blueGrey() { return QColor(0x37, 0x47, 0x4F); }
     static QColor warningRed() { return QColor(0xB7, 0x1C, 0x1C); }
     static QColor undoneOrange() { return QColor(0xFF, 0xA7, 0x26); }

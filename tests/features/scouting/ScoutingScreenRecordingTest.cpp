@@ -2,6 +2,10 @@
 
 #include "logic/persistence/ScoutingSettingsService.h"
 
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QWheelEvent>
+
 namespace {
 
 // Player 2 wears 5, player 4 wears 9 (see ScoutingMatchBuilder).
@@ -247,6 +251,49 @@ TEST_F(ScoutingScreenTest, OnlyTheNewestNoticeIsShownAndItClosesAfterItsTime)
     QTest::qWait(300);
     EXPECT_TRUE(notice().has_value());
     EXPECT_TRUE(QTest::qWaitFor([&] { return !notice().has_value(); }, 2000));
+}
+
+TEST_F(ScoutingScreenTest, ASetThatReachesItsEndIsReportedOnce)
+{
+    builder.lineup(1);
+    builder.won(1, 23);
+    builder.lost(1, 20);
+    open();
+    QSignalSpy ended(screen, &ScoutingScreen::setEndReached);
+    clock().advanceSeconds(60);
+    record(2, Skill::attack, Evaluation::perfect);  // 24-20
+    EXPECT_EQ(ended.count(), 0);
+    clock().advanceSeconds(1);
+    record(2, Skill::block, Evaluation::perfect);  // 25-20
+    ASSERT_EQ(ended.count(), 1);
+    EXPECT_EQ(ended.at(0).at(0).toInt(), 1);
+    clock().advanceSeconds(1);
+    record(2, Skill::serve, Evaluation::perfect);  // 26-20: asked already
+    EXPECT_EQ(ended.count(), 1);
+}
+
+TEST_F(ScoutingScreenTest, TheWheelScrollsThePlayerStripSideways)
+{
+    for (qint64 id = 10; id <= 24; ++id)
+        match.players.emplace_back(id, QStringLiteral("Extra %1").arg(id), int(id) + 30);
+    open(QStringLiteral("en"), QSize(420, 760));
+    auto* strip = find<PlayerStrip>(QStringLiteral("playerStrip"));
+    QScrollBar* bar = strip->horizontalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    auto wheel = [&](QPoint angle) {
+        const QPointF pos(strip->viewport()->rect().center());
+        QWheelEvent e(pos, strip->viewport()->mapToGlobal(pos), QPoint(), angle, Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+        QApplication::sendEvent(strip->viewport(), &e);
+    };
+    wheel(QPoint(0, -120));  // one notch down: to the right
+    EXPECT_EQ(bar->value(), 120);
+    wheel(QPoint(-60, 0));  // a horizontal wheel when there is no vertical delta
+    EXPECT_EQ(bar->value(), 180);
+    wheel(QPoint(0, 100000));
+    EXPECT_EQ(bar->value(), 0) << "clamped at the start";
+    wheel(QPoint(0, -100000));
+    EXPECT_EQ(bar->value(), bar->maximum()) << "clamped at the end";
 }
 
 TEST_F(ScoutingScreenTest, ASelectedPlayerWhoLeavesTheCourtIsDropped)

@@ -91,6 +91,25 @@ TEST_F(ScoutingUndoTest, UndoStaysInTheSetShownEvenFromAnOlderNotice)
     EXPECT_EQ(row.genericEvents[0].setId, 1);
 }
 
+TEST_F(ScoutingUndoTest, AnOldActionPutBackAtTheEndOfTheListsIsNotTakenBeforeTheNewest)
+{
+    open();
+    record(1, Skill::serve, Evaluation::plus);  // shirt 3
+    clock().advanceSeconds(10);
+    record(2, Skill::attack, Evaluation::perfect);  // shirt 5, the newest
+    // The action list deletes the serve and its undo puts the same action back: it
+    // now sits last in both lists although it is the older one.
+    ActionPtr serve = match.allActions.front();
+    ASSERT_TRUE(match.removeAction(serve));
+    ASSERT_TRUE(match.addAction(serve));
+    screen->refresh();
+
+    screen->undoLast();
+    EXPECT_EQ(noticeText(), QStringLiteral("DELETED (set 1): 5 - ATTACK #"));
+    ASSERT_EQ(stored().allActions.size(), 1u);
+    EXPECT_EQ(stored().allActions[0]->skill, Skill::serve);
+}
+
 TEST_F(ScoutingUndoTest, AFailedSaveAfterUndoShowsTheRedWarning)
 {
     open();
