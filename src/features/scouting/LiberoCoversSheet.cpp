@@ -10,6 +10,7 @@
 #include "widgets/AlertDialog.h"
 
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 

@@ -7,6 +7,7 @@
 #include "logic/lineup/LineupLabels.h"
 #include "models/Player.h"
 
+#include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 

@@ -20,7 +20,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
-#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QToolButton>
@@ -184,10 +183,11 @@ LineupEditor::LineupEditor(const std::vector<Player>& players, int setNumber, co
 
 LineupEditor::~LineupEditor()
 {
-    // Closed without an answer (the page was taken away): the same as cancel.
+    // Taken away without an answer (the match page closed): the same as cancel. Only
+    // the caller hears of it; the page around the editor may be going away too.
     if (!finished_) {
         finished_ = true;
-        Q_EMIT finished(std::nullopt);
+        deliver(std::nullopt);
     }
 }
 
@@ -198,30 +198,15 @@ LineupEditor* LineupEditor::open(QWidget* context, const Lineup* existing, const
     // Built under its final parent, so that it speaks the window's language from the start.
     QWidget* parent = navigator ? static_cast<QWidget*>(navigator) : context->window();
     auto* editor = new LineupEditor(players, setNumber, existing, parent);
-    QPointer<QObject> guard(receiver);
-    QObject::connect(editor, &LineupEditor::finished, receiver,
-                     [guard, onAnswer = std::move(onAnswer)](const std::optional<Lineup>& lineup) {
-                         if (guard && onAnswer)
-                             onAnswer(lineup);
-                     });
+    editor->receiver_ = receiver;
+    editor->onAnswer_ = std::move(onAnswer);
     if (navigator) {
-        QPointer<PageNavigator> nav(navigator);
-        QPointer<LineupEditor> page(editor);
-        QObject::connect(editor, &LineupEditor::finished, navigator, [nav, page] {
-            if (nav && page && nav->top() == page)
-                nav->pop();
-        });
         navigator->push(editor);
     } else {
         editor->setWindowFlags(Qt::Window);
         editor->setAttribute(Qt::WA_DeleteOnClose);
         editor->setWindowModality(Qt::WindowModal);
         editor->resize(context->window()->size());
-        QPointer<LineupEditor> page(editor);
-        QObject::connect(editor, &LineupEditor::finished, editor, [page] {
-            if (page && page->isVisible())
-                page->close();
-        });
         editor->show();
     }
     return editor;
@@ -658,6 +643,19 @@ void LineupEditor::finish(const std::optional<Lineup>& lineup)
         return;
     finished_ = true;
     Q_EMIT finished(lineup);
+    deliver(lineup);
+    // The page closes itself: off the navigator, or its own window closed.
+    PageNavigator* navigator = PageNavigator::of(this);
+    if (navigator && navigator->top() == this)
+        navigator->pop();
+    else if (isWindow())
+        close();
+}
+
+void LineupEditor::deliver(const std::optional<Lineup>& lineup)
+{
+    if (onAnswer_ && receiver_)
+        onAnswer_(lineup);
 }
 
 QAbstractButton* LineupEditor::zoneCell(int zone) const

@@ -4,6 +4,7 @@
 #include "models/Player.h"
 #include "widgets/BackHandler.h"
 
+#include <QPointer>
 #include <QWidget>
 #include <functional>
 #include <optional>
@@ -68,6 +69,7 @@ private:
     void build();
     void refresh();
     void finish(const std::optional<Lineup>& lineup);
+    void deliver(const std::optional<Lineup>& lineup);
     const Player* playerById(qint64 id) const;
     QString playerLabel(qint64 id) const;  // "7 Rossi", or the word for the libero
 
@@ -75,6 +77,8 @@ private:
     int setNumber_;
     LineupDraft draft_;
     bool finished_ = false;
+    QPointer<QObject> receiver_;
+    Answer onAnswer_;
 
     QLabel* title_ = nullptr;
     QToolButton* back_ = nullptr;

@@ -90,7 +90,7 @@ TEST_F(LineupBarScreenshotTest, BarsAndSheetsInTwoLanguages)
         shoot(QStringLiteral("dialog-rotate-") + language, lineupBar->openDialog());
         answer(lineupBar->openDialog(), "rotateCancel");
 
-        for (int i = 0; i < 3; ++i)
+        for (int i = 0; i < 4; ++i)
             QTest::mouseClick(scoreBar->plusButton(false), Qt::LeftButton);  // our "+" (away)
         uitest::processEvents();
         shoot(QStringLiteral("dialog-set-end-") + language, scoreBar->openDialog());

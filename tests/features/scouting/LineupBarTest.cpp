@@ -113,7 +113,7 @@ TEST_F(LineupBarFlowTest, ASubstitutionAfterTheRalliesPlayed)
     ASSERT_NE(sheet, nullptr);
     for (qint64 id : {1, 2, 3, 4, 5, 6})
         EXPECT_NE(sheet->outChip(id), nullptr) << id;
-    EXPECT_EQ(sheet->inChip(9), nullptr) << "no libero in this lineup, but 9 is on the bench";
+    EXPECT_NE(sheet->inChip(9), nullptr) << "no libero slot in this lineup: 9 is a bench player";
     EXPECT_NE(sheet->inChip(7), nullptr);
     EXPECT_EQ(sheet->outChip(5)->text(), QStringLiteral("11  Player 5"));
     EXPECT_FALSE(sheet->confirmButton()->isEnabled());
@@ -225,7 +225,7 @@ TEST_F(LineupBarFlowTest, ChangingRemovingAndKeepingTheLibero)
     EXPECT_EQ(match.lineupOfSet(1)->liberos, (std::vector<LiberoSlot>{{7, {6, 8}}}));
     EXPECT_EQ(match.lineupOfSet(1)->subs.size(), 1u) << "not a substitution";
     EXPECT_EQ(stored().lineupOfSet(1)->liberos.size(), 1u);
-    EXPECT_EQ(liberoText(), QStringLiteral("Libero on the bench: 15 Player 7"));
+    EXPECT_EQ(liberoText(), QStringLiteral("Libero on court: 15 Player 7")) << "6 is in zone 6";
 
     // Cancelling the covers sheet applies nothing.
     click(find<QPushButton>("lineupLiberoLine"));

@@ -3,6 +3,7 @@
 #include "logic/lineup/LiberoLine.h"
 #include "logic/lineup/LineupEdit.h"
 #include "logic/lineup/Substitutions.h"
+#include "logic/rules/MatchRules.h"
 
 #include "logic/scouting/CourtSituation.h"
 #include "logic/scouting/ScoutingMatchBuilder.h"
@@ -36,7 +37,9 @@ TEST(LiberoLine, FollowsTheCoveredPlayerThroughTheRotations)
     b.won(1);  // side-out: 6 moves to zone 4, the front row
     EXPECT_EQ(CourtSituation::of(b.match, 1).zoneOf(6), 4);
     EXPECT_FALSE(LiberoLine::of(b.match, 1)->onCourt);
-    b.match.lineupOfSet(1)->manualRotation = -2;  // 6 back in zone 6 (rotation 5)
+    b.match.lineupOfSet(1)->manualRotation = -2;  // rotation 5: 6 serves from zone 1
+    EXPECT_FALSE(LiberoLine::of(b.match, 1)->onCourt) << "a libero never replaces the server";
+    b.match.lineupOfSet(1)->manualRotation = -1;  // rotation 0: 6 in zone 6
     EXPECT_TRUE(LiberoLine::of(b.match, 1)->onCourt);
 }
 
@@ -46,8 +49,11 @@ TEST(LiberoLine, EmptyCoversReplaceTheMiddlesAndAnySlotCountsAsOnCourt)
     Lineup& lineup = b.lineup(1, false);  // receiving: zones 1, 5, 6 are examined
     lineup.liberos = {LiberoSlot{9, {}}};
     EXPECT_TRUE(LiberoLine::of(b.match, 1)->onCourt) << "middle 6 in zone 6";
-    b.match.lineupOfSet(1)->manualRotation = 3;  // the middles 3 and 6 are in the front row
+    // Serving in rotation 2: middle 3 serves from zone 1 and middle 6 is in the front row.
+    b.match.lineupOfSet(1)->firstServe = true;
+    b.match.lineupOfSet(1)->manualRotation = 2;
     EXPECT_FALSE(LiberoLine::of(b.match, 1)->onCourt);
+    b.match.lineupOfSet(1)->firstServe = false;
 
     // Two slots; only the second one's player (1, in zone 1) is in the back row.
     b.match.lineupOfSet(1)->manualRotation = 0;
