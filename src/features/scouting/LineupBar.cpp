@@ -24,7 +24,9 @@
 #include "widgets/AlertDialog.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QToolButton>
@@ -63,6 +65,45 @@ private:
     QString full_;
 };
 
+// A card that acts as one button: a tap, Enter or Space runs it. Unlike a push
+// button it grows with the wrapped text it holds.
+class ClickableCard : public QFrame {
+public:
+    explicit ClickableCard(QWidget* parent) : QFrame(parent)
+    {
+        setFocusPolicy(Qt::StrongFocus);
+        setCursor(Qt::PointingHandCursor);
+        setAttribute(Qt::WA_Hover);
+    }
+    std::function<void()> onClick;
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        pressed_ = event->button() == Qt::LeftButton;
+        event->accept();
+    }
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        const bool inside = rect().contains(event->position().toPoint());
+        if (pressed_ && inside && event->button() == Qt::LeftButton && onClick)
+            onClick();
+        pressed_ = false;
+    }
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space)
+            && onClick) {
+            onClick();
+            return;
+        }
+        QFrame::keyPressEvent(event);
+    }
+
+private:
+    bool pressed_ = false;
+};
+
 QLabel* iconLabel(QWidget* parent)
 {
     auto* label = new QLabel(parent);
@@ -83,6 +124,10 @@ QToolButton* barIconButton(const QString& name, QWidget* parent)
                                     "QToolButton:focus { border-color: #1565C0; }"));
     return b;
 }
+
+// Below this width the bar keeps its rows readable and leaves the zones to the
+// player strip.
+constexpr int kCourtMinWidth = 540;
 
 QString shirtOf(const Match& match, qint64 id)
 {
@@ -107,14 +152,13 @@ void LineupBar::build()
     root->setSpacing(0);
 
     // The invitation, while the set has no lineup.
-    invite_ = new QPushButton(this);
+    auto* invite = new ClickableCard(this);
+    invite_ = invite;
     invite_->setObjectName(QStringLiteral("lineupInvite"));
-    invite_->setCursor(Qt::PointingHandCursor);
     invite_->setStyleSheet(QStringLiteral(
-        "QPushButton#lineupInvite { background: #FDF0E3; border: 1px solid #E8862B; border-radius: 12px;"
-        " text-align: left; }"
-        "QPushButton#lineupInvite:hover { background: #FBE3CB; }"
-        "QPushButton#lineupInvite:focus { border: 2px solid #1565C0; }"));
+        "QFrame#lineupInvite { background: #FDF0E3; border: 1px solid #E8862B; border-radius: 12px; }"
+        "QFrame#lineupInvite:hover { background: #FBE3CB; }"
+        "QFrame#lineupInvite:focus { border: 2px solid #1565C0; }"));
     auto* inviteRow = new QHBoxLayout(invite_);
     inviteRow->setContentsMargins(14, 10, 12, 10);
     inviteRow->setSpacing(12);
@@ -134,7 +178,7 @@ void LineupBar::build()
     inviteRow->addWidget(inviteText_, 1);
     inviteRow->addWidget(chevron, 0, Qt::AlignVCenter);
     invite_->setMinimumHeight(56);
-    connect(invite_, &QPushButton::clicked, this, &LineupBar::openLineupEditor);
+    invite->onClick = [this] { openLineupEditor(); };
     root->addWidget(invite_);
 
     // The card, while it has one.
@@ -326,6 +370,18 @@ void LineupBar::refresh()
     for (qint64 id : court.zones())
         zones.push_back({shirtOf(match_, id), liberoIds.contains(id)});
     court_->setZones(std::move(zones), court.weServe);
+    placeCourt();
+}
+
+void LineupBar::resizeEvent(QResizeEvent* event)
+{
+    QFrame::resizeEvent(event);
+    placeCourt();
+}
+
+void LineupBar::placeCourt()
+{
+    court_->setVisible(width() >= kCourtMinWidth);
 }
 
 // ---------------------------------------------------------------------------

@@ -57,8 +57,12 @@ Q_SIGNALS:
     // A save finished: true when it reached the database.
     void saveFinished(bool saved);
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     void build();
+    void placeCourt();
     void saveAndReport();
 
     Match& match_;
@@ -68,7 +72,7 @@ private:
     QPointer<AlertDialog> dialog_;
     bool flowOpen_ = false;  // a sheet or the editor is waiting for an answer
 
-    QPushButton* invite_ = nullptr;
+    QFrame* invite_ = nullptr;
     QLabel* inviteText_ = nullptr;
     QWidget* card_ = nullptr;
     QLabel* sixLabel_ = nullptr;

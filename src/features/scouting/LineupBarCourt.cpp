@@ -1,6 +1,5 @@
 #include "features/scouting/LineupBarCourt.h"
 
-#include "features/scouting/LineupBarIcons.h"
 #include "features/scouting/LineupBarStyle.h"
 
 #include <QPainter>
@@ -57,15 +56,13 @@ void LineupBarCourt::paintEvent(QPaintEvent*)
             const bool known = size_t(zone) <= zones_.size();
             const Zone z = known ? zones_[size_t(zone - 1)] : Zone{};
             const QColor fill = z.libero ? LineupBarStyle::liberoPurple() : QColor(0xFF, 0xE0, 0xB2);
-            p.setPen(Qt::NoPen);
+            // The server's zone is ringed in the serving green.
+            const bool server = zone == 1 && serving_;
+            p.setPen(server ? QPen(LineupBarStyle::servingGreen(), 2) : QPen(Qt::NoPen));
             p.setBrush(fill);
-            p.drawRoundedRect(cell, 5, 5);
+            p.drawRoundedRect(QRectF(cell).adjusted(1, 1, -1, -1), 5, 5);
             p.setPen(z.libero ? Qt::white : LineupBarStyle::ink());
             p.drawText(cell, Qt::AlignCenter, z.number);
-            if (zone == 1 && serving_) {
-                const QRectF ball(cell.right() - 11, cell.top() + 1, 10, 10);
-                LineupBarIcons::paint(p, ball, LineupBarIcon::ball, LineupBarStyle::servingGreen());
-            }
         }
     }
 }

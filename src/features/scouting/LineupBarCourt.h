@@ -5,7 +5,7 @@
 
 // The six on court at a glance, as the lineup bar shows them: the front row (zones
 // 4, 3, 2) over the back row (zones 5, 6, 1), each zone with its player's shirt
-// number; a libero's zone is purple and the server's zone carries a ball.
+// number; a libero's zone is purple and the server's zone is ringed in green.
 class LineupBarCourt : public QWidget {
     Q_OBJECT
 public:

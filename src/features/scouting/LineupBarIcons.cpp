@@ -20,7 +20,8 @@ QPen linePen(const QColor& color, qreal width)
 void rotateArrow(QPainter& p, bool clockwise)
 {
     const QRectF circle(4.5, 4.5, 15, 15);
-    const qreal startDeg = clockwise ? 120 : 60;
+    // The gap is on the side the arrow points into; the head sits at the top.
+    const qreal startDeg = clockwise ? 310 : 230;
     const qreal spanDeg = clockwise ? -280 : 280;
     QPainterPath arc;
     arc.arcMoveTo(circle, startDeg);
@@ -33,8 +34,8 @@ void rotateArrow(QPainter& p, bool clockwise)
     const qreal dir = clockwise ? -1 : 1;
     const QPointF tangent(-std::sin(rad) * dir, -std::cos(rad) * dir);
     const QPointF normal(-tangent.y(), tangent.x());
-    p.drawLine(end, end - tangent * 4 + normal * 3);
-    p.drawLine(end, end - tangent * 4 - normal * 3);
+    p.drawLine(end, end - tangent * 4.5 + normal * 3.5);
+    p.drawLine(end, end - tangent * 4.5 - normal * 3.5);
 }
 
 }  // namespace

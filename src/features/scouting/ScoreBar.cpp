@@ -19,12 +19,14 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
 
+constexpr int kMaxContentWidth = 560;
 constexpr std::chrono::milliseconds kNoManualPointDuration{3000};
 constexpr std::chrono::milliseconds kPointRemovedDuration{2000};
 
@@ -48,6 +50,19 @@ public:
     std::function<void()> onHold;
 
 protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF circle = QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5);
+        const int fill = isDown() ? 90 : (underMouse() ? 55 : 28);
+        p.setBrush(QColor(255, 255, 255, fill));
+        p.setPen(QPen(hasFocus() ? QColor(0x90, 0xCA, 0xF9) : QColor(255, 255, 255, 170), 2));
+        p.drawEllipse(circle);
+        const qreal icon = circle.width() / 2;
+        LineupBarIcons::paint(p, QRectF(circle.center() - QPointF(icon / 2, icon / 2), QSizeF(icon, icon)),
+                              LineupBarIcon::plus, Qt::white);
+    }
     void mousePressEvent(QMouseEvent* event) override
     {
         held_ = false;
@@ -97,19 +112,22 @@ ScoreBar::ScoreBar(Match& match, QWidget* parent) : QFrame(parent), match_(match
         "QLabel#scoreCaptionLeft, QLabel#scoreCaptionRight { color: #B0BEC5; font-size: 12px; font-weight: 700;"
         " letter-spacing: 2px; }"
         "QLabel#scoreValueLeft, QLabel#scoreValueRight { color: white; font-size: 34px; font-weight: 800; }"
-        "QLabel#scoreDash { color: #90A4AE; font-size: 28px; font-weight: 300; }"
-        "QPushButton { background: rgba(255,255,255,28); border: 2px solid rgba(255,255,255,150);"
-        " border-radius: 20px; }"
-        "QPushButton:hover { background: rgba(255,255,255,55); }"
-        "QPushButton:pressed { background: rgba(255,255,255,90); }"
-        "QPushButton:focus { border-color: #90CAF9; }"));
+        "QLabel#scoreDash { color: #90A4AE; font-size: 28px; font-weight: 300; }"));
     notices_ = new ScoutingNotices(this);
 
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(20, 8, 20, 10);
+    // On a wide window the two halves stay together around the dash.
+    auto* outer = new QHBoxLayout(this);
+    outer->setContentsMargins(20, 8, 20, 10);
+    outer->addStretch(1);
+    auto* content = new QWidget(this);
+    content->setMaximumWidth(kMaxContentWidth);
+    outer->addWidget(content, 100);
+    outer->addStretch(1);
+    auto* row = new QHBoxLayout(content);
+    row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(14);
     row->addWidget(buildHalf(true), 1);
-    auto* dash = new QLabel(QStringLiteral("—"), this);
+    auto* dash = new QLabel(QStringLiteral("—"), content);
     dash->setObjectName(QStringLiteral("scoreDash"));
     dash->setAlignment(Qt::AlignCenter);
     row->addWidget(dash, 0, Qt::AlignVCenter);
@@ -141,8 +159,7 @@ QWidget* ScoreBar::buildHalf(bool left)
     auto* plus = new PlusButton(half, kLongPress);
     plus->setObjectName(left ? QStringLiteral("scorePlusLeft") : QStringLiteral("scorePlusRight"));
     plus->setFixedSize(40, 40);
-    plus->setIcon(LineupBarIcons::icon(LineupBarIcon::plus, Qt::white, 20));
-    plus->setIconSize(QSize(20, 20));
+    plus->setAttribute(Qt::WA_Hover);
     plus->setCursor(Qt::PointingHandCursor);
     plus->setFocusPolicy(Qt::StrongFocus);
     // Which side a half records for follows the match's side, read at the tap.

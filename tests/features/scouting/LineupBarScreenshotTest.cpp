@@ -1,3 +1,4 @@
+#include "features/scouting/LineupBarIcons.h"
 #include "features/scouting/LineupBarTestFixture.h"
 
 #include <QImage>
@@ -74,6 +75,9 @@ TEST_F(LineupBarScreenshotTest, BarsAndSheetsInTwoLanguages)
         scoreBar->setCurrentSet(2);
         lineupBar->setCurrentSet(2);
         shoot(QStringLiteral("bars-") + language);
+        window->resize(420, 560);
+        shoot(QStringLiteral("bars-narrow-") + language);
+        window->resize(760, 560);
 
         click(lineupBar->findChild<QPushButton*>("lineupSubButton"));
         shoot(QStringLiteral("sheet-substitution-") + language, shown<SubstitutionSheet>());
@@ -105,6 +109,21 @@ TEST_F(LineupBarScreenshotTest, BarsAndSheetsInTwoLanguages)
         window.reset();
         match.id.reset();
     }
+}
+
+TEST_F(LineupBarScreenshotTest, IconsLarge)
+{
+    const std::vector<LineupBarIcon> icons = {LineupBarIcon::court,  LineupBarIcon::ball,          LineupBarIcon::swap,
+                                              LineupBarIcon::rotateBack, LineupBarIcon::rotateForward,
+                                              LineupBarIcon::shield, LineupBarIcon::chevron,       LineupBarIcon::plus,
+                                              LineupBarIcon::close};
+    QImage image(int(icons.size()) * 80, 80, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    for (size_t i = 0; i < icons.size(); ++i)
+        LineupBarIcons::paint(p, QRectF(double(i) * 80 + 8, 8, 64, 64), icons[i], QColor(0x26, 0x32, 0x38));
+    p.end();
+    EXPECT_TRUE(image.save(uitest::screenshotDir() + QStringLiteral("/icons.png"), "PNG"));
 }
 
 }  // namespace

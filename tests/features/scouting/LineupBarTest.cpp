@@ -41,14 +41,14 @@ protected:
 TEST_F(LineupBarFlowTest, AnInvitationWithoutLineupThenTheRowsOfTheSet)
 {
     open();
-    EXPECT_TRUE(find<QPushButton>("lineupInvite")->isVisible());
+    EXPECT_TRUE(find<QWidget>("lineupInvite")->isVisible());
     EXPECT_FALSE(find<QWidget>("lineupCard")->isVisible());
     EXPECT_EQ(find<QLabel>("lineupInviteText")->text(),
               QStringLiteral("Put the six on court: faster selection and stats by rotation and by position."));
 
     builder.lineup(1);
     lineupBar->refresh();
-    EXPECT_FALSE(find<QPushButton>("lineupInvite")->isVisible());
+    EXPECT_FALSE(find<QWidget>("lineupInvite")->isVisible());
     EXPECT_EQ(find<QLabel>("lineupSixLabel")->text(), QStringLiteral("The six on court"));
     EXPECT_EQ(find<QPushButton>("lineupRosterToggle")->text(), QStringLiteral("Full roster"));
     EXPECT_EQ(find<QToolButton>("lineupEdit")->toolTip(), QStringLiteral("Edit lineup"));
@@ -286,7 +286,7 @@ TEST_F(LineupBarFlowTest, TheEditorCorrectsTheStartAndKeepsTheSetsHistory)
 
     // From the invitation of a set without lineup.
     lineupBar->setCurrentSet(2);
-    click(find<QPushButton>("lineupInvite"));
+    click(find<QWidget>("lineupInvite"));
     editor = qobject_cast<LineupEditor*>(navigator->top());
     ASSERT_NE(editor, nullptr);
     for (qint64 id : {1, 2, 3, 4, 5, 6})
