@@ -2,11 +2,15 @@
 // main flow's hooks and the screens of the three states. Parts the application
 // does not have yet stay empty here and are skipped by their callers.
 #include "app/InitServices.h"
+
+#include <QPointer>
+
 #include "app/MainFlowScreens.h"
 #include "app/MainFlowServices.h"
 #include "app/MainNavigationScreen.h"
 #include "app/MatchListScreen.h"
-#include "app/QuickSetupScreen.h"
+#include "features/scouting/ActionListScreen.h"
+#include "features/setup/MatchSetupScreen.h"
 #include "features/stats/StatsTableScreen.h"
 #include "l10n/AppLocale.h"
 #include "logic/demo/DemoData.h"
@@ -59,8 +63,8 @@ MainFlowScreens MainFlowScreens::standard()
     screens.archive = [](const ArchiveRoutines& routines, QWidget* parent) {
         return new MatchListScreen(routines, parent);
     };
-    screens.setup = [](const SetupRoutines& routines, QWidget* parent) {
-        return new QuickSetupScreen(routines, parent);
+    screens.setup = [](const SetupRoutines& routines, QWidget* parent) -> QWidget* {
+        return MatchSetupScreen::create(routines.match, routines.onSaved, routines.onBack, parent);
     };
     screens.live = [](const LiveRoutines& routines, QWidget* parent) {
         return new MainNavigationScreen(routines, LivePages::standard(), parent);
@@ -76,6 +80,13 @@ LivePages LivePages::standard()
         QObject::connect(&page, &MainNavigationScreen::matchChanged, stats, &StatsTableScreen::rebuild);
         QObject::connect(stats, &StatsTableScreen::matchEdited, &page, &MainNavigationScreen::notifyMatchChanged);
         return stats;
+    };
+    pages.actionList = [](MainNavigationScreen& page) -> QWidget* {
+        QPointer<MainNavigationScreen> alive(&page);
+        return new ActionListScreen(page.match(), [alive] {
+            if (alive)
+                alive->notifyMatchChanged();
+        });
     };
     return pages;
 }

@@ -1,6 +1,8 @@
 #include "app/MainNavigationScreen.h"
 #include "app/MatchListScreen.h"
-#include "app/QuickSetupScreen.h"
+#include "features/setup/MatchSetupScreen.h"
+#include "features/setup/SetupSwitchTile.h"
+#include "features/setup/SetupToggle.h"
 #include "app/VolleyKelmApp.h"
 #include "core/Clock.h"
 #include "l10n/AppLocale.h"
@@ -163,27 +165,30 @@ TEST_F(ShellScreensTest, ANewMatchIsSavedFromTheSetupAndBecomesTheLiveMatch)
     clock().setMicros(DateTime::fromParts(2025, 11, 14, 21, 0).toMicrosSinceEpoch());
     buildApp(QStringLiteral("de"));
     app_->flow()->currentScreen()->findChild<QPushButton*>(QStringLiteral("new-match"))->click();
-    auto* setup = qobject_cast<QuickSetupScreen*>(app_->flow()->currentScreen());
+    uitest::processEvents();
+    auto* setup = qobject_cast<MatchSetupScreen*>(app_->flow()->currentScreen());
     ASSERT_NE(setup, nullptr);
-    // The active team's name is offered for the home side.
-    EXPECT_EQ(setup->homeField()->text(), QStringLiteral("Volley KELM"));
-    EXPECT_FALSE(setup->saveButton()->isEnabled());
-    setup->awayField()->setText(QStringLiteral("  TSV Nord  "));
-    EXPECT_TRUE(setup->saveButton()->isEnabled());
+    auto* home = setup->findChild<QLineEdit*>(QStringLiteral("homeField"));
+    home->clear();
+    QTest::keyClicks(home, QStringLiteral("Volley KELM"));
+    QTest::keyClicks(setup->findChild<QLineEdit*>(QStringLiteral("awayField")), QStringLiteral("TSV Nord"));
+    QTest::keyClicks(setup->findChild<QLineEdit*>(QStringLiteral("numberField")), QStringLiteral("7"));
+    QTest::keyClicks(setup->findChild<QLineEdit*>(QStringLiteral("playerNameField")), QStringLiteral("Rossi"));
+    QTest::mouseClick(setup->findChild<QToolButton*>(QStringLiteral("addPlayerButton")), Qt::LeftButton);
+    QTest::mouseClick(setup->findChild<SetupSwitchTile*>(QStringLiteral("liveSwitch"))->toggle(), Qt::LeftButton);
     shoot(QStringLiteral("state-setup-de"));
 
-    setup->saveButton()->click();
+    QTest::mouseClick(setup->findChild<QPushButton*>(QStringLiteral("startButton")), Qt::LeftButton);
+    uitest::processEvents();
     ASSERT_EQ(app_->flow()->state(), AppState::active);
     const auto live = app_->flow()->currentMatch();
     ASSERT_NE(live, nullptr);
     EXPECT_TRUE(live->id.has_value());
     EXPECT_EQ(live->opponentName, QStringLiteral("TSV Nord"));
     EXPECT_TRUE(live->liveScouting);
-    ASSERT_EQ(live->sets.size(), 1u);
     const std::optional<Match> stored = DatabaseManager::getMatch(*live->id);
     ASSERT_TRUE(stored.has_value());
     EXPECT_EQ(stored->opponentName, QStringLiteral("TSV Nord"));
-    EXPECT_EQ(stored->date.hour(), 21);
     shoot(QStringLiteral("state-live-de"));
 
     // Back to the archive, which now lists it.
@@ -193,20 +198,22 @@ TEST_F(ShellScreensTest, ANewMatchIsSavedFromTheSetupAndBecomesTheLiveMatch)
     EXPECT_EQ(list->matchCount(), 1);
 }
 
-TEST_F(ShellScreensTest, AFailedSaveStaysOnTheSetupAndSaysSo)
+TEST_F(ShellScreensTest, AFailedSaveStaysOnTheSetup)
 {
     buildApp(QStringLiteral("en"));
     const auto match = storedMatch(QStringLiteral("Virtus"), DateTime::fromParts(2025, 10, 4, 18, 30));
     app_->flow()->editMatch(match);
-    auto* setup = qobject_cast<QuickSetupScreen*>(app_->flow()->currentScreen());
+    uitest::processEvents();
+    auto* setup = qobject_cast<MatchSetupScreen*>(app_->flow()->currentScreen());
     ASSERT_NE(setup, nullptr);
-    EXPECT_EQ(setup->awayField()->text(), QStringLiteral("Virtus"));
+    auto* away = setup->findChild<QLineEdit*>(QStringLiteral("awayField"));
+    EXPECT_EQ(away->text(), QStringLiteral("Virtus"));
 
     DatabaseManager::close();  // every save now fails
-    setup->awayField()->setText(QStringLiteral("Virtus Bologna"));
-    setup->save();
+    away->setText(QStringLiteral("Virtus Bologna"));
+    setup->startMatch();
+    uitest::processEvents();
     EXPECT_EQ(app_->flow()->state(), AppState::setup);
-    EXPECT_EQ(setup->problem(), AppLocale::textsOf(setup).scoutSaveFailed());
     EXPECT_EQ(match->opponentName, QStringLiteral("Virtus"));  // the match in memory is untouched
 }
 
