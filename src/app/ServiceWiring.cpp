@@ -10,6 +10,7 @@
 #include "app/MainNavigationScreen.h"
 #include "app/MatchListScreen.h"
 #include "features/scouting/ActionListScreen.h"
+#include "features/scouting/ScoutingScreen.h"
 #include "features/setup/MatchSetupScreen.h"
 #include "features/stats/StatsTableScreen.h"
 #include "l10n/AppLocale.h"
@@ -75,6 +76,17 @@ MainFlowScreens MainFlowScreens::standard()
 LivePages LivePages::standard()
 {
     LivePages pages;
+    pages.scouting = [](MainNavigationScreen& page) -> QWidget* {
+        if (!page.match())
+            return nullptr;
+        auto* screen = new ScoutingScreen(*page.match(), &page);
+        screen->setActionHandler([&page](const ActionPtr& action) { page.recordAction(*action); });
+        screen->setEditHandler([&page] { page.requestEdit(); });
+        screen->setActionListOpener([&page] { page.openActionList(); });
+        QObject::connect(screen, &ScoutingScreen::matchChanged, &page, &MainNavigationScreen::notifyMatchChanged);
+        QObject::connect(&page, &MainNavigationScreen::matchChanged, screen, &ScoutingScreen::refresh);
+        return screen;
+    };
     pages.stats = [](MainNavigationScreen& page) -> QWidget* {
         auto* stats = new StatsTableScreen(page.match());
         QObject::connect(&page, &MainNavigationScreen::matchChanged, stats, &StatsTableScreen::rebuild);

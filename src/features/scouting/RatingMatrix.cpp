@@ -5,6 +5,7 @@
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -20,8 +21,7 @@ RatingMatrix::RatingMatrix(QWidget* parent) : QWidget(parent)
         auto* label = new QLabel(this);
         label->setTextFormat(Qt::PlainText);
         label->setFixedWidth(ScoutingInputRules::kMatrixLabelWidth);
-        label->setStyleSheet(QStringLiteral("color:#37474F; font-weight:700; font-size:12px;"));
-        label->setWordWrap(true);
+        label->setStyleSheet(QStringLiteral("color:#37474F;"));
         row->addWidget(label);
         labels_.push_back(label);
         std::vector<RatingButton*> cells;
@@ -42,8 +42,20 @@ RatingMatrix::RatingMatrix(QWidget* parent) : QWidget(parent)
 void RatingMatrix::setSkillLabels(const std::function<QString(Skill)>& labelOf)
 {
     const auto skills = ScoutingInputRules::skills();
-    for (size_t i = 0; i < skills.size(); ++i)
-        labels_[i]->setText(labelOf(skills[i]));
+    for (size_t i = 0; i < skills.size(); ++i) {
+        QLabel* label = labels_[i];
+        const QString text = labelOf(skills[i]);
+        // The column is narrow: a long skill name gets a smaller font rather than being cut.
+        QFont font = label->font();
+        font.setBold(true);
+        int pixels = 12;
+        font.setPixelSize(pixels);
+        while (pixels > 8 && QFontMetrics(font).horizontalAdvance(text) > ScoutingInputRules::kMatrixLabelWidth - 2)
+            font.setPixelSize(--pixels);
+        label->setFont(font);
+        label->setText(text);
+        label->setToolTip(text);
+    }
 }
 
 void RatingMatrix::setCellSize(int height, int symbolPixels)

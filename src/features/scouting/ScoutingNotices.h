@@ -7,52 +7,41 @@
 #include <functional>
 #include <optional>
 
-class QTimer;
+class FloatingNotice;
+class NoticeHost;
 class QWidget;
 
-// The floating notices of the scouting screen: one at a time, at the bottom of the
-// screen's window, each replacing the one before. A notice with undo carries an
-// action button; any notice can be swiped away sideways.
+// The scouting screen's side of the window's floating notices: its coloured
+// confirmations, undo reports and save warnings, and plain information through
+// AppFeedback. Each notice takes the place of whatever is on screen.
 class ScoutingNotices : public QObject {
     Q_OBJECT
 public:
-    // Plain information (nothing to undo, for instance): dark card, three seconds.
-    static constexpr std::chrono::milliseconds kInfoDuration{3000};
-
     explicit ScoutingNotices(QWidget* screen);
-    ~ScoutingNotices() override;
 
+    // With `onAction`, the notice carries a white action button labelled `actionLabel`.
     void show(const ScoutingNotice& notice, const QString& actionLabel = {}, std::function<void()> onAction = {});
+    // Plain information (nothing to undo, for instance), as AppFeedback shows it.
     void info(const QString& text);
-    // Removes every notice on screen.
+    // Removes every notice on screen, also those other parts of the window showed.
     void clear();
 
-    bool isShowing() const;
-    // The notice on screen (an information is reported as an undone-free notice on
-    // the dark surface).
+    // The notice on screen when this screen showed it; an information reports as
+    // kind `info`. Nothing when the window shows no notice or another part's.
     std::optional<ScoutingNotice> current() const;
-    QWidget* currentWidget() const;
     // Presses the action button of the notice on screen; false without one.
     bool triggerAction();
 
-    // Runs every duration faster, so tests observe the closing without waiting.
-    void setTimeScale(double scale) { timeScale_ = scale; }
+    // Every duration runs this much faster (tests).
+    void setTimeScale(double scale);
     double timeScale() const { return timeScale_; }
 
-Q_SIGNALS:
-    void changed();
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
-    void place();
+    NoticeHost* host() const;
 
     QWidget* screen_;
-    QPointer<QWidget> host_;
-    QPointer<QWidget> bubble_;
-    std::optional<ScoutingNotice> current_;
+    QPointer<FloatingNotice> shown_;
+    std::optional<ScoutingNotice> notice_;
     std::function<void()> onAction_;
-    QTimer* timer_;
     double timeScale_ = 1.0;
 };

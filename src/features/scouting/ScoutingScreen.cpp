@@ -36,13 +36,8 @@
 namespace {
 
 const QString kHintId = QStringLiteral("scouting_current_set");
-const QColor kInk(0x26, 0x32, 0x38);
 const QColor kUndoOrange(0xE6, 0x51, 0x00);
 const QColor kMuted(0x78, 0x90, 0x9C);
-
-// Shown once a save has reached the database: nothing is lost if the application
-// stops now. Input stays ignored until then.
-constexpr int kSaveDelayMs = 0;
 
 // A label that shows its text on one line, cut with an ellipsis when too long.
 class ElidingLabel : public QLabel {
@@ -477,6 +472,8 @@ void ScoutingScreen::resizeEvent(QResizeEvent* event)
 void ScoutingScreen::refresh()
 {
     const AppLocalizations& t = texts();
+    QWidget* focusedNow = QApplication::focusWidget();
+    const QPointer<QWidget> focusBefore = focusedNow && isAncestorOf(focusedNow) ? focusedNow : nullptr;
 
     // Open sets: a friendly match gets its next set, and a current set that lies
     // beyond the open ones with nothing in it moves back after this frame.
@@ -517,7 +514,7 @@ void ScoutingScreen::refresh()
     if (selected)
         selectedBanner_->setText(QString::number(selected->number) + QStringLiteral(" · ") + selected->name);
 
-    refreshTopBar();
+    refreshTopBar(open);
     hintCard_->setTexts(t.scoutHintCurrentSet(), t.miscHintGotIt());
     playersTitle_->setText(t.scoutSelectPlayer());
     skillsTitle_->setText(t.scoutSectionSkill());
@@ -537,9 +534,25 @@ void ScoutingScreen::refresh()
     refreshLowerArea();
     if (tabOrderChanged)
         applyTabOrder();
+    // When the control that had the focus went away, the toolkit hands the focus to
+    // the next one in the chain, which may be an undo link or a rating: one key
+    // press would then change the match. The focus goes somewhere harmless instead.
+    if (focusBefore && !focusBefore->isVisible())
+        moveFocusToSafety();
 }
 
-void ScoutingScreen::refreshTopBar()
+void ScoutingScreen::moveFocusToSafety()
+{
+    PlayerChip* chip = selectedPlayer_ ? strip_->chipOf(*selectedPlayer_) : nullptr;
+    if (!chip && !strip_->chips().empty())
+        chip = strip_->chips().front();
+    if (chip)
+        chip->setFocus(Qt::OtherFocusReason);
+    else
+        matrixButton_->setFocus(Qt::OtherFocusReason);
+}
+
+void ScoutingScreen::refreshTopBar(const OpenSets& open)
 {
     const AppLocalizations& t = texts();
     titleLabel_->setText(ScoutingTexts::screenTitle(t, match_));
@@ -566,7 +579,6 @@ void ScoutingScreen::refreshTopBar()
     trajectoryFirstButton_->style()->polish(trajectoryFirstButton_);
 
     // The set selector: the sets on offer, the current one checked.
-    const OpenSets open = OpenSets::of(match_);
     setSelector_->setText(t.scoutSetN(currentSet_) + QStringLiteral("  ▾"));
     setSelector_->setAccessibleName(t.scoutSetN(currentSet_));
     QMenu* menu = setSelector_->menu();
@@ -576,7 +588,10 @@ void ScoutingScreen::refreshTopBar()
         item->setCheckable(true);
         item->setChecked(number == currentSet_);
         item->setObjectName(QStringLiteral("setItem_%1").arg(number));
-        connect(item, &QAction::triggered, this, [this, number] { chooseSet(number); });
+        // Changing the set rebuilds this menu: the item must not be deleted while it
+        // is still sending its signal.
+        connect(item, &QAction::triggered, this,
+                [this, number] { QTimer::singleShot(0, this, [this, number] { chooseSet(number); }); });
     }
 }
 
@@ -750,13 +765,20 @@ void ScoutingScreen::submitAction(Skill skill, Evaluation evaluation)
         return;
     recording_ = true;
 
-    auto action = std::make_shared<VolleyballAction>(
+    auto built = std::make_shared<VolleyballAction>(
         ActionBuilder::build(match_, currentSet_, *selectedPlayer_, skill, evaluation, Clock::now()));
     if (onAction_) {
-        onAction_(action);
+        onAction_(built);
     } else {
-        match_.addAction(action);
+        match_.addAction(built);
         Q_EMIT matchChanged();
+    }
+    // The page may have appended a copy: the trajectory goes onto the object the match holds.
+    const ActionPtr action = recordedInstance(built);
+    if (!action) {
+        recording_ = false;
+        refresh();
+        return;
     }
 
     if (!ScoutingInputRules::needsTrajectory(match_, skill)) {
@@ -779,6 +801,18 @@ void ScoutingScreen::submitAction(Skill skill, Evaluation evaluation)
     });
 }
 
+ActionPtr ScoutingScreen::recordedInstance(const ActionPtr& built) const
+{
+    const auto& all = match_.allActions;
+    for (auto it = all.rbegin(); it != all.rend(); ++it)
+        if (*it == built)
+            return *it;
+    for (auto it = all.rbegin(); it != all.rend(); ++it)
+        if (**it == *built)
+            return *it;
+    return nullptr;
+}
+
 void ScoutingScreen::drawTrajectory(Skill skill, std::optional<Evaluation> evaluation,
                                     std::function<void(const TrajectoryResult&)> done)
 {
@@ -792,7 +826,7 @@ void ScoutingScreen::finishSubmit(const ActionPtr& action)
 {
     // The save runs once control is back in the event loop: taps that arrived in the
     // meantime find the screen busy and are dropped.
-    QTimer::singleShot(kSaveDelayMs, this, [this, action] { saveRecordedAction(action); });
+    QTimer::singleShot(0, this, [this, action] { saveRecordedAction(action); });
 }
 
 void ScoutingScreen::saveRecordedAction(const ActionPtr& action)

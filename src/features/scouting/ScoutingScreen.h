@@ -24,6 +24,7 @@ class RatingMatrix;
 class RatingRow;
 class ScoutingHintCard;
 class ScoutingNotices;
+struct OpenSets;
 struct ScoutingNotice;
 
 // The live scouting tab of the match page: the scout picks a player, a skill and a
@@ -40,8 +41,9 @@ struct ScoutingNotice;
 class ScoutingScreen : public QWidget {
     Q_OBJECT
 public:
-    // Receives each new action; the page appends it with Match::addAction and
-    // rebuilds. Without a handler the screen appends the action itself.
+    // Receives each new action; the page appends it with Match::addAction (the
+    // object itself or a copy) and rebuilds. Without a handler the screen appends
+    // the action itself. An action the page refuses is neither saved nor confirmed.
     using ActionHandler = std::function<void(const ActionPtr&)>;
     // Closes a set (writes its derived score, offers the notes) and then calls `done`.
     using SetCloser = std::function<void(int setNumber, std::function<void()> done)>;
@@ -108,6 +110,8 @@ private:
     void prepareControl(QAbstractButton* control);
 
     void submitAction(Skill skill, Evaluation evaluation);
+    // The action as the match holds it after the hand-over; null when it was refused.
+    ActionPtr recordedInstance(const ActionPtr& built) const;
     void drawTrajectory(Skill skill, std::optional<Evaluation> evaluation,
                         std::function<void(const TrajectoryResult&)> done);
     void finishSubmit(const ActionPtr& action);
@@ -116,11 +120,12 @@ private:
     void autoDismissNotice();
     void checkSetEnd();
 
-    void refreshTopBar();
+    void refreshTopBar(const OpenSets& open);
     void refreshStrip();
     void refreshLowerArea();
     void scheduleSetCorrection();
     void applyTabOrder();
+    void moveFocusToSafety();
     void focusAfterPlayer();
     void focusAfterSkill();
     void focusAfterRecording(Skill skill);

@@ -12,7 +12,7 @@ class AppLocalizations;
 // colours, for how long and whether it offers undo. The screen hands these to the
 // window's notice host; tests compare them directly.
 struct ScoutingNotice {
-    enum class Kind { confirmation, pointAdded, undone, saveFailed };
+    enum class Kind { confirmation, pointAdded, undone, saveFailed, info };
 
     Kind kind = Kind::confirmation;
     QString text;

@@ -97,6 +97,26 @@ TEST_F(ScoutingKeyboardTest, TypingASymbolRecordsItAndControlZUndoes)
     EXPECT_TRUE(stored().allActions.empty());
 }
 
+TEST_F(ScoutingKeyboardTest, TheFocusNeverFallsOntoAnUndoControlWhenItsControlGoesAway)
+{
+    openFocused();
+    screen->selectPlayer(1);
+    screen->selectSkill(Skill::attack);
+    rating(Skill::attack, Evaluation::plus)->setFocus();
+    screen->setMatrixInput(true);
+    EXPECT_EQ(focused(), QStringLiteral("playerChip_1"));
+
+    screen->setMatrixInput(false);
+    screen->selectSkill(Skill::serve);
+    click(rating(Skill::serve, Evaluation::plus));  // by mouse
+    uitest::processEvents();
+    ASSERT_TRUE(find<QPushButton>(QStringLiteral("emptyUndoButton"))->isVisible());
+    EXPECT_EQ(focused(), QStringLiteral("skillChip_0"));
+    key(Qt::Key_Space);  // picks the skill again, undoes nothing
+    EXPECT_EQ(screen->selectedSkill(), Skill::serve);
+    EXPECT_EQ(stored().allActions.size(), 1u);
+}
+
 TEST_F(ScoutingKeyboardTest, MatrixCellsAreReachedWithTheArrows)
 {
     openFocused();

@@ -3,6 +3,7 @@
 #include "features/scouting/EvalRulesSheet.h"
 #include "features/scouting/RatingRow.h"
 #include "logic/persistence/OnboardingService.h"
+#include "logic/persistence/ScoutingSettingsService.h"
 
 #include <QDir>
 #include <QLabel>
@@ -81,6 +82,17 @@ TEST_F(ScoutingLayoutTest, TopBarSwitchesFollowTheMatchAndTheMode)
     ASSERT_EQ(TeamsService::replaceAll({team("t-follow", "Followed")}, QStringLiteral("t-follow")), WriteResult::saved);
     ASSERT_EQ(GuestTeamsService::add(follower("t-follow")), WriteResult::saved);
     EXPECT_FALSE(topButton("editButton")->isVisible());
+}
+
+TEST_F(ScoutingLayoutTest, TheInputSwitchesStartAsTheyWereLeft)
+{
+    ScoutingSettingsService::setMatrixInput(true);
+    ScoutingSettingsService::setTrajectoryFirst(true);
+    open();
+    EXPECT_TRUE(screen->matrixInput());
+    EXPECT_TRUE(screen->trajectoryFirst());
+    click(topButton("matrixButton"));
+    EXPECT_FALSE(ScoutingSettingsService::matrixInput());
 }
 
 TEST_F(ScoutingLayoutTest, EmptyStateHintsAndUndoLinks)

@@ -245,8 +245,10 @@ TEST_F(ScoutingScreenTest, OnlyTheNewestNoticeIsShownAndItClosesAfterItsTime)
     clock().advanceSeconds(1);
     record(1, Skill::serve, Evaluation::slash);
     EXPECT_EQ(notice()->text, QStringLiteral("3 - SERVE /"));
-    EXPECT_EQ(window->findChildren<QWidget*>(QStringLiteral("scoutingNotice")).size(), 1)
-        << "older notices are gone";
+    int visible = 0;
+    for (QWidget* n : window->findChildren<QWidget*>(QStringLiteral("scoutingNotice")))
+        visible += n->isVisible() ? 1 : 0;
+    EXPECT_EQ(visible, 1) << "older notices are gone";
     // The first notice's timer ran out meanwhile; it must not close the newest.
     QTest::qWait(300);
     EXPECT_TRUE(notice().has_value());
