@@ -24,12 +24,12 @@ std::vector<qint64> idsOf(const std::vector<const Player*>& players)
     return ids;
 }
 
-}  // namespace
+} // namespace
 
 LiberoCoversSheet::LiberoCoversSheet(const std::vector<const Player*>& players,
-                                     const std::vector<qint64>& initialCovers, const QString& liberoLabel,
-                                     QWidget* parent)
-    : LineupBarSheet(parent), selection_(initialCovers, idsOf(players))
+    const std::vector<qint64>& initialCovers, const QString& liberoLabel, QWidget* parent)
+    : LineupBarSheet(parent)
+    , selection_(initialCovers, idsOf(players))
 {
     setObjectName(QStringLiteral("liberoCoversSheet"));
     const AppLocalizations& t = AppLocale::textsOf(parent);
@@ -54,8 +54,8 @@ LiberoCoversSheet::LiberoCoversSheet(const std::vector<const Player*>& players,
     cancel_ = LineupBarStyle::outlinedButton(
         ScoutingTexts::capitals(t, AlertDialog::standardLabel(QDialogButtonBox::Cancel)), this);
     cancel_->setObjectName(QStringLiteral("coversCancel"));
-    confirm_ = LineupBarStyle::filledButton(ScoutingTexts::capitals(t, t.scoutCoversConfirm()),
-                                            LineupBarStyle::liberoPurple(), this);
+    confirm_ = LineupBarStyle::filledButton(
+        ScoutingTexts::capitals(t, t.scoutCoversConfirm()), LineupBarStyle::liberoPurple(), this);
     confirm_->setObjectName(QStringLiteral("coversConfirm"));
     footer()->addWidget(cancel_, 1);
     footer()->addWidget(confirm_, 2);
@@ -75,8 +75,7 @@ LiberoCoversSheet::~LiberoCoversSheet()
 }
 
 LiberoCoversSheet* LiberoCoversSheet::showSheet(QWidget* parent, const std::vector<qint64>& initialCovers,
-                                                const QString& liberoLabel, const std::vector<const Player*>& players,
-                                                QObject* context, Answer onAnswer)
+    const QString& liberoLabel, const std::vector<const Player*>& players, QObject* context, Answer onAnswer)
 {
     auto* sheet = new LiberoCoversSheet(players, initialCovers, liberoLabel, parent);
     sheet->context_ = context;

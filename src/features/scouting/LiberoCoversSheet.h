@@ -21,12 +21,11 @@ public:
     using Answer = std::function<void(const std::optional<std::vector<qint64>>&)>;
 
     LiberoCoversSheet(const std::vector<const Player*>& players, const std::vector<qint64>& initialCovers,
-                      const QString& liberoLabel, QWidget* parent);
+        const QString& liberoLabel, QWidget* parent);
     ~LiberoCoversSheet() override;
 
     static LiberoCoversSheet* showSheet(QWidget* parent, const std::vector<qint64>& initialCovers,
-                                        const QString& liberoLabel, const std::vector<const Player*>& players,
-                                        QObject* context, Answer onAnswer);
+        const QString& liberoLabel, const std::vector<const Player*>& players, QObject* context, Answer onAnswer);
 
     QPushButton* chip(qint64 playerId) const;
     QPushButton* confirmButton() const { return confirm_; }

@@ -38,7 +38,8 @@ namespace {
 // the tooltip and in the "fullText" property.
 class ElidingLabel : public QLabel {
 public:
-    explicit ElidingLabel(QWidget* parent) : QLabel(parent)
+    explicit ElidingLabel(QWidget* parent)
+        : QLabel(parent)
     {
         setTextFormat(Qt::PlainText);
         setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -51,7 +52,7 @@ public:
         setAccessibleName(text);
         elide();
     }
-    QSize minimumSizeHint() const override { return {0, QLabel::minimumSizeHint().height()}; }
+    QSize minimumSizeHint() const override { return { 0, QLabel::minimumSizeHint().height() }; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override
@@ -69,7 +70,8 @@ private:
 // button it grows with the wrapped text it holds.
 class ClickableCard : public QFrame {
 public:
-    explicit ClickableCard(QWidget* parent) : QFrame(parent)
+    explicit ClickableCard(QWidget* parent)
+        : QFrame(parent)
     {
         setFocusPolicy(Qt::StrongFocus);
         setCursor(Qt::PointingHandCursor);
@@ -135,9 +137,11 @@ QString shirtOf(const Match& match, qint64 id)
     return p ? QString::number(p->number) : QStringLiteral("?");
 }
 
-}  // namespace
+} // namespace
 
-LineupBar::LineupBar(Match& match, QWidget* parent) : QFrame(parent), match_(match)
+LineupBar::LineupBar(Match& match, QWidget* parent)
+    : QFrame(parent)
+    , match_(match)
 {
     setObjectName(QStringLiteral("lineupBar"));
     notices_ = new ScoutingNotices(this);
@@ -155,10 +159,10 @@ void LineupBar::build()
     auto* invite = new ClickableCard(this);
     invite_ = invite;
     invite_->setObjectName(QStringLiteral("lineupInvite"));
-    invite_->setStyleSheet(QStringLiteral(
-        "QFrame#lineupInvite { background: #FDF0E3; border: 1px solid #E8862B; border-radius: 12px; }"
-        "QFrame#lineupInvite:hover { background: #FBE3CB; }"
-        "QFrame#lineupInvite:focus { border: 2px solid #1565C0; }"));
+    invite_->setStyleSheet(
+        QStringLiteral("QFrame#lineupInvite { background: #FDF0E3; border: 1px solid #E8862B; border-radius: 12px; }"
+                       "QFrame#lineupInvite:hover { background: #FBE3CB; }"
+                       "QFrame#lineupInvite:focus { border: 2px solid #1565C0; }"));
     auto* inviteRow = new QHBoxLayout(invite_);
     inviteRow->setContentsMargins(14, 10, 12, 10);
     inviteRow->setSpacing(12);
@@ -172,7 +176,7 @@ void LineupBar::build()
     inviteText_->setStyleSheet(QStringLiteral("color: #5D3A14; font-size: 14px; font-weight: 600;"));
     auto* chevron = iconLabel(invite_);
     chevron->setPixmap(LineupBarIcons::pixmap(LineupBarIcon::chevron, LineupBarStyle::accentOrange(), 20));
-    for (QLabel* l : {inviteIcon, inviteText_, chevron})
+    for (QLabel* l : { inviteIcon, inviteText_, chevron })
         l->setAttribute(Qt::WA_TransparentForMouseEvents);
     inviteRow->addWidget(inviteIcon, 0, Qt::AlignVCenter);
     inviteRow->addWidget(inviteText_, 1);
@@ -271,7 +275,7 @@ void LineupBar::build()
     liberoChange_ = new QLabel(liberoLine_);
     liberoChange_->setTextFormat(Qt::PlainText);
     liberoChange_->setStyleSheet(QStringLiteral("color: #7E57C2; font-size: 12px; font-weight: 700;"));
-    for (QLabel* l : {liberoIcon_, liberoText_, liberoChange_})
+    for (QLabel* l : { liberoIcon_, liberoText_, liberoChange_ })
         l->setAttribute(Qt::WA_TransparentForMouseEvents);
     third->addWidget(liberoIcon_);
     third->addWidget(liberoText_, 1);
@@ -368,7 +372,7 @@ void LineupBar::refresh()
         return ids;
     }();
     for (qint64 id : court.zones())
-        zones.push_back({shirtOf(match_, id), liberoIds.contains(id)});
+        zones.push_back({ shirtOf(match_, id), liberoIds.contains(id) });
     court_->setZones(std::move(zones), court.weServe);
     placeCourt();
 }
@@ -394,25 +398,27 @@ void LineupBar::rotate(int delta)
     const AppLocalizations& t = AppLocale::textsOf(this);
     const bool back = delta < 1;
     auto* dialog = new AlertDialog(back ? t.scoutRotateBackTitle() : t.scoutRotateFwdTitle(),
-                                   back ? t.scoutRotateBackBody() : t.scoutRotateFwdBody(), window());
+        back ? t.scoutRotateBackBody() : t.scoutRotateFwdBody(), window());
     dialog->setObjectName(QStringLiteral("rotateDialog"));
-    dialog->addButton(ScoutingTexts::capitals(t, AlertDialog::standardLabel(QDialogButtonBox::Cancel)),
-                      AlertDialog::ButtonStyle::text, {})
+    dialog
+        ->addButton(ScoutingTexts::capitals(t, AlertDialog::standardLabel(QDialogButtonBox::Cancel)),
+            AlertDialog::ButtonStyle::text, {})
         ->setObjectName(QStringLiteral("rotateCancel"));
     QPointer<LineupBar> self(this);
     const int set = currentSet_;
-    dialog->addButton(t.scoutRotateConfirm(), AlertDialog::ButtonStyle::filled,
-                      [self, set, delta] {
-                          if (!self)
-                              return;
-                          Lineup* lineup = self->match_.lineupOfSet(set);
-                          if (!lineup)
-                              return;
-                          lineup->manualRotation += delta;
-                          self->refresh();
-                          Q_EMIT self->matchChanged();
-                          self->saveAndReport();
-                      })
+    dialog
+        ->addButton(t.scoutRotateConfirm(), AlertDialog::ButtonStyle::filled,
+            [self, set, delta] {
+                if (!self)
+                    return;
+                Lineup* lineup = self->match_.lineupOfSet(set);
+                if (!lineup)
+                    return;
+                lineup->manualRotation += delta;
+                self->refresh();
+                Q_EMIT self->matchChanged();
+                self->saveAndReport();
+            })
         ->setObjectName(QStringLiteral("rotateConfirm"));
     dialog_ = dialog;
     dialog->open();
@@ -435,30 +441,28 @@ void LineupBar::openSubstitution()
     QPointer<LineupBar> self(this);
     const int set = currentSet_;
     SubstitutionSheet::showSheet(this, choices.onCourt, choices.bench, this,
-                                 [self, set](const std::optional<SubstitutionSheet::Choice>& choice) {
-                                     if (!self)
-                                         return;
-                                     self->flowOpen_ = false;
-                                     if (!choice)
-                                         return;
-                                     const Substitutions::Outcome outcome =
-                                         Substitutions::record(self->match_, set, choice->out, choice->inn);
-                                     self->refresh();
-                                     if (!outcome.recorded)
-                                         return;
-                                     Q_EMIT self->matchChanged();
-                                     const AppLocalizations& t = AppLocale::textsOf(self);
-                                     const QString done = t.scoutSubDone(shirtOf(self->match_, outcome.out),
-                                                                         shirtOf(self->match_, choice->inn),
-                                                                         outcome.count);
-                                     if (DatabaseManager::saveMatch(self->match_) == WriteResult::saved) {
-                                         self->notices_->info(done);
-                                         Q_EMIT self->saveFinished(true);
-                                     } else {
-                                         self->notices_->show(ScoutingNotice::saveFailed(t));
-                                         Q_EMIT self->saveFinished(false);
-                                     }
-                                 });
+        [self, set](const std::optional<SubstitutionSheet::Choice>& choice) {
+            if (!self)
+                return;
+            self->flowOpen_ = false;
+            if (!choice)
+                return;
+            const Substitutions::Outcome outcome = Substitutions::record(self->match_, set, choice->out, choice->inn);
+            self->refresh();
+            if (!outcome.recorded)
+                return;
+            Q_EMIT self->matchChanged();
+            const AppLocalizations& t = AppLocale::textsOf(self);
+            const QString done
+                = t.scoutSubDone(shirtOf(self->match_, outcome.out), shirtOf(self->match_, choice->inn), outcome.count);
+            if (DatabaseManager::saveMatch(self->match_) == WriteResult::saved) {
+                self->notices_->info(done);
+                Q_EMIT self->saveFinished(true);
+            } else {
+                self->notices_->show(ScoutingNotice::saveFailed(t));
+                Q_EMIT self->saveFinished(false);
+            }
+        });
 }
 
 // ---------------------------------------------------------------------------
@@ -471,23 +475,22 @@ void LineupBar::openLineupEditor()
     flowOpen_ = true;
     QPointer<LineupBar> self(this);
     const int set = currentSet_;
-    LineupEditor::open(this, match_.lineupOfSet(set), match_.players, set, this,
-                       [self, set](const std::optional<Lineup>& edited) {
-                           if (!self)
-                               return;
-                           self->flowOpen_ = false;
-                           if (!edited)
-                               return;
-                           // The set keeps its substitutions and manual correction:
-                           // editing mid-set corrects the start, not the history.
-                           LineupEdit::store(self->match_,
-                                             LineupEdit::keepingSetHistory(self->match_.lineupOfSet(set), *edited));
-                           self->showFullRoster_ = false;
-                           self->refresh();
-                           Q_EMIT self->fullRosterChanged(false);
-                           Q_EMIT self->matchChanged();
-                           self->saveAndReport();
-                       });
+    LineupEditor::open(
+        this, match_.lineupOfSet(set), match_.players, set, this, [self, set](const std::optional<Lineup>& edited) {
+            if (!self)
+                return;
+            self->flowOpen_ = false;
+            if (!edited)
+                return;
+            // The set keeps its substitutions and manual correction:
+            // editing mid-set corrects the start, not the history.
+            LineupEdit::store(self->match_, LineupEdit::keepingSetHistory(self->match_.lineupOfSet(set), *edited));
+            self->showFullRoster_ = false;
+            self->refresh();
+            Q_EMIT self->fullRosterChanged(false);
+            Q_EMIT self->matchChanged();
+            self->saveAndReport();
+        });
 }
 
 // ---------------------------------------------------------------------------
@@ -502,9 +505,9 @@ void LineupBar::changeLibero()
     flowOpen_ = true;
     QPointer<LineupBar> self(this);
     const int set = currentSet_;
-    LineupBarLiberoPicker::showSheet(
-        this, t.scoutChangeLiberoTitle(), t.scoutNotASub(), LiberoChange::candidates(match_, *lineup),
-        !lineup->liberos.empty(), this, [self, set](const std::optional<qint64>& answer) {
+    LineupBarLiberoPicker::showSheet(this, t.scoutChangeLiberoTitle(), t.scoutNotASub(),
+        LiberoChange::candidates(match_, *lineup), !lineup->liberos.empty(), this,
+        [self, set](const std::optional<qint64>& answer) {
             if (!self)
                 return;
             Lineup* lineup = self->match_.lineupOfSet(set);
@@ -524,9 +527,9 @@ void LineupBar::changeLibero()
             const AppLocalizations& t = AppLocale::textsOf(self);
             const Player* chosen = self->match_.playerById(liberoId);
             const QString label = chosen ? LineupLabels::who(*chosen) : t.scoutTheLibero();
-            LiberoCoversSheet::showSheet(
-                self, LiberoChange::initialCovers(*lineup), label, LiberoChange::coverChoices(self->match_, *lineup),
-                self, [self, set, liberoId](const std::optional<std::vector<qint64>>& covers) {
+            LiberoCoversSheet::showSheet(self, LiberoChange::initialCovers(*lineup), label,
+                LiberoChange::coverChoices(self->match_, *lineup), self,
+                [self, set, liberoId](const std::optional<std::vector<qint64>>& covers) {
                     if (!self)
                         return;
                     self->flowOpen_ = false;

@@ -42,7 +42,7 @@ public:
     void refresh();
 
     // The operations behind the controls.
-    void rotate(int delta);  // asks, then moves the manual correction by delta
+    void rotate(int delta); // asks, then moves the manual correction by delta
     void openSubstitution();
     void openLineupEditor();
     void changeLibero();
@@ -70,7 +70,7 @@ private:
     bool showFullRoster_ = false;
     ScoutingNotices* notices_ = nullptr;
     QPointer<AlertDialog> dialog_;
-    bool flowOpen_ = false;  // a sheet or the editor is waiting for an answer
+    bool flowOpen_ = false; // a sheet or the editor is waiting for an answer
 
     QFrame* invite_ = nullptr;
     QLabel* inviteText_ = nullptr;

@@ -12,11 +12,12 @@ constexpr int kGap = 3;
 constexpr int kNet = 4;
 
 // Zone numbers in drawing order: the front row under the net, then the back row.
-constexpr int kLayout[2][3] = {{4, 3, 2}, {5, 6, 1}};
+constexpr int kLayout[2][3] = { { 4, 3, 2 }, { 5, 6, 1 } };
 
-}  // namespace
+} // namespace
 
-LineupBarCourt::LineupBarCourt(QWidget* parent) : QWidget(parent)
+LineupBarCourt::LineupBarCourt(QWidget* parent)
+    : QWidget(parent)
 {
     setObjectName(QStringLiteral("lineupMiniCourt"));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -35,7 +36,7 @@ void LineupBarCourt::setZones(std::vector<Zone> zones, bool serving)
 
 QSize LineupBarCourt::sizeHint() const
 {
-    return {3 * kCellWidth + 2 * kGap, kNet + kGap + 2 * kCellHeight + kGap};
+    return { 3 * kCellWidth + 2 * kGap, kNet + kGap + 2 * kCellHeight + kGap };
 }
 
 void LineupBarCourt::paintEvent(QPaintEvent*)
@@ -51,10 +52,10 @@ void LineupBarCourt::paintEvent(QPaintEvent*)
     for (int row = 0; row < 2; ++row) {
         for (int col = 0; col < 3; ++col) {
             const int zone = kLayout[row][col];
-            const QRect cell(col * (kCellWidth + kGap), kNet + kGap + row * (kCellHeight + kGap), kCellWidth,
-                             kCellHeight);
+            const QRect cell(
+                col * (kCellWidth + kGap), kNet + kGap + row * (kCellHeight + kGap), kCellWidth, kCellHeight);
             const bool known = size_t(zone) <= zones_.size();
-            const Zone z = known ? zones_[size_t(zone - 1)] : Zone{};
+            const Zone z = known ? zones_[size_t(zone - 1)] : Zone {};
             const QColor fill = z.libero ? LineupBarStyle::liberoPurple() : QColor(0xFF, 0xE0, 0xB2);
             // The server's zone is ringed in the serving green.
             const bool server = zone == 1 && serving_;

@@ -10,8 +10,8 @@ class LineupBarCourt : public QWidget {
     Q_OBJECT
 public:
     struct Zone {
-        QString number;       // shirt number, "?" for an id that names no match player
-        bool libero = false;  // a libero stands here
+        QString number; // shirt number, "?" for an id that names no match player
+        bool libero = false; // a libero stands here
     };
 
     explicit LineupBarCourt(QWidget* parent = nullptr);

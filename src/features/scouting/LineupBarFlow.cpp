@@ -2,7 +2,8 @@
 
 #include <QWidget>
 
-LineupBarFlow::LineupBarFlow(QWidget* parent, int spacing) : QLayout(parent)
+LineupBarFlow::LineupBarFlow(QWidget* parent, int spacing)
+    : QLayout(parent)
 {
     setSpacing(spacing);
     setContentsMargins(0, 0, 0, 0);

@@ -38,7 +38,7 @@ void rotateArrow(QPainter& p, bool clockwise)
     p.drawLine(end, end - tangent * 4.5 - normal * 3.5);
 }
 
-}  // namespace
+} // namespace
 
 void LineupBarIcons::paint(QPainter& p, const QRectF& box, LineupBarIcon icon, const QColor& color)
 {

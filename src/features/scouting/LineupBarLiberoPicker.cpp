@@ -12,8 +12,7 @@
 #include <QVBoxLayout>
 
 LineupBarLiberoPicker::LineupBarLiberoPicker(const QString& title, const QString& subtitle,
-                                             const std::vector<const Player*>& candidates, bool offerRemove,
-                                             QWidget* parent)
+    const std::vector<const Player*>& candidates, bool offerRemove, QWidget* parent)
     : LineupBarSheet(parent)
 {
     setObjectName(QStringLiteral("liberoPicker"));
@@ -34,9 +33,7 @@ LineupBarLiberoPicker::LineupBarLiberoPicker(const QString& title, const QString
     }
     for (const Player* player : candidates) {
         QPushButton* chip = LineupBarStyle::chip(LineupLabels::liberoChoiceChip(*player, t.scoutLibero()),
-                                                 player->isLibero() ? LineupBarStyle::Chip::libero
-                                                                    : LineupBarStyle::Chip::choice,
-                                                 holder);
+            player->isLibero() ? LineupBarStyle::Chip::libero : LineupBarStyle::Chip::choice, holder);
         chip->setCheckable(false);
         chip->setObjectName(QStringLiteral("liberoCandidate_%1").arg(player->id));
         const qint64 id = player->id;
@@ -60,10 +57,8 @@ LineupBarLiberoPicker::~LineupBarLiberoPicker()
     }
 }
 
-LineupBarLiberoPicker* LineupBarLiberoPicker::showSheet(QWidget* parent, const QString& title,
-                                                        const QString& subtitle,
-                                                        const std::vector<const Player*>& candidates,
-                                                        bool offerRemove, QObject* context, Answer onAnswer)
+LineupBarLiberoPicker* LineupBarLiberoPicker::showSheet(QWidget* parent, const QString& title, const QString& subtitle,
+    const std::vector<const Player*>& candidates, bool offerRemove, QObject* context, Answer onAnswer)
 {
     auto* sheet = new LineupBarLiberoPicker(title, subtitle, candidates, offerRemove, parent);
     sheet->context_ = context;

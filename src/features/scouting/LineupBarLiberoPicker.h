@@ -22,12 +22,11 @@ public:
 
     // `subtitle` is shown under the title when not empty.
     LineupBarLiberoPicker(const QString& title, const QString& subtitle, const std::vector<const Player*>& candidates,
-                          bool offerRemove, QWidget* parent);
+        bool offerRemove, QWidget* parent);
     ~LineupBarLiberoPicker() override;
 
     static LineupBarLiberoPicker* showSheet(QWidget* parent, const QString& title, const QString& subtitle,
-                                            const std::vector<const Player*>& candidates, bool offerRemove,
-                                            QObject* context, Answer onAnswer);
+        const std::vector<const Player*>& candidates, bool offerRemove, QObject* context, Answer onAnswer);
 
     QPushButton* chip(qint64 playerId) const;
     QPushButton* removeChip() const { return remove_; }

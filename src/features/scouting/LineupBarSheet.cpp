@@ -85,8 +85,7 @@ bool LineupBarSheet::event(QEvent* event)
 
 bool LineupBarSheet::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == parentWidget() && (event->type() == QEvent::Resize || event->type() == QEvent::Move)
-        && isVisible())
+    if (watched == parentWidget() && (event->type() == QEvent::Resize || event->type() == QEvent::Move) && isVisible())
         setGeometry(parentWidget()->geometry());
     return QDialog::eventFilter(watched, event);
 }
@@ -97,8 +96,8 @@ void LineupBarSheet::placePanel()
         return;
     const int width = std::min(this->width(), kMaxWidth);
     const QLayout* layout = scroll_->widget()->layout();
-    const int contentHeight =
-        layout->hasHeightForWidth() ? layout->totalHeightForWidth(width) : layout->totalSizeHint().height();
+    const int contentHeight
+        = layout->hasHeightForWidth() ? layout->totalHeightForWidth(width) : layout->totalSizeHint().height();
     const int chrome = 10 + 4 + 6 + (footerWidget_ ? footerWidget_->sizeHint().height() + 6 : 0);
     const int wanted = chrome + contentHeight + 2;
     const int height = std::clamp(wanted, std::min(120, this->height()), std::max(0, this->height() - 24));

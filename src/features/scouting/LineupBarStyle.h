@@ -19,10 +19,10 @@ public:
     static QColor muted() { return QColor(0x78, 0x90, 0x9C); }
 
     enum class Chip {
-        choice,  // white; dark with a white label while checked
-        libero,  // tinted purple
-        filter,  // white; purple tint with a check mark while checked (the covers sheet)
-        danger,  // red label (remove the libero)
+        choice, // white; dark with a white label while checked
+        libero, // tinted purple
+        filter, // white; purple tint with a check mark while checked (the covers sheet)
+        danger, // red label (remove the libero)
     };
     // A chip showing user data as plain text (a button never reads markup).
     static QPushButton* chip(const QString& text, Chip kind, QWidget* parent);

@@ -37,7 +37,9 @@ const QColor kLiberoTint(0xED, 0xE7, 0xF6);
 // has a dark border.
 class ZoneCell : public QAbstractButton {
 public:
-    ZoneCell(int zone, QWidget* parent) : QAbstractButton(parent), zone_(zone)
+    ZoneCell(int zone, QWidget* parent)
+        : QAbstractButton(parent)
+        , zone_(zone)
     {
         setObjectName(QStringLiteral("zoneCell_%1").arg(zone));
         setCursor(Qt::PointingHandCursor);
@@ -56,7 +58,7 @@ public:
         update();
     }
     bool isActive() const { return active_; }
-    QSize sizeHint() const override { return {120, 86}; }
+    QSize sizeHint() const override { return { 120, 86 }; }
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -67,7 +69,7 @@ protected:
         const bool filled = player_.has_value();
         p.setBrush(filled ? LineupBarStyle::accentOrange() : kEmptyZone);
         QPen border(active_ ? LineupBarStyle::ink() : (hasFocus() ? QColor(0x15, 0x65, 0xC0) : Qt::transparent),
-                    active_ ? 3 : 2);
+            active_ ? 3 : 2);
         p.setPen(border);
         p.drawRoundedRect(box, 12, 12);
 
@@ -82,8 +84,8 @@ protected:
             LineupBarIcons::paint(p, QRectF(box.right() - 22, box.top() + 6, 16, 16), LineupBarIcon::ball, ink);
 
         if (!filled) {
-            LineupBarIcons::paint(p, QRectF(box.center().x() - 14, box.center().y() - 14, 28, 28),
-                                  LineupBarIcon::plus, kEmptyZoneText);
+            LineupBarIcons::paint(
+                p, QRectF(box.center().x() - 14, box.center().y() - 14, 28, 28), LineupBarIcon::plus, kEmptyZoneText);
             return;
         }
         f.setPixelSize(28);
@@ -96,7 +98,7 @@ protected:
         p.setFont(f);
         const QRectF nameBox(box.left() + 6, numberBox.bottom() + 2, box.width() - 12, 18);
         p.drawText(nameBox, Qt::AlignHCenter | Qt::AlignVCenter,
-                   QFontMetrics(f).elidedText(player_->second, Qt::ElideRight, int(nameBox.width())));
+            QFontMetrics(f).elidedText(player_->second, Qt::ElideRight, int(nameBox.width())));
     }
     void focusInEvent(QFocusEvent* e) override
     {
@@ -118,14 +120,15 @@ private:
 // An on/off switch: a rounded track with a round knob.
 class SwitchButton : public QAbstractButton {
 public:
-    explicit SwitchButton(QWidget* parent) : QAbstractButton(parent)
+    explicit SwitchButton(QWidget* parent)
+        : QAbstractButton(parent)
     {
         setCheckable(true);
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::StrongFocus);
         setFixedSize(sizeHint());
     }
-    QSize sizeHint() const override { return {48, 28}; }
+    QSize sizeHint() const override { return { 48, 28 }; }
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -167,10 +170,12 @@ QToolButton* cornerButton(const QString& name, LineupBarIcon icon, QWidget* pare
     return b;
 }
 
-}  // namespace
+} // namespace
 
 LineupEditor::LineupEditor(const std::vector<Player>& players, int setNumber, const Lineup* existing, QWidget* parent)
-    : QWidget(parent), setNumber_(setNumber), draft_(existing)
+    : QWidget(parent)
+    , setNumber_(setNumber)
+    , draft_(existing)
 {
     setObjectName(QStringLiteral("lineupEditor"));
     // The roster without the actions: the editor needs names, numbers and roles.
@@ -192,7 +197,7 @@ LineupEditor::~LineupEditor()
 }
 
 LineupEditor* LineupEditor::open(QWidget* context, const Lineup* existing, const std::vector<Player>& players,
-                                 int setNumber, QObject* receiver, Answer onAnswer)
+    int setNumber, QObject* receiver, Answer onAnswer)
 {
     PageNavigator* navigator = PageNavigator::of(context);
     // Built under its final parent, so that it speaks the window's language from the start.
@@ -237,9 +242,10 @@ void LineupEditor::build()
     back_->setIconSize(QSize(22, 22));
     back_->setAutoRaise(true);
     back_->setCursor(Qt::PointingHandCursor);
-    back_->setStyleSheet(QStringLiteral("QToolButton { border: 2px solid transparent; border-radius: 8px; padding: 4px; }"
-                                        "QToolButton:hover { background: rgba(255,255,255,30); }"
-                                        "QToolButton:focus { border-color: #90CAF9; }"));
+    back_->setStyleSheet(
+        QStringLiteral("QToolButton { border: 2px solid transparent; border-radius: 8px; padding: 4px; }"
+                       "QToolButton:hover { background: rgba(255,255,255,30); }"
+                       "QToolButton:focus { border-color: #90CAF9; }"));
     connect(back_, &QToolButton::clicked, this, &LineupEditor::cancel);
     title_ = plainLabel(bar, QStringLiteral("color: white; font-size: 18px; font-weight: 700;"));
     title_->setObjectName(QStringLiteral("lineupEditorTitle"));
@@ -275,13 +281,14 @@ void LineupEditor::build()
     auto* courtColumn = new QVBoxLayout(court);
     courtColumn->setContentsMargins(12, 8, 12, 10);
     courtColumn->setSpacing(8);
-    netLabel_ = plainLabel(court, QStringLiteral("color: white; background: #263238; border-radius: 4px;"
-                                                 " font-size: 11px; font-weight: 700; letter-spacing: 3px; padding: 2px;"));
+    netLabel_ = plainLabel(court,
+        QStringLiteral("color: white; background: #263238; border-radius: 4px;"
+                       " font-size: 11px; font-weight: 700; letter-spacing: 3px; padding: 2px;"));
     netLabel_->setAlignment(Qt::AlignCenter);
     courtColumn->addWidget(netLabel_);
     auto* grid = new QGridLayout;
     grid->setSpacing(8);
-    const int layout[2][3] = {{4, 3, 2}, {5, 6, 1}};
+    const int layout[2][3] = { { 4, 3, 2 }, { 5, 6, 1 } };
     zoneCells_.resize(LineupDraft::kZones);
     for (int row = 0; row < 2; ++row) {
         for (int col = 0; col < 3; ++col) {
@@ -293,8 +300,9 @@ void LineupEditor::build()
         }
     }
     courtColumn->addLayout(grid);
-    benchLabel_ = plainLabel(court, QStringLiteral("color: #78909C; font-size: 11px; font-weight: 700;"
-                                                   " letter-spacing: 2px;"));
+    benchLabel_ = plainLabel(court,
+        QStringLiteral("color: #78909C; font-size: 11px; font-weight: 700;"
+                       " letter-spacing: 2px;"));
     benchLabel_->setAlignment(Qt::AlignCenter);
     courtColumn->addWidget(benchLabel_);
     column->addWidget(court);
@@ -374,7 +382,7 @@ void LineupEditor::build()
     auto* plus = new QLabel(add);
     plus->setPixmap(LineupBarIcons::pixmap(LineupBarIcon::plus, LineupBarStyle::liberoPurple(), 22));
     addLiberoText_ = plainLabel(add, QStringLiteral("color: #4527A0; font-size: 14px; font-weight: 700;"));
-    for (QLabel* l : {plus, addLiberoText_})
+    for (QLabel* l : { plus, addLiberoText_ })
         l->setAttribute(Qt::WA_TransparentForMouseEvents);
     addRow->addStretch(1);
     addRow->addWidget(plus);
@@ -388,21 +396,22 @@ void LineupEditor::build()
     cell->setObjectName(QStringLiteral("liberoCell"));
     cell->setCursor(Qt::PointingHandCursor);
     cell->setMinimumHeight(84);
-    cell->setStyleSheet(QStringLiteral(
-        "QPushButton#liberoCell { background: #7E57C2; border: 2px solid #7E57C2; border-radius: 12px; }"
-        "QPushButton#liberoCell:hover { background: #7048B6; }"
-        "QPushButton#liberoCell:focus { border-color: #1565C0; }"));
+    cell->setStyleSheet(
+        QStringLiteral("QPushButton#liberoCell { background: #7E57C2; border: 2px solid #7E57C2; border-radius: 12px; }"
+                       "QPushButton#liberoCell:hover { background: #7048B6; }"
+                       "QPushButton#liberoCell:focus { border-color: #1565C0; }"));
     auto* cellGrid = new QGridLayout(cell);
     cellGrid->setContentsMargins(12, 6, 6, 6);
     cellGrid->setHorizontalSpacing(8);
     cellGrid->setVerticalSpacing(0);
-    liberoCorner_ = plainLabel(cell, QStringLiteral("color: #D1C4E9; font-size: 11px; font-weight: 800;"
-                                                    " letter-spacing: 2px;"));
+    liberoCorner_ = plainLabel(cell,
+        QStringLiteral("color: #D1C4E9; font-size: 11px; font-weight: 800;"
+                       " letter-spacing: 2px;"));
     liberoName_ = plainLabel(cell, QStringLiteral("color: white; font-size: 18px; font-weight: 800;"));
     liberoName_->setObjectName(QStringLiteral("liberoName"));
     liberoCovers_ = plainLabel(cell, QStringLiteral("color: #EDE7F6; font-size: 13px; font-weight: 600;"));
     liberoCovers_->setObjectName(QStringLiteral("liberoCovers"));
-    for (QLabel* l : {liberoCorner_, liberoName_, liberoCovers_})
+    for (QLabel* l : { liberoCorner_, liberoName_, liberoCovers_ })
         l->setAttribute(Qt::WA_TransparentForMouseEvents);
     liberoRemove_ = cornerButton(QStringLiteral("liberoRemoveButton"), LineupBarIcon::close, cell);
     liberoSwap_ = cornerButton(QStringLiteral("liberoSwapButton"), LineupBarIcon::swap, cell);
@@ -488,7 +497,7 @@ void LineupEditor::refresh()
         const auto id = draft_.zone(zone);
         const Player* p = id ? playerById(*id) : nullptr;
         auto* cell = static_cast<ZoneCell*>(zoneCells_[size_t(zone - 1)]);
-        cell->setContent(p ? std::optional(std::pair{p->number, p->name}) : std::nullopt, zone == active);
+        cell->setContent(p ? std::optional(std::pair { p->number, p->name }) : std::nullopt, zone == active);
     }
 
     // The setter section, only while the six are complete.
@@ -527,8 +536,8 @@ void LineupEditor::refresh()
             numbers << (p ? QString::number(p->number) : QString());
         }
         liberoCovers_->setVisible(!draft_.covers().empty());
-        liberoCovers_->setText(draft_.covers().empty() ? QString()
-                                                       : t.scoutCoversFor(numbers.join(QStringLiteral(", "))));
+        liberoCovers_->setText(
+            draft_.covers().empty() ? QString() : t.scoutCoversFor(numbers.join(QStringLiteral(", "))));
         liberoRemove_->setToolTip(t.scoutRemoveLibero());
         liberoRemove_->setAccessibleName(t.scoutRemoveLibero());
         liberoSwap_->setToolTip(t.scoutChangeLiberoTitle());
@@ -593,13 +602,13 @@ void LineupEditor::pickLibero(std::optional<int> replaceIndex)
     }
     QPointer<LineupEditor> self(this);
     LineupBarLiberoPicker::showSheet(this, t.scoutPickLiberoTitle(), QString(), candidates, false, this,
-                                     [self, replaceIndex](const std::optional<qint64>& id) {
-                                         if (!self || !id)
-                                             return;
-                                         const int position = self->draft_.placeLibero(*id, replaceIndex);
-                                         self->refresh();
-                                         self->editCovers(position);
-                                     });
+        [self, replaceIndex](const std::optional<qint64>& id) {
+            if (!self || !id)
+                return;
+            const int position = self->draft_.placeLibero(*id, replaceIndex);
+            self->refresh();
+            self->editCovers(position);
+        });
 }
 
 void LineupEditor::editCovers(int index)
@@ -612,12 +621,12 @@ void LineupEditor::editCovers(int index)
             offered.push_back(p);
     QPointer<LineupEditor> self(this);
     LiberoCoversSheet::showSheet(this, draft_.covers(), playerLabel(draft_.liberoIds()[size_t(index)]), offered, this,
-                                 [self](const std::optional<std::vector<qint64>>& covers) {
-                                     if (!self || !covers)
-                                         return;
-                                     self->draft_.setCovers(*covers);
-                                     self->refresh();
-                                 });
+        [self](const std::optional<std::vector<qint64>>& covers) {
+            if (!self || !covers)
+                return;
+            self->draft_.setCovers(*covers);
+            self->refresh();
+        });
 }
 
 void LineupEditor::save()

@@ -34,7 +34,7 @@ public:
     // its own without one) and hands its answer to `onAnswer` unless `receiver` is
     // gone by then. The page closes itself once answered.
     static LineupEditor* open(QWidget* context, const Lineup* existing, const std::vector<Player>& players,
-                              int setNumber, QObject* receiver, Answer onAnswer);
+        int setNumber, QObject* receiver, Answer onAnswer);
 
     const LineupDraft& draft() const { return draft_; }
 
@@ -71,9 +71,9 @@ private:
     void finish(const std::optional<Lineup>& lineup);
     void deliver(const std::optional<Lineup>& lineup);
     const Player* playerById(qint64 id) const;
-    QString playerLabel(qint64 id) const;  // "7 Rossi", or the word for the libero
+    QString playerLabel(qint64 id) const; // "7 Rossi", or the word for the libero
 
-    std::vector<Player> players_;  // the match's roster, without actions
+    std::vector<Player> players_; // the match's roster, without actions
     int setNumber_;
     LineupDraft draft_;
     bool finished_ = false;

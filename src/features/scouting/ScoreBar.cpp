@@ -27,14 +27,15 @@
 namespace {
 
 constexpr int kMaxContentWidth = 560;
-constexpr std::chrono::milliseconds kNoManualPointDuration{3000};
-constexpr std::chrono::milliseconds kPointRemovedDuration{2000};
+constexpr std::chrono::milliseconds kNoManualPointDuration { 3000 };
+constexpr std::chrono::milliseconds kPointRemovedDuration { 2000 };
 
 // A round "+" that records a point when tapped and asks to remove one when held
 // down (or on a right click, or the context-menu key). A hold never counts as a tap.
 class PlusButton : public QPushButton {
 public:
-    PlusButton(QWidget* parent, std::chrono::milliseconds hold) : QPushButton(parent)
+    PlusButton(QWidget* parent, std::chrono::milliseconds hold)
+        : QPushButton(parent)
     {
         timer_.setSingleShot(true);
         timer_.setInterval(hold);
@@ -61,7 +62,7 @@ protected:
         p.drawEllipse(circle);
         const qreal icon = circle.width() / 2;
         LineupBarIcons::paint(p, QRectF(circle.center() - QPointF(icon / 2, icon / 2), QSizeF(icon, icon)),
-                              LineupBarIcon::plus, Qt::white);
+            LineupBarIcon::plus, Qt::white);
     }
     void mousePressEvent(QMouseEvent* event) override
     {
@@ -102,9 +103,11 @@ ScoutingNotice plainNotice(const QString& text, bool bold, std::chrono::millisec
     return notice;
 }
 
-}  // namespace
+} // namespace
 
-ScoreBar::ScoreBar(Match& match, QWidget* parent) : QFrame(parent), match_(match)
+ScoreBar::ScoreBar(Match& match, QWidget* parent)
+    : QFrame(parent)
+    , match_(match)
 {
     setObjectName(QStringLiteral("scoreBar"));
     setStyleSheet(QStringLiteral(
@@ -207,7 +210,7 @@ void ScoreBar::setLongPressDuration(std::chrono::milliseconds duration)
 
 bool ScoreBar::leftIsUs() const
 {
-    return ScoreBarSides::of(match_, SetScore{}).left.forUs;
+    return ScoreBarSides::of(match_, SetScore {}).left.forUs;
 }
 
 void ScoreBar::refresh()
@@ -219,7 +222,7 @@ void ScoreBar::refresh()
         show();
     const AppLocalizations& t = AppLocale::textsOf(this);
     const ScoreBarSides sides = ScoreBarSides::of(match_, currentSet_);
-    for (const bool left : {true, false}) {
+    for (const bool left : { true, false }) {
         const ScoreHalf& half = left ? sides.left : sides.right;
         captionLabel(left)->setText(ScoutingTexts::sideLabel(t, match_, half.forUs));
         valueLabel(left)->setText(QString::number(half.value));
@@ -244,8 +247,8 @@ void ScoreBar::addPoint(bool forUs)
     notices_->clear();
     const AppLocalizations& t = AppLocale::textsOf(this);
     if (result == WriteResult::saved) {
-        const ScoutingNotice notice =
-            ScoutingNotice::pointAdded(t.scoutPointAdded(ScoutingTexts::sideLabel(t, match_, forUs), set));
+        const ScoutingNotice notice
+            = ScoutingNotice::pointAdded(t.scoutPointAdded(ScoutingTexts::sideLabel(t, match_, forUs), set));
         if (undo_)
             notices_->show(notice, t.scoutUndo(), undo_);
         else
@@ -269,11 +272,12 @@ void ScoreBar::confirmRemovePoint(bool forUs)
     QPointer<ScoreBar> self(this);
     dialog->addButton(ScoutingTexts::capitals(t, t.commonNo()), AlertDialog::ButtonStyle::text, {})
         ->setObjectName(QStringLiteral("removePointNo"));
-    dialog->addButton(ScoutingTexts::capitals(t, t.scoutRemovePointConfirm()), AlertDialog::ButtonStyle::filled,
-                      [self, forUs] {
-                          if (self)
-                              self->removePoint(forUs);
-                      })
+    dialog
+        ->addButton(ScoutingTexts::capitals(t, t.scoutRemovePointConfirm()), AlertDialog::ButtonStyle::filled,
+            [self, forUs] {
+                if (self)
+                    self->removePoint(forUs);
+            })
         ->setObjectName(QStringLiteral("removePointYes"));
     dialog_ = dialog;
     dialog->open();
@@ -320,34 +324,35 @@ void ScoreBar::askSetEnd(int setNumber)
     const SetScore score = derivedSetScore(match_, setNumber);
     if (dialog_)
         dialog_->close();
-    auto* dialog = new AlertDialog(t.scoutSetDoneTitle(), t.scoutSetDoneBody(setNumber, score.us, score.them),
-                                   window());
+    auto* dialog
+        = new AlertDialog(t.scoutSetDoneTitle(), t.scoutSetDoneBody(setNumber, score.us, score.them), window());
     dialog->setObjectName(QStringLiteral("setDoneDialog"));
     dialog->addButton(t.scoutSetDoneNo(), AlertDialog::ButtonStyle::text, {})
         ->setObjectName(QStringLiteral("setDoneNo"));
     QPointer<ScoreBar> self(this);
-    dialog->addButton(t.scoutSetDoneYes(), AlertDialog::ButtonStyle::filled,
-                      [self, setNumber] {
-                          if (!self)
-                              return;
-                          self->closeSet(setNumber, [self, setNumber] {
-                              if (!self)
-                                  return;
-                              const SetClosing::After after = SetClosing::afterClosing(self->match_, setNumber);
-                              const AppLocalizations& t = AppLocale::textsOf(self);
-                              switch (after.next) {
-                              case SetClosing::Next::matchOver:
-                                  self->notices_->info(t.scoutMatchOver(after.wins.ours, after.wins.theirs));
-                                  break;
-                              case SetClosing::Next::nextSet:
-                                  self->setCurrentSet(setNumber + 1);
-                                  Q_EMIT self->currentSetRequested(setNumber + 1);
-                                  break;
-                              case SetClosing::Next::stay:
-                                  break;
-                              }
-                          });
-                      })
+    dialog
+        ->addButton(t.scoutSetDoneYes(), AlertDialog::ButtonStyle::filled,
+            [self, setNumber] {
+                if (!self)
+                    return;
+                self->closeSet(setNumber, [self, setNumber] {
+                    if (!self)
+                        return;
+                    const SetClosing::After after = SetClosing::afterClosing(self->match_, setNumber);
+                    const AppLocalizations& t = AppLocale::textsOf(self);
+                    switch (after.next) {
+                    case SetClosing::Next::matchOver:
+                        self->notices_->info(t.scoutMatchOver(after.wins.ours, after.wins.theirs));
+                        break;
+                    case SetClosing::Next::nextSet:
+                        self->setCurrentSet(setNumber + 1);
+                        Q_EMIT self->currentSetRequested(setNumber + 1);
+                        break;
+                    case SetClosing::Next::stay:
+                        break;
+                    }
+                });
+            })
         ->setObjectName(QStringLiteral("setDoneYes"));
     dialog_ = dialog;
     dialog->open();
@@ -368,14 +373,14 @@ void ScoreBar::closeSet(int setNumber, std::function<void()> done)
     const QString notes = stored->notes.value_or(QString());
     QPointer<ScoreBar> self(this);
     SetNotesSheet::showSheet(this, setNumber, SetClosing::scoreText(match_, setNumber), notes, this,
-                             [self, setNumber, done](const std::optional<QString>& typed) {
-                                 if (typed && self && SetClosing::setNotes(self->match_, setNumber, *typed)) {
-                                     Q_EMIT self->matchChanged();
-                                     self->saveAndReport();
-                                 }
-                                 if (done)
-                                     done();
-                             });
+        [self, setNumber, done](const std::optional<QString>& typed) {
+            if (typed && self && SetClosing::setNotes(self->match_, setNumber, *typed)) {
+                Q_EMIT self->matchChanged();
+                self->saveAndReport();
+            }
+            if (done)
+                done();
+        });
 }
 
 void ScoreBar::closeSetOnLeave(int setNumber)

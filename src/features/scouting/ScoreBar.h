@@ -34,7 +34,7 @@ struct Match;
 class ScoreBar : public QFrame {
     Q_OBJECT
 public:
-    static constexpr std::chrono::milliseconds kLongPress{500};
+    static constexpr std::chrono::milliseconds kLongPress { 500 };
 
     explicit ScoreBar(Match& match, QWidget* parent = nullptr);
 

@@ -67,7 +67,7 @@ SetNotesSheet::~SetNotesSheet()
 }
 
 SetNotesSheet* SetNotesSheet::showSheet(QWidget* parent, int setNumber, const QString& scoreText,
-                                        const QString& initialNotes, QObject* context, Answer onAnswer)
+    const QString& initialNotes, QObject* context, Answer onAnswer)
 {
     auto* sheet = new SetNotesSheet(setNumber, scoreText, initialNotes, parent);
     sheet->context_ = context;

@@ -23,7 +23,7 @@ public:
     // Opens the sheet over `parent`'s window and hands its answer to `onAnswer`
     // unless `context` is gone by then.
     static SetNotesSheet* showSheet(QWidget* parent, int setNumber, const QString& scoreText,
-                                    const QString& initialNotes, QObject* context, Answer onAnswer);
+        const QString& initialNotes, QObject* context, Answer onAnswer);
 
     QPlainTextEdit* notesField() const { return field_; }
     QPushButton* skipButton() const { return skip_; }

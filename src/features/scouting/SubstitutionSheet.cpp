@@ -14,8 +14,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-SubstitutionSheet::SubstitutionSheet(const std::vector<const Player*>& onCourt,
-                                     const std::vector<const Player*>& bench, QWidget* parent)
+SubstitutionSheet::SubstitutionSheet(
+    const std::vector<const Player*>& onCourt, const std::vector<const Player*>& bench, QWidget* parent)
     : LineupBarSheet(parent)
 {
     setObjectName(QStringLiteral("substitutionSheet"));
@@ -23,7 +23,7 @@ SubstitutionSheet::SubstitutionSheet(const std::vector<const Player*>& onCourt,
     column()->addWidget(LineupBarStyle::sheetTitle(t.scoutSubTitle(), this));
 
     auto group = [this](const QString& title, const std::vector<const Player*>& players, const QString& prefix,
-                        std::vector<std::pair<qint64, QPushButton*>>& chips, std::optional<qint64>& chosen) {
+                     std::vector<std::pair<qint64, QPushButton*>>& chips, std::optional<qint64>& chosen) {
         column()->addSpacing(4);
         column()->addWidget(LineupBarStyle::groupTitle(title, this));
         auto* holder = new QWidget(this);
@@ -55,7 +55,7 @@ SubstitutionSheet::SubstitutionSheet(const std::vector<const Player*>& onCourt,
     connect(cancel_, &QPushButton::clicked, this, [this] { answer(std::nullopt); });
     connect(confirm_, &QPushButton::clicked, this, [this] {
         if (out_ && in_)
-            answer(Choice{*in_, *out_});
+            answer(Choice { *in_, *out_ });
     });
     refresh();
 }
@@ -71,8 +71,7 @@ SubstitutionSheet::~SubstitutionSheet()
 }
 
 SubstitutionSheet* SubstitutionSheet::showSheet(QWidget* parent, const std::vector<const Player*>& onCourt,
-                                                const std::vector<const Player*>& bench, QObject* context,
-                                                Answer onAnswer)
+    const std::vector<const Player*>& bench, QObject* context, Answer onAnswer)
 {
     auto* sheet = new SubstitutionSheet(onCourt, bench, parent);
     sheet->context_ = context;

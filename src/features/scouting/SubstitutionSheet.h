@@ -17,17 +17,17 @@ class SubstitutionSheet : public LineupBarSheet {
     Q_OBJECT
 public:
     struct Choice {
-        qint64 inn = 0;  // coming on (from the bench)
-        qint64 out = 0;  // going off (from the court)
+        qint64 inn = 0; // coming on (from the bench)
+        qint64 out = 0; // going off (from the court)
     };
     using Answer = std::function<void(const std::optional<Choice>&)>;
 
-    SubstitutionSheet(const std::vector<const Player*>& onCourt, const std::vector<const Player*>& bench,
-                      QWidget* parent);
+    SubstitutionSheet(
+        const std::vector<const Player*>& onCourt, const std::vector<const Player*>& bench, QWidget* parent);
     ~SubstitutionSheet() override;
 
     static SubstitutionSheet* showSheet(QWidget* parent, const std::vector<const Player*>& onCourt,
-                                        const std::vector<const Player*>& bench, QObject* context, Answer onAnswer);
+        const std::vector<const Player*>& bench, QObject* context, Answer onAnswer);
 
     QPushButton* outChip(qint64 playerId) const;
     QPushButton* inChip(qint64 playerId) const;

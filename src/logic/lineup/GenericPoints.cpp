@@ -4,7 +4,7 @@
 
 GenericEvent GenericPoints::add(Match& match, int setNumber, bool forUs, const DateTime& now)
 {
-    GenericEvent event{forUs ? GenericKind::ourPoint : GenericKind::oppPoint, now, setNumber, std::nullopt};
+    GenericEvent event { forUs ? GenericKind::ourPoint : GenericKind::oppPoint, now, setNumber, std::nullopt };
     match.genericEvents.push_back(event);
     return event;
 }

@@ -35,12 +35,12 @@ std::vector<const Player*> LiberoChange::coverChoices(const Match& match, const 
 
 std::vector<qint64> LiberoChange::initialCovers(const Lineup& lineup)
 {
-    return lineup.liberos.empty() ? std::vector<qint64>{} : lineup.liberos.front().covers;
+    return lineup.liberos.empty() ? std::vector<qint64> {} : lineup.liberos.front().covers;
 }
 
 void LiberoChange::apply(Lineup& lineup, qint64 liberoId, std::vector<qint64> covers)
 {
-    lineup.liberos = {LiberoSlot{liberoId, std::move(covers)}};
+    lineup.liberos = { LiberoSlot { liberoId, std::move(covers) } };
 }
 
 void LiberoChange::remove(Lineup& lineup)

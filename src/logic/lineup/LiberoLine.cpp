@@ -14,8 +14,7 @@ std::optional<LiberoLine> LiberoLine::of(const Match& match, int setNumber)
     LiberoLine line;
     line.liberoId = court.lineup->liberos.front().id;
     line.libero = match.playerById(line.liberoId);
-    line.onCourt = std::any_of(court.lineup->liberos.begin(), court.lineup->liberos.end(), [&](const LiberoSlot& slot) {
-        return std::find(zones.begin(), zones.end(), slot.id) != zones.end();
-    });
+    line.onCourt = std::any_of(court.lineup->liberos.begin(), court.lineup->liberos.end(),
+        [&](const LiberoSlot& slot) { return std::find(zones.begin(), zones.end(), slot.id) != zones.end(); });
     return line;
 }

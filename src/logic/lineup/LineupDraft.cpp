@@ -81,8 +81,8 @@ bool LineupDraft::assign(qint64 playerId)
 
 void LineupDraft::pruneStaleCovers()
 {
-    covers_.erase(std::remove_if(covers_.begin(), covers_.end(), [this](qint64 id) { return !inZone(id); }),
-                  covers_.end());
+    covers_.erase(
+        std::remove_if(covers_.begin(), covers_.end(), [this](qint64 id) { return !inZone(id); }), covers_.end());
 }
 
 std::vector<const Player*> LineupDraft::available(const std::vector<Player>& players) const
@@ -96,8 +96,8 @@ std::vector<const Player*> LineupDraft::available(const std::vector<Player>& pla
     return out;
 }
 
-std::vector<const Player*> LineupDraft::liberoCandidates(const std::vector<Player>& players,
-                                                         std::optional<int> replaceIndex) const
+std::vector<const Player*> LineupDraft::liberoCandidates(
+    const std::vector<Player>& players, std::optional<int> replaceIndex) const
 {
     std::vector<const Player*> out;
     for (const Player& player : players) {
@@ -139,7 +139,7 @@ std::optional<Lineup> LineupDraft::build(int setNumber) const
         lineup.start.push_back(*id);
     lineup.firstServe = weServe_;
     if (!liberoIds_.empty())
-        lineup.liberos = {LiberoSlot{liberoIds_.front(), covers_}};
+        lineup.liberos = { LiberoSlot { liberoIds_.front(), covers_ } };
     lineup.setterId = setterId_;
     return lineup;
 }

@@ -51,8 +51,8 @@ public:
     // The players who may become the libero: in no zone and, when adding one, not
     // already a libero (the libero being replaced is a candidate). Liberos by role
     // first, then by shirt number.
-    std::vector<const Player*> liberoCandidates(const std::vector<Player>& players,
-                                                std::optional<int> replaceIndex = std::nullopt) const;
+    std::vector<const Player*> liberoCandidates(
+        const std::vector<Player>& players, std::optional<int> replaceIndex = std::nullopt) const;
     // Appends the libero, or puts it at `replaceIndex`; the covers stay. Returns its position.
     int placeLibero(qint64 playerId, std::optional<int> replaceIndex = std::nullopt);
     // Removes the first libero and its covers.

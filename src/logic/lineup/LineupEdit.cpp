@@ -18,6 +18,6 @@ void LineupEdit::store(Match& match, Lineup lineup)
     const int set = lineup.setId;
     auto& lineups = match.lineups;
     lineups.erase(std::remove_if(lineups.begin(), lineups.end(), [set](const Lineup& l) { return l.setId == set; }),
-                  lineups.end());
+        lineups.end());
     lineups.push_back(std::move(lineup));
 }

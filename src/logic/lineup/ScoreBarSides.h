@@ -6,7 +6,7 @@ struct Match;
 
 // One half of the score bar: the score it shows and whose points its "+" records.
 struct ScoreHalf {
-    bool forUs = true;  // the half records for the user's team
+    bool forUs = true; // the half records for the user's team
     int value = 0;
 
     bool operator==(const ScoreHalf&) const = default;

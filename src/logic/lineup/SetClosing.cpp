@@ -26,7 +26,7 @@ std::optional<std::pair<int, int>> SetClosing::scoreToStore(const Match& match, 
     if (score.us + score.them <= 0)
         return std::nullopt;
     const auto stored = match.storedScoreFromMySide(score.us, score.them);
-    if (stored == std::pair{set->ourScore, set->opponentScore})
+    if (stored == std::pair { set->ourScore, set->opponentScore })
         return std::nullopt;
     return stored;
 }

@@ -34,13 +34,13 @@ public:
     static bool setNotes(Match& match, int setNumber, const QString& typed);
 
     enum class Next {
-        matchOver,  // an official match with three set wins for one side: stay on the set
-        nextSet,    // move on to setNumber + 1
-        stay,       // the fifth set of an official match without a winner
+        matchOver, // an official match with three set wins for one side: stay on the set
+        nextSet, // move on to setNumber + 1
+        stay, // the fifth set of an official match without a winner
     };
     struct After {
         Next next = Next::stay;
-        SetWins wins;  // from the stored scores, the user's team first
+        SetWins wins; // from the stored scores, the user's team first
     };
     // Where the scout goes once the set was closed through the set-end question.
     static After afterClosing(const Match& match, int setNumber);

@@ -19,8 +19,8 @@ Substitutions::Choices Substitutions::choicesOf(const Match& match, int setNumbe
     const std::vector<qint64> six = lineup.onCourt();
     for (const Player& player : match.players) {
         const bool onCourt = std::find(six.begin(), six.end(), player.id) != six.end();
-        const bool libero = std::any_of(lineup.liberos.begin(), lineup.liberos.end(),
-                                        [&](const LiberoSlot& slot) { return slot.id == player.id; });
+        const bool libero = std::any_of(
+            lineup.liberos.begin(), lineup.liberos.end(), [&](const LiberoSlot& slot) { return slot.id == player.id; });
         if (!onCourt && !libero)
             choices.bench.push_back(&player);
     }

@@ -24,9 +24,9 @@ public:
 
     struct Outcome {
         bool recorded = false;
-        qint64 out = 0;  // the rotation player who went off (the covered one when a libero was named)
-        int at = 0;      // rallies already played in the set
-        int count = 0;   // substitutions of the set's lineup after this one
+        qint64 out = 0; // the rotation player who went off (the covered one when a libero was named)
+        int at = 0; // rallies already played in the set
+        int count = 0; // substitutions of the set's lineup after this one
     };
     // Records `in` for `out` after the rallies played so far. A libero standing in
     // a zone names the player it replaced there. Nothing is recorded when the set

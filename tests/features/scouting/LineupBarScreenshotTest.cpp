@@ -26,7 +26,7 @@ protected:
             QCoreApplication::removeTranslator(translator_.get());
         translator_ = std::make_unique<QTranslator>();
         if (translator_->load(QLocale(code), QStringLiteral("qtbase"), QStringLiteral("_"),
-                              QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+                QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
             QCoreApplication::installTranslator(translator_.get());
     }
 
@@ -55,8 +55,8 @@ protected:
         match.myTeamIsHome = false;
         match.players[0].name = QStringLiteral("Giulia Bianchi-Castellani");
         match.players[8].name = QStringLiteral("Sara Libero");
-        builder.lineup(2, true, 1).liberos = {LiberoSlot{9, {6}}};
-        match.lineupOfSet(2)->subs = {{3, 7, 5}};
+        builder.lineup(2, true, 1).liberos = { LiberoSlot { 9, { 6 } } };
+        match.lineupOfSet(2)->subs = { { 3, 7, 5 } };
         builder.won(2, 21);
         builder.lost(2, 19);
     }
@@ -66,7 +66,7 @@ protected:
 
 TEST_F(LineupBarScreenshotTest, BarsAndSheetsInTwoLanguages)
 {
-    for (const QString language : {QStringLiteral("en"), QStringLiteral("it")}) {
+    for (const QString language : { QStringLiteral("en"), QStringLiteral("it") }) {
         match = Match(ScoutingMatchBuilder().match);
         match.liveScouting = true;
         prepareMatch();
@@ -95,7 +95,7 @@ TEST_F(LineupBarScreenshotTest, BarsAndSheetsInTwoLanguages)
         answer(lineupBar->openDialog(), "rotateCancel");
 
         for (int i = 0; i < 4; ++i)
-            QTest::mouseClick(scoreBar->plusButton(false), Qt::LeftButton);  // our "+" (away)
+            QTest::mouseClick(scoreBar->plusButton(false), Qt::LeftButton); // our "+" (away)
         uitest::processEvents();
         shoot(QStringLiteral("dialog-set-end-") + language, scoreBar->openDialog());
         answer(scoreBar->openDialog(), "setDoneYes");
@@ -113,10 +113,9 @@ TEST_F(LineupBarScreenshotTest, BarsAndSheetsInTwoLanguages)
 
 TEST_F(LineupBarScreenshotTest, IconsLarge)
 {
-    const std::vector<LineupBarIcon> icons = {LineupBarIcon::court,  LineupBarIcon::ball,          LineupBarIcon::swap,
-                                              LineupBarIcon::rotateBack, LineupBarIcon::rotateForward,
-                                              LineupBarIcon::shield, LineupBarIcon::chevron,       LineupBarIcon::plus,
-                                              LineupBarIcon::close};
+    const std::vector<LineupBarIcon> icons = { LineupBarIcon::court, LineupBarIcon::ball, LineupBarIcon::swap,
+        LineupBarIcon::rotateBack, LineupBarIcon::rotateForward, LineupBarIcon::shield, LineupBarIcon::chevron,
+        LineupBarIcon::plus, LineupBarIcon::close };
     QImage image(int(icons.size()) * 80, 80, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::white);
     QPainter p(&image);
@@ -126,4 +125,4 @@ TEST_F(LineupBarScreenshotTest, IconsLarge)
     EXPECT_TRUE(image.save(uitest::screenshotDir() + QStringLiteral("/icons.png"), "PNG"));
 }
 
-}  // namespace
+} // namespace

@@ -14,11 +14,7 @@ QString fullText(const QWidget* root, const char* name)
 
 class LineupBarFlowTest : public LineupBarTest {
 protected:
-    template <class W>
-    W* find(const char* name) const
-    {
-        return lineupBar->findChild<W*>(QString::fromLatin1(name));
-    }
+    template <class W> W* find(const char* name) const { return lineupBar->findChild<W*>(QString::fromLatin1(name)); }
     QString serveText() const { return fullText(lineupBar, "lineupServeText"); }
     QString liberoText() const { return fullText(lineupBar, "lineupLiberoText"); }
     QString zoneNumber(int zone) const
@@ -44,7 +40,7 @@ TEST_F(LineupBarFlowTest, AnInvitationWithoutLineupThenTheRowsOfTheSet)
     EXPECT_TRUE(find<QWidget>("lineupInvite")->isVisible());
     EXPECT_FALSE(find<QWidget>("lineupCard")->isVisible());
     EXPECT_EQ(find<QLabel>("lineupInviteText")->text(),
-              QStringLiteral("Put the six on court: faster selection and stats by rotation and by position."));
+        QStringLiteral("Put the six on court: faster selection and stats by rotation and by position."));
 
     builder.lineup(1);
     lineupBar->refresh();
@@ -61,7 +57,7 @@ TEST_F(LineupBarFlowTest, AnInvitationWithoutLineupThenTheRowsOfTheSet)
 
     plus(false);
     EXPECT_EQ(serveText(), QStringLiteral("Receiving (they serve)"));
-    match.lineupOfSet(1)->start[1] = 99;  // the next server is no player of the match
+    match.lineupOfSet(1)->start[1] = 99; // the next server is no player of the match
     plus(true);
     EXPECT_EQ(serveText(), QStringLiteral("Serving: us"));
     EXPECT_EQ(zoneNumber(1), QStringLiteral("?"));
@@ -111,14 +107,14 @@ TEST_F(LineupBarFlowTest, ASubstitutionAfterTheRalliesPlayed)
     click(find<QPushButton>("lineupSubButton"));
     SubstitutionSheet* sheet = shown<SubstitutionSheet>();
     ASSERT_NE(sheet, nullptr);
-    for (qint64 id : {1, 2, 3, 4, 5, 6})
+    for (qint64 id : { 1, 2, 3, 4, 5, 6 })
         EXPECT_NE(sheet->outChip(id), nullptr) << id;
     EXPECT_NE(sheet->inChip(9), nullptr) << "no libero slot in this lineup: 9 is a bench player";
     EXPECT_NE(sheet->inChip(7), nullptr);
     EXPECT_EQ(sheet->outChip(5)->text(), QStringLiteral("11  Player 5"));
     EXPECT_FALSE(sheet->confirmButton()->isEnabled());
     click(sheet->outChip(5));
-    click(sheet->outChip(5));  // tapping the chosen chip keeps it chosen
+    click(sheet->outChip(5)); // tapping the chosen chip keeps it chosen
     EXPECT_TRUE(sheet->outChip(5)->isChecked());
     EXPECT_FALSE(sheet->confirmButton()->isEnabled());
     click(sheet->inChip(8));
@@ -127,7 +123,7 @@ TEST_F(LineupBarFlowTest, ASubstitutionAfterTheRalliesPlayed)
     click(sheet->confirmButton());
 
     ASSERT_EQ(match.lineupOfSet(1)->subs.size(), 1u);
-    EXPECT_EQ(match.lineupOfSet(1)->subs[0], (SubEvent{5, 7, 17}));
+    EXPECT_EQ(match.lineupOfSet(1)->subs[0], (SubEvent { 5, 7, 17 }));
     EXPECT_EQ(stored().lineupOfSet(1)->subs.size(), 1u);
     EXPECT_EQ(noticeText(), QStringLiteral("Sub: 11 out, 15 in · sub 1 of the set"));
     EXPECT_EQ(find<QPushButton>("lineupSubButton")->text(), QStringLiteral("Sub · 1"));
@@ -141,7 +137,7 @@ TEST_F(LineupBarFlowTest, ASubstitutionAfterTheRalliesPlayed)
 
 TEST_F(LineupBarFlowTest, TheLiberosPlayerIsOfferedInsteadOfTheLibero)
 {
-    builder.lineup(1, true, 1).liberos = {LiberoSlot{9, {6}}};
+    builder.lineup(1, true, 1).liberos = { LiberoSlot { 9, { 6 } } };
     open();
     ASSERT_EQ(zoneNumber(5), QStringLiteral("19")) << "the libero stands in for 6";
     click(find<QPushButton>("lineupSubButton"));
@@ -153,14 +149,14 @@ TEST_F(LineupBarFlowTest, TheLiberosPlayerIsOfferedInsteadOfTheLibero)
     click(sheet->outChip(6));
     click(sheet->inChip(8));
     click(sheet->confirmButton());
-    EXPECT_EQ(match.lineupOfSet(1)->subs, (std::vector<SubEvent>{{6, 8, 0}}));
+    EXPECT_EQ(match.lineupOfSet(1)->subs, (std::vector<SubEvent> { { 6, 8, 0 } }));
     EXPECT_EQ(noticeText(), QStringLiteral("Sub: 13 out, 17 in · sub 1 of the set"));
     EXPECT_EQ(zoneNumber(5), QStringLiteral("19")) << "the libero now covers the substitute";
 
     // A bench of liberos and players on court only: nothing to open.
-    match.lineupOfSet(1)->liberos = {LiberoSlot{9, {6}}, LiberoSlot{7, {}}};
+    match.lineupOfSet(1)->liberos = { LiberoSlot { 9, { 6 } }, LiberoSlot { 7, {} } };
     match.lineupOfSet(1)->subs.clear();
-    match.players.erase(match.players.begin() + 7);  // player 8
+    match.players.erase(match.players.begin() + 7); // player 8
     lineupBar->refresh();
     click(find<QPushButton>("lineupSubButton"));
     EXPECT_EQ(shown<SubstitutionSheet>(), nullptr);
@@ -169,7 +165,7 @@ TEST_F(LineupBarFlowTest, TheLiberosPlayerIsOfferedInsteadOfTheLibero)
 
 TEST_F(LineupBarFlowTest, TheLiberoMovesBetweenCourtAndBenchThroughTheRotations)
 {
-    builder.lineup(1, true, 1).liberos = {LiberoSlot{9, {6}}};
+    builder.lineup(1, true, 1).liberos = { LiberoSlot { 9, { 6 } } };
     open();
     const QString onCourt = QStringLiteral("Libero on court: 19 Player 9");
     const QString bench = QStringLiteral("Libero on the bench: 19 Player 9");
@@ -177,7 +173,7 @@ TEST_F(LineupBarFlowTest, TheLiberoMovesBetweenCourtAndBenchThroughTheRotations)
     EXPECT_EQ(zoneNumber(5), QStringLiteral("19"));
     plus(false);
     EXPECT_EQ(liberoText(), onCourt) << "receiving, 6 still in zone 5";
-    plus(true);  // side-out: 6 moves to zone 4
+    plus(true); // side-out: 6 moves to zone 4
     EXPECT_EQ(liberoText(), bench);
     EXPECT_EQ(zoneNumber(4), QStringLiteral("13"));
     rotate("lineupRotateBack");
@@ -196,8 +192,8 @@ TEST_F(LineupBarFlowTest, TheLiberoMovesBetweenCourtAndBenchThroughTheRotations)
 
 TEST_F(LineupBarFlowTest, ChangingRemovingAndKeepingTheLibero)
 {
-    builder.lineup(1).liberos = {LiberoSlot{9, {3, 6}}};
-    match.lineupOfSet(1)->subs = {{2, 8, 4}};
+    builder.lineup(1).liberos = { LiberoSlot { 9, { 3, 6 } } };
+    match.lineupOfSet(1)->subs = { { 2, 8, 4 } };
     open();
     click(find<QPushButton>("lineupLiberoLine"));
     LineupBarLiberoPicker* picker = shown<LineupBarLiberoPicker>();
@@ -213,7 +209,7 @@ TEST_F(LineupBarFlowTest, ChangingRemovingAndKeepingTheLibero)
     LiberoCoversSheet* covers = shown<LiberoCoversSheet>();
     ASSERT_NE(covers, nullptr);
     EXPECT_EQ(textOf(covers, "coversTitle"), QStringLiteral("Who does 15 Player 7 replace?"));
-    EXPECT_EQ(covers->selected(), (std::vector<qint64>{3, 6}));
+    EXPECT_EQ(covers->selected(), (std::vector<qint64> { 3, 6 }));
     EXPECT_EQ(covers->chip(2), nullptr) << "off court";
     ASSERT_NE(covers->chip(8), nullptr);
     EXPECT_FALSE(covers->chip(8)->isEnabled()) << "two are chosen";
@@ -222,7 +218,7 @@ TEST_F(LineupBarFlowTest, ChangingRemovingAndKeepingTheLibero)
     EXPECT_TRUE(covers->chip(8)->isEnabled());
     click(covers->chip(8));
     click(covers->confirmButton());
-    EXPECT_EQ(match.lineupOfSet(1)->liberos, (std::vector<LiberoSlot>{{7, {6, 8}}}));
+    EXPECT_EQ(match.lineupOfSet(1)->liberos, (std::vector<LiberoSlot> { { 7, { 6, 8 } } }));
     EXPECT_EQ(match.lineupOfSet(1)->subs.size(), 1u) << "not a substitution";
     EXPECT_EQ(stored().lineupOfSet(1)->liberos.size(), 1u);
     EXPECT_EQ(liberoText(), QStringLiteral("Libero on court: 15 Player 7")) << "6 is in zone 6";
@@ -231,7 +227,7 @@ TEST_F(LineupBarFlowTest, ChangingRemovingAndKeepingTheLibero)
     click(find<QPushButton>("lineupLiberoLine"));
     click(shown<LineupBarLiberoPicker>()->chip(9));
     click(shown<LiberoCoversSheet>()->cancelButton());
-    EXPECT_EQ(match.lineupOfSet(1)->liberos, (std::vector<LiberoSlot>{{7, {6, 8}}}));
+    EXPECT_EQ(match.lineupOfSet(1)->liberos, (std::vector<LiberoSlot> { { 7, { 6, 8 } } }));
 
     // Removing: the third row goes.
     click(find<QPushButton>("lineupLiberoLine"));
@@ -246,8 +242,8 @@ TEST_F(LineupBarFlowTest, TheEditorCorrectsTheStartAndKeepsTheSetsHistory)
     builder.lineup(1, true, 2);
     builder.won(1, 2);
     builder.lost(1);
-    builder.won(1);  // a side-out
-    match.lineupOfSet(1)->subs = {{4, 7, 2}, {7, 8, 3}};
+    builder.won(1); // a side-out
+    match.lineupOfSet(1)->subs = { { 4, 7, 2 }, { 7, 8, 3 } };
     open();
     lineupBar->setShowFullRoster(true);
     const std::vector<qint64> rotatedBefore = match.lineupOfSet(1)->rotatedZones(3);
@@ -263,7 +259,7 @@ TEST_F(LineupBarFlowTest, TheEditorCorrectsTheStartAndKeepsTheSetsHistory)
 
     EXPECT_EQ(navigator->top(), navigator->root());
     const Lineup& lineup = *match.lineupOfSet(1);
-    EXPECT_EQ(lineup.start, (std::vector<qint64>{9, 2, 3, 4, 5, 6}));
+    EXPECT_EQ(lineup.start, (std::vector<qint64> { 9, 2, 3, 4, 5, 6 }));
     EXPECT_EQ(lineup.subs.size(), 2u);
     EXPECT_EQ(lineup.manualRotation, 2);
     EXPECT_FALSE(lineupBar->showFullRoster());
@@ -289,7 +285,7 @@ TEST_F(LineupBarFlowTest, TheEditorCorrectsTheStartAndKeepsTheSetsHistory)
     click(find<QWidget>("lineupInvite"));
     editor = qobject_cast<LineupEditor*>(navigator->top());
     ASSERT_NE(editor, nullptr);
-    for (qint64 id : {1, 2, 3, 4, 5, 6})
+    for (qint64 id : { 1, 2, 3, 4, 5, 6 })
         click(editor->rosterChip(id));
     click(editor->confirmButton());
     uitest::processEvents();
@@ -300,7 +296,7 @@ TEST_F(LineupBarFlowTest, TheEditorCorrectsTheStartAndKeepsTheSetsHistory)
 
 TEST_F(LineupBarFlowTest, FailedSavesShowTheRedWarning)
 {
-    builder.lineup(1).liberos = {LiberoSlot{9, {}}};
+    builder.lineup(1).liberos = { LiberoSlot { 9, {} } };
     open();
     DatabaseManager::close();
     rotate("lineupRotateForward");
@@ -320,4 +316,4 @@ TEST_F(LineupBarFlowTest, FailedSavesShowTheRedWarning)
     EXPECT_EQ(notices->current()->kind, ScoutingNotice::Kind::saveFailed);
 }
 
-}  // namespace
+} // namespace

@@ -64,7 +64,7 @@ protected:
         column->setContentsMargins(0, 0, 0, 0);
         navigator->setRoot(root);
         notices = new ScoutingNotices(root);
-        notices->setTimeScale(100.0);  // notices stay until the test looks
+        notices->setTimeScale(100.0); // notices stay until the test looks
         scoreBar = new ScoreBar(match, root);
         scoreBar->setNotices(notices);
         scoreBar->setSetEndQuestions(&questions);
@@ -86,8 +86,7 @@ protected:
     }
 
     // The visible sheet or dialog of that type over the window, if any.
-    template <class T>
-    T* shown() const
+    template <class T> T* shown() const
     {
         for (T* w : window->findChildren<T*>())
             if (w->isVisible())

@@ -24,7 +24,7 @@ protected:
             QCoreApplication::removeTranslator(translator_.get());
         translator_ = std::make_unique<QTranslator>();
         if (translator_->load(QLocale(code), QStringLiteral("qtbase"), QStringLiteral("_"),
-                              QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+                QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
             QCoreApplication::installTranslator(translator_.get());
     }
 
@@ -39,7 +39,7 @@ protected:
 
 TEST_F(LineupEditorScreenshotTest, HalfFilledAndCompleteInTwoLanguages)
 {
-    for (const QString language : {QStringLiteral("en"), QStringLiteral("it")}) {
+    for (const QString language : { QStringLiteral("en"), QStringLiteral("it") }) {
         match = Match(ScoutingMatchBuilder().match);
         match.liveScouting = true;
         match.players[3].name = QStringLiteral("Alessandra Montecchi-Ferraris");
@@ -48,7 +48,7 @@ TEST_F(LineupEditorScreenshotTest, HalfFilledAndCompleteInTwoLanguages)
         LineupEditor::open(lineupBar, nullptr, match.players, 1, window.get(), {});
         auto* editor = qobject_cast<LineupEditor*>(navigator->top());
         ASSERT_NE(editor, nullptr);
-        for (qint64 id : {1, 2, 3, 4})
+        for (qint64 id : { 1, 2, 3, 4 })
             click(editor->rosterChip(id));
         shoot(QStringLiteral("editor-half-") + language);
 
@@ -71,4 +71,4 @@ TEST_F(LineupEditorScreenshotTest, HalfFilledAndCompleteInTwoLanguages)
     }
 }
 
-}  // namespace
+} // namespace

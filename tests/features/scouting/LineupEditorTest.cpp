@@ -13,7 +13,7 @@ protected:
         open();
         answers.clear();
         LineupEditor::open(lineupBar, existing, match.players, setNumber, window.get(),
-                           [this](const std::optional<Lineup>& l) { answers.push_back(l); });
+            [this](const std::optional<Lineup>& l) { answers.push_back(l); });
         uitest::processEvents();
         return qobject_cast<LineupEditor*>(navigator->top());
     }
@@ -33,7 +33,7 @@ TEST_F(LineupEditorTest, ANewSetIsFilledZoneByZone)
     EXPECT_EQ(editor->cancelButton()->text(), QStringLiteral("CANCEL"));
     EXPECT_EQ(editor->rosterChip(3)->text(), QStringLiteral("7  Player 3"));
 
-    const std::vector<qint64> order = {4, 2, 6, 1, 5, 3};
+    const std::vector<qint64> order = { 4, 2, 6, 1, 5, 3 };
     for (size_t i = 0; i < order.size(); ++i) {
         click(editor->rosterChip(order[i]));
         EXPECT_EQ(editor->draft().zone(int(i) + 1), order[i]);
@@ -46,7 +46,7 @@ TEST_F(LineupEditorTest, ANewSetIsFilledZoneByZone)
     EXPECT_EQ(editor->confirmButton()->text(), QStringLiteral("CONFIRM LINEUP"));
 
     click(editor->setterChip(2));
-    click(editor->setterChip(2));  // deselected
+    click(editor->setterChip(2)); // deselected
     EXPECT_FALSE(editor->draft().setterId().has_value());
     click(editor->setterChip(3));
     click(editor->serveSwitch());
@@ -64,9 +64,9 @@ TEST_F(LineupEditorTest, ANewSetIsFilledZoneByZone)
 TEST_F(LineupEditorTest, FreeingAZoneOfACompleteLineup)
 {
     Lineup existing;
-    existing.start = {1, 2, 3, 4, 5, 6};
+    existing.start = { 1, 2, 3, 4, 5, 6 };
     existing.setterId = 3;
-    existing.liberos = {LiberoSlot{9, {3, 6}}};
+    existing.liberos = { LiberoSlot { 9, { 3, 6 } } };
     LineupEditor* editor = openEditor(&existing);
     ASSERT_TRUE(editor->setterSection()->isVisible());
     EXPECT_EQ(editor->findChild<QLabel*>("liberoCovers")->text(), QStringLiteral("for 7, 13"));
@@ -86,14 +86,14 @@ TEST_F(LineupEditorTest, FreeingAZoneOfACompleteLineup)
     EXPECT_EQ(editor->draft().zone(3), 8);
     click(editor->confirmButton());
     ASSERT_EQ(answers.size(), 1u);
-    EXPECT_EQ(answers[0]->start, (std::vector<qint64>{1, 2, 8, 4, 5, 6}));
-    EXPECT_EQ(answers[0]->liberos, (std::vector<LiberoSlot>{{9, {6}}}));
+    EXPECT_EQ(answers[0]->start, (std::vector<qint64> { 1, 2, 8, 4, 5, 6 }));
+    EXPECT_EQ(answers[0]->liberos, (std::vector<LiberoSlot> { { 9, { 6 } } }));
 }
 
 TEST_F(LineupEditorTest, ChoosingTheLiberoAndWhomItReplaces)
 {
     Lineup existing;
-    existing.start = {1, 2, 3, 4, 5, 6};
+    existing.start = { 1, 2, 3, 4, 5, 6 };
     LineupEditor* editor = openEditor(&existing);
     EXPECT_TRUE(editor->addLiberoCell()->isVisible());
     EXPECT_FALSE(editor->liberoCell()->isVisible());
@@ -111,7 +111,7 @@ TEST_F(LineupEditorTest, ChoosingTheLiberoAndWhomItReplaces)
     ASSERT_NE(covers, nullptr);
     EXPECT_EQ(textOf(covers, "coversTitle"), QStringLiteral("Who does 19 Player 9 replace?"));
     click(covers->cancelButton());
-    EXPECT_EQ(editor->draft().liberoIds(), (std::vector<qint64>{9}));
+    EXPECT_EQ(editor->draft().liberoIds(), (std::vector<qint64> { 9 }));
     EXPECT_TRUE(editor->liberoCell()->isVisible());
     EXPECT_EQ(editor->findChild<QLabel*>("liberoName")->text(), QStringLiteral("19 Player 9"));
     EXPECT_TRUE(editor->liberoTapHint()->isVisible());
@@ -124,15 +124,15 @@ TEST_F(LineupEditorTest, ChoosingTheLiberoAndWhomItReplaces)
     click(covers->chip(6));
     EXPECT_FALSE(covers->chip(1)->isEnabled());
     click(covers->confirmButton());
-    EXPECT_EQ(editor->draft().covers(), (std::vector<qint64>{3, 6}));
+    EXPECT_EQ(editor->draft().covers(), (std::vector<qint64> { 3, 6 }));
     EXPECT_FALSE(editor->liberoTapHint()->isVisible());
 
     // Swapping the libero keeps the covers; removing clears them.
     click(editor->findChild<QToolButton*>("liberoSwapButton"));
     click(shown<LineupBarLiberoPicker>()->chip(8));
     click(shown<LiberoCoversSheet>()->confirmButton());
-    EXPECT_EQ(editor->draft().liberoIds(), (std::vector<qint64>{8}));
-    EXPECT_EQ(editor->draft().covers(), (std::vector<qint64>{3, 6}));
+    EXPECT_EQ(editor->draft().liberoIds(), (std::vector<qint64> { 8 }));
+    EXPECT_EQ(editor->draft().covers(), (std::vector<qint64> { 3, 6 }));
     EXPECT_NE(editor->rosterChip(9), nullptr) << "the old libero is back in the roster";
     click(editor->findChild<QToolButton*>("liberoRemoveButton"));
     EXPECT_TRUE(editor->draft().liberoIds().empty());
@@ -144,7 +144,7 @@ TEST_F(LineupEditorTest, NoLiberoCandidateWhenEveryPlayerIsOnCourt)
 {
     match.players.resize(6);
     Lineup existing;
-    existing.start = {1, 2, 3, 4, 5, 6};
+    existing.start = { 1, 2, 3, 4, 5, 6 };
     LineupEditor* editor = openEditor(&existing);
     EXPECT_TRUE(editor->allOnCourtLabel()->isVisible());
     EXPECT_EQ(editor->allOnCourtLabel()->text(), QStringLiteral("All players are on court."));
@@ -162,11 +162,11 @@ TEST_F(LineupEditorTest, NoLiberoCandidateWhenEveryPlayerIsOnCourt)
 TEST_F(LineupEditorTest, AnExistingLineupOpensAsItStandsAndLeavingAnswersNothing)
 {
     Lineup existing;
-    existing.start = {1, 2, 3, 4, 5, 6};
+    existing.start = { 1, 2, 3, 4, 5, 6 };
     existing.firstServe = false;
-    existing.subs = {{1, 7, 3}};
+    existing.subs = { { 1, 7, 3 } };
     existing.manualRotation = -2;
-    existing.liberos = {LiberoSlot{9, {2}}, LiberoSlot{8, {}}};
+    existing.liberos = { LiberoSlot { 9, { 2 } }, LiberoSlot { 8, {} } };
     LineupEditor* editor = openEditor(&existing);
     EXPECT_FALSE(editor->serveSwitch()->isChecked());
     EXPECT_EQ(editor->findChild<QLabel*>("serveAnswer")->text(), QStringLiteral("No, they serve"));
@@ -174,7 +174,7 @@ TEST_F(LineupEditorTest, AnExistingLineupOpensAsItStandsAndLeavingAnswersNothing
     EXPECT_EQ(editor->rosterChip(8), nullptr) << "the second libero is still a libero";
     click(editor->confirmButton());
     ASSERT_EQ(answers.size(), 1u);
-    EXPECT_EQ(answers[0]->liberos, (std::vector<LiberoSlot>{{9, {2}}}));
+    EXPECT_EQ(answers[0]->liberos, (std::vector<LiberoSlot> { { 9, { 2 } } }));
     EXPECT_TRUE(answers[0]->subs.empty());
     EXPECT_EQ(answers[0]->manualRotation, 0);
 
@@ -193,4 +193,4 @@ TEST_F(LineupEditorTest, AnExistingLineupOpensAsItStandsAndLeavingAnswersNothing
     EXPECT_FALSE(answers[0].has_value());
 }
 
-}  // namespace
+} // namespace

@@ -25,9 +25,9 @@ TEST_F(ScoreBarTest, HomeAndAwayMatchesPutHomeOnTheLeft)
     };
     // Set 1 stands at 3-1 for the user's team.
     const std::vector<Case> cases = {
-        {std::nullopt, "US", "THEM", "3", "1", GenericKind::ourPoint},
-        {true, "HOME", "AWAY", "3", "1", GenericKind::ourPoint},
-        {false, "HOME", "AWAY", "1", "3", GenericKind::oppPoint},
+        { std::nullopt, "US", "THEM", "3", "1", GenericKind::ourPoint },
+        { true, "HOME", "AWAY", "3", "1", GenericKind::ourPoint },
+        { false, "HOME", "AWAY", "1", "3", GenericKind::oppPoint },
     };
     for (const auto& c : cases) {
         const std::string name = c.myTeamIsHome ? (*c.myTeamIsHome ? "home" : "away") : "no side";
@@ -78,11 +78,11 @@ TEST_F(ScoreBarTest, APointAddedOffersTheHostsUndoAndTheTipDescribesTheButton)
 TEST_F(ScoreBarTest, ALongPressRemovesTheSidesNewestPointAfterConfirmation)
 {
     match.myTeamIsHome = true;
-    builder.point(1, GenericKind::oppError);  // a point for us without action
-    builder.won(1, 2);                        // points from actions
+    builder.point(1, GenericKind::oppError); // a point for us without action
+    builder.won(1, 2); // points from actions
     open();
     scoreBar->setLongPressDuration(std::chrono::milliseconds(20));
-    plus(scoreBar, true);  // our newest point event
+    plus(scoreBar, true); // our newest point event
     EXPECT_EQ(scoreBar->valueLabel(true)->text(), QStringLiteral("4"));
 
     // Held down: the question, and no point is added by the press.
@@ -114,9 +114,10 @@ TEST_F(ScoreBarTest, ALongPressRemovesTheSidesNewestPointAfterConfirmation)
     scoreBar->removePoint(true);
     EXPECT_EQ(noticeText(), QStringLiteral("−1 point HOME (set 1)"));
     scoreBar->removePoint(true);
-    EXPECT_EQ(noticeText(), QStringLiteral("No \"manual\" point to remove for HOME (set 1). Points from actions are "
-                                           "removed with \"Undo last\"."));
-    EXPECT_EQ(derivedSetScore(match, 1), (SetScore{2, 0})) << "action points stay";
+    EXPECT_EQ(noticeText(),
+        QStringLiteral("No \"manual\" point to remove for HOME (set 1). Points from actions are "
+                       "removed with \"Undo last\"."));
+    EXPECT_EQ(derivedSetScore(match, 1), (SetScore { 2, 0 })) << "action points stay";
 }
 
 TEST_F(ScoreBarTest, TheSetEndQuestionOnItsBoundaries)
@@ -125,20 +126,20 @@ TEST_F(ScoreBarTest, TheSetEndQuestionOnItsBoundaries)
         const char* name;
         bool friendly;
         int set;
-        int us, them;  // before the last point
+        int us, them; // before the last point
         bool lastForUs;
         bool asked;
     };
     const std::vector<Case> cases = {
-        {"set 1 at 25-23", false, 1, 24, 23, true, true},
-        {"set 1 at 23-25", false, 1, 23, 24, false, true},
-        {"set 4 at 25-24", false, 4, 24, 24, true, false},
-        {"set 4 at 26-24", false, 4, 25, 24, true, true},
-        {"set 2 at 24-20", false, 2, 23, 20, true, false},
-        {"official set 5 at 15-13", false, 5, 14, 13, true, true},
-        {"official set 5 at 15-14", false, 5, 14, 14, true, false},
-        {"friendly set 5 at 15-13", true, 5, 14, 13, true, false},
-        {"friendly set 5 at 25-13", true, 5, 24, 13, true, true},
+        { "set 1 at 25-23", false, 1, 24, 23, true, true },
+        { "set 1 at 23-25", false, 1, 23, 24, false, true },
+        { "set 4 at 25-24", false, 4, 24, 24, true, false },
+        { "set 4 at 26-24", false, 4, 25, 24, true, true },
+        { "set 2 at 24-20", false, 2, 23, 20, true, false },
+        { "official set 5 at 15-13", false, 5, 14, 13, true, true },
+        { "official set 5 at 15-14", false, 5, 14, 14, true, false },
+        { "friendly set 5 at 15-13", true, 5, 14, 13, true, false },
+        { "friendly set 5 at 25-13", true, 5, 24, 13, true, true },
     };
     for (const auto& c : cases) {
         match = Match(ScoutingMatchBuilder().match);
@@ -155,10 +156,10 @@ TEST_F(ScoreBarTest, TheSetEndQuestionOnItsBoundaries)
             const SetScore s = derivedSetScore(match, c.set);
             EXPECT_EQ(textOf(dialog, "alert-title"), QStringLiteral("Set over?")) << c.name;
             EXPECT_EQ(textOf(dialog, "alert-body"),
-                      QStringLiteral("Set %1 stands at %2–%3. Shall I close it and move on to the next set?")
-                          .arg(c.set)
-                          .arg(s.us)
-                          .arg(s.them))
+                QStringLiteral("Set %1 stands at %2–%3. Shall I close it and move on to the next set?")
+                    .arg(c.set)
+                    .arg(s.us)
+                    .arg(s.them))
                 << c.name;
             answer(dialog, "setDoneNo");
         }
@@ -173,14 +174,14 @@ TEST_F(ScoreBarTest, TheQuestionIsAskedOnceUntilTheConditionFallsBackOrAPointIsR
     builder.won(1, 24);
     builder.lost(1, 20);
     open();
-    plus(scoreBar, true);  // 25-20
+    plus(scoreBar, true); // 25-20
     ASSERT_NE(scoreBar->openDialog(), nullptr);
     answer(scoreBar->openDialog(), "setDoneNo");
-    plus(scoreBar, true);  // 26-20
+    plus(scoreBar, true); // 26-20
     EXPECT_EQ(scoreBar->openDialog(), nullptr) << "asked once";
 
     // A touch recorded by the host: its check shares the same memory.
-    builder.won(1);  // 27-20
+    builder.won(1); // 27-20
     scoreBar->checkSetEnd();
     EXPECT_EQ(scoreBar->openDialog(), nullptr);
 
@@ -198,20 +199,20 @@ TEST_F(ScoreBarTest, TheQuestionIsAskedOnceUntilTheConditionFallsBackOrAPointIsR
     match.syncAllActionsFromPlayers();
     builder.won(1, 24);
     builder.lost(1, 23);
-    plus(scoreBar, false);  // 24-24: the condition is false
-    plus(scoreBar, true);   // 25-24
-    plus(scoreBar, true);   // 26-24
+    plus(scoreBar, false); // 24-24: the condition is false
+    plus(scoreBar, true); // 25-24
+    plus(scoreBar, true); // 26-24
     EXPECT_NE(scoreBar->openDialog(), nullptr);
 }
 
 TEST_F(ScoreBarTest, YesClosesTheSetInStoredOrderOffersTheNotesAndMovesOn)
 {
-    match.myTeamIsHome = false;  // the user's team played away
+    match.myTeamIsHome = false; // the user's team played away
     builder.won(1, 24);
     builder.lost(1, 23);
     open();
     QSignalSpy moved(scoreBar, &ScoreBar::currentSetRequested);
-    plus(scoreBar, false);  // our "+" is the right half: 25-23
+    plus(scoreBar, false); // our "+" is the right half: 25-23
     ASSERT_NE(scoreBar->openDialog(), nullptr);
     answer(scoreBar->openDialog(), "setDoneYes");
 
@@ -259,7 +260,7 @@ TEST_F(ScoreBarTest, ClosingTheDecidingSetReportsTheMatchOverAndStays)
 
 TEST_F(ScoreBarTest, ClosingAnEmptySetKeepsItsScoreAndStillOffersTheNotes)
 {
-    match.sets[1].ourScore = 25;  // typed in the set-up
+    match.sets[1].ourScore = 25; // typed in the set-up
     match.sets[1].opponentScore = 21;
     match.sets[1].notes = QStringLiteral("typed before");
     open();
@@ -269,7 +270,7 @@ TEST_F(ScoreBarTest, ClosingAnEmptySetKeepsItsScoreAndStillOffersTheNotes)
     ASSERT_NE(sheet, nullptr);
     EXPECT_EQ(sheet->notesField()->toPlainText(), QStringLiteral("typed before"));
     EXPECT_FALSE(done);
-    sheet->reject();  // dismissed
+    sheet->reject(); // dismissed
     uitest::processEvents();
     EXPECT_TRUE(done);
     EXPECT_EQ(match.sets[1].ourScore, 25);
@@ -305,7 +306,7 @@ TEST_F(ScoreBarTest, EveryFailedSaveShowsTheRedWarning)
     EXPECT_EQ(notices->current()->kind, ScoutingNotice::Kind::saveFailed);
     EXPECT_EQ(derivedSetScore(match, 1).us, 24) << "gone from memory";
 
-    plus(scoreBar, true);  // 25-3: the point stays in memory and the question still comes
+    plus(scoreBar, true); // 25-3: the point stays in memory and the question still comes
     EXPECT_EQ(notices->current()->kind, ScoutingNotice::Kind::saveFailed);
     ASSERT_NE(scoreBar->openDialog(), nullptr);
     notices->clear();
@@ -327,4 +328,4 @@ TEST_F(ScoreBarTest, HiddenForAMatchScoutedAfterwards)
     EXPECT_FALSE(lineupBar->isVisible());
 }
 
-}  // namespace
+} // namespace

@@ -23,7 +23,7 @@ std::vector<qint64> idsOf(const std::vector<const Player*>& players)
 TEST(LiberoLine, FollowsTheCoveredPlayerThroughTheRotations)
 {
     ScoutingMatchBuilder b;
-    b.lineup(1, true, 1).liberos = {LiberoSlot{9, {6}}};
+    b.lineup(1, true, 1).liberos = { LiberoSlot { 9, { 6 } } };
     // Rotation 1, serving: player 6 stands in zone 5.
     auto line = LiberoLine::of(b.match, 1);
     ASSERT_TRUE(line.has_value());
@@ -32,22 +32,22 @@ TEST(LiberoLine, FollowsTheCoveredPlayerThroughTheRotations)
     EXPECT_EQ(line->libero->number, 19);
     EXPECT_TRUE(line->onCourt);
 
-    b.lost(1);  // receiving now, 6 still in zone 5
+    b.lost(1); // receiving now, 6 still in zone 5
     EXPECT_TRUE(LiberoLine::of(b.match, 1)->onCourt);
-    b.won(1);  // side-out: 6 moves to zone 4, the front row
+    b.won(1); // side-out: 6 moves to zone 4, the front row
     EXPECT_EQ(CourtSituation::of(b.match, 1).zoneOf(6), 4);
     EXPECT_FALSE(LiberoLine::of(b.match, 1)->onCourt);
-    b.match.lineupOfSet(1)->manualRotation = -2;  // rotation 5: 6 serves from zone 1
+    b.match.lineupOfSet(1)->manualRotation = -2; // rotation 5: 6 serves from zone 1
     EXPECT_FALSE(LiberoLine::of(b.match, 1)->onCourt) << "a libero never replaces the server";
-    b.match.lineupOfSet(1)->manualRotation = -1;  // rotation 0: 6 in zone 6
+    b.match.lineupOfSet(1)->manualRotation = -1; // rotation 0: 6 in zone 6
     EXPECT_TRUE(LiberoLine::of(b.match, 1)->onCourt);
 }
 
 TEST(LiberoLine, EmptyCoversReplaceTheMiddlesAndAnySlotCountsAsOnCourt)
 {
     ScoutingMatchBuilder b;
-    Lineup& lineup = b.lineup(1, false);  // receiving: zones 1, 5, 6 are examined
-    lineup.liberos = {LiberoSlot{9, {}}};
+    Lineup& lineup = b.lineup(1, false); // receiving: zones 1, 5, 6 are examined
+    lineup.liberos = { LiberoSlot { 9, {} } };
     EXPECT_TRUE(LiberoLine::of(b.match, 1)->onCourt) << "middle 6 in zone 6";
     // Serving in rotation 2: middle 3 serves from zone 1 and middle 6 is in the front row.
     b.match.lineupOfSet(1)->firstServe = true;
@@ -57,7 +57,7 @@ TEST(LiberoLine, EmptyCoversReplaceTheMiddlesAndAnySlotCountsAsOnCourt)
 
     // Two slots; only the second one's player (1, in zone 1) is in the back row.
     b.match.lineupOfSet(1)->manualRotation = 0;
-    b.match.lineupOfSet(1)->liberos = {LiberoSlot{8, {4}}, LiberoSlot{9, {1}}};
+    b.match.lineupOfSet(1)->liberos = { LiberoSlot { 8, { 4 } }, LiberoSlot { 9, { 1 } } };
     const auto line = LiberoLine::of(b.match, 1);
     EXPECT_EQ(line->liberoId, 8) << "the first slot is the one named";
     EXPECT_TRUE(line->onCourt) << "the second libero stands in zone 1";
@@ -66,7 +66,7 @@ TEST(LiberoLine, EmptyCoversReplaceTheMiddlesAndAnySlotCountsAsOnCourt)
     EXPECT_EQ(LiberoLine::of(b.match, 1)->libero, nullptr);
     b.match.lineupOfSet(1)->liberos.clear();
     EXPECT_FALSE(LiberoLine::of(b.match, 1).has_value());
-    b.match.lineupOfSet(1)->liberos = {LiberoSlot{9, {}}};
+    b.match.lineupOfSet(1)->liberos = { LiberoSlot { 9, {} } };
     b.match.liveScouting = false;
     EXPECT_FALSE(LiberoLine::of(b.match, 1).has_value());
 }
@@ -75,13 +75,13 @@ TEST(Substitutions, ChoicesListTheRotationPlayersAndABenchWithoutLiberos)
 {
     ScoutingMatchBuilder b;
     Lineup& lineup = b.lineup(1, true, 1);
-    lineup.liberos = {LiberoSlot{9, {6}}};
-    lineup.start[2] = 42;  // not a player of the match
+    lineup.liberos = { LiberoSlot { 9, { 6 } } };
+    lineup.start[2] = 42; // not a player of the match
     const auto choices = Substitutions::choicesOf(b.match, 1);
     // Rotation 1: zones 1..6 hold 2, 42, 4, 5, 6, 1; the libero stands in for 6 in
     // zone 5, and 6 is the one offered there.
-    EXPECT_EQ(idsOf(choices.onCourt), (std::vector<qint64>{2, 4, 5, 6, 1}));
-    EXPECT_EQ(idsOf(choices.bench), (std::vector<qint64>{3, 7, 8}));
+    EXPECT_EQ(idsOf(choices.onCourt), (std::vector<qint64> { 2, 4, 5, 6, 1 }));
+    EXPECT_EQ(idsOf(choices.bench), (std::vector<qint64> { 3, 7, 8 }));
 
     b.match.lineups.clear();
     EXPECT_TRUE(Substitutions::choicesOf(b.match, 1).onCourt.empty());
@@ -90,7 +90,7 @@ TEST(Substitutions, ChoicesListTheRotationPlayersAndABenchWithoutLiberos)
 TEST(Substitutions, RecordsAfterTheRalliesPlayedAndTakesTheLiberosPlayerForTheLibero)
 {
     ScoutingMatchBuilder b;
-    b.lineup(1, true, 1).liberos = {LiberoSlot{9, {6}}};
+    b.lineup(1, true, 1).liberos = { LiberoSlot { 9, { 6 } } };
     auto outcome = Substitutions::record(b.match, 1, 2, 7);
     EXPECT_TRUE(outcome.recorded);
     EXPECT_EQ(outcome.at, 0) << "before the first rally";
@@ -105,13 +105,13 @@ TEST(Substitutions, RecordsAfterTheRalliesPlayedAndTakesTheLiberosPlayerForTheLi
     EXPECT_EQ(outcome.out, 6);
     EXPECT_EQ(outcome.at, 17);
     EXPECT_EQ(outcome.count, 2);
-    EXPECT_EQ(b.match.lineupOfSet(1)->subs.back(), (SubEvent{6, 8, 17}));
+    EXPECT_EQ(b.match.lineupOfSet(1)->subs.back(), (SubEvent { 6, 8, 17 }));
     // The substitute of a covered player is covered too: the libero stays in.
     EXPECT_EQ(CourtSituation::of(b.match, 1).zones()[4], 9);
 
-    outcome = Substitutions::record(b.match, 1, 3, 6);  // 3 is on court; 6 comes back
+    outcome = Substitutions::record(b.match, 1, 3, 6); // 3 is on court; 6 comes back
     EXPECT_TRUE(outcome.recorded);
-    outcome = Substitutions::record(b.match, 1, 3, 1);  // 3 is on the bench now
+    outcome = Substitutions::record(b.match, 1, 3, 1); // 3 is on the bench now
     EXPECT_FALSE(outcome.recorded);
     EXPECT_EQ(outcome.count, 3);
 }
@@ -120,16 +120,16 @@ TEST(LiberoChange, CandidatesCoverChoicesAndApplying)
 {
     ScoutingMatchBuilder b;
     Lineup& lineup = b.lineup(1);
-    lineup.subs = {{2, 8, 3}};
-    lineup.liberos = {LiberoSlot{9, {3, 6}}, LiberoSlot{7, {}}};
+    lineup.subs = { { 2, 8, 3 } };
+    lineup.liberos = { LiberoSlot { 9, { 3, 6 } }, LiberoSlot { 7, {} } };
     // Not among the six: 2 (went off), 7 and 9; the libero by role first.
-    EXPECT_EQ(idsOf(LiberoChange::candidates(b.match, lineup)), (std::vector<qint64>{9, 2, 7}));
-    EXPECT_EQ(idsOf(LiberoChange::coverChoices(b.match, lineup)), (std::vector<qint64>{1, 8, 3, 4, 5, 6}));
-    EXPECT_EQ(LiberoChange::initialCovers(lineup), (std::vector<qint64>{3, 6}));
+    EXPECT_EQ(idsOf(LiberoChange::candidates(b.match, lineup)), (std::vector<qint64> { 9, 2, 7 }));
+    EXPECT_EQ(idsOf(LiberoChange::coverChoices(b.match, lineup)), (std::vector<qint64> { 1, 8, 3, 4, 5, 6 }));
+    EXPECT_EQ(LiberoChange::initialCovers(lineup), (std::vector<qint64> { 3, 6 }));
 
-    LiberoChange::apply(lineup, 7, {3, 6});
+    LiberoChange::apply(lineup, 7, { 3, 6 });
     ASSERT_EQ(lineup.liberos.size(), 1u);
-    EXPECT_EQ(lineup.liberos[0], (LiberoSlot{7, {3, 6}}));
+    EXPECT_EQ(lineup.liberos[0], (LiberoSlot { 7, { 3, 6 } }));
     EXPECT_EQ(lineup.subs.size(), 1u) << "a libero change is not a substitution";
     LiberoChange::remove(lineup);
     EXPECT_TRUE(lineup.liberos.empty());
@@ -138,8 +138,8 @@ TEST(LiberoChange, CandidatesCoverChoicesAndApplying)
 
 TEST(CoversSelection, AtMostTwoInTheOrderChosen)
 {
-    CoversSelection s({6, 42, 3, 5}, {1, 2, 3, 4, 5, 6});
-    EXPECT_EQ(s.selected(), (std::vector<qint64>{6, 3})) << "offered ids only, two at most";
+    CoversSelection s({ 6, 42, 3, 5 }, { 1, 2, 3, 4, 5, 6 });
+    EXPECT_EQ(s.selected(), (std::vector<qint64> { 6, 3 })) << "offered ids only, two at most";
     EXPECT_TRUE(s.isFull());
     EXPECT_FALSE(s.isEnabled(1));
     EXPECT_TRUE(s.isEnabled(6));
@@ -149,7 +149,7 @@ TEST(CoversSelection, AtMostTwoInTheOrderChosen)
     EXPECT_TRUE(s.isEnabled(1));
     EXPECT_FALSE(s.toggle(42)) << "not offered";
     EXPECT_TRUE(s.toggle(1));
-    EXPECT_EQ(s.selected(), (std::vector<qint64>{3, 1}));
+    EXPECT_EQ(s.selected(), (std::vector<qint64> { 3, 1 }));
     EXPECT_TRUE(s.toggle(3));
     EXPECT_TRUE(s.toggle(1));
     EXPECT_TRUE(s.selected().empty()) << "an empty answer is allowed";
@@ -161,7 +161,7 @@ TEST(LineupEdit, EditingTheCurrentSetKeepsItsSubstitutionsAndRotation)
     b.lineup(1, true, 2);
     b.won(1, 3);
     b.lost(1);
-    b.won(1);  // one side-out
+    b.won(1); // one side-out
     ASSERT_TRUE(Substitutions::record(b.match, 1, 4, 7).recorded);
     ASSERT_TRUE(Substitutions::record(b.match, 1, 7, 8).recorded);
     const CourtSituation before = CourtSituation::of(b.match, 1);
@@ -170,9 +170,9 @@ TEST(LineupEdit, EditingTheCurrentSetKeepsItsSubstitutionsAndRotation)
     // The editor answers the same start with a setter and a libero, no history.
     Lineup edited;
     edited.setId = 1;
-    edited.start = {1, 2, 3, 4, 5, 6};
+    edited.start = { 1, 2, 3, 4, 5, 6 };
     edited.setterId = 1;
-    edited.liberos = {LiberoSlot{9, {2}}};
+    edited.liberos = { LiberoSlot { 9, { 2 } } };
     LineupEdit::store(b.match, LineupEdit::keepingSetHistory(b.match.lineupOfSet(1), edited));
 
     ASSERT_EQ(b.match.lineups.size(), 1u);
@@ -201,11 +201,11 @@ TEST(LineupEdit, StoreReplacesEveryLineupOfTheSet)
     b.lineup(2, false);
     Lineup l;
     l.setId = 2;
-    l.start = {6, 5, 4, 3, 2, 1};
+    l.start = { 6, 5, 4, 3, 2, 1 };
     LineupEdit::store(b.match, l);
     ASSERT_EQ(b.match.lineups.size(), 2u);
     EXPECT_EQ(b.match.lineups[0].setId, 1);
     EXPECT_EQ(b.match.lineups[1], l);
 }
 
-}  // namespace
+} // namespace
