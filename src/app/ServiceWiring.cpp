@@ -13,6 +13,7 @@
 #include "features/scouting/ScoutingScreen.h"
 #include "features/setup/MatchSetupScreen.h"
 #include "features/stats/StatsTableScreen.h"
+#include "features/stats/analysis/AnalysisPanelHost.h"
 #include "l10n/AppLocale.h"
 #include "logic/demo/DemoData.h"
 #include "logic/persistence/DatabaseManager.h"
@@ -89,6 +90,8 @@ LivePages LivePages::standard()
     };
     pages.stats = [](MainNavigationScreen& page) -> QWidget* {
         auto* stats = new StatsTableScreen(page.match());
+        auto* panel = AnalysisPanelHost::install(stats, page.match());
+        QObject::connect(panel, &AnalysisPanelHost::objectivesChanged, &page, &MainNavigationScreen::notifyMatchChanged);
         QObject::connect(&page, &MainNavigationScreen::matchChanged, stats, &StatsTableScreen::rebuild);
         QObject::connect(stats, &StatsTableScreen::matchEdited, &page, &MainNavigationScreen::notifyMatchChanged);
         return stats;

@@ -47,6 +47,8 @@ TEST_F(ScoutingOnMatchPageTest, AnActionJoinsThePagesMatchOnceAndIsSaved)
     EXPECT_GE(changed.count(), 1);
     EXPECT_EQ(storedShared().allActions.size(), 1u);
     EXPECT_EQ(notice()->text, QStringLiteral("5 - ATTACK #"));
+    if (qEnvironmentVariableIsSet("VK_SCREENSHOT_DIR"))
+        uitest::renderToPng(window.get(), uitest::screenshotDir() + QStringLiteral("/scouting-on-page-en.png"));
 
     // Undo changes the match in place and tells the page as well.
     const int before = changed.count();
