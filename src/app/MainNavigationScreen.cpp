@@ -227,8 +227,15 @@ void MainNavigationScreen::requestEdit()
 
 void MainNavigationScreen::requestExit()
 {
+    Q_EMIT leaving();
     if (routines_.onExit)
         routines_.onExit();
+}
+
+bool MainNavigationScreen::handleBack()
+{
+    requestExit();
+    return true;
 }
 
 void MainNavigationScreen::openActionList()

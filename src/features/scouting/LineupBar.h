@@ -1,9 +1,10 @@
 #pragma once
 
+#include "widgets/AlertDialog.h"
+
 #include <QFrame>
 #include <QPointer>
 
-class AlertDialog;
 class LineupBarCourt;
 class QLabel;
 class QPushButton;

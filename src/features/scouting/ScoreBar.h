@@ -2,13 +2,13 @@
 
 #include "logic/persistence/WriteResult.h"
 #include "logic/scouting/SetEndRule.h"
+#include "widgets/AlertDialog.h"
 
 #include <QFrame>
 #include <QPointer>
 #include <chrono>
 #include <functional>
 
-class AlertDialog;
 class QLabel;
 class QPushButton;
 class ScoutingNotices;
