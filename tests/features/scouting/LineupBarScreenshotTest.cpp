@@ -1,5 +1,6 @@
 #include "features/scouting/LineupBarIcons.h"
 #include "features/scouting/LineupBarTestFixture.h"
+#include "features/scouting/ScoutingScreen.h"
 
 #include <QImage>
 #include <QLibraryInfo>
@@ -123,6 +124,32 @@ TEST_F(LineupBarScreenshotTest, IconsLarge)
         LineupBarIcons::paint(p, QRectF(double(i) * 80 + 8, 8, 64, 64), icons[i], QColor(0x26, 0x32, 0x38));
     p.end();
     EXPECT_TRUE(image.save(uitest::screenshotDir() + QStringLiteral("/icons.png"), "PNG"));
+}
+
+TEST_F(LineupBarScreenshotTest, OnTheScoutingScreen)
+{
+    for (const QString language : { QStringLiteral("en"), QStringLiteral("it") }) {
+        match = Match(ScoutingMatchBuilder().match);
+        match.liveScouting = true;
+        prepareMatch();
+        useLanguage(language);
+        ASSERT_EQ(DatabaseManager::saveMatch(match), WriteResult::saved);
+        window = std::make_unique<QWidget>();
+        AppLocale::setContextLanguage(window.get(), language);
+        NoticeHost::install(window.get());
+        auto* layout = new QVBoxLayout(window.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto* screen = new ScoutingScreen(match, window.get());
+        layout->addWidget(screen);
+        window->resize(900, 860);
+        window->show();
+        uitest::processEvents();
+        screen->chooseSet(2);
+        click(window->findChild<SetNotesSheet*>()->skipButton()); // leaving set 1 forward closes it
+        shoot(QStringLiteral("scouting-screen-") + language);
+        window.reset();
+        match.id.reset();
+    }
 }
 
 } // namespace
