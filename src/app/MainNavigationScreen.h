@@ -57,7 +57,12 @@ Q_SIGNALS:
     // The shared match changed; tabs showing it refresh.
     void matchChanged();
 
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
 private:
+    void keepNoticesAboveBottomBar(bool shown);
     QWidget* buildTopBar();
     QWidget* buildBottomBar();
     void refreshTabButtons();
@@ -69,6 +74,7 @@ private:
     QStackedWidget* stack_ = nullptr;
     QWidget* scouting_ = nullptr;
     QWidget* stats_ = nullptr;
+    QWidget* bottomBar_ = nullptr;
     QToolButton* scoutingButton_ = nullptr;
     QToolButton* statsButton_ = nullptr;
 };
