@@ -62,7 +62,12 @@ Q_SIGNALS:
     // (the scouting tab closes the set in progress).
     void leaving();
 
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
 private:
+    void keepNoticesAboveBottomBar(bool shown);
     QWidget* buildTopBar();
     QWidget* buildBottomBar();
     void refreshTabButtons();
@@ -74,6 +79,7 @@ private:
     QStackedWidget* stack_ = nullptr;
     QWidget* scouting_ = nullptr;
     QWidget* stats_ = nullptr;
+    QWidget* bottomBar_ = nullptr;
     QToolButton* scoutingButton_ = nullptr;
     QToolButton* statsButton_ = nullptr;
 };
