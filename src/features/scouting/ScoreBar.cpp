@@ -94,9 +94,11 @@ private:
     bool held_ = false;
 };
 
+// A notice about the score bar's points on blue-grey, without undo.
 ScoutingNotice plainNotice(const QString& text, bool bold, std::chrono::milliseconds duration)
 {
     ScoutingNotice notice = ScoutingNotice::pointAdded(text);
+    notice.kind = ScoutingNotice::Kind::info;
     notice.bold = bold;
     notice.duration = duration;
     notice.offersUndo = false;
