@@ -225,6 +225,10 @@ void MainAppFlow::editLiveMatch()
 
 bool MainAppFlow::handleBack()
 {
+    // The live page leaves the way its own back arrow does, so that its tabs can finish first.
+    if (state_ == AppState::active)
+        if (auto* page = dynamic_cast<BackHandler*>(screen_.data()); page && page->handleBack())
+            return true;
     if (state_ != AppState::archive) {
         // No question: the live match was saved after every change.
         match_.reset();

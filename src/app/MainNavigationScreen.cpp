@@ -68,9 +68,29 @@ MainNavigationScreen::MainNavigationScreen(LiveRoutines routines, LivePages page
     stats_ = buildPage(pages_.stats, *this, stack_);
     stack_->addWidget(stats_);
     column->addWidget(stack_, 1);
-    if (!readOnly_)
-        column->addWidget(buildBottomBar());
+    if (!readOnly_) {
+        bottomBar_ = buildBottomBar();
+        column->addWidget(bottomBar_);
+    }
     selectTab(scoutingTab);
+}
+
+void MainNavigationScreen::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    keepNoticesAboveBottomBar(true);
+}
+
+void MainNavigationScreen::hideEvent(QHideEvent* event)
+{
+    keepNoticesAboveBottomBar(false);
+    QWidget::hideEvent(event);
+}
+
+void MainNavigationScreen::keepNoticesAboveBottomBar(bool shown)
+{
+    if (NoticeHost* host = NoticeHost::of(this))
+        host->setBottomInset(this, shown && bottomBar_ ? bottomBar_->sizeHint().height() : 0);
 }
 
 QWidget* MainNavigationScreen::buildTopBar()
@@ -227,8 +247,15 @@ void MainNavigationScreen::requestEdit()
 
 void MainNavigationScreen::requestExit()
 {
+    Q_EMIT leaving();
     if (routines_.onExit)
         routines_.onExit();
+}
+
+bool MainNavigationScreen::handleBack()
+{
+    requestExit();
+    return true;
 }
 
 void MainNavigationScreen::openActionList()

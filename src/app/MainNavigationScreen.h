@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/MainFlowScreens.h"
+#include "widgets/BackHandler.h"
 
 #include <QWidget>
 #include <functional>
@@ -27,7 +28,7 @@ struct LivePages {
 // match held in memory, live scouting and the statistics table (only the
 // statistics, with the action list in the top bar, while the active team is a
 // read-only copy). Both tabs stay alive when the other is shown.
-class MainNavigationScreen : public QWidget {
+class MainNavigationScreen : public QWidget, public BackHandler {
     Q_OBJECT
 public:
     enum Tab { scoutingTab = 0, statsTab = 1 };
@@ -48,16 +49,25 @@ public:
     void notifyMatchChanged();
     // The scouting tab's edit control: asks, then goes to the set-up.
     void requestEdit();
-    // Leaves for the archive (the top bar's back arrow).
+    // Leaves for the archive (the top bar's back arrow, or a back request).
     void requestExit();
+    bool handleBack() override;
     // Opens the action list as a new page.
     void openActionList();
 
 Q_SIGNALS:
     // The shared match changed; tabs showing it refresh.
     void matchChanged();
+    // The page is about to be left for the archive: tabs finish what they hold
+    // (the scouting tab closes the set in progress).
+    void leaving();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
+    void keepNoticesAboveBottomBar(bool shown);
     QWidget* buildTopBar();
     QWidget* buildBottomBar();
     void refreshTabButtons();
@@ -69,6 +79,7 @@ private:
     QStackedWidget* stack_ = nullptr;
     QWidget* scouting_ = nullptr;
     QWidget* stats_ = nullptr;
+    QWidget* bottomBar_ = nullptr;
     QToolButton* scoutingButton_ = nullptr;
     QToolButton* statsButton_ = nullptr;
 };

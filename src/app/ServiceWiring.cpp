@@ -147,6 +147,7 @@ LivePages LivePages::standard()
         screen->setActionListOpener([&page] { page.openActionList(); });
         QObject::connect(screen, &ScoutingScreen::matchChanged, &page, &MainNavigationScreen::notifyMatchChanged);
         QObject::connect(&page, &MainNavigationScreen::matchChanged, screen, &ScoutingScreen::refresh);
+        QObject::connect(&page, &MainNavigationScreen::leaving, screen, &ScoutingScreen::closeSetOnLeave);
         return screen;
     };
     pages.stats = [](MainNavigationScreen& page) -> QWidget* {

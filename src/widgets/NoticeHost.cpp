@@ -102,8 +102,20 @@ void NoticeHost::place()
     const int height = current_->hasHeightForWidth() ? current_->heightForWidth(width)
                                                      : current_->sizeHint().height();
     const int x = m.left() + (available - width) / 2;
-    const int y = window_->height() - m.bottom() - height;
+    const int y = window_->height() - bottomInset() - m.bottom() - height;
     current_->setGeometry(x, y, width, height);
+}
+
+void NoticeHost::setBottomInset(QWidget* owner, int pixels)
+{
+    insetOwner_ = owner;
+    bottomInset_ = std::max(0, pixels);
+    place();
+}
+
+int NoticeHost::bottomInset() const
+{
+    return insetOwner_ && insetOwner_->isVisible() ? bottomInset_ : 0;
 }
 
 bool NoticeHost::eventFilter(QObject* watched, QEvent* event)

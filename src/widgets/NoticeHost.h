@@ -61,6 +61,11 @@ public:
     // tests observe real closing without waiting real seconds.
     void setTimeScale(double scale) { timeScale_ = scale; }
 
+    // Room kept free at the bottom of the window for `owner`'s bottom bar while the
+    // owner is shown, so a notice never covers the controls the user taps next.
+    void setBottomInset(QWidget* owner, int pixels);
+    int bottomInset() const;
+
 Q_SIGNALS:
     void currentChanged();
 
@@ -79,4 +84,6 @@ private:
     std::chrono::milliseconds currentDuration_{0};
     QTimer* timer_;
     double timeScale_ = 1.0;
+    QPointer<QWidget> insetOwner_;
+    int bottomInset_ = 0;
 };

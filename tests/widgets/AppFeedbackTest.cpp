@@ -218,3 +218,27 @@ TEST_F(AppFeedbackTest, TheNoticeSitsAtTheBottomWithinItsMargins)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(AppFeedbackTest, NoticesStayAboveABottomBarWhileItsPageIsShown)
+{
+    auto* page = new QLabel(QStringLiteral("page"), window_.get());
+    window_->layout()->addWidget(page);
+    uitest::processEvents();
+    host_->setBottomInset(page, 60);
+    AppFeedback::info(screen_, QStringLiteral("recorded"));
+    ASSERT_NE(host_->current(), nullptr);
+    EXPECT_LE(host_->current()->geometry().bottom(), window_->height() - 60);
+
+    page->hide();
+    host_->hideCurrent();
+    AppFeedback::info(screen_, QStringLiteral("again"));
+    ASSERT_NE(host_->current(), nullptr);
+    EXPECT_GT(host_->current()->geometry().bottom(), window_->height() - 60);
+
+    delete page;  // a page that is gone keeps no room
+    EXPECT_EQ(host_->bottomInset(), 0);
+}
+
+} // namespace

@@ -2,10 +2,12 @@
 
 #include "core/Clock.h"
 #include "features/scouting/EvalRulesSheet.h"
+#include "features/scouting/LineupBar.h"
 #include "features/scouting/PlayerStrip.h"
 #include "features/scouting/RatingButton.h"
 #include "features/scouting/RatingMatrix.h"
 #include "features/scouting/RatingRow.h"
+#include "features/scouting/ScoreBar.h"
 #include "features/scouting/ScoutingHintCard.h"
 #include "features/scouting/ScoutingIcons.h"
 #include "features/scouting/ScoutingNotices.h"
@@ -85,8 +87,46 @@ ScoutingScreen::ScoutingScreen(Match& match, QWidget* parent) : QWidget(parent),
     trajectoryFirst_ = ScoutingSettingsService::trajectoryFirst();
     notices_ = new ScoutingNotices(this);
     build();
+    connectBars();
     connect(ReadOnlyMode::instance(), &ReadOnlyMode::changed, this, &ScoutingScreen::refresh);
     refresh();
+}
+
+// The score bar and the lineup bar work on the same match, notices and set-end
+// memory as the screen; the score bar also closes sets.
+void ScoutingScreen::connectBars()
+{
+    scoreBar_->setNotices(notices_);
+    scoreBar_->setSetEndQuestions(&setEndQuestions_);
+    scoreBar_->setUndoHandler([this] { undoLast(); });
+    lineupBar_->setNotices(notices_);
+    closeSet_ = [bar = scoreBar_](int setNumber, std::function<void()> done) {
+        bar->closeSet(setNumber, std::move(done));
+    };
+    connect(this, &ScoutingScreen::setEndReached, scoreBar_, &ScoreBar::askSetEnd);
+    connect(scoreBar_, &ScoreBar::currentSetRequested, this, [this](int setNumber) {
+        currentSet_ = setNumber;
+        refresh();
+    });
+    connect(lineupBar_, &LineupBar::fullRosterChanged, this, [this](bool on) {
+        showFullRoster_ = on;
+        refresh();
+    });
+    connect(scoreBar_, &ScoreBar::matchChanged, this, &ScoutingScreen::barChangedMatch);
+    connect(lineupBar_, &LineupBar::matchChanged, this, &ScoutingScreen::barChangedMatch);
+    connect(scoreBar_, &ScoreBar::saveFinished, this, &ScoutingScreen::saveFinished);
+    connect(lineupBar_, &LineupBar::saveFinished, this, &ScoutingScreen::saveFinished);
+}
+
+void ScoutingScreen::barChangedMatch()
+{
+    refresh();
+    Q_EMIT matchChanged();
+}
+
+void ScoutingScreen::closeSetOnLeave()
+{
+    scoreBar_->closeSetOnLeave(currentSet_);
 }
 
 ScoutingScreen::~ScoutingScreen() = default;
@@ -122,6 +162,8 @@ void ScoutingScreen::build()
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
     root->addWidget(buildTopBar());
+    scoreBar_ = new ScoreBar(match_, this);
+    root->addWidget(scoreBar_);
 
     scroll_ = new QScrollArea(this);
     scroll_->setObjectName(QStringLiteral("scoutingBody"));
@@ -259,6 +301,8 @@ QWidget* ScoutingScreen::buildBody()
     hintCard_ = new ScoutingHintCard(kHintId, columnWidget);
     prepareControl(hintCard_->closeButton());
     column->addWidget(hintCard_);
+    lineupBar_ = new LineupBar(match_, columnWidget);
+    column->addWidget(lineupBar_);
 
     column->addWidget(sectionTitle(QStringLiteral("playersSection"), &playersTitle_, nullptr, nullptr));
     strip_ = new PlayerStrip(columnWidget);
@@ -515,6 +559,8 @@ void ScoutingScreen::refresh()
         selectedBanner_->setText(QString::number(selected->number) + QStringLiteral(" · ") + selected->name);
 
     refreshTopBar(open);
+    scoreBar_->setCurrentSet(currentSet_);
+    lineupBar_->setCurrentSet(currentSet_);
     hintCard_->setTexts(t.scoutHintCurrentSet(), t.miscHintGotIt());
     playersTitle_->setText(t.scoutSelectPlayer());
     skillsTitle_->setText(t.scoutSectionSkill());

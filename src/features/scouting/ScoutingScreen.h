@@ -12,6 +12,7 @@
 #include <optional>
 
 class AppLocalizations;
+class LineupBar;
 class PlayerStrip;
 class QAbstractButton;
 class QFrame;
@@ -22,6 +23,7 @@ class QStackedWidget;
 class QToolButton;
 class RatingMatrix;
 class RatingRow;
+class ScoreBar;
 class ScoutingHintCard;
 class ScoutingNotices;
 struct OpenSets;
@@ -34,7 +36,11 @@ struct ScoutingNotice;
 // The screen works on the match page's one in-memory Match and never loads a match
 // itself. New actions travel through the action handler, so that the page appends
 // them and rebuilds its other tab; every other change the screen makes to the match
-// (undo, sets added to a friendly match) is announced with matchChanged.
+// (undo, sets added to a friendly match, points, closed sets and lineups from the
+// two bars) is announced with matchChanged.
+//
+// A live-scouted match also has the score bar under the top bar and the lineup
+// bar above the player strip (ScoreBar, LineupBar).
 //
 // Input is ignored from a rating tap until its save has finished, and the second
 // press of a double click is never a new tap, so a hurried double tap records once.
@@ -57,9 +63,12 @@ public:
     void setEditHandler(std::function<void()> onEdit);
     // Opens the action list; the button is shown only with one.
     void setActionListOpener(std::function<void()> open);
-    // Run when the scout leaves a set forward and before editing; until one is
-    // installed there is nothing to close and `done` follows at once.
+    // Run when the scout leaves a set forward and before editing; the score bar's
+    // closing (score written, notes offered) until another one is installed.
     void setSetCloser(SetCloser closer) { closeSet_ = std::move(closer); }
+    // The match page is being left: the current set is closed without offering
+    // notes, which could no longer be kept.
+    void closeSetOnLeave();
 
     // Rebuilds from the match, after the page changed it (an edit, the action list).
     void refresh();
@@ -109,6 +118,8 @@ private:
     QWidget* sectionTitle(const QString& text, QLabel** label, QPushButton** undoLink, QToolButton** infoButton);
     void prepareControl(QAbstractButton* control);
 
+    void connectBars();
+    void barChangedMatch();
     void submitAction(Skill skill, Evaluation evaluation);
     // The action as the match holds it after the hand-over; null when it was refused.
     ActionPtr recordedInstance(const ActionPtr& built) const;
@@ -158,6 +169,8 @@ private:
     QToolButton* editButton_ = nullptr;
     QToolButton* setSelector_ = nullptr;
     QScrollArea* scroll_ = nullptr;
+    ScoreBar* scoreBar_ = nullptr;
+    LineupBar* lineupBar_ = nullptr;
     ScoutingHintCard* hintCard_ = nullptr;
     QLabel* playersTitle_ = nullptr;
     PlayerStrip* strip_ = nullptr;

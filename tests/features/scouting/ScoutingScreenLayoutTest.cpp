@@ -2,6 +2,7 @@
 
 #include "features/scouting/EvalRulesSheet.h"
 #include "features/scouting/RatingRow.h"
+#include "features/scouting/SetNotesSheet.h"
 #include "logic/persistence/OnboardingService.h"
 #include "logic/persistence/ScoutingSettingsService.h"
 
@@ -73,7 +74,12 @@ TEST_F(ScoutingLayoutTest, TopBarSwitchesFollowTheMatchAndTheMode)
     EXPECT_FALSE(topButton("trajectoryFirstButton")->isVisible()) << "not with the matrix";
     EXPECT_EQ(topButton("matrixButton")->toolTip(), QStringLiteral("Matrix entry (on)"));
 
+    // Editing closes the set in progress first: its notes are offered, then the set-up opens.
     click(topButton("editButton"));
+    EXPECT_EQ(edits, 0);
+    SetNotesSheet* notes = window->findChild<SetNotesSheet*>();
+    ASSERT_NE(notes, nullptr);
+    click(notes->skipButton());
     EXPECT_EQ(edits, 1);
     click(topButton("actionListButton"));
     EXPECT_EQ(lists, 1);

@@ -1,0 +1,111 @@
+#pragma once
+
+#include "logic/persistence/WriteResult.h"
+#include "logic/scouting/SetEndRule.h"
+#include "widgets/AlertDialog.h"
+
+#include <QFrame>
+#include <QPointer>
+#include <chrono>
+#include <functional>
+
+class QLabel;
+class QPushButton;
+class ScoutingNotices;
+struct Match;
+
+// The score bar of a live-scouted match: the score of the set being scouted,
+// derived from its touches and point events, with a "+" on each side that records
+// a rally point without an action (a long press, a right click or the context-menu
+// key removes the side's newest such point after a confirmation).
+//
+// Without a known side the user's team is on the left (US / THEM); with one, Home
+// is always on the left and Away on the right.
+//
+// The bar also owns the end of a set: after every recorded touch or point the host
+// calls checkSetEnd(), and once a set reaches its target with a lead of two the
+// scout is asked (once, until the condition falls back or a point of the set is
+// removed) whether to close it. Closing writes the derived score into the stored
+// set in the stored Home/Away order and offers the set's notes.
+//
+// The bar works on the host's Match in place, saves it after every change and
+// reports each change with matchChanged(). It hides itself for a match scouted
+// afterwards.
+class ScoreBar : public QFrame {
+    Q_OBJECT
+public:
+    static constexpr std::chrono::milliseconds kLongPress { 500 };
+
+    explicit ScoreBar(Match& match, QWidget* parent = nullptr);
+
+    // The set the bar shows and records into.
+    void setCurrentSet(int setNumber);
+    int currentSet() const { return currentSet_; }
+    // The host's notices (one at a time on its screen); until set, the bar keeps its own.
+    void setNotices(ScoutingNotices* notices);
+    ScoutingNotices& notices() const { return *notices_; }
+    // What the undo button of a "point added" notice runs: the host's undo of the
+    // newest event of the set. Without one the notice offers no undo.
+    void setUndoHandler(std::function<void()> undo) { undo_ = std::move(undo); }
+    // The host's memory of the set-end question, shared with its recorded touches;
+    // until set, the bar keeps its own. The memory must outlive the bar.
+    void setSetEndQuestions(SetEndQuestions* questions);
+    SetEndQuestions& setEndQuestions() const { return *questions_; }
+    // Tests shorten the press that removes a point.
+    void setLongPressDuration(std::chrono::milliseconds duration);
+
+    // Reads the match again.
+    void refresh();
+
+    // The operations behind the controls.
+    void addPoint(bool forUs);
+    void confirmRemovePoint(bool forUs);
+    void removePoint(bool forUs);
+    // After a recorded touch or point: asks whether the set is over when it has just
+    // reached its end.
+    void checkSetEnd();
+    // The question for a set whose end was reached (the memory already holds it):
+    // on yes the set is closed and the scout moves on, unless the match is over.
+    void askSetEnd(int setNumber);
+    // Closes a set: writes its derived score, offers the notes sheet, then runs
+    // `done` (also when there was nothing to close). The scouting screen's SetCloser.
+    void closeSet(int setNumber, std::function<void()> done = {});
+    // Closes a set when the scout leaves the match page: the score is written, no
+    // notes are offered, since the page is going away.
+    void closeSetOnLeave(int setNumber);
+
+    QPushButton* plusButton(bool left) const { return left ? leftPlus_ : rightPlus_; }
+    QLabel* captionLabel(bool left) const { return left ? leftCaption_ : rightCaption_; }
+    QLabel* valueLabel(bool left) const { return left ? leftValue_ : rightValue_; }
+    // The question on screen (set end or removing a point), if any.
+    AlertDialog* openDialog() const { return dialog_; }
+
+Q_SIGNALS:
+    // The bar changed the match (a point, a closed set, notes).
+    void matchChanged();
+    // A set was closed through the set-end question and the scout moves on to this set.
+    void currentSetRequested(int setNumber);
+    // A save finished: true when it reached the database.
+    void saveFinished(bool saved);
+
+private:
+    QWidget* buildHalf(bool left);
+    bool leftIsUs() const;
+    bool saveAndReport();
+    void reportSaveFailure();
+
+    Match& match_;
+    int currentSet_ = 1;
+    ScoutingNotices* notices_ = nullptr;
+    std::function<void()> undo_;
+    SetEndQuestions ownQuestions_;
+    SetEndQuestions* questions_ = &ownQuestions_;
+    QPointer<AlertDialog> dialog_;
+
+    QLabel* leftCaption_ = nullptr;
+    QLabel* leftValue_ = nullptr;
+    QPushButton* leftPlus_ = nullptr;
+    QLabel* rightCaption_ = nullptr;
+    QLabel* rightValue_ = nullptr;
+    QPushButton* rightPlus_ = nullptr;
+};
