@@ -196,13 +196,14 @@ QWidget* featureRow(SheetIcon icon, const QString& name, const QString& title, c
 
 } // namespace
 
-WelcomeSheet::WelcomeSheet(QWidget* parent)
+WelcomeSheet::WelcomeSheet(QWidget* parent, const QObject* textContext)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint)
 {
     setObjectName(QStringLiteral("welcome-sheet"));
     setAttribute(Qt::WA_TranslucentBackground);
     setModal(true);
-    build();
+    // The window may sit above the widget that carries the screen's language.
+    build(textContext ? textContext : parentWidget());
     if (!parent)
         resize(420, 860);
 }
@@ -215,9 +216,9 @@ WelcomeSheet::~WelcomeSheet()
     }
 }
 
-void WelcomeSheet::build()
+void WelcomeSheet::build(const QObject* textContext)
 {
-    const AppLocalizations& t = AppLocale::textsOf(parentWidget());
+    const AppLocalizations& t = AppLocale::textsOf(textContext);
 
     panel_ = new SheetPanel(this);
     panel_->setObjectName(QStringLiteral("welcome-panel"));
@@ -316,7 +317,7 @@ QCoro::Task<bool> WelcomeSheet::show(QWidget* context)
 {
     if (!context)
         co_return false;
-    auto* sheet = new WelcomeSheet(context->window());
+    auto* sheet = new WelcomeSheet(context->window(), context);
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     const TourAnswer answer;
     connect(sheet, &WelcomeSheet::answered, sheet, [answer](bool takeTour) { answer.deliver(takeTour); });

@@ -23,7 +23,7 @@ public:
     static constexpr int kMaxWidth = 640;
     static constexpr int kDismissDrag = 100; // pixels the panel must be dragged down to close
 
-    explicit WelcomeSheet(QWidget* parent);
+    explicit WelcomeSheet(QWidget* parent, const QObject* textContext = nullptr);
     ~WelcomeSheet() override;
 
     // Opens the sheet over the window of `context` and waits for its answer.
@@ -50,7 +50,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void build();
+    void build(const QObject* textContext);
     void finishWith(bool takeTour);
     void placePanel();
     void followParentWindow();

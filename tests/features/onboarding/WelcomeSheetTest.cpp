@@ -1,5 +1,6 @@
 #include "features/onboarding/WelcomeSheet.h"
 #include "l10n/AppLocale.h"
+#include "l10n/AppLocalizations.h"
 #include "support/TestEnvironment.h"
 #include "support/UiTestHelper.h"
 
@@ -43,6 +44,17 @@ TEST_F(WelcomeSheetTest, ShowsTheGreetingInTheWindowsLanguage)
     EXPECT_EQ(text("welcome-again"), QStringLiteral("You can take the tour again anytime from Settings → Tutorial."));
     EXPECT_EQ(sheet.tourButton()->text(), QStringLiteral("TAKE THE GUIDED TOUR"));
     EXPECT_EQ(sheet.startButton()->text(), QStringLiteral("Start right away"));
+}
+
+TEST_F(WelcomeSheetTest, TakesTheLanguageOfTheScreenBelowItsWindow)
+{
+    // In the application the language is set on the shell, a child of the top-level
+    // boot window the sheet is parented to.
+    QWidget outer;
+    auto* shell = new QWidget(&outer);
+    AppLocale::setContextLanguage(shell, QStringLiteral("de"));
+    WelcomeSheet sheet(&outer, shell);
+    EXPECT_EQ(sheet.tourButton()->text(), lookupAppLocalizations(QStringLiteral("de")).miscWelcomeTourButton());
 }
 
 TEST_F(WelcomeSheetTest, OnlyTheTourButtonAnswersTrue)
