@@ -12,11 +12,15 @@
 #include <QDir>
 #include <QtConcurrent/QtConcurrentMap>
 #include <algorithm>
+#include <sqlite3.h>
 
 namespace {
 
 struct State {
     SqliteDatabase db;
+    bool initAttempted = false;  // start-up tried to open: later uses may retry
+    bool damaged = false;        // a read found the file malformed: never retried nor written
+    bool lastReadFailed = false;
     bool lastReadPartial = false;
     bool unreadableRows = false;
     std::function<bool(const Match&)> trashRecorder;
@@ -71,53 +75,93 @@ std::vector<Match> decodeOnWorkers(const std::vector<StoredMatchRow>& rows)
     return std::vector<Match>(decoded.begin(), decoded.end());
 }
 
-std::optional<std::vector<StoredMatchRow>> queryRows(const std::optional<QString>& teamId)
+struct QueriedRows {
+    std::vector<StoredMatchRow> rows;
+    int skipped = 0;  // rows whose id or data is not what the table holds
+};
+
+bool isDamage(int code) { return code == SQLITE_CORRUPT || code == SQLITE_NOTADB; }
+
+void noteReadFailure()
+{
+    auto& s = state();
+    qWarning().noquote() << "ERROR reading matches (SQLite): " + s.db.errorMessage();
+    // A malformed file is left exactly as it is: no later statement may write to it.
+    if (isDamage(s.db.errorCode())) {
+        s.damaged = true;
+        s.db.close();
+    }
+}
+
+std::optional<QueriedRows> queryRows(const std::optional<QString>& teamId)
 {
     auto& db = state().db;
     SqliteStatement stmt = teamId ? db.prepare("SELECT id, date, data FROM matches WHERE data LIKE ? ESCAPE '\\' "
                                                "ORDER BY date DESC")
                                   : db.prepare("SELECT id, date, data FROM matches ORDER BY date DESC");
     if (!stmt.isValid() || (teamId && !stmt.bind(1, teamLikePattern(*teamId)))) {
-        qWarning().noquote() << "ERROR reading matches (SQLite): " + db.errorMessage();
+        noteReadFailure();
         return std::nullopt;
     }
-    std::vector<StoredMatchRow> rows;
+    QueriedRows out;
     while (stmt.step()) {
-        if (stmt.columnType(0) != 1 /* SQLITE_INTEGER */ || stmt.columnType(2) != 3 /* SQLITE_TEXT */) {
-            qWarning().noquote() << "ERROR reading matches (SQLite): a row without id or data";
-            return std::nullopt;
+        if (stmt.columnType(0) != SQLITE_INTEGER || stmt.columnType(2) != SQLITE_TEXT) {
+            // Skipped like a row that does not decode: the others are still there.
+            ++out.skipped;
+            qWarning().noquote() << QStringLiteral("Partita %1 illeggibile: data is not text").arg(stmt.columnInt64(0));
+            continue;
         }
-        rows.push_back({stmt.columnInt64(0), stmt.columnText(2)});
+        out.rows.push_back({stmt.columnInt64(0), stmt.columnText(2)});
     }
     if (stmt.failed()) {
-        qWarning().noquote() << "ERROR reading matches (SQLite): " + db.errorMessage();
+        noteReadFailure();
         return std::nullopt;
     }
-    return rows;
+    return out;
+}
+
+// Opens the file again after start-up could not (another program held it, the
+// folder was read-only): the archive shown again and every save retry.
+bool ensureOpen()
+{
+    auto& s = state();
+    if (s.db.isOpen())
+        return true;
+    if (!s.initAttempted || s.damaged)
+        return false;
+    return DatabaseManager::init();
 }
 
 std::vector<Match> readMatches(const std::optional<QString>& teamId)
 {
     auto& s = state();
     s.lastReadPartial = false;
-    if (!s.db.isOpen()) {
+    s.lastReadFailed = false;
+    if (!ensureOpen()) {
         s.lastReadPartial = true;
+        s.lastReadFailed = true;
         return {};
     }
-    const auto rows = queryRows(teamId);
-    if (!rows) {
+    const auto queried = queryRows(teamId);
+    if (!queried) {
         s.lastReadPartial = true;
+        s.lastReadFailed = true;
         return {};
     }
+    const std::vector<StoredMatchRow>& rows = queried->rows;
     std::vector<Match> matches;
     int skipped = 0;
     try {
-        matches = totalChars(*rows) >= DatabaseManager::kWorkerDecodeThreshold ? decodeOnWorkers(*rows)
-                                                                                : DatabaseManager::decodeRows(*rows);
+        matches = totalChars(rows) >= DatabaseManager::kWorkerDecodeThreshold ? decodeOnWorkers(rows)
+                                                                               : DatabaseManager::decodeRows(rows);
     } catch (const std::exception& e) {
         qWarning().noquote() << QStringLiteral("ERROR decoding matches (SQLite): ") + QString::fromUtf8(e.what());
         s.lastReadPartial = true;
-        matches = DatabaseManager::decodeRowsLenient(*rows, &skipped);
+        matches = DatabaseManager::decodeRowsLenient(rows, &skipped);
+    }
+    if (queried->skipped > 0) {
+        s.lastReadPartial = true;
+        skipped += queried->skipped;
     }
     if (!teamId)
         s.unreadableRows = skipped > 0;
@@ -173,9 +217,14 @@ bool DatabaseManager::init()
     auto& db = state().db;
     if (db.isOpen())
         return true;
+    const bool retry = state().initAttempted;
+    state().initAttempted = true;
+    if (state().damaged)
+        return false;
     qInfo().noquote() << "Initializing SQLite...";
     QDir().mkpath(AppPaths::databasesDir());
-    bool ok = db.open(filePath());
+    // A retry runs while a screen waits: it gives another program's lock less time.
+    bool ok = db.open(filePath(), retry ? kRetryBusyTimeoutMs : kBusyTimeoutMs);
     ok = ok && db.exec("PRAGMA journal_mode=WAL");
     std::optional<qint64> version = ok ? db.pragmaInt("user_version") : std::nullopt;
     ok = ok && version.has_value();
@@ -188,9 +237,12 @@ bool DatabaseManager::init()
     ok = ok && db.prepare("SELECT id, date, data FROM matches LIMIT 0").isValid();
     if (!ok) {
         qWarning().noquote() << "ERROR initializing SQLite: " + db.errorMessage();
+        // Not a database, or a malformed one: nothing may ever write to it.
+        state().damaged = isDamage(db.errorCode());
         db.close();
         return false;
     }
+    db.setBusyTimeout(kBusyTimeoutMs);
     qInfo().noquote() << "SQLite ready.";
     return true;
 }
@@ -200,6 +252,9 @@ bool DatabaseManager::isOpen() { return state().db.isOpen(); }
 void DatabaseManager::close()
 {
     state().db.close();
+    state().initAttempted = false;
+    state().damaged = false;
+    state().lastReadFailed = false;
     state().lastReadPartial = false;
     state().unreadableRows = false;
 }
@@ -280,7 +335,7 @@ WriteResult DatabaseManager::saveMatch(Match& match, const SaveOptions& options)
         return WriteResult::failed;
     }
     auto& db = state().db;
-    if (!db.isOpen())
+    if (!ensureOpen())
         return WriteResult::failed;
 
     const QString date = match.date.toIso();
@@ -315,7 +370,7 @@ WriteResult DatabaseManager::deleteMatch(qint64 id, bool trash)
     if (DemoMode::active() || ReadOnlyMode::blocksWrites())
         return WriteResult::refused;
     auto& db = state().db;
-    if (!db.isOpen())
+    if (!ensureOpen())
         return WriteResult::failed;
 
     std::optional<Match> copy;
@@ -424,6 +479,14 @@ std::vector<Match> DatabaseManager::decodeRowsLenient(const std::vector<StoredMa
 }
 
 bool DatabaseManager::lastReadPartial() { return state().lastReadPartial; }
+
+bool DatabaseManager::lastReadFailed() { return state().lastReadFailed; }
+
+bool DatabaseManager::unavailable()
+{
+    const auto& s = state();
+    return s.initAttempted && (!s.db.isOpen() || s.lastReadFailed);
+}
 
 bool DatabaseManager::hasUnreadableRows() { return state().unreadableRows; }
 
