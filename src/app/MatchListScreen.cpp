@@ -54,7 +54,7 @@ MatchListScreen::MatchListScreen(ArchiveRoutines routines, QWidget* parent)
         const bool unavailable = DatabaseManager::unavailable();
         auto* empty = plainLabel(unavailable ? t.archDatabaseUnavailable() : t.archNoMatchesSaved(), 15, false,
                                  unavailable ? AppColors::seed : 0xFF90A4AE, this);
-        empty->setObjectName(QStringLiteral(unavailable ? "match-list-unavailable" : "match-list-empty"));
+        empty->setObjectName(unavailable ? QStringLiteral("match-list-unavailable") : QStringLiteral("match-list-empty"));
         empty->setAlignment(Qt::AlignCenter);
         empty->setWordWrap(true);
         empty->setContentsMargins(24, 0, 24, 0);

@@ -168,9 +168,11 @@ TEST_F(OneTimeMigrationsTest, NoStepIsMarkedDoneOverADatabaseThatCouldNotBeRead)
     // The next start, with the file readable again, does the work.
     ASSERT_TRUE(DatabaseManager::init());
     EXPECT_EQ(TeamLinkMigration::run().matches, 1);
-    EXPECT_EQ(MatchUidMigration::run(), 1);
+    MatchUidMigration::run();
     EXPECT_EQ(stored(id).teamId, QStringLiteral("t1"));
+    EXPECT_TRUE(stored(id).uid.has_value());
     EXPECT_TRUE(flag(TeamLinkMigration::kFlag));
+    EXPECT_TRUE(flag(MatchUidMigration::kFlag));
 }
 
 // Fails every write of one key, as a full disk would for a large list.
@@ -205,8 +207,9 @@ TEST_F(OneTimeMigrationsTest, AFailedEventOrSheetWriteLeavesTheTeamLinkFlagUnset
         TeamLinkMigration::run();
         EXPECT_FALSE(store.getBool(QString::fromLatin1(TeamLinkMigration::kFlag)).has_value());
 
+        // The next start writes what failed and only then marks the step done.
         store.failing.clear();
-        EXPECT_EQ(TeamLinkMigration::run().events + TeamLinkMigration::run().sheets, 0);  // second run: flag set
+        EXPECT_EQ(TeamLinkMigration::run().total(), 1);
         EXPECT_EQ(store.getBool(QString::fromLatin1(TeamLinkMigration::kFlag)), true);
         EXPECT_EQ(ScheduleService::load().front().teamId, QStringLiteral("t1"));
         EXPECT_EQ(TrainingSheetService::loadSheets().front().teamId, QStringLiteral("t1"));
