@@ -42,6 +42,14 @@ create table if not exists public.team_sheets (
   primary key (team_id, position)
 );
 
+-- The published document itself. The public row keeps only the times (its data column reads as an
+-- empty object), so that no direct read and no change event ever carries a whole document: members
+-- get it through get_shared_data, stripped to what each of them may see.
+create table if not exists private.team_documents (
+  team_id uuid primary key references public.teams (id) on delete cascade,
+  data jsonb not null
+);
+
 -- Wrong join codes per caller, for the attempt limit.
 create table if not exists private.join_attempts (
   user_id uuid not null references auth.users (id) on delete cascade,
@@ -80,7 +88,9 @@ create or replace function private.team_owner(p_team uuid) returns uuid
 
 create or replace function private.member_status(p_team uuid, p_user uuid) returns text
   language sql stable security definer set search_path = ''
-  as $$ select m.status from public.team_members m where m.team_id = p_team and m.user_id = p_user $$;
+  as $$
+    select coalesce((select m.status from public.team_members m where m.team_id = p_team and m.user_id = p_user), '')
+  $$;
 
 create or replace function private.is_owner(p_team uuid, p_user uuid) returns boolean
   language sql stable security definer set search_path = ''
@@ -138,10 +148,11 @@ create or replace function private.has_perm(p_team uuid, p_user uuid, p_key text
   end
   $$;
 
-create or replace function private.effective_perms(p_team uuid, p_user uuid) returns jsonb
+-- json, not jsonb: the keys keep their documented order.
+create or replace function private.effective_perms(p_team uuid, p_user uuid) returns json
   language sql stable security definer set search_path = ''
   as $$
-    select jsonb_object_agg(k, private.has_perm(p_team, p_user, k) order by o)
+    select json_object_agg(k, private.has_perm(p_team, p_user, k) order by o)
       from unnest(private.perm_keys()) with ordinality as u(k, o)
   $$;
 
@@ -276,24 +287,37 @@ create or replace function private.strip_match(p_match jsonb, p_trajectories boo
     end
   $$;
 
--- Training sheets of a shared team are taken from its published document.
+-- A publication moves the document into its private table and fills the team's training sheets
+-- from it. A document without the team would leave every follower with nothing: it is refused.
 create or replace function private.on_shared_data_written() returns trigger
   language plpgsql security definer set search_path = ''
   as $$
+  declare
+    v_ref text := (select t.local_ref from public.teams t where t.id = new.team_id);
   begin
+    if tg_op = 'UPDATE' and new.data = '{}'::jsonb then
+      return new;
+    end if;
+    if jsonb_typeof(new.data -> 'teams') <> 'array' or jsonb_array_length(new.data -> 'teams') = 0 then
+      raise exception 'INVALID_DATA: the document holds no team' using errcode = '22023';
+    end if;
+    insert into private.team_documents (team_id, data) values (new.team_id, new.data)
+    on conflict (team_id) do update set data = excluded.data;
     delete from public.team_sheets where team_id = new.team_id;
     if jsonb_typeof(new.data -> 'trainingSheets') = 'array' then
       insert into public.team_sheets (team_id, position, sheet_id, player_id, data)
       select new.team_id, s.ordinality::integer, s.value ->> 'id', s.value ->> 'playerId', s.value
         from jsonb_array_elements(new.data -> 'trainingSheets') with ordinality s
-       where jsonb_typeof(s.value) = 'object';
+       where jsonb_typeof(s.value) = 'object'
+         and (not (s.value ? 'teamId') or s.value ->> 'teamId' = v_ref);
     end if;
+    new.data := '{}'::jsonb;
     return new;
   end
   $$;
 
 drop trigger if exists on_shared_data_written on public.team_shared_data;
-create trigger on_shared_data_written after insert or update of data on public.team_shared_data
+create trigger on_shared_data_written before insert or update on public.team_shared_data
   for each row execute function private.on_shared_data_written();
 
 -- ---------------------------------------------------------------------------------------------
@@ -310,12 +334,7 @@ alter table public.team_sheets enable row level security;
 
 grant select, delete on public.teams to authenticated;
 grant select, delete on public.team_members to authenticated;
--- The published document itself is read only through get_shared_data, which strips it per caller;
--- a direct read (and so a change event) carries the times alone.
-grant select (team_id, updated_at, notify_at) on public.team_shared_data to authenticated;
-grant insert (team_id, data, updated_at, notify_at) on public.team_shared_data to authenticated;
-grant update (data, updated_at, notify_at) on public.team_shared_data to authenticated;
-grant delete on public.team_shared_data to authenticated;
+grant select, insert, update, delete on public.team_shared_data to authenticated;
 grant select on public.team_sheets to authenticated;
 
 drop policy if exists teams_read on public.teams;
@@ -414,7 +433,7 @@ create or replace function private.require_manager(p_team uuid, p_target uuid) r
       if private.is_owner(p_team, p_target) then
         raise exception 'NOT_ALLOWED: the owner cannot be changed' using errcode = '42501';
       end if;
-      if private.member_status(p_team, p_target) is null then
+      if private.member_status(p_team, p_target) = '' then
         raise exception 'NOT_FOUND: no such member' using errcode = 'P0002';
       end if;
       -- A co-coach does not act on another coach; only the owner does.
@@ -507,7 +526,7 @@ create or replace function public.follow_team_by_code(p_code text) returns jsonb
     if v_status = 'blocked' then
       raise exception 'BLOCKED' using errcode = '42501';
     end if;
-    if v_status is null then
+    if v_status = '' then
       insert into public.team_members (team_id, user_id, role, status)
       values (v_team, v_user, 'athlete', 'follower');
     end if;
@@ -529,14 +548,15 @@ create or replace function public.get_shared_data(p_team uuid)
       raise exception 'NOT_ALLOWED' using errcode = '42501';
     end if;
     return query
-      select case when private.is_admin(v_user) and not private.can_see_team(p_team, v_user) then s.data
-                  else private.strip_shared(s.data, p_team, v_user) end,
+      select case when private.is_admin(v_user) and not private.can_see_team(p_team, v_user) then d.data
+                  else private.strip_shared(d.data, p_team, v_user) end,
              s.updated_at
-        from public.team_shared_data s where s.team_id = p_team;
+        from public.team_shared_data s join private.team_documents d on d.team_id = s.team_id
+       where s.team_id = p_team;
   end
   $$;
 
-create or replace function public.my_permissions(p_team uuid) returns jsonb
+create or replace function public.my_permissions(p_team uuid) returns json
   language plpgsql stable security definer set search_path = ''
   as $$
   declare

@@ -194,5 +194,8 @@ class Cluster:
         return Connection(self.lib, 'host=%s dbname=%s user=postgres' % (self.root, dbname))
 
     def dump(self, dbname='postgres'):
-        return self._run(os.path.join(self.bindir, 'pg_dump'), '-h', self.root, '-U', 'postgres',
+        text = self._run(os.path.join(self.bindir, 'pg_dump'), '-h', self.root, '-U', 'postgres',
                          '--no-comments', dbname)
+        # Newer pg_dump releases fence the script with a random key that differs on every run.
+        return '\n'.join(line for line in text.splitlines()
+                         if not line.startswith(('\\restrict', '\\unrestrict')))
