@@ -19,17 +19,22 @@ $$;
 create schema if not exists extensions;
 create extension if not exists pgcrypto with schema extensions;
 
-create schema if not exists auth;
-grant usage on schema auth to anon, authenticated, service_role;
-
--- Minimal account table: only the columns this schema reads.
-create table if not exists auth.users (
-  id uuid primary key default gen_random_uuid(),
-  email text unique,
-  is_anonymous boolean not null default false,
-  raw_user_meta_data jsonb not null default '{}'::jsonb,
-  created_at timestamptz not null default now()
-);
+-- Minimal account table, only where the service's own is missing: the columns this schema reads.
+do $$
+begin
+  if to_regclass('auth.users') is null then
+    create schema if not exists auth;
+    grant usage on schema auth to anon, authenticated, service_role;
+    create table auth.users (
+      id uuid primary key default gen_random_uuid(),
+      email text unique,
+      is_anonymous boolean not null default false,
+      raw_user_meta_data jsonb not null default '{}'::jsonb,
+      created_at timestamptz not null default now()
+    );
+  end if;
+end
+$$;
 
 -- The caller comes from the request's claims, exactly as the hosted service sets them:
 -- request.jwt.claims holds the token's JSON, older deployments set request.jwt.claim.sub.
@@ -41,6 +46,7 @@ begin
       as $f$
         select coalesce(nullif(current_setting('request.jwt.claims', true), ''), '{}')::jsonb
       $f$;
+    grant execute on function auth.jwt() to anon, authenticated, service_role;
   end if;
   if to_regprocedure('auth.uid()') is null then
     create function auth.uid() returns uuid
@@ -49,6 +55,7 @@ begin
         select nullif(coalesce(nullif(current_setting('request.jwt.claim.sub', true), ''),
                                auth.jwt() ->> 'sub'), '')::uuid
       $f$;
+    grant execute on function auth.uid() to anon, authenticated, service_role;
   end if;
   if to_regprocedure('auth.role()') is null then
     create function auth.role() returns text
@@ -57,11 +64,10 @@ begin
         select coalesce(nullif(current_setting('request.jwt.claim.role', true), ''),
                         auth.jwt() ->> 'role')
       $f$;
+    grant execute on function auth.role() to anon, authenticated, service_role;
   end if;
 end
 $$;
-
-grant execute on function auth.uid(), auth.jwt(), auth.role() to anon, authenticated, service_role;
 
 grant usage on schema public to anon, authenticated, service_role;
 

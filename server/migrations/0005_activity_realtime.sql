@@ -130,8 +130,29 @@ $$;
 -- Function privileges. New functions are executable by everybody by default (and the hosted service
 -- grants them to its client roles), so every function starts from nothing.
 
-revoke all on all functions in schema public from public, anon, authenticated;
 revoke all on all functions in schema private from public, anon, authenticated;
+do $$
+declare
+  v_function text;
+begin
+  -- Only this schema's own procedures: a hosted project may hold other functions in public.
+  foreach v_function in array array[
+    'is_admin()', 'touch_presence(text, text)', 'mirror_sync_me()', 'trash_push(jsonb)',
+    'trash_touch(text, bigint)', 'trash_leave(jsonb)', 'delete_own_account()',
+    'admin_update_backup(uuid, jsonb, text, text)', 'admin_backup_teams()', 'share_team(text, text)',
+    'follow_team_by_code(text)', 'get_shared_data(uuid)', 'my_permissions(uuid)', 'team_anon_members(uuid)',
+    'regenerate_join_code(uuid)', 'accept_roster_invite(uuid)', 'decline_roster_invite(uuid)',
+    'suggest_member_player(uuid, text)', 'set_member_player(uuid, uuid, text)', 'link_member(uuid, uuid, text)',
+    'set_member_role(uuid, uuid, text)', 'set_member_permissions(uuid, uuid, jsonb)',
+    'set_group_permissions(uuid, text, jsonb)', 'block_member(uuid, uuid, boolean)',
+    'demote_to_follower(uuid, uuid)', 'send_message(uuid, text, text, text)', 'delete_message(uuid)',
+    'propose_change(uuid, jsonb, text, jsonb, jsonb, text, text, text)', 'decide_proposal(uuid, text, text)',
+    'withdraw_proposal(uuid)', 'expire_proposals(uuid)'] loop
+    execute format('revoke all on function public.%s from public, anon, authenticated', v_function);
+    execute format('grant execute on function public.%s to authenticated', v_function);
+  end loop;
+end
+$$;
 
 -- Helpers that the row rules call while running as the caller.
 grant execute on function
@@ -139,19 +160,3 @@ grant execute on function
   private.is_owner(uuid, uuid), private.is_manager(uuid, uuid), private.can_see_team(uuid, uuid),
   private.has_perm(uuid, uuid, text), private.shares_team(uuid, uuid), private.can_read_chat(uuid, uuid)
   to anon, authenticated;
-
--- The procedures clients call.
-grant execute on function
-  public.is_admin(), public.touch_presence(text, text), public.mirror_sync_me(),
-  public.trash_push(jsonb), public.trash_touch(text, bigint), public.trash_leave(jsonb),
-  public.delete_own_account(), public.admin_update_backup(uuid, jsonb, text, text), public.admin_backup_teams(),
-  public.share_team(text, text), public.follow_team_by_code(text), public.get_shared_data(uuid),
-  public.my_permissions(uuid), public.team_anon_members(uuid), public.regenerate_join_code(uuid),
-  public.accept_roster_invite(uuid), public.decline_roster_invite(uuid), public.suggest_member_player(uuid, text),
-  public.set_member_player(uuid, uuid, text), public.link_member(uuid, uuid, text),
-  public.set_member_role(uuid, uuid, text), public.set_member_permissions(uuid, uuid, jsonb),
-  public.set_group_permissions(uuid, text, jsonb), public.block_member(uuid, uuid, boolean),
-  public.demote_to_follower(uuid, uuid), public.send_message(uuid, text, text, text), public.delete_message(uuid),
-  public.propose_change(uuid, jsonb, text, jsonb, jsonb, text, text, text),
-  public.decide_proposal(uuid, text, text), public.withdraw_proposal(uuid), public.expire_proposals(uuid)
-  to authenticated;
