@@ -182,6 +182,20 @@ drop trigger if exists guard_profile_role on public.profiles;
 create trigger guard_profile_role before insert or update on public.profiles
   for each row execute function private.guard_profile_role();
 
+-- An administrator who leaves the list is no longer shown as one.
+create or replace function private.on_admin_removed() returns trigger
+  language plpgsql security definer set search_path = ''
+  as $$
+  begin
+    update public.profiles set role = null where id = old.user_id and role = 'admin';
+    return null;
+  end
+  $$;
+
+drop trigger if exists on_admin_removed on public.admins;
+create trigger on_admin_removed after delete on public.admins
+  for each row execute function private.on_admin_removed();
+
 create or replace function private.on_backup_written() returns trigger
   language plpgsql security definer set search_path = ''
   as $$

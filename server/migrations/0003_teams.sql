@@ -390,15 +390,10 @@ create or replace function private.shares_team(p_profile uuid, p_viewer uuid) re
               or exists (select 1 from public.team_members v where v.team_id = t.id and v.user_id = p_viewer
                                                                and v.status = 'active'))
          and (t.owner_id = p_profile
-              or exists (select 1 from public.team_members m where m.team_id = t.id and m.user_id = p_profile))
-      union all
-      select 1 from public.teams t
-       where t.owner_id = p_profile
-         and exists (select 1 from public.team_members v where v.team_id = t.id and v.user_id = p_viewer
-                                                          and v.status in ('follower', 'requested')))
+              or exists (select 1 from public.team_members m where m.team_id = t.id and m.user_id = p_profile)))
   $$;
 
--- Members see the public profile of the people they share a team with; followers see the owner's.
+-- The owner and active members see the profiles of the team's people; followers see none.
 drop policy if exists profiles_team_read on public.profiles;
 create policy profiles_team_read on public.profiles for select to authenticated
   using (private.shares_team(id, auth.uid()));

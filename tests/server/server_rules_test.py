@@ -249,8 +249,8 @@ class ServerRules(unittest.TestCase):
         person = self.names.get
         tables = {
             'profiles': ('select id from profiles', person, {
-                'owner': members, 'coach': members, 'athlete': members, 'follower': {'follower', 'owner'},
-                'blocked': {'blocked'}, 'guest': {'guest', 'owner'}, 'stranger': {'stranger'}, 'admin': set(CALLERS)}),
+                'owner': members, 'coach': members, 'athlete': members, 'follower': {'follower'},
+                'blocked': {'blocked'}, 'guest': {'guest'}, 'stranger': {'stranger'}, 'admin': set(CALLERS)}),
             'user_backups': ('select user_id from user_backups', person, {
                 'owner': {'owner'}, 'coach': {'coach'}, 'stranger': {'stranger'},
                 'admin': {'owner', 'coach', 'stranger', 'admin'}}),
@@ -640,6 +640,62 @@ class ServerRules(unittest.TestCase):
                 " + (select count(*) from team_members where user_id = $1)", uid, team).value()
         self.assertEqual(profile, [(None, 'Nina')])
         self.assertEqual(left, '0')
+
+    def test_membership_lifecycle(self):
+        def state(c):
+            return c.superuser('select status, role, player_id from team_members where team_id = $1 and user_id = $2',
+                               self.team, self.ids['follower']).rows[0]
+
+        def as_(c, name):
+            c.superuser("select set_config('request.jwt.claims', $1, true)",
+                        json.dumps({'role': 'authenticated', 'sub': self.ids[name]}))
+
+        seen = []
+        with self.caller('owner') as c:
+            c.q("select link_member($1, $2, 'p2')", self.team, self.ids['follower'])
+            seen.append(state(c))
+            as_(c, 'follower')
+            c.q('select decline_roster_invite($1)', self.team)
+            seen.append(state(c))
+            as_(c, 'owner')
+            c.q("select set_member_player($1, $2, 'p2')", self.team, self.ids['follower'])
+            as_(c, 'follower')
+            c.q('select accept_roster_invite($1)', self.team)
+            seen.append(state(c))
+            as_(c, 'owner')
+            c.q("select set_member_role($1, $2, 'coach')", self.team, self.ids['follower'])
+            seen.append(state(c))
+            c.q('select demote_to_follower($1, $2)', self.team, self.ids['follower'])
+            seen.append(state(c))
+            c.q('select block_member($1, $2, true)', self.team, self.ids['follower'])
+            seen.append(state(c))
+            as_(c, 'follower')
+            left = c.q('delete from team_members where user_id = $1', self.ids['follower']).affected
+            teams = c.q('select count(*) from teams').value()
+            as_(c, 'owner')
+            c.q('select block_member($1, $2, false)', self.team, self.ids['follower'])
+            seen.append(state(c))
+        self.assertEqual(seen, [('requested', 'athlete', 'p2'), ('follower', 'athlete', None),
+                                ('active', 'athlete', 'p2'), ('active', 'coach', 'p2'),
+                                ('follower', 'athlete', None), ('blocked', 'athlete', None),
+                                ('follower', 'athlete', None)])
+        self.assertEqual((left, teams), (0, '0'))
+
+    def test_admin_status_lives_only_in_the_admin_list(self):
+        uid = str(uuid.uuid4())
+        with Caller(self.db, uid) as c:
+            c.superuser("insert into auth.users (id, email) values ($1, 'boss@example.org')", uid)
+            c.superuser('insert into admins (user_id) values ($1)', uid)
+            c.q("update profiles set role = 'admin'")
+            admin = c.q('select is_admin()').value()
+            c.superuser('delete from admins where user_id = $1', uid)
+            after = (c.q('select is_admin()').value(), c.q('select role from profiles').value())
+            c.q('savepoint s')
+            with self.assertRaisesRegex(pgcluster.DbError, 'NOT_ALLOWED'):
+                c.q("update profiles set role = 'admin'")
+            c.q('rollback to savepoint s')
+            c.q("update profiles set first_name = 'Still here'")
+        self.assertEqual((admin, after), ('t', ('f', None)))
 
 if __name__ == '__main__':
     unittest.main(verbosity=1)
