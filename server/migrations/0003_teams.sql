@@ -180,6 +180,11 @@ create or replace function private.team_json(p_team uuid) returns jsonb
       from public.teams t where t.id = p_team
   $$;
 
+-- An array as it is, anything else as an empty array: documents come from clients.
+create or replace function private.array_or_empty(p_value jsonb) returns jsonb
+  language sql immutable set search_path = ''
+  as $$ select case when jsonb_typeof(p_value) = 'array' then p_value else '[]'::jsonb end $$;
+
 -- What a caller may see of the published document. Only the shared team and its own items are
 -- kept (another team of the owner never travels with it), then each permission the caller lacks
 -- removes its part.
@@ -212,35 +217,33 @@ create or replace function private.strip_shared(p_doc jsonb, p_team uuid, p_user
                               select jsonb_agg(p.value - 'medCertB64' - 'medCertExpiry' - 'note'
                                                || jsonb_build_object('email', null, 'phone', null, 'birthDate', null)
                                                order by p.ordinality)
-                                from jsonb_array_elements(case when jsonb_typeof(t.value -> 'players') = 'array'
-                                                               then t.value -> 'players' else '[]' end)
+                                from jsonb_array_elements(private.array_or_empty(t.value -> 'players'))
                                      with ordinality p), '[]'::jsonb))
                          || case when jsonb_typeof(t.value -> 'staff') = 'array' then jsonb_build_object('staff', (
                               select jsonb_agg(s.value - 'email' - 'phone' - 'birthDate' order by s.ordinality)
                                 from jsonb_array_elements(t.value -> 'staff') with ordinality s))
                             else '{}'::jsonb end
                end order by t.ordinality)
-        from jsonb_array_elements(case when jsonb_typeof(p_doc -> 'teams') = 'array' then p_doc -> 'teams' else '[]' end)
+        from jsonb_array_elements(private.array_or_empty(p_doc -> 'teams'))
              with ordinality t
        where t.value ->> 'id' = v_ref), '[]'::jsonb));
 
     v_doc := jsonb_set(v_doc, '{matches}', coalesce((
       select jsonb_agg(private.strip_match(m.value, v_trajectories, v_video) order by m.ordinality)
-        from jsonb_array_elements(case when jsonb_typeof(p_doc -> 'matches') = 'array' then p_doc -> 'matches' else '[]' end)
+        from jsonb_array_elements(private.array_or_empty(p_doc -> 'matches'))
              with ordinality m
        where m.value ->> 'teamId' = v_ref), '[]'::jsonb));
 
     v_doc := jsonb_set(v_doc, '{schedule}', coalesce((
       select jsonb_agg(case when v_attendance then e.value else e.value - 'attendances' end order by e.ordinality)
-        from jsonb_array_elements(case when jsonb_typeof(p_doc -> 'schedule') = 'array' then p_doc -> 'schedule' else '[]' end)
+        from jsonb_array_elements(private.array_or_empty(p_doc -> 'schedule'))
              with ordinality e
        where e.value ->> 'teamId' = v_ref), '[]'::jsonb));
 
     if v_doc ? 'trainingSheets' then
       v_doc := jsonb_set(v_doc, '{trainingSheets}', coalesce((
         select jsonb_agg(s.value order by s.ordinality)
-          from jsonb_array_elements(case when jsonb_typeof(p_doc -> 'trainingSheets') = 'array'
-                                         then p_doc -> 'trainingSheets' else '[]' end) with ordinality s
+          from jsonb_array_elements(private.array_or_empty(p_doc -> 'trainingSheets')) with ordinality s
          where (s.value ->> 'teamId' = v_ref or not (s.value ? 'teamId'))
            and (v_all_sheets or (v_player is not null and s.value ->> 'playerId' = v_player))), '[]'::jsonb));
     end if;
@@ -270,12 +273,10 @@ create or replace function private.strip_match(p_match jsonb, p_trajectories boo
                                                                     order by a.ordinality), '[]'::jsonb)
                                             from jsonb_array_elements(pl.value -> 'actions') with ordinality a))
                                    else pl.value end order by pl.ordinality)
-               from jsonb_array_elements(case when jsonb_typeof(p_match -> 'players') = 'array'
-                                              then p_match -> 'players' else '[]' end) with ordinality pl), '[]'::jsonb))
+               from jsonb_array_elements(private.array_or_empty(p_match -> 'players')) with ordinality pl), '[]'::jsonb))
         || jsonb_build_object('allActions', coalesce((
              select jsonb_agg(private.strip_action(a.value, p_trajectories, p_video) order by a.ordinality)
-               from jsonb_array_elements(case when jsonb_typeof(p_match -> 'allActions') = 'array'
-                                              then p_match -> 'allActions' else '[]' end) with ordinality a), '[]'::jsonb))
+               from jsonb_array_elements(private.array_or_empty(p_match -> 'allActions')) with ordinality a), '[]'::jsonb))
         || case when p_video then '{}'::jsonb
                 else jsonb_build_object('videoUrl', null)
                      || case when jsonb_typeof(p_match -> 'genericEvents') = 'array'

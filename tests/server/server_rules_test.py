@@ -111,6 +111,11 @@ class Caller:
     def q(self, sql, *params):
         return self.db.execute(sql, *params)
 
+    def become(self, uid, anonymous=False):
+        """Goes on in the same transaction as another caller."""
+        self.superuser("select set_config('request.jwt.claims', $1, true)",
+                       json.dumps({'role': self.role, 'sub': uid, 'is_anonymous': anonymous}))
+
     def superuser(self, sql, *params):
         self.db.execute('reset role')
         try:
@@ -506,12 +511,10 @@ class ServerRules(unittest.TestCase):
             c.q("select set_member_permissions($1, $2, $3)", self.team, self.ids['follower'],
                 {'see_contacts': True, 'see_video': False, 'see_all_sheets': True, 'unknown': True})
             c.q("select set_group_permissions($1, 'athlete', $2)", self.team, {'see_trajectories': False})
-            c.superuser("select set_config('request.jwt.claims', $1, true)",
-                        json.dumps({'role': 'authenticated', 'sub': self.ids['follower']}))
+            c.become(self.ids['follower'])
             follower = json.loads(c.q('select data::text from get_shared_data($1)', self.team).value())
             perms = json.loads(c.q('select my_permissions($1)::text', self.team).value())
-            c.superuser("select set_config('request.jwt.claims', $1, true)",
-                        json.dumps({'role': 'authenticated', 'sub': self.ids['athlete']}))
+            c.become(self.ids['athlete'])
             athlete = json.loads(c.q('select data::text from get_shared_data($1)', self.team).value())
         self.assertEqual(player(follower), PLAYER_P1)
         self.assertIsNone(follower['matches'][0]['videoUrl'])
@@ -561,11 +564,9 @@ class ServerRules(unittest.TestCase):
                 c.q('select follow_team_by_code($1)', self.code)
             c.q('rollback to savepoint s')
             # Another caller is not held back by the stranger's attempts.
-            c.superuser("select set_config('request.jwt.claims', $1, true)",
-                        json.dumps({'role': 'authenticated', 'sub': self.ids['admin']}))
+            c.become(self.ids['admin'])
             self.assertEqual(c.q("select follow_team_by_code($1) ->> 'id'", self.code).value(), self.team)
-            c.superuser("select set_config('request.jwt.claims', $1, true)",
-                        json.dumps({'role': 'authenticated', 'sub': self.ids['stranger']}))
+            c.become(self.ids['stranger'])
             c.superuser("update private.join_attempts set at = at - interval '16 minutes'")
             self.assertEqual(c.q("select follow_team_by_code($1) ->> 'id'", self.code).value(), self.team)
             status = c.superuser('select status from team_members where team_id = $1 and user_id = $2',
@@ -605,8 +606,7 @@ class ServerRules(unittest.TestCase):
                                       "'Ada · number'))::text", self.team, self.target()).value())
             announced = c.q('select kind, target_label, body from team_messages where proposal_id = $1',
                             proposal['id']).rows
-            c.superuser("select set_config('request.jwt.claims', $1, true)",
-                        json.dumps({'role': 'authenticated', 'sub': self.ids['owner']}))
+            c.become(self.ids['owner'])
             c.q("select decide_proposal($1, 'rejected', 'no')", proposal['id'])
             c.q('savepoint s')
             with self.assertRaisesRegex(pgcluster.DbError, 'ALREADY_DECIDED'):
@@ -646,33 +646,29 @@ class ServerRules(unittest.TestCase):
             return c.superuser('select status, role, player_id from team_members where team_id = $1 and user_id = $2',
                                self.team, self.ids['follower']).rows[0]
 
-        def as_(c, name):
-            c.superuser("select set_config('request.jwt.claims', $1, true)",
-                        json.dumps({'role': 'authenticated', 'sub': self.ids[name]}))
-
         seen = []
         with self.caller('owner') as c:
             c.q("select link_member($1, $2, 'p2')", self.team, self.ids['follower'])
             seen.append(state(c))
-            as_(c, 'follower')
+            c.become(self.ids['follower'])
             c.q('select decline_roster_invite($1)', self.team)
             seen.append(state(c))
-            as_(c, 'owner')
+            c.become(self.ids['owner'])
             c.q("select set_member_player($1, $2, 'p2')", self.team, self.ids['follower'])
-            as_(c, 'follower')
+            c.become(self.ids['follower'])
             c.q('select accept_roster_invite($1)', self.team)
             seen.append(state(c))
-            as_(c, 'owner')
+            c.become(self.ids['owner'])
             c.q("select set_member_role($1, $2, 'coach')", self.team, self.ids['follower'])
             seen.append(state(c))
             c.q('select demote_to_follower($1, $2)', self.team, self.ids['follower'])
             seen.append(state(c))
             c.q('select block_member($1, $2, true)', self.team, self.ids['follower'])
             seen.append(state(c))
-            as_(c, 'follower')
+            c.become(self.ids['follower'])
             left = c.q('delete from team_members where user_id = $1', self.ids['follower']).affected
             teams = c.q('select count(*) from teams').value()
-            as_(c, 'owner')
+            c.become(self.ids['owner'])
             c.q('select block_member($1, $2, false)', self.team, self.ids['follower'])
             seen.append(state(c))
         self.assertEqual(seen, [('requested', 'athlete', 'p2'), ('follower', 'athlete', None),
