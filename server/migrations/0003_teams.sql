@@ -214,13 +214,17 @@ create or replace function private.strip_shared(p_doc jsonb, p_team uuid, p_user
                case when v_contacts then t.value
                     else t.value
                          || jsonb_build_object('players', coalesce((
-                              select jsonb_agg(p.value - 'medCertB64' - 'medCertExpiry' - 'note'
-                                               || jsonb_build_object('email', null, 'phone', null, 'birthDate', null)
+                              select jsonb_agg(case when jsonb_typeof(p.value) <> 'object' then p.value
+                                                    else p.value - 'medCertB64' - 'medCertExpiry' - 'note'
+                                                         || jsonb_build_object('email', null, 'phone', null,
+                                                                               'birthDate', null) end
                                                order by p.ordinality)
                                 from jsonb_array_elements(private.array_or_empty(t.value -> 'players'))
                                      with ordinality p), '[]'::jsonb))
                          || case when jsonb_typeof(t.value -> 'staff') = 'array' then jsonb_build_object('staff', (
-                              select jsonb_agg(s.value - 'email' - 'phone' - 'birthDate' order by s.ordinality)
+                              select jsonb_agg(case when jsonb_typeof(s.value) <> 'object' then s.value
+                                                    else s.value - 'email' - 'phone' - 'birthDate' end
+                                               order by s.ordinality)
                                 from jsonb_array_elements(t.value -> 'staff') with ordinality s))
                             else '{}'::jsonb end
                end order by t.ordinality)

@@ -526,6 +526,21 @@ class ServerRules(unittest.TestCase):
         self.assertEqual([k for k, v in perms.items() if v], ['see_all_sheets', 'see_contacts'])
         self.assertNotIn('trajectory', athlete['matches'][0]['allActions'][0])
 
+    def test_a_malformed_document_still_reaches_followers(self):
+        broken = {'version': 8, 'teams': [{'id': 't1', 'players': ['odd', PLAYER_P2], 'staff': [3]}, 'x'],
+                  'matches': [{'teamId': 't1', 'players': 'none', 'allActions': [1, ACTION]}, 'y'],
+                  'schedule': [{'teamId': 't1', 'attendances': 'all'}, None], 'trainingSheets': 'many'}
+        with self.caller('owner') as c:
+            c.q(self.PUBLISH, self.team, broken, STAMP)
+            c.become(self.ids['follower'])
+            data = json.loads(c.q('select data::text from get_shared_data($1)', self.team).value())
+        self.assertEqual(data['teams'][0]['players'][0], 'odd')
+        self.assertEqual(data['teams'][0]['staff'], [3])
+        self.assertEqual(data['matches'][0]['allActions'][0], 1)
+        self.assertNotIn('trajectory', data['matches'][0]['allActions'][1])
+        self.assertEqual(data['schedule'], [{'teamId': 't1'}])
+        self.assertEqual(data['trainingSheets'], [])
+
     def test_publishing_keeps_the_document_private_and_refuses_one_without_the_team(self):
         listener = CLUSTER.connect()
         try:
