@@ -178,8 +178,13 @@ class Cluster:
         self._run(os.path.join(self.bindir, 'initdb'), '-D', self.data, '-U', 'postgres', '--auth=trust',
                   '-E', 'UTF8', '--locale=C', '--no-sync')
         options = "-c listen_addresses='' -k %s -c fsync=off -c full_page_writes=off -c synchronous_commit=off" % self.root
-        self._run(os.path.join(self.bindir, 'pg_ctl'), '-D', self.data, '-o', options, '-l',
-                  os.path.join(self.root, 'server.log'), '-w', '-t', '60', 'start')
+        log = os.path.join(self.root, 'server.log')
+        try:
+            self._run(os.path.join(self.bindir, 'pg_ctl'), '-D', self.data, '-o', options, '-l', log,
+                      '-w', '-t', '60', 'start')
+        except Unavailable as e:
+            with open(log, errors='replace') as f:
+                raise Unavailable('%s\n%s' % (e, f.read()[-2000:]))
         self.started = True
 
     def stop(self):

@@ -67,11 +67,13 @@ DOCUMENT = {
 
 def setUpModule():
     global CLUSTER
+    CLUSTER = None
     try:
         CLUSTER = pgcluster.Cluster()
         CLUSTER.start()
     except pgcluster.Unavailable as e:
-        CLUSTER = None
+        if CLUSTER is not None:
+            CLUSTER.stop()
         print('SKIPPED: PostgreSQL could not be started: %s' % e)
         sys.exit(SKIP)
 
