@@ -509,6 +509,7 @@ create or replace function public.follow_team_by_code(p_code text) returns jsonb
     v_team uuid;
     v_status text;
   begin
+    delete from private.join_attempts a where a.user_id = v_user and a.at <= now() - interval '15 minutes';
     if (select count(*) from private.join_attempts a
          where a.user_id = v_user and a.at > now() - interval '15 minutes') >= 5 then
       raise exception 'TOO_MANY_ATTEMPTS' using errcode = '54000';
