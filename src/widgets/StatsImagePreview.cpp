@@ -290,10 +290,7 @@ void StatsImagePreview::zoomBy(qreal factor, const QPointF& anchor)
         return;
     // The scene point under the anchor stays under it.
     const QPointF scene = transform_.inverted().map(anchor);
-    transform_ = QTransform::fromScale(next, next);
-    const QPointF moved = transform_.map(scene);
-    transform_ = QTransform::fromTranslate(anchor.x() - moved.x(), anchor.y() - moved.y()) * transform_;
-    transform_ = QTransform(next, 0, 0, next, transform_.dx(), transform_.dy());
+    transform_ = QTransform(next, 0, 0, next, anchor.x() - scene.x() * next, anchor.y() - scene.y() * next);
     clampPan();
     viewer_->update();
 }

@@ -58,7 +58,7 @@ protected:
         navigator = std::make_unique<PageNavigator>();
         AppLocale::setContextLanguage(navigator.get(), language);
         AppLocale::adopt(language);
-        NoticeHost::install(navigator.get())->setTimeScale(0.001);
+        NoticeHost::install(navigator.get());
         auto* root = new QWidget;
         navigator->setRoot(root);
         navigator->resize(window);
@@ -120,6 +120,7 @@ TEST_F(StatsImagePreviewTest, ZoomStaysWithinItsLimitsAndPanStopsBeyondTheEdges)
     page->zoomBy(1 / 0.15, { 0, 0 });
     EXPECT_DOUBLE_EQ(page->zoom(), 1);
     page->zoomBy(2, { 300, 200 });
+    page->panBy({ -1000, -600 }); // away from the edges, where nothing stops it
     const QPointF scene = page->transform().inverted().map(QPointF(300, 200));
     page->zoomBy(1.2, { 300, 200 });
     EXPECT_NEAR((page->transform().map(scene) - QPointF(300, 200)).manhattanLength(), 0, 1e-6);

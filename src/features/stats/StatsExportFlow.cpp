@@ -117,7 +117,8 @@ StatsExportSource StatsExportFlow::source() const
 
 void StatsExportFlow::openSheet(StatsChoiceSheet* sheet)
 {
-    if (sheet_)
+    // One sheet at a time; the one answering now is already closing.
+    if (sheet_ && sheet_->isVisible())
         sheet_->reject();
     sheet_ = sheet;
     sheet->openSheet();
@@ -125,7 +126,7 @@ void StatsExportFlow::openSheet(StatsChoiceSheet* sheet)
 
 void StatsExportFlow::openSelector()
 {
-    if (!screen_ || sheet_ || progress_)
+    if (!screen_ || (sheet_ && sheet_->isVisible()) || (progress_ && progress_->isVisible()))
         return;
     const AppLocalizations& t = AppLocale::textsOf(screen_);
     std::vector<StatsChoiceSheet::Entry> entries;
@@ -223,7 +224,7 @@ StatsImagePreview* StatsExportFlow::openImage(std::optional<int> set, bool withE
 
 void StatsExportFlow::exportPdf()
 {
-    if (!screen_ || progress_)
+    if (!screen_ || (progress_ && progress_->isVisible()))
         return;
     // The screen (and this flow with it) may close while the document is built:
     // from here on only what is held below is used.

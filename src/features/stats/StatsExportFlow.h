@@ -43,7 +43,7 @@ public:
 
     // The sheet on screen, if any; the progress dialog while the PDF is built.
     StatsChoiceSheet* sheet() const { return sheet_; }
-    QDialog* progressDialog() const { return progress_; }
+    QDialog* progressDialog() const { return progress_ && progress_->isVisible() ? progress_.data() : nullptr; }
 
 private:
     void openSheet(StatsChoiceSheet* sheet);

@@ -50,7 +50,11 @@ protected:
         navigator = std::make_unique<PageNavigator>();
         AppLocale::setContextLanguage(navigator.get(), language);
         AppLocale::adopt(language);
-        NoticeHost::install(navigator.get())->setTimeScale(0.001);
+        NoticeHost* notices = NoticeHost::install(navigator.get());
+        QObject::connect(notices, &NoticeHost::currentChanged, notices, [this, notices] {
+            if (notices->current())
+                shown << notices->current()->text();
+        });
         screen = new StatsTableScreen(match, {}, navigator.get());
         AnalysisPanelHost::install(screen, match);
         navigator->setRoot(screen);
@@ -88,12 +92,6 @@ protected:
         return nullptr;
     }
 
-    QString noticeText() const
-    {
-        NoticeHost* host = NoticeHost::of(navigator.get());
-        return host && host->current() ? host->current()->text() : QString();
-    }
-
     StatsImagePreview* preview() const { return qobject_cast<StatsImagePreview*>(navigator->top()); }
 
     ScriptedFileDialogs* dialogs = nullptr;
@@ -101,6 +99,7 @@ protected:
     std::unique_ptr<PageNavigator> navigator;
     QPointer<StatsTableScreen> screen;
     QTemporaryDir dir;
+    QStringList shown; // every notice of the window, in order
 };
 
 TEST_F(StatsExportFlowTest, ExportButtonOffersTheFormatsInOrder)
@@ -174,7 +173,7 @@ TEST_F(StatsExportFlowTest, PdfIsSavedThroughTheDialogAndCancelSaysNothing)
     EXPECT_FALSE(screen->exportFlow()->progressDialog());
     EXPECT_EQ(dialogs->lastSuggestedName, QStringLiteral("VolleyKELM_Volley_KELM_Olimpia_Pe_ny.pdf"));
     ASSERT_TRUE(dialogs->lastBytes.startsWith("%PDF-"));
-    EXPECT_TRUE(noticeText().isEmpty());
+    EXPECT_TRUE(shown.isEmpty());
     const auto info = pdftools::info(pdftools::store(dir, dialogs->lastBytes));
     ASSERT_TRUE(info);
     EXPECT_EQ(info->pages, 3);
@@ -182,12 +181,12 @@ TEST_F(StatsExportFlowTest, PdfIsSavedThroughTheDialogAndCancelSaysNothing)
     const AppLocalizations& pl = lookupAppLocalizations(QStringLiteral("pl"));
     dialogs->nextSave = { FileSaveOutcome::Status::saved, dir.filePath(QStringLiteral("a.pdf")) };
     screen->exportFlow()->exportPdf();
-    EXPECT_EQ(noticeText(), pl.statsPdfExported());
-
-    NoticeHost::of(navigator.get())->clear();
     dialogs->nextSave = { FileSaveOutcome::Status::failed, QStringLiteral("/ro/a.pdf"), QStringLiteral("Permission denied") };
     screen->exportFlow()->exportPdf();
-    EXPECT_EQ(noticeText(), pl.statsPdfExportFailed(QStringLiteral("Permission denied")));
+    NoticeHost::of(navigator.get())->hideCurrent();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return shown.size() >= 2; }, 5000));
+    EXPECT_EQ(shown,
+        (QStringList { pl.statsPdfExported(), pl.statsPdfExportFailed(QStringLiteral("Permission denied")) }));
 }
 
 TEST_F(StatsExportFlowTest, TheProgressDialogClosesEvenWhenTheScreenGoesAwayMeanwhile)
@@ -202,7 +201,7 @@ TEST_F(StatsExportFlowTest, TheProgressDialogClosesEvenWhenTheScreenGoesAwayMean
     for (QDialog* dialog : navigator->findChildren<QDialog*>())
         EXPECT_FALSE(dialog->isVisible()) << dialog->objectName().toStdString();
     EXPECT_TRUE(dialogs->lastBytes.startsWith("%PDF-"));
-    EXPECT_EQ(noticeText(), AppLocale::texts().statsPdfExported());
+    EXPECT_EQ(shown, QStringList { AppLocale::texts().statsPdfExported() });
 }
 
 TEST_F(StatsExportFlowTest, CombinedStatisticsExportTheWholeMatchAtOnce)

@@ -27,6 +27,12 @@ StatsExportSource fixtureSource()
     return source;
 }
 
+// Small pictures: enough where the pages' pixels are not the point.
+QImage quickCapture(const ExportPicture& picture)
+{
+    return ExportRendering::render(picture, 0.25);
+}
+
 class StatsPdfExportTest : public VkTest {
 protected:
     QTemporaryDir dir;
@@ -101,7 +107,7 @@ TEST_F(StatsPdfExportTest, TeamNamesOfEveryLanguageCanBeFoundInTheDocument)
         source.match.ourTeamName = c.ours;
         source.match.opponentName = c.theirs;
         source.match.players[0].name = c.player;
-        const StatsPdfExport::Result result = StatsPdfExport::build(source, texts(c.language));
+        const StatsPdfExport::Result result = StatsPdfExport::build(source, texts(c.language), quickCapture);
         ASSERT_TRUE(result.bytes) << c.language;
         const QString path
             = pdftools::store(dir, *result.bytes, QStringLiteral("%1.pdf").arg(QString::fromLatin1(c.language)));
@@ -120,7 +126,7 @@ TEST_F(StatsPdfExportTest, ScopesThatCannotBeCapturedAreLeftOutAndNoPageAtAllIsA
     const StatsExportSource source = fixtureSource();
     int calls = 0;
     const StatsPdfExport::Capture failSecond = [&calls](const ExportPicture& picture) {
-        return ++calls == 2 ? QImage() : StatsPdfExport::captureAtExportRatio(picture);
+        return ++calls == 2 ? QImage() : quickCapture(picture);
     };
     const StatsPdfExport::Result partial = StatsPdfExport::build(source, texts("en"), failSecond);
     ASSERT_TRUE(partial.bytes);
