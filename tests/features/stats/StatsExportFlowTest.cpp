@@ -18,6 +18,8 @@
 
 #include <QAbstractButton>
 #include <QDialog>
+#include <QDir>
+#include <QImage>
 #include <QLabel>
 #include <QTest>
 #include <QTimer>
@@ -155,6 +157,13 @@ TEST_F(StatsExportFlowTest, ImageAsksScopeAndExtrasThenOpensThePreview)
     // Fitted to the window's width at the start.
     EXPECT_TRUE(page->fitted());
     EXPECT_NEAR(page->zoom(), (1280.0 - 48) / 1277, 1e-6);
+    const QString shot = QDir(uitest::screenshotDir()).filePath(QStringLiteral("stats-image-preview-en.png"));
+    ASSERT_TRUE(uitest::renderToPng(navigator.get(), shot));
+    // The picture's white block inside the dark body, its title in dark ink.
+    const QImage picture(shot);
+    const QPoint inside = page->viewer()->mapTo(navigator.get(), QPoint(640, 30));
+    EXPECT_EQ(picture.pixelColor(inside), QColor(Qt::white));
+    EXPECT_LT(picture.pixelColor(page->viewer()->mapTo(navigator.get(), QPoint(8, 300))).lightness(), 80);
 
     navigator->pop();
     uitest::processEvents();
