@@ -9,8 +9,8 @@
 #include "logic/lineup/GenericPoints.h"
 #include "logic/lineup/ScoreBarSides.h"
 #include "logic/lineup/SetClosing.h"
-#include "logic/persistence/DatabaseManager.h"
 #include "logic/scouting/ScoutingNotice.h"
+#include "logic/scouting/OpenMatch.h"
 #include "logic/scouting/ScoutingTexts.h"
 #include "models/Match.h"
 #include "widgets/AlertDialog.h"
@@ -107,9 +107,10 @@ ScoutingNotice plainNotice(const QString& text, bool bold, std::chrono::millisec
 
 } // namespace
 
-ScoreBar::ScoreBar(Match& match, QWidget* parent)
+ScoreBar::ScoreBar(OpenMatch& owner, QWidget* parent)
     : QFrame(parent)
-    , match_(match)
+    , owner_(owner)
+    , match_(owner.match())
 {
     setObjectName(QStringLiteral("scoreBar"));
     setStyleSheet(QStringLiteral(
@@ -119,6 +120,7 @@ ScoreBar::ScoreBar(Match& match, QWidget* parent)
         "QLabel#scoreValueLeft, QLabel#scoreValueRight { color: white; font-size: 34px; font-weight: 800; }"
         "QLabel#scoreDash { color: #90A4AE; font-size: 28px; font-weight: 300; }"));
     notices_ = new ScoutingNotices(this);
+    connect(&owner_, &OpenMatch::changed, this, &ScoreBar::refresh);
 
     // On a wide window the two halves stay together around the dash.
     auto* outer = new QHBoxLayout(this);
@@ -243,23 +245,19 @@ void ScoreBar::addPoint(bool forUs)
 {
     const int set = currentSet_;
     GenericPoints::add(match_, set, forUs, Clock::now());
-    const WriteResult result = DatabaseManager::saveMatch(match_);
-    refresh();
-    Q_EMIT matchChanged();
     notices_->clear();
-    const AppLocalizations& t = AppLocale::textsOf(this);
-    if (result == WriteResult::saved) {
+    // A point that was not stored stays in memory; the next successful save writes it.
+    const bool saved = owner_.commit();
+    if (saved) {
+        const AppLocalizations& t = AppLocale::textsOf(this);
         const ScoutingNotice notice
             = ScoutingNotice::pointAdded(t.scoutPointAdded(ScoutingTexts::sideLabel(t, match_, forUs), set));
         if (undo_)
             notices_->show(notice, t.scoutUndo(), undo_);
         else
             notices_->show(notice);
-    } else {
-        // The point stays in memory; the next successful save writes it.
-        reportSaveFailure();
     }
-    Q_EMIT saveFinished(result == WriteResult::saved);
+    Q_EMIT saveFinished(saved);
     checkSetEnd();
 }
 
@@ -297,16 +295,12 @@ void ScoreBar::removePoint(bool forUs)
         notices_->show(plainNotice(t.scoutNoManualPoint(caption, set), false, kNoManualPointDuration));
         return;
     }
-    const WriteResult result = DatabaseManager::saveMatch(match_);
-    refresh();
-    Q_EMIT matchChanged();
-    if (result == WriteResult::saved) {
+    const bool saved = owner_.commit();
+    if (saved) {
         questions_->rearm(set);
         notices_->show(plainNotice(t.scoutPointRemoved(caption, set), true, kPointRemovedDuration));
-    } else {
-        reportSaveFailure();
     }
-    Q_EMIT saveFinished(result == WriteResult::saved);
+    Q_EMIT saveFinished(saved);
 }
 
 // ---------------------------------------------------------------------------
@@ -369,7 +363,6 @@ void ScoreBar::closeSet(int setNumber, std::function<void()> done)
         return;
     }
     if (SetClosing::writeDerivedScore(match_, setNumber)) {
-        Q_EMIT matchChanged();
         saveAndReport();
     }
     const QString notes = stored->notes.value_or(QString());
@@ -377,7 +370,6 @@ void ScoreBar::closeSet(int setNumber, std::function<void()> done)
     SetNotesSheet::showSheet(this, setNumber, SetClosing::scoreText(match_, setNumber), notes, this,
         [self, setNumber, done](const std::optional<QString>& typed) {
             if (typed && self && SetClosing::setNotes(self->match_, setNumber, *typed)) {
-                Q_EMIT self->matchChanged();
                 self->saveAndReport();
             }
             if (done)
@@ -389,21 +381,12 @@ void ScoreBar::closeSetOnLeave(int setNumber)
 {
     if (!SetClosing::writeDerivedScore(match_, setNumber))
         return;
-    Q_EMIT matchChanged();
     saveAndReport();
 }
 
 bool ScoreBar::saveAndReport()
 {
-    const bool saved = DatabaseManager::saveMatch(match_) == WriteResult::saved;
-    if (!saved)
-        reportSaveFailure();
+    const bool saved = owner_.commit();
     Q_EMIT saveFinished(saved);
     return saved;
-}
-
-void ScoreBar::reportSaveFailure()
-{
-    notices_->clear();
-    notices_->show(ScoutingNotice::saveFailed(AppLocale::textsOf(this)));
 }

@@ -19,7 +19,7 @@
 #include "logic/persistence/TrashService.h"
 #include "logic/tours/AppTour.h"
 #include "logic/tours/ScreenTours.h"
-#include "logic/tours/TourPause.h"
+#include "logic/persistence/TourPause.h"
 #include "logic/tours/TourRequest.h"
 #include "platform/PreferenceStore.h"
 #include "support/TestEnvironment.h"
@@ -62,7 +62,7 @@ protected:
         QDir().mkpath(configDir());
         Preferences::setStore(std::make_unique<JsonFilePreferenceStore>(preferencesFile_));
         ASSERT_TRUE(DatabaseManager::init());
-        DemoData::installMatchProvider();
+        DatabaseManager::serveDemoMatches();
         TrashService::installRecorders();
         RescheduleRequest::setHook([this] { calls_ << QStringLiteral("reschedule"); });
         storeRealData();

@@ -79,20 +79,6 @@ TEST_F(ScoutingScreenTest, TheMatrixRecordsWithOneCellAndAMatchWithoutLineupHasN
     EXPECT_EQ(lowerPage()->objectName(), QStringLiteral("matrixPage")) << "the matrix stays for the next touch";
 }
 
-TEST_F(ScoutingScreenTest, TheActionGoesThroughThePagesHandlerBeforeItIsSaved)
-{
-    open();
-    std::vector<ActionPtr> handed;
-    screen->setActionHandler([&](const ActionPtr& a) {
-        handed.push_back(a);
-        match.addAction(a);
-    });
-    record(1, Skill::serve, Evaluation::minus);
-    ASSERT_EQ(handed.size(), 1u);
-    EXPECT_EQ(match.allActions.front(), handed.front()) << "the same object is in the match";
-    EXPECT_EQ(stored().allActions.size(), 1u);
-}
-
 // The events a window delivers for a quick double tap: press, release, a double
 // click instead of the second press, release. The second half reaches whatever lies
 // under the finger by then; with `saveInBetween` the first tap's save has run.

@@ -57,7 +57,7 @@ namespace {
 
 TEST_F(DemoReadsTest, MatchDatabaseServesTheDemoMatchesAndStoresNothing)
 {
-    DemoData::installMatchProvider();
+    DatabaseManager::serveDemoMatches();
     ASSERT_TRUE(DatabaseManager::init());
     TeamsService::replaceAll({ team("t1", "Aquile") }, QStringLiteral("t1"));
     DemoMode::run([] {
