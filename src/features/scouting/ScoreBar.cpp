@@ -1,6 +1,7 @@
 #include "features/scouting/ScoreBar.h"
 
 #include "core/Clock.h"
+#include "core/ClockTimer.h"
 #include "features/scouting/LineupBarIcons.h"
 #include "features/scouting/ScoutingNotices.h"
 #include "features/scouting/SetNotesSheet.h"
@@ -21,7 +22,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -36,10 +36,9 @@ class PlusButton : public QPushButton {
 public:
     PlusButton(QWidget* parent, std::chrono::milliseconds hold)
         : QPushButton(parent)
+        , hold_(hold)
     {
-        timer_.setSingleShot(true);
-        timer_.setInterval(hold);
-        QObject::connect(&timer_, &QTimer::timeout, this, [this] {
+        QObject::connect(&timer_, &ClockTimer::timeout, this, [this] {
             held_ = true;
             setDown(false);
             if (onHold)
@@ -47,7 +46,6 @@ public:
         });
     }
 
-    void setHoldDuration(std::chrono::milliseconds hold) { timer_.setInterval(hold); }
     std::function<void()> onHold;
 
 protected:
@@ -68,7 +66,7 @@ protected:
     {
         held_ = false;
         if (event->button() == Qt::LeftButton)
-            timer_.start();
+            timer_.start(hold_);
         QPushButton::mousePressEvent(event);
     }
     void mouseReleaseEvent(QMouseEvent* event) override
@@ -90,7 +88,8 @@ protected:
     }
 
 private:
-    QTimer timer_;
+    std::chrono::milliseconds hold_;
+    ClockTimer timer_;
     bool held_ = false;
 };
 
@@ -204,12 +203,6 @@ void ScoreBar::setNotices(ScoutingNotices* notices)
 void ScoreBar::setSetEndQuestions(SetEndQuestions* questions)
 {
     questions_ = questions ? questions : &ownQuestions_;
-}
-
-void ScoreBar::setLongPressDuration(std::chrono::milliseconds duration)
-{
-    static_cast<PlusButton*>(leftPlus_)->setHoldDuration(duration);
-    static_cast<PlusButton*>(rightPlus_)->setHoldDuration(duration);
 }
 
 bool ScoreBar::leftIsUs() const

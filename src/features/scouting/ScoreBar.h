@@ -51,8 +51,6 @@ public:
     // until set, the bar keeps its own. The memory must outlive the bar.
     void setSetEndQuestions(SetEndQuestions* questions);
     SetEndQuestions& setEndQuestions() const { return *questions_; }
-    // Tests shorten the press that removes a point.
-    void setLongPressDuration(std::chrono::milliseconds duration);
 
     // Reads the match again.
     void refresh();

@@ -1,6 +1,7 @@
 #include "features/scouting/ScoutingScreen.h"
 
 #include "core/Clock.h"
+#include "core/ClockTimer.h"
 #include "features/scouting/EvalRulesSheet.h"
 #include "features/scouting/LineupBar.h"
 #include "features/scouting/PlayerStrip.h"
@@ -895,11 +896,13 @@ void ScoutingScreen::autoDismissNotice()
 {
     const int generation = ++snackGeneration_;
     const auto duration = ScoutingNotice::kConfirmationDuration;
-    QTimer::singleShot(std::max(1, int(double(duration.count()) * notices_->timeScale())), this,
-                       [this, generation] {
-                           if (generation == snackGeneration_)
-                               notices_->clear();
-                       });
+    auto* timer = new ClockTimer(this);
+    connect(timer, &ClockTimer::timeout, this, [this, timer, generation] {
+        timer->deleteLater();
+        if (generation == snackGeneration_)
+            notices_->clear();
+    });
+    timer->start(std::chrono::milliseconds(std::max(1, int(double(duration.count()) * notices_->timeScale()))));
 }
 
 void ScoutingScreen::checkSetEnd()

@@ -5,7 +5,8 @@
 #include <QDebug>
 
 OpenMatch::OpenMatch(std::shared_ptr<Match> match, QObject* parent)
-    : QObject(parent), match_(match ? std::move(match) : std::make_shared<Match>())
+    : QObject(parent)
+    , match_(match ? std::move(match) : std::make_shared<Match>())
 {
 }
 
@@ -13,7 +14,7 @@ void OpenMatch::setProblemReporter(QObject* context, ProblemReporter reporter)
 {
     std::erase_if(reporters_, [context](const Reporter& r) { return !r.context || r.context == context; });
     if (context && reporter)
-        reporters_.push_back({context, std::move(reporter)});
+        reporters_.push_back({ context, std::move(reporter) });
 }
 
 WriteResult OpenMatch::store(Match& match, const WayBack& wayBack)

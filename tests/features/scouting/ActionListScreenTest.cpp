@@ -21,6 +21,7 @@
 #include "platform/UrlLauncher.h"
 #include "support/TestEnvironment.h"
 #include "support/UiTestHelper.h"
+#include "support/Waits.h"
 #include "widgets/FeedbackCard.h"
 #include "widgets/FloatingNotice.h"
 #include "widgets/NoticeHost.h"
@@ -538,7 +539,8 @@ TEST_F(ActionListScreenTest, VideoTimesAreTypedSavedRemovedAndReplayed)
     // The long press edits it: an empty field is not a removal.
     VideoTimeButton* serveTime = rowOf(screen, serve1_.get())->videoButton();
     QTest::mousePress(serveTime, Qt::LeftButton);
-    QTest::qWait(int(VideoTimeButton::kLongPress.count()) + 150);
+    clock().advanceMicros(VideoTimeButton::kLongPress.count() * 1000);
+    ASSERT_TRUE(uitest::waitUntil([this] { return openDialog<ActionListTimeDialog>() != nullptr; }));
     QTest::mouseRelease(serveTime, Qt::LeftButton);
     uitest::processEvents();
     EXPECT_EQ(launcher_->opened.size(), 1u); // the hold did not also play
