@@ -147,8 +147,12 @@ TEST_F(ScoutingOnMatchPageTest, AFailedSaveShowsOneWarningWhicheverPartChangedTh
              uitest::processEvents();
              auto* list = qobject_cast<ActionListScreen*>(navigator->top());
              ASSERT_NE(list, nullptr);
-             ASSERT_FALSE(list->rows().isEmpty());
-             click(list->rows().front()->deleteButton());
+             ActionListRow* attack = nullptr;
+             for (ActionListRow* row : list->rows())
+                 if (row->item().isAction())
+                     attack = row;
+             ASSERT_NE(attack, nullptr);
+             click(attack->deleteButton());
              uitest::processEvents();
              navigator->pop();
          },
