@@ -196,7 +196,8 @@ LivePages LivePages::standard()
         return stats;
     };
     pages.actionList = [](MainNavigationScreen& page) -> QWidget* {
-        auto* list = new ActionListScreen(page.owner());
+        // Built under the page, so it speaks the language of the page's window.
+        auto* list = new ActionListScreen(page.owner(), &page);
         list->setVideoOpener([](std::shared_ptr<OpenMatch> owner, int seconds) -> QWidget* {
             return new VideoScreen(std::move(owner), seconds);
         });

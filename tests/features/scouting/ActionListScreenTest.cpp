@@ -1,6 +1,7 @@
 #include "features/scouting/ActionListScreen.h"
 
 #include "app/MainNavigationScreen.h"
+#include "core/Clock.h"
 #include "features/scouting/ActionListCommentDialog.h"
 #include "features/scouting/ActionListRatingSheet.h"
 #include "features/scouting/ActionListRow.h"
@@ -154,7 +155,7 @@ protected:
         if (!page_) {
             LiveRoutines routines;
             routines.match = match_;
-            page_ = new MainNavigationScreen(routines, LivePages::standard());
+            page_ = new MainNavigationScreen(routines, LivePages::standard(), nav_);
             nav_->setRoot(page_);
             QObject::connect(page_->owner().get(), &OpenMatch::changed, page_, [this] { ++changes_; });
         }
