@@ -5,6 +5,7 @@
 #include "features/scouting/RatingRow.h"
 #include "features/scouting/RatingButton.h"
 #include "features/scouting/ScoutingScreen.h"
+#include "logic/scouting/OpenMatch.h"
 #include "l10n/AppLocale.h"
 #include "logic/persistence/DatabaseManager.h"
 #include "logic/rules/MatchRules.h"
@@ -112,9 +113,11 @@ void BM_ScoutingRatingTapOnScreen(benchmark::State& state)
         state.SkipWithError("the match could not be stored");
         return;
     }
+    // The match lives on this frame; the owner only borrows it.
+    OpenMatch owner(std::shared_ptr<Match>(std::shared_ptr<Match>(), &match));
     QWidget window;
     AppLocale::setContextLanguage(&window, QStringLiteral("en"));
-    auto* screen = new ScoutingScreen(match, &window);
+    auto* screen = new ScoutingScreen(owner, &window);
     window.resize(1000, 800);
     screen->resize(1000, 800);
     window.show();

@@ -45,6 +45,9 @@ protected:
     void TearDown() override
     {
         app_.reset();
+        // The welcome sheet went with the window and answered "no": its waiting
+        // coroutine resumes from the event loop and ends, freeing its frames.
+        uitest::processEvents();
         DatabaseManager::close();
         DemoMode::resetForTests();
         ReadOnlyMode::resetForTests();

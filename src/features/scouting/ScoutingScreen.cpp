@@ -1,6 +1,7 @@
 #include "features/scouting/ScoutingScreen.h"
 
 #include "core/Clock.h"
+#include "core/ClockTimer.h"
 #include "features/scouting/EvalRulesSheet.h"
 #include "features/scouting/LineupBar.h"
 #include "features/scouting/PlayerStrip.h"
@@ -14,11 +15,11 @@
 #include "features/scouting/TrajectorySheet.h"
 #include "l10n/AppLocale.h"
 #include "l10n/AppLocalizations.h"
-#include "logic/persistence/DatabaseManager.h"
 #include "logic/persistence/ReadOnlyMode.h"
 #include "logic/persistence/ScoutingSettingsService.h"
 #include "logic/scouting/ActionBuilder.h"
 #include "logic/scouting/CourtSituation.h"
+#include "logic/scouting/OpenMatch.h"
 #include "logic/scouting/OpenSets.h"
 #include "logic/scouting/ScoutingTexts.h"
 
@@ -80,14 +81,17 @@ QToolButton* topBarButton(const QString& name, QWidget* parent)
 
 }  // namespace
 
-ScoutingScreen::ScoutingScreen(Match& match, QWidget* parent) : QWidget(parent), match_(match)
+ScoutingScreen::ScoutingScreen(OpenMatch& owner, QWidget* parent)
+    : QWidget(parent), owner_(owner), match_(owner.match())
 {
     setObjectName(QStringLiteral("scoutingScreen"));
     matrixInput_ = ScoutingSettingsService::matrixInput();
     trajectoryFirst_ = ScoutingSettingsService::trajectoryFirst();
     notices_ = new ScoutingNotices(this);
+    notices_->reportSavesOf(owner_);
     build();
     connectBars();
+    connect(&owner_, &OpenMatch::changed, this, &ScoutingScreen::refresh);
     connect(ReadOnlyMode::instance(), &ReadOnlyMode::changed, this, &ScoutingScreen::refresh);
     refresh();
 }
@@ -112,16 +116,8 @@ void ScoutingScreen::connectBars()
         showFullRoster_ = on;
         refresh();
     });
-    connect(scoreBar_, &ScoreBar::matchChanged, this, &ScoutingScreen::barChangedMatch);
-    connect(lineupBar_, &LineupBar::matchChanged, this, &ScoutingScreen::barChangedMatch);
     connect(scoreBar_, &ScoreBar::saveFinished, this, &ScoutingScreen::saveFinished);
     connect(lineupBar_, &LineupBar::saveFinished, this, &ScoutingScreen::saveFinished);
-}
-
-void ScoutingScreen::barChangedMatch()
-{
-    refresh();
-    Q_EMIT matchChanged();
 }
 
 void ScoutingScreen::closeSetOnLeave()
@@ -162,7 +158,7 @@ void ScoutingScreen::build()
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
     root->addWidget(buildTopBar());
-    scoreBar_ = new ScoreBar(match_, this);
+    scoreBar_ = new ScoreBar(owner_, this);
     root->addWidget(scoreBar_);
 
     scroll_ = new QScrollArea(this);
@@ -301,7 +297,7 @@ QWidget* ScoutingScreen::buildBody()
     hintCard_ = new ScoutingHintCard(kHintId, columnWidget);
     prepareControl(hintCard_->closeButton());
     column->addWidget(hintCard_);
-    lineupBar_ = new LineupBar(match_, columnWidget);
+    lineupBar_ = new LineupBar(owner_, columnWidget);
     column->addWidget(lineupBar_);
 
     column->addWidget(sectionTitle(QStringLiteral("playersSection"), &playersTitle_, nullptr, nullptr));
@@ -773,7 +769,8 @@ void ScoutingScreen::setMatrixInput(bool on)
     if (on)
         selectedSkill_.reset();
     refresh();
-    ScoutingSettingsService::setMatrixInput(on);
+    // Not stored, the choice holds until the screen closes: nothing to tell mid-match.
+    static_cast<void>(ScoutingSettingsService::setMatrixInput(on));
 }
 
 void ScoutingScreen::setTrajectoryFirst(bool on)
@@ -783,7 +780,8 @@ void ScoutingScreen::setTrajectoryFirst(bool on)
     trajectoryFirst_ = on;
     pendingTrajectory_.reset();
     refresh();
-    ScoutingSettingsService::setTrajectoryFirst(on);
+    // Not stored, the choice holds until the screen closes: nothing to tell mid-match.
+    static_cast<void>(ScoutingSettingsService::setTrajectoryFirst(on));
 }
 
 void ScoutingScreen::recordRating(Evaluation evaluation)
@@ -811,17 +809,10 @@ void ScoutingScreen::submitAction(Skill skill, Evaluation evaluation)
         return;
     recording_ = true;
 
-    auto built = std::make_shared<VolleyballAction>(
+    const auto action = std::make_shared<VolleyballAction>(
         ActionBuilder::build(match_, currentSet_, *selectedPlayer_, skill, evaluation, Clock::now()));
-    if (onAction_) {
-        onAction_(built);
-    } else {
-        match_.addAction(built);
-        Q_EMIT matchChanged();
-    }
-    // The page may have appended a copy: the trajectory goes onto the object the match holds.
-    const ActionPtr action = recordedInstance(built);
-    if (!action) {
+    // Announced with its save, once the trajectory is known: one refresh per touch.
+    if (!owner_.addAction(action)) {
         recording_ = false;
         refresh();
         return;
@@ -847,18 +838,6 @@ void ScoutingScreen::submitAction(Skill skill, Evaluation evaluation)
     });
 }
 
-ActionPtr ScoutingScreen::recordedInstance(const ActionPtr& built) const
-{
-    const auto& all = match_.allActions;
-    for (auto it = all.rbegin(); it != all.rend(); ++it)
-        if (*it == built)
-            return *it;
-    for (auto it = all.rbegin(); it != all.rend(); ++it)
-        if (**it == *built)
-            return *it;
-    return nullptr;
-}
-
 void ScoutingScreen::drawTrajectory(Skill skill, std::optional<Evaluation> evaluation,
                                     std::function<void(const TrajectoryResult&)> done)
 {
@@ -878,29 +857,26 @@ void ScoutingScreen::finishSubmit(const ActionPtr& action)
 void ScoutingScreen::saveRecordedAction(const ActionPtr& action)
 {
     pendingTrajectory_.reset();
-    const WriteResult result = DatabaseManager::saveMatch(match_);
-    notices_->clear();
-    const Skill skill = action->skill;
-    if (result == WriteResult::saved) {
-        const Player* player = match_.playerById(action->playerId);
-        showNotice(ScoutingNotice::confirmation(texts(), player ? player->number : 0, action->skill,
-                                                action->evaluation),
-                   true);
-    } else {
-        // A refused save (the team became a read-only copy) loses the touch just as
-        // surely as a failed one: the scout must know.
-        showNotice(ScoutingNotice::saveFailed(texts()), false);
-    }
     // The rating buttons go away with the skill; the focus must not fall on whatever
     // comes next in the chain (the empty state's undo button).
     QWidget* focused = QApplication::focusWidget();
     const bool focusInRatings = focused && ratingsPage_->isAncestorOf(focused);
+    const Skill skill = action->skill;
     selectedSkill_.reset();
     recording_ = false;
-    refresh();
+    notices_->clear();
+    // The owner's announcement refreshes the screen; a save that did not reach the
+    // database is shown by the owner's reporter instead of the confirmation.
+    const bool saved = owner_.commit();
+    if (saved) {
+        const Player* player = match_.playerById(action->playerId);
+        showNotice(ScoutingNotice::confirmation(texts(), player ? player->number : 0, action->skill,
+                                                action->evaluation),
+                   true);
+    }
     if (focusInRatings || keyboardDriven_)
         focusAfterRecording(skill);
-    Q_EMIT saveFinished(result == WriteResult::saved);
+    Q_EMIT saveFinished(saved);
     checkSetEnd();
 }
 
@@ -920,11 +896,13 @@ void ScoutingScreen::autoDismissNotice()
 {
     const int generation = ++snackGeneration_;
     const auto duration = ScoutingNotice::kConfirmationDuration;
-    QTimer::singleShot(std::max(1, int(double(duration.count()) * notices_->timeScale())), this,
-                       [this, generation] {
-                           if (generation == snackGeneration_)
-                               notices_->clear();
-                       });
+    auto* timer = new ClockTimer(this);
+    connect(timer, &ClockTimer::timeout, this, [this, timer, generation] {
+        timer->deleteLater();
+        if (generation == snackGeneration_)
+            notices_->clear();
+    });
+    timer->start(std::chrono::milliseconds(std::max(1, int(double(duration.count()) * notices_->timeScale()))));
 }
 
 void ScoutingScreen::checkSetEnd()
@@ -939,19 +917,16 @@ void ScoutingScreen::undoLast()
         return;
     const AppLocalizations& t = texts();
     const int set = currentSet_;
-    const UndoneEvent undone = match_.undoLastEventOfSet(set);
-    const std::optional<QString> message = ScoutingTexts::undoneMessage(t, match_, undone, set);
-    if (!message) {
+    notices_->clear();
+    const OpenMatch::Undo undo = owner_.undoLast(set);
+    if (!undo.any()) {
         notices_->info(t.scoutNothingToUndo(set));
         return;
     }
-    const WriteResult result = DatabaseManager::saveMatch(match_);
-    notices_->clear();
-    showNotice(result == WriteResult::saved ? ScoutingNotice::undone(*message) : ScoutingNotice::saveFailed(t),
-               false);
-    refresh();
-    Q_EMIT matchChanged();
-    Q_EMIT saveFinished(result == WriteResult::saved);
+    if (undo.saved)
+        if (const std::optional<QString> message = ScoutingTexts::undoneMessage(t, match_, undo.event, set))
+            showNotice(ScoutingNotice::undone(*message), false);
+    Q_EMIT saveFinished(undo.saved);
 }
 
 void ScoutingScreen::showRatingRules(Skill skill)

@@ -10,6 +10,7 @@
 #include "features/setup/SetupSwitchTile.h"
 #include "l10n/AppLocale.h"
 #include "logic/persistence/DatabaseManager.h"
+#include "logic/scouting/OpenMatch.h"
 #include "logic/persistence/TeamsService.h"
 #include "logic/setup/SetupDateLabel.h"
 #include "logic/setup/SetupSummary.h"
@@ -189,6 +190,17 @@ MatchSetupScreen* MatchSetupScreen::create(const std::shared_ptr<Match>& match,
     if (onBack)
         connect(screen, &MatchSetupScreen::backRequested, screen, std::move(onBack));
     return screen;
+}
+
+void MatchSetupScreen::setOwner(std::shared_ptr<OpenMatch> owner)
+{
+    owner_ = std::move(owner);
+    if (!owner_)
+        return;
+    owner_->setProblemReporter(this, [this](WriteResult result, OpenMatch::WayBack) {
+        const AppLocalizations& t = texts();
+        problem(result == WriteResult::refused ? t.dataBlockedReadOnly() : t.scoutSaveFailed());
+    });
 }
 
 const AppLocalizations& MatchSetupScreen::texts() const
@@ -744,8 +756,19 @@ void MatchSetupScreen::startMatch()
     saving_ = true;
     startButton_->setEnabled(false);
     Match match = std::move(start.match);
-    const WriteResult result = DatabaseManager::saveMatch(match);
+    const WriteResult result = owner_ ? (owner_->replace(std::move(match)) ? WriteResult::saved : WriteResult::failed)
+                                      : DatabaseManager::saveMatch(match);
     saving_ = false;
+    if (owner_) {
+        if (result == WriteResult::saved) {
+            started_ = true;
+            Q_EMIT saved(owner_->shared());
+            return;
+        }
+        // The owner's reporter has said why.
+        startButton_->setEnabled(true);
+        return;
+    }
     if (result == WriteResult::saved) {
         // The host replaces the screen; until it does, another tap must not store the
         // new match a second time.

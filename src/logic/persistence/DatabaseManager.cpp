@@ -1,5 +1,6 @@
 #include "logic/persistence/DatabaseManager.h"
 
+#include "logic/demo/DemoData.h"
 #include "logic/persistence/ChangeSignal.h"
 #include "logic/persistence/DemoMode.h"
 #include "logic/persistence/ReadOnlyMode.h"
@@ -435,6 +436,11 @@ void DatabaseManager::setTrashRecorder(std::function<bool(const Match&)> recorde
 void DatabaseManager::setDemoMatchesProvider(std::function<std::vector<Match>()> provider)
 {
     state().demoMatches = std::move(provider);
+}
+
+void DatabaseManager::serveDemoMatches()
+{
+    setDemoMatchesProvider([] { return DemoData::matches(); });
 }
 
 bool DatabaseManager::execForTests(const char* sql) { return state().db.exec(sql); }

@@ -71,8 +71,10 @@ public:
 
     // Where a deleted match is copied before it goes; installed by the trash.
     static void setTrashRecorder(std::function<bool(const Match&)> recorder);
-    // The matches served while demo mode is on; installed by the demo data.
+    // The matches served while demo mode is on (nothing without a provider).
     static void setDemoMatchesProvider(std::function<std::vector<Match>()> provider);
+    // Serves the guided tours' made-up matches in demo mode. Start-up calls it once.
+    static void serveDemoMatches();
 
     // Runs raw SQL on the open file (tests only: to plant rows a user cannot make).
     static bool execForTests(const char* sql);

@@ -202,6 +202,37 @@ TEST_F(StatsTableScreenTest, RecordingAnActionOnTheMatchChangesTheTable)
     EXPECT_EQ(set3.team.totalPoints, 1);
 }
 
+TEST_F(StatsTableScreenTest, TheHiddenTableIsRebuiltOnlyOnceShown)
+{
+    host = std::make_unique<QWidget>();
+    NoticeHost::install(host.get());
+    AppLocale::setContextLanguage(host.get(), QStringLiteral("en"));
+    LiveRoutines routines;
+    routines.match = match;
+    auto* page = new MainNavigationScreen(routines, LivePages::standard(), host.get());
+    host->resize(1400, 900);
+    page->resize(1400, 900);
+    host->show();
+    uitest::processEvents();
+    auto* screen = qobject_cast<StatsTableScreen*>(page->page(MainNavigationScreen::statsTab));
+    ASSERT_NE(screen, nullptr);
+    ASSERT_FALSE(screen->isVisible()) << "the scouting tab is in front";
+    const QStringList before = summaryValues(screen);
+
+    VolleyballAction kill;
+    kill.skill = S::attack;
+    kill.evaluation = E::perfect;
+    kill.playerId = kRossi;
+    kill.setId = 3;
+    kill.timestamp = match->date.addSecs(4000);
+    ASSERT_TRUE(page->recordAction(kill));
+    EXPECT_EQ(summaryValues(screen), before) << "no rebuild for a tab nobody sees";
+
+    page->selectTab(MainNavigationScreen::statsTab);
+    uitest::processEvents();
+    EXPECT_EQ(summaryValues(screen), (QStringList { "6", "28.6%", "5" }));
+}
+
 TEST_F(StatsTableScreenTest, TheLiveMatchPageShowsTheTableAndKeepsItCurrent)
 {
     host = std::make_unique<QWidget>();
