@@ -7,6 +7,7 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QStandardPaths>
 
 namespace {
 
@@ -28,10 +29,17 @@ for ws in book.worksheets:
                                    "font": str(font)[-6:], "bold": bool(c.font.b),
                                    "size": c.font.sz, "center": c.alignment.horizontal == "center"}
     out["cells"][ws.title] = cells
-    out["widths"][ws.title] = {col: (ws.column_dimensions[col].width if ws.column_dimensions[col].customWidth else None)
+    out["widths"][ws.title] = {col: (ws.column_dimensions[col].width if col in ws.column_dimensions else None)
                                for col in "ABCDE"}
 print(json.dumps(out))
 )PY";
+
+// The system interpreter, which has the distribution's openpyxl.
+QString python3()
+{
+    const QString system = QStandardPaths::findExecutable(QStringLiteral("python3"), {QStringLiteral("/usr/bin")});
+    return system.isEmpty() ? QStringLiteral("python3") : system;
+}
 
 class ExportServiceTest : public VkTest {
 protected:
@@ -49,7 +57,7 @@ protected:
         file.write(bytes);
         file.close();
         QProcess python;
-        python.start(QStringLiteral("python3"), {QStringLiteral("-c"), QString::fromUtf8(kReader), path});
+        python.start(python3(), {QStringLiteral("-c"), QString::fromUtf8(kReader), path});
         EXPECT_TRUE(python.waitForFinished(60000));
         EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
         return Json::parse(python.readAllStandardOutput().toStdString());
@@ -136,7 +144,7 @@ TEST_F(ExportServiceTest, StatisticsSheetHasTheLayoutTypesAndStyles)
     EXPECT_EQ(cell(book, s, "G9")["v"], 3);
     EXPECT_EQ(cell(book, s, "V9")["v"], "0.0%");      // (1 - 1) / 3
     EXPECT_EQ(cell(book, s, "Y9")["v"], "66.7%");     // (1 + 1) / 3
-    EXPECT_EQ(cell(book, s, "X9")["v"], "0.0%");
+    EXPECT_EQ(cell(book, s, "X9")["v"], "50.0%");     // (1 - 0) / 2
     EXPECT_EQ(cell(book, s, "W9")["v"], "-");         // no reception
     EXPECT_EQ(cell(book, s, "AB9")["v"], 3);          // ace, kill, block
     // A player without actions keeps his row with zeros and dashes.

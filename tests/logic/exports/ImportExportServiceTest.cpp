@@ -226,6 +226,15 @@ TEST_F(ImportExportServiceTest, OnlyVideoServiceLinksSurviveAnImport)
 TEST_F(ImportExportServiceTest, OnlyStoredMatchesCount)
 {
     const QByteArray file = QByteArray::fromStdString(scouted(4).toJson().dump());
+
+    // A store that cannot write: nothing is counted as imported.
+    DatabaseManager::close();
+    const MatchImportResult failed = ImportExportService::importBytes(file);
+    EXPECT_EQ(failed.imported, 0);
+    EXPECT_EQ(failed.skipped, 1);
+    ASSERT_TRUE(DatabaseManager::init());
+
+    // Demo mode would answer "saved" without writing: the import is refused up front.
     {
         DemoMode::Session demo;
         EXPECT_EQ(ImportExportService::importBytes(file).status, MatchImportResult::Status::refused);
@@ -235,11 +244,4 @@ TEST_F(ImportExportServiceTest, OnlyStoredMatchesCount)
     scripted->nextOpen = writeFile(file);
     EXPECT_EQ(ImportExportService::importMatches().status, MatchImportResult::Status::refused);
     EXPECT_TRUE(DatabaseManager::getAllMatches().empty());
-    ReadOnlyMode::resetForTests();
-
-    // A store that cannot write: nothing is counted as imported.
-    DatabaseManager::close();
-    const MatchImportResult failed = ImportExportService::importBytes(file);
-    EXPECT_EQ(failed.imported, 0);
-    EXPECT_EQ(failed.skipped, 1);
 }
