@@ -14,6 +14,7 @@
 #include "features/scouting/ActionListScreen.h"
 #include "features/scouting/ScoutingScreen.h"
 #include "features/setup/MatchSetupScreen.h"
+#include "features/stats/StatsExportFlow.h"
 #include "features/stats/StatsTableScreen.h"
 #include "features/stats/analysis/AnalysisPanelHost.h"
 #include "features/video/VideoScreen.h"
@@ -29,6 +30,8 @@
 
 InitServices InitServices::standard()
 {
+    // The statistics table's export choices include the match workbook.
+    StatsExportFlow::setWorkbookExport([](StatsTableScreen& screen) { screen.exportWorkbook(); });
     InitServices services;
     services.loadLanguage = [](Completion done) {
         AppLocale::load();

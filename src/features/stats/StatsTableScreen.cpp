@@ -5,6 +5,7 @@
 #include "features/stats/StatsSummaryView.h"
 #include "features/stats/StatsTableView.h"
 #include "l10n/AppLocale.h"
+#include "logic/exports/ExportService.h"
 #include "logic/persistence/ReadOnlyMode.h"
 #include "logic/persistence/TeamsService.h"
 #include "logic/stats/ManualCountEdit.h"
@@ -21,6 +22,7 @@
 #include <QLocale>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -458,6 +460,27 @@ void StatsTableScreen::onNameDoubleClicked(const StatsTableView* view, int secti
 {
     const PlayerStatsLine& line = view->sections()[size_t(sectionIndex)]->figures().players[size_t(playerIndex)];
     showPlayerNotice(texts().statsPlayerSnack(QString::number(line.number), line.name));
+}
+
+void StatsTableScreen::exportWorkbook()
+{
+    // The dialog may outlive the screen: report through the window's host as it was
+    // when the export started.
+    const QPointer<NoticeHost> host = NoticeHost::of(this);
+    const Match snapshot = *match_;
+    const std::optional<QString> fileName = options_.excelFileName;
+    QString message;
+    try {
+        if (ExportService::exportMatchToExcel(snapshot, fileName, this))
+            message = AppLocale::texts().statsExcelExported();
+    } catch (const std::exception& error) {
+        message = AppLocale::texts().statsExcelExportFailed(QString::fromUtf8(error.what()));
+    }
+    if (!message.isEmpty() && host) {
+        Notice notice;
+        notice.text = message;
+        host->show(std::move(notice));
+    }
 }
 
 void StatsTableScreen::showSaveFailedNotice()

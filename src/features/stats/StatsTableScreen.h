@@ -103,6 +103,9 @@ public Q_SLOTS:
     void rebuild();
     // Shows the analysis panel in a sheet at the bottom (narrow layout).
     void openDetailsSheet();
+    // The export choice "workbook": offers the match's statistics workbook in the
+    // save-file dialog and reports the outcome in a notice (nothing when dismissed).
+    void exportWorkbook();
 
 Q_SIGNALS:
     // A count correction changed the match (it was saved, or the save failed and the

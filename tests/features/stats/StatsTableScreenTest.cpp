@@ -15,6 +15,7 @@
 #include "support/UiTestHelper.h"
 #include "widgets/FloatingNotice.h"
 #include "widgets/NoticeHost.h"
+#include "platform/FileDialogs.h"
 
 #include <QAbstractButton>
 #include <QDialog>
@@ -504,3 +505,33 @@ TEST_F(StatsTableScreenTest, RendersBothLayoutsToPng)
 }
 
 } // namespace
+
+TEST_F(StatsTableScreenTest, WorkbookExportReportsSavedAndFailedButNotDismissed)
+{
+    AppLocale::adopt(QStringLiteral("en"));
+    auto dialogs = std::make_unique<ScriptedFileDialogs>();
+    ScriptedFileDialogs* scripted = dialogs.get();
+    FileDialogs::setInstance(std::move(dialogs));
+    StatsTableOptions options;
+    options.excelFileName = QStringLiteral("Report_Globale_2_Partite.xlsx");
+    StatsTableScreen* screen = open({ 1400, 900 }, QStringLiteral("en"), options);
+
+    scripted->nextSave = { FileSaveOutcome::Status::dismissed, {} };
+    screen->exportWorkbook();
+    uitest::processEvents();
+    EXPECT_EQ(noticeText(), QString());
+    EXPECT_EQ(scripted->lastSuggestedName, QStringLiteral("Report_Globale_2_Partite.xlsx"));
+    EXPECT_TRUE(scripted->lastBytes.startsWith("PK"));
+
+    scripted->nextSave = { FileSaveOutcome::Status::saved, tempPath(QStringLiteral("s.xlsx")) };
+    screen->exportWorkbook();
+    uitest::processEvents();
+    EXPECT_EQ(noticeText(), AppLocale::texts().statsExcelExported());
+
+    NoticeHost::of(host.get())->clear();
+    scripted->nextSave = { FileSaveOutcome::Status::failed, {} };
+    screen->exportWorkbook();
+    uitest::processEvents();
+    EXPECT_TRUE(noticeText().startsWith(QStringLiteral("Couldn't export the Excel file: "))) << noticeText().toStdString();
+    FileDialogs::setInstance(nullptr);
+}
