@@ -3,7 +3,7 @@
 #include "l10n/AppLocale.h"
 #include "logic/stats/StatsFormat.h"
 #include "logic/stats/StatsTableColumns.h"
-#include "models/TeamLabels.h"
+#include "l10n/TeamLabels.h"
 #include "platform/FileDialogs.h"
 
 #include <QFile>

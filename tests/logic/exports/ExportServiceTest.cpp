@@ -1,7 +1,7 @@
 #include "logic/exports/ExportService.h"
 
 #include "l10n/AppLocale.h"
-#include "models/TeamLabels.h"
+#include "l10n/TeamLabels.h"
 #include "platform/FileDialogs.h"
 #include "support/TestEnvironment.h"
 
