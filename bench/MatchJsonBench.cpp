@@ -1,5 +1,6 @@
 #include "core/Json.h"
 #include "models/Match.h"
+#include "models/MatchTextWriter.h"
 
 #include <benchmark/benchmark.h>
 
@@ -90,6 +91,20 @@ void BM_MatchEncode(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * size);
 }
 BENCHMARK(BM_MatchEncode)->Arg(2000)->Unit(benchmark::kMillisecond);
+
+// The direct writer the store uses; BM_MatchEncode above is its baseline.
+void BM_MatchEncodeDirect(benchmark::State& state)
+{
+    const Match m = scoutedMatch(int(state.range(0)));
+    qsizetype size = 0;
+    for (auto _ : state) {
+        const QByteArray text = MatchTextWriter::write(m);
+        size = text.size();
+        benchmark::DoNotOptimize(text.data());
+    }
+    state.SetBytesProcessed(state.iterations() * size);
+}
+BENCHMARK(BM_MatchEncodeDirect)->Arg(2000)->Unit(benchmark::kMillisecond);
 
 // Copying a match clones every action (screens work on copies).
 void BM_MatchCopy(benchmark::State& state)
