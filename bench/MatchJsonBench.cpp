@@ -1,3 +1,4 @@
+#include "BenchSupport.h"
 #include "core/Json.h"
 #include "models/Match.h"
 #include "models/MatchTextWriter.h"
@@ -65,7 +66,7 @@ void BM_MatchDecode(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * text.size());
     state.counters["bytes"] = double(text.size());
 }
-BENCHMARK(BM_MatchDecode)->Arg(2000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MatchDecode)->Arg(benchSize(2000, 200))->Unit(benchmark::kMillisecond);
 
 // Parsing the whole tree first (as for outside text) and reading it.
 void BM_MatchDecodeViaTree(benchmark::State& state)
@@ -77,7 +78,7 @@ void BM_MatchDecodeViaTree(benchmark::State& state)
     }
     state.SetBytesProcessed(state.iterations() * text.size());
 }
-BENCHMARK(BM_MatchDecodeViaTree)->Arg(2000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MatchDecodeViaTree)->Arg(benchSize(2000, 200))->Unit(benchmark::kMillisecond);
 
 void BM_MatchEncode(benchmark::State& state)
 {
@@ -90,7 +91,7 @@ void BM_MatchEncode(benchmark::State& state)
     }
     state.SetBytesProcessed(state.iterations() * size);
 }
-BENCHMARK(BM_MatchEncode)->Arg(2000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MatchEncode)->Arg(benchSize(2000, 200))->Unit(benchmark::kMillisecond);
 
 // The direct writer the store uses; BM_MatchEncode above is its baseline.
 void BM_MatchEncodeDirect(benchmark::State& state)
@@ -104,7 +105,7 @@ void BM_MatchEncodeDirect(benchmark::State& state)
     }
     state.SetBytesProcessed(state.iterations() * size);
 }
-BENCHMARK(BM_MatchEncodeDirect)->Arg(2000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MatchEncodeDirect)->Arg(benchSize(2000, 200))->Unit(benchmark::kMillisecond);
 
 // Copying a match clones every action (screens work on copies).
 void BM_MatchCopy(benchmark::State& state)
@@ -115,6 +116,6 @@ void BM_MatchCopy(benchmark::State& state)
         benchmark::DoNotOptimize(copy.allActions.data());
     }
 }
-BENCHMARK(BM_MatchCopy)->Arg(2000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MatchCopy)->Arg(benchSize(2000, 200))->Unit(benchmark::kMillisecond);
 
 } // namespace
