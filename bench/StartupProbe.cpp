@@ -46,7 +46,11 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (!reported_ && event->type() == QEvent::Paint) {
-            if (auto* archive = qobject_cast<MatchListScreen*>(watched)) {
+            // The archive itself or any part of it: its rows may cover it whole.
+            MatchListScreen* archive = nullptr;
+            for (QObject* o = watched; o && !archive; o = o->parent())
+                archive = qobject_cast<MatchListScreen*>(o);
+            if (archive) {
                 reported_ = true;
                 const int rows = archive->matchCount();
                 QTimer::singleShot(0, this, [rows] { report(rows); });
