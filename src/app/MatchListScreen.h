@@ -20,6 +20,9 @@ public:
     // Opens the match at this position as a tap on its row would.
     void openAt(int index);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     QWidget* buildRow(const std::shared_ptr<Match>& match);
 
