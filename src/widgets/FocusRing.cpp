@@ -1,6 +1,7 @@
 #include "widgets/FocusRing.h"
 
 #include <QApplication>
+#include <algorithm>
 #include <QEvent>
 #include <QPainter>
 #include <QWidget>

@@ -54,6 +54,11 @@ constexpr int kShirtNumberPause = 900;
 constexpr int kNoticeRoom = 64;
 constexpr int kBannerWidth = 400;
 constexpr int kRoomForTheTouchIcon = 210;
+// Below this height the screen tightens: the match title stays in the page's bar
+// only, and the skill heading moves onto the chips' row.
+constexpr int kCompactBelow = 660;
+const QString kSectionTitleStyle =
+    QStringLiteral("color: #607D8B; font-size: 12px; font-weight: 700; letter-spacing: 1px;");
 
 // Fields the user types text into keep every key for themselves.
 bool takesText(const QObject* receiver)
@@ -254,7 +259,7 @@ QWidget* ScoutingScreen::buildTopBar()
         "QToolButton[active=\"true\"] { background: rgba(255,255,255,45); }"
         "QToolButton#setSelector { font-weight: 700; font-size: 14px; padding: 4px 10px; }"
         "QToolButton#setSelector::menu-indicator { image: none; width: 0px; }"));
-    bar->setMinimumHeight(60);
+    bar->setMinimumHeight(52);
     auto* row = new QHBoxLayout(bar);
     row->setContentsMargins(16, 6, 8, 6);
     row->setSpacing(2);
@@ -315,11 +320,11 @@ QWidget* ScoutingScreen::sectionTitle(const QString& name, QLabel** label, QPush
     w->setObjectName(name);
     w->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto* row = new QHBoxLayout(w);
-    row->setContentsMargins(0, 8, 0, 4);
+    row->setContentsMargins(0, 4, 0, 2);
     row->setSpacing(4);
     *label = new QLabel(w);
     (*label)->setTextFormat(Qt::PlainText);
-    (*label)->setStyleSheet(QStringLiteral("color: #607D8B; font-size: 12px; font-weight: 700; letter-spacing: 1px;"));
+    (*label)->setStyleSheet(kSectionTitleStyle);
     row->addWidget(*label);
     if (infoButton) {
         *infoButton = new QToolButton(w);
@@ -364,7 +369,7 @@ QWidget* ScoutingScreen::buildBody()
     columnWidget->setMaximumWidth(ScoutingInputRules::kMaxBodyWidth);
     centring->addWidget(columnWidget, 1);
     auto* column = new QVBoxLayout(columnWidget);
-    column->setContentsMargins(16, 12, 16, 12);
+    column->setContentsMargins(16, 8, 16, 6);
     column->setSpacing(4);
 
     lineupBar_ = new LineupBar(match_, columnWidget);
@@ -393,9 +398,18 @@ QWidget* ScoutingScreen::buildBody()
     auto* skills = new QVBoxLayout(skillSection_);
     skills->setContentsMargins(0, 0, 0, 0);
     skills->setSpacing(4);
-    skills->addWidget(sectionTitle(QStringLiteral("skillsSection"), &skillsTitle_, nullptr, nullptr));
+    skillsHeading_ = sectionTitle(QStringLiteral("skillsSection"), &skillsTitle_, nullptr, nullptr);
+    skills->addWidget(skillsHeading_);
     auto* chipRow = new QHBoxLayout;
     chipRow->setSpacing(8);
+    // On a short window the heading stands before the chips, on their row.
+    skillsInlineTitle_ = new QLabel(skillSection_);
+    skillsInlineTitle_->setObjectName(QStringLiteral("skillsInlineTitle"));
+    skillsInlineTitle_->setTextFormat(Qt::PlainText);
+    skillsInlineTitle_->setStyleSheet(kSectionTitleStyle);
+    skillsInlineTitle_->hide();
+    chipRow->addWidget(skillsInlineTitle_);
+    chipRow->addSpacing(4);
     for (Skill skill : ScoutingInputRules::skills()) {
         auto* chip = new SkillChip(skillSection_);
         chip->setObjectName(QStringLiteral("skillChip_%1").arg(skillIndex(skill)));
@@ -413,7 +427,7 @@ QWidget* ScoutingScreen::buildBody()
     auto* divider = new QFrame(columnWidget);
     divider->setFrameShape(QFrame::HLine);
     divider->setStyleSheet(QStringLiteral("color: #E0E0E0;"));
-    column->addSpacing(6);
+    column->addSpacing(2);
     column->addWidget(divider);
 
     lowerArea_ = new QStackedWidget(columnWidget);
@@ -566,6 +580,10 @@ void ScoutingScreen::keyPressEvent(QKeyEvent* event)
 void ScoutingScreen::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
+    const bool compact = height() < kCompactBelow;
+    subtitleLabel_->setVisible(!compact);
+    skillsHeading_->setVisible(!compact);
+    skillsInlineTitle_->setVisible(compact);
     ratingRow_->setButtonHeight(ScoutingInputRules::ratingButtonHeight(width()));
     const auto cell = ScoutingInputRules::matrixCellSize(width());
     matrix_->setCellSize(cell.height, cell.symbolPixels);
@@ -622,6 +640,7 @@ void ScoutingScreen::refresh()
     hintCard_->setTexts(t.scoutHintCurrentSet(), t.miscHintGotIt());
     playersTitle_->setText(t.scoutSelectPlayer());
     skillsTitle_->setText(t.scoutSectionSkill());
+    skillsInlineTitle_->setText(t.scoutSectionSkill());
     skillSection_->setVisible(!matrixInput_);
     for (size_t i = 0; i < skillChips_.size(); ++i) {
         const Skill skill = ScoutingInputRules::skills()[i];
@@ -719,17 +738,27 @@ void ScoutingScreen::refreshLowerArea()
 {
     const AppLocalizations& t = texts();
     const bool undo = ScoutingInputRules::offersUndo(match_);
+    QWidget* page = emptyState_;
     switch (ScoutingInputRules::lowerArea(matrixInput_, selectedPlayer_.has_value(), selectedSkill_.has_value())) {
     case ScoutingInputRules::LowerArea::matrix:
-        lowerArea_->setCurrentWidget(matrixPage_);
+        page = matrixPage_;
         break;
     case ScoutingInputRules::LowerArea::ratings:
-        lowerArea_->setCurrentWidget(ratingsPage_);
+        page = ratingsPage_;
         break;
     case ScoutingInputRules::LowerArea::emptyState:
-        lowerArea_->setCurrentWidget(emptyState_);
         break;
     }
+    // Only the page on show claims room: the matrix, hidden, must not make the page
+    // of the rating buttons scroll on a short window.
+    for (QWidget* p : {matrixPage_, ratingsPage_}) {
+        const QSizePolicy::Policy vertical = p == page ? QSizePolicy::Preferred : QSizePolicy::Ignored;
+        if (p->sizePolicy().verticalPolicy() != vertical) {
+            p->setSizePolicy(QSizePolicy::Preferred, vertical);
+            p->updateGeometry();
+        }
+    }
+    lowerArea_->setCurrentWidget(page);
     emptyUndoButton_->setVisible(undo);
     emptyUndoButton_->setText(t.scoutUndoLastAction());
     emptyHint_->setText(ScoutingInputRules::emptyHint(matrixInput_) == ScoutingInputRules::EmptyHint::pickPlayerForMatrix

@@ -198,6 +198,8 @@ private:
     QLabel* selectedBanner_ = nullptr;
     QWidget* skillSection_ = nullptr;
     QLabel* skillsTitle_ = nullptr;
+    QWidget* skillsHeading_ = nullptr;
+    QLabel* skillsInlineTitle_ = nullptr;
     std::vector<SkillChip*> skillChips_;
     QStackedWidget* lowerArea_ = nullptr;
     QWidget* emptyState_ = nullptr;

@@ -57,7 +57,8 @@ QSize SkillChip::sizeHint() const
 {
     const int label = QFontMetrics(labelFont()).horizontalAdvance(text());
     const int cap = key_.isEmpty() ? 0 : kGap + kCap;
-    return {kPadding + label + cap + kPadding - 4, kHeight};
+    // A few pixels to spare: the label is never cut where there is room.
+    return {kPadding + label + cap + kPadding, kHeight};
 }
 
 QSize SkillChip::minimumSizeHint() const

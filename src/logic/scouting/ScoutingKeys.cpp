@@ -4,6 +4,7 @@
 #include "logic/stats/StatsTableColumns.h"
 
 #include <algorithm>
+#include <utility>
 
 QString ScoutingKeys::skillKey(const AppLocalizations& texts, Skill skill)
 {
