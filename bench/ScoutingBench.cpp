@@ -16,6 +16,7 @@
 #include "platform/PreferenceStore.h"
 
 #include <QApplication>
+#include <QAbstractButton>
 #include <QKeyEvent>
 #include <QVBoxLayout>
 #include <QTemporaryDir>
@@ -159,9 +160,9 @@ protected:
     }
 };
 
-void typeKey(const QString& text)
+void typeKey(QWidget* screen, const QString& text)
 {
-    QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
+    QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : screen;
     QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, text);
     QApplication::sendEvent(target, &press);
     QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, text);
@@ -209,15 +210,30 @@ void BM_ScoutingRatingKeyOnScreen(benchmark::State& state)
         state.PauseTiming();
         dropNewest(match);
         screen->refresh();
-        typeKey(QStringLiteral("3"));
-        typeKey(QStringLiteral("a"));
+        // The set in play is long past 25 points: the set-end question is answered
+        // "not yet", as a scout would.
+        for (QAbstractButton* notYet : QApplication::activeModalWidget()
+                                           ? QApplication::activeModalWidget()->findChildren<QAbstractButton*>(
+                                                 QStringLiteral("setDoneNo"))
+                                           : QList<QAbstractButton*>{})
+            notYet->click();
+        QApplication::processEvents();
+        typeKey(screen, QStringLiteral("3"));
+        typeKey(screen, QStringLiteral("a"));
         QApplication::processEvents();
         const int paintsBefore = painted.paints;
+        const size_t actionsBefore = match.allActions.size();
+        if (screen->selectedSkill() != Skill::attack) {
+            state.SkipWithError("the keys did not reach the screen");
+            return;
+        }
         state.ResumeTiming();
 
-        typeKey(QStringLiteral("#"));
+        typeKey(screen, QStringLiteral("#"));
         while (screen->recording() || painted.paints == paintsBefore)
             QApplication::processEvents();
+        if (match.allActions.size() != actionsBefore + 1)
+            state.SkipWithError("the key recorded nothing");
     }
     state.counters["actions"] = double(match.allActions.size());
 }
