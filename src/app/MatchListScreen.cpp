@@ -8,7 +8,9 @@
 #include "widgets/AppColors.h"
 #include "widgets/AppFeedback.h"
 #include "widgets/AppIcon.h"
+#include "widgets/FocusRing.h"
 
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
@@ -93,6 +95,7 @@ MatchListScreen::MatchListScreen(ArchiveRoutines routines, QWidget* parent)
         row->addWidget(button);
         column->addWidget(panel);
     }
+    FocusRing::attach(this);
 }
 
 QWidget* MatchListScreen::buildRow(int index)
@@ -117,8 +120,32 @@ QWidget* MatchListScreen::buildRow(int index)
     text->addWidget(title);
     text->addWidget(date);
     row->setMinimumHeight(text->sizeHint().height());
+    row->setFocusPolicy(Qt::StrongFocus);
+    row->installEventFilter(this);
     connect(row, &QPushButton::clicked, this, [this, index] { openAt(index); });
     return row;
+}
+
+// Enter on a row opens its match, as a tap does; Up and Down walk the rows.
+bool MatchListScreen::eventFilter(QObject* watched, QEvent* event)
+{
+    auto* row = qobject_cast<QPushButton*>(watched);
+    if (row && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && key->modifiers() == Qt::NoModifier) {
+            if (!key->isAutoRepeat())
+                row->click();
+            return true;
+        }
+        if (key->key() == Qt::Key_Down || key->key() == Qt::Key_Up) {
+            const auto rows = findChildren<QPushButton*>(QStringLiteral("match-row"));
+            const qsizetype at = rows.indexOf(row) + (key->key() == Qt::Key_Down ? 1 : -1);
+            if (at >= 0 && at < rows.size())
+                rows[at]->setFocus(Qt::TabFocusReason);
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void MatchListScreen::openAt(int index)

@@ -22,6 +22,9 @@ public:
     // Opens the match at this position as a tap on its row would.
     void openAt(int index);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     QWidget* buildRow(int index);
 
