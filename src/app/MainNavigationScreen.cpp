@@ -8,6 +8,7 @@
 #include "models/Match.h"
 #include "widgets/AppColors.h"
 #include "widgets/AppIcon.h"
+#include "widgets/FocusRing.h"
 #include "widgets/NoticeHost.h"
 #include "widgets/PageNavigator.h"
 #include "widgets/ScreenErrorBox.h"
@@ -84,6 +85,7 @@ MainNavigationScreen::MainNavigationScreen(LiveRoutines routines, LivePages page
         column->addWidget(bottomBar_);
     }
     selectTab(scoutingTab);
+    FocusRing::attach(this);
 }
 
 void MainNavigationScreen::showEvent(QShowEvent* event)

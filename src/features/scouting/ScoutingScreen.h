@@ -3,6 +3,7 @@
 #include "core/MatchEnums.h"
 #include "logic/court/TrajectoryResult.h"
 #include "logic/scouting/ScoutingInputRules.h"
+#include "logic/scouting/ScoutingKeys.h"
 #include "logic/scouting/SetEndRule.h"
 #include "models/Match.h"
 
@@ -21,12 +22,14 @@ class QLabel;
 class QPushButton;
 class QScrollArea;
 class QStackedWidget;
+class QTimer;
 class QToolButton;
 class RatingMatrix;
 class RatingRow;
 class ScoreBar;
 class ScoutingHintCard;
 class ScoutingNotices;
+class SkillChip;
 struct OpenSets;
 struct ScoutingNotice;
 
@@ -90,6 +93,9 @@ public:
     void undoLast();
     void showRatingRules(Skill skill);
 
+    // The digits of a shirt number typed so far and not yet resolved.
+    QString typedShirtDigits() const { return shirtTyping_.digits(); }
+
 Q_SIGNALS:
     // A recorded touch or point brought the set to its end (asked once, see
     // SetEndQuestions); the set-end question answers it.
@@ -102,6 +108,8 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     const AppLocalizations& texts() const;
@@ -123,6 +131,7 @@ private:
 
     void refreshTopBar(const OpenSets& open);
     void refreshStrip();
+    void refreshBanner();
     void refreshLowerArea();
     void scheduleSetCorrection();
     void applyTabOrder();
@@ -130,6 +139,17 @@ private:
     void focusAfterPlayer();
     void focusAfterSkill();
     void focusAfterRecording(Skill skill);
+
+    // Typing: a shirt number, a skill's letter, a rating's symbol.
+    bool isTypingFor(QObject* receiver, QKeyEvent* key) const;
+    bool handleTypedKey(const QString& typed);
+    void typeShirtDigit(QChar digit);
+    void finishShirtNumber();
+    void selectShirtNumber(int number);
+    void chooseSkillByKey(Skill skill);
+    bool recordRatingByKey(const QString& typed);
+    std::vector<int> shownShirtNumbers() const;
+    void replayTypedWhileRecording();
 
     OpenMatch& owner_;
     Match& match_;
@@ -162,16 +182,20 @@ private:
     ScoreBar* scoreBar_ = nullptr;
     LineupBar* lineupBar_ = nullptr;
     ScoutingHintCard* hintCard_ = nullptr;
+    QWidget* noticeBand_ = nullptr;
     QLabel* playersTitle_ = nullptr;
     PlayerStrip* strip_ = nullptr;
     QLabel* selectedBanner_ = nullptr;
     QWidget* skillSection_ = nullptr;
     QLabel* skillsTitle_ = nullptr;
-    std::vector<QPushButton*> skillChips_;
+    QWidget* skillsHeading_ = nullptr;
+    QLabel* skillsInlineTitle_ = nullptr;
+    std::vector<SkillChip*> skillChips_;
     QStackedWidget* lowerArea_ = nullptr;
     QWidget* emptyState_ = nullptr;
     QPushButton* emptyUndoButton_ = nullptr;
     QLabel* emptyHint_ = nullptr;
+    QLabel* touchIcon_ = nullptr;
     QWidget* ratingsPage_ = nullptr;
     QLabel* qualityTitle_ = nullptr;
     QPushButton* ratingsUndoLink_ = nullptr;
@@ -182,4 +206,8 @@ private:
     QPushButton* matrixUndoLink_ = nullptr;
     RatingMatrix* matrix_ = nullptr;
     bool correctionScheduled_ = false;
+    ShirtNumberTyping shirtTyping_;
+    QTimer* shirtPause_ = nullptr;
+    QString typedWhileRecording_;
+    QObject* keyWatcher_ = nullptr;
 };

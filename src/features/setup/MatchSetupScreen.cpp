@@ -16,6 +16,7 @@
 #include "logic/setup/SetupSummary.h"
 #include "widgets/AlertDialog.h"
 #include "widgets/AppFeedback.h"
+#include "widgets/FocusRing.h"
 #include "widgets/NoticeHost.h"
 
 #include <QBoxLayout>
@@ -161,6 +162,7 @@ MatchSetupScreen::MatchSetupScreen(std::optional<Match> match, QWidget* parent)
     root->addWidget(scroll_, 1);
     // The body's width decides the layout; the viewport is resized after this screen.
     scroll_->viewport()->installEventFilter(this);
+    FocusRing::attach(this);
 
     if (const auto team = TeamsService::loadActive())
         activeTeamName_ = team->teamName;
@@ -406,8 +408,15 @@ QWidget* MatchSetupScreen::buildRosterCard()
     addPlayerButton_->setFixedSize(42, 42);
     addPlayerButton_->setCursor(Qt::PointingHandCursor);
     connect(addPlayerButton_, &QToolButton::clicked, this, &MatchSetupScreen::addPlayer);
-    connect(numberField_, &QLineEdit::returnPressed, this, &MatchSetupScreen::moveFocusOn);
-    connect(nameField_, &QLineEdit::returnPressed, this, &MatchSetupScreen::moveFocusOn);
+    // Enter in the player row adds the player once both fields hold something; from
+    // the number field with the name still empty it moves on to the name.
+    connect(numberField_, &QLineEdit::returnPressed, this, [this] {
+        if (nameField_->text().trimmed().isEmpty())
+            moveFocusOn();
+        else
+            addPlayer();
+    });
+    connect(nameField_, &QLineEdit::returnPressed, this, &MatchSetupScreen::addPlayer);
     addRow->addLayout(numberColumn);
     addRow->addLayout(nameColumn, 1);
     addRow->addWidget(addPlayerButton_, 0, Qt::AlignBottom);

@@ -7,6 +7,7 @@
 #include "logic/persistence/RescheduleRequest.h"
 #include "logic/persistence/SqliteDatabase.h"
 #include "logic/persistence/TeamsService.h"
+#include "models/MatchTextWriter.h"
 #include "platform/AppPaths.h"
 
 #include <QDebug>
@@ -66,19 +67,42 @@ Match decodeOne(const StoredMatchRow& row)
 
 std::vector<Match> decodeOnWorkers(const std::vector<StoredMatchRow>& rows)
 {
-    // Each row is decoded on its own; the first failure fails the batch, like decodeRows.
-    QList<StoredMatchRow> list(rows.begin(), rows.end());
-    const QList<Match> decoded = QtConcurrent::blockingMapped<QList<Match>>(list, decodeOne);
-    return std::vector<Match>(decoded.begin(), decoded.end());
+    // Each row is decoded on its own straight into its place (a decoded match is
+    // never copied); the first failure fails the batch, like decodeRows.
+    std::vector<Match> matches(rows.size());
+    std::vector<size_t> positions(rows.size());
+    for (size_t i = 0; i < positions.size(); ++i)
+        positions[i] = i;
+    QtConcurrent::blockingMap(positions, [&](size_t i) { matches[i] = decodeOne(rows[i]); });
+    return matches;
+}
+
+// Newest date first; rows of one date in the order they were stored, which is the
+// order the table gave before the date had an index.
+SqliteStatement prepareRead(const std::optional<QString>& teamId)
+{
+    auto& db = state().db;
+    SqliteStatement stmt = teamId ? db.prepare("SELECT id, date, data FROM matches WHERE data LIKE ? ESCAPE '\\' "
+                                               "ORDER BY date DESC, id ASC")
+                                  : db.prepare("SELECT id, date, data FROM matches ORDER BY date DESC, id ASC");
+    if (stmt.isValid() && teamId && !stmt.bind(1, teamLikePattern(*teamId)))
+        return SqliteStatement();
+    return stmt;
+}
+
+// Lets the date order and the team's matches be found without reading every row
+// first. An index changes no table; a file where it cannot be made works without.
+void ensureReadIndexes()
+{
+    if (!state().db.exec("CREATE INDEX IF NOT EXISTS matches_by_date ON matches(date)"))
+        qWarning().noquote() << "SQLite: no date index: " + state().db.errorMessage();
 }
 
 std::optional<std::vector<StoredMatchRow>> queryRows(const std::optional<QString>& teamId)
 {
     auto& db = state().db;
-    SqliteStatement stmt = teamId ? db.prepare("SELECT id, date, data FROM matches WHERE data LIKE ? ESCAPE '\\' "
-                                               "ORDER BY date DESC")
-                                  : db.prepare("SELECT id, date, data FROM matches ORDER BY date DESC");
-    if (!stmt.isValid() || (teamId && !stmt.bind(1, teamLikePattern(*teamId)))) {
+    SqliteStatement stmt = prepareRead(teamId);
+    if (!stmt.isValid()) {
         qWarning().noquote() << "ERROR reading matches (SQLite): " + db.errorMessage();
         return std::nullopt;
     }
@@ -128,6 +152,62 @@ std::vector<Match> readMatches(const std::optional<QString>& teamId)
         std::erase_if(matches, [&](const Match& m) { return m.teamId != *teamId; });
     }
     return matches;
+}
+
+// Streams the rows and reads each one's summary from the row's own text, so a
+// list of many long matches never holds their texts or their actions.
+std::vector<MatchSummary> readSummaries(const std::optional<QString>& teamId)
+{
+    auto& s = state();
+    s.lastReadPartial = false;
+    if (!s.db.isOpen()) {
+        s.lastReadPartial = true;
+        return {};
+    }
+    SqliteStatement stmt = prepareRead(teamId);
+    if (!stmt.isValid()) {
+        qWarning().noquote() << "ERROR reading matches (SQLite): " + s.db.errorMessage();
+        s.lastReadPartial = true;
+        return {};
+    }
+    std::vector<MatchSummary> summaries;
+    int skipped = 0;
+    while (stmt.step()) {
+        if (stmt.columnType(0) != 1 /* SQLITE_INTEGER */ || stmt.columnType(2) != 3 /* SQLITE_TEXT */) {
+            qWarning().noquote() << "ERROR reading matches (SQLite): a row without id or data";
+            s.lastReadPartial = true;
+            return {};
+        }
+        const qint64 id = stmt.columnInt64(0);
+        try {
+            MatchSummary summary = MatchSummary::fromJsonText(stmt.columnTextView(2));
+            summary.id = id;
+            if (!teamId || summary.teamId == *teamId)
+                summaries.push_back(std::move(summary));
+        } catch (const std::exception& e) {
+            ++skipped;
+            qWarning().noquote() << QStringLiteral("Partita %1 illeggibile: %2").arg(id).arg(QString::fromUtf8(e.what()));
+        }
+    }
+    if (stmt.failed()) {
+        qWarning().noquote() << "ERROR reading matches (SQLite): " + s.db.errorMessage();
+        s.lastReadPartial = true;
+        return {};
+    }
+    if (skipped > 0) {
+        s.lastReadPartial = true;
+        s.unreadableRows = true;
+    }
+    return summaries;
+}
+
+std::vector<MatchSummary> summariesOf(const std::vector<Match>& matches)
+{
+    std::vector<MatchSummary> out;
+    out.reserve(matches.size());
+    for (const Match& match : matches)
+        out.push_back(MatchSummary::of(match));
+    return out;
 }
 
 std::vector<Match> demoMatches()
@@ -192,6 +272,7 @@ bool DatabaseManager::init()
         db.close();
         return false;
     }
+    ensureReadIndexes();
     qInfo().noquote() << "SQLite ready.";
     return true;
 }
@@ -253,11 +334,75 @@ std::optional<Match> DatabaseManager::getMatch(qint64 id)
 std::vector<Player> DatabaseManager::getLatestRoster()
 {
     // A planned fixture or a match without players is no roster to offer.
-    for (const auto& match : getPlayedMatchesOfActiveTeam()) {
-        if (!match.players.empty())
-            return match.players;
+    if (DemoMode::active()) {
+        for (auto& match : getPlayedMatchesOfActiveTeam()) {
+            if (!match.players.empty())
+                return std::move(match.players);
+        }
+        return {};
+    }
+    // Newest first, decoding one match at a time until one has a roster; a match
+    // that cannot be decoded is passed over as the whole read would skip it.
+    for (const MatchSummary& summary : getMatchSummariesOfActiveTeam()) {
+        if (summary.isPlanned())
+            continue;
+        std::optional<Match> match = getMatch(summary.id);
+        if (match && !match->players.empty())
+            return std::move(match->players);
     }
     return {};
+}
+
+std::vector<MatchSummary> DatabaseManager::getAllMatchSummaries()
+{
+    if (DemoMode::active())
+        return summariesOf(demoMatches());
+    return readSummaries(std::nullopt);
+}
+
+std::vector<MatchSummary> DatabaseManager::getMatchSummariesOfActiveTeam()
+{
+    const auto teamId = TeamsService::activeId();
+    if (DemoMode::active())
+        return summariesOf(getMatchesOfActiveTeam());
+    if (!teamId) {
+        state().lastReadPartial = false;
+        return {};
+    }
+    return readSummaries(teamId);
+}
+
+std::optional<Match> DatabaseManager::loadMatch(qint64 id, QString* error)
+{
+    if (DemoMode::active()) {
+        for (auto& match : demoMatches()) {
+            if (match.id == id)
+                return std::move(match);
+        }
+        if (error)
+            *error = QStringLiteral("no demo match %1").arg(id);
+        return std::nullopt;
+    }
+    auto& db = state().db;
+    SqliteStatement stmt = db.isOpen() ? db.prepare("SELECT id, data FROM matches WHERE id = ?") : SqliteStatement();
+    if (!stmt.isValid() || !stmt.bind(1, id)) {
+        if (error)
+            *error = db.isOpen() ? db.errorMessage() : QStringLiteral("the match database is not open");
+        return std::nullopt;
+    }
+    if (!stmt.step()) {
+        if (error)
+            *error = stmt.failed() ? db.errorMessage() : QStringLiteral("no match %1").arg(id);
+        return std::nullopt;
+    }
+    try {
+        return decodeOne({stmt.columnInt64(0), stmt.columnText(1)});
+    } catch (const std::exception& e) {
+        qWarning().noquote() << QStringLiteral("Partita %1 illeggibile: %2").arg(id).arg(QString::fromUtf8(e.what()));
+        if (error)
+            *error = QString::fromUtf8(e.what());
+        return std::nullopt;
+    }
 }
 
 WriteResult DatabaseManager::saveMatch(Match& match) { return saveMatch(match, SaveOptions{}); }
@@ -275,7 +420,7 @@ WriteResult DatabaseManager::saveMatch(Match& match, const SaveOptions& options)
 
     QByteArray text;
     try {
-        text = json::dump(match.toJson()).toUtf8();
+        text = MatchTextWriter::write(match);
     } catch (const std::exception& e) {
         qWarning().noquote() << QStringLiteral("ERROR saving match (SQLite): ") + QString::fromUtf8(e.what());
         return WriteResult::failed;

@@ -2,6 +2,7 @@
 
 #include "logic/persistence/WriteResult.h"
 #include "models/Match.h"
+#include "models/MatchSummary.h"
 
 #include <QByteArray>
 #include <QSet>
@@ -40,6 +41,16 @@ public:
     static std::optional<Match> getMatch(qint64 id);
     // The players of the newest played match of the active team that has a roster.
     static std::vector<Player> getLatestRoster();
+
+    // What lists show: the summaries of the matches the reads above return, in the
+    // same order and by the same team rule, without decoding the actions. A row
+    // whose text or summary fields cannot be read is skipped, logged and marks the
+    // read partial. In demo mode, the summaries of the demo matches.
+    static std::vector<MatchSummary> getAllMatchSummaries();
+    static std::vector<MatchSummary> getMatchSummariesOfActiveTeam();
+    // The whole match behind a summary (a demo match in demo mode). Nothing when its
+    // row is gone or cannot be decoded; `error` then says why.
+    static std::optional<Match> loadMatch(qint64 id, QString* error = nullptr);
 
     struct SaveOptions {
         // Whether a first match with no team at all may create the team it names.
