@@ -1,6 +1,7 @@
 // The first start after an upgrade: the four one-time migrations over 300 stored
 // matches of 600 actions, with their flags not yet set. Baseline: each step reading
 // and decoding every match on its own, as the steps did before they shared one read.
+#include "BenchSupport.h"
 #include "app/InitServices.h"
 #include "logic/persistence/DatabaseManager.h"
 #include "logic/persistence/OneTimeMigrations.h"
@@ -17,8 +18,9 @@
 
 namespace {
 
-constexpr int kMatches = 300;
-constexpr int kActions = 600;
+// 300 matches of 600 actions; a handful in the quick pass.
+int matchCount() { return benchSize(300, 3); }
+int actionCount() { return benchSize(600, 20); }
 
 // A live-scouted match as an older version stored it: no team, no side, no uid
 // (`linked` false), or one that already has all three.
@@ -39,14 +41,14 @@ QByteArray storedDocument(int index, bool linked, const QString& teamId)
     for (int s = 1; s <= 4; ++s)
         m.sets.push_back(MatchSet{s, 25, 18, std::nullopt});
     DateTime t = m.date;
-    for (int i = 0; i < kActions; ++i) {
+    for (int i = 0; i < actionCount(); ++i) {
         t = t.addMicros(1700123);
         VolleyballAction a;
         a.skill = kAllSkills[size_t(i % 4)];
         a.evaluation = kAllEvaluations[size_t(i % 6)];
         a.timestamp = t;
         a.playerId = m.players[size_t(i % 12)].id;
-        a.setId = 1 + i * 4 / kActions;
+        a.setId = 1 + i * 4 / actionCount();
         a.zone = 1 + i % 6;
         m.addAction(std::move(a));
     }
@@ -65,7 +67,7 @@ public:
         DatabaseManager::init();
         const QString teamId = *TeamsService::activeId();
         DatabaseManager::execForTests("BEGIN");
-        for (int i = 0; i < kMatches; ++i)
+        for (int i = 0; i < matchCount(); ++i)
             DatabaseManager::insertRawRowForTests(QStringLiteral("2024-01-01"), storedDocument(i, linked, teamId));
         DatabaseManager::execForTests("COMMIT");
         DatabaseManager::close();
@@ -101,8 +103,8 @@ private:
 
 void report(benchmark::State& state)
 {
-    state.counters["matches"] = kMatches;
-    state.counters["actions"] = kActions;
+    state.counters["matches"] = matchCount();
+    state.counters["actions"] = actionCount();
 }
 
 // The steps as the start-up runs them, sharing one read of the matches.

@@ -6,8 +6,11 @@
 #include "logic/persistence/DatabaseManager.h"
 #include "logic/persistence/ReadOnlyMode.h"
 #include "widgets/AppColors.h"
+#include "widgets/AppFeedback.h"
 #include "widgets/AppIcon.h"
+#include "widgets/FocusRing.h"
 
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
@@ -46,8 +49,7 @@ MatchListScreen::MatchListScreen(ArchiveRoutines routines, QWidget* parent)
     column->setSpacing(0);
     column->addWidget(ScreenChrome::topBar(t.archTitle(), this));
 
-    for (Match& match : DatabaseManager::getMatchesOfActiveTeam())
-        matches_.push_back(std::make_shared<Match>(std::move(match)));
+    matches_ = DatabaseManager::getMatchSummariesOfActiveTeam();
 
     if (matches_.empty()) {
         // "No matches" would be false while the file holding them cannot be used.
@@ -68,8 +70,8 @@ MatchListScreen::MatchListScreen(ArchiveRoutines routines, QWidget* parent)
         auto* rows = new QVBoxLayout(list);
         rows->setContentsMargins(16, 12, 16, 12);
         rows->setSpacing(8);
-        for (const auto& match : matches_)
-            rows->addWidget(buildRow(match));
+        for (int i = 0; i < int(matches_.size()); ++i)
+            rows->addWidget(buildRow(i));
         rows->addStretch(1);
         scroll->setWidget(list);
         column->addWidget(scroll, 1);
@@ -98,10 +100,12 @@ MatchListScreen::MatchListScreen(ArchiveRoutines routines, QWidget* parent)
         row->addWidget(button);
         column->addWidget(panel);
     }
+    FocusRing::attach(this);
 }
 
-QWidget* MatchListScreen::buildRow(const std::shared_ptr<Match>& match)
+QWidget* MatchListScreen::buildRow(int index)
 {
+    const MatchSummary& match = matches_[size_t(index)];
     const AppLocalizations& t = AppLocale::textsOf(this);
     auto* row = new QPushButton(this);
     row->setObjectName(QStringLiteral("match-row"));
@@ -112,24 +116,52 @@ QWidget* MatchListScreen::buildRow(const std::shared_ptr<Match>& match)
     auto* text = new QVBoxLayout(row);
     text->setContentsMargins(16, 10, 16, 10);
     text->setSpacing(2);
-    auto* title = plainLabel(t.archMatchTitle(match->ourTeamName, match->opponentName), 15, true, AppColors::seed, row);
+    auto* title = plainLabel(t.archMatchTitle(match.ourTeamName, match.opponentName), 15, true, AppColors::seed, row);
     title->setObjectName(QStringLiteral("match-row-title"));
-    auto* date = plainLabel(ScreenChrome::formatDate(match->date, t.archDatePattern()), 12, false, 0xFF90A4AE, row);
+    auto* date = plainLabel(ScreenChrome::formatDate(match.date, t.archDatePattern()), 12, false, 0xFF90A4AE, row);
     date->setObjectName(QStringLiteral("match-row-date"));
     for (QLabel* label : {title, date})
         label->setAttribute(Qt::WA_TransparentForMouseEvents);
     text->addWidget(title);
     text->addWidget(date);
     row->setMinimumHeight(text->sizeHint().height());
-    connect(row, &QPushButton::clicked, this, [this, match] {
-        if (routines_.open)
-            routines_.open(match);
-    });
+    row->setFocusPolicy(Qt::StrongFocus);
+    row->installEventFilter(this);
+    connect(row, &QPushButton::clicked, this, [this, index] { openAt(index); });
     return row;
+}
+
+// Enter on a row opens its match, as a tap does; Up and Down walk the rows.
+bool MatchListScreen::eventFilter(QObject* watched, QEvent* event)
+{
+    auto* row = qobject_cast<QPushButton*>(watched);
+    if (row && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && key->modifiers() == Qt::NoModifier) {
+            if (!key->isAutoRepeat())
+                row->click();
+            return true;
+        }
+        if (key->key() == Qt::Key_Down || key->key() == Qt::Key_Up) {
+            const auto rows = findChildren<QPushButton*>(QStringLiteral("match-row"));
+            const qsizetype at = rows.indexOf(row) + (key->key() == Qt::Key_Down ? 1 : -1);
+            if (at >= 0 && at < rows.size())
+                rows[at]->setFocus(Qt::TabFocusReason);
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void MatchListScreen::openAt(int index)
 {
-    if (index >= 0 && index < int(matches_.size()) && routines_.open)
-        routines_.open(matches_[size_t(index)]);
+    if (index < 0 || index >= int(matches_.size()) || !routines_.open)
+        return;
+    QString error;
+    std::optional<Match> match = DatabaseManager::loadMatch(matches_[size_t(index)].id, &error);
+    if (!match) {
+        AppFeedback::problem(this, AppLocale::textsOf(this).archLoadError(error));
+        return;
+    }
+    routines_.open(std::make_shared<Match>(std::move(*match)));
 }

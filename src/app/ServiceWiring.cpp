@@ -3,6 +3,7 @@
 // does not have yet stay empty here and are skipped by their callers.
 #include "app/InitServices.h"
 
+#include <QEvent>
 #include <QPointer>
 
 #include "app/MainFlowScreens.h"
@@ -13,8 +14,10 @@
 #include "features/scouting/ActionListScreen.h"
 #include "features/scouting/ScoutingScreen.h"
 #include "features/setup/MatchSetupScreen.h"
+#include "features/stats/StatsExportFlow.h"
 #include "features/stats/StatsTableScreen.h"
 #include "features/stats/analysis/AnalysisPanelHost.h"
+#include "features/video/VideoScreen.h"
 #include "l10n/AppLocale.h"
 #include "logic/demo/DemoData.h"
 #include "logic/persistence/DatabaseManager.h"
@@ -22,11 +25,14 @@
 #include "logic/persistence/ReadOnlyMode.h"
 #include "logic/persistence/RescheduleRequest.h"
 #include "logic/persistence/TrashService.h"
+#include "logic/scouting/OpenMatch.h"
 #include "platform/PreferenceStore.h"
 #include "widgets/SpotlightTour.h"
 
 InitServices InitServices::standard()
 {
+    // The statistics table's export choices include the match workbook.
+    StatsExportFlow::setWorkbookExport([](StatsTableScreen& screen) { screen.exportWorkbook(); });
     InitServices services;
     services.loadLanguage = [](Completion done) {
         AppLocale::load();
@@ -46,7 +52,7 @@ InitServices InitServices::standard()
     // DatabaseManager writes its own failure line; saves then fail and say so.
     services.openDatabase = [stored] {
         stored->release();
-        DemoData::installMatchProvider();
+        DatabaseManager::serveDemoMatches();
         TrashService::installRecorders();
         DatabaseManager::init();
     };
@@ -96,6 +102,39 @@ std::shared_ptr<Match> firstDemoMatch()
     const std::vector<Match> demo = DemoData::matches();
     return demo.empty() ? nullptr : std::make_shared<Match>(demo.front());
 }
+
+// Keeps a hidden tab from being rebuilt on every touch: it catches up once shown.
+class RebuildWhenShown : public QObject {
+public:
+    RebuildWhenShown(QWidget* page, std::function<void()> rebuild)
+        : QObject(page), page_(page), rebuild_(std::move(rebuild))
+    {
+        page->installEventFilter(this);
+    }
+
+    void matchChanged()
+    {
+        if (page_->isVisible())
+            rebuild_();
+        else
+            stale_ = true;
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == page_ && event->type() == QEvent::Show && stale_) {
+            stale_ = false;
+            rebuild_();
+        }
+        return false;
+    }
+
+private:
+    QWidget* page_;
+    std::function<void()> rebuild_;
+    bool stale_ = false;
+};
 
 // A screen's tour as a spotlight tour over its steps.
 QCoro::Task<bool> setupTour(QPointer<MatchSetupScreen> screen, bool detailed)
@@ -153,7 +192,10 @@ MainFlowScreens MainFlowScreens::standard()
         return new MatchListScreen(routines, parent);
     };
     screens.setup = [](const SetupRoutines& routines, QWidget* parent) -> QWidget* {
-        return MatchSetupScreen::create(routines.match, routines.onSaved, routines.onBack, parent);
+        MatchSetupScreen* screen = MatchSetupScreen::create(routines.match, routines.onSaved, routines.onBack, parent);
+        if (screen && routines.owner)
+            screen->setOwner(routines.owner);
+        return screen;
     };
     screens.live = [](const LiveRoutines& routines, QWidget* parent) {
         return new MainNavigationScreen(routines, LivePages::standard(), parent);
@@ -169,12 +211,9 @@ LivePages LivePages::standard()
     pages.scouting = [](MainNavigationScreen& page) -> QWidget* {
         if (!page.match())
             return nullptr;
-        auto* screen = new ScoutingScreen(*page.match(), &page);
-        screen->setActionHandler([&page](const ActionPtr& action) { page.recordAction(*action); });
+        auto* screen = new ScoutingScreen(*page.owner(), &page);
         screen->setEditHandler([&page] { page.requestEdit(); });
         screen->setActionListOpener([&page] { page.openActionList(); });
-        QObject::connect(screen, &ScoutingScreen::matchChanged, &page, &MainNavigationScreen::notifyMatchChanged);
-        QObject::connect(&page, &MainNavigationScreen::matchChanged, screen, &ScoutingScreen::refresh);
         QObject::connect(&page, &MainNavigationScreen::leaving, screen, &ScoutingScreen::closeSetOnLeave);
         return screen;
     };
@@ -182,16 +221,18 @@ LivePages LivePages::standard()
         auto* stats = new StatsTableScreen(page.match());
         auto* panel = AnalysisPanelHost::install(stats, page.match());
         QObject::connect(panel, &AnalysisPanelHost::objectivesChanged, &page, &MainNavigationScreen::notifyMatchChanged);
-        QObject::connect(&page, &MainNavigationScreen::matchChanged, stats, &StatsTableScreen::rebuild);
+        auto* rebuild = new RebuildWhenShown(stats, [stats] { stats->rebuild(); });
+        QObject::connect(&page, &MainNavigationScreen::matchChanged, rebuild, &RebuildWhenShown::matchChanged);
         QObject::connect(stats, &StatsTableScreen::matchEdited, &page, &MainNavigationScreen::notifyMatchChanged);
         return stats;
     };
     pages.actionList = [](MainNavigationScreen& page) -> QWidget* {
-        QPointer<MainNavigationScreen> alive(&page);
-        return new ActionListScreen(page.match(), [alive] {
-            if (alive)
-                alive->notifyMatchChanged();
+        // Built under the page, so it speaks the language of the page's window.
+        auto* list = new ActionListScreen(page.owner(), &page);
+        list->setVideoOpener([](std::shared_ptr<OpenMatch> owner, int seconds) -> QWidget* {
+            return new VideoScreen(std::move(owner), seconds);
         });
+        return list;
     };
     return pages;
 }

@@ -50,6 +50,9 @@ protected:
     void TearDown() override
     {
         app_.reset();
+        // The welcome sheet went with the window and answered "no": its waiting
+        // coroutine resumes from the event loop and ends, freeing its frames.
+        uitest::processEvents();
         DatabaseManager::close();
         DemoMode::resetForTests();
         ReadOnlyMode::resetForTests();
@@ -124,6 +127,38 @@ TEST_F(ShellScreensTest, TheArchiveListsTheActiveTeamsMatchesByTitleAndDate)
     EXPECT_EQ(app_->flow()->state(), AppState::active);
     ASSERT_NE(app_->flow()->currentMatch(), nullptr);
     EXPECT_EQ(app_->flow()->currentMatch()->opponentName, QStringLiteral("Pallavolo Nord"));
+}
+
+TEST_F(ShellScreensTest, TheArchiveOpensTheWholeMatchAndReportsOneThatCannotBeRead)
+{
+    Match scouted = *storedMatch(QStringLiteral("Pallavolo Nord"), DateTime::fromParts(2025, 10, 4, 18, 30));
+    VolleyballAction touch;
+    touch.playerId = 7;
+    touch.timestamp = DateTime::fromParts(2025, 10, 4, 18, 40);
+    ASSERT_TRUE(scouted.addAction(touch));
+    ASSERT_EQ(DatabaseManager::saveMatch(scouted), WriteResult::saved);
+    // Its list fields are fine, one of its actions is not: only opening it reads that far.
+    QByteArray broken = json::dump(scouted.toJson()).toUtf8();
+    broken.replace("\"timestamp\":\"2025-10-04T18:40:00.000\"", "\"timestamp\":\"soon\"");
+    ASSERT_TRUE(DatabaseManager::insertRawRowForTests(QStringLiteral("2025-11-02T20:00:00.000"),
+                                                      broken.replace("Pallavolo Nord", "Virtus")));
+    buildApp(QStringLiteral("de"));
+    auto* list = qobject_cast<MatchListScreen*>(app_->flow()->currentScreen());
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->matchCount(), 2);
+
+    list->openAt(0);
+    EXPECT_EQ(app_->flow()->state(), AppState::archive);
+    NoticeHost* host = app_->notices();
+    ASSERT_TRUE(host && host->current());
+    const auto* card = host->current()->findChild<FeedbackCard*>();
+    ASSERT_NE(card, nullptr);
+    EXPECT_TRUE(card->message().startsWith(QStringLiteral("Fehler: players[0]: actions[0]: "))) << card->message().toStdString();
+
+    list->openAt(1);
+    EXPECT_EQ(app_->flow()->state(), AppState::active);
+    ASSERT_NE(app_->flow()->currentMatch(), nullptr);
+    EXPECT_EQ(app_->flow()->currentMatch()->allActions.size(), 1u);
 }
 
 TEST_F(ShellScreensTest, AChangeOfLanguageRebuildsTheScreensAndTheToolkitLabelsFollow)

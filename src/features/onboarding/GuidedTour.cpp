@@ -173,8 +173,9 @@ void GuidedTour::offerWelcome()
     if (OnboardingService::tourSeen())
         return;
     // Marked first: a sheet closed in any way, or an application closed while it
-    // shows, is not offered again.
-    OnboardingService::markTourSeen();
+    // shows, is not offered again. Not stored, it is offered once more on the next
+    // start, which is all that is lost.
+    static_cast<void>(OnboardingService::markTourSeen());
     offerWelcomeNow();
 }
 

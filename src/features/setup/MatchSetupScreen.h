@@ -12,6 +12,7 @@
 #include <optional>
 #include <vector>
 
+class OpenMatch;
 class AppLocalizations;
 class QBoxLayout;
 class QFrame;
@@ -60,6 +61,11 @@ public:
     // match, `onBack` the close button; either may be empty (the guided tour's).
     static MatchSetupScreen* create(const std::shared_ptr<Match>& match,
         std::function<void(std::shared_ptr<Match>)> onSaved, std::function<void()> onBack, QWidget* parent);
+
+    // The set-up edits the live match: the edit is stored through the match's owner,
+    // which reports a save that did not reach the database here, and the open match
+    // becomes the edited one only once stored.
+    void setOwner(std::shared_ptr<OpenMatch> owner);
 
     using NoticeSink = std::function<void(const SetupNotice&)>;
     // Where the screen's messages go; without a sink, info and problem cards go through
@@ -138,6 +144,7 @@ private:
     std::optional<QString> activeTeamName_;
     bool saving_ = false;
     bool started_ = false; // saved and handed over: a further tap does nothing
+    std::shared_ptr<OpenMatch> owner_;
     bool wide_ = false;
     bool iconButtons_ = false;
     bool layoutDecided_ = false;

@@ -1,9 +1,11 @@
 #include "features/stats/StatsTableScreen.h"
 
 #include "features/stats/StatsCountEditorDialog.h"
+#include "features/stats/StatsExportFlow.h"
 #include "features/stats/StatsSummaryView.h"
 #include "features/stats/StatsTableView.h"
 #include "l10n/AppLocale.h"
+#include "logic/exports/ExportService.h"
 #include "logic/persistence/ReadOnlyMode.h"
 #include "logic/persistence/TeamsService.h"
 #include "logic/stats/ManualCountEdit.h"
@@ -20,6 +22,7 @@
 #include <QLocale>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -206,6 +209,8 @@ void StatsTableScreen::buildUi()
     exportButton_->setStyleSheet(QStringLiteral("QToolButton { border: none; padding: 6px; border-radius: 18px; }"
                                                 "QToolButton:hover { background: rgba(255,255,255,40); }"));
     connect(exportButton_, &QToolButton::clicked, this, &StatsTableScreen::exportRequested);
+    exportFlow_ = new StatsExportFlow(this);
+    connect(this, &StatsTableScreen::exportRequested, exportFlow_, &StatsExportFlow::openSelector);
     bar->addWidget(exportButton_);
     column->addWidget(appBar_);
 
@@ -455,6 +460,27 @@ void StatsTableScreen::onNameDoubleClicked(const StatsTableView* view, int secti
 {
     const PlayerStatsLine& line = view->sections()[size_t(sectionIndex)]->figures().players[size_t(playerIndex)];
     showPlayerNotice(texts().statsPlayerSnack(QString::number(line.number), line.name));
+}
+
+void StatsTableScreen::exportWorkbook()
+{
+    // The dialog may outlive the screen: report through the window's host as it was
+    // when the export started.
+    const QPointer<NoticeHost> host = NoticeHost::of(this);
+    const Match snapshot = *match_;
+    const std::optional<QString> fileName = options_.excelFileName;
+    QString message;
+    try {
+        if (ExportService::exportMatchToExcel(snapshot, fileName, this))
+            message = AppLocale::texts().statsExcelExported();
+    } catch (const std::exception& error) {
+        message = AppLocale::texts().statsExcelExportFailed(QString::fromUtf8(error.what()));
+    }
+    if (!message.isEmpty() && host) {
+        Notice notice;
+        notice.text = message;
+        host->show(std::move(notice));
+    }
 }
 
 void StatsTableScreen::showSaveFailedNotice()

@@ -1,11 +1,13 @@
 #include "logic/persistence/DatabaseManager.h"
 
+#include "logic/demo/DemoData.h"
 #include "logic/persistence/ChangeSignal.h"
 #include "logic/persistence/DemoMode.h"
 #include "logic/persistence/ReadOnlyMode.h"
 #include "logic/persistence/RescheduleRequest.h"
 #include "logic/persistence/SqliteDatabase.h"
 #include "logic/persistence/TeamsService.h"
+#include "models/MatchTextWriter.h"
 #include "platform/AppPaths.h"
 
 #include <QDebug>
@@ -69,10 +71,35 @@ Match decodeOne(const StoredMatchRow& row)
 
 std::vector<Match> decodeOnWorkers(const std::vector<StoredMatchRow>& rows)
 {
-    // Each row is decoded on its own; the first failure fails the batch, like decodeRows.
-    QList<StoredMatchRow> list(rows.begin(), rows.end());
-    const QList<Match> decoded = QtConcurrent::blockingMapped<QList<Match>>(list, decodeOne);
-    return std::vector<Match>(decoded.begin(), decoded.end());
+    // Each row is decoded on its own straight into its place (a decoded match is
+    // never copied); the first failure fails the batch, like decodeRows.
+    std::vector<Match> matches(rows.size());
+    std::vector<size_t> positions(rows.size());
+    for (size_t i = 0; i < positions.size(); ++i)
+        positions[i] = i;
+    QtConcurrent::blockingMap(positions, [&](size_t i) { matches[i] = decodeOne(rows[i]); });
+    return matches;
+}
+
+// Newest date first; rows of one date in the order they were stored, which is the
+// order the table gave before the date had an index.
+SqliteStatement prepareRead(const std::optional<QString>& teamId)
+{
+    auto& db = state().db;
+    SqliteStatement stmt = teamId ? db.prepare("SELECT id, date, data FROM matches WHERE data LIKE ? ESCAPE '\\' "
+                                               "ORDER BY date DESC, id ASC")
+                                  : db.prepare("SELECT id, date, data FROM matches ORDER BY date DESC, id ASC");
+    if (stmt.isValid() && teamId && !stmt.bind(1, teamLikePattern(*teamId)))
+        return SqliteStatement();
+    return stmt;
+}
+
+// Lets the date order and the team's matches be found without reading every row
+// first. An index changes no table; a file where it cannot be made works without.
+void ensureReadIndexes()
+{
+    if (!state().db.exec("CREATE INDEX IF NOT EXISTS matches_by_date ON matches(date)"))
+        qWarning().noquote() << "SQLite: no date index: " + state().db.errorMessage();
 }
 
 struct QueriedRows {
@@ -96,10 +123,8 @@ void noteReadFailure()
 std::optional<QueriedRows> queryRows(const std::optional<QString>& teamId)
 {
     auto& db = state().db;
-    SqliteStatement stmt = teamId ? db.prepare("SELECT id, date, data FROM matches WHERE data LIKE ? ESCAPE '\\' "
-                                               "ORDER BY date DESC")
-                                  : db.prepare("SELECT id, date, data FROM matches ORDER BY date DESC");
-    if (!stmt.isValid() || (teamId && !stmt.bind(1, teamLikePattern(*teamId)))) {
+    SqliteStatement stmt = prepareRead(teamId);
+    if (!stmt.isValid()) {
         noteReadFailure();
         return std::nullopt;
     }
@@ -173,6 +198,67 @@ std::vector<Match> readMatches(const std::optional<QString>& teamId)
     return matches;
 }
 
+// Streams the rows and reads each one's summary from the row's own text, so a
+// list of many long matches never holds their texts or their actions.
+std::vector<MatchSummary> readSummaries(const std::optional<QString>& teamId)
+{
+    auto& s = state();
+    s.lastReadPartial = false;
+    s.lastReadFailed = false;
+    if (!ensureOpen()) {
+        s.lastReadPartial = true;
+        s.lastReadFailed = true;
+        return {};
+    }
+    SqliteStatement stmt = prepareRead(teamId);
+    if (!stmt.isValid()) {
+        noteReadFailure();
+        s.lastReadPartial = true;
+        s.lastReadFailed = true;
+        return {};
+    }
+    std::vector<MatchSummary> summaries;
+    int skipped = 0;
+    while (stmt.step()) {
+        const qint64 id = stmt.columnInt64(0);
+        if (stmt.columnType(0) != SQLITE_INTEGER || stmt.columnType(2) != SQLITE_TEXT) {
+            // Skipped like a row that does not decode: the others are still there.
+            ++skipped;
+            qWarning().noquote() << QStringLiteral("Partita %1 illeggibile: data is not text").arg(id);
+            continue;
+        }
+        try {
+            MatchSummary summary = MatchSummary::fromJsonText(stmt.columnTextView(2));
+            summary.id = id;
+            if (!teamId || summary.teamId == *teamId)
+                summaries.push_back(std::move(summary));
+        } catch (const std::exception& e) {
+            ++skipped;
+            qWarning().noquote() << QStringLiteral("Partita %1 illeggibile: %2").arg(id).arg(QString::fromUtf8(e.what()));
+        }
+    }
+    if (stmt.failed()) {
+        noteReadFailure();
+        s.lastReadPartial = true;
+        s.lastReadFailed = true;
+        return {};
+    }
+    if (skipped > 0) {
+        s.lastReadPartial = true;
+        s.unreadableRows = true;
+    }
+    return summaries;
+}
+
+std::vector<MatchSummary> summariesOf(const std::vector<Match>& matches)
+{
+    std::vector<MatchSummary> out;
+    out.reserve(matches.size());
+    for (const Match& match : matches)
+        out.push_back(MatchSummary::of(match));
+    return out;
+}
+
 std::vector<Match> demoMatches()
 {
     return state().demoMatches ? state().demoMatches() : std::vector<Match>{};
@@ -243,6 +329,7 @@ bool DatabaseManager::init()
         return false;
     }
     db.setBusyTimeout(kBusyTimeoutMs);
+    ensureReadIndexes();
     qInfo().noquote() << "SQLite ready.";
     return true;
 }
@@ -307,11 +394,75 @@ std::optional<Match> DatabaseManager::getMatch(qint64 id)
 std::vector<Player> DatabaseManager::getLatestRoster()
 {
     // A planned fixture or a match without players is no roster to offer.
-    for (const auto& match : getPlayedMatchesOfActiveTeam()) {
-        if (!match.players.empty())
-            return match.players;
+    if (DemoMode::active()) {
+        for (auto& match : getPlayedMatchesOfActiveTeam()) {
+            if (!match.players.empty())
+                return std::move(match.players);
+        }
+        return {};
+    }
+    // Newest first, decoding one match at a time until one has a roster; a match
+    // that cannot be decoded is passed over as the whole read would skip it.
+    for (const MatchSummary& summary : getMatchSummariesOfActiveTeam()) {
+        if (summary.isPlanned())
+            continue;
+        std::optional<Match> match = getMatch(summary.id);
+        if (match && !match->players.empty())
+            return std::move(match->players);
     }
     return {};
+}
+
+std::vector<MatchSummary> DatabaseManager::getAllMatchSummaries()
+{
+    if (DemoMode::active())
+        return summariesOf(demoMatches());
+    return readSummaries(std::nullopt);
+}
+
+std::vector<MatchSummary> DatabaseManager::getMatchSummariesOfActiveTeam()
+{
+    const auto teamId = TeamsService::activeId();
+    if (DemoMode::active())
+        return summariesOf(getMatchesOfActiveTeam());
+    if (!teamId) {
+        state().lastReadPartial = false;
+        return {};
+    }
+    return readSummaries(teamId);
+}
+
+std::optional<Match> DatabaseManager::loadMatch(qint64 id, QString* error)
+{
+    if (DemoMode::active()) {
+        for (auto& match : demoMatches()) {
+            if (match.id == id)
+                return std::move(match);
+        }
+        if (error)
+            *error = QStringLiteral("no demo match %1").arg(id);
+        return std::nullopt;
+    }
+    auto& db = state().db;
+    SqliteStatement stmt = db.isOpen() ? db.prepare("SELECT id, data FROM matches WHERE id = ?") : SqliteStatement();
+    if (!stmt.isValid() || !stmt.bind(1, id)) {
+        if (error)
+            *error = db.isOpen() ? db.errorMessage() : QStringLiteral("the match database is not open");
+        return std::nullopt;
+    }
+    if (!stmt.step()) {
+        if (error)
+            *error = stmt.failed() ? db.errorMessage() : QStringLiteral("no match %1").arg(id);
+        return std::nullopt;
+    }
+    try {
+        return decodeOne({stmt.columnInt64(0), stmt.columnText(1)});
+    } catch (const std::exception& e) {
+        qWarning().noquote() << QStringLiteral("Partita %1 illeggibile: %2").arg(id).arg(QString::fromUtf8(e.what()));
+        if (error)
+            *error = QString::fromUtf8(e.what());
+        return std::nullopt;
+    }
 }
 
 WriteResult DatabaseManager::saveMatch(Match& match) { return saveMatch(match, SaveOptions{}); }
@@ -329,7 +480,7 @@ WriteResult DatabaseManager::saveMatch(Match& match, const SaveOptions& options)
 
     QByteArray text;
     try {
-        text = json::dump(match.toJson()).toUtf8();
+        text = MatchTextWriter::write(match);
     } catch (const std::exception& e) {
         qWarning().noquote() << QStringLiteral("ERROR saving match (SQLite): ") + QString::fromUtf8(e.what());
         return WriteResult::failed;
@@ -498,6 +649,11 @@ void DatabaseManager::setTrashRecorder(std::function<bool(const Match&)> recorde
 void DatabaseManager::setDemoMatchesProvider(std::function<std::vector<Match>()> provider)
 {
     state().demoMatches = std::move(provider);
+}
+
+void DatabaseManager::serveDemoMatches()
+{
+    setDemoMatchesProvider([] { return DemoData::matches(); });
 }
 
 bool DatabaseManager::execForTests(const char* sql) { return state().db.exec(sql); }

@@ -2,6 +2,7 @@
 
 #include "logic/persistence/WriteResult.h"
 #include "models/Match.h"
+#include "models/MatchSummary.h"
 
 #include <QByteArray>
 #include <QSet>
@@ -46,6 +47,16 @@ public:
     // The players of the newest played match of the active team that has a roster.
     static std::vector<Player> getLatestRoster();
 
+    // What lists show: the summaries of the matches the reads above return, in the
+    // same order and by the same team rule, without decoding the actions. A row
+    // whose text or summary fields cannot be read is skipped, logged and marks the
+    // read partial. In demo mode, the summaries of the demo matches.
+    static std::vector<MatchSummary> getAllMatchSummaries();
+    static std::vector<MatchSummary> getMatchSummariesOfActiveTeam();
+    // The whole match behind a summary (a demo match in demo mode). Nothing when its
+    // row is gone or cannot be decoded; `error` then says why.
+    static std::optional<Match> loadMatch(qint64 id, QString* error = nullptr);
+
     struct SaveOptions {
         // Whether a first match with no team at all may create the team it names.
         // Start-up migrations never do.
@@ -82,8 +93,10 @@ public:
 
     // Where a deleted match is copied before it goes; installed by the trash.
     static void setTrashRecorder(std::function<bool(const Match&)> recorder);
-    // The matches served while demo mode is on; installed by the demo data.
+    // The matches served while demo mode is on (nothing without a provider).
     static void setDemoMatchesProvider(std::function<std::vector<Match>()> provider);
+    // Serves the guided tours' made-up matches in demo mode. Start-up calls it once.
+    static void serveDemoMatches();
 
     // Runs raw SQL on the open file (tests only: to plant rows a user cannot make).
     static bool execForTests(const char* sql);

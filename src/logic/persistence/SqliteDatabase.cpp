@@ -58,6 +58,15 @@ int SqliteStatement::columnType(int column) const { return stmt_ ? sqlite3_colum
 
 qint64 SqliteStatement::columnInt64(int column) const { return stmt_ ? sqlite3_column_int64(stmt_, column) : 0; }
 
+std::string_view SqliteStatement::columnTextView(int column) const
+{
+    if (!stmt_)
+        return {};
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
+    const int size = sqlite3_column_bytes(stmt_, column);
+    return text ? std::string_view(text, size_t(size)) : std::string_view();
+}
+
 QByteArray SqliteStatement::columnText(int column) const
 {
     if (!stmt_)

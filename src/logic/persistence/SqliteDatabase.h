@@ -3,6 +3,7 @@
 #include <QString>
 #include <memory>
 #include <optional>
+#include <string_view>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -32,6 +33,8 @@ public:
     int columnType(int column) const;  // SQLITE_INTEGER, SQLITE_TEXT, ...
     qint64 columnInt64(int column) const;
     QByteArray columnText(int column) const;
+    // The text without a copy, valid until the next step or the end of the statement.
+    std::string_view columnTextView(int column) const;
 
 private:
     sqlite3* db_ = nullptr;

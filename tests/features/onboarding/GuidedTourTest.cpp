@@ -15,15 +15,16 @@
 #include "logic/persistence/RescheduleRequest.h"
 #include "logic/persistence/ScheduleService.h"
 #include "logic/persistence/TeamsService.h"
+#include "logic/persistence/TourPause.h"
 #include "logic/persistence/TrainingSheetService.h"
 #include "logic/persistence/TrashService.h"
 #include "logic/tours/AppTour.h"
 #include "logic/tours/ScreenTours.h"
-#include "logic/tours/TourPause.h"
 #include "logic/tours/TourRequest.h"
 #include "platform/PreferenceStore.h"
 #include "support/TestEnvironment.h"
 #include "support/UiTestHelper.h"
+#include "support/Waits.h"
 #include "widgets/PageNavigator.h"
 #include "widgets/SpotlightTour.h"
 
@@ -62,7 +63,7 @@ protected:
         QDir().mkpath(configDir());
         Preferences::setStore(std::make_unique<JsonFilePreferenceStore>(preferencesFile_));
         ASSERT_TRUE(DatabaseManager::init());
-        DemoData::installMatchProvider();
+        DatabaseManager::serveDemoMatches();
         TrashService::installRecorders();
         RescheduleRequest::setHook([this] { calls_ << QStringLiteral("reschedule"); });
         storeRealData();
@@ -336,7 +337,7 @@ TEST_F(GuidedTourTest, TheMatchChapterWalksTheSetUpLiveAndTableScreensThenOpensI
 TEST_F(GuidedTourTest, TheWelcomeSheetIsOfferedOnTheFirstStartOnly)
 {
     build(); // the application's first frame offers the sheet
-    ASSERT_TRUE(QTest::qWaitFor([this] { return app_->findChild<WelcomeSheet*>() != nullptr; }, 2000));
+    ASSERT_TRUE(uitest::waitUntil([this] { return app_->findChild<WelcomeSheet*>() != nullptr; }, std::chrono::milliseconds(2000)));
     auto* sheet = app_->findChild<WelcomeSheet*>();
     ASSERT_NE(sheet, nullptr);
     // Marked before the user answers: however the sheet goes, it is not offered again.
@@ -351,18 +352,18 @@ TEST_F(GuidedTourTest, TheWelcomeSheetIsOfferedOnTheFirstStartOnly)
     app_.reset();
     Preferences::setStore(std::make_unique<JsonFilePreferenceStore>(preferencesFile_));
     build();
-    QTest::qWait(50);
+    uitest::processEvents(); // what the start-up queued for the end of its frame
     EXPECT_EQ(app_->findChild<WelcomeSheet*>(), nullptr);
 }
 
 TEST_F(GuidedTourTest, DismissingTheWelcomeSheetStartsNoTour)
 {
     build();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return app_->findChild<WelcomeSheet*>() != nullptr; }, 2000));
+    ASSERT_TRUE(uitest::waitUntil([this] { return app_->findChild<WelcomeSheet*>() != nullptr; }, std::chrono::milliseconds(2000)));
     auto* sheet = app_->findChild<WelcomeSheet*>();
     ASSERT_NE(sheet, nullptr);
     sheet->reject();
-    QTest::qWait(50);
+    uitest::processEvents(); // what the start-up queued for the end of its frame
     EXPECT_EQ(SpotlightDriver::visibleOverlay(), nullptr);
     EXPECT_FALSE(DemoMode::active());
     EXPECT_FALSE(app_->flow()->guidedTour()->busy());
@@ -378,8 +379,8 @@ TEST_F(GuidedTourTest, ScreenshotsOfTheWelcomeStepOverTheShell)
         app_->flow()->retranslate();
         uitest::processEvents();
         TourRequest::ask();
-        ASSERT_TRUE(QTest::qWaitFor(
-            [] { return SpotlightDriver::visibleOverlay() && SpotlightDriver::visibleOverlay()->isReady(); }, 3000));
+        ASSERT_TRUE(uitest::waitUntil(
+            [] { return SpotlightDriver::visibleOverlay() && SpotlightDriver::visibleOverlay()->isReady(); }, std::chrono::milliseconds(3000)));
         SpotlightOverlay* overlay = SpotlightDriver::visibleOverlay();
         EXPECT_TRUE(overlay->holes().isEmpty());
         EXPECT_NEAR(overlay->cardGeometry().center().y(), app_->height() / 2.0, 1);

@@ -6,6 +6,7 @@
 #include "logic/persistence/DemoMode.h"
 #include "logic/persistence/GuestTeamsService.h"
 #include "logic/persistence/ReadOnlyMode.h"
+#include "logic/scouting/OpenMatch.h"
 #include "logic/persistence/TeamsService.h"
 #include "platform/FileDialogs.h"
 #include "platform/UrlLauncher.h"
@@ -73,7 +74,11 @@ protected:
 
     VideoScreen* open(std::optional<int> startSecond = std::nullopt)
     {
-        auto* screen = new VideoScreen(match_, [this] { ++changes_; }, startSecond, nav_);
+        if (!owner_) {
+            owner_ = std::make_shared<OpenMatch>(match_);
+            QObject::connect(owner_.get(), &OpenMatch::changed, [this] { ++changes_; });
+        }
+        auto* screen = new VideoScreen(owner_, startSecond, nav_);
         nav_->push(screen);
         uitest::processEvents();
         return screen;
@@ -100,6 +105,7 @@ protected:
     NoticeHost* host_ = nullptr;
     RecordingUrlLauncher* launcher_ = nullptr;
     ScriptedFileDialogs* dialogs_ = nullptr;
+    std::shared_ptr<OpenMatch> owner_;
     int changes_ = 0;
 };
 

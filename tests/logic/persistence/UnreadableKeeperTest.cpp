@@ -78,13 +78,13 @@ TEST_F(UnreadableKeeperTest, UnreadableTextsAreCopiedAsideWithoutLosingEarlierCo
     EXPECT_EQ(text("list_v1"), R"([{"name":"a"}])");
 
     prefs().setString("list_v1", "second bad text");
-    UnreadableKeeper::writeTolerant(prefs(), "list_v1", one, readableNamed());
+    EXPECT_EQ(UnreadableKeeper::writeTolerant(prefs(), "list_v1", one, readableNamed()), WriteResult::saved);
     EXPECT_EQ(text("list_v1_corrupt"), "first bad text");
     EXPECT_EQ(text("list_v1_corrupt_2"), "second bad text");
 
     // The same text again is not copied a second time.
     prefs().setString("list_v1", "first bad text");
-    UnreadableKeeper::writeTolerant(prefs(), "list_v1", one, readableNamed());
+    EXPECT_EQ(UnreadableKeeper::writeTolerant(prefs(), "list_v1", one, readableNamed()), WriteResult::saved);
     EXPECT_EQ(
         UnreadableKeeper::asideKeys(prefs(), "list_v1"), (QStringList { "list_v1_corrupt", "list_v1_corrupt_2" }));
 
@@ -116,7 +116,7 @@ TEST_F(UnreadableKeeperTest, ValueOfAnotherTypeCountsAsUnreadableText)
 {
     prefs().setBool("list_v1", true);
     EXPECT_EQ(UnreadableKeeper::storedText(prefs(), "list_v1"), QStringLiteral("true"));
-    UnreadableKeeper::writeTolerant(prefs(), "list_v1", Json::array({ Json { { "name", "a" } } }), readableNamed());
+    EXPECT_EQ(UnreadableKeeper::writeTolerant(prefs(), "list_v1", Json::array({ Json { { "name", "a" } } }), readableNamed()), WriteResult::saved);
     EXPECT_EQ(text("list_v1_corrupt"), "true");
 }
 
