@@ -9,10 +9,12 @@
 #include "logic/persistence/TourPause.h"
 #include "widgets/AlertDialog.h"
 #include "widgets/AppColors.h"
+#include "widgets/AppFeedback.h"
 #include "widgets/NoticeHost.h"
 #include "widgets/ScreenErrorBox.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QEvent>
 #include <QStackedLayout>
 #include <QTimer>
@@ -61,6 +63,14 @@ MainAppFlow::MainAppFlow(MainFlowServices services, MainFlowScreens screens, Mai
     }
     startSyncTimer();
     buildScreen();
+    if (services_.takePreferencesSetAside) {
+        if (const auto path = services_.takePreferencesSetAside()) {
+            // Starting as a first run without a word would look like lost data.
+            QTimer::singleShot(0, this, [this, text = *path] {
+                AppFeedback::problem(this, AppLocale::textsOf(this).appPreferencesSetAside(QDir::toNativeSeparators(text)));
+            });
+        }
+    }
 
     // The archive is the home of the guided tours.
     GuidedTour::Hooks tourHooks;

@@ -52,9 +52,14 @@ MatchListScreen::MatchListScreen(ArchiveRoutines routines, QWidget* parent)
     matches_ = DatabaseManager::getMatchSummariesOfActiveTeam();
 
     if (matches_.empty()) {
-        auto* empty = plainLabel(t.archNoMatchesSaved(), 15, false, 0xFF90A4AE, this);
-        empty->setObjectName(QStringLiteral("match-list-empty"));
+        // "No matches" would be false while the file holding them cannot be used.
+        const bool unavailable = DatabaseManager::unavailable();
+        auto* empty = plainLabel(unavailable ? t.archDatabaseUnavailable() : t.archNoMatchesSaved(), 15, false,
+                                 unavailable ? AppColors::seed : 0xFF90A4AE, this);
+        empty->setObjectName(unavailable ? QStringLiteral("match-list-unavailable") : QStringLiteral("match-list-empty"));
         empty->setAlignment(Qt::AlignCenter);
+        empty->setWordWrap(true);
+        empty->setContentsMargins(24, 0, 24, 0);
         column->addWidget(empty, 1);
     } else {
         auto* scroll = new QScrollArea(this);

@@ -26,6 +26,7 @@
 #include "logic/persistence/RescheduleRequest.h"
 #include "logic/persistence/TrashService.h"
 #include "logic/scouting/OpenMatch.h"
+#include "platform/PreferenceStore.h"
 #include "widgets/SpotlightTour.h"
 
 InitServices InitServices::standard()
@@ -37,19 +38,37 @@ InitServices InitServices::standard()
         AppLocale::load();
         done(std::nullopt);
     };
+    // The migrations share one read of the stored matches; a step that ends in an
+    // error drops it, so the next step reads what is really stored.
+    auto stored = std::make_shared<MigrationMatches>();
+    auto step = [stored](auto run) {
+        try {
+            return run(*stored);
+        } catch (...) {
+            stored->release();
+            throw;
+        }
+    };
     // DatabaseManager writes its own failure line; saves then fail and say so.
-    services.openDatabase = [] {
+    services.openDatabase = [stored] {
+        stored->release();
         DatabaseManager::serveDemoMatches();
         TrashService::installRecorders();
         DatabaseManager::init();
     };
-    services.teamLinkMigration = [] {
-        const TeamLinkResult result = TeamLinkMigration::run();
+    services.teamLinkMigration = [step] {
+        const TeamLinkResult result = step([](MigrationMatches& m) { return TeamLinkMigration::run(m); });
         return TeamLinkCounts{result.matches, result.events, result.sheets};
     };
-    services.matchSideMigration = [] { return MatchSideMigration::run(); };
-    services.liveAwayScoreMigration = [] { return LiveAwayScoreMigration::run(); };
-    services.matchUidMigration = [] { return MatchUidMigration::run(); };
+    services.matchSideMigration = [step] { return step([](MigrationMatches& m) { return MatchSideMigration::run(m); }); };
+    services.liveAwayScoreMigration = [step] {
+        return step([](MigrationMatches& m) { return LiveAwayScoreMigration::run(m); });
+    };
+    services.matchUidMigration = [step, stored] {
+        const int count = step([](MigrationMatches& m) { return MatchUidMigration::run(m); });
+        stored->release();
+        return count;
+    };
     services.purgeExpiredTrash = [] { TrashService::purgeExpired(); };
     // The reminders are rescheduled in the newly chosen language, through the
     // reminder service's debounce once it is installed.
@@ -64,6 +83,15 @@ MainFlowServices MainFlowServices::standard()
 {
     MainFlowServices services;
     services.refreshReadOnly = [] { ReadOnlyMode::refresh(); };
+    services.takePreferencesSetAside = []() -> std::optional<QString> {
+        static const PreferenceStore* told = nullptr;
+        PreferenceStore& store = Preferences::store();
+        const auto path = store.setAsideAtStart();
+        if (!path || told == &store)
+            return std::nullopt;
+        told = &store;
+        return path;
+    };
     return services;
 }
 

@@ -120,4 +120,32 @@ TEST_F(UnreadableKeeperTest, ValueOfAnotherTypeCountsAsUnreadableText)
     EXPECT_EQ(text("list_v1_corrupt"), "true");
 }
 
+TEST_F(UnreadableKeeperTest, DeeplyNestedEntryIsKeptWithoutBeingDecoded)
+{
+    // About 40 KB of brackets: decoding it would recurse once per level on every copy.
+    const QString deep = QString(20000, u'[') + QString(20000, u']');
+    prefs().setString("list_v1", R"([{"name":"a"},)" + deep + R"(,{"name":"b"}])");
+
+    const auto list = UnreadableKeeper::readTolerant<Named>(UnreadableKeeper::storedText(prefs(), "list_v1"),
+                                                           &Named::fromJson);
+    ASSERT_EQ(list.records.size(), 2);
+    EXPECT_EQ(list.records[1].name, QStringLiteral("b"));
+    EXPECT_TRUE(list.partial);
+    EXPECT_FALSE(list.unreadableText);
+
+    const Json records = Json::array({Json{{"name", "b2"}}});
+    EXPECT_EQ(UnreadableKeeper::writeTolerant(prefs(), "list_v1", records, readableNamed()), WriteResult::saved);
+    EXPECT_EQ(UnreadableKeeper::storedText(prefs(), "list_v1"), R"([{"name":"b2"},)" + deep + "]");
+}
+
+TEST_F(UnreadableKeeperTest, ListElementsAreCutAtTheOuterLevelOnly)
+{
+    const auto elements = UnreadableKeeper::listElements(R"( [ {"a":[1,2]} , "x,]" ,[[]],3 ] )");
+    ASSERT_TRUE(elements.has_value());
+    EXPECT_EQ(*elements, (QList<QByteArray>{R"({"a":[1,2]})", R"("x,]")", "[[]]", "3"}));
+    EXPECT_EQ(UnreadableKeeper::listElements("[]"), QList<QByteArray>{});
+    EXPECT_FALSE(UnreadableKeeper::listElements(R"({"a":1})").has_value());
+    EXPECT_FALSE(UnreadableKeeper::listElements("[1,").has_value());
+}
+
 } // namespace
