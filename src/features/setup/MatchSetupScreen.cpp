@@ -163,6 +163,7 @@ MatchSetupScreen::MatchSetupScreen(std::optional<Match> match, QWidget* parent)
 
     if (const auto team = TeamsService::loadActive())
         activeTeamName_ = team->teamName;
+    form_.firstTeam = !activeTeamName_;
 
     {
         const QSignalBlocker home(homeField_);
