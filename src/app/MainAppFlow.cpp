@@ -1,5 +1,6 @@
 #include "app/MainAppFlow.h"
 
+#include "app/GuestRegistryAlert.h"
 #include "app/OtherDeviceBanner.h"
 #include "core/Clock.h"
 #include "features/onboarding/GuidedTour.h"
@@ -424,6 +425,7 @@ void MainAppFlow::firstFrameShown()
     if (firstFrameDone_)
         return;
     firstFrameDone_ = true;
+    GuestRegistryAlert::offer(this);
     if (screens_.offerWelcome)
         tours_->offerWelcome();
     if (services_.checkForUpdate)
