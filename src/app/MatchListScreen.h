@@ -1,7 +1,9 @@
 #pragma once
 
 #include "app/MainFlowScreens.h"
+#include "logic/tours/ScreenTours.h"
 
+#include <QPointer>
 #include <QWidget>
 #include <memory>
 #include <vector>
@@ -20,9 +22,18 @@ public:
     // Opens the match at this position as a tap on its row would.
     void openAt(int index);
 
+    // The archive's coach-mark tour over the parts this screen has (a match card, the
+    // new-match button), registered as "archive", "archive:detail" and, with the
+    // new-match step only, "archive:essential" while the screen exists. False when
+    // the tour was skipped or the screen closed.
+    static QCoro::Task<bool> tour(QPointer<MatchListScreen> screen, bool essential);
+
 private:
     QWidget* buildRow(const std::shared_ptr<Match>& match);
 
     ArchiveRoutines routines_;
     std::vector<std::shared_ptr<Match>> matches_;
+    QWidget* firstRow_ = nullptr;
+    QWidget* newMatchButton_ = nullptr;
+    ScreenTours::Registration tours_;
 };

@@ -4,6 +4,7 @@
 #include "logic/court/TrajectoryResult.h"
 #include "logic/scouting/ScoutingInputRules.h"
 #include "logic/scouting/SetEndRule.h"
+#include "logic/tours/ScreenTours.h"
 #include "models/Match.h"
 
 #include <QPointer>
@@ -95,6 +96,11 @@ public:
     void undoLast();
     void showRatingRules(Skill skill);
 
+    // The screen's coach-mark tour, registered as "scouting", "scouting:essential"
+    // (the first three steps) and "scouting:detail" (four steps more) while the screen
+    // exists. False when the tour was skipped or the screen closed.
+    static QCoro::Task<bool> tour(QPointer<ScoutingScreen> screen, bool detailed, bool essential);
+
 Q_SIGNALS:
     // The screen changed the match by itself (not through the action handler).
     void matchChanged();
@@ -140,6 +146,9 @@ private:
     void focusAfterPlayer();
     void focusAfterSkill();
     void focusAfterRecording(Skill skill);
+    // What a tour step shows: the selection it explains, without the trajectory sheet
+    // a chosen skill may open.
+    void showSelectionForTour(bool player, std::optional<Skill> skill);
 
     Match& match_;
     ActionHandler onAction_;
@@ -192,4 +201,5 @@ private:
     QPushButton* matrixUndoLink_ = nullptr;
     RatingMatrix* matrix_ = nullptr;
     bool correctionScheduled_ = false;
+    ScreenTours::Registration tours_;
 };
