@@ -1,6 +1,5 @@
 #include "app/MainAppFlow.h"
 
-#include "app/GuestRegistryAlert.h"
 #include "app/OtherDeviceBanner.h"
 #include "core/Clock.h"
 #include "features/onboarding/GuidedTour.h"
@@ -425,7 +424,6 @@ void MainAppFlow::firstFrameShown()
     if (firstFrameDone_)
         return;
     firstFrameDone_ = true;
-    GuestRegistryAlert::offer(this);
     if (screens_.offerWelcome)
         tours_->offerWelcome();
     if (services_.checkForUpdate)

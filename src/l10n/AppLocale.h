@@ -60,7 +60,7 @@ public:
     // The catalog for code without a screen: the effective language's.
     static const AppLocalizations& texts();
     // The catalog of the nearest scope above `context` that has a language (see
-    // setContextLanguage), or the effective language's when there is none.
+    // setContextLanguage), or Italian when there is none.
     static const AppLocalizations& textsOf(const QObject* context);
     static void setContextLanguage(QObject* scope, const QString& code);
 

@@ -4,6 +4,7 @@
 #include "app/MainFlowScreens.h"
 #include "app/MainNavigationScreen.h"
 #include "app/MatchListScreen.h"
+#include "app/VolleyKelmApp.h"
 #include "features/onboarding/WelcomeSheet.h"
 #include "features/scouting/ActionListCommentDialog.h"
 #include "features/scouting/ActionListRatingSheet.h"
@@ -26,6 +27,8 @@
 #include "l10n/AppLocale.h"
 #include "logic/demo/DemoData.h"
 #include "logic/persistence/DatabaseManager.h"
+#include "logic/persistence/OnboardingService.h"
+#include "logic/tours/ScreenTours.h"
 #include "platform/PreferenceStore.h"
 #include "support/TestEnvironment.h"
 #include "support/UiTestHelper.h"
@@ -44,6 +47,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QTabBar>
+#include <QTest>
 #include <QTextEdit>
 
 namespace {
@@ -292,6 +296,60 @@ TEST_F(WindowLanguageTest, EveryScreenAndDialogAsItsOwnWindowSpeaksTheChosenLang
     };
     for (const auto& [name, factory] : windows)
         EXPECT_EQ(italianOn(factory), QStringList()) << name;
+}
+
+TEST_F(WindowLanguageTest, AReopenedMatchsStatisticsAndItsTourSpeakTheChosenLanguage)
+{
+    ASSERT_EQ(OnboardingService::markTourSeen(), WriteResult::saved);
+    for (const char* code : { "de", "ja" }) {
+        SCOPED_TRACE(code);
+        const QString language = QString::fromLatin1(code);
+        ASSERT_TRUE(Preferences::store().setString(AppLocale::preferenceKey(), language));
+        AppLocale::load();
+        VolleyKelmApp app(MainFlowServices::standard(), MainFlowScreens::standard());
+        app.resize(1024, 700);
+        app.show();
+        uitest::processEvents();
+
+        // Reopened from the archive: the match page builds its statistics tab on its own.
+        app.flow()->openMatch(std::make_shared<Match>(*DatabaseManager::getMatch(*match_->id)));
+        uitest::processEvents();
+        auto* page = qobject_cast<MainNavigationScreen*>(app.flow()->currentScreen());
+        ASSERT_NE(page, nullptr);
+        page->selectTab(MainNavigationScreen::statsTab);
+        uitest::processEvents();
+        QWidget* stats = page->page(MainNavigationScreen::statsTab);
+        ASSERT_NE(stats, nullptr);
+        const AppLocalizations& t = lookupAppLocalizations(language);
+        EXPECT_TRUE(shownTexts(stats).contains(t.statsHintExport()));
+        QStringList italian;
+        for (const QString& text : shownTexts(&app)) {
+            if (language == QLatin1String("de") && italian_.matches(text))
+                italian << text;
+        }
+        EXPECT_EQ(italian, QStringList());
+        EXPECT_TRUE(uitest::renderToPng(&app, uitest::screenshotDir() + QStringLiteral("/stats-reopened-%1.png").arg(language)));
+
+        // The table's own tour, as the statistics tab registered it.
+        ASSERT_TRUE(ScreenTours::has(QStringLiteral("table")));
+        std::optional<bool> completed;
+        auto tour = ScreenTours::run(QStringLiteral("table")).then([&completed](bool done) { completed = done; });
+        SpotlightOverlay* overlay = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&app, &overlay] {
+                overlay = app.findChild<SpotlightOverlay*>();
+                return overlay && overlay->isVisible() && overlay->isReady();
+            },
+            5000));
+        QStringList buttons;
+        for (QAbstractButton* button : overlay->findChildren<QAbstractButton*>())
+            buttons << button->text();
+        EXPECT_TRUE(buttons.contains(t.commonSkip().toUpper())) << buttons.join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(uitest::renderToPng(&app, uitest::screenshotDir() + QStringLiteral("/spotlight-%1.png").arg(language)));
+        overlay->closeWith(false);
+        ASSERT_TRUE(QTest::qWaitFor([&completed] { return completed.has_value(); }, 5000));
+        EXPECT_EQ(completed, false);
+    }
 }
 
 } // namespace
