@@ -32,6 +32,7 @@
 #include "platform/PreferenceStore.h"
 #include "support/TestEnvironment.h"
 #include "support/UiTestHelper.h"
+#include "widgets/HintCard.h"
 #include "widgets/SpotlightOverlay.h"
 
 #include <QAbstractButton>
@@ -178,6 +179,7 @@ protected:
         ASSERT_TRUE(DatabaseManager::init());
         DemoData::installMatchProvider();
         match_ = std::make_shared<Match>(DemoData::matches().front());
+        match_->id.reset(); // stored anew in this database
         ASSERT_EQ(DatabaseManager::saveMatch(*match_), WriteResult::saved);
         for (const Player& p : match_->players)
             players_.push_back(&p);
@@ -321,7 +323,10 @@ TEST_F(WindowLanguageTest, AReopenedMatchsStatisticsAndItsTourSpeakTheChosenLang
         QWidget* stats = page->page(MainNavigationScreen::statsTab);
         ASSERT_NE(stats, nullptr);
         const AppLocalizations& t = lookupAppLocalizations(language);
-        EXPECT_TRUE(shownTexts(stats).contains(t.statsHintExport()));
+        auto* table = qobject_cast<StatsTableScreen*>(stats);
+        ASSERT_NE(table, nullptr);
+        EXPECT_EQ(table->hintCard()->text(), t.statsHintExport());
+        EXPECT_TRUE(table->hintCard()->isVisible());
         QStringList italian;
         for (const QString& text : shownTexts(&app)) {
             if (language == QLatin1String("de") && italian_.matches(text))

@@ -50,7 +50,7 @@ TEST_F(SheetBackdropTest, WithoutSeeThroughWindowsSheetsDimACopyOfTheWindowBelow
     const std::vector<std::pair<const char*, std::function<QWidget*(QWidget*)>>> sheets {
         { "welcome", [](QWidget* window) -> QWidget* {
              auto* sheet = new WelcomeSheet(window);
-             sheet->show();
+             static_cast<QWidget*>(sheet)->show();
              return sheet;
          } },
         { "set notes", [](QWidget* window) -> QWidget* {

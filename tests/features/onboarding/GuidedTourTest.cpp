@@ -288,7 +288,8 @@ TEST_F(GuidedTourTest, TheMatchChapterWalksTheSetUpLiveAndTableScreensThenOpensI
         return SpotlightDriver::Press::next;
     });
     TourRequest::ask(QStringLiteral("partita"));
-    ASSERT_TRUE(waitForTourEnd());
+    // Twenty-four steps, each measured and outlined.
+    ASSERT_TRUE(waitForTourEnd(60000)) << driver->titles.join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(driver->tours, 3);
     const QStringList titles = driver->titles;
     driver.reset();

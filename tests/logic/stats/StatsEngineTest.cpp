@@ -323,7 +323,8 @@ TEST(TeamStats, KeyedMapKeepsItsKeyOrderAndEverySkillAndRating)
     EXPECT_EQ(
         map["distributions"]["block"].dump(), R"({"perfect":1,"plus":0,"neutral":0,"slash":0,"minus":0,"error":1})");
     EXPECT_EQ(map["efficiency"]["attack"].get<double>(), 0.25);
-    EXPECT_EQ(map["etn"], 4);
+    EXPECT_EQ(map["totalErrors"], 4);
+    EXPECT_EQ(map["etn"], 3); // the block error is not ours on our own ball
 }
 
 } // namespace
