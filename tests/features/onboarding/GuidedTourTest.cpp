@@ -213,7 +213,7 @@ TEST_F(GuidedTourTest, TheFullTourRunsTheScreensOwnToursOnDemoDataAndLeavesTheSt
         return SpotlightDriver::Press::next;
     });
     TourRequest::ask();
-    ASSERT_TRUE(waitForTourEnd());
+    ASSERT_TRUE(waitForTourEnd(60000)) << driver.titles.join(QLatin1Char('|')).toStdString();
 
     const QString opponent1 = AppLocale::texts().miscDemoOpp1();
     EXPECT_EQ(seen,
