@@ -1,6 +1,7 @@
 #include "features/stats/StatsTableScreen.h"
 
 #include "features/stats/StatsCountEditorDialog.h"
+#include "features/stats/StatsExportFlow.h"
 #include "features/stats/StatsSummaryView.h"
 #include "features/stats/StatsTableView.h"
 #include "l10n/AppLocale.h"
@@ -260,6 +261,8 @@ void StatsTableScreen::buildUi()
     exportButton_->setStyleSheet(QStringLiteral("QToolButton { border: none; padding: 6px; border-radius: 18px; }"
                                                 "QToolButton:hover { background: rgba(255,255,255,40); }"));
     connect(exportButton_, &QToolButton::clicked, this, &StatsTableScreen::exportRequested);
+    exportFlow_ = new StatsExportFlow(this);
+    connect(this, &StatsTableScreen::exportRequested, exportFlow_, &StatsExportFlow::openSelector);
     bar->addWidget(exportButton_);
     column->addWidget(appBar_);
 

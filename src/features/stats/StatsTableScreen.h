@@ -22,6 +22,7 @@ class QScrollBar;
 class QStackedWidget;
 class QToolButton;
 class QVariantAnimation;
+class StatsExportFlow;
 class StatsSummaryView;
 class StatsTableView;
 struct Match;
@@ -78,6 +79,7 @@ public:
     void setAnalysisPanelFactory(PanelFactory factory);
 
     const Match& match() const { return *match_; }
+    const StatsTableOptions& options() const { return options_; }
     const StatsTableFigures& figures() const { return figures_; }
     std::vector<int> setNumbers() const;
     std::optional<int> captainNumber() const { return captainNumber_; }
@@ -104,6 +106,8 @@ public:
     // `detailed`) and "table:essential" (with `essential`) while the screen exists.
     // False when the tour was skipped or the screen closed.
     static QCoro::Task<bool> tour(QPointer<StatsTableScreen> screen, bool detailed, bool essential);
+    // What the export button opens.
+    StatsExportFlow* exportFlow() const { return exportFlow_; }
 
 public Q_SLOTS:
     // The match changed (an action recorded, undone or corrected): computes every
@@ -166,4 +170,5 @@ private:
     QPointer<StatsCountEditorDialog> editor_;
     HintCard* hintCard_ = nullptr;
     ScreenTours::Registration tours_;
+    StatsExportFlow* exportFlow_ = nullptr;
 };
