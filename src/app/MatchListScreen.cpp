@@ -9,7 +9,9 @@
 #include "widgets/AppFeedback.h"
 #include "widgets/AppIcon.h"
 #include "widgets/FocusRing.h"
+#include "widgets/SpotlightTour.h"
 
+#include <QCoro/QCoroTimer>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
@@ -70,8 +72,12 @@ MatchListScreen::MatchListScreen(ArchiveRoutines routines, QWidget* parent)
         auto* rows = new QVBoxLayout(list);
         rows->setContentsMargins(16, 12, 16, 12);
         rows->setSpacing(8);
-        for (int i = 0; i < int(matches_.size()); ++i)
-            rows->addWidget(buildRow(i));
+        for (int i = 0; i < int(matches_.size()); ++i) {
+            QWidget* row = buildRow(i);
+            if (!firstRow_)
+                firstRow_ = row;
+            rows->addWidget(row);
+        }
         rows->addStretch(1);
         scroll->setWidget(list);
         column->addWidget(scroll, 1);
@@ -99,8 +105,38 @@ MatchListScreen::MatchListScreen(ArchiveRoutines routines, QWidget* parent)
         });
         row->addWidget(button);
         column->addWidget(panel);
+        newMatchButton_ = button;
     }
     FocusRing::attach(this);
+
+    const QPointer<MatchListScreen> self(this);
+    tours_.add(QStringLiteral("archive"), [self] { return tour(self, false); });
+    tours_.add(QStringLiteral("archive:detail"), [self] { return tour(self, false); });
+    tours_.add(QStringLiteral("archive:essential"), [self] { return tour(self, true); });
+}
+
+QCoro::Task<bool> MatchListScreen::tour(QPointer<MatchListScreen> screen, bool essential)
+{
+    using namespace std::chrono_literals;
+    co_await QCoro::sleepFor(0ms); // the end of the current frame
+    if (!screen)
+        co_return false;
+    const AppLocalizations& t = AppLocale::textsOf(screen);
+    QList<SpotlightStep> steps;
+    auto add = [&steps](QWidget* target, QString title, QString body) {
+        // A part this screen does not show (no match yet, a read-only team) has no step.
+        if (!target)
+            return;
+        SpotlightStep step;
+        step.target = target;
+        step.title = std::move(title);
+        step.body = std::move(body);
+        steps.append(step);
+    };
+    if (!essential)
+        add(screen->firstRow_, t.archTourCardTitle(), t.archTourCardBody());
+    add(screen->newMatchButton_, t.archTourNewTitle(), t.archTourNewBody());
+    co_return co_await SpotlightTour::show(screen, steps, t.archTourSection());
 }
 
 QWidget* MatchListScreen::buildRow(int index)

@@ -10,7 +10,6 @@
 #include "app/MainFlowServices.h"
 #include "app/MainNavigationScreen.h"
 #include "app/MatchListScreen.h"
-#include "features/onboarding/GuidedTour.h"
 #include "features/scouting/ActionListScreen.h"
 #include "features/scouting/ScoutingScreen.h"
 #include "features/setup/MatchSetupScreen.h"
@@ -27,7 +26,6 @@
 #include "logic/persistence/TrashService.h"
 #include "logic/scouting/OpenMatch.h"
 #include "platform/PreferenceStore.h"
-#include "widgets/SpotlightTour.h"
 
 InitServices InitServices::standard()
 {
@@ -136,36 +134,13 @@ private:
     bool stale_ = false;
 };
 
-// A screen's tour as a spotlight tour over its steps.
-QCoro::Task<bool> setupTour(QPointer<MatchSetupScreen> screen, bool detailed)
-{
-    if (!screen)
-        co_return true;
-    QList<SpotlightStep> steps;
-    for (const SetupTourStep& s : screen->tourSteps(detailed)) {
-        SpotlightStep step;
-        if (s.target)
-            step.target = SpotlightTarget(s.target.data());
-        step.title = s.title;
-        step.body = s.body;
-        step.radius = s.radius;
-        steps.append(step);
-    }
-    co_return co_await SpotlightTour::show(screen, steps, AppLocale::textsOf(screen).archSetupTourSection());
-}
-
 // The screens the guided tours open over the archive, each on the demo data with
 // routines that change nothing.
 QHash<QString, std::function<QWidget*(QWidget*)>> guidedTourScreens()
 {
     QHash<QString, std::function<QWidget*(QWidget*)>> screens;
     screens.insert(QStringLiteral("setup"), [](QWidget* parent) -> QWidget* {
-        MatchSetupScreen* screen = MatchSetupScreen::create(nullptr, {}, {}, parent);
-        // Until the screen registers its tours itself.
-        const QPointer<MatchSetupScreen> guard(screen);
-        GuidedTour::attachTours(screen, {{QStringLiteral("setup"), [guard] { return setupTour(guard, false); }},
-                                         {QStringLiteral("setup:detail"), [guard] { return setupTour(guard, true); }}});
-        return screen;
+        return MatchSetupScreen::create(nullptr, {}, {}, parent);
     });
     screens.insert(QStringLiteral("scouting"), [](QWidget* parent) -> QWidget* {
         LiveRoutines routines;
@@ -178,7 +153,11 @@ QHash<QString, std::function<QWidget*(QWidget*)>> guidedTourScreens()
     });
     screens.insert(QStringLiteral("table"), [](QWidget* parent) -> QWidget* {
         const std::shared_ptr<Match> match = firstDemoMatch();
-        return match ? new StatsTableScreen(match, {}, parent) : nullptr;
+        if (!match)
+            return nullptr;
+        auto* table = new StatsTableScreen(match, {}, parent);
+        AnalysisPanelHost::install(table, match);
+        return table;
     });
     return screens;
 }

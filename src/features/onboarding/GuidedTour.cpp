@@ -83,26 +83,7 @@ private:
     GuidedTour::Hooks hooks_;
 };
 
-// Lives as a child of a screen: the screen's tours go with it.
-class AttachedTours : public QObject {
-public:
-    explicit AttachedTours(QObject* screen)
-        : QObject(screen)
-    {
-    }
-    ScreenTours::Registration registration;
-};
-
 } // namespace
-
-void GuidedTour::attachTours(QWidget* screen, const QList<QPair<QString, TourRoutine>>& tours)
-{
-    if (!screen)
-        return;
-    auto* attached = new AttachedTours(screen);
-    for (const auto& [key, routine] : tours)
-        attached->registration.add(key, routine);
-}
 
 GuidedTour::GuidedTour(Hooks hooks, QObject* parent)
     : QObject(parent)

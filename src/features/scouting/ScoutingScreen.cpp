@@ -25,6 +25,9 @@
 #include "logic/scouting/ScoutingKeys.h"
 #include "logic/scouting/ScoutingTexts.h"
 #include "widgets/FocusRing.h"
+#include "widgets/SpotlightTour.h"
+
+#include <QCoro/QCoroTimer>
 
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -149,6 +152,83 @@ ScoutingScreen::ScoutingScreen(OpenMatch& owner, QWidget* parent)
     connect(&owner_, &OpenMatch::changed, this, &ScoutingScreen::refresh);
     connect(ReadOnlyMode::instance(), &ReadOnlyMode::changed, this, &ScoutingScreen::refresh);
     refresh();
+
+    const QPointer<ScoutingScreen> self(this);
+    tours_.add(QStringLiteral("scouting"), [self] { return tour(self, false, false); });
+    tours_.add(QStringLiteral("scouting:essential"), [self] { return tour(self, false, true); });
+    tours_.add(QStringLiteral("scouting:detail"), [self] { return tour(self, true, false); });
+}
+
+void ScoutingScreen::showSelectionForTour(bool player, std::optional<Skill> skill)
+{
+    if (recording_ || drawingFirst_)
+        return;
+    selectedPlayer_.reset();
+    if (player && !match_.players.empty())
+        selectedPlayer_ = match_.players.front().id;
+    selectedSkill_ = skill;
+    pendingTrajectory_.reset();
+    refresh();
+}
+
+QCoro::Task<bool> ScoutingScreen::tour(QPointer<ScoutingScreen> screen, bool detailed, bool essential)
+{
+    using namespace std::chrono_literals;
+    co_await QCoro::sleepFor(0ms); // the end of the current frame
+    if (!screen)
+        co_return false;
+    const AppLocalizations& t = screen->texts();
+    const bool live = screen->match_.liveScouting;
+    auto step = [screen](std::function<QWidget*(ScoutingScreen&)> target, QString title, QString body,
+                    std::function<void(ScoutingScreen&)> before = {}) {
+        SpotlightStep s;
+        if (target) {
+            s.target = SpotlightTarget(std::function<QWidget*()>([screen, target]() -> QWidget* {
+                return screen ? target(*screen) : nullptr;
+            }));
+        }
+        s.title = std::move(title);
+        s.body = std::move(body);
+        if (before) {
+            s.before = [screen, before] {
+                if (screen)
+                    before(*screen);
+            };
+        }
+        return s;
+    };
+    auto evals = [](ScoutingScreen& s) -> QWidget* {
+        return s.matrixInput_ ? static_cast<QWidget*>(s.matrix_) : static_cast<QWidget*>(s.ratingRow_);
+    };
+    auto undo = [](ScoutingScreen& s) -> QWidget* {
+        return s.matrixInput_ ? s.matrixUndoLink_ : s.ratingsUndoLink_;
+    };
+
+    QList<SpotlightStep> steps {
+        step([](ScoutingScreen& s) { return s.strip_; }, t.scoutTourPlayersTitle(), t.scoutTourPlayersBody(),
+            [](ScoutingScreen& s) { s.showSelectionForTour(false, std::nullopt); }),
+        step([](ScoutingScreen& s) { return s.skillSection_; }, t.scoutTourSkillsTitle(), t.scoutTourSkillsBody(),
+            [](ScoutingScreen& s) { s.showSelectionForTour(true, std::nullopt); }),
+        step(evals, t.scoutTourEvalsTitle(), t.scoutTourEvalsBody(),
+            [](ScoutingScreen& s) { s.showSelectionForTour(true, Skill::reception); }),
+    };
+    if (!essential) {
+        if (live) {
+            steps << step([](ScoutingScreen& s) { return s.scoreBar_; }, t.scoutTourScoreTitle(), t.scoutTourScoreBody(),
+                [](ScoutingScreen& s) { s.showSelectionForTour(false, std::nullopt); });
+        }
+        steps << step([](ScoutingScreen& s) { return s.actionListButton_; }, t.scoutTourListTitle(), t.scoutTourListBody())
+              << step([](ScoutingScreen& s) { return s.matrixButton_; }, t.scoutTourMatrixTitle(), t.scoutTourMatrixBody())
+              << step(undo, t.scoutTourUndoTitle(), t.scoutTourUndoBody(live ? t.scoutTourUndoExtra() : QString()),
+                     [](ScoutingScreen& s) { s.showSelectionForTour(true, Skill::reception); });
+        if (detailed) {
+            steps << step({}, t.scoutTourSymbolsTitle(), t.scoutTourSymbolsBody())
+                  << step([](ScoutingScreen& s) { return s.setSelector_; }, t.scoutTourSetTitle(), t.scoutTourSetBody())
+                  << step({}, t.scoutTourTrajTitle(), t.scoutTourTrajBody())
+                  << step([](ScoutingScreen& s) { return s.lineupBar_; }, t.scoutTourLineupTitle(), t.scoutTourLineupBody());
+        }
+    }
+    co_return co_await SpotlightTour::show(screen, steps, t.scoutTourSection());
 }
 
 // The score bar and the lineup bar work on the same match, notices and set-end

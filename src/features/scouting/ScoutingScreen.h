@@ -5,6 +5,7 @@
 #include "logic/scouting/ScoutingInputRules.h"
 #include "logic/scouting/ScoutingKeys.h"
 #include "logic/scouting/SetEndRule.h"
+#include "logic/tours/ScreenTours.h"
 #include "models/Match.h"
 
 #include <QPointer>
@@ -95,6 +96,10 @@ public:
 
     // The digits of a shirt number typed so far and not yet resolved.
     QString typedShirtDigits() const { return shirtTyping_.digits(); }
+    // The screen's coach-mark tour, registered as "scouting", "scouting:essential"
+    // (the first three steps) and "scouting:detail" (four steps more) while the screen
+    // exists. False when the tour was skipped or the screen closed.
+    static QCoro::Task<bool> tour(QPointer<ScoutingScreen> screen, bool detailed, bool essential);
 
 Q_SIGNALS:
     // A recorded touch or point brought the set to its end (asked once, see
@@ -139,6 +144,9 @@ private:
     void focusAfterPlayer();
     void focusAfterSkill();
     void focusAfterRecording(Skill skill);
+    // What a tour step shows: the selection it explains, without the trajectory sheet
+    // a chosen skill may open.
+    void showSelectionForTour(bool player, std::optional<Skill> skill);
 
     // Typing: a shirt number, a skill's letter, a rating's symbol.
     bool isTypingFor(QObject* receiver, QKeyEvent* key) const;
@@ -210,4 +218,5 @@ private:
     QTimer* shirtPause_ = nullptr;
     QString typedWhileRecording_;
     QObject* keyWatcher_ = nullptr;
+    ScreenTours::Registration tours_;
 };

@@ -18,6 +18,7 @@
 #include "widgets/AppFeedback.h"
 #include "widgets/FocusRing.h"
 #include "widgets/NoticeHost.h"
+#include "widgets/SpotlightTour.h"
 
 #include <QBoxLayout>
 #include <QDialogButtonBox>
@@ -166,6 +167,7 @@ MatchSetupScreen::MatchSetupScreen(std::optional<Match> match, QWidget* parent)
 
     if (const auto team = TeamsService::loadActive())
         activeTeamName_ = team->teamName;
+    form_.firstTeam = !activeTeamName_;
 
     {
         const QSignalBlocker home(homeField_);
@@ -179,9 +181,30 @@ MatchSetupScreen::MatchSetupScreen(std::optional<Match> match, QWidget* parent)
     retranslate();
     updateResponsiveLayout();
     homeField_->setFocus();
+
+    const QPointer<MatchSetupScreen> self(this);
+    tours_.add(QStringLiteral("setup"), [self] { return tour(self, false); });
+    tours_.add(QStringLiteral("setup:detail"), [self] { return tour(self, true); });
 }
 
 MatchSetupScreen::~MatchSetupScreen() = default;
+
+QCoro::Task<bool> MatchSetupScreen::tour(QPointer<MatchSetupScreen> screen, bool detailed)
+{
+    if (!screen)
+        co_return false;
+    QList<SpotlightStep> steps;
+    for (const SetupTourStep& s : screen->tourSteps(detailed)) {
+        SpotlightStep step;
+        if (s.target)
+            step.target = SpotlightTarget(s.target.data());
+        step.title = s.title;
+        step.body = s.body;
+        step.radius = s.radius;
+        steps.append(step);
+    }
+    co_return co_await SpotlightTour::show(screen, steps, screen->texts().archSetupTourSection());
+}
 
 MatchSetupScreen* MatchSetupScreen::create(const std::shared_ptr<Match>& match,
     std::function<void(std::shared_ptr<Match>)> onSaved, std::function<void()> onBack, QWidget* parent)

@@ -3,6 +3,7 @@
 #include "features/setup/SetupIcon.h"
 #include "features/setup/SetupNotice.h"
 #include "logic/setup/MatchSetupForm.h"
+#include "logic/tours/ScreenTours.h"
 #include "models/Match.h"
 
 #include <QPointer>
@@ -80,6 +81,9 @@ public:
     QWidget* tourTarget(SetupTourTarget target) const;
     // The detailed tour has seven steps, the short one the first, fourth and fifth.
     std::vector<SetupTourStep> tourSteps(bool detailed) const;
+    // The screen's coach-mark tour over those steps, registered as "setup" and
+    // "setup:detail" while the screen exists; false when skipped or the screen closed.
+    static QCoro::Task<bool> tour(QPointer<MatchSetupScreen> screen, bool detailed);
 
     // The operations behind the controls.
     void startMatch();
@@ -141,6 +145,7 @@ private:
         const QString& text, QRgb background, std::chrono::milliseconds duration = {}, bool clearVisible = false);
 
     MatchSetupForm form_;
+    ScreenTours::Registration tours_;
     std::optional<QString> activeTeamName_;
     bool saving_ = false;
     bool started_ = false; // saved and handed over: a further tap does nothing

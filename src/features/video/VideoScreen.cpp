@@ -341,15 +341,16 @@ void VideoScreen::initLocalVideo(const QString& source)
             return;
         }
         if (body_ == Body::loading && (status == QMediaPlayer::LoadedMedia || status == QMediaPlayer::BufferedMedia)) {
-            if (seekPending_) {
-                player_->setPosition(qint64(*startSecond_) * 1000);
-                seekPending_ = false;
-            }
             showBody(Body::player);
             if (startSecond_)
                 player_->play();
+            seekToStart();
         }
     });
+    // Some back ends drop a seek made before playback has started: the start second
+    // is applied once the player plays and can seek.
+    connect(player_, &QMediaPlayer::playbackStateChanged, this, [this] { seekToStart(); });
+    connect(player_, &QMediaPlayer::seekableChanged, this, [this] { seekToStart(); });
     connect(player_, &QMediaPlayer::errorOccurred, this, [this](QMediaPlayer::Error error, const QString&) {
         if (error != QMediaPlayer::NoError)
             showError(texts(this).archVideoCantPlay());
@@ -364,6 +365,14 @@ void VideoScreen::initLocalVideo(const QString& source)
                                                                                        : QStyle::SP_MediaPlay));
     });
     player_->setSource(QUrl::fromLocalFile(source));
+}
+
+void VideoScreen::seekToStart()
+{
+    if (!seekPending_ || !player_ || !player_->isSeekable() || player_->playbackState() != QMediaPlayer::PlayingState)
+        return;
+    seekPending_ = false;
+    player_->setPosition(qint64(*startSecond_) * 1000);
 }
 
 void VideoScreen::updatePosition()

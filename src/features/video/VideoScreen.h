@@ -54,6 +54,7 @@ private:
     void saveVideoUrl(const QString& link);
     void removeVideo();
     void updatePosition();
+    void seekToStart();
     void leave();
 
     std::shared_ptr<OpenMatch> owner_;

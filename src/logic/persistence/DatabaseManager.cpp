@@ -280,7 +280,8 @@ void fillTeamAndSide(Match& match, bool mayCreateTeam)
         }
     } else {
         team = TeamsService::loadActive();
-        const QString name = match.ourTeamName.trimmed();
+        // The user's side names the first team, never the opponent's.
+        const QString name = match.myTeamNameFromMySide().trimmed();
         if (!team && mayCreateTeam && !name.isEmpty())
             team = TeamsService::create(name);
     }
@@ -525,8 +526,18 @@ WriteResult DatabaseManager::deleteMatch(qint64 id, bool trash)
         return WriteResult::failed;
 
     std::optional<Match> copy;
-    if (trash && state().trashRecorder)
+    if (trash && state().trashRecorder) {
         copy = getMatch(id);
+        // A row that cannot be read could not be restored from the trash: it stays
+        // rather than go without a copy.
+        if (!copy) {
+            SqliteStatement exists = db.prepare("SELECT 1 FROM matches WHERE id = ?");
+            if (!exists.isValid() || !exists.bind(1, id) || exists.step()) {
+                qWarning().noquote() << QStringLiteral("Partita %1 illeggibile: eliminazione rifiutata").arg(id);
+                return WriteResult::failed;
+            }
+        }
+    }
 
     if (!db.exec("BEGIN IMMEDIATE")) {
         qWarning().noquote() << "ERROR deleting match (SQLite): " + db.errorMessage();

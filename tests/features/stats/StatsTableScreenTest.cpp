@@ -129,7 +129,8 @@ TEST_F(StatsTableScreenTest, ShowsTheSummaryAndOneSectionPerSetWithActionsThenTh
     StatsTableScreen* screen = open({ 1400, 900 });
     EXPECT_TRUE(screen->isWideLayout());
     EXPECT_EQ(screen->titleLabel()->text(), AppLocale::textsOf(host.get()).statsReportTitle());
-    EXPECT_EQ(summaryValues(screen), (QStringList { "5", "16.7%", "5" }));
+    // ERR(ETN) leaves the block error out, as the ETN card does.
+    EXPECT_EQ(summaryValues(screen), (QStringList { "5", "16.7%", "4" }));
     EXPECT_EQ(labelsOf(screen->wideTable()), (QStringList { "SET 1", "SET 2", "MATCH TOTAL" }));
     EXPECT_EQ(screen->figures().playedSets, (std::vector<int> { 1, 2 }));
     // The active team names the user's side and its captain.
@@ -196,7 +197,7 @@ TEST_F(StatsTableScreenTest, RecordingAnActionOnTheMatchChangesTheTable)
     ASSERT_EQ(DatabaseManager::saveMatch(*match), WriteResult::saved);
     screen->rebuild();
 
-    EXPECT_EQ(summaryValues(screen), (QStringList { "6", "16.7%", "5" }));
+    EXPECT_EQ(summaryValues(screen), (QStringList { "6", "16.7%", "4" }));
     EXPECT_EQ(labelsOf(screen->wideTable()), (QStringList { "SET 1", "SET 2", "SET 3", "MATCH TOTAL" }));
     const StatsSectionFigures& set3 = screen->wideTable()->sections()[2]->figures();
     EXPECT_EQ(set3.players[1].count(S::serve, E::perfect), 1);
@@ -249,7 +250,7 @@ TEST_F(StatsTableScreenTest, TheLiveMatchPageShowsTheTableAndKeepsItCurrent)
     uitest::processEvents();
     auto* screen = qobject_cast<StatsTableScreen*>(page->page(MainNavigationScreen::statsTab));
     ASSERT_NE(screen, nullptr);
-    EXPECT_EQ(summaryValues(screen), (QStringList { "5", "16.7%", "5" }));
+    EXPECT_EQ(summaryValues(screen), (QStringList { "5", "16.7%", "4" }));
 
     // The scouting tab records an action through the page.
     VolleyballAction kill;
@@ -259,7 +260,7 @@ TEST_F(StatsTableScreenTest, TheLiveMatchPageShowsTheTableAndKeepsItCurrent)
     kill.setId = 3;
     kill.timestamp = match->date.addSecs(4000);
     ASSERT_TRUE(page->recordAction(kill));
-    EXPECT_EQ(summaryValues(screen), (QStringList { "6", "28.6%", "5" }));
+    EXPECT_EQ(summaryValues(screen), (QStringList { "6", "28.6%", "4" }));
     EXPECT_EQ(labelsOf(screen->wideTable()), (QStringList { "SET 1", "SET 2", "SET 3", "MATCH TOTAL" }));
 
     // A correction on the table reaches the page, so the scouting tab refreshes too.

@@ -124,6 +124,19 @@ TEST_F(DatabaseManagerTest, WithNoTeamTheFirstSaveCreatesOneButMigrationsDoNot)
     EXPECT_EQ(m.myTeamIsHome, true);
 }
 
+TEST_F(DatabaseManagerTest, TheFirstTeamIsNamedAfterTheUsersSideNeverTheOpponent)
+{
+    // The user plays away: the stored Home name is the opponent's.
+    Match m = match("Rivals", " Volley Club ", 14);
+    m.myTeamIsHome = false;
+    ASSERT_EQ(DatabaseManager::saveMatch(m), WriteResult::saved);
+    const auto teams = TeamsService::loadAll();
+    ASSERT_EQ(teams.size(), 1);
+    EXPECT_EQ(teams.front().teamName, QStringLiteral("Volley Club"));
+    EXPECT_EQ(m.teamId, teams.front().id);
+    EXPECT_EQ(m.myTeamIsHome, false);
+}
+
 TEST_F(DatabaseManagerTest, SideComesFromTheMatchsOwnTeam)
 {
     ASSERT_EQ(TeamsService::replaceAll({team("t1", "Alpha"), team("t2", "Beta")}, QStringLiteral("t1")),
@@ -297,6 +310,24 @@ TEST_F(DatabaseManagerTest, DeleteGoesToTheTrashOrNotAtAll)
     EXPECT_EQ(trashed, std::vector<qint64>{*m.id});
     EXPECT_TRUE(DatabaseManager::getAllMatches().empty());
     EXPECT_EQ(changeSignals, 1);
+
+    // A row that cannot be decoded has no copy for the trash: it stays as it was.
+    Match broken = match("A", "C", 15, QStringLiteral("t1"));
+    ASSERT_EQ(DatabaseManager::saveMatch(broken), WriteResult::saved);
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(DatabaseManager::filePath().toUtf8().constData(), &db), SQLITE_OK);
+    const QByteArray update = "UPDATE matches SET data = '{\"opponentName\": 12' WHERE id = " + QByteArray::number(*broken.id);
+    EXPECT_EQ(sqlite3_exec(db, update.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+    const QByteArray raw = storedData(*broken.id);
+    ASSERT_EQ(raw, QByteArray("{\"opponentName\": 12"));
+    trashed.clear();
+    EXPECT_EQ(DatabaseManager::deleteMatch(*broken.id), WriteResult::failed);
+    EXPECT_TRUE(trashed.empty());
+    EXPECT_EQ(storedData(*broken.id), raw);
+    // Without a trash copy asked for, the row goes.
+    EXPECT_EQ(DatabaseManager::deleteMatch(*broken.id, false), WriteResult::saved);
+    EXPECT_TRUE(storedData(*broken.id).isEmpty());
 }
 
 TEST_F(DatabaseManagerTest, BulkDeletesSelectByTeam)

@@ -69,6 +69,26 @@ TEST_F(GuestTeamsServiceTest, UnreadableRegistryFailsClosedAndIsCopiedAside)
     EXPECT_TRUE(GuestTeamsService::ids().isEmpty());
 }
 
+TEST_F(GuestTeamsServiceTest, AnUnreadableRegistryIsSetAsideOnlyWithItsCopyKept)
+{
+    ASSERT_EQ(GuestTeamsService::add(follower("t1")), WriteResult::saved);
+    const QString readable = text("guest_teams_v1");
+    EXPECT_EQ(GuestTeamsService::setUnreadableAside(), WriteResult::refused);
+    EXPECT_EQ(text("guest_teams_v1"), readable);
+
+    prefs().setString("guest_teams_v1", "{\"t1\": ");
+    prefs().setFailWrites(true);
+    EXPECT_EQ(GuestTeamsService::setUnreadableAside(), WriteResult::failed);
+    EXPECT_FALSE(GuestTeamsService::registryReadable());
+    prefs().setFailWrites(false);
+
+    EXPECT_EQ(GuestTeamsService::setUnreadableAside(), WriteResult::saved);
+    EXPECT_EQ(text("guest_teams_v1_corrupt"), "{\"t1\": ");
+    EXPECT_TRUE(GuestTeamsService::registryReadable());
+    EXPECT_TRUE(GuestTeamsService::ids().isEmpty());
+    EXPECT_FALSE(GuestTeamsService::isReadOnly(QStringLiteral("t1")));
+}
+
 TEST_F(GuestTeamsServiceTest, WriteFailureIsReported)
 {
     prefs().setFailWrites(true);
