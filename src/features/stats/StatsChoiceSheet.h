@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/scouting/LineupBarSheet.h"
+#include "widgets/LineupBarSheet.h"
 
 #include <QIcon>
 #include <QString>

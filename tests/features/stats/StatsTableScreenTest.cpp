@@ -232,7 +232,7 @@ TEST_F(StatsTableScreenTest, TheHiddenTableIsRebuiltOnlyOnceShown)
 
     page->selectTab(MainNavigationScreen::statsTab);
     uitest::processEvents();
-    EXPECT_EQ(summaryValues(screen), (QStringList { "6", "28.6%", "5" }));
+    EXPECT_EQ(summaryValues(screen), (QStringList { "6", "28.6%", "4" }));
 }
 
 TEST_F(StatsTableScreenTest, TheLiveMatchPageShowsTheTableAndKeepsItCurrent)

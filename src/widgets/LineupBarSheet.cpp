@@ -1,4 +1,4 @@
-#include "features/scouting/LineupBarSheet.h"
+#include "widgets/LineupBarSheet.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
