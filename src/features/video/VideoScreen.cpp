@@ -390,6 +390,9 @@ void VideoScreen::disposePlayer()
     if (player_) {
         player_->disconnect(this);
         player_->stop();
+        // The pipeline lets go of the picture's window before the player goes; errors reach
+        // here from the player's own signals, so it is deleted later.
+        player_->setVideoOutput(nullptr);
         player_->deleteLater();
         player_ = nullptr;
     }
