@@ -6,6 +6,7 @@
 #include "features/scouting/RatingRow.h"
 #include "features/scouting/RatingButton.h"
 #include "features/scouting/ScoutingScreen.h"
+#include "logic/scouting/OpenMatch.h"
 #include "l10n/AppLocale.h"
 #include "logic/persistence/DatabaseManager.h"
 #include "logic/rules/MatchRules.h"
@@ -15,6 +16,10 @@
 #include "models/Match.h"
 
 #include <QApplication>
+#include <QAbstractButton>
+#include <QKeyEvent>
+#include <QVBoxLayout>
+#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <memory>
 
@@ -36,9 +41,11 @@ void BM_ScoutingRatingTapOnScreen(benchmark::State& state)
         state.SkipWithError("the match could not be stored");
         return;
     }
+    // The match lives on this frame; the owner only borrows it.
+    OpenMatch owner(std::shared_ptr<Match>(std::shared_ptr<Match>(), &match));
     QWidget window;
     AppLocale::setContextLanguage(&window, QStringLiteral("en"));
-    auto* screen = new ScoutingScreen(match, &window);
+    auto* screen = new ScoutingScreen(owner, &window);
     window.resize(1000, 800);
     screen->resize(1000, 800);
     window.show();
@@ -62,6 +69,99 @@ void BM_ScoutingRatingTapOnScreen(benchmark::State& state)
     state.counters["actions"] = double(match.allActions.size());
 }
 BENCHMARK(BM_ScoutingRatingTapOnScreen)->Arg(benchSize(2000, 200))->Unit(benchmark::kMillisecond)->MinTime(benchMinTime(2.0));
+
+// Counts the paints of one widget.
+class PaintCounter : public QObject {
+public:
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+void typeKey(QWidget* screen, const QString& text)
+{
+    QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : screen;
+    QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, text);
+    QApplication::sendEvent(target, &press);
+    QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, text);
+    QApplication::sendEvent(target, &release);
+}
+
+// A scout at the keyboard: the shirt number and the skill's letter are typed (not
+// timed), then from the press of the rating's symbol to the match saved and the
+// score bar painted with the new score. The first three sets are closed, so the
+// screen opens on set 4, the one in play.
+void BM_ScoutingRatingKeyOnScreen(benchmark::State& state)
+{
+    application();
+    BenchStorage storage;
+    Match match = longMatch(int(state.range(0)));
+    for (MatchSet& set : match.sets) {
+        if (set.setNumber <= 3) {
+            const SetScore score = derivedSetScore(match, set.setNumber);
+            set.ourScore = score.us;
+            set.opponentScore = score.them;
+        }
+    }
+    if (DatabaseManager::saveMatch(match) != WriteResult::saved) {
+        state.SkipWithError("the match could not be stored");
+        return;
+    }
+    QWidget window;
+    AppLocale::setContextLanguage(&window, QStringLiteral("en"));
+    auto* layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* screen = new ScoutingScreen(match, &window);
+    layout->addWidget(screen);
+    window.resize(1280, 800);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    QApplication::processEvents();
+    if (screen->currentSet() != 4) {
+        state.SkipWithError("the screen did not open on the set in play");
+        return;
+    }
+    PaintCounter painted;
+    screen->findChild<QWidget*>(QStringLiteral("scoreValueLeft"))->installEventFilter(&painted);
+
+    for (auto _ : state) {
+        state.PauseTiming();
+        dropNewest(match);
+        screen->refresh();
+        // The set in play is long past 25 points: the set-end question is answered
+        // "not yet", as a scout would.
+        for (QAbstractButton* notYet : QApplication::activeModalWidget()
+                                           ? QApplication::activeModalWidget()->findChildren<QAbstractButton*>(
+                                                 QStringLiteral("setDoneNo"))
+                                           : QList<QAbstractButton*>{})
+            notYet->click();
+        QApplication::processEvents();
+        typeKey(screen, QStringLiteral("3"));
+        typeKey(screen, QStringLiteral("a"));
+        QApplication::processEvents();
+        const int paintsBefore = painted.paints;
+        const size_t actionsBefore = match.allActions.size();
+        if (screen->selectedSkill() != Skill::attack) {
+            state.SkipWithError("the keys did not reach the screen");
+            return;
+        }
+        state.ResumeTiming();
+
+        typeKey(screen, QStringLiteral("#"));
+        while (screen->recording() || painted.paints == paintsBefore)
+            QApplication::processEvents();
+        if (match.allActions.size() != actionsBefore + 1)
+            state.SkipWithError("the key recorded nothing");
+    }
+    state.counters["actions"] = double(match.allActions.size());
+}
+BENCHMARK(BM_ScoutingRatingKeyOnScreen)->Arg(2000)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 // The same chain without widgets: build the action from the lineup, append it, save
 // the whole match, derive the score, the open sets and the court again.

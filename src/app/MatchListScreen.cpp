@@ -8,7 +8,11 @@
 #include "widgets/AppColors.h"
 #include "widgets/AppFeedback.h"
 #include "widgets/AppIcon.h"
+#include "widgets/FocusRing.h"
+#include "widgets/SpotlightTour.h"
 
+#include <QCoro/QCoroTimer>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
@@ -50,9 +54,14 @@ MatchListScreen::MatchListScreen(ArchiveRoutines routines, QWidget* parent)
     matches_ = DatabaseManager::getMatchSummariesOfActiveTeam();
 
     if (matches_.empty()) {
-        auto* empty = plainLabel(t.archNoMatchesSaved(), 15, false, 0xFF90A4AE, this);
-        empty->setObjectName(QStringLiteral("match-list-empty"));
+        // "No matches" would be false while the file holding them cannot be used.
+        const bool unavailable = DatabaseManager::unavailable();
+        auto* empty = plainLabel(unavailable ? t.archDatabaseUnavailable() : t.archNoMatchesSaved(), 15, false,
+                                 unavailable ? AppColors::seed : 0xFF90A4AE, this);
+        empty->setObjectName(unavailable ? QStringLiteral("match-list-unavailable") : QStringLiteral("match-list-empty"));
         empty->setAlignment(Qt::AlignCenter);
+        empty->setWordWrap(true);
+        empty->setContentsMargins(24, 0, 24, 0);
         column->addWidget(empty, 1);
     } else {
         auto* scroll = new QScrollArea(this);
@@ -63,8 +72,12 @@ MatchListScreen::MatchListScreen(ArchiveRoutines routines, QWidget* parent)
         auto* rows = new QVBoxLayout(list);
         rows->setContentsMargins(16, 12, 16, 12);
         rows->setSpacing(8);
-        for (int i = 0; i < int(matches_.size()); ++i)
-            rows->addWidget(buildRow(i));
+        for (int i = 0; i < int(matches_.size()); ++i) {
+            QWidget* row = buildRow(i);
+            if (!firstRow_)
+                firstRow_ = row;
+            rows->addWidget(row);
+        }
         rows->addStretch(1);
         scroll->setWidget(list);
         column->addWidget(scroll, 1);
@@ -92,7 +105,38 @@ MatchListScreen::MatchListScreen(ArchiveRoutines routines, QWidget* parent)
         });
         row->addWidget(button);
         column->addWidget(panel);
+        newMatchButton_ = button;
     }
+    FocusRing::attach(this);
+
+    const QPointer<MatchListScreen> self(this);
+    tours_.add(QStringLiteral("archive"), [self] { return tour(self, false); });
+    tours_.add(QStringLiteral("archive:detail"), [self] { return tour(self, false); });
+    tours_.add(QStringLiteral("archive:essential"), [self] { return tour(self, true); });
+}
+
+QCoro::Task<bool> MatchListScreen::tour(QPointer<MatchListScreen> screen, bool essential)
+{
+    using namespace std::chrono_literals;
+    co_await QCoro::sleepFor(0ms); // the end of the current frame
+    if (!screen)
+        co_return false;
+    const AppLocalizations& t = AppLocale::textsOf(screen);
+    QList<SpotlightStep> steps;
+    auto add = [&steps](QWidget* target, QString title, QString body) {
+        // A part this screen does not show (no match yet, a read-only team) has no step.
+        if (!target)
+            return;
+        SpotlightStep step;
+        step.target = target;
+        step.title = std::move(title);
+        step.body = std::move(body);
+        steps.append(step);
+    };
+    if (!essential)
+        add(screen->firstRow_, t.archTourCardTitle(), t.archTourCardBody());
+    add(screen->newMatchButton_, t.archTourNewTitle(), t.archTourNewBody());
+    co_return co_await SpotlightTour::show(screen, steps, t.archTourSection());
 }
 
 QWidget* MatchListScreen::buildRow(int index)
@@ -117,8 +161,32 @@ QWidget* MatchListScreen::buildRow(int index)
     text->addWidget(title);
     text->addWidget(date);
     row->setMinimumHeight(text->sizeHint().height());
+    row->setFocusPolicy(Qt::StrongFocus);
+    row->installEventFilter(this);
     connect(row, &QPushButton::clicked, this, [this, index] { openAt(index); });
     return row;
+}
+
+// Enter on a row opens its match, as a tap does; Up and Down walk the rows.
+bool MatchListScreen::eventFilter(QObject* watched, QEvent* event)
+{
+    auto* row = qobject_cast<QPushButton*>(watched);
+    if (row && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && key->modifiers() == Qt::NoModifier) {
+            if (!key->isAutoRepeat())
+                row->click();
+            return true;
+        }
+        if (key->key() == Qt::Key_Down || key->key() == Qt::Key_Up) {
+            const auto rows = findChildren<QPushButton*>(QStringLiteral("match-row"));
+            const qsizetype at = rows.indexOf(row) + (key->key() == Qt::Key_Down ? 1 : -1);
+            if (at >= 0 && at < rows.size())
+                rows[at]->setFocus(Qt::TabFocusReason);
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void MatchListScreen::openAt(int index)

@@ -2,7 +2,9 @@
 
 #include "app/MainFlowScreens.h"
 #include "models/MatchSummary.h"
+#include "logic/tours/ScreenTours.h"
 
+#include <QPointer>
 #include <QWidget>
 #include <memory>
 #include <vector>
@@ -22,9 +24,20 @@ public:
     // Opens the match at this position as a tap on its row would.
     void openAt(int index);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    // The archive's coach-mark tour over the parts this screen has (a match card, the
+    // new-match button), registered as "archive", "archive:detail" and, with the
+    // new-match step only, "archive:essential" while the screen exists. False when
+    // the tour was skipped or the screen closed.
+    static QCoro::Task<bool> tour(QPointer<MatchListScreen> screen, bool essential);
+
 private:
     QWidget* buildRow(int index);
 
     ArchiveRoutines routines_;
     std::vector<MatchSummary> matches_;
+    QWidget* firstRow_ = nullptr;
+    QWidget* newMatchButton_ = nullptr;
+    ScreenTours::Registration tours_;
 };

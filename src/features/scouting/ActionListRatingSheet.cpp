@@ -119,8 +119,10 @@ ActionListRatingSheet::ActionListRatingSheet(const AppLocalizations& t, const QS
 
 void ActionListRatingSheet::showEvent(QShowEvent* event)
 {
-    if (QWidget* host = parentWidget())
+    if (QWidget* host = parentWidget()) {
         setGeometry(host->geometry());
+        backdrop_.capture(host);
+    }
     placePanel();
     QDialog::showEvent(event);
 }
@@ -141,7 +143,7 @@ void ActionListRatingSheet::placePanel()
 void ActionListRatingSheet::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    p.fillRect(rect(), QColor(0, 0, 0, 110));
+    backdrop_.paint(p, rect(), QColor(0, 0, 0, 110));
 }
 
 void ActionListRatingSheet::mousePressEvent(QMouseEvent* event)

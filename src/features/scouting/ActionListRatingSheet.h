@@ -2,6 +2,8 @@
 
 #include "core/MatchEnums.h"
 
+#include "widgets/SheetBackdrop.h"
+
 #include <QDialog>
 #include <QList>
 #include <vector>
@@ -38,4 +40,5 @@ private:
     std::vector<Evaluation> choices_;
     QList<QAbstractButton*> buttons_;
     QFrame* panel_ = nullptr;
+    SheetBackdrop backdrop_;
 };

@@ -1,5 +1,6 @@
 #include "features/scouting/ActionListRow.h"
 
+#include "core/ClockTimer.h"
 #include "features/scouting/ActionListIcons.h"
 #include "l10n/AppLocalizations.h"
 #include "logic/actions/ActionListLabels.h"
@@ -13,7 +14,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -95,11 +95,9 @@ void ActionListBadge::paintEvent(QPaintEvent*)
 
 VideoTimeButton::VideoTimeButton(QWidget* parent)
     : QPushButton(parent)
-    , holdTimer_(new QTimer(this))
+    , holdTimer_(new ClockTimer(this))
 {
-    holdTimer_->setSingleShot(true);
-    holdTimer_->setInterval(kLongPress);
-    connect(holdTimer_, &QTimer::timeout, this, [this] {
+    connect(holdTimer_, &ClockTimer::timeout, this, [this] {
         if (!longPressEnabled_ || !isDown())
             return;
         longPressFired_ = true;
@@ -112,7 +110,7 @@ void VideoTimeButton::mousePressEvent(QMouseEvent* event)
     longPressFired_ = false;
     QPushButton::mousePressEvent(event);
     if (event->button() == Qt::LeftButton && longPressEnabled_)
-        holdTimer_->start();
+        holdTimer_->start(kLongPress);
 }
 
 void VideoTimeButton::mouseReleaseEvent(QMouseEvent* event)

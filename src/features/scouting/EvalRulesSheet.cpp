@@ -194,8 +194,10 @@ void EvalRulesSheet::setDiagramOpen(bool open)
 
 void EvalRulesSheet::showEvent(QShowEvent* event)
 {
-    if (QWidget* host = parentWidget())
+    if (QWidget* host = parentWidget()) {
         setGeometry(host->geometry());
+        backdrop_.capture(host);
+    }
     placePanel();
     QDialog::showEvent(event);
 }
@@ -217,7 +219,7 @@ void EvalRulesSheet::placePanel()
 void EvalRulesSheet::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    p.fillRect(rect(), QColor(0, 0, 0, 110));
+    backdrop_.paint(p, rect(), QColor(0, 0, 0, 110));
 }
 
 void EvalRulesSheet::mousePressEvent(QMouseEvent* event)

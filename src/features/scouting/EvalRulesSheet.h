@@ -2,6 +2,8 @@
 
 #include "logic/rules/RatingRules.h"
 
+#include "widgets/SheetBackdrop.h"
+
 #include <QDialog>
 
 class QFrame;
@@ -49,6 +51,7 @@ private:
     QString hideText_;
     bool diagramOpen_ = false;
     QFrame* panel_ = nullptr;
+    SheetBackdrop backdrop_;
     QScrollArea* scroll_ = nullptr;
     QLabel* title_ = nullptr;
     QPushButton* diagramButton_ = nullptr;

@@ -63,8 +63,10 @@ void LineupBarSheet::openSheet()
 
 void LineupBarSheet::showEvent(QShowEvent* event)
 {
-    if (QWidget* host = parentWidget())
+    if (QWidget* host = parentWidget()) {
         setGeometry(host->geometry());
+        backdrop_.capture(host);
+    }
     placePanel();
     QDialog::showEvent(event);
 }
@@ -107,7 +109,7 @@ void LineupBarSheet::placePanel()
 void LineupBarSheet::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    p.fillRect(rect(), QColor(0, 0, 0, 110));
+    backdrop_.paint(p, rect(), QColor(0, 0, 0, 110));
 }
 
 void LineupBarSheet::mousePressEvent(QMouseEvent* event)

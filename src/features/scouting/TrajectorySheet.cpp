@@ -744,7 +744,7 @@ void TrajectorySheet::reject()
 void TrajectorySheet::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), kBackdrop);
+    backdrop_.paint(painter, rect(), kBackdrop);
 }
 
 void TrajectorySheet::resizeEvent(QResizeEvent* event)
@@ -808,6 +808,8 @@ void TrajectorySheet::showEvent(QShowEvent* event)
 
 void TrajectorySheet::followParentWindow()
 {
-    if (QWidget* host = parentWidget() ? parentWidget()->window() : nullptr)
+    if (QWidget* host = parentWidget() ? parentWidget()->window() : nullptr) {
         setGeometry(host->geometry());
+        backdrop_.capture(host);
+    }
 }

@@ -4,6 +4,8 @@
 #include "logic/court/TrajectoryResult.h"
 #include "logic/court/TrajectorySheetState.h"
 
+#include "widgets/SheetBackdrop.h"
+
 #include <QDialog>
 #include <functional>
 #include <optional>
@@ -78,6 +80,7 @@ private:
     std::optional<TrajectoryResult> result_;
 
     QFrame* panel_ = nullptr;
+    SheetBackdrop backdrop_;
     QLabel* title_ = nullptr;
     QPushButton* lensChip_ = nullptr;
     QPushButton* skipButton_ = nullptr;

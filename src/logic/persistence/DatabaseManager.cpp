@@ -1,5 +1,6 @@
 #include "logic/persistence/DatabaseManager.h"
 
+#include "logic/demo/DemoData.h"
 #include "logic/persistence/ChangeSignal.h"
 #include "logic/persistence/DemoMode.h"
 #include "logic/persistence/ReadOnlyMode.h"
@@ -13,11 +14,15 @@
 #include <QDir>
 #include <QtConcurrent/QtConcurrentMap>
 #include <algorithm>
+#include <sqlite3.h>
 
 namespace {
 
 struct State {
     SqliteDatabase db;
+    bool initAttempted = false;  // start-up tried to open: later uses may retry
+    bool damaged = false;        // a read found the file malformed: never retried nor written
+    bool lastReadFailed = false;
     bool lastReadPartial = false;
     bool unreadableRows = false;
     std::function<bool(const Match&)> trashRecorder;
@@ -97,51 +102,91 @@ void ensureReadIndexes()
         qWarning().noquote() << "SQLite: no date index: " + state().db.errorMessage();
 }
 
-std::optional<std::vector<StoredMatchRow>> queryRows(const std::optional<QString>& teamId)
+struct QueriedRows {
+    std::vector<StoredMatchRow> rows;
+    int skipped = 0;  // rows whose id or data is not what the table holds
+};
+
+bool isDamage(int code) { return code == SQLITE_CORRUPT || code == SQLITE_NOTADB; }
+
+void noteReadFailure()
+{
+    auto& s = state();
+    qWarning().noquote() << "ERROR reading matches (SQLite): " + s.db.errorMessage();
+    // A malformed file is left exactly as it is: no later statement may write to it.
+    if (isDamage(s.db.errorCode())) {
+        s.damaged = true;
+        s.db.close();
+    }
+}
+
+std::optional<QueriedRows> queryRows(const std::optional<QString>& teamId)
 {
     auto& db = state().db;
     SqliteStatement stmt = prepareRead(teamId);
     if (!stmt.isValid()) {
-        qWarning().noquote() << "ERROR reading matches (SQLite): " + db.errorMessage();
+        noteReadFailure();
         return std::nullopt;
     }
-    std::vector<StoredMatchRow> rows;
+    QueriedRows out;
     while (stmt.step()) {
-        if (stmt.columnType(0) != 1 /* SQLITE_INTEGER */ || stmt.columnType(2) != 3 /* SQLITE_TEXT */) {
-            qWarning().noquote() << "ERROR reading matches (SQLite): a row without id or data";
-            return std::nullopt;
+        if (stmt.columnType(0) != SQLITE_INTEGER || stmt.columnType(2) != SQLITE_TEXT) {
+            // Skipped like a row that does not decode: the others are still there.
+            ++out.skipped;
+            qWarning().noquote() << QStringLiteral("Partita %1 illeggibile: data is not text").arg(stmt.columnInt64(0));
+            continue;
         }
-        rows.push_back({stmt.columnInt64(0), stmt.columnText(2)});
+        out.rows.push_back({stmt.columnInt64(0), stmt.columnText(2)});
     }
     if (stmt.failed()) {
-        qWarning().noquote() << "ERROR reading matches (SQLite): " + db.errorMessage();
+        noteReadFailure();
         return std::nullopt;
     }
-    return rows;
+    return out;
+}
+
+// Opens the file again after start-up could not (another program held it, the
+// folder was read-only): the archive shown again and every save retry.
+bool ensureOpen()
+{
+    auto& s = state();
+    if (s.db.isOpen())
+        return true;
+    if (!s.initAttempted || s.damaged)
+        return false;
+    return DatabaseManager::init();
 }
 
 std::vector<Match> readMatches(const std::optional<QString>& teamId)
 {
     auto& s = state();
     s.lastReadPartial = false;
-    if (!s.db.isOpen()) {
+    s.lastReadFailed = false;
+    if (!ensureOpen()) {
         s.lastReadPartial = true;
+        s.lastReadFailed = true;
         return {};
     }
-    const auto rows = queryRows(teamId);
-    if (!rows) {
+    const auto queried = queryRows(teamId);
+    if (!queried) {
         s.lastReadPartial = true;
+        s.lastReadFailed = true;
         return {};
     }
+    const std::vector<StoredMatchRow>& rows = queried->rows;
     std::vector<Match> matches;
     int skipped = 0;
     try {
-        matches = totalChars(*rows) >= DatabaseManager::kWorkerDecodeThreshold ? decodeOnWorkers(*rows)
-                                                                                : DatabaseManager::decodeRows(*rows);
+        matches = totalChars(rows) >= DatabaseManager::kWorkerDecodeThreshold ? decodeOnWorkers(rows)
+                                                                               : DatabaseManager::decodeRows(rows);
     } catch (const std::exception& e) {
         qWarning().noquote() << QStringLiteral("ERROR decoding matches (SQLite): ") + QString::fromUtf8(e.what());
         s.lastReadPartial = true;
-        matches = DatabaseManager::decodeRowsLenient(*rows, &skipped);
+        matches = DatabaseManager::decodeRowsLenient(rows, &skipped);
+    }
+    if (queried->skipped > 0) {
+        s.lastReadPartial = true;
+        skipped += queried->skipped;
     }
     if (!teamId)
         s.unreadableRows = skipped > 0;
@@ -159,13 +204,13 @@ std::vector<MatchSummary> readSummaries(const std::optional<QString>& teamId)
 {
     auto& s = state();
     s.lastReadPartial = false;
-    if (!s.db.isOpen()) {
+    if (!ensureOpen()) {
         s.lastReadPartial = true;
         return {};
     }
     SqliteStatement stmt = prepareRead(teamId);
     if (!stmt.isValid()) {
-        qWarning().noquote() << "ERROR reading matches (SQLite): " + s.db.errorMessage();
+        noteReadFailure();
         s.lastReadPartial = true;
         return {};
     }
@@ -230,7 +275,8 @@ void fillTeamAndSide(Match& match, bool mayCreateTeam)
         }
     } else {
         team = TeamsService::loadActive();
-        const QString name = match.ourTeamName.trimmed();
+        // The user's side names the first team, never the opponent's.
+        const QString name = match.myTeamNameFromMySide().trimmed();
         if (!team && mayCreateTeam && !name.isEmpty())
             team = TeamsService::create(name);
     }
@@ -253,9 +299,14 @@ bool DatabaseManager::init()
     auto& db = state().db;
     if (db.isOpen())
         return true;
+    const bool retry = state().initAttempted;
+    state().initAttempted = true;
+    if (state().damaged)
+        return false;
     qInfo().noquote() << "Initializing SQLite...";
     QDir().mkpath(AppPaths::databasesDir());
-    bool ok = db.open(filePath());
+    // A retry runs while a screen waits: it gives another program's lock less time.
+    bool ok = db.open(filePath(), retry ? kRetryBusyTimeoutMs : kBusyTimeoutMs);
     ok = ok && db.exec("PRAGMA journal_mode=WAL");
     std::optional<qint64> version = ok ? db.pragmaInt("user_version") : std::nullopt;
     ok = ok && version.has_value();
@@ -268,9 +319,12 @@ bool DatabaseManager::init()
     ok = ok && db.prepare("SELECT id, date, data FROM matches LIMIT 0").isValid();
     if (!ok) {
         qWarning().noquote() << "ERROR initializing SQLite: " + db.errorMessage();
+        // Not a database, or a malformed one: nothing may ever write to it.
+        state().damaged = isDamage(db.errorCode());
         db.close();
         return false;
     }
+    db.setBusyTimeout(kBusyTimeoutMs);
     ensureReadIndexes();
     qInfo().noquote() << "SQLite ready.";
     return true;
@@ -281,6 +335,9 @@ bool DatabaseManager::isOpen() { return state().db.isOpen(); }
 void DatabaseManager::close()
 {
     state().db.close();
+    state().initAttempted = false;
+    state().damaged = false;
+    state().lastReadFailed = false;
     state().lastReadPartial = false;
     state().unreadableRows = false;
 }
@@ -425,7 +482,7 @@ WriteResult DatabaseManager::saveMatch(Match& match, const SaveOptions& options)
         return WriteResult::failed;
     }
     auto& db = state().db;
-    if (!db.isOpen())
+    if (!ensureOpen())
         return WriteResult::failed;
 
     const QString date = match.date.toIso();
@@ -460,12 +517,22 @@ WriteResult DatabaseManager::deleteMatch(qint64 id, bool trash)
     if (DemoMode::active() || ReadOnlyMode::blocksWrites())
         return WriteResult::refused;
     auto& db = state().db;
-    if (!db.isOpen())
+    if (!ensureOpen())
         return WriteResult::failed;
 
     std::optional<Match> copy;
-    if (trash && state().trashRecorder)
+    if (trash && state().trashRecorder) {
         copy = getMatch(id);
+        // A row that cannot be read could not be restored from the trash: it stays
+        // rather than go without a copy.
+        if (!copy) {
+            SqliteStatement exists = db.prepare("SELECT 1 FROM matches WHERE id = ?");
+            if (!exists.isValid() || !exists.bind(1, id) || exists.step()) {
+                qWarning().noquote() << QStringLiteral("Partita %1 illeggibile: eliminazione rifiutata").arg(id);
+                return WriteResult::failed;
+            }
+        }
+    }
 
     if (!db.exec("BEGIN IMMEDIATE")) {
         qWarning().noquote() << "ERROR deleting match (SQLite): " + db.errorMessage();
@@ -570,6 +637,14 @@ std::vector<Match> DatabaseManager::decodeRowsLenient(const std::vector<StoredMa
 
 bool DatabaseManager::lastReadPartial() { return state().lastReadPartial; }
 
+bool DatabaseManager::lastReadFailed() { return state().lastReadFailed; }
+
+bool DatabaseManager::unavailable()
+{
+    const auto& s = state();
+    return s.initAttempted && (!s.db.isOpen() || s.lastReadFailed);
+}
+
 bool DatabaseManager::hasUnreadableRows() { return state().unreadableRows; }
 
 void DatabaseManager::setTrashRecorder(std::function<bool(const Match&)> recorder)
@@ -580,6 +655,11 @@ void DatabaseManager::setTrashRecorder(std::function<bool(const Match&)> recorde
 void DatabaseManager::setDemoMatchesProvider(std::function<std::vector<Match>()> provider)
 {
     state().demoMatches = std::move(provider);
+}
+
+void DatabaseManager::serveDemoMatches()
+{
+    setDemoMatchesProvider([] { return DemoData::matches(); });
 }
 
 bool DatabaseManager::execForTests(const char* sql) { return state().db.exec(sql); }

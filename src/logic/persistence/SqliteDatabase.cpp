@@ -78,7 +78,7 @@ QByteArray SqliteStatement::columnText(int column) const
 
 SqliteDatabase::~SqliteDatabase() { close(); }
 
-bool SqliteDatabase::open(const QString& path)
+bool SqliteDatabase::open(const QString& path, int busyTimeoutMs)
 {
     close();
     sqlite3* handle = nullptr;
@@ -87,7 +87,7 @@ bool SqliteDatabase::open(const QString& path)
     db_ = handle;
     if (rc != SQLITE_OK)
         return false;
-    sqlite3_busy_timeout(db_, 2000);
+    sqlite3_busy_timeout(db_, busyTimeoutMs);
     return true;
 }
 
@@ -117,6 +117,14 @@ QString SqliteDatabase::errorMessage() const
 {
     return db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QStringLiteral("database not open");
 }
+
+void SqliteDatabase::setBusyTimeout(int ms)
+{
+    if (db_)
+        sqlite3_busy_timeout(db_, ms);
+}
+
+int SqliteDatabase::errorCode() const { return db_ ? sqlite3_errcode(db_) & 0xff : SQLITE_CANTOPEN; }
 
 std::optional<qint64> SqliteDatabase::pragmaInt(const char* name)
 {
