@@ -99,7 +99,6 @@ void typeKey(QWidget* screen, const QString& text)
 // screen opens on set 4, the one in play.
 void BM_ScoutingRatingKeyOnScreen(benchmark::State& state)
 {
-    application();
     BenchStorage storage;
     Match match = longMatch(int(state.range(0)));
     for (MatchSet& set : match.sets) {
@@ -113,11 +112,12 @@ void BM_ScoutingRatingKeyOnScreen(benchmark::State& state)
         state.SkipWithError("the match could not be stored");
         return;
     }
+    OpenMatch owner(std::shared_ptr<Match>(std::shared_ptr<Match>(), &match));
     QWidget window;
     AppLocale::setContextLanguage(&window, QStringLiteral("en"));
     auto* layout = new QVBoxLayout(&window);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto* screen = new ScoutingScreen(match, &window);
+    auto* screen = new ScoutingScreen(owner, &window);
     layout->addWidget(screen);
     window.resize(1280, 800);
     window.show();
@@ -161,7 +161,7 @@ void BM_ScoutingRatingKeyOnScreen(benchmark::State& state)
     }
     state.counters["actions"] = double(match.allActions.size());
 }
-BENCHMARK(BM_ScoutingRatingKeyOnScreen)->Arg(2000)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_ScoutingRatingKeyOnScreen)->Arg(benchSize(2000, 200))->Unit(benchmark::kMillisecond)->MinTime(benchMinTime(2.0));
 
 // The same chain without widgets: build the action from the lineup, append it, save
 // the whole match, derive the score, the open sets and the court again.
