@@ -1,6 +1,7 @@
 // The first start after an upgrade: the four one-time migrations over 300 stored
 // matches of 600 actions, with their flags not yet set. Baseline: each step reading
 // and decoding every match on its own, as the steps did before they shared one read.
+#include "BenchSupport.h"
 #include "app/InitServices.h"
 #include "logic/persistence/DatabaseManager.h"
 #include "logic/persistence/OneTimeMigrations.h"
@@ -17,7 +18,8 @@
 
 namespace {
 
-constexpr int kMatches = 300;
+// Fewer in the quick pass of the test suite.
+const int kMatches = benchSize(300, 6);
 constexpr int kActions = 600;
 
 // A live-scouted match as an older version stored it: no team, no side, no uid
@@ -123,7 +125,7 @@ void BM_UpgradeMigrationsOnePass(benchmark::State& state)
     report(state);
 }
 // 1: matches already linked (only the reads cost); 0: every match needs a save.
-BENCHMARK(BM_UpgradeMigrationsOnePass)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_UpgradeMigrationsOnePass)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(benchSize(3, 1));
 
 // Baseline: each step reads every match again.
 void BM_UpgradeMigrationsReadPerStep(benchmark::State& state)
@@ -141,6 +143,6 @@ void BM_UpgradeMigrationsReadPerStep(benchmark::State& state)
     }
     report(state);
 }
-BENCHMARK(BM_UpgradeMigrationsReadPerStep)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_UpgradeMigrationsReadPerStep)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(benchSize(3, 1));
 
 } // namespace
