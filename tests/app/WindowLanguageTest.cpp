@@ -27,6 +27,7 @@
 #include "l10n/AppLocale.h"
 #include "logic/demo/DemoData.h"
 #include "logic/persistence/DatabaseManager.h"
+#include "logic/scouting/OpenMatch.h"
 #include "logic/persistence/OnboardingService.h"
 #include "logic/tours/ScreenTours.h"
 #include "platform/PreferenceStore.h"
@@ -177,7 +178,7 @@ protected:
         InitServices::standard().loadLanguage([](auto) {});
         ASSERT_EQ(AppLocale::effectiveCode(), QStringLiteral("de"));
         ASSERT_TRUE(DatabaseManager::init());
-        DemoData::installMatchProvider();
+        DatabaseManager::serveDemoMatches();
         match_ = std::make_shared<Match>(DemoData::matches().front());
         match_->id.reset(); // stored anew in this database
         ASSERT_EQ(DatabaseManager::saveMatch(*match_), WriteResult::saved);
@@ -239,18 +240,25 @@ TEST_F(WindowLanguageTest, EveryScreenAndDialogAsItsOwnWindowSpeaksTheChosenLang
         { "match page", [this](QWidget*) -> QWidget* {
              LiveRoutines routines;
              routines.match = match_;
+             routines.owner = std::make_shared<OpenMatch>(match_);
              routines.onEdit = [] {};
              routines.onExit = [] {};
              return new MainNavigationScreen(routines, LivePages::standard());
          } },
-        { "scouting", [this](QWidget*) -> QWidget* { return new ScoutingScreen(*match_); } },
+        { "scouting", [this](QWidget*) -> QWidget* {
+             auto* owner = new OpenMatch(match_);
+             auto* screen = new ScoutingScreen(*owner);
+             owner->setParent(screen);
+             return screen;
+         } },
         { "statistics tab", [this](QWidget*) -> QWidget* {
-             MainNavigationScreen page({ match_, [] {}, [] {} }, LivePages::standard());
+             MainNavigationScreen page({ match_, std::make_shared<OpenMatch>(match_), [] {}, [] {} },
+                                       LivePages::standard());
              QWidget* stats = LivePages::standard().stats(page);
              return stats;
          } },
-        { "action list", [this](QWidget*) -> QWidget* { return new ActionListScreen(match_, [] {}); } },
-        { "video", [this](QWidget*) -> QWidget* { return new VideoScreen(match_, [] {}, std::nullopt); } },
+        { "action list", [this](QWidget*) -> QWidget* { return new ActionListScreen(std::make_shared<OpenMatch>(match_)); } },
+        { "video", [this](QWidget*) -> QWidget* { return new VideoScreen(std::make_shared<OpenMatch>(match_), std::nullopt); } },
         { "welcome sheet", [](QWidget* host) -> QWidget* { return new WelcomeSheet(host); } },
         { "spotlight", [](QWidget* host) -> QWidget* {
              SpotlightStep step;
