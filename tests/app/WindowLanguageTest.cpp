@@ -182,6 +182,7 @@ protected:
         match_ = std::make_shared<Match>(DemoData::matches().front());
         match_->id.reset(); // stored anew in this database
         ASSERT_EQ(DatabaseManager::saveMatch(*match_), WriteResult::saved);
+        owner_ = std::make_shared<OpenMatch>(match_);
         for (const Player& p : match_->players)
             players_.push_back(&p);
     }
@@ -224,6 +225,7 @@ protected:
 
     ItalianOnly italian_ = ItalianOnly::load();
     std::shared_ptr<Match> match_;
+    std::shared_ptr<OpenMatch> owner_;
     std::vector<const Player*> players_;
 };
 
@@ -240,25 +242,19 @@ TEST_F(WindowLanguageTest, EveryScreenAndDialogAsItsOwnWindowSpeaksTheChosenLang
         { "match page", [this](QWidget*) -> QWidget* {
              LiveRoutines routines;
              routines.match = match_;
-             routines.owner = std::make_shared<OpenMatch>(match_);
+             routines.owner = owner_;
              routines.onEdit = [] {};
              routines.onExit = [] {};
              return new MainNavigationScreen(routines, LivePages::standard());
          } },
-        { "scouting", [this](QWidget*) -> QWidget* {
-             auto* owner = new OpenMatch(match_);
-             auto* screen = new ScoutingScreen(*owner);
-             owner->setParent(screen);
-             return screen;
-         } },
+        { "scouting", [this](QWidget*) -> QWidget* { return new ScoutingScreen(*owner_); } },
         { "statistics tab", [this](QWidget*) -> QWidget* {
-             MainNavigationScreen page({ match_, std::make_shared<OpenMatch>(match_), [] {}, [] {} },
-                                       LivePages::standard());
+             MainNavigationScreen page({ match_, owner_, [] {}, [] {} }, LivePages::standard());
              QWidget* stats = LivePages::standard().stats(page);
              return stats;
          } },
-        { "action list", [this](QWidget*) -> QWidget* { return new ActionListScreen(std::make_shared<OpenMatch>(match_)); } },
-        { "video", [this](QWidget*) -> QWidget* { return new VideoScreen(std::make_shared<OpenMatch>(match_), std::nullopt); } },
+        { "action list", [this](QWidget*) -> QWidget* { return new ActionListScreen(owner_); } },
+        { "video", [this](QWidget*) -> QWidget* { return new VideoScreen(owner_, std::nullopt); } },
         { "welcome sheet", [](QWidget* host) -> QWidget* { return new WelcomeSheet(host); } },
         { "spotlight", [](QWidget* host) -> QWidget* {
              SpotlightStep step;
