@@ -614,6 +614,81 @@ void DatabaseManager::deleteAllMatches()
         qWarning().noquote() << "ERROR deleting matches (SQLite): " + state().db.errorMessage();
 }
 
+WriteResult DatabaseManager::insertMatches(std::vector<Match>& matches,
+                                          const std::function<bool(const MatchSummary&)>& replaces)
+{
+    if (DemoMode::active() || ReadOnlyMode::blocksWrites())
+        return WriteResult::refused;
+    if (matches.empty() && !replaces)
+        return WriteResult::saved;
+    std::vector<QByteArray> texts;
+    texts.reserve(matches.size());
+    try {
+        for (Match& match : matches) {
+            match.id.reset();
+            if (!match.uid)
+                match.uid = Match::newUid();
+            fillTeamAndSide(match, true);
+            texts.push_back(MatchTextWriter::write(match));
+        }
+    } catch (const std::exception& e) {
+        qWarning().noquote() << QStringLiteral("ERROR saving match (SQLite): ") + QString::fromUtf8(e.what());
+        return WriteResult::failed;
+    }
+    auto& db = state().db;
+    if (!ensureOpen())
+        return WriteResult::failed;
+    if (!db.exec("BEGIN IMMEDIATE")) {
+        qWarning().noquote() << "ERROR saving matches (SQLite): " + db.errorMessage();
+        return WriteResult::failed;
+    }
+    auto fail = [&db, &matches] {
+        qWarning().noquote() << "ERROR saving matches (SQLite): " + db.errorMessage();
+        db.exec("ROLLBACK");
+        for (Match& match : matches)
+            match.id.reset();
+        return WriteResult::failed;
+    };
+    if (replaces) {
+        std::vector<qint64> doomed;
+        {
+            SqliteStatement stmt = db.prepare("SELECT id, data FROM matches");
+            if (!stmt.isValid())
+                return fail();
+            while (stmt.step()) {
+                if (stmt.columnType(0) != SQLITE_INTEGER || stmt.columnType(1) != SQLITE_TEXT)
+                    continue;
+                try {
+                    if (replaces(MatchSummary::fromJsonText(stmt.columnTextView(1))))
+                        doomed.push_back(stmt.columnInt64(0));
+                } catch (const std::exception&) {
+                    // A row nobody can read is not known to belong to what is replaced.
+                }
+            }
+            if (stmt.failed())
+                return fail();
+        }
+        for (qint64 id : doomed) {
+            SqliteStatement stmt = db.prepare("DELETE FROM matches WHERE id = ?");
+            if (!stmt.isValid() || !stmt.bind(1, id) || (stmt.step(), !stmt.done()))
+                return fail();
+        }
+    }
+    for (size_t i = 0; i < matches.size(); ++i) {
+        SqliteStatement stmt = db.prepare("INSERT INTO matches (date, data) VALUES (?, ?)");
+        if (!stmt.isValid() || !stmt.bind(1, matches[i].date.toIso()) || !stmt.bind(2, texts[i])
+            || (stmt.step(), !stmt.done()))
+            return fail();
+        matches[i].id = db.lastInsertRowId();
+    }
+    if (!db.exec("COMMIT"))
+        return fail();
+    ChangeSignal::notify();
+    if (std::any_of(matches.begin(), matches.end(), [](const Match& m) { return m.eventId.has_value(); }))
+        RescheduleRequest::raise();
+    return WriteResult::saved;
+}
+
 std::vector<Match> DatabaseManager::decodeRows(const std::vector<StoredMatchRow>& rows)
 {
     std::vector<Match> matches;

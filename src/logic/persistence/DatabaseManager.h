@@ -74,6 +74,14 @@ public:
     static int deleteMatchesExceptTeams(const QSet<QString>& keepTeamIds);
     static void deleteAllMatches();
 
+    // Stores matches from outside as new rows in one transaction, after deleting the
+    // stored matches that `replaces` selects by their summary (rows that cannot be
+    // read are never selected). All or nothing: when anything fails, no row is
+    // deleted or added and the matches keep no id. Fills uid, team and side like
+    // saveMatch. Refused in demo mode and while a followed copy blocks writes.
+    static WriteResult insertMatches(std::vector<Match>& matches,
+                                     const std::function<bool(const MatchSummary&)>& replaces = {});
+
     // Decodes rows; decodeRows fails on the first unreadable row (JsonFormatError),
     // decodeRowsLenient skips and logs such rows.
     static std::vector<Match> decodeRows(const std::vector<StoredMatchRow>& rows);

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "core/Json.h"
+
+#include <QStringList>
+
+// What a backup document holds, counted before anything is imported. The counts are
+// the raw numbers of entries; the import may take fewer.
+struct BackupPreview {
+    int matchCount = 0;
+    int eventCount = 0;
+    QStringList teamNames;  // display names in document order
+    int sheetCount = 0;
+    int exerciseCount = 0;
+    Json data;  // the decoded document: an object, or an array of matches (older backups)
+
+    bool hasTeams() const { return !teamNames.isEmpty(); }
+};

@@ -1,0 +1,326 @@
+#include "logic/backup/BackupService.h"
+
+#include "l10n/AppLocale.h"
+#include "l10n/AppLocalizations.h"
+#include "logic/backup/BackupImporter.h"
+#include "logic/backup/BackupUnreadable.h"
+#include "logic/notifications/NotificationSettingsService.h"
+#include "logic/persistence/AppSettingsService.h"
+#include "logic/persistence/ChecklistProgressService.h"
+#include "logic/persistence/DatabaseManager.h"
+#include "logic/persistence/GuestTeamsService.h"
+#include "logic/persistence/MatchObjectivesService.h"
+#include "logic/persistence/OnboardingService.h"
+#include "logic/persistence/ScheduleService.h"
+#include "logic/persistence/SoundSettingsService.h"
+#include "logic/persistence/TeamsService.h"
+#include "logic/persistence/TrainingSheetService.h"
+#include "platform/ConsoleLog.h"
+#include "platform/FileDialogs.h"
+
+#include <QFile>
+#include <QStringDecoder>
+#include <stdexcept>
+
+namespace {
+
+const QString kFilter = QStringLiteral("JSON (*.json)");
+
+bool keeps(const std::optional<QString>& itemTeam, const std::optional<QString>& onlyTeamId, const QSet<QString>& guests)
+{
+    if (onlyTeamId)
+        return itemTeam && *itemTeam == *onlyTeamId;
+    return !itemTeam || !guests.contains(*itemTeam);
+}
+
+int arrayCount(const Json& document, const char* key)
+{
+    const auto it = document.find(key);
+    if (it == document.end() || it->is_null())
+        return 0;
+    if (!it->is_array())
+        throw JsonFormatError(std::string("\"") + key + "\" is not a list");
+    return int(it->size());
+}
+
+} // namespace
+
+Json BackupService::buildPayload(const std::optional<QString>& onlyTeamId)
+{
+    std::vector<Match> matches = DatabaseManager::getAllMatches();
+    QList<ScheduleEvent> events = ScheduleService::load();
+    QList<TeamProfile> teams = TeamsService::loadAll();
+    QList<TrainingSheet> sheets = TrainingSheetService::loadSheets();
+    const QList<ExerciseCatalogItem> catalog = TrainingSheetService::loadCatalog();
+    const NotificationSettings reminders = NotificationSettingsService::load();
+    const std::optional<QString> sortMode = TrainingSheetService::loadSortMode();
+    std::optional<QString> activeId = TeamsService::activeId();
+    const SoundSettings sound = SoundSettingsService::load();
+    const Json checklist = ChecklistProgressService::loadRaw();
+    const Json onboarding = OnboardingService::toJson();
+
+    QSet<QString> guests;
+    if (!onlyTeamId) {
+        guests = GuestTeamsService::ids();
+        if (activeId && guests.contains(*activeId))
+            activeId.reset();
+    }
+    std::erase_if(matches, [&](const Match& m) { return !keeps(m.teamId, onlyTeamId, guests); });
+    events.removeIf([&](const ScheduleEvent& e) { return !keeps(e.teamId, onlyTeamId, guests); });
+    sheets.removeIf([&](const TrainingSheet& s) { return !keeps(s.teamId, onlyTeamId, guests); });
+    teams.removeIf([&](const TeamProfile& t) { return !keeps(t.id, onlyTeamId, guests); });
+    if (onlyTeamId)
+        activeId = teams.isEmpty() ? std::nullopt : onlyTeamId;
+
+    const TeamProfile* profile = nullptr;
+    for (const TeamProfile& team : teams) {
+        if (activeId && team.id == *activeId) {
+            profile = &team;
+            break;
+        }
+    }
+
+    Json doc = Json::object();
+    doc["version"] = kVersion;
+    Json& matchList = doc["matches"] = Json::array();
+    for (const Match& match : matches)
+        matchList.push_back(match.toJson());
+    Json& eventList = doc["schedule"] = Json::array();
+    for (const ScheduleEvent& event : events)
+        eventList.push_back(event.toJson());
+    if (!teams.isEmpty()) {
+        Json& teamList = doc["teams"] = Json::array();
+        for (const TeamProfile& team : teams)
+            teamList.push_back(team.toJson());
+    }
+    if (profile) {
+        doc["activeTeamId"] = json::fromQString(profile->id);
+        doc["teamProfile"] = profile->toJson();
+    }
+    if (!sheets.isEmpty()) {
+        Json& list = doc["trainingSheets"] = Json::array();
+        for (const TrainingSheet& sheet : sheets)
+            list.push_back(sheet.toJson());
+    }
+    if (!catalog.isEmpty()) {
+        Json& list = doc["exerciseCatalog"] = Json::array();
+        for (const ExerciseCatalogItem& item : catalog)
+            list.push_back(item.toJson());
+    }
+    doc["notificationSettings"] = reminders.toJson();
+    doc["soundSettings"] = sound.toJson();
+    if (!onlyTeamId)
+        doc["appSettings"] = AppSettingsService::toJson();
+    if (checklist.is_object() && !checklist.empty())
+        doc["checklistProgress"] = checklist;
+    doc["onboarding"] = onboarding;
+    if (sortMode)
+        doc["trainingSheetsSort"] = json::fromQString(*sortMode);
+    Json objectives = Json::object();
+    for (const TeamProfile& team : teams) {
+        if (const auto stored = MatchObjectivesService::loadTeamDefault(team.id)) {
+            try {
+                objectives[team.id.toStdString()] = stored->toJson();
+            } catch (const JsonFormatError&) {
+                // Objectives that cannot be written back are treated as absent.
+            }
+        }
+    }
+    if (!objectives.empty())
+        doc["matchObjectivesDefaults"] = std::move(objectives);
+    return doc;
+}
+
+QStringList BackupService::guestTeamNames()
+{
+    const QSet<QString> guests = GuestTeamsService::ids();
+    QStringList names;
+    if (guests.isEmpty())
+        return names;
+    for (const TeamProfile& team : TeamsService::loadAll()) {
+        if (!guests.contains(team.id))
+            continue;
+        const QString label = team.label.value_or(QString()).trimmed();
+        names.append(label.isEmpty() ? team.teamName : label);
+    }
+    return names;
+}
+
+QByteArray BackupService::fileBytes(const Json& document) { return json::dump(document, 2).toUtf8(); }
+
+QString BackupService::slug(const QString& name)
+{
+    QString out;
+    bool inRun = false;
+    for (const QChar c : name.trimmed()) {
+        const char16_t u = c.unicode();
+        const bool keep = (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9');
+        if (keep) {
+            out += c;
+            inRun = false;
+        } else if (!inRun) {
+            out += u'_';
+            inRun = true;
+        }
+    }
+    while (out.startsWith(u'_'))
+        out.remove(0, 1);
+    while (out.endsWith(u'_'))
+        out.chop(1);
+    return out.left(40);
+}
+
+QString BackupService::suggestedFileName(const Json& document, bool oneTeam)
+{
+    if (!oneTeam)
+        return QStringLiteral("VolleyKELM_Backup.json");
+    QString name;
+    const auto teams = document.find("teams");
+    if (teams != document.end() && teams->is_array() && !teams->empty() && teams->front().is_object()) {
+        const Json& team = teams->front();
+        const auto label = team.find("label");
+        if (label != team.end() && label->is_string() && !json::toQString(*label).trimmed().isEmpty())
+            name = json::toQString(*label);
+        else if (const auto teamName = team.find("teamName"); teamName != team.end() && teamName->is_string())
+            name = json::toQString(*teamName);
+    }
+    const QString s = slug(name);
+    return QStringLiteral("VolleyKELM_Backup_") + (s.isEmpty() ? QStringLiteral("squadra") : s)
+        + QStringLiteral(".json");
+}
+
+BackupExportResult BackupService::exportFullBackup(const std::optional<QString>& teamId, QWidget* parent)
+{
+    const Json document = buildPayload(teamId);
+    const QStringList guests = teamId ? QStringList() : guestTeamNames();
+    const QByteArray bytes = fileBytes(document);
+    FileDialogs* dialogs = FileDialogs::instance();
+    if (!dialogs)
+        throw std::runtime_error("no file dialog is available");
+    const FileSaveOutcome outcome = dialogs->saveFile(parent, AppLocale::texts().dataBackupSaveDialog(),
+                                                      suggestedFileName(document, teamId.has_value()), kFilter, bytes);
+    if (outcome.status == FileSaveOutcome::Status::failed)
+        throw std::runtime_error(("the file could not be written: " + outcome.error).toStdString());
+    BackupExportResult result;
+    if (!outcome.saved())
+        return result;
+    result.saved = true;
+    result.path = outcome.path;
+    result.guestTeamsLeftOut = guests;
+    try {
+        result.preview = previewBytes(bytes);
+    } catch (const BackupUnreadable& error) {
+        ConsoleLog::write(QStringLiteral("Backup: contenuto non verificabile (") + error.cause() + u')');
+    }
+    return result;
+}
+
+std::optional<BackupPreview> BackupService::previewBackup(QWidget* parent)
+{
+    FileDialogs* dialogs = FileDialogs::instance();
+    if (!dialogs)
+        throw std::runtime_error("no file dialog is available");
+    const std::optional<QString> path = dialogs->openFile(parent, AppLocale::texts().dataImportBackup(), kFilter);
+    if (!path || path->isEmpty())
+        return std::nullopt;
+    return previewFile(*path);
+}
+
+std::optional<BackupPreview> BackupService::previewFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw BackupUnreadable(QStringLiteral("the file cannot be opened: ") + file.errorString());
+    if (file.size() > kMaxFileBytes)
+        throw BackupUnreadable(QStringLiteral("the file is larger than %1 bytes").arg(kMaxFileBytes));
+    // One byte past the cap: a file that grows while it is read is refused too.
+    const QByteArray bytes = file.read(kMaxFileBytes + 1);
+    if (file.error() != QFileDevice::NoError)
+        throw BackupUnreadable(QStringLiteral("the file cannot be read: ") + file.errorString());
+    if (bytes.isEmpty())
+        return std::nullopt;
+    return previewBytes(bytes);
+}
+
+BackupPreview BackupService::previewBytes(const QByteArray& utf8)
+{
+    try {
+        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        (void)QString(decoder.decode(utf8));
+        if (decoder.hasError())
+            throw JsonFormatError("the file is not UTF-8 text");
+        return buildPreview(json::parseLimited(utf8, JsonLimits{kMaxFileBytes, kMaxDepth}));
+    } catch (const BackupUnreadable&) {
+        throw;
+    } catch (const std::exception& error) {
+        throw BackupUnreadable(QString::fromUtf8(error.what()));
+    }
+}
+
+std::vector<const Json*> BackupService::teamsInBackup(const Json& document)
+{
+    std::vector<const Json*> out;
+    if (!document.is_object())
+        return out;
+    const auto teams = document.find("teams");
+    if (teams != document.end() && !teams->is_null()) {
+        if (!teams->is_array())
+            throw JsonFormatError("\"teams\" is not a list");
+        for (const Json& team : *teams) {
+            if (team.is_object())
+                out.push_back(&team);
+        }
+        return out;
+    }
+    const auto profile = document.find("teamProfile");
+    if (profile != document.end() && profile->is_object())
+        out.push_back(&*profile);
+    return out;
+}
+
+QString BackupService::teamDisplayName(const Json& team)
+{
+    auto text = [&team](const char* key) {
+        const auto it = team.find(key);
+        return it != team.end() && it->is_string() ? json::toQString(*it).trimmed() : QString();
+    };
+    QString name = text("label");
+    if (name.isEmpty())
+        name = text("teamName");
+    return name.isEmpty() ? AppLocale::texts().dataUnnamedTeam() : name;
+}
+
+BackupPreview BackupService::buildPreview(Json document)
+{
+    BackupPreview preview;
+    if (document.is_array()) {
+        preview.matchCount = int(document.size());
+        preview.data = std::move(document);
+        return preview;
+    }
+    if (!document.is_object())
+        throw JsonFormatError("the file holds neither a backup object nor a list of matches");
+    preview.matchCount = arrayCount(document, "matches");
+    preview.eventCount = arrayCount(document, "schedule");
+    preview.sheetCount = arrayCount(document, "trainingSheets");
+    preview.exerciseCount = arrayCount(document, "exerciseCatalog");
+    for (const Json* team : teamsInBackup(document))
+        preview.teamNames.append(teamDisplayName(*team));
+    preview.data = std::move(document);
+    return preview;
+}
+
+BackupResult BackupService::importFromPreview(const BackupPreview& preview, const ImportOptions& options)
+{
+    return BackupImporter(options).run(preview.data);
+}
+
+BackupResult BackupService::importFromPreview(const BackupPreview& preview, bool replaceMatches, bool replaceEvents,
+                                              bool allowReadOnlyTeams)
+{
+    ImportOptions options;
+    options.replaceMatches = replaceMatches;
+    options.replaceEvents = replaceEvents;
+    options.allowReadOnlyTeams = allowReadOnlyTeams;
+    return importFromPreview(preview, options);
+}

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "core/Json.h"
+#include "logic/backup/BackupExportResult.h"
+#include "logic/backup/BackupPreview.h"
+#include "logic/backup/BackupResult.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+class QWidget;
+
+// The backup document: the one exchange form of the local data, for the backup file,
+// the cloud copy and a shared team's data. It is built from the stores, written as a
+// file, previewed and imported back.
+class BackupService {
+public:
+    static constexpr int kVersion = 8;
+    // A whole season of scouted matches written with indentation stays well below.
+    static constexpr qsizetype kMaxFileBytes = 256LL * 1024 * 1024;
+    static constexpr int kMaxDepth = 64;
+
+    // The whole-data document (no team id: every own team, no guest team or its
+    // items) or the one-team document (that team, its items, the whole catalog).
+    static Json buildPayload(const std::optional<QString>& onlyTeamId = std::nullopt);
+    // The names of the guest teams present on this device, in stored order.
+    static QStringList guestTeamNames();
+
+    // The file form: two-space indentation, UTF-8, no trailing line break.
+    static QByteArray fileBytes(const Json& document);
+    // "VolleyKELM_Backup.json", or for one team "VolleyKELM_Backup_" + slug + ".json".
+    static QString suggestedFileName(const Json& document, bool oneTeam);
+    // Runs of characters outside A-Z, a-z and 0-9 become one "_", trimmed of "_",
+    // at most 40 characters.
+    static QString slug(const QString& name);
+
+    // Writes the document through the save dialog. Throws on a failure to build or
+    // write it; a dismissed dialog is `saved` false.
+    static BackupExportResult exportFullBackup(const std::optional<QString>& teamId = std::nullopt,
+                                               QWidget* parent = nullptr);
+
+    // Lets the user pick a file and previews it: nothing when no file was picked or it
+    // is empty; BackupUnreadable when it is not a readable backup.
+    static std::optional<BackupPreview> previewBackup(QWidget* parent = nullptr);
+    static std::optional<BackupPreview> previewFile(const QString& path);
+    // Decodes and previews bytes from outside; BackupUnreadable on any fault.
+    static BackupPreview previewBytes(const QByteArray& utf8);
+    // Previews a decoded document; JsonFormatError for a shape that is no backup.
+    static BackupPreview buildPreview(Json document);
+
+    struct ImportOptions {
+        bool replaceMatches = false;
+        bool replaceEvents = false;
+        // Lets followed (read-only) teams be written: the loaders of guest copies.
+        bool allowReadOnlyTeams = false;
+        // Data of another account: only this team and its items are taken, never
+        // matched by name, and the other account's settings are not applied.
+        std::optional<QString> foreignTeamId;
+    };
+    // Imports the previewed document. Every section is read and checked first: a
+    // document that cannot be imported throws BackupImportError with nothing written.
+    // A replace of matches deletes and inserts in one step: all or nothing.
+    static BackupResult importFromPreview(const BackupPreview& preview, const ImportOptions& options);
+    static BackupResult importFromPreview(const BackupPreview& preview, bool replaceMatches, bool replaceEvents,
+                                          bool allowReadOnlyTeams = false);
+
+    // The display name of a team entry: its label or name trimmed, or "Unnamed team".
+    static QString teamDisplayName(const Json& team);
+    // The team objects of a document (see the import).
+    static std::vector<const Json*> teamsInBackup(const Json& document);
+};

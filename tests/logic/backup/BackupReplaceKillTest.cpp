@@ -1,0 +1,94 @@
+#include "BackupTestFixture.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <csignal>
+#include <random>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+using BackupReplaceKillTest = BackupTest;
+
+constexpr size_t kStored = 12;
+constexpr size_t kInFile = 10;
+
+void removeDatabaseFiles()
+{
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"})
+        QFile::remove(DatabaseManager::filePath() + QLatin1String(suffix));
+}
+
+// Runs the replace in a child process; the parent kills it after `delayUs`
+// (never, when negative) and returns how long the child lived.
+qint64 replaceInChild(const BackupPreview& preview, qint64 delayUs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const bool opened = DatabaseManager::init();
+        const BackupResult result = opened ? BackupService::importFromPreview(preview, true, false) : BackupResult{};
+        _exit(opened && result.matches == int(kInFile) ? 0 : 1);
+    }
+    EXPECT_GT(pid, 0);
+    if (delayUs >= 0) {
+        usleep(useconds_t(delayUs));
+        kill(pid, SIGKILL);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (delayUs < 0)
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    return timer.nsecsElapsed() / 1000;
+}
+
+size_t storedMatches()
+{
+    EXPECT_TRUE(DatabaseManager::init());
+    const size_t count = DatabaseManager::getAllMatches().size();
+    EXPECT_FALSE(DatabaseManager::lastReadPartial());
+    DatabaseManager::close();
+    return count;
+}
+
+TEST_F(BackupReplaceKillTest, AKilledReplaceLeavesTheOldOrTheNewMatches)
+{
+    for (size_t i = 0; i < kStored; ++i) {
+        Match m = match("Own", "Old", int(i + 1), std::nullopt, 60);
+        ASSERT_EQ(DatabaseManager::saveMatch(m), WriteResult::saved);
+    }
+    Json list = Json::array();
+    for (size_t i = 0; i < kInFile; ++i)
+        list.push_back(match("Own", "New", int(i + 1), std::nullopt, 300).toJson());
+    const BackupPreview preview = BackupService::buildPreview(Json{{"matches", list}});
+    DatabaseManager::close();
+    const QString pristine = tempPath(QStringLiteral("pristine.db"));
+    ASSERT_TRUE(QFile::copy(DatabaseManager::filePath(), pristine));
+
+    auto restore = [&] {
+        removeDatabaseFiles();
+        ASSERT_TRUE(QFile::copy(pristine, DatabaseManager::filePath()));
+    };
+    restore();
+    const qint64 fullRunUs = replaceInChild(preview, -1);
+    ASSERT_EQ(storedMatches(), kInFile);
+
+    std::mt19937 random(52);
+    std::uniform_int_distribution<qint64> delay(0, fullRunUs + fullRunUs / 10);
+    int old = 0;
+    int replaced = 0;
+    for (int run = 0; run < 100; ++run) {
+        restore();
+        replaceInChild(preview, delay(random));
+        const size_t count = storedMatches();
+        ASSERT_TRUE(count == kStored || count == kInFile) << "run " << run << ": " << count << " matches";
+        (count == kStored ? old : replaced) += 1;
+    }
+    // Both outcomes happen: the kills landed before and after the commit.
+    EXPECT_GT(old, 0);
+    EXPECT_GT(replaced, 0);
+}
+
+} // namespace
