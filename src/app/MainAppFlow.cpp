@@ -11,6 +11,7 @@
 #include "widgets/AppColors.h"
 #include "widgets/AppFeedback.h"
 #include "widgets/NoticeHost.h"
+#include "widgets/PageNavigator.h"
 #include "widgets/ScreenErrorBox.h"
 
 #include <QCoreApplication>
@@ -119,6 +120,8 @@ void MainAppFlow::buildScreen()
         routines.open = [self](std::shared_ptr<Match> m) { if (self) self->openMatch(std::move(m)); };
         routines.edit = [self](std::shared_ptr<Match> m) { if (self) self->editMatch(std::move(m)); };
         routines.newMatch = [self] { if (self) self->newMatch(); };
+        if (screens_.dataManagement)
+            routines.dataManagement = [self] { if (self) self->openDataManagement(); };
         routines.archiveKey = archiveKey_;
         if (screens_.archive)
             build = [this, routines] { return screens_.archive(routines, screenArea_); };
@@ -167,6 +170,14 @@ void MainAppFlow::openMatch(std::shared_ptr<Match> match)
     match_ = std::move(match);
     owner_ = std::make_shared<OpenMatch>(match_);
     switchTo(AppState::active);
+}
+
+void MainAppFlow::openDataManagement()
+{
+    PageNavigator* navigator = PageNavigator::of(this);
+    if (!navigator || !screens_.dataManagement)
+        return;
+    navigator->push(ScreenErrorBox::guard([this, navigator] { return screens_.dataManagement(navigator); }, navigator));
 }
 
 void MainAppFlow::editMatch(std::shared_ptr<Match> match)

@@ -14,6 +14,7 @@ struct ArchiveRoutines {
     std::function<void(std::shared_ptr<Match>)> open;  // show the match live
     std::function<void(std::shared_ptr<Match>)> edit;  // edit it in the set-up (planned matches too)
     std::function<void()> newMatch;
+    std::function<void()> dataManagement;  // opens the data management page; empty: none
     int archiveKey = 0;  // a new key means: build the archive afresh, reloading its data
 };
 
@@ -43,6 +44,8 @@ struct MainFlowScreens {
     std::function<QWidget*(const ArchiveRoutines&, QWidget* parent)> archive;
     std::function<QWidget*(const SetupRoutines&, QWidget* parent)> setup;
     std::function<QWidget*(const LiveRoutines&, QWidget* parent)> live;
+    // The page with the backup, opened over the archive.
+    std::function<QWidget*(QWidget* parent)> dataManagement;
 
     // The guided tours: the screens they open over the archive, by screen key
     // ("scouting", "team" ...; a key without a screen runs its tour in place), the

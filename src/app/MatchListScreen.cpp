@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -49,7 +50,13 @@ MatchListScreen::MatchListScreen(ArchiveRoutines routines, QWidget* parent)
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    column->addWidget(ScreenChrome::topBar(t.archTitle(), this));
+    QWidget* topBar = ScreenChrome::topBar(t.archTitle(), this);
+    column->addWidget(topBar);
+    if (routines_.dataManagement) {
+        QToolButton* data = ScreenChrome::addTrailingButton(topBar, AppIconKind::devices, t.dataManagementTitle(),
+                                                            QStringLiteral("open-data-management"));
+        connect(data, &QToolButton::clicked, this, [this] { routines_.dataManagement(); });
+    }
 
     matches_ = DatabaseManager::getMatchSummariesOfActiveTeam();
 

@@ -53,6 +53,28 @@ QWidget* ScreenChrome::topBar(const QString& title, QWidget* parent, QToolButton
     return bar;
 }
 
+QToolButton* ScreenChrome::addTrailingButton(QWidget* bar, AppIconKind icon, const QString& tooltip,
+                                             const QString& objectName)
+{
+    auto* row = qobject_cast<QHBoxLayout*>(bar->layout());
+    if (!row)
+        return nullptr;
+    delete row->takeAt(row->count() - 1);
+    auto* button = new QToolButton(bar);
+    button->setObjectName(objectName);
+    button->setIcon(AppIcon::icon(icon, Qt::white, 22));
+    button->setIconSize(QSize(22, 22));
+    button->setFixedSize(36, 36);
+    button->setAutoRaise(true);
+    button->setToolTip(tooltip);
+    button->setAccessibleName(tooltip);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; }"
+                                         "QToolButton:hover { background: rgba(255,255,255,0.12); border-radius: 6px; }"));
+    row->addWidget(button);
+    return button;
+}
+
 QString ScreenChrome::formatDate(const DateTime& date, const QString& pattern)
 {
     if (date.isNull())

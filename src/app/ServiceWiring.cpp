@@ -6,6 +6,7 @@
 #include <QEvent>
 #include <QPointer>
 
+#include "app/BackupPage.h"
 #include "app/MainFlowScreens.h"
 #include "app/MainFlowServices.h"
 #include "app/MainNavigationScreen.h"
@@ -179,6 +180,7 @@ MainFlowScreens MainFlowScreens::standard()
     screens.live = [](const LiveRoutines& routines, QWidget* parent) {
         return new MainNavigationScreen(routines, LivePages::standard(), parent);
     };
+    screens.dataManagement = [](QWidget* parent) -> QWidget* { return new BackupPage(parent); };
     screens.tourScreens = guidedTourScreens();
     screens.offerWelcome = true;
     return screens;

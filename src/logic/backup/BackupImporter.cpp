@@ -1,5 +1,7 @@
 #include "logic/backup/BackupImporter.h"
 
+#include "logic/backup/BackupImportError.h"
+
 #include "logic/notifications/NotificationSettingsService.h"
 #include "logic/persistence/AppSettingsService.h"
 #include "logic/persistence/ChecklistProgressService.h"

@@ -70,7 +70,8 @@ TEST_F(BackupDocumentTest, BothVariantsLeaveOutWhatIsNotTheirs)
     stored("Tigers", "X", 1, QStringLiteral("t1"));
     stored("Lions", "Y", 2, QStringLiteral("t2"));
     stored("Guests", "Z", 3, QStringLiteral("g1"));
-    stored("Nobody", "W", 4);
+    const QByteArray teamless = json::dump(match("Nobody", "W", 4).toJson()).toUtf8();
+    ASSERT_TRUE(DatabaseManager::insertRawRowForTests(QStringLiteral("2025-10-04T20:30:00.000"), teamless));
     ASSERT_EQ(ScheduleService::saveAll({event("e1", QStringLiteral("t1")), event("e2", QStringLiteral("g1"))}),
               WriteResult::saved);
     MatchObjectives objectives;

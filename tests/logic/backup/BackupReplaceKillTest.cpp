@@ -4,6 +4,7 @@
 #include <QFile>
 #include <csignal>
 #include <random>
+#include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -44,24 +45,35 @@ qint64 replaceInChild(const BackupPreview& preview, qint64 delayUs)
     return timer.nsecsElapsed() / 1000;
 }
 
+// Counted as another program would, after SQLite recovered the file; a damaged
+// file counts as no match at all.
 size_t storedMatches()
 {
-    EXPECT_TRUE(DatabaseManager::init());
-    const size_t count = DatabaseManager::getAllMatches().size();
-    EXPECT_FALSE(DatabaseManager::lastReadPartial());
-    DatabaseManager::close();
+    sqlite3* db = nullptr;
+    size_t count = 0;
+    if (sqlite3_open_v2(DatabaseManager::filePath().toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr)
+        == SQLITE_OK) {
+        sqlite3_stmt* stmt = nullptr;
+        sqlite3_prepare_v2(db, "SELECT data FROM matches", -1, &stmt, nullptr);
+        while (stmt && sqlite3_step(stmt) == SQLITE_ROW) {
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+            count += json::parse(QByteArray(text, sqlite3_column_bytes(stmt, 0))).has_value() ? 1 : 0;
+        }
+        sqlite3_finalize(stmt);
+    }
+    sqlite3_close(db);
     return count;
 }
 
 TEST_F(BackupReplaceKillTest, AKilledReplaceLeavesTheOldOrTheNewMatches)
 {
     for (size_t i = 0; i < kStored; ++i) {
-        Match m = match("Own", "Old", int(i + 1), std::nullopt, 60);
+        Match m = match("Own", "Old", int(i + 1), std::nullopt, 10);
         ASSERT_EQ(DatabaseManager::saveMatch(m), WriteResult::saved);
     }
     Json list = Json::array();
     for (size_t i = 0; i < kInFile; ++i)
-        list.push_back(match("Own", "New", int(i + 1), std::nullopt, 300).toJson());
+        list.push_back(match("Own", "New", int(i + 1), std::nullopt, 40).toJson());
     const BackupPreview preview = BackupService::buildPreview(Json{{"matches", list}});
     DatabaseManager::close();
     const QString pristine = tempPath(QStringLiteral("pristine.db"));

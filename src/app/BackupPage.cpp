@@ -1,0 +1,54 @@
+#include "app/BackupPage.h"
+
+#include "app/ScreenChrome.h"
+#include "features/data_management/BackupCard.h"
+#include "l10n/AppLocale.h"
+#include "l10n/AppLocalizations.h"
+#include "logic/persistence/DataEpoch.h"
+#include "widgets/AppColors.h"
+#include "widgets/FocusRing.h"
+#include "widgets/PageNavigator.h"
+
+#include <QPointer>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+BackupPage::BackupPage(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("backup-page"));
+    const AppLocalizations& t = AppLocale::textsOf(parent ? parent : this);
+    setAutoFillBackground(true);
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, AppColors::color(AppColors::fieldFill));
+    setPalette(palette);
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    QToolButton* back = nullptr;
+    column->addWidget(ScreenChrome::topBar(t.dataManagementTitle(), this, &back, t.commonBack()));
+    const QPointer<BackupPage> self(this);
+    connect(back, &QToolButton::clicked, this, [self] {
+        if (PageNavigator* navigator = self ? PageNavigator::of(self) : nullptr)
+            navigator->pop();
+    });
+
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* body = new QWidget(scroll);
+    auto* rows = new QVBoxLayout(body);
+    rows->setContentsMargins(16, 16, 16, 16);
+    card_ = new BackupCard([] { DataEpoch::bump(); }, body);
+    card_->setMaximumWidth(720);
+    auto* centred = new QHBoxLayout;
+    centred->addStretch(0);
+    centred->addWidget(card_, 1);
+    centred->addStretch(0);
+    rows->addLayout(centred);
+    rows->addStretch(1);
+    scroll->setWidget(body);
+    column->addWidget(scroll, 1);
+    FocusRing::attach(this);
+}

@@ -1,0 +1,228 @@
+#include "features/data_management/BackupCard.h"
+
+#include "features/data_management/BackupRestoreDialog.h"
+#include "features/data_management/BackupScopeSheet.h"
+#include "l10n/AppLocale.h"
+#include "l10n/AppLocalizations.h"
+#include "logic/backup/BackupImportError.h"
+#include "logic/backup/BackupService.h"
+#include "logic/backup/BackupUnreadable.h"
+#include "logic/persistence/ReadOnlyMode.h"
+#include "logic/persistence/TeamsService.h"
+#include "platform/ConsoleLog.h"
+#include "widgets/AppFeedback.h"
+#include "widgets/AppIcon.h"
+#include "widgets/NoticeHost.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <chrono>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+void notify(const QWidget* context, Notice notice)
+{
+    if (NoticeHost* host = NoticeHost::of(context))
+        host->show(std::move(notice));
+}
+
+QPushButton* outlinedButton(const QIcon& icon, const QString& text, QWidget* parent)
+{
+    auto* button = new QPushButton(icon, text, parent);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setMinimumHeight(42);
+    button->setStyleSheet(QStringLiteral("QPushButton { border: 1.5px solid #263238; border-radius: 10px;"
+                                         " color: #263238; background: white; font-weight: 600; padding: 0 10px; }"
+                                         "QPushButton:hover { background: #F5F7F8; }"));
+    return button;
+}
+
+} // namespace
+
+BackupCard::BackupCard(std::function<void()> onImported, QWidget* parent)
+    : QWidget(parent), onImported_(std::move(onImported))
+{
+    setObjectName(QStringLiteral("backup-card"));
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(QStringLiteral("QWidget#backup-card { background: white; border: 1px solid #E0E6EA;"
+                                 " border-radius: 14px; }"));
+    const AppLocalizations& t = AppLocale::textsOf(parent ? parent : this);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(16, 14, 16, 16);
+    column->setSpacing(10);
+
+    auto* header = new QHBoxLayout;
+    auto* icon = new QLabel(this);
+    icon->setPixmap(AppIcon::pixmap(AppIconKind::devices, QColor(0x26, 0x32, 0x38), 20));
+    auto* title = new QLabel(t.dataBackupHeader(), this);
+    title->setStyleSheet(QStringLiteral("color: #263238; font-size: 12px; font-weight: 800; letter-spacing: 1px;"));
+    header->addWidget(icon);
+    header->addWidget(title, 1);
+    column->addLayout(header);
+
+    auto* hint = new QLabel(TeamsService::loadAll().size() < 2 ? t.dataBackupHintSingle() : t.dataBackupHintMulti(),
+                            this);
+    hint->setObjectName(QStringLiteral("backup-hint"));
+    hint->setWordWrap(true);
+    hint->setStyleSheet(QStringLiteral("color: #607D8B; font-size: 13px;"));
+    column->addWidget(hint);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(10);
+    const QColor ink(0x26, 0x32, 0x38);
+    export_ = outlinedButton(AppIcon::icon(AppIconKind::expand, ink, 18), t.dataExportBackup(), this);
+    export_->setObjectName(QStringLiteral("backup-export"));
+    import_ = outlinedButton(AppIcon::icon(AppIconKind::add, ink, 18), t.dataImportBackup(), this);
+    import_->setObjectName(QStringLiteral("backup-import"));
+    buttons->addWidget(export_, 1);
+    buttons->addWidget(import_, 1);
+    column->addLayout(buttons);
+    connect(export_, &QPushButton::clicked, this, &BackupCard::exportBackup);
+    connect(import_, &QPushButton::clicked, this, &BackupCard::importBackup);
+}
+
+QString BackupCard::summaryOf(const std::optional<BackupPreview>& preview, const AppLocalizations& t)
+{
+    if (!preview)
+        return QString();
+    QStringList parts;
+    if (!preview->teamNames.isEmpty())
+        parts << t.dataTeamCount(int(preview->teamNames.size()));
+    if (preview->matchCount > 0)
+        parts << t.dataMatchCount(preview->matchCount);
+    if (preview->eventCount > 0)
+        parts << t.dataEventCount(preview->eventCount);
+    if (preview->sheetCount > 0)
+        parts << t.dataSheetCount(preview->sheetCount);
+    if (preview->exerciseCount > 0)
+        parts << t.dataExerciseCount(preview->exerciseCount);
+    return parts.isEmpty() ? QString() : QStringLiteral(": ") + parts.join(QStringLiteral(" · "));
+}
+
+QString BackupCard::resultText(const BackupResult& r, const AppLocalizations& t)
+{
+    QStringList parts;
+    if (r.matches > 0)
+        parts << t.dataMatchCount(r.matches);
+    if (r.events > 0)
+        parts << t.dataEventCount(r.events);
+    if (r.teams > 0)
+        parts << t.dataTeamCount(r.teams);
+    if (r.sheets > 0)
+        parts << t.dataSheetCount(r.sheets);
+    if (r.exercises > 0)
+        parts << t.dataExerciseCount(r.exercises);
+    const QString text = parts.isEmpty() ? t.dataNothingImported() : t.dataImportedList(parts.join(QStringLiteral(", ")));
+    if (r.skipped == 1)
+        return t.dataImportSkippedOne(text);
+    if (r.skipped > 1)
+        return t.dataImportSkippedMany(text, r.skipped);
+    return text;
+}
+
+void BackupCard::exportBackup()
+{
+    const QList<TeamProfile> teams = TeamsService::loadAll();
+    if (teams.size() < 2) {
+        exportScope(std::nullopt);
+        return;
+    }
+    const QPointer<BackupCard> self(this);
+    auto* sheet = new BackupScopeSheet(teams, [self](std::optional<BackupScopeSheet::Scope> chosen) {
+        if (self && chosen)
+            self->exportScope(*chosen);
+    }, this);
+    sheet->openSheet();
+}
+
+void BackupCard::exportScope(const std::optional<QString>& teamId)
+{
+    const AppLocalizations& t = AppLocale::textsOf(this);
+    BackupExportResult result;
+    try {
+        result = BackupService::exportFullBackup(teamId, window());
+    } catch (const std::exception& error) {
+        const QString details = QString::fromUtf8(error.what());
+        ConsoleLog::write(QStringLiteral("Backup non esportato: ") + details);
+        Notice notice;
+        notice.text = t.dataBackupFailed();
+        notice.duration = 10s;
+        notice.actionLabel = t.dataCopyDetails();
+        notice.onAction = [details] {
+            QGuiApplication::clipboard()->setText(QStringLiteral("Backup: ") + details);
+        };
+        notify(this, std::move(notice));
+        return;
+    }
+    Notice notice;
+    if (!result.saved) {
+        notice.text = t.dataBackupCancelled();
+        notice.duration = 6s;
+    } else {
+        notice.text = t.dataBackupExported(summaryOf(result.preview, t));
+        notice.duration = 6s;
+        if (!result.guestTeamsLeftOut.isEmpty()) {
+            notice.text += u'\n' + t.dataBackupExcludedGuests(result.guestTeamsLeftOut.join(QStringLiteral(", ")));
+            notice.duration = 12s;
+        }
+    }
+    notify(this, std::move(notice));
+}
+
+void BackupCard::importBackup()
+{
+    const AppLocalizations& t = AppLocale::textsOf(this);
+    if (ReadOnlyMode::active()) {
+        AppFeedback::problem(this, t.dataBlockedReadOnly());
+        return;
+    }
+    std::optional<BackupPreview> preview;
+    try {
+        preview = BackupService::previewBackup(window());
+    } catch (const BackupUnreadable& error) {
+        ConsoleLog::write(QStringLiteral("Ripristino: ") + error.text());
+        Notice notice;
+        notice.text = t.dataBackupUnreadable();
+        notice.duration = 6s;
+        notify(this, std::move(notice));
+        return;
+    }
+    if (!preview)
+        return;
+    const QPointer<BackupCard> self(this);
+    auto* dialog = new BackupRestoreDialog(*preview, [self, p = *preview](bool replaceMatches, bool replaceEvents) {
+        if (self)
+            self->restore(p, replaceMatches, replaceEvents);
+    }, this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
+}
+
+void BackupCard::restore(const BackupPreview& preview, bool replaceMatches, bool replaceEvents)
+{
+    const AppLocalizations& t = AppLocale::textsOf(this);
+    BackupResult result;
+    try {
+        result = BackupService::importFromPreview(preview, replaceMatches, replaceEvents);
+    } catch (const std::exception& error) {
+        AppFeedback::info(this, t.dataImportError(QString::fromUtf8(error.what())));
+        return;
+    }
+    if (onImported_)
+        onImported_();
+    Notice notice;
+    notice.text = resultText(result, t);
+    if (result.skipped > 0) {
+        notice.background = QColor(0xC6, 0x28, 0x28);
+        notice.duration = 10s;
+    } else {
+        notice.duration = 4s;
+    }
+    notify(this, std::move(notice));
+}

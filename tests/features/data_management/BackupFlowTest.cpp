@@ -1,0 +1,142 @@
+#include "app/BackupPage.h"
+#include "app/MatchListScreen.h"
+#include "app/VolleyKelmApp.h"
+#include "features/data_management/BackupCard.h"
+#include "features/data_management/BackupRestoreDialog.h"
+#include "features/data_management/BackupScopeSheet.h"
+#include "l10n/AppLocale.h"
+#include "l10n/AppLocalizations.h"
+#include "logic/backup/BackupTestFixture.h"
+#include "logic/persistence/DataEpoch.h"
+#include "logic/persistence/ScheduleService.h"
+#include "logic/persistence/TeamsService.h"
+#include "support/UiTestHelper.h"
+#include "widgets/FloatingNotice.h"
+#include "widgets/NoticeHost.h"
+#include "widgets/PageNavigator.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QToolButton>
+
+namespace {
+
+class BackupFlowTest : public BackupTest {
+protected:
+    void TearDown() override
+    {
+        app_.reset();
+        uitest::processEvents();
+        BackupTest::TearDown();
+    }
+
+    void buildApp(const QString& language)
+    {
+        AppLocale::select(language);
+        app_ = std::make_unique<VolleyKelmApp>(MainFlowServices::standard(), MainFlowScreens::standard());
+        app_->resize(1024, 700);
+        app_->show();
+        uitest::processEvents();
+    }
+
+    // Opens the page from the archive's top bar, as the user does.
+    BackupPage* openPage()
+    {
+        auto* open = app_->flow()->currentScreen()->findChild<QToolButton*>(QStringLiteral("open-data-management"));
+        EXPECT_NE(open, nullptr);
+        if (!open)
+            return nullptr;
+        open->click();
+        uitest::processEvents();
+        return qobject_cast<BackupPage*>(PageNavigator::of(app_->flow())->top());
+    }
+
+    QString noticeText() const
+    {
+        NoticeHost* host = app_->notices();
+        return host && host->current() ? host->current()->text() : QString();
+    }
+
+    std::unique_ptr<VolleyKelmApp> app_;
+};
+
+TEST_F(BackupFlowTest, ExportAsksForTheScopeAndImportRestoresWhatTheFileHolds)
+{
+    const TeamProfile first = *TeamsService::create(QStringLiteral("Tigers"));
+    const TeamProfile second = *TeamsService::create(QStringLiteral("Under 18 / Girls"));
+    stored("Under 18 / Girls", "Lions", 3, second.id);
+    ASSERT_EQ(ScheduleService::saveAll({event("e1", second.id)}), WriteResult::saved);
+    buildApp(QStringLiteral("en"));
+    BackupPage* page = openPage();
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->findChild<QLabel*>(QStringLiteral("backup-hint"))->text(),
+              AppLocale::textsOf(page).dataBackupHintMulti());
+    EXPECT_TRUE(uitest::renderToPng(app_.get(), uitest::screenshotDir() + QStringLiteral("/backup-page-en.png")));
+
+    // Two teams: the scope is asked; the second team alone goes to its own file.
+    dialogs->savePath = tempPath(QStringLiteral("one.json"));
+    page->card()->exportButton()->click();
+    auto* sheet = app_->findChild<BackupScopeSheet*>();
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_EQ(sheet->rowCount(), 3);
+    EXPECT_TRUE(uitest::renderToPng(sheet, uitest::screenshotDir() + QStringLiteral("/backup-scope-en.png")));
+    sheet->choose(2);
+    EXPECT_EQ(dialogs->lastSuggestedName, QStringLiteral("VolleyKELM_Backup_Under_18_Girls.json"));
+    EXPECT_EQ(noticeText(), QStringLiteral("Backup exported: 1 team · 1 match · 1 event"));
+    const BackupPreview written = BackupService::previewBytes(read(dialogs->savePath));
+    EXPECT_EQ(written.teamNames, QStringList{"Under 18 / Girls"});
+
+    // The data go; the file brings them back, matches replacing what is stored.
+    stored("Tigers", "Other", 4, first.id);
+    DatabaseManager::deleteMatchesOfTeams({second.id});
+    ASSERT_EQ(ScheduleService::saveAll({}), WriteResult::saved);
+    const int epoch = DataEpoch::changes();
+    app_->notices()->clear();
+    dialogs->openPath = dialogs->savePath;
+    page->card()->importButton()->click();
+    auto* dialog = app_->findChild<BackupRestoreDialog*>();
+    ASSERT_NE(dialog, nullptr);
+    QStringList lines;
+    for (QLabel* line : dialog->findChildren<QLabel*>(QStringLiteral("backup-preview-line")))
+        lines << line->text();
+    EXPECT_EQ(lines, (QStringList{"1 match", "1 calendar event", "Team: Under 18 / Girls (always overwrites)"}));
+    EXPECT_FALSE(dialog->warningShown());
+    dialog->findChild<QWidget*>(QStringLiteral("backup-mode-matches"))
+        ->findChild<QPushButton*>(QStringLiteral("mode-replace"))
+        ->click();
+    EXPECT_TRUE(dialog->warningShown());
+    EXPECT_TRUE(uitest::renderToPng(dialog, uitest::screenshotDir() + QStringLiteral("/backup-restore-en.png")));
+    dialog->restoreButton()->click();
+    EXPECT_EQ(noticeText(), QStringLiteral("Imported: 1 match, 1 event, 1 team"));
+    EXPECT_GT(DataEpoch::changes(), epoch);
+    // Only the touched team's matches were replaced.
+    EXPECT_EQ(DatabaseManager::getAllMatches().size(), 2u);
+    EXPECT_EQ(ScheduleService::load().size(), 1);
+
+    // A file that is no backup is told as such.
+    QFile bad(tempPath(QStringLiteral("bad.json")));
+    ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+    bad.write("{\"matches\": 5}");
+    bad.close();
+    dialogs->openPath = bad.fileName();
+    app_->notices()->clear();
+    page->card()->importButton()->click();
+    EXPECT_EQ(noticeText(), AppLocale::textsOf(app_.get()).dataBackupUnreadable());
+}
+
+TEST_F(BackupFlowTest, ThePageReadsInEveryLanguageAtLaptopSize)
+{
+    ASSERT_TRUE(TeamsService::create(QStringLiteral("Tigers")).has_value());
+    for (const char* language : {"de", "ja"}) {
+        buildApp(QString::fromLatin1(language));
+        BackupPage* page = openPage();
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(page->findChild<QLabel*>(QStringLiteral("screen-title"))->text(),
+                  AppLocale::textsOf(page).dataManagementTitle());
+        EXPECT_EQ(page->card()->exportButton()->text(), AppLocale::textsOf(page).dataExportBackup());
+        EXPECT_TRUE(uitest::renderToPng(app_.get(), uitest::screenshotDir() + QStringLiteral("/backup-page-%1.png")
+                                                        .arg(QString::fromLatin1(language))));
+    }
+}
+
+} // namespace
