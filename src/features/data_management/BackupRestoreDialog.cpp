@@ -53,7 +53,7 @@ BackupRestoreDialog::BackupRestoreDialog(const BackupPreview& preview, Confirm c
     const AppLocalizations& t = AppLocale::textsOf(parent);
     setWindowTitle(t.dataRestoreTitle());
     setStyleSheet(QStringLiteral("QDialog#backup-restore-dialog { background: white; border-radius: 16px; }"));
-    setMinimumWidth(360);
+    setMinimumWidth(420);
 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(24, 20, 24, 16);
@@ -64,7 +64,11 @@ BackupRestoreDialog::BackupRestoreDialog(const BackupPreview& preview, Confirm c
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    // As tall as its content, so the choices show without scrolling unless the window is short.
+    scroll->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
     auto* body = new QWidget(scroll);
+    body->setObjectName(QStringLiteral("backup-restore-body"));
+    body->setStyleSheet(QStringLiteral("QWidget#backup-restore-body { background: white; }"));
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(0, 8, 0, 8);
     column->setSpacing(6);
