@@ -8,6 +8,9 @@
 #include "widgets/AppColors.h"
 #include "widgets/FocusRing.h"
 #include "widgets/PageNavigator.h"
+#include "widgets/SpotlightTour.h"
+
+#include <QCoro/QCoroTimer>
 
 #include <QPointer>
 #include <QScrollArea>
@@ -51,4 +54,31 @@ BackupPage::BackupPage(QWidget* parent) : QWidget(parent)
     scroll->setWidget(body);
     column->addWidget(scroll, 1);
     FocusRing::attach(this);
+
+    const QPointer<BackupPage> page(this);
+    tours_.add(QStringLiteral("data"), [page] { return tour(page, false); });
+    tours_.add(QStringLiteral("data:detail"), [page] { return tour(page, true); });
+}
+
+QCoro::Task<bool> BackupPage::tour(QPointer<BackupPage> page, bool detailed)
+{
+    using namespace std::chrono_literals;
+    co_await QCoro::sleepFor(0ms); // the end of the current frame
+    if (!page)
+        co_return false;
+    const AppLocalizations& t = AppLocale::textsOf(page);
+    QList<SpotlightStep> steps;
+    auto add = [&steps, &page](QString title, QString body) {
+        SpotlightStep step;
+        step.target = SpotlightTarget(page->card_);
+        step.title = std::move(title);
+        step.body = std::move(body);
+        steps.append(step);
+    };
+    add(t.dataTourBackupTitle(), t.dataTourBackupBody());
+    if (detailed) {
+        add(t.dataTourContentTitle(), t.dataTourContentBody());
+        add(t.dataTourRestoreTitle(), t.dataTourRestoreBody());
+    }
+    co_return co_await SpotlightTour::show(page, steps, t.dataTourSection());
 }

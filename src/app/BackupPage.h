@@ -1,5 +1,8 @@
 #pragma once
 
+#include "logic/tours/ScreenTours.h"
+
+#include <QPointer>
 #include <QWidget>
 
 class BackupCard;
@@ -14,5 +17,10 @@ public:
     BackupCard* card() const { return card_; }
 
 private:
+    // The coach marks of the backup, registered as "data" and, with what the file
+    // holds and how restoring works, "data:detail" while the page exists.
+    static QCoro::Task<bool> tour(QPointer<BackupPage> page, bool detailed);
+
     BackupCard* card_ = nullptr;
+    ScreenTours::Registration tours_;
 };

@@ -152,6 +152,7 @@ QHash<QString, std::function<QWidget*(QWidget*)>> guidedTourScreens()
         routines.onExit = [] {};
         return new MainNavigationScreen(routines, LivePages::standard(), parent);
     });
+    screens.insert(QStringLiteral("data"), [](QWidget* parent) -> QWidget* { return new BackupPage(parent); });
     screens.insert(QStringLiteral("table"), [](QWidget* parent) -> QWidget* {
         const std::shared_ptr<Match> match = firstDemoMatch();
         if (!match)

@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -104,6 +105,8 @@ BackupRestoreDialog::BackupRestoreDialog(const BackupPreview& preview, Confirm c
     column->addWidget(warning_);
     column->addStretch(1);
     scroll->setWidget(body);
+    // Short windows scroll; otherwise every choice shows at once.
+    scroll->setMinimumHeight(std::min(body->sizeHint().height() + 48, 420));
     outer->addWidget(scroll, 1);
 
     auto* buttons = new QHBoxLayout;

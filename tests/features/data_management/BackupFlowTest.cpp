@@ -4,12 +4,14 @@
 #include "features/data_management/BackupCard.h"
 #include "features/data_management/BackupRestoreDialog.h"
 #include "features/data_management/BackupScopeSheet.h"
+#include "features/onboarding/SpotlightDriver.h"
 #include "l10n/AppLocale.h"
 #include "l10n/AppLocalizations.h"
 #include "logic/backup/BackupTestFixture.h"
 #include "logic/persistence/DataEpoch.h"
 #include "logic/persistence/ScheduleService.h"
 #include "logic/persistence/TeamsService.h"
+#include "logic/tours/ScreenTours.h"
 #include "support/UiTestHelper.h"
 #include "widgets/FloatingNotice.h"
 #include "widgets/NoticeHost.h"
@@ -17,6 +19,7 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QTest>
 #include <QToolButton>
 
 namespace {
@@ -137,6 +140,15 @@ TEST_F(BackupFlowTest, ThePageReadsInEveryLanguageAtLaptopSize)
         EXPECT_TRUE(uitest::renderToPng(app_.get(), uitest::screenshotDir() + QStringLiteral("/backup-page-%1.png")
                                                         .arg(QString::fromLatin1(language))));
     }
+
+    // The page's own tour, as it registered it, walked through to the end.
+    const AppLocalizations& t = AppLocale::textsOf(app_.get());
+    SpotlightDriver driver;
+    std::optional<bool> completed;
+    auto tour = ScreenTours::run(QStringLiteral("data:detail")).then([&completed](bool done) { completed = done; });
+    ASSERT_TRUE(QTest::qWaitFor([&completed] { return completed.has_value(); }, 10000));
+    EXPECT_EQ(completed, true);
+    EXPECT_EQ(driver.titles, (QStringList{t.dataTourBackupTitle(), t.dataTourContentTitle(), t.dataTourRestoreTitle()}));
 }
 
 } // namespace
