@@ -309,7 +309,9 @@ void BackupImporter::writeTeams(Decoded& d)
         teamMap_.insert(ownId.isEmpty() ? team.id : ownId, team.id);
         ++counted;
     }
-    const std::optional<QString> active = d.documentActiveId ? d.documentActiveId : TeamsService::activeId();
+    // Another account's document never chooses which of the user's teams is active.
+    const std::optional<QString> active
+        = d.documentActiveId && !options_.foreignTeamId ? d.documentActiveId : TeamsService::activeId();
     const WriteResult written = TeamsService::replaceAll(local, active);
     if (written != WriteResult::saved)
         throw BackupImportError(written == WriteResult::refused ? "the teams cannot be changed right now"
@@ -342,8 +344,20 @@ void BackupImporter::writeMatches(Decoded& d)
     std::function<bool(const MatchSummary&)> replaces;
     if (options_.replaceMatches) {
         // A match of the document replaces the stored copy with its uid, whichever
-        // team it is under, so a replace never leaves two copies of one match.
+        // team it is under, so a replace never leaves two copies of one match; a
+        // copy held by a protected team stays, and the document's one is not taken.
+        QSet<QString> protectedUids;
+        if (!protected_.isEmpty()) {
+            for (const MatchSummary& stored : DatabaseManager::getAllMatchSummaries()) {
+                if (stored.uid && isProtected(stored.teamId))
+                    protectedUids.insert(*stored.uid);
+            }
+        }
         for (Match& match : incoming) {
+            if (match.uid && protectedUids.contains(*match.uid)) {
+                ++result_.skipped;
+                continue;
+            }
             if (match.uid && uids.contains(*match.uid))
                 continue;
             if (match.uid)
@@ -352,7 +366,10 @@ void BackupImporter::writeMatches(Decoded& d)
         }
         const QSet<QString> guests = GuestTeamsService::ids();
         const QSet<QString> touched = touched_;
-        replaces = [uids, guests, touched](const MatchSummary& stored) {
+        const QSet<QString> kept = protected_;
+        replaces = [uids, guests, touched, kept](const MatchSummary& stored) {
+            if (stored.teamId && kept.contains(*stored.teamId))
+                return false;
             if (stored.uid && uids.contains(*stored.uid))
                 return true;
             if (!touched.isEmpty())
@@ -411,8 +428,17 @@ void BackupImporter::writeEvents(Decoded& d)
     if (options_.replaceEvents) {
         // Event ids are unique across teams: an imported event takes the place of the
         // stored one with its id, and a file that names one id twice gives one event.
+        QSet<QString> protectedIds;
+        for (const ScheduleEvent& event : stored) {
+            if (isProtected(event.teamId))
+                protectedIds.insert(event.id);
+        }
         QList<ScheduleEvent> fresh;
         for (const ScheduleEvent& event : std::as_const(incoming)) {
+            if (protectedIds.contains(event.id)) {
+                ++result_.skipped;
+                continue;
+            }
             if (ids.contains(event.id))
                 continue;
             ids.insert(event.id);

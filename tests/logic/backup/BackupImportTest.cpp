@@ -103,6 +103,23 @@ TEST_F(BackupImportTest, FollowedTeamsAreProtectedUnlessAllowed)
     EXPECT_EQ(TeamsService::loadAll()[1].teamName, QStringLiteral("Followed"));
     EXPECT_TRUE(DatabaseManager::getAllMatches().empty());
 
+    // A replace never deletes a followed team's match or event, not even one whose
+    // uid or id the document gives to one of the user's own teams.
+    Match held = match("Followed", "Held", 2, QStringLiteral("g1"));
+    {
+        ReadOnlyMode::TrustedWrites trusted;
+        ASSERT_EQ(DatabaseManager::saveMatch(held), WriteResult::saved);
+        ASSERT_EQ(ScheduleService::saveAll({event("e9", QStringLiteral("g1"))}), WriteResult::saved);
+    }
+    Json moved = held.toJson();
+    moved["teamId"] = "t1";
+    const Json replace = {{"matches", Json::array({moved, matchJson("Own", "New", 3, QStringLiteral("t1"))})},
+                          {"schedule", Json::array({event("e9", QStringLiteral("t1")).toJson()})}};
+    EXPECT_EQ(BackupService::importFromPreview(preview(replace), true, true), counts(1, 0, 0, 0, 0, 2));
+    EXPECT_EQ(matchTitles(), (QStringList{"Followed-Held", "Own-New"}));
+    EXPECT_EQ(eventIds(), QStringList{"e9@g1"});
+    DatabaseManager::deleteAllMatches();
+
     const BackupResult allowed = ReadOnlyMode::suspendDuring(
         [&] { return BackupService::importFromPreview(preview(doc), false, false, true); });
     EXPECT_EQ(allowed, counts(1, 1, 1, 1, 0, 0));
