@@ -1,0 +1,37 @@
+// The backup file reader and importer: any bytes either preview or are an unreadable
+// backup, and a previewed document either imports or is refused as a whole.
+#include "FuzzSupport.h"
+
+#include "logic/backup/BackupImportError.h"
+#include "logic/backup/BackupService.h"
+#include "logic/backup/BackupUnreadable.h"
+#include "logic/persistence/DatabaseManager.h"
+#include "platform/PreferenceStore.h"
+
+#include <optional>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    fuzz::initOnce();
+    static const bool opened = DatabaseManager::init();
+    if (!opened)
+        fuzz::broken("the match database cannot be opened");
+
+    std::optional<BackupPreview> preview;
+    try {
+        preview = BackupService::previewBytes(fuzz::bytes(data, size));
+    } catch (const BackupUnreadable&) {
+        return 0;
+    }
+    for (const bool replace : {false, true}) {
+        try {
+            const BackupResult result = BackupService::importFromPreview(*preview, replace, replace);
+            if (result.matches < 0 || result.skipped < 0)
+                fuzz::broken("an import counted below zero");
+        } catch (const BackupImportError&) {
+        }
+    }
+    DatabaseManager::deleteAllMatches();
+    (void)Preferences::store().clear();
+    return 0;
+}
