@@ -60,7 +60,7 @@ void BM_BackupExport(benchmark::State& state)
     }
     qint64 bytes = 0;
     for (auto _ : state)
-        bytes = BackupService::fileBytes(BackupService::buildPayload()).size();
+        bytes = BackupService::buildFile(std::nullopt).size();
     state.counters["file_mb"] = double(bytes) / (1024.0 * 1024.0);
 }
 BENCHMARK(BM_BackupExport)->Arg(benchSize(300, 2))->Unit(benchmark::kMillisecond)->MinTime(benchMinTime(2));
@@ -70,7 +70,7 @@ QByteArray seasonFile(int matches)
     BenchStorage storage;
     if (!storeSeason(matches))
         return {};
-    return BackupService::fileBytes(BackupService::buildPayload());
+    return BackupService::buildFile(std::nullopt);
 }
 
 void BM_BackupPreview(benchmark::State& state)

@@ -15,11 +15,12 @@
 #include "logic/persistence/SoundSettingsService.h"
 #include "logic/persistence/TeamsService.h"
 #include "logic/persistence/TrainingSheetService.h"
+#include "models/MatchTextWriter.h"
 #include "platform/ConsoleLog.h"
 #include "platform/FileDialogs.h"
 
 #include <QFile>
-#include <QStringDecoder>
+#include <algorithm>
 #include <stdexcept>
 
 namespace {
@@ -45,7 +46,94 @@ int arrayCount(const Json& document, const char* key)
 
 } // namespace
 
-Json BackupService::buildPayload(const std::optional<QString>& onlyTeamId)
+Json BackupService::buildPayload(const std::optional<QString>& onlyTeamId) { return assemble(onlyTeamId, nullptr); }
+
+QByteArray BackupService::buildFile(const std::optional<QString>& onlyTeamId, Json* withoutMatches)
+{
+    std::vector<Match> matches;
+    Json doc = assemble(onlyTeamId, &matches);
+    QByteArray text = fileBytes(doc);
+    // The file's head is fixed ("version", then the empty "matches"); each match goes
+    // in as the compact text the match writer gives, indented like the rest, which is
+    // many times faster than building every action as a JSON value first.
+    const QByteArray head = "{\n  \"version\": 8,\n  \"matches\": []";
+    if (!text.startsWith(head))
+        throw std::logic_error("the backup document does not start with its version and matches");
+    std::vector<QByteArray> compact;
+    compact.reserve(matches.size());
+    qsizetype compactSize = 0;
+    for (Match& match : matches) {
+        compact.push_back(MatchTextWriter::write(match));
+        compactSize += compact.back().size();
+        match = Match();  // its text is all that is needed from here on
+    }
+    QByteArray out;
+    // Indentation adds about a third to a match's compact text.
+    out.reserve(text.size() + compactSize + compactSize / 2);
+    out.append(head.constData(), head.size() - 1);
+    for (size_t i = 0; i < compact.size(); ++i) {
+        out.append(i == 0 ? "\n    " : ",\n    ");
+        indentCompact(compact[i], 2, out);
+        compact[i] = QByteArray();
+    }
+    out.append(matches.empty() ? "]" : "\n  ]");
+    out.append(text.constData() + head.size(), text.size() - head.size());
+    if (withoutMatches)
+        *withoutMatches = std::move(doc);
+    return out;
+}
+
+void BackupService::indentCompact(const QByteArray& compact, int depth, QByteArray& out)
+{
+    auto newline = [&out](int level) {
+        out.append('\n');
+        out.append(qsizetype(level) * 2, ' ');
+    };
+    const char* p = compact.constData();
+    const char* end = p + compact.size();
+    while (p < end) {
+        // Numbers, literals and strings go in as whole runs; only structure is rewritten.
+        const char* run = p;
+        while (p < end && *p != '"' && *p != '{' && *p != '[' && *p != '}' && *p != ']' && *p != ',' && *p != ':')
+            ++p;
+        if (p > run)
+            out.append(run, p - run);
+        if (p == end)
+            break;
+        const char c = *p++;
+        switch (c) {
+        case '"': {
+            const char* start = p - 1;
+            while (p < end && *p != '"')
+                p += *p == '\\' ? 2 : 1;
+            p = std::min(p + 1, end);
+            out.append(start, p - start);
+            break;
+        }
+        case '{':
+        case '[':
+            out.append(c);
+            if (p < end && (*p == '}' || *p == ']'))
+                out.append(*p++);
+            else
+                newline(++depth);
+            break;
+        case '}':
+        case ']':
+            newline(--depth);
+            out.append(c);
+            break;
+        case ',':
+            out.append(',');
+            newline(depth);
+            break;
+        default:  // ':'
+            out.append(": ", 2);
+        }
+    }
+}
+
+Json BackupService::assemble(const std::optional<QString>& onlyTeamId, std::vector<Match>* matchesOut)
 {
     std::vector<Match> matches = DatabaseManager::getAllMatches();
     QList<ScheduleEvent> events = ScheduleService::load();
@@ -83,8 +171,11 @@ Json BackupService::buildPayload(const std::optional<QString>& onlyTeamId)
     Json doc = Json::object();
     doc["version"] = kVersion;
     Json& matchList = doc["matches"] = Json::array();
-    for (const Match& match : matches)
-        matchList.push_back(match.toJson());
+    if (matchesOut)
+        *matchesOut = std::move(matches);
+    else
+        for (const Match& match : matches)
+            matchList.push_back(match.toJson());
     Json& eventList = doc["schedule"] = Json::array();
     for (const ScheduleEvent& event : events)
         eventList.push_back(event.toJson());
@@ -146,7 +237,12 @@ QStringList BackupService::guestTeamNames()
     return names;
 }
 
-QByteArray BackupService::fileBytes(const Json& document) { return json::dump(document, 2).toUtf8(); }
+QByteArray BackupService::fileBytes(const Json& document)
+{
+    // Straight to UTF-8: a season's file is tens of megabytes, too many for a detour through UTF-16.
+    const std::string text = document.dump(2, ' ', false, Json::error_handler_t::replace);
+    return QByteArray(text.data(), qsizetype(text.size()));
+}
 
 QString BackupService::slug(const QString& name)
 {
@@ -191,9 +287,9 @@ QString BackupService::suggestedFileName(const Json& document, bool oneTeam)
 
 BackupExportResult BackupService::exportFullBackup(const std::optional<QString>& teamId, QWidget* parent)
 {
-    const Json document = buildPayload(teamId);
+    Json document;
+    const QByteArray bytes = buildFile(teamId, &document);
     const QStringList guests = teamId ? QStringList() : guestTeamNames();
-    const QByteArray bytes = fileBytes(document);
     FileDialogs* dialogs = FileDialogs::instance();
     if (!dialogs)
         throw std::runtime_error("no file dialog is available");
@@ -245,10 +341,8 @@ std::optional<BackupPreview> BackupService::previewFile(const QString& path)
 BackupPreview BackupService::previewBytes(const QByteArray& utf8)
 {
     try {
-        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-        (void)QString(decoder.decode(utf8));
-        if (decoder.hasError())
-            throw JsonFormatError("the file is not UTF-8 text");
+        // The parser refuses malformed UTF-8 itself: outside strings any byte above
+        // ASCII is a syntax error, inside them every sequence is checked.
         return buildPreview(json::parseLimited(utf8, JsonLimits{kMaxFileBytes, kMaxDepth}));
     } catch (const BackupUnreadable&) {
         throw;

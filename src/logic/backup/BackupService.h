@@ -30,6 +30,10 @@ public:
 
     // The file form: two-space indentation, UTF-8, no trailing line break.
     static QByteArray fileBytes(const Json& document);
+    // The file of buildPayload's document, written without building the matches as
+    // JSON values; `withoutMatches` (when given) receives the document with its
+    // match list left empty.
+    static QByteArray buildFile(const std::optional<QString>& onlyTeamId, Json* withoutMatches = nullptr);
     // "VolleyKELM_Backup.json", or for one team "VolleyKELM_Backup_" + slug + ".json".
     static QString suggestedFileName(const Json& document, bool oneTeam);
     // Runs of characters outside A-Z, a-z and 0-9 become one "_", trimmed of "_",
@@ -70,4 +74,9 @@ public:
     static QString teamDisplayName(const Json& team);
     // The team objects of a document (see the import).
     static std::vector<const Json*> teamsInBackup(const Json& document);
+
+private:
+    static Json assemble(const std::optional<QString>& onlyTeamId, std::vector<struct Match>* matches);
+    // Appends compact JSON text indented as the file form at `depth`.
+    static void indentCompact(const QByteArray& compact, int depth, QByteArray& out);
 };

@@ -110,6 +110,22 @@ TEST_F(BackupDocumentTest, BothVariantsLeaveOutWhatIsNotTheirs)
     EXPECT_EQ(BackupService::suggestedFileName(none, true), QStringLiteral("VolleyKELM_Backup_squadra.json"));
 }
 
+TEST_F(BackupDocumentTest, TheFileIsTheDocumentIndented)
+{
+    // Matches as the match writer gives them, spliced into the indented document:
+    // the same bytes as the document written whole, odd texts and empty lists included.
+    ASSERT_EQ(TeamsService::replaceAll({team("t1", "Tigers")}, QStringLiteral("t1")), WriteResult::saved);
+    Match odd = match("Zoë \"quoted\" {x}, [y]: z", "Back\\slash", 1, QStringLiteral("t1"), 3);
+    odd.sets.push_back(MatchSet{2, 0, 0, QStringLiteral("note,\n{}")});
+    odd.genericEvents.clear();
+    ASSERT_EQ(DatabaseManager::saveMatch(odd), WriteResult::saved);
+    stored("Tigers", "Empty", 2, QStringLiteral("t1"));
+    ASSERT_EQ(ScheduleService::saveAll({event("e1", QStringLiteral("t1"))}), WriteResult::saved);
+    for (const std::optional<QString>& scope : {std::optional<QString>(), std::optional<QString>(QStringLiteral("t1")),
+                                                std::optional<QString>(QStringLiteral("none"))})
+        EXPECT_EQ(BackupService::buildFile(scope), BackupService::fileBytes(BackupService::buildPayload(scope)));
+}
+
 TEST_F(BackupDocumentTest, FileNamesUseTheTeamSlug)
 {
     const struct {
