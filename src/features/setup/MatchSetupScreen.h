@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/setup/SetupIcon.h"
+#include "core/AppIcon.h"
 #include "features/setup/SetupNotice.h"
 #include "logic/setup/MatchSetupForm.h"
 #include "models/Match.h"
@@ -115,7 +115,7 @@ private:
     QWidget* buildRosterCard();
     QWidget* buildTracking();
     QWidget* buildSetsSection();
-    Heading makeHeading(SetupIconKind icon, QWidget* parent);
+    Heading makeHeading(AppIconKind icon, QWidget* parent);
     void addRowBlock(size_t index);
 
     void retranslate();
