@@ -1,5 +1,6 @@
 #include "app/MainNavigationScreen.h"
 
+#include "core/AppIcon.h"
 #include "l10n/AppLocale.h"
 #include "l10n/AppLocalizations.h"
 #include "logic/persistence/ReadOnlyMode.h"

@@ -41,7 +41,7 @@ QLatin1StringView fileName(AppIconKind kind)
     case AppIconKind::timeline: return QLatin1StringView("timeline");
     case AppIconKind::trajectory: return QLatin1StringView("moving");
     case AppIconKind::group: return QLatin1StringView("group");
-    case AppIconKind::people: return QLatin1StringView("people");
+    case AppIconKind::people: return QLatin1StringView("groups");
     case AppIconKind::personAdd: return QLatin1StringView("person_add");
     case AppIconKind::home: return QLatin1StringView("home");
     case AppIconKind::runner: return QLatin1StringView("directions_run");

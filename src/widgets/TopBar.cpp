@@ -6,6 +6,8 @@
 #include <QLabel>
 #include <QToolButton>
 
+#include <algorithm>
+
 TopBar::TopBar(const QString& title, QWidget* parent, Size size)
     : QWidget(parent)
     , size_(size)

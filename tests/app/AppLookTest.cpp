@@ -47,7 +47,7 @@ TEST(AppLookTest, TheStyleSheetTakesEveryColourFromTheAppColours)
     for (const QRegularExpressionMatch& m : colour.globalMatch(sheet)) {
         ++found;
         const QString text = m.captured(0);
-        ASSERT_FALSE(text.at(0).isLetter()) << "a colour by name: " << text.toStdString();
+        ASSERT_TRUE(m.captured(4).isEmpty()) << "a colour by name: " << text.toStdString();
         const QColor c = text.startsWith(u'#')
             ? QColor(text)
             : QColor(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
@@ -61,7 +61,10 @@ TEST(AppLookTest, SharedButtonsAndChipsTakeTheirColoursFromTheSheet)
 {
     ASSERT_EQ(qApp->styleSheet(), AppLook::styleSheet()) << "the test program runs with the application's sheet";
     QWidget window;
-    window.setStyleSheet(QStringLiteral("background: white;"));
+    window.setAutoFillBackground(true);
+    QPalette palette = window.palette();
+    palette.setColor(QPalette::Window, Qt::white);
+    window.setPalette(palette);
     auto* column = new QVBoxLayout(&window);
     QPushButton* filled = LineupBarStyle::filledButton(QStringLiteral("SAVE"), LineupBarStyle::Accent::ink, &window);
     QPushButton* libero = LineupBarStyle::filledButton(QStringLiteral("OK"), LineupBarStyle::Accent::libero, &window);

@@ -111,20 +111,39 @@ QString cutReason(const QWidget* widget)
 
 } // namespace
 
+// The part of the widget that its ancestors up to `root` leave in view, in root's
+// coordinates.
+QRect visiblePart(const QWidget* widget, const QWidget* root)
+{
+    QRect part(widget->mapTo(root, QPoint(0, 0)), widget->size());
+    for (const QWidget* w = widget->parentWidget(); w && w != root; w = w->parentWidget())
+        part &= QRect(w->mapTo(root, QPoint(0, 0)), w->size());
+    return part & root->rect();
+}
+
 QStringList clippedTexts(QWidget* root)
 {
     QStringList faults;
-    const QRect bounds = root->rect();
     for (QWidget* widget : root->findChildren<QWidget*>()) {
-        if (!widget->isVisibleTo(root))
+        if (!widget->isVisibleTo(root) || widget->isWindow())
             continue;
         const QString text = textOf(widget);
         if (text.trimmed().isEmpty())
             continue;
-        QString reason = cutReason(widget);
         const QRect area(widget->mapTo(root, QPoint(0, 0)), widget->size());
-        if (reason.isEmpty() && !bounds.contains(area) && !insideScrollArea(widget, root))
-            reason = QStringLiteral("reaches outside the window");
+        const QRect seen = visiblePart(widget, root);
+        // Folded away whole (a collapsed section, a page not shown): nothing to see.
+        if (seen.isEmpty())
+            continue;
+        QString reason = cutReason(widget);
+        if (reason.isEmpty() && seen != area && !insideScrollArea(widget, root))
+            reason = QStringLiteral("only %1x%2 of %3x%4 in view at %5,%6")
+                         .arg(seen.width())
+                         .arg(seen.height())
+                         .arg(area.width())
+                         .arg(area.height())
+                         .arg(area.x())
+                         .arg(area.y());
         if (!reason.isEmpty())
             faults << QStringLiteral("%1 \"%2\": %3").arg(widget->objectName(), text.left(40), reason);
     }

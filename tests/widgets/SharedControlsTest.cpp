@@ -71,7 +71,10 @@ TEST(SheetNoticeTest, LongMessagesWrapAndShowAsPlainText)
 
     // Each kind in its own tint, its text whole.
     QWidget sheet;
-    sheet.setStyleSheet(QStringLiteral("background: white;"));
+    sheet.setAutoFillBackground(true);
+    QPalette palette = sheet.palette();
+    palette.setColor(QPalette::Window, Qt::white);
+    sheet.setPalette(palette);
     auto* layout = new QVBoxLayout(&sheet);
     struct Kind {
         NoticeKind kind;

@@ -118,10 +118,12 @@ TEST(TopBarTest, ALongTitleIsCutBeforeItPushesTheButtonsOut)
     bar.resize(360, 40);
     bar.show();
     uitest::processEvents();
+    auto left = [&](QWidget* w) { return w->mapTo(&bar, QPoint(0, 0)).x(); };
     EXPECT_EQ(bar.width(), 360);
-    EXPECT_GE(back->x(), 0);
-    EXPECT_LE(list->geometry().right(), 359);
-    EXPECT_LE(bar.titleLabel()->geometry().right(), list->x());
+    EXPECT_GE(left(back), 0);
+    EXPECT_LE(left(list) + list->width(), 360);
+    EXPECT_LE(left(bar.titleLabel()) + bar.titleLabel()->width(), left(list));
+    EXPECT_GE(left(bar.titleLabel()), left(back) + back->width());
 }
 
 // --- BottomSheet -------------------------------------------------------------------------------
@@ -193,7 +195,6 @@ TEST_F(BottomSheetTest, TheBackdropTheEscapeKeyAndTheBackButtonDismissItButThePa
 
 TEST_F(BottomSheetTest, AWhitePanelOverADimmedWindow)
 {
-    window_->setStyleSheet(QStringLiteral("background: white;"));
     BottomSheet* sheet = openSheet(3);
     const QImage image = uitest::shoot(sheet, QStringLiteral("bottom-sheet"));
     ASSERT_FALSE(image.isNull());

@@ -35,13 +35,13 @@ protected:
     // be cut, and a sheet shows its white panel over the dimmed window.
     QString shoot(const QString& name, QWidget* over = nullptr)
     {
+        uitest::processEvents();
         for (QWidget* shown : { window.get(), over }) {
             if (!shown)
                 continue;
             const QStringList cut = uitest::clippedTexts(shown);
             EXPECT_TRUE(cut.isEmpty()) << name.toStdString() << ": " << cut.join(QStringLiteral("; ")).toStdString();
         }
-        uitest::processEvents();
         QImage image(window->size() * 2, QImage::Format_ARGB32_Premultiplied);
         image.setDevicePixelRatio(2);
         image.fill(Qt::white);

@@ -226,7 +226,11 @@ TEST_F(TrajectorySheetTest, DragBeyondTheCourtIsClampedToItsEdge)
     // A press in the space around the court box draws nothing.
     open(Skill::attack);
     const QRectF box = courtLayout().box;
-    const QPoint around = box.left() > 4 ? QPoint(2, court()->height() / 2) : QPoint(court()->width() / 2, 2);
+    // In the widest margin the court leaves around its box.
+    const QSizeF area = court()->size();
+    const QPoint around = box.left() >= area.height() - box.bottom()
+        ? QPoint(2, court()->height() / 2)
+        : QPoint(court()->width() / 2, court()->height() - 2);
     ASSERT_FALSE(box.contains(QPointF(around)));
     tap(around);
     EXPECT_FALSE(sheet_->state().start());
