@@ -1,0 +1,714 @@
+"""Row rules and procedures of the cloud schema, checked on a real PostgreSQL as each kind of caller.
+
+Callers: the team's owner, a co-coach, an athlete on the roster, a follower, a blocked member, an
+anonymous code holder (guest), a stranger with a team of his own, an administrator, and the
+unauthenticated `anon` role. Every caller works through the same roles and claims the hosted
+service uses.
+"""
+
+import glob
+import hashlib
+import json
+import os
+import sys
+import time
+import unittest
+import uuid
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import pgcluster  # noqa: E402
+
+ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), '..', '..'))
+MIGRATIONS = sorted(glob.glob(os.path.join(ROOT, 'server', 'migrations', '*.sql')))
+SKIP = 77
+
+CALLERS = ['owner', 'coach', 'athlete', 'follower', 'blocked', 'guest', 'stranger', 'admin']
+STAMP = '2026-03-01T10:00:00.000Z'
+
+PLAYER_P1 = {'id': 'p1', 'firstName': 'Ada', 'lastName': 'Rossi', 'number': 7, 'roles': ['Libero'],
+             'weight': None, 'height': None, 'jump': None, 'email': 'ada@example.org', 'phone': '+39 1',
+             'birthDate': '2001-02-03T00:00:00.000', 'medCertB64': 'JVBERi0=', 'medCertExpiry': '2027-01-01T00:00:00.000',
+             'note': 'knee'}
+PLAYER_P2 = {'id': 'p2', 'firstName': 'Bea', 'lastName': 'Neri', 'number': 9, 'roles': [], 'weight': None,
+             'height': None, 'jump': None, 'email': None, 'phone': None, 'birthDate': None}
+ACTION = {'skill': 0, 'evaluation': 0, 'timestamp': '2026-02-01T20:00:00.000', 'playerId': 1, 'setId': 1,
+          'videoSeconds': 12, 'trajectory': {'sx': 0.1, 'sy': 0.2, 'ex': 0.3, 'ey': 0.4}}
+DOCUMENT = {
+    'version': 8,
+    'matches': [
+        {'id': 1, 'uid': 'm1', 'date': '2026-02-01T20:00:00.000', 'players': [{'id': 1, 'name': 'Ada', 'actions': [ACTION]}],
+         'sets': [], 'allActions': [ACTION], 'genericEvents': [{'kind': 'ourPoint', 'timestamp': '2026-02-01T20:01:00.000',
+                                                                 'setId': 1, 'videoSeconds': 30}],
+         'videoUrl': 'https://video.example/watch?v=1', 'teamId': 't1'},
+        {'id': 2, 'uid': 'm2', 'date': '2026-02-02T20:00:00.000', 'players': [], 'sets': [], 'allActions': [],
+         'videoUrl': None, 'teamId': 't2'},
+    ],
+    'schedule': [
+        {'id': 'e1', 'type': 'training', 'date': '2026-02-03T18:00:00.000', 'teamId': 't1', 'isHome': True,
+         'attendances': [{'playerId': 'p1', 'status': 'presente'}]},
+        {'id': 'e2', 'type': 'training', 'date': '2026-02-04T18:00:00.000', 'teamId': 't2', 'isHome': True},
+    ],
+    'teams': [
+        {'id': 't1', 'teamName': 'Tigers', 'players': [PLAYER_P1, PLAYER_P2],
+         'staff': [{'id': 's1', 'firstName': 'Cara', 'lastName': 'Blu', 'role': 'Allenatore', 'email': 'c@example.org',
+                    'phone': '+39 2'}]},
+        {'id': 't2', 'teamName': 'Secret', 'players': [PLAYER_P1]},
+    ],
+    'activeTeamId': 't2',
+    'teamProfile': {'id': 't2', 'teamName': 'Secret', 'players': [PLAYER_P1]},
+    'trainingSheets': [
+        {'id': 'sh1', 'type': 'session', 'title': 'Tuesday', 'teamId': 't1'},
+        {'id': 'sh2', 'type': 'individual', 'title': 'Ada alone', 'teamId': 't1', 'playerId': 'p1'},
+        {'id': 'sh3', 'type': 'session', 'title': 'Other team', 'teamId': 't2'},
+    ],
+    'notificationSettings': {}, 'soundSettings': {}, 'onboarding': {'tourSeen': True, 'hintsDismissed': []},
+}
+
+
+def setUpModule():
+    global CLUSTER
+    CLUSTER = None
+    try:
+        CLUSTER = pgcluster.Cluster()
+        CLUSTER.start()
+    except pgcluster.Unavailable as e:
+        if CLUSTER is not None:
+            CLUSTER.stop()
+        print('SKIPPED: PostgreSQL could not be started: %s' % e)
+        sys.exit(SKIP)
+
+
+def tearDownModule():
+    if CLUSTER is not None:
+        CLUSTER.stop()
+
+
+class Is(str):
+    """An expected answer (as opposed to an expected refusal code)."""
+
+
+class Caller:
+    """One transaction as a caller: role and claims set locally, everything rolled back at the end
+    unless `commit` is set."""
+
+    def __init__(self, db, uid, role='authenticated', anonymous=False, commit=False):
+        self.db, self.uid, self.role, self.anonymous, self.commit = db, uid, role, anonymous, commit
+
+    def __enter__(self):
+        self.db.execute('begin')
+        claims = {'role': self.role}
+        if self.uid:
+            claims.update(sub=self.uid, is_anonymous=self.anonymous)
+        self.db.execute("select set_config('request.jwt.claims', $1, true)", json.dumps(claims))
+        self.db.execute('set local role ' + self.role)
+        return self
+
+    def __exit__(self, kind, value, trace):
+        try:
+            self.db.execute('commit' if self.commit and kind is None else 'rollback')
+        except pgcluster.DbError:
+            self.db.execute('rollback')
+        return False
+
+    def q(self, sql, *params):
+        return self.db.execute(sql, *params)
+
+    def become(self, uid, anonymous=False):
+        """Goes on in the same transaction as another caller."""
+        self.superuser("select set_config('request.jwt.claims', $1, true)",
+                       json.dumps({'role': self.role, 'sub': uid, 'is_anonymous': anonymous}))
+
+    def superuser(self, sql, *params):
+        self.db.execute('reset role')
+        try:
+            return self.db.execute(sql, *params)
+        finally:
+            self.db.execute('set local role ' + self.role)
+
+
+class ServerRules(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.db = CLUSTER.connect()
+        cls.db.execute('set client_min_messages = warning')
+        cls.migrate(cls.db)
+        cls.ids = {name: str(uuid.uuid4()) for name in CALLERS}
+        cls.names = {v: k for k, v in cls.ids.items()}
+        for name, uid in cls.ids.items():
+            cls.db.execute("insert into auth.users (id, email, is_anonymous, raw_user_meta_data) values ($1, $2, $3, $4)",
+                           uid, None if name == 'guest' else name + '@example.org', name == 'guest',
+                           {'role': 'admin' if name == 'admin' else 'coach', 'first_name': name.title()})
+        cls.db.execute('insert into public.admins (user_id) values ($1)', cls.ids['admin'])
+
+        team = cls.call('owner', "select share_team('Tigers', 't1')").value()
+        cls.team = json.loads(team)['id']
+        cls.code = json.loads(team)['join_code']
+        cls.other_team = json.loads(cls.call('stranger', "select share_team('Other', 't9')").value())['id']
+        for name in ['coach', 'athlete', 'follower', 'blocked', 'guest']:
+            cls.call(name, 'select follow_team_by_code($1)', cls.code)
+        cls.call('owner', 'select link_member($1, $2, $3)', cls.team, cls.ids['coach'], 'staff:s1')
+        cls.call('coach', 'select accept_roster_invite($1)', cls.team)
+        cls.call('owner', "select set_member_role($1, $2, 'coach')", cls.team, cls.ids['coach'])
+        cls.call('owner', "select link_member($1, $2, 'p1')", cls.team, cls.ids['athlete'])
+        cls.call('athlete', 'select accept_roster_invite($1)', cls.team)
+        cls.call('owner', 'select block_member($1, $2, true)', cls.team, cls.ids['blocked'])
+        cls.call('owner', "select set_group_permissions($1, 'athlete', $2)", cls.team, {'chat': True, 'propose': True})
+        cls.call('owner', cls.PUBLISH, cls.team, DOCUMENT, STAMP)
+        for name in ['owner', 'coach', 'stranger', 'admin']:
+            cls.call(name, cls.BACKUP, cls.ids[name], {'version': 8, 'teams': [{'id': 't-' + name, 'teamName': name}]}, STAMP)
+        for name in ['owner', 'follower']:
+            cls.call(name, "insert into active_sessions (user_id, device_id) values ($1, 'linux-1')", cls.ids[name])
+        cls.call('owner', "select touch_presence('linux', '1.8.8')")
+        for local_id in ['x1', 'x2']:
+            cls.call('owner', 'select trash_push($1)', cls.trash_item(local_id))
+        cls.call('owner', "select trash_leave($1)", {'local_id': 'x2', 'reason': 'restored'})
+        cls.message = cls.call('owner', "select (send_message($1, 'Hello', null, null)).id", cls.team).value()
+        cls.proposal = cls.call('athlete', cls.PROPOSE, cls.team, cls.target(), 7, 8, 'Ada · number').value()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.db.close()
+
+    PUBLISH = ('insert into team_shared_data (team_id, data, updated_at) values ($1, $2, $3) '
+               'on conflict (team_id) do update set data = excluded.data, updated_at = excluded.updated_at')
+    BACKUP = ("insert into user_backups (user_id, data, snapshot_version, device_id, updated_at) "
+              "values ($1, $2, 1, 'linux', $3) on conflict (user_id) do update "
+              "set data = excluded.data, updated_at = excluded.updated_at")
+    PROPOSE = "select (propose_change($1, $2, null, $3, $4, null, $5)).id"
+
+    @staticmethod
+    def target(team='t1', field='number'):
+        return {'type': 'player_field', 'team': team, 'player': 'p1', 'field': field}
+
+    @staticmethod
+    def trash_item(local_id):
+        return {'local_id': local_id, 'kind': 'match', 'title': 'Match ' + local_id, 'matches': 1, 'events': 0,
+                'sheets': 0, 'deleted_at': 1767225600000, 'expires_at': 4102444800000, 'payload': {'id': local_id}}
+
+    @classmethod
+    def migrate(cls, db):
+        for path in MIGRATIONS:
+            with open(path, encoding='utf-8') as f:
+                db.script(f.read())
+
+    @classmethod
+    def caller(cls, name, commit=False):
+        if name == 'anon':
+            return Caller(cls.db, None, role='anon', commit=commit)
+        return Caller(cls.db, cls.ids[name], anonymous=(name == 'guest'), commit=commit)
+
+    @classmethod
+    def call(cls, name, sql, *params):
+        """Runs one statement as a caller and keeps its effect (fixture set-up)."""
+        with cls.caller(name, commit=True) as c:
+            return c.q(sql, *params)
+
+    def attempt(self, name, sql, *params):
+        """Runs one statement as a caller and rolls it back: the result, or the error."""
+        with self.caller(name) as c:
+            try:
+                return c.q(sql, *params)
+            except pgcluster.DbError as e:
+                return e
+
+    def expect(self, name, sql, expected, *params):
+        outcome = self.attempt(name, sql, *params)
+        where = '%s: %s' % (name, sql)
+        if isinstance(expected, str) and expected != 'ok':
+            self.assertIsInstance(outcome, pgcluster.DbError, where + ' should be refused with ' + expected)
+            self.assertIn(expected, outcome.message, where)
+        else:
+            self.assertNotIsInstance(outcome, pgcluster.DbError, where + ': ' + getattr(outcome, 'message', ''))
+            if isinstance(expected, int):
+                self.assertEqual(outcome.affected, expected, where)
+        return outcome
+
+    # -----------------------------------------------------------------------------------------
+
+    def test_schema_has_row_rules_everywhere_and_fixed_search_paths(self):
+        no_rls = self.db.execute(
+            "select c.relname from pg_class c join pg_namespace n on n.oid = c.relnamespace "
+            "where n.nspname = 'public' and c.relkind = 'r' and not c.relrowsecurity").rows
+        self.assertEqual(no_rls, [])
+        loose = self.db.execute(
+            "select p.proname from pg_proc p join pg_namespace n on n.oid = p.pronamespace "
+            "where n.nspname in ('public', 'private') and p.prosecdef "
+            "and not exists (select 1 from unnest(coalesce(p.proconfig, '{}')) c where c like 'search_path=%')").rows
+        self.assertEqual(loose, [])
+        # Nothing is callable without signing in, and private tables belong to no client role.
+        anon_callable = self.db.execute(
+            "select p.proname from pg_proc p join pg_namespace n on n.oid = p.pronamespace "
+            "where n.nspname = 'public' and has_function_privilege('anon', p.oid, 'execute')").rows
+        self.assertEqual(anon_callable, [])
+        granted = self.db.execute(
+            "select table_name from information_schema.role_table_grants "
+            "where table_schema = 'private' and grantee in ('anon', 'authenticated', 'PUBLIC')").rows
+        self.assertEqual(granted, [])
+
+    def test_second_run_of_the_migrations_changes_nothing(self):
+        before = CLUSTER.dump()
+        self.migrate(self.db)
+        self.assertEqual(CLUSTER.dump(), before)
+
+    def test_each_caller_reads_exactly_the_rows_the_rules_allow(self):
+        members = {'owner', 'coach', 'athlete', 'follower', 'blocked', 'guest'}
+        team_names = {self.team: 'Tigers', self.other_team: 'Other'}
+        person = self.names.get
+        tables = {
+            'profiles': ('select id from profiles', person, {
+                'owner': members, 'coach': members, 'athlete': members, 'follower': {'follower'},
+                'blocked': {'blocked'}, 'guest': {'guest'}, 'stranger': {'stranger'}, 'admin': set(CALLERS)}),
+            'user_backups': ('select user_id from user_backups', person, {
+                'owner': {'owner'}, 'coach': {'coach'}, 'stranger': {'stranger'},
+                'admin': {'owner', 'coach', 'stranger', 'admin'}}),
+            'active_sessions': ('select user_id from active_sessions', person, {
+                'owner': {'owner'}, 'follower': {'follower'}}),
+            'user_presence': ('select user_id from user_presence', person, {'owner': {'owner'}, 'admin': {'owner'}}),
+            'trash_items': ('select local_id from trash_items', str, {'owner': {'x1'}}),
+            'teams': ('select id from teams', team_names.get, {
+                'owner': {'Tigers'}, 'coach': {'Tigers'}, 'athlete': {'Tigers'}, 'follower': {'Tigers'},
+                'guest': {'Tigers'}, 'stranger': {'Other'}, 'admin': {'Tigers', 'Other'}}),
+            'team_members': ('select user_id from team_members', person, {
+                'owner': members, 'coach': members, 'athlete': members, 'follower': {'follower'},
+                'blocked': {'blocked'}, 'guest': {'guest'}, 'stranger': {'stranger'},
+                'admin': members | {'stranger'}}),
+            'team_shared_data': ('select team_id, updated_at, notify_at from team_shared_data', team_names.get, {
+                'owner': {'Tigers'}, 'coach': {'Tigers'}, 'athlete': {'Tigers'}, 'follower': {'Tigers'},
+                'guest': {'Tigers'}, 'admin': {'Tigers'}}),
+            'team_sheets': ('select sheet_id from team_sheets', str, {
+                'owner': {'sh1', 'sh2'}, 'coach': {'sh1', 'sh2'}, 'athlete': {'sh2'}, 'admin': {'sh1', 'sh2'}}),
+            'team_messages': ('select kind from team_messages', str, {
+                'owner': {'message', 'proposal'}, 'coach': {'message', 'proposal'},
+                'athlete': {'message', 'proposal'}, 'admin': {'message', 'proposal'}}),
+            'team_proposals': ('select status from team_proposals', str, {
+                'owner': {'pending'}, 'coach': {'pending'}, 'athlete': {'pending'}, 'admin': {'pending'}}),
+            'activity_log': ("select 'some' from activity_log limit 1", str, {'admin': {'some'}}),
+        }
+        for table, (sql, label, allowed) in tables.items():
+            for name in CALLERS:
+                with self.subTest(table=table, caller=name):
+                    outcome = self.attempt(name, sql)
+                    self.assertNotIsInstance(outcome, pgcluster.DbError, getattr(outcome, 'message', ''))
+                    self.assertEqual({label(r[0]) for r in outcome.rows}, allowed.get(name, set()))
+            with self.subTest(table=table, caller='anon'):
+                self.expect('anon', sql, 'permission denied')
+        for name in CALLERS:
+            with self.subTest(table='admins', caller=name):
+                self.expect(name, 'select user_id from admins', 'permission denied')
+            with self.subTest(table='team_shared_data.data', caller=name):
+                outcome = self.expect(name, 'select data::text from team_shared_data', 'ok')
+                self.assertTrue(all(r[0] == '{}' for r in outcome.rows))
+
+    def test_direct_writes_follow_the_rules(self):
+        i = self.ids
+        own_backup = (self.BACKUP, i['owner'], {'version': 8}, '2026-03-02T10:00:00.000Z')
+        cases = [
+            ('owner', "update profiles set first_name = 'Otto' where id = $1", 1, i['owner']),
+            ('owner', "update profiles set first_name = 'Otto' where id = $1", 0, i['coach']),
+            ('owner', "update profiles set role = 'admin' where id = $1", 'NOT_ALLOWED', i['owner']),
+            ('owner', "insert into profiles (id, role) values ($1, 'admin') on conflict (id) do update set role = 'admin'",
+             'NOT_ALLOWED', i['owner']),
+            ('stranger', "insert into profiles (id) values ($1)", 'row-level security', i['coach']),
+            ('admin', "update profiles set role = 'admin' where id = $1", 1, i['admin']),
+            ('owner',) + own_backup[:1] + (1,) + own_backup[1:],
+            ('stranger', "update user_backups set data = '{}' where user_id = $1", 0, i['owner']),
+            ('admin', "update user_backups set data = '{}' where user_id = $1", 0, i['owner']),
+            ('admin', "delete from user_backups where user_id = $1", 'permission denied', i['owner']),
+            ('stranger', self.BACKUP, 'row-level security', i['owner'], {}, STAMP),
+            ('owner', "insert into admins (user_id) values ($1)", 'permission denied', i['owner']),
+            ('admin', "delete from admins", 'permission denied'),
+            ('owner', "insert into teams (owner_id, name, join_code) values ($1, 'x', 'AAAAAAAA')", 'permission denied',
+             i['owner']),
+            ('owner', "update teams set join_code = 'AAAAAAAA'", 'permission denied'),
+            ('coach', 'delete from teams where id = $1', 0, self.team),
+            ('admin', 'delete from teams where id = $1', 0, self.team),
+            ('owner', 'delete from teams where id = $1', 1, self.team),
+            ('stranger', "insert into team_members (team_id, user_id, status) values ($1, $2, 'active')",
+             'permission denied', self.team, i['stranger']),
+            ('follower', "update team_members set status = 'active' where user_id = $1", 'permission denied',
+             i['follower']),
+            ('follower', 'delete from team_members where user_id = $1', 1, i['follower']),
+            ('blocked', 'delete from team_members where user_id = $1', 0, i['blocked']),
+            ('coach', 'delete from team_members where user_id = $1', 0, i['athlete']),
+            ('owner', 'delete from team_members where user_id = $1', 1, i['athlete']),
+            ('owner', 'delete from team_members where user_id = $1', 0, i['owner']),
+            ('owner', self.PUBLISH, 1, self.team, DOCUMENT, '2026-03-03T10:00:00.000Z'),
+            ('coach', self.PUBLISH, 'row-level security', self.team, {}, STAMP),
+            ('admin', self.PUBLISH, 'row-level security', self.team, {}, STAMP),
+            ('follower', "update team_shared_data set updated_at = '2027-01-01T00:00:00Z'", 0),
+            ('owner', "insert into team_messages (team_id, kind, body) values ($1, 'system', 'x')",
+             'permission denied', self.team),
+            ('athlete', "update team_proposals set status = 'accepted'", 'permission denied'),
+            ('owner', "insert into trash_items (user_id, local_id, kind, deleted_at, expires_at) "
+                      "values ($1, 'y', 'match', now(), now())", 'permission denied', i['owner']),
+            ('admin', "insert into activity_log (action) values ('x')", 'permission denied'),
+            ('admin', 'delete from activity_log', 'permission denied'),
+            ('owner', "insert into active_sessions (user_id, device_id) values ($1, 'd')", 'row-level security',
+             i['follower']),
+            ('follower', "update active_sessions set device_id = 'x' where user_id = $1", 0, i['owner']),
+        ]
+        for name, sql, expected, *params in cases:
+            with self.subTest(caller=name, sql=sql):
+                self.expect(name, sql, expected, *params)
+
+    def test_procedures_refuse_every_caller_they_do_not_serve(self):
+        i, t = self.ids, self.team
+        target = json.dumps(self.target())
+        cases = [
+            ('admin', 'select is_admin()', Is('t')), ('owner', 'select is_admin()', Is('f')),
+            ('guest', 'select is_admin()', Is('f')),
+            ('owner', "select share_team('Tigers', 't1') ->> 'id'", Is(t)),
+            ('guest', "select share_team('Mine', 'g1')", 'NOT_ALLOWED'),
+            ('stranger', "select follow_team_by_code('%s') ->> 'id'" % self.code, Is(t)),
+            ('follower', "select follow_team_by_code(lower('%s')) ->> 'id'" % self.code, Is(t)),
+            ('stranger', "select follow_team_by_code('WRONG234') ->> 'id'", None),
+            ('blocked', "select follow_team_by_code('%s')" % self.code, 'BLOCKED'),
+            ('stranger', "select my_permissions('%s')" % t, 'NOT_ALLOWED'),
+            ('blocked', "select my_permissions('%s')" % t, 'NOT_ALLOWED'),
+            ('owner', "select team_anon_members('%s')::text" % t, Is(i['guest'])),
+            ('admin', "select team_anon_members('%s')::text" % t, Is(i['guest'])),
+            ('follower', "select team_anon_members('%s')" % t, 'NOT_ALLOWED'),
+            ('stranger', "select team_anon_members('%s')" % t, 'NOT_ALLOWED'),
+            ('owner', "select length(regenerate_join_code('%s'))::text" % t, Is('8')),
+            ('coach', "select regenerate_join_code('%s')" % t, 'NOT_ALLOWED'),
+            ('admin', "select regenerate_join_code('%s')" % t, 'NOT_ALLOWED'),
+            ('follower', "select accept_roster_invite('%s')" % t, 'NOT_FOUND'),
+            ('stranger', "select decline_roster_invite('%s')" % t, 'NOT_FOUND'),
+            ('athlete', "select suggest_member_player('%s', 'p2')" % t, 'ok'),
+            ('follower', "select suggest_member_player('%s', 'p2')" % t, 'ok'),
+            ('stranger', "select suggest_member_player('%s', 'p2')" % t, 'NOT_ALLOWED'),
+            ('blocked', "select suggest_member_player('%s', 'p2')" % t, 'NOT_ALLOWED'),
+            ('guest', "select suggest_member_player('%s', 'p2')" % t, 'NOT_ALLOWED'),
+            ('owner', "select link_member('%s', '%s', 'p2')" % (t, i['follower']), 'ok'),
+            ('coach', "select set_member_player('%s', '%s', 'p2')" % (t, i['athlete']), 'ok'),
+            ('coach', "select link_member('%s', '%s', 'p2')" % (t, i['owner']), 'NOT_ALLOWED'),
+            ('athlete', "select link_member('%s', '%s', 'p2')" % (t, i['follower']), 'NOT_ALLOWED'),
+            ('admin', "select link_member('%s', '%s', 'p2')" % (t, i['follower']), 'NOT_ALLOWED'),
+            ('owner', "select link_member('%s', '%s', 'p2')" % (t, i['guest']), 'NOT_ALLOWED'),
+            ('owner', "select link_member('%s', '%s', 'p2')" % (t, i['blocked']), 'BLOCKED'),
+            ('owner', "select link_member('%s', '%s', 'p2')" % (t, i['stranger']), 'NOT_FOUND'),
+            ('owner', "select set_member_role('%s', '%s', 'coach')" % (t, i['athlete']), 'ok'),
+            ('coach', "select set_member_role('%s', '%s', 'coach')" % (t, i['athlete']), 'NOT_ALLOWED'),
+            ('owner', "select set_member_role('%s', '%s', 'coach')" % (t, i['follower']), 'NOT_ALLOWED'),
+            ('owner', "select set_member_role('%s', '%s', 'admin')" % (t, i['athlete']), 'INVALID_ROLE'),
+            ('owner', "select set_member_role('%s', '%s', 'athlete')" % (t, i['owner']), 'NOT_ALLOWED'),
+            ('owner', "select set_member_permissions('%s', '%s', '{\"chat\": true}')" % (t, i['follower']), 'ok'),
+            ('coach', "select set_member_permissions('%s', '%s', '{\"chat\": true}')" % (t, i['follower']), 'ok'),
+            ('coach', "select set_member_permissions('%s', '%s', '{\"chat\": true}')" % (t, i['coach']), 'NOT_ALLOWED'),
+            ('athlete', "select set_member_permissions('%s', '%s', '{\"chat\": true}')" % (t, i['follower']),
+             'NOT_ALLOWED'),
+            ('owner', "select set_group_permissions('%s', 'follower', '{\"chat\": true}')" % t, 'ok'),
+            ('coach', "select set_group_permissions('%s', 'follower', '{\"chat\": true}')" % t, 'NOT_ALLOWED'),
+            ('owner', "select set_group_permissions('%s', 'admin', '{}')" % t, 'INVALID_GROUP'),
+            ('owner', "select block_member('%s', '%s', true)" % (t, i['follower']), 'ok'),
+            ('coach', "select block_member('%s', '%s', true)" % (t, i['athlete']), 'ok'),
+            ('coach', "select block_member('%s', '%s', true)" % (t, i['owner']), 'NOT_ALLOWED'),
+            ('athlete', "select block_member('%s', '%s', true)" % (t, i['follower']), 'NOT_ALLOWED'),
+            ('owner', "select demote_to_follower('%s', '%s')" % (t, i['athlete']), 'ok'),
+            ('coach', "select demote_to_follower('%s', '%s')" % (t, i['coach']), 'NOT_ALLOWED'),
+            ('follower', "select demote_to_follower('%s', '%s')" % (t, i['athlete']), 'NOT_ALLOWED'),
+            ('stranger', "select get_shared_data('%s')" % t, 'NOT_ALLOWED'),
+            ('blocked', "select get_shared_data('%s')" % t, 'BLOCKED'),
+            ('follower', "select updated_at from get_shared_data('%s')" % t, Is(STAMP)),
+            ('guest', "select updated_at from get_shared_data('%s')" % t, Is(STAMP)),
+            ('admin', "select updated_at from get_shared_data('%s')" % t, Is(STAMP)),
+            ('athlete', "select (send_message('%s', ' Hi ', null, null)).body" % t, Is('Hi')),
+            ('admin', "select (send_message('%s', 'Notice', null, null)).kind" % t, Is('admin')),
+            ('follower', "select send_message('%s', 'Hi', null, null)" % t, 'NOT_ALLOWED'),
+            ('guest', "select send_message('%s', 'Hi', null, null)" % t, 'NOT_ALLOWED'),
+            ('stranger', "select send_message('%s', 'Hi', null, null)" % t, 'NOT_ALLOWED'),
+            ('athlete', "select send_message('%s', 'Nice', 'k', 'Serve')" % t, 'NOT_ALLOWED'),
+            ('coach', "select (send_message('%s', 'Nice', 'k', 'Serve')).target_key" % t, Is('k')),
+            ('owner', "select send_message('%s', '   ', null, null)" % t, 'INVALID_BODY'),
+            ('athlete', "select delete_message('%s')" % self.message, 'NOT_ALLOWED'),
+            ('owner', "select delete_message('%s')" % self.message, 'ok'),
+            ('owner', "select propose_change('%s', '%s', null, '7', '8', null, 'x')"
+             % (t, target), 'OWNER_EDITS_DIRECTLY'),
+            ('follower', "select propose_change('%s', '%s', null, '7', '8', null, 'x')" % (t, target), 'NOT_ALLOWED'),
+            ('stranger', "select propose_change('%s', '%s', null, '7', '8', null, 'x')" % (t, target), 'NOT_ALLOWED'),
+            ('athlete', "select propose_change('%s', '%s', null, '7', '7', null, 'x')" % (t, target), 'NO_CHANGE'),
+            ('athlete', "select propose_change('%s', '%s', null, '7', '8', null, 'x')"
+             % (t, json.dumps(self.target(team='t2'))), 'INVALID_TARGET'),
+            ('athlete', "select propose_change('%s', '%s', null, '7', '8', null, 'x')"
+             % (t, json.dumps(self.target(field='medCertB64'))), 'INVALID_FIELD'),
+            ('athlete', "select propose_change('%s', '%s', null, 'null', '\"file:///etc/passwd\"', null, 'x')"
+             % (t, json.dumps({'type': 'match_field', 'team': 't1', 'match': 'm1', 'field': 'videoUrl'})),
+             'INVALID_VALUE'),
+            ('owner', "select (decide_proposal('%s', 'accepted', null)).status" % self.proposal, Is('accepted')),
+            ('owner', "select decide_proposal('%s', 'maybe', null)" % self.proposal, 'INVALID_DECISION'),
+            ('coach', "select decide_proposal('%s', 'accepted', null)" % self.proposal, 'NOT_ALLOWED'),
+            ('athlete', "select decide_proposal('%s', 'accepted', null)" % self.proposal, 'NOT_ALLOWED'),
+            ('athlete', "select (withdraw_proposal('%s')).status" % self.proposal, Is('withdrawn')),
+            ('owner', "select withdraw_proposal('%s')" % self.proposal, 'NOT_ALLOWED'),
+            ('follower', "select expire_proposals('%s')::text" % t, Is('0')),
+            ('stranger', "select expire_proposals('%s')" % t, 'NOT_ALLOWED'),
+            ('admin', "select count(*)::text from admin_backup_teams()", Is('4')),
+            ('owner', "select admin_backup_teams()", 'NOT_ALLOWED'),
+            ('owner', "select admin_update_backup('%s', '{}', '%s', '%s')" % (i['coach'], STAMP, STAMP), 'NOT_ALLOWED'),
+            ('admin', "select admin_update_backup('%s', '{}', '2026-04-01T00:00:00Z', '%s')" % (i['coach'], STAMP),
+             Is('2026-04-01T00:00:00Z')),
+            ('admin', "select admin_update_backup('%s', '{}', '2026-04-01T00:00:00Z', '2026-01-01T00:00:00Z')"
+             % i['coach'], 'CONFLICT'),
+            ('admin', "select admin_update_backup('%s', '{}', '2026-04-01T00:00:00Z', '%s')" % (i['athlete'], STAMP),
+             'NO_SNAPSHOT'),
+            ('guest', "select trash_push('%s')" % json.dumps(self.trash_item('g')), 'NOT_ALLOWED'),
+            ('owner', "select trash_touch('x1', 4102444800001)", 'ok'),
+            ('owner', "select trash_touch('x2', 4102444800001)", 'NOT_FOUND'),
+            ('stranger', "select trash_touch('x1', 4102444800001)", 'NOT_FOUND'),
+            ('follower', "select touch_presence('linux', '1.8.8')", 'ok'),
+            ('owner', "select touch_presence('', '1.8.8')", 'INVALID_ARGUMENT'),
+            ('owner', 'select mirror_sync_me()', 'ok'),
+            ('stranger', 'select delete_own_account()', 'ok'),
+        ]
+        for name, sql, expected in cases:
+            with self.subTest(caller=name, sql=sql):
+                if expected is None or isinstance(expected, Is):
+                    self.assertEqual(self.expect(name, sql, 'ok').value(), expected)
+                else:
+                    self.expect(name, sql, expected)
+        for name in CALLERS:
+            with self.subTest(caller=name, sql='anon role'):
+                self.expect('anon', "select get_shared_data('%s')" % t, 'permission denied')
+
+
+    def shared_as(self, name):
+        with self.caller(name) as c:
+            return json.loads(c.q('select data::text from get_shared_data($1)', self.team).value())
+
+    def test_shared_data_keeps_only_the_team_and_what_each_permission_allows(self):
+        def player(doc):
+            return doc['teams'][0]['players'][0]
+
+        for name in ['owner', 'admin']:
+            with self.subTest(caller=name):
+                self.assertEqual(self.shared_as(name), DOCUMENT)
+
+        follower = self.shared_as('follower')
+        self.assertEqual([t['id'] for t in follower['teams']], ['t1'])
+        self.assertEqual([m['uid'] for m in follower['matches']], ['m1'])
+        self.assertEqual([e['id'] for e in follower['schedule']], ['e1'])
+        self.assertNotIn('teamProfile', follower)
+        self.assertNotIn('activeTeamId', follower)
+        for key in ['medCertB64', 'medCertExpiry', 'note']:
+            self.assertNotIn(key, player(follower))
+        self.assertEqual([player(follower)[k] for k in ['email', 'phone', 'birthDate']], [None, None, None])
+        self.assertEqual(player(follower)['number'], 7)
+        self.assertNotIn('email', follower['teams'][0]['staff'][0])
+        self.assertNotIn('attendances', follower['schedule'][0])
+        match = follower['matches'][0]
+        self.assertNotIn('trajectory', match['allActions'][0])
+        self.assertNotIn('trajectory', match['players'][0]['actions'][0])
+        # Followers see the video by default, so the link and the video seconds stay.
+        self.assertEqual(match['videoUrl'], DOCUMENT['matches'][0]['videoUrl'])
+        self.assertEqual(match['allActions'][0]['videoSeconds'], 12)
+        self.assertEqual(follower['trainingSheets'], [])
+
+        athlete = self.shared_as('athlete')
+        self.assertEqual(player(athlete), PLAYER_P1)
+        self.assertEqual(athlete['schedule'][0]['attendances'], DOCUMENT['schedule'][0]['attendances'])
+        self.assertEqual(athlete['matches'][0]['allActions'][0], ACTION)
+        self.assertEqual([s['id'] for s in athlete['trainingSheets']], ['sh2'])
+
+        with self.caller('owner') as c:
+            c.q("select set_member_permissions($1, $2, $3)", self.team, self.ids['follower'],
+                {'see_contacts': True, 'see_video': False, 'see_all_sheets': True, 'unknown': True})
+            c.q("select set_group_permissions($1, 'athlete', $2)", self.team, {'see_trajectories': False})
+            c.become(self.ids['follower'])
+            follower = json.loads(c.q('select data::text from get_shared_data($1)', self.team).value())
+            perms = json.loads(c.q('select my_permissions($1)::text', self.team).value())
+            c.become(self.ids['athlete'])
+            athlete = json.loads(c.q('select data::text from get_shared_data($1)', self.team).value())
+        self.assertEqual(player(follower), PLAYER_P1)
+        self.assertIsNone(follower['matches'][0]['videoUrl'])
+        self.assertNotIn('videoSeconds', follower['matches'][0]['allActions'][0])
+        self.assertNotIn('videoSeconds', follower['matches'][0]['genericEvents'][0])
+        self.assertEqual([s['id'] for s in follower['trainingSheets']], ['sh1', 'sh2'])
+        self.assertEqual(list(perms), ['see_data', 'see_all_sheets', 'comment', 'chat', 'propose', 'see_contacts',
+                                       'see_actions', 'see_trajectories', 'see_attendance', 'see_video'])
+        self.assertEqual([k for k, v in perms.items() if v], ['see_all_sheets', 'see_contacts'])
+        self.assertNotIn('trajectory', athlete['matches'][0]['allActions'][0])
+
+    def test_a_malformed_document_still_reaches_followers(self):
+        broken = {'version': 8, 'teams': [{'id': 't1', 'players': ['odd', PLAYER_P2], 'staff': [3]}, 'x'],
+                  'matches': [{'teamId': 't1', 'players': 'none', 'allActions': [1, ACTION]}, 'y'],
+                  'schedule': [{'teamId': 't1', 'attendances': 'all'}, None], 'trainingSheets': 'many'}
+        with self.caller('owner') as c:
+            c.q(self.PUBLISH, self.team, broken, STAMP)
+            c.become(self.ids['follower'])
+            data = json.loads(c.q('select data::text from get_shared_data($1)', self.team).value())
+        self.assertEqual(data['teams'][0]['players'][0], 'odd')
+        self.assertEqual(data['teams'][0]['staff'], [3])
+        self.assertEqual(data['matches'][0]['allActions'][0], 1)
+        self.assertNotIn('trajectory', data['matches'][0]['allActions'][1])
+        self.assertEqual(data['schedule'], [{'teamId': 't1'}])
+        self.assertEqual(data['trainingSheets'], [])
+
+    def test_publishing_keeps_the_document_private_and_refuses_one_without_the_team(self):
+        listener = CLUSTER.connect()
+        try:
+            listener.execute('listen realtime')
+            self.expect('owner', self.PUBLISH, 'INVALID_DATA', self.team, {'version': 8, 'teams': []}, STAMP)
+            with self.caller('owner', commit=True) as c:
+                c.q(self.PUBLISH, self.team, DOCUMENT, STAMP)
+            received = []
+            for _ in range(100):
+                received += listener.notifications()
+                if received:
+                    break
+                time.sleep(0.02)
+            events = [json.loads(extra) for channel, extra in received if channel == 'realtime']
+        finally:
+            listener.close()
+        published = [e for e in events if e['table'] == 'team_shared_data']
+        self.assertEqual(len(published), 1)
+        self.assertEqual(published[0]['record'], {'team_id': self.team, 'updated_at': STAMP, 'notify_at': None})
+        self.assertNotIn('Ada', json.dumps(events))
+        stored = self.db.execute('select data::text from public.team_shared_data where team_id = $1', self.team).value()
+        self.assertEqual(stored, '{}')
+
+    def test_join_codes_are_random_and_wrong_codes_are_limited_per_caller(self):
+        with self.caller('owner') as c:
+            codes = {c.q("select regenerate_join_code($1)", self.team).value() for _ in range(50)}
+        self.assertEqual(len(codes), 50)
+        for code in codes:
+            self.assertRegex(code, r'^[A-HJ-NP-Z2-9]{8}$')
+
+        with self.caller('stranger') as c:
+            for _ in range(5):
+                self.assertIsNone(c.q("select follow_team_by_code('WRONG234') ->> 'id'").value())
+            c.q('savepoint s')
+            with self.assertRaisesRegex(pgcluster.DbError, 'TOO_MANY_ATTEMPTS'):
+                c.q('select follow_team_by_code($1)', self.code)
+            c.q('rollback to savepoint s')
+            # Another caller is not held back by the stranger's attempts.
+            c.become(self.ids['admin'])
+            self.assertEqual(c.q("select follow_team_by_code($1) ->> 'id'", self.code).value(), self.team)
+            c.become(self.ids['stranger'])
+            c.superuser("update private.join_attempts set at = at - interval '16 minutes'")
+            self.assertEqual(c.q("select follow_team_by_code($1) ->> 'id'", self.code).value(), self.team)
+            status = c.superuser('select status from team_members where team_id = $1 and user_id = $2',
+                                 self.team, self.ids['stranger']).value()
+        self.assertEqual(status, 'follower')
+
+    def test_trash_lists_only_items_still_in_the_trash(self):
+        with self.caller('owner') as c:
+            self.assertEqual(c.q('select local_id from trash_items').rows, [('x1',)])
+            kept = c.superuser("select leave_reason from trash_items where local_id = 'x2'").value()
+            c.q("select trash_leave($1)", {'local_id': 'x1', 'reason': 'purged'})
+            self.assertEqual(c.q('select local_id from trash_items').rows, [])
+            c.q('select trash_push($1)', self.trash_item('x2'))
+            listed = c.q('select local_id, expires_at from trash_items').rows
+            # Safety copies older than 90 days go.
+            c.superuser("update trash_items set left_at = now() - interval '91 days' where local_id = 'x1'")
+            c.q("select trash_leave($1)", {'local_id': 'x3', 'kind': 'event', 'reason': 'purged'})
+            left = c.superuser('select local_id from trash_items order by local_id').rows
+        self.assertEqual(kept, 'restored')
+        self.assertEqual(listed, [('x2', '2100-01-01 00:00:00+00')])
+        self.assertEqual(left, [('x2',), ('x3',)])
+
+    def test_activity_log_is_written_by_the_database(self):
+        with self.caller('owner') as c:
+            c.q('select block_member($1, $2, true)', self.team, self.ids['follower'])
+            c.q("delete from team_members where user_id = $1", self.ids['athlete'])
+            rows = c.superuser("select action, actor_email, team_name, details ->> 'user_id' from activity_log "
+                               "where at = now() order by id").rows
+        self.assertEqual(rows, [('member_changed', 'owner@example.org', 'Tigers', self.ids['follower']),
+                                ('member_removed', 'owner@example.org', 'Tigers', self.ids['athlete'])])
+        actions = {r[0] for r in self.db.execute('select action from activity_log').rows}
+        self.assertTrue({'team_shared', 'team_followed', 'member_changed', 'proposal_pending'} <= actions, actions)
+
+    def test_proposals_announce_themselves_and_are_decided_once(self):
+        with self.caller('athlete') as c:
+            proposal = json.loads(c.q("select row_to_json(propose_change($1, $2, 'forged', '7', '12', ' Taller ', "
+                                      "'Ada · number'))::text", self.team, self.target()).value())
+            announced = c.q('select kind, target_label, body from team_messages where proposal_id = $1',
+                            proposal['id']).rows
+            c.become(self.ids['owner'])
+            c.q("select decide_proposal($1, 'rejected', 'no')", proposal['id'])
+            c.q('savepoint s')
+            with self.assertRaisesRegex(pgcluster.DbError, 'ALREADY_DECIDED'):
+                c.q("select decide_proposal($1, 'accepted', null)", proposal['id'])
+            c.q('rollback to savepoint s')
+            system = c.q("select body from team_messages where kind = 'system' and proposal_id = $1",
+                         proposal['id']).rows
+            c.superuser("update team_proposals set created_at = now() - interval '45 days' where id = $1", self.proposal)
+            expired = c.q('select expire_proposals($1)', self.team).value()
+            state = c.q('select status, decision_note from team_proposals where id = $1', self.proposal).rows
+        self.assertEqual(proposal['target_key'], hashlib.sha1('player_field|t1|p1||number'.encode()).hexdigest())
+        self.assertEqual(proposal['note'], 'Taller')
+        self.assertEqual(announced, [('proposal', 'Ada · number', 'Taller')])
+        self.assertEqual(system, [('proposal_rejected',)])
+        self.assertEqual((expired, state), ('1', [('obsolete', 'expired')]))
+
+    def test_sign_up_profile_and_account_deletion(self):
+        uid = str(uuid.uuid4())
+        with Caller(self.db, uid) as c:
+            c.superuser("insert into auth.users (id, email, raw_user_meta_data) values ($1, 'new@example.org', $2)",
+                        uid, {'role': 'admin', 'first_name': 'Nina'})
+            profile = c.q('select role, first_name from profiles').rows
+            c.q("update profiles set role = 'athlete'")
+            c.q(self.BACKUP, uid, {'version': 8, 'teams': []}, STAMP)
+            team = json.loads(c.q("select share_team('Mine', 'n1')").value())['id']
+            c.q('select follow_team_by_code($1)', self.code)
+            c.q('select delete_own_account()')
+            left = c.superuser(
+                "select (select count(*) from auth.users where id = $1) + (select count(*) from profiles where id = $1)"
+                " + (select count(*) from user_backups where user_id = $1) + (select count(*) from teams where id = $2)"
+                " + (select count(*) from team_members where user_id = $1)", uid, team).value()
+        self.assertEqual(profile, [(None, 'Nina')])
+        self.assertEqual(left, '0')
+
+    def test_membership_lifecycle(self):
+        def state(c):
+            return c.superuser('select status, role, player_id from team_members where team_id = $1 and user_id = $2',
+                               self.team, self.ids['follower']).rows[0]
+
+        seen = []
+        with self.caller('owner') as c:
+            c.q("select link_member($1, $2, 'p2')", self.team, self.ids['follower'])
+            seen.append(state(c))
+            c.become(self.ids['follower'])
+            c.q('select decline_roster_invite($1)', self.team)
+            seen.append(state(c))
+            c.become(self.ids['owner'])
+            c.q("select set_member_player($1, $2, 'p2')", self.team, self.ids['follower'])
+            c.become(self.ids['follower'])
+            c.q('select accept_roster_invite($1)', self.team)
+            seen.append(state(c))
+            c.become(self.ids['owner'])
+            c.q("select set_member_role($1, $2, 'coach')", self.team, self.ids['follower'])
+            seen.append(state(c))
+            c.q('select demote_to_follower($1, $2)', self.team, self.ids['follower'])
+            seen.append(state(c))
+            c.q('select block_member($1, $2, true)', self.team, self.ids['follower'])
+            seen.append(state(c))
+            c.become(self.ids['follower'])
+            left = c.q('delete from team_members where user_id = $1', self.ids['follower']).affected
+            teams = c.q('select count(*) from teams').value()
+            c.become(self.ids['owner'])
+            c.q('select block_member($1, $2, false)', self.team, self.ids['follower'])
+            seen.append(state(c))
+        self.assertEqual(seen, [('requested', 'athlete', 'p2'), ('follower', 'athlete', None),
+                                ('active', 'athlete', 'p2'), ('active', 'coach', 'p2'),
+                                ('follower', 'athlete', None), ('blocked', 'athlete', None),
+                                ('follower', 'athlete', None)])
+        self.assertEqual((left, teams), (0, '0'))
+
+    def test_admin_status_lives_only_in_the_admin_list(self):
+        uid = str(uuid.uuid4())
+        with Caller(self.db, uid) as c:
+            c.superuser("insert into auth.users (id, email) values ($1, 'boss@example.org')", uid)
+            c.superuser('insert into admins (user_id) values ($1)', uid)
+            c.q("update profiles set role = 'admin'")
+            admin = c.q('select is_admin()').value()
+            c.superuser('delete from admins where user_id = $1', uid)
+            after = (c.q('select is_admin()').value(), c.q('select role from profiles').value())
+            c.q('savepoint s')
+            with self.assertRaisesRegex(pgcluster.DbError, 'NOT_ALLOWED'):
+                c.q("update profiles set role = 'admin'")
+            c.q('rollback to savepoint s')
+            c.q("update profiles set first_name = 'Still here'")
+        self.assertEqual((admin, after), ('t', ('f', None)))
+
+if __name__ == '__main__':
+    unittest.main(verbosity=1)
