@@ -15,6 +15,8 @@
 #include "platform/AppPaths.h"
 #include "platform/PreferenceStore.h"
 
+#include "BenchApplication.h"
+
 #include <QApplication>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -90,13 +92,7 @@ private:
 
 QApplication& application()
 {
-    static int argc = 1;
-    static char name[] = "vk_bench";
-    static char* argv[] = {name, nullptr};
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication app(argc, argv);
-    return app;
+    return benchApplication();
 }
 
 // The last action of the match goes, so that every iteration records onto the same

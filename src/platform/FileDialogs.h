@@ -13,6 +13,7 @@ struct FileSaveOutcome {
     enum class Status { saved, dismissed, failed };
     Status status = Status::dismissed;
     QString path;  // where the file was written, when saved
+    QString error; // why writing failed, when it did
     bool saved() const { return status == Status::saved; }
 };
 

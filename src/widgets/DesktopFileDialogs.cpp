@@ -21,6 +21,6 @@ FileSaveOutcome DesktopFileDialogs::saveFile(QWidget* parent, const QString& tit
         return {};
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        return {FileSaveOutcome::Status::failed, path};
+        return {FileSaveOutcome::Status::failed, path, file.errorString()};
     return {FileSaveOutcome::Status::saved, path};
 }

@@ -2,6 +2,7 @@
 
 #include "core/AppIcon.h"
 #include "features/stats/StatsCountEditorDialog.h"
+#include "features/stats/StatsExportFlow.h"
 #include "features/stats/StatsSummaryView.h"
 #include "features/stats/StatsTableView.h"
 #include "l10n/AppLocale.h"
@@ -172,6 +173,8 @@ void StatsTableScreen::buildUi()
     exportButton_->setStyleSheet(QStringLiteral("QToolButton { border: none; padding: 6px; border-radius: 18px; }"
                                                 "QToolButton:hover { background: rgba(255,255,255,40); }"));
     connect(exportButton_, &QToolButton::clicked, this, &StatsTableScreen::exportRequested);
+    exportFlow_ = new StatsExportFlow(this);
+    connect(this, &StatsTableScreen::exportRequested, exportFlow_, &StatsExportFlow::openSelector);
     bar->addWidget(exportButton_);
     column->addWidget(appBar_);
 

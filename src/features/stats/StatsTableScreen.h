@@ -20,6 +20,7 @@ class QScrollBar;
 class QStackedWidget;
 class QToolButton;
 class QVariantAnimation;
+class StatsExportFlow;
 class StatsSummaryView;
 class StatsTableView;
 struct Match;
@@ -76,6 +77,7 @@ public:
     void setAnalysisPanelFactory(PanelFactory factory);
 
     const Match& match() const { return *match_; }
+    const StatsTableOptions& options() const { return options_; }
     const StatsTableFigures& figures() const { return figures_; }
     std::vector<int> setNumbers() const;
     std::optional<int> captainNumber() const { return captainNumber_; }
@@ -92,6 +94,8 @@ public:
     QAbstractButton* bottomBar() const { return bottomBar_; }
     QLabel* titleLabel() const { return title_; }
     StatsCountEditorDialog* countEditor() const { return editor_; }
+    // What the export button opens.
+    StatsExportFlow* exportFlow() const { return exportFlow_; }
 
 public Q_SLOTS:
     // The match changed (an action recorded, undone or corrected): computes every
@@ -152,4 +156,5 @@ private:
     QAbstractButton* bottomBar_ = nullptr;
     QVariantAnimation* nameWidthAnimation_ = nullptr;
     QPointer<StatsCountEditorDialog> editor_;
+    StatsExportFlow* exportFlow_ = nullptr;
 };

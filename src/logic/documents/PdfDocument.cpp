@@ -1,0 +1,204 @@
+#include "logic/documents/PdfDocument.h"
+
+#include <cairo-pdf.h>
+#include <cairo.h>
+#include <pango/pangocairo.h>
+
+namespace {
+
+cairo_status_t appendBytes(void* closure, const unsigned char* data, unsigned int length)
+{
+    static_cast<QByteArray*>(closure)->append(reinterpret_cast<const char*>(data), qsizetype(length));
+    return CAIRO_STATUS_SUCCESS;
+}
+
+void setColor(cairo_t* cr, const QColor& color)
+{
+    cairo_set_source_rgba(cr, color.redF(), color.greenF(), color.blueF(), color.alphaF());
+}
+
+} // namespace
+
+struct PdfDocument::Cairo {
+    cairo_surface_t* surface = nullptr;
+    cairo_t* cr = nullptr;
+
+    ~Cairo()
+    {
+        if (cr)
+            cairo_destroy(cr);
+        if (surface)
+            cairo_surface_destroy(surface);
+    }
+
+    // A pango layout of the text with the style, wrapped to the width.
+    PangoLayout* layout(const QString& text, qreal width, const TextStyle& style) const
+    {
+        PangoLayout* layout = pango_cairo_create_layout(cr);
+        PangoFontDescription* font = pango_font_description_new();
+        pango_font_description_set_family(font, style.family.toUtf8().constData());
+        // Absolute: the size in the surface's units, points, whatever the resolution.
+        pango_font_description_set_absolute_size(font, style.size * PANGO_SCALE);
+        pango_font_description_set_weight(font, style.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+        pango_layout_set_font_description(layout, font);
+        pango_font_description_free(font);
+        pango_layout_set_width(layout, int(width * PANGO_SCALE));
+        pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
+        PangoAlignment alignment = PANGO_ALIGN_LEFT;
+        if (style.alignment & Qt::AlignHCenter)
+            alignment = PANGO_ALIGN_CENTER;
+        else if (style.alignment & Qt::AlignRight)
+            alignment = PANGO_ALIGN_RIGHT;
+        pango_layout_set_alignment(layout, alignment);
+        const QByteArray utf8 = text.toUtf8();
+        pango_layout_set_text(layout, utf8.constData(), int(utf8.size()));
+        return layout;
+    }
+};
+
+PdfDocument::PdfDocument(Info info)
+    : info_(std::move(info))
+{
+}
+
+PdfDocument::~PdfDocument() = default;
+
+bool PdfDocument::usable() const
+{
+    return cairo_ && !finished_ && cairo_status(cairo_->cr) == CAIRO_STATUS_SUCCESS;
+}
+
+bool PdfDocument::beginPage(const QSizeF& size)
+{
+    if (finished_ || !(size.width() > 0) || !(size.height() > 0))
+        return false;
+    if (!cairo_) {
+        cairo_ = std::make_unique<Cairo>();
+        cairo_->surface = cairo_pdf_surface_create_for_stream(&appendBytes, &bytes_, size.width(), size.height());
+        cairo_pdf_surface_set_metadata(cairo_->surface, CAIRO_PDF_METADATA_TITLE, info_.title.toUtf8().constData());
+        cairo_pdf_surface_set_metadata(cairo_->surface, CAIRO_PDF_METADATA_AUTHOR, info_.author.toUtf8().constData());
+        cairo_->cr = cairo_create(cairo_->surface);
+    } else {
+        if (!usable())
+            return false;
+        cairo_show_page(cairo_->cr);
+        // Takes effect for the page that starts now, before anything is drawn on it.
+        cairo_pdf_surface_set_size(cairo_->surface, size.width(), size.height());
+    }
+    if (!usable())
+        return false;
+    pageSize_ = size;
+    ++pageCount_;
+    return true;
+}
+
+void PdfDocument::drawImage(const QImage& image, const QRectF& target)
+{
+    if (!usable() || pageCount_ == 0 || image.isNull() || target.isEmpty())
+        return;
+    const bool opaque = !image.hasAlphaChannel();
+    const QImage pixels = image.convertToFormat(opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
+    // The PDF surface may write the pixels out only when the page ends: give it a
+    // copy it owns.
+    cairo_surface_t* source = cairo_image_surface_create(
+        opaque ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32, pixels.width(), pixels.height());
+    if (cairo_surface_status(source) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(source);
+        return;
+    }
+    cairo_surface_flush(source);
+    unsigned char* data = cairo_image_surface_get_data(source);
+    const int stride = cairo_image_surface_get_stride(source);
+    const qsizetype rowBytes = qsizetype(pixels.width()) * 4;
+    for (int y = 0; y < pixels.height(); ++y)
+        memcpy(data + qsizetype(y) * stride, pixels.constScanLine(y), size_t(rowBytes));
+    cairo_surface_mark_dirty(source);
+
+    cairo_t* cr = cairo_->cr;
+    cairo_save(cr);
+    cairo_translate(cr, target.left(), target.top());
+    cairo_scale(cr, target.width() / pixels.width(), target.height() / pixels.height());
+    cairo_set_source_surface(cr, source, 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+    cairo_rectangle(cr, 0, 0, pixels.width(), pixels.height());
+    cairo_fill(cr);
+    cairo_restore(cr);
+    cairo_surface_destroy(source);
+}
+
+void PdfDocument::fillRect(const QRectF& rect, const QColor& color)
+{
+    if (!usable() || pageCount_ == 0)
+        return;
+    cairo_t* cr = cairo_->cr;
+    cairo_save(cr);
+    setColor(cr, color);
+    cairo_rectangle(cr, rect.left(), rect.top(), rect.width(), rect.height());
+    cairo_fill(cr);
+    cairo_restore(cr);
+}
+
+qreal PdfDocument::drawText(const QString& text, const QRectF& box, const TextStyle& style)
+{
+    if (!usable() || pageCount_ == 0)
+        return 0;
+    cairo_t* cr = cairo_->cr;
+    PangoLayout* layout = cairo_->layout(text, box.width(), style);
+    int width = 0;
+    int height = 0;
+    pango_layout_get_size(layout, &width, &height);
+    cairo_save(cr);
+    setColor(cr, style.color);
+    cairo_move_to(cr, box.left(), box.top());
+    pango_cairo_show_layout(cr, layout);
+    cairo_restore(cr);
+    g_object_unref(layout);
+    return qreal(height) / PANGO_SCALE;
+}
+
+qreal PdfDocument::textHeight(const QString& text, qreal width, const TextStyle& style) const
+{
+    // Measures alike before the first page: a scratch context with the same units.
+    Cairo scratch;
+    const Cairo* measure = cairo_ && cairo_->cr ? cairo_.get() : &scratch;
+    if (measure == &scratch) {
+        scratch.surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
+        scratch.cr = cairo_create(scratch.surface);
+        // As on the PDF surface: glyph advances without hinting.
+        cairo_font_options_t* options = cairo_font_options_create();
+        cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+        cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+        cairo_set_font_options(scratch.cr, options);
+        cairo_font_options_destroy(options);
+    }
+    PangoLayout* layout = measure->layout(text, width, style);
+    int w = 0;
+    int h = 0;
+    pango_layout_get_size(layout, &w, &h);
+    g_object_unref(layout);
+    return qreal(h) / PANGO_SCALE;
+}
+
+std::optional<QByteArray> PdfDocument::finish(QString* error)
+{
+    const auto fail = [error](const QString& reason) -> std::optional<QByteArray> {
+        if (error)
+            *error = reason;
+        return std::nullopt;
+    };
+    if (finished_)
+        return fail(QStringLiteral("the document was already finished"));
+    finished_ = true;
+    if (pageCount_ == 0)
+        return fail(QStringLiteral("the document has no pages"));
+    cairo_status_t status = cairo_status(cairo_->cr);
+    cairo_destroy(cairo_->cr);
+    cairo_->cr = nullptr;
+    cairo_surface_finish(cairo_->surface);
+    if (status == CAIRO_STATUS_SUCCESS)
+        status = cairo_surface_status(cairo_->surface);
+    cairo_.reset();
+    if (status != CAIRO_STATUS_SUCCESS)
+        return fail(QString::fromUtf8(cairo_status_to_string(status)));
+    return std::move(bytes_);
+}

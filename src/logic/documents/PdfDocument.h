@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QByteArray>
+#include <QColor>
+#include <QImage>
+#include <QRectF>
+#include <QSizeF>
+#include <QString>
+#include <memory>
+#include <optional>
+
+// A PDF file built page by page on a cairo PDF surface, in PDF points (1/72 inch)
+// with the origin at the top left of each page. Text goes through pango, which
+// finds a font with the glyphs a text needs (Japanese, Polish, Turkish) and embeds
+// the subsets used, so every language prints as it shows on screen.
+//
+// Usage: beginPage for each page, draw on it, then finish for the bytes.
+class PdfDocument {
+public:
+    struct Info {
+        QString title;
+        QString author;
+    };
+
+    struct TextStyle {
+        QString family = QStringLiteral("Liberation Sans");
+        qreal size = 10; // points
+        bool bold = false;
+        QColor color = Qt::black;
+        Qt::Alignment alignment = Qt::AlignLeft;
+    };
+
+    static QSizeF a4() { return QSizeF(595.2756, 841.8898); }
+
+    explicit PdfDocument(Info info);
+    ~PdfDocument();
+    PdfDocument(const PdfDocument&) = delete;
+    PdfDocument& operator=(const PdfDocument&) = delete;
+
+    // Closes the current page, if any, and starts one of the size (points). False
+    // when the size is not positive or the document failed or is finished.
+    bool beginPage(const QSizeF& size);
+    int pageCount() const { return pageCount_; }
+    QSizeF pageSize() const { return pageSize_; }
+
+    // The image scaled into the rectangle, ignoring its own proportions.
+    void drawImage(const QImage& image, const QRectF& target);
+    void fillRect(const QRectF& rect, const QColor& color);
+    // The text wrapped to the box's width from its top; returns the height used.
+    qreal drawText(const QString& text, const QRectF& box, const TextStyle& style);
+    // The height the text takes when wrapped to the width.
+    qreal textHeight(const QString& text, qreal width, const TextStyle& style) const;
+
+    // Ends the document. The bytes, or nothing (with the reason in `error`) when it
+    // has no page or cairo failed; the document cannot be drawn on afterwards.
+    std::optional<QByteArray> finish(QString* error = nullptr);
+
+private:
+    struct Cairo;
+    bool usable() const;
+
+    Info info_;
+    std::unique_ptr<Cairo> cairo_;
+    QByteArray bytes_;
+    QSizeF pageSize_;
+    int pageCount_ = 0;
+    bool finished_ = false;
+};
