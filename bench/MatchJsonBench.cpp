@@ -1,5 +1,7 @@
+#include "BenchSupport.h"
 #include "core/Json.h"
 #include "models/Match.h"
+#include "models/MatchTextWriter.h"
 
 #include <benchmark/benchmark.h>
 
@@ -64,7 +66,7 @@ void BM_MatchDecode(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * text.size());
     state.counters["bytes"] = double(text.size());
 }
-BENCHMARK(BM_MatchDecode)->Arg(2000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MatchDecode)->Arg(benchSize(2000, 200))->Unit(benchmark::kMillisecond);
 
 // Parsing the whole tree first (as for outside text) and reading it.
 void BM_MatchDecodeViaTree(benchmark::State& state)
@@ -76,7 +78,7 @@ void BM_MatchDecodeViaTree(benchmark::State& state)
     }
     state.SetBytesProcessed(state.iterations() * text.size());
 }
-BENCHMARK(BM_MatchDecodeViaTree)->Arg(2000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MatchDecodeViaTree)->Arg(benchSize(2000, 200))->Unit(benchmark::kMillisecond);
 
 void BM_MatchEncode(benchmark::State& state)
 {
@@ -89,7 +91,21 @@ void BM_MatchEncode(benchmark::State& state)
     }
     state.SetBytesProcessed(state.iterations() * size);
 }
-BENCHMARK(BM_MatchEncode)->Arg(2000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MatchEncode)->Arg(benchSize(2000, 200))->Unit(benchmark::kMillisecond);
+
+// The direct writer the store uses; BM_MatchEncode above is its baseline.
+void BM_MatchEncodeDirect(benchmark::State& state)
+{
+    const Match m = scoutedMatch(int(state.range(0)));
+    qsizetype size = 0;
+    for (auto _ : state) {
+        const QByteArray text = MatchTextWriter::write(m);
+        size = text.size();
+        benchmark::DoNotOptimize(text.data());
+    }
+    state.SetBytesProcessed(state.iterations() * size);
+}
+BENCHMARK(BM_MatchEncodeDirect)->Arg(benchSize(2000, 200))->Unit(benchmark::kMillisecond);
 
 // Copying a match clones every action (screens work on copies).
 void BM_MatchCopy(benchmark::State& state)
@@ -100,6 +116,6 @@ void BM_MatchCopy(benchmark::State& state)
         benchmark::DoNotOptimize(copy.allActions.data());
     }
 }
-BENCHMARK(BM_MatchCopy)->Arg(2000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MatchCopy)->Arg(benchSize(2000, 200))->Unit(benchmark::kMillisecond);
 
 } // namespace

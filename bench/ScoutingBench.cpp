@@ -1,10 +1,12 @@
 // One recorded touch on a long match, from the rating tap to the saved match and the
 // score derived again, on the real scouting screen and on its logic alone.
 
+#include "BenchSupport.h"
 #include "core/Clock.h"
 #include "features/scouting/RatingRow.h"
 #include "features/scouting/RatingButton.h"
 #include "features/scouting/ScoutingScreen.h"
+#include "logic/scouting/OpenMatch.h"
 #include "l10n/AppLocale.h"
 #include "logic/persistence/DatabaseManager.h"
 #include "logic/rules/MatchRules.h"
@@ -12,88 +14,16 @@
 #include "logic/scouting/CourtSituation.h"
 #include "logic/scouting/OpenSets.h"
 #include "models/Match.h"
-#include "platform/AppPaths.h"
-#include "platform/PreferenceStore.h"
-
-#include "BenchApplication.h"
 
 #include <QApplication>
+#include <QAbstractButton>
+#include <QKeyEvent>
+#include <QVBoxLayout>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <memory>
 
 namespace {
-
-// A live-scouted match of four sets with `actions` actions in all: each rally two
-// touches that decide nothing and one that decides it, a point event now and then,
-// a lineup for every set. The touches are recorded in set 4, the one in play.
-Match longMatch(int actions)
-{
-    Match m;
-    m.ourTeamName = QStringLiteral("Volley KELM");
-    m.opponentName = QStringLiteral("Opponents");
-    m.date = DateTime::fromParts(2025, 11, 14, 20, 30);
-    m.liveScouting = true;
-    m.myTeamIsHome = true;
-    for (qint64 id = 1; id <= 12; ++id)
-        m.players.emplace_back(id, QStringLiteral("Player %1").arg(id), int(id) + 1,
-                               id == 3 || id == 6 ? QStringList{QStringLiteral("Centrale")} : QStringList{});
-    for (int set = 1; set <= 5; ++set) {
-        m.sets.push_back(MatchSet{set, 0, 0, std::nullopt});
-        Lineup l;
-        l.setId = set;
-        l.start = {1, 2, 3, 4, 5, 6};
-        l.firstServe = set % 2 == 1;
-        l.liberos.push_back(LiberoSlot{12, {}});
-        m.lineups.push_back(l);
-    }
-    DateTime t = m.date;
-    const int perSet = actions / 4;
-    for (int i = 0; i < actions; ++i) {
-        const int set = std::min(4, 1 + i / perSet);
-        t = t.addMicros(2000000);
-        VolleyballAction a;
-        a.timestamp = t;
-        a.playerId = 1 + i % 6;
-        a.setId = set;
-        const bool decides = i % 3 == 2;
-        a.skill = decides ? ((i / 3) % 2 == 0 ? Skill::attack : Skill::serve) : Skill::reception;
-        a.evaluation = decides ? ((i / 3) % 2 == 0 ? Evaluation::perfect : Evaluation::error) : Evaluation::plus;
-        a.zone = 1 + i % 6;
-        a.rotationIndex = i % 6;
-        m.addAction(a);
-        if (i % 20 == 0)
-            m.genericEvents.push_back(GenericEvent{GenericKind::oppError, t.addMicros(500000), set, std::nullopt});
-    }
-    return m;
-}
-
-// A data folder and an in-memory preference store for the run, the database open.
-class BenchStorage {
-public:
-    BenchStorage()
-    {
-        AppPaths::setDataDirOverride(dir_.path() + QStringLiteral("/data"));
-        AppPaths::setConfigDirOverride(dir_.path() + QStringLiteral("/config"));
-        Preferences::setStore(std::make_unique<MemoryPreferenceStore>());
-        DatabaseManager::init();
-    }
-    ~BenchStorage()
-    {
-        DatabaseManager::close();
-        Preferences::setStore(nullptr);
-        AppPaths::setDataDirOverride({});
-        AppPaths::setConfigDirOverride({});
-    }
-
-private:
-    QTemporaryDir dir_;
-};
-
-QApplication& application()
-{
-    return benchApplication();
-}
 
 // The last action of the match goes, so that every iteration records onto the same
 // 2,000 actions (not timed).
@@ -105,16 +35,17 @@ void dropNewest(Match& match)
 
 void BM_ScoutingRatingTapOnScreen(benchmark::State& state)
 {
-    application();
     BenchStorage storage;
     Match match = longMatch(int(state.range(0)));
     if (DatabaseManager::saveMatch(match) != WriteResult::saved) {
         state.SkipWithError("the match could not be stored");
         return;
     }
+    // The match lives on this frame; the owner only borrows it.
+    OpenMatch owner(std::shared_ptr<Match>(std::shared_ptr<Match>(), &match));
     QWidget window;
     AppLocale::setContextLanguage(&window, QStringLiteral("en"));
-    auto* screen = new ScoutingScreen(match, &window);
+    auto* screen = new ScoutingScreen(owner, &window);
     window.resize(1000, 800);
     screen->resize(1000, 800);
     window.show();
@@ -137,7 +68,100 @@ void BM_ScoutingRatingTapOnScreen(benchmark::State& state)
     }
     state.counters["actions"] = double(match.allActions.size());
 }
-BENCHMARK(BM_ScoutingRatingTapOnScreen)->Arg(2000)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_ScoutingRatingTapOnScreen)->Arg(benchSize(2000, 200))->Unit(benchmark::kMillisecond)->MinTime(benchMinTime(2.0));
+
+// Counts the paints of one widget.
+class PaintCounter : public QObject {
+public:
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+void typeKey(QWidget* screen, const QString& text)
+{
+    QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : screen;
+    QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, text);
+    QApplication::sendEvent(target, &press);
+    QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, text);
+    QApplication::sendEvent(target, &release);
+}
+
+// A scout at the keyboard: the shirt number and the skill's letter are typed (not
+// timed), then from the press of the rating's symbol to the match saved and the
+// score bar painted with the new score. The first three sets are closed, so the
+// screen opens on set 4, the one in play.
+void BM_ScoutingRatingKeyOnScreen(benchmark::State& state)
+{
+    BenchStorage storage;
+    Match match = longMatch(int(state.range(0)));
+    for (MatchSet& set : match.sets) {
+        if (set.setNumber <= 3) {
+            const SetScore score = derivedSetScore(match, set.setNumber);
+            set.ourScore = score.us;
+            set.opponentScore = score.them;
+        }
+    }
+    if (DatabaseManager::saveMatch(match) != WriteResult::saved) {
+        state.SkipWithError("the match could not be stored");
+        return;
+    }
+    OpenMatch owner(std::shared_ptr<Match>(std::shared_ptr<Match>(), &match));
+    QWidget window;
+    AppLocale::setContextLanguage(&window, QStringLiteral("en"));
+    auto* layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* screen = new ScoutingScreen(owner, &window);
+    layout->addWidget(screen);
+    window.resize(1280, 800);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    QApplication::processEvents();
+    if (screen->currentSet() != 4) {
+        state.SkipWithError("the screen did not open on the set in play");
+        return;
+    }
+    PaintCounter painted;
+    screen->findChild<QWidget*>(QStringLiteral("scoreValueLeft"))->installEventFilter(&painted);
+
+    for (auto _ : state) {
+        state.PauseTiming();
+        dropNewest(match);
+        screen->refresh();
+        // The set in play is long past 25 points: the set-end question is answered
+        // "not yet", as a scout would.
+        for (QAbstractButton* notYet : QApplication::activeModalWidget()
+                                           ? QApplication::activeModalWidget()->findChildren<QAbstractButton*>(
+                                                 QStringLiteral("setDoneNo"))
+                                           : QList<QAbstractButton*>{})
+            notYet->click();
+        QApplication::processEvents();
+        typeKey(screen, QStringLiteral("3"));
+        typeKey(screen, QStringLiteral("a"));
+        QApplication::processEvents();
+        const int paintsBefore = painted.paints;
+        const size_t actionsBefore = match.allActions.size();
+        if (screen->selectedSkill() != Skill::attack) {
+            state.SkipWithError("the keys did not reach the screen");
+            return;
+        }
+        state.ResumeTiming();
+
+        typeKey(screen, QStringLiteral("#"));
+        while (screen->recording() || painted.paints == paintsBefore)
+            QApplication::processEvents();
+        if (match.allActions.size() != actionsBefore + 1)
+            state.SkipWithError("the key recorded nothing");
+    }
+    state.counters["actions"] = double(match.allActions.size());
+}
+BENCHMARK(BM_ScoutingRatingKeyOnScreen)->Arg(benchSize(2000, 200))->Unit(benchmark::kMillisecond)->MinTime(benchMinTime(2.0));
 
 // The same chain without widgets: build the action from the lineup, append it, save
 // the whole match, derive the score, the open sets and the court again.
@@ -162,6 +186,6 @@ void BM_ScoutingRecordLogicAndSave(benchmark::State& state)
         benchmark::DoNotOptimize(CourtSituation::of(match, 4).zones());
     }
 }
-BENCHMARK(BM_ScoutingRecordLogicAndSave)->Arg(2000)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_ScoutingRecordLogicAndSave)->Arg(benchSize(2000, 200))->Unit(benchmark::kMillisecond)->MinTime(benchMinTime(2.0));
 
 }  // namespace

@@ -5,13 +5,16 @@
 #include "features/onboarding/GuidedTour.h"
 #include "logic/persistence/DataEpoch.h"
 #include "logic/persistence/DemoMode.h"
-#include "logic/tours/TourPause.h"
+#include "logic/scouting/OpenMatch.h"
+#include "logic/persistence/TourPause.h"
 #include "widgets/AlertDialog.h"
 #include "widgets/AppColors.h"
+#include "widgets/AppFeedback.h"
 #include "widgets/NoticeHost.h"
 #include "widgets/ScreenErrorBox.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QEvent>
 #include <QStackedLayout>
 #include <QTimer>
@@ -60,6 +63,14 @@ MainAppFlow::MainAppFlow(MainFlowServices services, MainFlowScreens screens, Mai
     }
     startSyncTimer();
     buildScreen();
+    if (services_.takePreferencesSetAside) {
+        if (const auto path = services_.takePreferencesSetAside()) {
+            // Starting as a first run without a word would look like lost data.
+            QTimer::singleShot(0, this, [this, text = *path] {
+                AppFeedback::problem(this, AppLocale::textsOf(this).appPreferencesSetAside(QDir::toNativeSeparators(text)));
+            });
+        }
+    }
 
     // The archive is the home of the guided tours.
     GuidedTour::Hooks tourHooks;
@@ -116,6 +127,8 @@ void MainAppFlow::buildScreen()
     case AppState::setup: {
         SetupRoutines routines;
         routines.match = match_;
+        if (!editFromArchive_)
+            routines.owner = owner_;
         routines.onSaved = [self](std::shared_ptr<Match> saved) { if (self) self->matchSaved(std::move(saved)); };
         routines.onBack = [self] { if (self) self->leaveSetup(); };
         if (screens_.setup)
@@ -125,6 +138,7 @@ void MainAppFlow::buildScreen()
     case AppState::active: {
         LiveRoutines routines;
         routines.match = match_;
+        routines.owner = owner_;
         routines.onEdit = [self] { if (self) self->askToEditMatch(); };
         routines.onExit = [self] { if (self) self->exitMatch(); };
         if (screens_.live)
@@ -151,12 +165,14 @@ void MainAppFlow::buildScreen()
 void MainAppFlow::openMatch(std::shared_ptr<Match> match)
 {
     match_ = std::move(match);
+    owner_ = std::make_shared<OpenMatch>(match_);
     switchTo(AppState::active);
 }
 
 void MainAppFlow::editMatch(std::shared_ptr<Match> match)
 {
     match_ = std::move(match);
+    owner_.reset();
     editFromArchive_ = true;
     switchTo(AppState::setup);
 }
@@ -164,6 +180,7 @@ void MainAppFlow::editMatch(std::shared_ptr<Match> match)
 void MainAppFlow::newMatch()
 {
     match_.reset();
+    owner_.reset();
     editFromArchive_ = false;
     switchTo(AppState::setup);
 }
@@ -177,6 +194,9 @@ void MainAppFlow::matchSaved(std::shared_ptr<Match> saved)
         return;
     }
     match_ = std::move(saved);
+    // The set-up that edited the live match stored it through its owner, which keeps it.
+    if (!owner_ || owner_->shared() != match_)
+        owner_ = std::make_shared<OpenMatch>(match_);
     switchTo(AppState::active);
 }
 
@@ -189,6 +209,7 @@ void MainAppFlow::leaveSetup()
 void MainAppFlow::exitMatch()
 {
     match_.reset();
+    owner_.reset();
     switchTo(AppState::archive);
 }
 
@@ -232,6 +253,7 @@ bool MainAppFlow::handleBack()
     if (state_ != AppState::archive) {
         // No question: the live match was saved after every change.
         match_.reset();
+        owner_.reset();
         editFromArchive_ = false;
         switchTo(AppState::archive);
         return true;

@@ -12,6 +12,7 @@
 #include <optional>
 
 class GuidedTour;
+class OpenMatch;
 class OtherDeviceBanner;
 class QStackedLayout;
 class QTimer;
@@ -102,6 +103,8 @@ private:
     MainFlowTimings timings_;
     AppState state_ = AppState::archive;
     std::shared_ptr<Match> match_;
+    // The owner of match_ while it is the live match (and while the set-up edits it).
+    std::shared_ptr<OpenMatch> owner_;
     std::optional<qint64> lastBackPressMicros_;
     int archiveKey_ = 0;
     bool otherAccountAsking_ = false;

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 
+class OpenMatch;
 class QWidget;
 struct Match;
 
@@ -16,16 +17,20 @@ struct ArchiveRoutines {
     int archiveKey = 0;  // a new key means: build the archive afresh, reloading its data
 };
 
-// What the set-up screen gets: the match to edit (none for a new one).
+// What the set-up screen gets: the match to edit (none for a new one), and the
+// owner of the open match when the set-up edits the live match.
 struct SetupRoutines {
     std::shared_ptr<Match> match;
+    std::shared_ptr<OpenMatch> owner;
     std::function<void(std::shared_ptr<Match> saved)> onSaved;
     std::function<void()> onBack;
 };
 
-// What the live-match page gets: the match, shared with the main flow.
+// What the live-match page gets: the match, shared with the main flow, and its
+// owner (the page makes one for the match when none is given).
 struct LiveRoutines {
     std::shared_ptr<Match> match;
+    std::shared_ptr<OpenMatch> owner;
     std::function<void()> onEdit;  // asks first, then goes to the set-up
     std::function<void()> onExit;  // back to the archive
 };

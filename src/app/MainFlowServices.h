@@ -2,7 +2,9 @@
 
 #include "app/SyncOutcomes.h"
 
+#include <QString>
 #include <functional>
+#include <optional>
 
 class QWidget;
 
@@ -33,6 +35,10 @@ struct MainFlowServices {
     std::function<void()> installChangeHook;
     // Installs the test that allows refreshing followed copies after a remote publish.
     std::function<void(std::function<bool()> gate)> installRefreshGate;
+
+    // Where an unreadable preference file was kept at start; answers once per store,
+    // so the user is told once.
+    std::function<std::optional<QString>()> takePreferencesSetAside;
 
     // Wired to the application's real services.
     static MainFlowServices standard();

@@ -1,11 +1,14 @@
 #include "app/MainNavigationScreen.h"
 
 #include "core/AppIcon.h"
+#include "features/scouting/ScoutingNotices.h"
 #include "l10n/AppLocale.h"
 #include "l10n/AppLocalizations.h"
 #include "logic/persistence/ReadOnlyMode.h"
+#include "logic/scouting/OpenMatch.h"
 #include "models/Match.h"
 #include "widgets/AppColors.h"
+#include "widgets/FocusRing.h"
 #include "widgets/NoticeHost.h"
 #include "widgets/PageNavigator.h"
 #include "widgets/ScreenErrorBox.h"
@@ -38,6 +41,15 @@ MainNavigationScreen::MainNavigationScreen(LiveRoutines routines, LivePages page
     : QWidget(parent), routines_(std::move(routines)), pages_(std::move(pages)), readOnly_(ReadOnlyMode::active())
 {
     setObjectName(QStringLiteral("main-navigation"));
+    if (routines_.owner && !routines_.match)
+        routines_.match = routines_.owner->shared();
+    if (!routines_.owner || routines_.owner->shared() != routines_.match)
+        routines_.owner = std::make_shared<OpenMatch>(routines_.match);
+    connect(routines_.owner.get(), &OpenMatch::changed, this, &MainNavigationScreen::matchChanged);
+    // Until a tab with notices of its own (the scouting tab) takes over, failed saves
+    // are shown from here, so a read-only page shows them too.
+    saveWarnings_ = new ScoutingNotices(this);
+    saveWarnings_->reportSavesOf(*routines_.owner);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -58,6 +70,7 @@ MainNavigationScreen::MainNavigationScreen(LiveRoutines routines, LivePages page
         column->addWidget(bottomBar_);
     }
     selectTab(scoutingTab);
+    FocusRing::attach(this);
 }
 
 void MainNavigationScreen::showEvent(QShowEvent* event)
@@ -190,15 +203,15 @@ QString MainNavigationScreen::title() const
 
 bool MainNavigationScreen::recordAction(const VolleyballAction& action)
 {
-    if (!routines_.match || !routines_.match->addAction(action))
+    if (!routines_.owner->addAction(std::make_shared<VolleyballAction>(action)))
         return false;
-    Q_EMIT matchChanged();
+    routines_.owner->commit();
     return true;
 }
 
 void MainNavigationScreen::notifyMatchChanged()
 {
-    Q_EMIT matchChanged();
+    routines_.owner->announce();
 }
 
 void MainNavigationScreen::requestEdit()

@@ -8,9 +8,11 @@
 #include <memory>
 
 class MainNavigationScreen;
+class OpenMatch;
 class QLabel;
 class QStackedWidget;
 class QToolButton;
+class ScoutingNotices;
 struct VolleyballAction;
 
 // The pages of the live-match page that other areas provide: the live scouting
@@ -36,16 +38,18 @@ public:
     MainNavigationScreen(LiveRoutines routines, LivePages pages, QWidget* parent = nullptr);
 
     std::shared_ptr<Match> match() const { return routines_.match; }
+    // The one owner of the page's match: every tab stores and announces through it.
+    const std::shared_ptr<OpenMatch>& owner() const { return routines_.owner; }
     bool isReadOnly() const { return readOnly_; }
     int currentTab() const;
     void selectTab(int tab);
     QWidget* page(int tab) const;
     QString title() const;
 
-    // What the scouting tab calls: a new action joins the shared match and both
-    // tabs are told. False when the match refused it (no such player).
+    // A new action joins the shared match, is stored and both tabs are told. False
+    // when the match refused it (no such player).
     bool recordAction(const VolleyballAction& action);
-    // Any other change of the shared match made by a tab (lineups, points ...).
+    // A change a tab stored by itself (the statistics' corrections and objectives).
     void notifyMatchChanged();
     // The scouting tab's edit control: asks, then goes to the set-up.
     void requestEdit();
@@ -56,7 +60,7 @@ public:
     void openActionList();
 
 Q_SIGNALS:
-    // The shared match changed; tabs showing it refresh.
+    // The shared match changed (the owner announced it); tabs showing it refresh.
     void matchChanged();
     // The page is about to be left for the archive: tabs finish what they hold
     // (the scouting tab closes the set in progress).
@@ -75,6 +79,7 @@ private:
     LiveRoutines routines_;
     LivePages pages_;
     bool readOnly_;
+    ScoutingNotices* saveWarnings_ = nullptr;
     QLabel* title_ = nullptr;
     QStackedWidget* stack_ = nullptr;
     QWidget* scouting_ = nullptr;

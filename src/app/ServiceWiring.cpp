@@ -3,18 +3,20 @@
 // does not have yet stay empty here and are skipped by their callers.
 #include "app/InitServices.h"
 
+#include <QEvent>
 #include <QPointer>
 
 #include "app/MainFlowScreens.h"
 #include "app/MainFlowServices.h"
 #include "app/MainNavigationScreen.h"
 #include "app/MatchListScreen.h"
-#include "features/onboarding/GuidedTour.h"
 #include "features/scouting/ActionListScreen.h"
 #include "features/scouting/ScoutingScreen.h"
 #include "features/setup/MatchSetupScreen.h"
+#include "features/stats/StatsExportFlow.h"
 #include "features/stats/StatsTableScreen.h"
 #include "features/stats/analysis/AnalysisPanelHost.h"
+#include "features/video/VideoScreen.h"
 #include "l10n/AppLocale.h"
 #include "logic/demo/DemoData.h"
 #include "logic/persistence/DatabaseManager.h"
@@ -22,28 +24,49 @@
 #include "logic/persistence/ReadOnlyMode.h"
 #include "logic/persistence/RescheduleRequest.h"
 #include "logic/persistence/TrashService.h"
-#include "widgets/SpotlightTour.h"
+#include "logic/scouting/OpenMatch.h"
+#include "platform/PreferenceStore.h"
 
 InitServices InitServices::standard()
 {
+    // The statistics table's export choices include the match workbook.
+    StatsExportFlow::setWorkbookExport([](StatsTableScreen& screen) { screen.exportWorkbook(); });
     InitServices services;
     services.loadLanguage = [](Completion done) {
         AppLocale::load();
         done(std::nullopt);
     };
+    // The migrations share one read of the stored matches; a step that ends in an
+    // error drops it, so the next step reads what is really stored.
+    auto stored = std::make_shared<MigrationMatches>();
+    auto step = [stored](auto run) {
+        try {
+            return run(*stored);
+        } catch (...) {
+            stored->release();
+            throw;
+        }
+    };
     // DatabaseManager writes its own failure line; saves then fail and say so.
-    services.openDatabase = [] {
-        DemoData::installMatchProvider();
+    services.openDatabase = [stored] {
+        stored->release();
+        DatabaseManager::serveDemoMatches();
         TrashService::installRecorders();
         DatabaseManager::init();
     };
-    services.teamLinkMigration = [] {
-        const TeamLinkResult result = TeamLinkMigration::run();
+    services.teamLinkMigration = [step] {
+        const TeamLinkResult result = step([](MigrationMatches& m) { return TeamLinkMigration::run(m); });
         return TeamLinkCounts{result.matches, result.events, result.sheets};
     };
-    services.matchSideMigration = [] { return MatchSideMigration::run(); };
-    services.liveAwayScoreMigration = [] { return LiveAwayScoreMigration::run(); };
-    services.matchUidMigration = [] { return MatchUidMigration::run(); };
+    services.matchSideMigration = [step] { return step([](MigrationMatches& m) { return MatchSideMigration::run(m); }); };
+    services.liveAwayScoreMigration = [step] {
+        return step([](MigrationMatches& m) { return LiveAwayScoreMigration::run(m); });
+    };
+    services.matchUidMigration = [step, stored] {
+        const int count = step([](MigrationMatches& m) { return MatchUidMigration::run(m); });
+        stored->release();
+        return count;
+    };
     services.purgeExpiredTrash = [] { TrashService::purgeExpired(); };
     // The reminders are rescheduled in the newly chosen language, through the
     // reminder service's debounce once it is installed.
@@ -58,6 +81,15 @@ MainFlowServices MainFlowServices::standard()
 {
     MainFlowServices services;
     services.refreshReadOnly = [] { ReadOnlyMode::refresh(); };
+    services.takePreferencesSetAside = []() -> std::optional<QString> {
+        static const PreferenceStore* told = nullptr;
+        PreferenceStore& store = Preferences::store();
+        const auto path = store.setAsideAtStart();
+        if (!path || told == &store)
+            return std::nullopt;
+        told = &store;
+        return path;
+    };
     return services;
 }
 
@@ -69,23 +101,38 @@ std::shared_ptr<Match> firstDemoMatch()
     return demo.empty() ? nullptr : std::make_shared<Match>(demo.front());
 }
 
-// A screen's tour as a spotlight tour over its steps.
-QCoro::Task<bool> setupTour(QPointer<MatchSetupScreen> screen, bool detailed)
-{
-    if (!screen)
-        co_return true;
-    QList<SpotlightStep> steps;
-    for (const SetupTourStep& s : screen->tourSteps(detailed)) {
-        SpotlightStep step;
-        if (s.target)
-            step.target = SpotlightTarget(s.target.data());
-        step.title = s.title;
-        step.body = s.body;
-        step.radius = s.radius;
-        steps.append(step);
+// Keeps a hidden tab from being rebuilt on every touch: it catches up once shown.
+class RebuildWhenShown : public QObject {
+public:
+    RebuildWhenShown(QWidget* page, std::function<void()> rebuild)
+        : QObject(page), page_(page), rebuild_(std::move(rebuild))
+    {
+        page->installEventFilter(this);
     }
-    co_return co_await SpotlightTour::show(screen, steps, AppLocale::textsOf(screen).archSetupTourSection());
-}
+
+    void matchChanged()
+    {
+        if (page_->isVisible())
+            rebuild_();
+        else
+            stale_ = true;
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == page_ && event->type() == QEvent::Show && stale_) {
+            stale_ = false;
+            rebuild_();
+        }
+        return false;
+    }
+
+private:
+    QWidget* page_;
+    std::function<void()> rebuild_;
+    bool stale_ = false;
+};
 
 // The screens the guided tours open over the archive, each on the demo data with
 // routines that change nothing.
@@ -93,12 +140,7 @@ QHash<QString, std::function<QWidget*(QWidget*)>> guidedTourScreens()
 {
     QHash<QString, std::function<QWidget*(QWidget*)>> screens;
     screens.insert(QStringLiteral("setup"), [](QWidget* parent) -> QWidget* {
-        MatchSetupScreen* screen = MatchSetupScreen::create(nullptr, {}, {}, parent);
-        // Until the screen registers its tours itself.
-        const QPointer<MatchSetupScreen> guard(screen);
-        GuidedTour::attachTours(screen, {{QStringLiteral("setup"), [guard] { return setupTour(guard, false); }},
-                                         {QStringLiteral("setup:detail"), [guard] { return setupTour(guard, true); }}});
-        return screen;
+        return MatchSetupScreen::create(nullptr, {}, {}, parent);
     });
     screens.insert(QStringLiteral("scouting"), [](QWidget* parent) -> QWidget* {
         LiveRoutines routines;
@@ -111,7 +153,11 @@ QHash<QString, std::function<QWidget*(QWidget*)>> guidedTourScreens()
     });
     screens.insert(QStringLiteral("table"), [](QWidget* parent) -> QWidget* {
         const std::shared_ptr<Match> match = firstDemoMatch();
-        return match ? new StatsTableScreen(match, {}, parent) : nullptr;
+        if (!match)
+            return nullptr;
+        auto* table = new StatsTableScreen(match, {}, parent);
+        AnalysisPanelHost::install(table, match);
+        return table;
     });
     return screens;
 }
@@ -125,7 +171,10 @@ MainFlowScreens MainFlowScreens::standard()
         return new MatchListScreen(routines, parent);
     };
     screens.setup = [](const SetupRoutines& routines, QWidget* parent) -> QWidget* {
-        return MatchSetupScreen::create(routines.match, routines.onSaved, routines.onBack, parent);
+        MatchSetupScreen* screen = MatchSetupScreen::create(routines.match, routines.onSaved, routines.onBack, parent);
+        if (screen && routines.owner)
+            screen->setOwner(routines.owner);
+        return screen;
     };
     screens.live = [](const LiveRoutines& routines, QWidget* parent) {
         return new MainNavigationScreen(routines, LivePages::standard(), parent);
@@ -141,12 +190,9 @@ LivePages LivePages::standard()
     pages.scouting = [](MainNavigationScreen& page) -> QWidget* {
         if (!page.match())
             return nullptr;
-        auto* screen = new ScoutingScreen(*page.match(), &page);
-        screen->setActionHandler([&page](const ActionPtr& action) { page.recordAction(*action); });
+        auto* screen = new ScoutingScreen(*page.owner(), &page);
         screen->setEditHandler([&page] { page.requestEdit(); });
         screen->setActionListOpener([&page] { page.openActionList(); });
-        QObject::connect(screen, &ScoutingScreen::matchChanged, &page, &MainNavigationScreen::notifyMatchChanged);
-        QObject::connect(&page, &MainNavigationScreen::matchChanged, screen, &ScoutingScreen::refresh);
         QObject::connect(&page, &MainNavigationScreen::leaving, screen, &ScoutingScreen::closeSetOnLeave);
         return screen;
     };
@@ -154,16 +200,18 @@ LivePages LivePages::standard()
         auto* stats = new StatsTableScreen(page.match());
         auto* panel = AnalysisPanelHost::install(stats, page.match());
         QObject::connect(panel, &AnalysisPanelHost::objectivesChanged, &page, &MainNavigationScreen::notifyMatchChanged);
-        QObject::connect(&page, &MainNavigationScreen::matchChanged, stats, &StatsTableScreen::rebuild);
+        auto* rebuild = new RebuildWhenShown(stats, [stats] { stats->rebuild(); });
+        QObject::connect(&page, &MainNavigationScreen::matchChanged, rebuild, &RebuildWhenShown::matchChanged);
         QObject::connect(stats, &StatsTableScreen::matchEdited, &page, &MainNavigationScreen::notifyMatchChanged);
         return stats;
     };
     pages.actionList = [](MainNavigationScreen& page) -> QWidget* {
-        QPointer<MainNavigationScreen> alive(&page);
-        return new ActionListScreen(page.match(), [alive] {
-            if (alive)
-                alive->notifyMatchChanged();
+        // Built under the page, so it speaks the language of the page's window.
+        auto* list = new ActionListScreen(page.owner(), &page);
+        list->setVideoOpener([](std::shared_ptr<OpenMatch> owner, int seconds) -> QWidget* {
+            return new VideoScreen(std::move(owner), seconds);
         });
+        return list;
     };
     return pages;
 }

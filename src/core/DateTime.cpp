@@ -5,6 +5,10 @@
 namespace {
 
 constexpr qint64 kMicrosPerDay = 86400000000LL;
+// Microseconds since 1970 in 64 bits end near the year 294,000 (and -290,000):
+// beyond this, comparing a local with a UTC value would overflow, so parse refuses
+// such years.
+constexpr int kMaxYear = 290000;
 const QDate kEpoch(1970, 1, 1);
 
 qint64 floorDiv(qint64 a, qint64 b)
@@ -111,6 +115,8 @@ std::optional<DateTime> DateTime::parse(const QString& input)
         return std::nullopt;
     pos += 2;
 
+    if (year > kMaxYear)
+        return std::nullopt;
     const QDate date(sign * year, month, day);
     if (!date.isValid() || date.month() != month || date.day() != day)
         return std::nullopt;

@@ -2,6 +2,7 @@
 
 #include "core/DateTime.h"
 
+#include <QByteArrayView>
 #include <cmath>
 #include <limits>
 
@@ -37,6 +38,34 @@ int depthOf(const Json& value, int limit)
     return 0;
 }
 
+// Whether no object or array in the text is nested deeper than maxDepth; strings are
+// skipped and the text need not be valid JSON.
+bool withinDepth(QByteArrayView utf8, int maxDepth)
+{
+    int depth = 0;
+    bool inString = false;
+    bool escaped = false;
+    for (char c : utf8) {
+        if (inString) {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
+            continue;
+        }
+        if (c == '"')
+            inString = true;
+        else if (c == '{' || c == '[') {
+            if (++depth > maxDepth)
+                return false;
+        } else if (c == '}' || c == ']')
+            --depth;
+    }
+    return true;
+}
+
 } // namespace
 
 QString toQString(const Json& value)
@@ -57,6 +86,11 @@ QString dump(const Json& value, int indent)
 
 std::optional<Json> parse(const QByteArray& utf8)
 {
+    // Copying, comparing or writing a value recurses once per level, so stored text
+    // gets the same depth cap as files from outside: deeper text would crash the
+    // next write.
+    if (!withinDepth(utf8, JsonLimits{}.maxDepth))
+        return std::nullopt;
     Json value = Json::parse(utf8.constBegin(), utf8.constEnd(), nullptr, false);
     if (value.is_discarded())
         return std::nullopt;
@@ -70,27 +104,8 @@ Json parseLimited(const QByteArray& utf8, const JsonLimits& limits)
     if (utf8.size() > limits.maxBytes)
         throw JsonFormatError("the file is larger than " + std::to_string(limits.maxBytes) + " bytes");
     // Reject deep nesting before building the tree, so hostile input cannot exhaust the stack.
-    int depth = 0;
-    bool inString = false;
-    bool escaped = false;
-    for (char c : utf8) {
-        if (inString) {
-            if (escaped)
-                escaped = false;
-            else if (c == '\\')
-                escaped = true;
-            else if (c == '"')
-                inString = false;
-            continue;
-        }
-        if (c == '"')
-            inString = true;
-        else if (c == '{' || c == '[') {
-            if (++depth > limits.maxDepth)
-                throw JsonFormatError("the file is nested deeper than " + std::to_string(limits.maxDepth) + " levels");
-        } else if (c == '}' || c == ']')
-            --depth;
-    }
+    if (!withinDepth(utf8, limits.maxDepth))
+        throw JsonFormatError("the file is nested deeper than " + std::to_string(limits.maxDepth) + " levels");
     Json value = Json::parse(utf8.constBegin(), utf8.constEnd(), nullptr, false);
     if (value.is_discarded())
         throw JsonFormatError("the file is not valid JSON");

@@ -115,7 +115,10 @@ const AppLocalizations& AppLocale::textsOf(const QObject* context)
         if (language.isValid() && isSupported(language.toString()))
             return lookupAppLocalizations(language.toString());
     }
-    return lookupAppLocalizations(QStringLiteral("it"));
+    // A window of its own (a dialog, a page built before it is placed, an overlay) belongs to the
+    // application all the same: it speaks the language in effect, which is Italian only until a
+    // language is loaded.
+    return texts();
 }
 
 void AppLocale::setContextLanguage(QObject* scope, const QString& code)

@@ -1,8 +1,5 @@
 #include "platform/ChatService.h"
 
-#include "l10n/AppLocale.h"
-#include "l10n/AppLocalizations.h"
-
 namespace {
 
 std::unique_ptr<ChatService>& current()
@@ -33,5 +30,5 @@ void SignedOutChatService::send(
     const QString&, const QString&, const QString&, const QString&, std::function<void(ChatSendResult)> done)
 {
     if (done)
-        done(ChatSendResult::failure(AppLocale::texts().chatErrSendFailed()));
+        done(ChatSendResult::failure({}));
 }

@@ -17,7 +17,8 @@ struct ActiveTeamContext {
 };
 
 // How a send ended: posted, or refused with a message for the user, already in
-// the interface language.
+// the interface language; an empty message stands for the chat's own "message not
+// sent" text, which the screen words (this layer knows no texts).
 struct ChatSendResult {
     bool sent = false;
     QString errorMessage;
@@ -32,7 +33,7 @@ struct ChatSendResult {
 //
 // Until the team collaboration service is installed, the default instance behaves
 // as a device where nobody is signed in: there is no chat context and every send
-// fails with the chat's "message not sent" text.
+// fails with the chat's "message not sent" text (an empty message).
 class ChatService {
 public:
     virtual ~ChatService() = default;

@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QCryptographicHash>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <cmath>
 
@@ -121,21 +123,67 @@ JsonFilePreferenceStore::JsonFilePreferenceStore(QString filePath) : path_(std::
 
 void JsonFilePreferenceStore::load()
 {
+    removeLeftoverTemporaries();
     QFile file(path_);
     if (!file.exists())
         return;
-    if (!file.open(QIODevice::ReadOnly)) {
+    std::optional<Json> parsed;
+    if (file.size() > kMaxFileBytes)
+        qWarning() << "Preferenze: file troppo grande" << file.size() << path_;
+    else if (!file.open(QIODevice::ReadOnly))
         qWarning() << "Preferenze: lettura impossibile" << path_;
-        unreadable_ = true;
+    else
+        parsed = json::parse(file.readAll());
+    if (parsed && parsed->is_object()) {
+        document_ = std::move(*parsed);
         return;
     }
-    auto parsed = json::parse(file.readAll());
-    if (!parsed || !parsed->is_object()) {
-        qWarning() << "Preferenze: file illeggibile, conservato a parte" << path_;
-        unreadable_ = true;
-        return;
+    file.close();
+    // The store starts empty; the file stays as it is until the first write, and
+    // from now on also lives under a name no write touches.
+    unreadable_ = true;
+    setAside_ = copyAside();
+    if (setAside_) {
+        unreadable_ = false;
+        qWarning().noquote() << "Preferenze: file illeggibile, conservato come" << *setAside_;
+    } else {
+        qWarning().noquote() << "Preferenze: file illeggibile, copia non riuscita" << path_;
     }
-    document_ = std::move(*parsed);
+}
+
+void JsonFilePreferenceStore::removeLeftoverTemporaries() const
+{
+    // QSaveFile writes next to the file as "<name>.XXXXXX" and renames at the end;
+    // a kill in between leaves that file behind, possibly as large as the store.
+    const QFileInfo info(path_);
+    const QDir dir = info.absoluteDir();
+    if (!dir.exists())
+        return;
+    const QRegularExpression temporary(QStringLiteral("^%1\\.[A-Za-z0-9]{6}$")
+                                                  .arg(QRegularExpression::escape(info.fileName())));
+    for (const QString& name : dir.entryList({info.fileName() + QStringLiteral(".*")}, QDir::Files | QDir::Hidden)) {
+        if (temporary.match(name).hasMatch() && !QFile::remove(dir.filePath(name)))
+            qWarning().noquote() << "Preferenze: file temporaneo non rimosso" << dir.filePath(name);
+    }
+}
+
+std::optional<QString> JsonFilePreferenceStore::copyAside() const
+{
+    QFile original(path_);
+    QCryptographicHash originalHash(QCryptographicHash::Sha256);
+    if (!original.open(QIODevice::ReadOnly) || !originalHash.addData(&original))
+        return std::nullopt;
+    original.close();
+    for (int n = 1;; ++n) {
+        const QString candidate = path_ + QStringLiteral(".unreadable") + (n == 1 ? QString() : QStringLiteral(".%1").arg(n));
+        QFile existing(candidate);
+        if (!existing.exists())
+            return QFile::copy(path_, candidate) ? std::optional<QString>(candidate) : std::nullopt;
+        QCryptographicHash existingHash(QCryptographicHash::Sha256);
+        if (existing.size() == original.size() && existing.open(QIODevice::ReadOnly) && existingHash.addData(&existing)
+            && existingHash.result() == originalHash.result())
+            return candidate;
+    }
 }
 
 std::optional<Json> JsonFilePreferenceStore::raw(const QString& key) const
@@ -150,13 +198,22 @@ bool JsonFilePreferenceStore::persist(const Json& document)
 {
     QDir().mkpath(QFileInfo(path_).absolutePath());
     if (unreadable_) {
-        // Keep the unreadable file for inspection instead of overwriting it.
-        const QString aside = path_ + QStringLiteral(".unreadable");
-        if (!QFile::exists(aside) && !QFile::copy(path_, aside))
+        // Never overwrite an unreadable file that has no copy yet.
+        if (!QFile::exists(path_)) {
+            unreadable_ = false;
+        } else if (auto aside = copyAside()) {
+            setAside_ = aside;
+            unreadable_ = false;
+        } else {
             return false;
-        unreadable_ = false;
+        }
     }
     const QByteArray bytes = json::dump(document, 2).toUtf8();
+    if (bytes.size() > kMaxFileBytes) {
+        // A larger file would be set aside at the next start.
+        qWarning() << "Preferenze: scrittura rifiutata, il file supererebbe" << kMaxFileBytes << "byte";
+        return false;
+    }
     QSaveFile file(path_);
     if (!file.open(QIODevice::WriteOnly))
         return false;

@@ -35,6 +35,10 @@ public:
 
     virtual std::optional<Json> raw(const QString& key) const = 0;
 
+    // Where an unreadable preference file found at start was copied, so the user
+    // can be told once; nothing when the file was readable.
+    virtual std::optional<QString> setAsideAtStart() const { return std::nullopt; }
+
 protected:
     // Applies a change (a value, or nothing to remove) and makes it durable.
     virtual bool write(const QString& key, std::optional<Json> value) = 0;
@@ -61,13 +65,21 @@ private:
 };
 
 // One JSON object in `preferences.json`, rewritten atomically (write a temporary
-// file, then rename) with mode 0600 on every change. An unreadable file is set
-// aside as `preferences.json.unreadable` before it would be overwritten.
+// file, then rename) with mode 0600 on every change. A file that cannot be read, is
+// nested deeper than files from outside may be, or is larger than kMaxFileBytes is
+// copied aside at start (`preferences.json.unreadable`, then `.unreadable.2`, ...;
+// no earlier copy is ever overwritten) and the store starts empty. Temporary files
+// left by a write that was cut off are removed at start.
 class JsonFilePreferenceStore : public PreferenceStore {
 public:
+    // Far above what a club's teams, calendar, sheets and certificates reach, and
+    // small enough that rewriting the file on every change stays quick.
+    static constexpr qint64 kMaxFileBytes = 32LL * 1024 * 1024;
+
     explicit JsonFilePreferenceStore(QString filePath);
 
     std::optional<Json> raw(const QString& key) const override;
+    std::optional<QString> setAsideAtStart() const override { return setAside_; }
     const QString& filePath() const { return path_; }
 
     // Test seam: called with the bytes about to be written; returning false
@@ -82,11 +94,16 @@ protected:
 
 private:
     void load();
+    void removeLeftoverTemporaries() const;
+    // Copies the unreadable file to the first free numbered name; a copy with the
+    // same bytes counts as done.
+    std::optional<QString> copyAside() const;
     bool persist(const Json& document);
 
     QString path_;
     Json document_ = Json::object();
-    bool unreadable_ = false;
+    bool unreadable_ = false;  // the file on disk has no copy aside yet
+    std::optional<QString> setAside_;
     WriteHook writeHook_;
 };
 

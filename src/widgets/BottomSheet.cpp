@@ -51,8 +51,10 @@ QWidget* BottomSheet::host() const
 
 void BottomSheet::followHost()
 {
-    if (QWidget* window = host())
+    if (QWidget* window = host()) {
         setGeometry(window->geometry());
+        backdrop_.capture(window);
+    }
 }
 
 QWidget* BottomSheet::content() const
@@ -129,7 +131,7 @@ void BottomSheet::placePanel()
 void BottomSheet::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    p.fillRect(rect(), AppColors::color(AppColors::backdrop));
+    backdrop_.paint(p, rect(), AppColors::color(AppColors::backdrop));
 }
 
 void BottomSheet::mousePressEvent(QMouseEvent* event)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "widgets/SheetBackdrop.h"
+
 #include <QDialog>
 
 class QFrame;
@@ -54,6 +56,7 @@ protected:
 
 private:
     QFrame* panel_ = nullptr;
+    SheetBackdrop backdrop_;
     QScrollArea* scroll_ = nullptr;
     QVBoxLayout* column_ = nullptr;
     QWidget* footerWidget_ = nullptr;

@@ -87,7 +87,8 @@ void HintCard::dismiss()
         return;
     dismissed_ = true;
     hide();
-    OnboardingService::dismissHint(id_);
+    // Not stored, the card only comes back on the next start: nothing to tell.
+    static_cast<void>(OnboardingService::dismissHint(id_));
     Q_EMIT dismissed();
 }
 

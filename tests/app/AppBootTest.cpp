@@ -3,6 +3,7 @@
 #include "platform/ConsoleLog.h"
 #include "support/TestEnvironment.h"
 #include "support/UiTestHelper.h"
+#include "support/Waits.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -82,7 +83,7 @@ TEST_F(AppBootTest, AHangingStepShowsTheSlowNoteAndRestartRunsOneFreshAttempt)
     boot.show();
     EXPECT_FALSE(boot.isReady());
     EXPECT_FALSE(noteVisible(boot));
-    QTRY_VERIFY_WITH_TIMEOUT(boot.isSlow(), 3000);
+    ASSERT_TRUE(uitest::waitUntil([&] { return boot.isSlow(); }, std::chrono::milliseconds(3000)));
     EXPECT_TRUE(noteVisible(boot));
     EXPECT_TRUE(uitest::renderToPng(&boot, uitest::screenshotDir() + QStringLiteral("/boot-slow.png")));
 
@@ -94,7 +95,7 @@ TEST_F(AppBootTest, AHangingStepShowsTheSlowNoteAndRestartRunsOneFreshAttempt)
     EXPECT_FALSE(noteVisible(boot));
     EXPECT_EQ(attempts_, 2);
     ASSERT_EQ(pending.size(), 2u);
-    QTRY_VERIFY_WITH_TIMEOUT(boot.isSlow(), 3000);
+    ASSERT_TRUE(uitest::waitUntil([&] { return boot.isSlow(); }, std::chrono::milliseconds(3000)));
 
     // The abandoned attempt finishing late opens nothing.
     pending[0](StepResult::ok());
@@ -139,7 +140,7 @@ TEST_F(AppBootTest, TheSlowNoteSpeaksTheLanguageInEffectWhenItAppears)
         AppBoot boot(oneStep([](StartupStep::Done) {}), makeShell, false, kSlow);
         boot.resize(800, 600);
         boot.show();
-        QTRY_VERIFY_WITH_TIMEOUT(boot.isSlow(), 3000);
+        ASSERT_TRUE(uitest::waitUntil([&] { return boot.isSlow(); }, std::chrono::milliseconds(3000)));
         auto* title = boot.findChild<QLabel*>(QStringLiteral("app-boot-slow-title"));
         auto* restart = boot.findChild<QPushButton*>(QStringLiteral("app-boot-restart"));
         ASSERT_NE(title, nullptr);

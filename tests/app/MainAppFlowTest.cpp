@@ -8,6 +8,7 @@
 #include "platform/ConsoleLog.h"
 #include "support/TestEnvironment.h"
 #include "support/UiTestHelper.h"
+#include "support/Waits.h"
 #include "widgets/AlertDialog.h"
 #include "widgets/FloatingNotice.h"
 #include "widgets/NoticeHost.h"
@@ -168,7 +169,7 @@ TEST_F(MainAppFlowTest, StartsInTheArchiveWithTheSyncTimerAndTheWindowTitle)
 TEST_F(MainAppFlowTest, AfterTheFirstFrameItChecksForUpdatesClaimsTheSessionAndSyncsWithPull)
 {
     build();
-    QTRY_VERIFY(calls_.contains(QStringLiteral("autoSync(pull)")));
+    ASSERT_TRUE(uitest::waitUntil([&] { return calls_.contains(QStringLiteral("autoSync(pull)")); }));
     const qsizetype update = calls_.indexOf(QStringLiteral("update"));
     const qsizetype session = calls_.indexOf(QStringLiteral("session"));
     const qsizetype presence = calls_.indexOf(QStringLiteral("presence(1)"));
@@ -326,13 +327,13 @@ TEST_F(MainAppFlowTest, TheTimerPassPullsOnlyInTheArchive)
     MainFlowTimings timings;
     timings.syncInterval = 30ms;
     build(timings);
-    QTRY_VERIFY(!pendingSyncs_.empty());
+    ASSERT_TRUE(uitest::waitUntil([&] { return !pendingSyncs_.empty(); }));
     calls_.clear();
-    QTRY_VERIFY(calls_.contains(QStringLiteral("autoSync(pull)")));
+    ASSERT_TRUE(uitest::waitUntil([&] { return calls_.contains(QStringLiteral("autoSync(pull)")); }));
 
     archive_.open(makeMatch(QStringLiteral("Virtus")));
     calls_.clear();
-    QTRY_VERIFY(calls_.contains(QStringLiteral("autoSync(push)")));
+    ASSERT_TRUE(uitest::waitUntil([&] { return calls_.contains(QStringLiteral("autoSync(push)")); }));
     EXPECT_FALSE(calls_.contains(QStringLiteral("autoSync(pull)")));
 }
 

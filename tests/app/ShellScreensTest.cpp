@@ -13,20 +13,25 @@
 #include "logic/persistence/ReadOnlyMode.h"
 #include "logic/persistence/TeamsService.h"
 #include "models/Match.h"
+#include "platform/PreferenceStore.h"
 #include "support/TestEnvironment.h"
 #include "support/UiTestHelper.h"
 #include "widgets/AlertDialog.h"
+#include "widgets/FeedbackCard.h"
 #include "widgets/FloatingNotice.h"
 #include "widgets/NoticeHost.h"
 #include "widgets/PageNavigator.h"
 
 #include <QDateTimeEdit>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
+#include <sqlite3.h>
 
 namespace {
 
@@ -45,6 +50,9 @@ protected:
     void TearDown() override
     {
         app_.reset();
+        // The welcome sheet went with the window and answered "no": its waiting
+        // coroutine resumes from the event loop and ends, freeing its frames.
+        uitest::processEvents();
         DatabaseManager::close();
         DemoMode::resetForTests();
         ReadOnlyMode::resetForTests();
@@ -121,6 +129,38 @@ TEST_F(ShellScreensTest, TheArchiveListsTheActiveTeamsMatchesByTitleAndDate)
     EXPECT_EQ(app_->flow()->currentMatch()->opponentName, QStringLiteral("Pallavolo Nord"));
 }
 
+TEST_F(ShellScreensTest, TheArchiveOpensTheWholeMatchAndReportsOneThatCannotBeRead)
+{
+    Match scouted = *storedMatch(QStringLiteral("Pallavolo Nord"), DateTime::fromParts(2025, 10, 4, 18, 30));
+    VolleyballAction touch;
+    touch.playerId = 7;
+    touch.timestamp = DateTime::fromParts(2025, 10, 4, 18, 40);
+    ASSERT_TRUE(scouted.addAction(touch));
+    ASSERT_EQ(DatabaseManager::saveMatch(scouted), WriteResult::saved);
+    // Its list fields are fine, one of its actions is not: only opening it reads that far.
+    QByteArray broken = json::dump(scouted.toJson()).toUtf8();
+    broken.replace("\"timestamp\":\"2025-10-04T18:40:00.000\"", "\"timestamp\":\"soon\"");
+    ASSERT_TRUE(DatabaseManager::insertRawRowForTests(QStringLiteral("2025-11-02T20:00:00.000"),
+                                                      broken.replace("Pallavolo Nord", "Virtus")));
+    buildApp(QStringLiteral("de"));
+    auto* list = qobject_cast<MatchListScreen*>(app_->flow()->currentScreen());
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->matchCount(), 2);
+
+    list->openAt(0);
+    EXPECT_EQ(app_->flow()->state(), AppState::archive);
+    NoticeHost* host = app_->notices();
+    ASSERT_TRUE(host && host->current());
+    const auto* card = host->current()->findChild<FeedbackCard*>();
+    ASSERT_NE(card, nullptr);
+    EXPECT_TRUE(card->message().startsWith(QStringLiteral("Fehler: players[0]: actions[0]: "))) << card->message().toStdString();
+
+    list->openAt(1);
+    EXPECT_EQ(app_->flow()->state(), AppState::active);
+    ASSERT_NE(app_->flow()->currentMatch(), nullptr);
+    EXPECT_EQ(app_->flow()->currentMatch()->allActions.size(), 1u);
+}
+
 TEST_F(ShellScreensTest, AChangeOfLanguageRebuildsTheScreensAndTheToolkitLabelsFollow)
 {
     buildApp(QStringLiteral("en"));
@@ -158,6 +198,69 @@ TEST_F(ShellScreensTest, AnEmptyArchiveSaysSoAndAReadOnlyTeamGetsNoNewMatchButto
     followActiveTeam();
     app_->flow()->rebuildArchive();
     EXPECT_EQ(app_->flow()->currentScreen()->findChild<QPushButton*>(QStringLiteral("new-match")), nullptr);
+}
+
+TEST_F(ShellScreensTest, ADatabaseInUseIsNamedInsteadOfNoMatchesAndTheArchiveRetries)
+{
+    storedMatch(QStringLiteral("Pallavolo Nord"), DateTime::fromParts(2025, 10, 4, 18, 30));
+    DatabaseManager::close();
+    // Another program holds the file while the application starts.
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(DatabaseManager::filePath().toUtf8().constData(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE;", nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    EXPECT_FALSE(DatabaseManager::init());
+
+    for (const char* language : {"de", "ja"}) {
+        buildApp(QString::fromLatin1(language));
+        app_->resize(1024, 700);
+        uitest::processEvents();
+        QWidget* archive = app_->flow()->currentScreen();
+        EXPECT_EQ(archive->findChild<QLabel*>(QStringLiteral("match-list-empty")), nullptr);
+        auto* said = archive->findChild<QLabel*>(QStringLiteral("match-list-unavailable"));
+        ASSERT_NE(said, nullptr);
+        EXPECT_EQ(said->text(), AppLocale::textsOf(archive).archDatabaseUnavailable());
+        EXPECT_TRUE(said->wordWrap());
+        EXPECT_LE(said->sizeHint().width(), archive->width());
+        shoot(QStringLiteral("archive-database-unavailable-") + QString::fromLatin1(language));
+        app_.reset();
+    }
+
+    sqlite3_close(other);
+    buildApp(QStringLiteral("de"));
+    auto* list = qobject_cast<MatchListScreen*>(app_->flow()->currentScreen());
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->matchCount(), 1);
+    EXPECT_EQ(list->findChild<QLabel*>(QStringLiteral("match-list-unavailable")), nullptr);
+}
+
+TEST_F(ShellScreensTest, APreferenceFileSetAsideAtStartIsToldOnceWithItsPlace)
+{
+    const QString path = configDir() + QStringLiteral("/preferences.json");
+    QDir().mkpath(configDir());
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("{\"teams_v1\": \"[{\\\"id\\\":");  // cut off mid-write by a failing disk
+    }
+    Preferences::setStore(std::make_unique<JsonFilePreferenceStore>(path));
+
+    buildApp(QStringLiteral("de"));
+    auto* host = NoticeHost::of(app_.get());
+    ASSERT_NE(host, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return host->current() != nullptr; }, 2000));
+    auto* card = host->current()->findChild<FeedbackCard*>();
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->message(),
+              AppLocale::textsOf(app_.get()).appPreferencesSetAside(path + QStringLiteral(".unreadable")));
+    shoot(QStringLiteral("preferences-set-aside-de"));
+    host->clear();
+
+    // The next screen of the same run says nothing more.
+    app_.reset();
+    buildApp(QStringLiteral("de"));
+    uitest::processEvents();
+    EXPECT_EQ(NoticeHost::of(app_.get())->current(), nullptr);
 }
 
 TEST_F(ShellScreensTest, ANewMatchIsSavedFromTheSetupAndBecomesTheLiveMatch)

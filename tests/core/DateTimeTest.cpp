@@ -48,7 +48,21 @@ INSTANTIATE_TEST_SUITE_P(Forms, DateTimeIso,
         IsoCase{"not a date", nullptr},
         IsoCase{"", nullptr},
         IsoCase{"2025-11-14T20:31:05.", nullptr},
-        IsoCase{"2025-11-14T20:31:05Zjunk", nullptr}));
+        IsoCase{"2025-11-14T20:31:05Zjunk", nullptr},
+        // Years whose instant no longer fits in 64-bit microseconds are refused.
+        IsoCase{"+290000-12-31T23:59:59Z", "+290000-12-31T23:59:59.000Z"},
+        IsoCase{"-290000-01-01T00:00:00Z", "-290000-01-01T00:00:00.000Z"},
+        IsoCase{"+290001-01-01T00:00:00Z", nullptr},
+        IsoCase{"-999999-01-01", nullptr},
+        IsoCase{"+999999-12-31T23:59:59", nullptr}));
+
+TEST(DateTime, ExtremeReadableYearsCompareAcrossLocalAndUtc)
+{
+    const auto latest = *DateTime::parse(QStringLiteral("+290000-12-31T23:59:59Z"));
+    const auto earliest = *DateTime::parse(QStringLiteral("-290000-01-01"));
+    EXPECT_EQ(earliest <=> latest, std::strong_ordering::less);
+    EXPECT_EQ(latest <=> earliest, std::strong_ordering::greater);
+}
 
 TEST(DateTime, UtcAndLocalCompareByInstant)
 {

@@ -153,13 +153,17 @@ TEST_F(AppLocaleTest, TheShellAdoptsTheLanguageItShows)
     EXPECT_EQ(AppLocale::resolvedCode(), QStringLiteral("de"));
 }
 
-TEST_F(AppLocaleTest, ScreensReadTheirScopesLanguageElseItalian)
+TEST_F(AppLocaleTest, ScreensReadTheirScopesLanguageElseTheOneInEffect)
 {
     QObject window;
     QObject panel(&window);
     QObject label(&panel);
     EXPECT_EQ(AppLocale::textsOf(&label).localeName(), QStringLiteral("it"));
     EXPECT_EQ(AppLocale::textsOf(nullptr).localeName(), QStringLiteral("it"));
+    // A window of its own follows the language the shell adopted.
+    AppLocale::adopt(QStringLiteral("de"));
+    EXPECT_EQ(AppLocale::textsOf(&label).localeName(), QStringLiteral("de"));
+    EXPECT_EQ(AppLocale::textsOf(nullptr).localeName(), QStringLiteral("de"));
 
     AppLocale::setContextLanguage(&window, QStringLiteral("ja"));
     EXPECT_EQ(AppLocale::textsOf(&label).localeName(), QStringLiteral("ja"));

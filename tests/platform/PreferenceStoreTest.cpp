@@ -2,6 +2,7 @@
 
 #include "support/TestEnvironment.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -73,6 +74,84 @@ TEST_F(PreferenceFileTest, FacadeServesTheInstalledStore)
     EXPECT_EQ(prefs().getString(QStringLiteral("k")), QStringLiteral("v"));
     prefs().setFailWrites(true);
     EXPECT_FALSE(Preferences::store().setString(QStringLiteral("k"), QStringLiteral("w")));
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    ASSERT_EQ(f.write(bytes), bytes.size());
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+TEST_F(PreferenceFileTest, FilesOverTheCapsAreSetAsideAtStartAndNothingCrashes)
+{
+    const QByteArray tooLarge = "{\"k\":\"" + QByteArray(JsonFilePreferenceStore::kMaxFileBytes, 'a') + "\"}";
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {
+        {"deeply nested value", "{\"teams_v1\":" + QByteArray(20000, '[') + QByteArray(20000, ']') + "}"},
+        {"larger than the cap", tooLarge},
+        {"not an object", "[1,2]"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(QFileInfo(path()).absolutePath()).removeRecursively();
+        writeFile(path(), c.bytes);
+        JsonFilePreferenceStore store(path());
+        EXPECT_TRUE(store.keys().isEmpty());
+        ASSERT_EQ(store.setAsideAtStart(), path() + QStringLiteral(".unreadable"));
+        EXPECT_EQ(readFile(*store.setAsideAtStart()), c.bytes);
+        EXPECT_TRUE(store.setBool(QStringLiteral("x_v1"), true));
+        EXPECT_EQ(JsonFilePreferenceStore(path()).getBool(QStringLiteral("x_v1")), true);
+    }
+}
+
+TEST_F(PreferenceFileTest, EveryUnreadableFileIsKept)
+{
+    const QByteArray bad[] = {"{ first", "{ second", "{ first"};
+    for (const QByteArray& bytes : bad) {
+        writeFile(path(), bytes);
+        JsonFilePreferenceStore store(path());
+        ASSERT_TRUE(store.setBool(QStringLiteral("x_v1"), true));
+    }
+    EXPECT_EQ(readFile(path() + QStringLiteral(".unreadable")), QByteArray("{ first"));
+    EXPECT_EQ(readFile(path() + QStringLiteral(".unreadable.2")), QByteArray("{ second"));
+    // The same bytes again are not copied twice.
+    EXPECT_FALSE(QFile::exists(path() + QStringLiteral(".unreadable.3")));
+    // A readable file says nothing.
+    EXPECT_FALSE(JsonFilePreferenceStore(path()).setAsideAtStart().has_value());
+}
+
+TEST_F(PreferenceFileTest, WriteThatWouldPassTheCapIsRefused)
+{
+    JsonFilePreferenceStore store(path());
+    ASSERT_TRUE(store.setString(QStringLiteral("small_v1"), QStringLiteral("kept")));
+    EXPECT_FALSE(store.setString(QStringLiteral("big_v1"), QString(JsonFilePreferenceStore::kMaxFileBytes, u'a')));
+    EXPECT_FALSE(store.contains(QStringLiteral("big_v1")));
+    JsonFilePreferenceStore reopened(path());
+    EXPECT_EQ(reopened.getString(QStringLiteral("small_v1")), QStringLiteral("kept"));
+    EXPECT_FALSE(reopened.setAsideAtStart().has_value());
+}
+
+TEST_F(PreferenceFileTest, TemporaryFileOfAKilledWriteIsRemovedAtStart)
+{
+    writeFile(path(), "{\"a_v1\":true}");
+    const QString leftover = path() + QStringLiteral(".Ab12Cd");
+    const QString unrelated = path() + QStringLiteral(".unreadable");
+    writeFile(leftover, "{\"a_v1\":fal");
+    writeFile(unrelated, "{ old");
+    JsonFilePreferenceStore store(path());
+    EXPECT_FALSE(QFile::exists(leftover));
+    EXPECT_TRUE(QFile::exists(unrelated));
+    EXPECT_EQ(store.getBool(QStringLiteral("a_v1")), true);
 }
 
 } // namespace

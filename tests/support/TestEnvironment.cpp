@@ -4,6 +4,7 @@
 #include "core/Ids.h"
 #include "core/Random.h"
 #include "l10n/AppLocale.h"
+#include "logic/persistence/DatabaseManager.h"
 #include "platform/AppPaths.h"
 #include "platform/PreferenceStore.h"
 
@@ -26,6 +27,8 @@ void VkTest::SetUp()
 
 void VkTest::TearDown()
 {
+    // A case that opened (or tried to open) the match file leaves no handle behind.
+    DatabaseManager::close();
     Preferences::setStore(nullptr);
     Clock::setSource(nullptr);
     Random::setSource(nullptr);

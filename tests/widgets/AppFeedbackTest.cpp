@@ -1,6 +1,7 @@
 #include "l10n/AppLocale.h"
 #include "support/TestEnvironment.h"
 #include "support/UiTestHelper.h"
+#include "support/Waits.h"
 #include "widgets/AppColors.h"
 #include "widgets/AppFeedback.h"
 #include "widgets/FeedbackCard.h"
@@ -130,7 +131,7 @@ TEST_F(AppFeedbackTest, AProblemRightAfterASuccessReplacesItAndStaysLonger)
     EXPECT_EQ(visibleCard()->kind(), FeedbackKind::problem);
     EXPECT_EQ(host_->currentDuration(), 6000ms);
     // It closes by itself once its (scaled) six seconds are over.
-    QTRY_VERIFY_WITH_TIMEOUT(host_->current() == nullptr, 5000);
+    ASSERT_TRUE(uitest::waitUntil([&] { return host_->current() == nullptr; }, std::chrono::milliseconds(5000)));
     EXPECT_EQ(host_->waitingCount(), 0);
 }
 

@@ -3,6 +3,7 @@
 #include "l10n/AppLocale.h"
 #include "support/TestEnvironment.h"
 #include "support/UiTestHelper.h"
+#include "support/Waits.h"
 #include "widgets/SpotlightTour.h"
 
 #include <QLabel>
@@ -11,6 +12,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <QVBoxLayout>
 
 using namespace std::chrono_literals;
@@ -186,11 +188,15 @@ TEST_F(SpotlightOverlayTest, HolesStayInsideTheWindowAndFollowTheirTargets)
     EXPECT_EQ(overlay->holes(), QList<QRectF> { QRectF(44, 0, 112, 38) });
 
     target->move(50, 200);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return overlay->holes() == QList<QRectF> { QRectF(44, 194, 112, 42) }; }, 1000));
+    ASSERT_TRUE(uitest::waitUntil([&] { return overlay->holes() == QList<QRectF> { QRectF(44, 194, 112, 42) }; }));
 
     // A target that vanishes for a moment keeps its hole.
     target->hide();
-    QTest::qWait(40);
+    // Two ticks of the frame tracker: it has looked at the vanished target at least once.
+    auto* tracker = overlay->findChild<QTimer*>();
+    ASSERT_NE(tracker, nullptr);
+    QSignalSpy ticks(tracker, &QTimer::timeout);
+    ASSERT_TRUE(uitest::waitUntil([&] { return ticks.count() >= 2; }));
     EXPECT_EQ(overlay->holes(), QList<QRectF> { QRectF(44, 194, 112, 42) });
     overlay->closeWith(true);
 }
@@ -252,7 +258,7 @@ TEST_F(SpotlightOverlayTest, TheScreenBelowTakesNoInputAndBackSkips)
 TEST_F(SpotlightOverlayTest, AnOverlayDestroyedUnansweredEndsTheTourAsSkipped)
 {
     auto tour = SpotlightTour::show(window_.get(), { step(QStringLiteral("Gone")) }, QStringLiteral("Section"));
-    ASSERT_TRUE(QTest::qWaitFor([] { return SpotlightDriver::visibleOverlay() != nullptr; }, 1000));
+    ASSERT_TRUE(uitest::waitUntil([] { return SpotlightDriver::visibleOverlay() != nullptr; }));
     window_.reset();
     EXPECT_FALSE(QCoro::waitFor(tour));
 }

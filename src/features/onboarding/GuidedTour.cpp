@@ -83,26 +83,7 @@ private:
     GuidedTour::Hooks hooks_;
 };
 
-// Lives as a child of a screen: the screen's tours go with it.
-class AttachedTours : public QObject {
-public:
-    explicit AttachedTours(QObject* screen)
-        : QObject(screen)
-    {
-    }
-    ScreenTours::Registration registration;
-};
-
 } // namespace
-
-void GuidedTour::attachTours(QWidget* screen, const QList<QPair<QString, TourRoutine>>& tours)
-{
-    if (!screen)
-        return;
-    auto* attached = new AttachedTours(screen);
-    for (const auto& [key, routine] : tours)
-        attached->registration.add(key, routine);
-}
 
 GuidedTour::GuidedTour(Hooks hooks, QObject* parent)
     : QObject(parent)
@@ -173,8 +154,9 @@ void GuidedTour::offerWelcome()
     if (OnboardingService::tourSeen())
         return;
     // Marked first: a sheet closed in any way, or an application closed while it
-    // shows, is not offered again.
-    OnboardingService::markTourSeen();
+    // shows, is not offered again. Not stored, it is offered once more on the next
+    // start, which is all that is lost.
+    static_cast<void>(OnboardingService::markTourSeen());
     offerWelcomeNow();
 }
 

@@ -54,10 +54,6 @@ public:
     // Whether the welcome sheet or a tour is under way.
     bool busy() const { return busy_ > 0; }
 
-    // Keeps tour routines registered for as long as `screen` exists, for a screen
-    // that does not register its own.
-    static void attachTours(QWidget* screen, const QList<QPair<QString, TourRoutine>>& tours);
-
     // The target-less opening and closing steps of the full tour.
     static QCoro::Task<bool> welcomeStep(QWidget* context);
     static QCoro::Task<bool> goodbyeStep(QWidget* context);

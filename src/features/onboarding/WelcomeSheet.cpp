@@ -256,7 +256,7 @@ void WelcomeSheet::reject()
 void WelcomeSheet::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), kBackdrop);
+    backdrop_.paint(painter, rect(), kBackdrop);
 }
 
 void WelcomeSheet::resizeEvent(QResizeEvent* event)
@@ -359,6 +359,8 @@ void WelcomeSheet::showEvent(QShowEvent* event)
 
 void WelcomeSheet::followParentWindow()
 {
-    if (QWidget* host = parentWidget() ? parentWidget()->window() : nullptr)
+    if (QWidget* host = parentWidget() ? parentWidget()->window() : nullptr) {
         setGeometry(host->geometry());
+        backdrop_.capture(host);
+    }
 }

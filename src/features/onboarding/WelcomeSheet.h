@@ -3,6 +3,8 @@
 #ifndef Q_MOC_RUN // moc cannot read the coroutine headers
 #include <QCoro/QCoroTask>
 #endif
+#include "widgets/SheetBackdrop.h"
+
 #include <QDialog>
 #include <optional>
 
@@ -56,6 +58,7 @@ private:
     void followParentWindow();
 
     QWidget* panel_ = nullptr;
+    SheetBackdrop backdrop_;
     QScrollArea* scroll_ = nullptr;
     QWidget* content_ = nullptr;
     QPushButton* tourButton_ = nullptr;

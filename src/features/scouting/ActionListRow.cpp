@@ -1,6 +1,7 @@
 #include "features/scouting/ActionListRow.h"
 
 #include "core/AppIcon.h"
+#include "core/ClockTimer.h"
 #include "l10n/AppLocalizations.h"
 #include "logic/actions/ActionListLabels.h"
 #include "logic/video/VideoLinks.h"
@@ -12,7 +13,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -94,11 +94,9 @@ void ActionListBadge::paintEvent(QPaintEvent*)
 
 VideoTimeButton::VideoTimeButton(QWidget* parent)
     : QPushButton(parent)
-    , holdTimer_(new QTimer(this))
+    , holdTimer_(new ClockTimer(this))
 {
-    holdTimer_->setSingleShot(true);
-    holdTimer_->setInterval(kLongPress);
-    connect(holdTimer_, &QTimer::timeout, this, [this] {
+    connect(holdTimer_, &ClockTimer::timeout, this, [this] {
         if (!longPressEnabled_ || !isDown())
             return;
         longPressFired_ = true;
@@ -111,7 +109,7 @@ void VideoTimeButton::mousePressEvent(QMouseEvent* event)
     longPressFired_ = false;
     QPushButton::mousePressEvent(event);
     if (event->button() == Qt::LeftButton && longPressEnabled_)
-        holdTimer_->start();
+        holdTimer_->start(kLongPress);
 }
 
 void VideoTimeButton::mouseReleaseEvent(QMouseEvent* event)

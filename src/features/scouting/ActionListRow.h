@@ -9,7 +9,7 @@
 
 class AppLocalizations;
 class QLabel;
-class QTimer;
+class ClockTimer;
 class QToolButton;
 
 // The rounded square at the start of a row: a rating's symbol in white on the
@@ -50,7 +50,7 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
-    QTimer* holdTimer_;
+    ClockTimer* holdTimer_;
     bool longPressEnabled_ = true;
     bool longPressFired_ = false;
 };

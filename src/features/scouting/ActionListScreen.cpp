@@ -5,16 +5,15 @@
 #include "features/scouting/ActionListRatingSheet.h"
 #include "features/scouting/ActionListRow.h"
 #include "features/scouting/ActionListTimeDialog.h"
-#include "features/video/VideoScreen.h"
 #include "l10n/AppLocale.h"
 #include "l10n/AppLocalizations.h"
 #include "l10n/DomainLabels.h"
 #include "logic/actions/ActionListLabels.h"
 #include "logic/actions/ActionReference.h"
 #include "logic/actions/VideoTimeText.h"
-#include "logic/persistence/DatabaseManager.h"
 #include "logic/persistence/OnboardingService.h"
 #include "logic/persistence/ReadOnlyMode.h"
+#include "logic/scouting/OpenMatch.h"
 #include "logic/video/VideoLinks.h"
 #include "platform/UrlLauncher.h"
 #include "widgets/AppColors.h"
@@ -104,7 +103,8 @@ public:
         close->setStyleSheet(QStringLiteral("QToolButton { border: none; padding: 2px; background: transparent; }"));
         connect(close, &QToolButton::clicked, this, [this] {
             hide();
-            OnboardingService::dismissHint(id_);
+            // Not stored, the card only comes back on the next start: nothing to tell.
+            static_cast<void>(OnboardingService::dismissHint(id_));
         });
         row->addWidget(close, 0, Qt::AlignTop);
         setVisible(!OnboardingService::dismissedHints().contains(id_));
@@ -119,13 +119,13 @@ private:
 
 } // namespace
 
-ActionListScreen::ActionListScreen(std::shared_ptr<Match> match, std::function<void()> onChanged, QWidget* parent)
+ActionListScreen::ActionListScreen(std::shared_ptr<OpenMatch> owner, QWidget* parent)
     : QWidget(parent)
-    , match_(std::move(match))
-    , onChanged_(std::move(onChanged))
+    , owner_(owner ? std::move(owner) : std::make_shared<OpenMatch>(nullptr))
+    , match_(owner_->shared())
 {
-    if (!match_)
-        match_ = std::make_shared<Match>();
+    // Changes made here, on the video page or elsewhere on the live page.
+    connect(owner_.get(), &OpenMatch::changed, this, &ActionListScreen::rebuild);
     setObjectName(QStringLiteral("actionListScreen"));
     setAutoFillBackground(true);
     QPalette pal = palette();
@@ -501,78 +501,22 @@ void ActionListScreen::connectRow(ActionListRow* row)
 
 // --- Corrections -------------------------------------------------------------
 
-bool ActionListScreen::persist()
+void ActionListScreen::commitWithUndo(const QString& doneText, std::function<bool(Match&)> revert)
 {
-    return DatabaseManager::saveMatch(*match_) == WriteResult::saved;
-}
-
-void ActionListScreen::notifyChanged()
-{
-    if (onChanged_)
-        onChanged_();
-}
-
-Notice ActionListScreen::saveWarningNotice(const QString& text)
-{
-    Notice notice;
-    notice.content = [text](QWidget* parent) {
-        auto* box = new QWidget(parent);
-        auto* row = new QHBoxLayout(box);
-        row->setContentsMargins(16, 14, 8, 14);
-        auto* label = new QLabel(text, box);
-        label->setObjectName(QStringLiteral("saveWarningText"));
-        label->setTextFormat(Qt::PlainText);
-        label->setWordWrap(true);
-        QFont font = label->font();
-        font.setPixelSize(14);
-        font.setBold(true);
-        label->setFont(font);
-        QPalette palette = label->palette();
-        palette.setColor(QPalette::WindowText, Qt::white);
-        label->setPalette(palette);
-        row->addWidget(label, 1);
-        return box;
+    // Runs also after the list was closed: the match belongs to the live page.
+    auto undo = [owner = owner_, revert = std::move(revert)] {
+        if (revert(owner->match()))
+            owner->commit();
     };
-    notice.background = QColor(0xB7, 0x1C, 0x1C);
-    notice.duration = kSaveWarningDuration;
-    return notice;
-}
-
-void ActionListScreen::showSaveWarning()
-{
-    if (NoticeHost* host = NoticeHost::of(this)) {
-        host->clear();
-        host->show(saveWarningNotice(texts().scoutSaveFailed()));
-    }
-}
-
-void ActionListScreen::offerUndo(const QString& doneText, bool saved, std::function<bool(Match&)> revert)
-{
     NoticeHost* host = NoticeHost::of(this);
-    if (!host)
+    if (host)
+        host->clear();
+    if (!owner_->commit(undo) || !host)
         return;
-    const AppLocalizations& t = texts();
-    host->clear();
-    // After a failed save the warning takes the notice's place, and the undo stays
-    // on it: the change exists only in memory, and this is the way back.
-    Notice notice = saved ? Notice {} : saveWarningNotice(t.scoutSaveFailed());
-    if (saved)
-        notice.text = doneText;
-    notice.actionLabel = t.scoutUndo();
-    notice.onAction
-        = [screen = QPointer<ActionListScreen>(this), hostGuard = QPointer<NoticeHost>(host), match = match_,
-              onChanged = onChanged_, revert = std::move(revert), warning = t.scoutSaveFailed()] {
-              // Runs also after the list was closed: the match is shared with the opener.
-              if (!revert(*match))
-                  return;
-              const bool stored = DatabaseManager::saveMatch(*match) == WriteResult::saved;
-              if (onChanged)
-                  onChanged();
-              if (screen)
-                  screen->rebuild();
-              if (!stored && hostGuard)
-                  hostGuard->show(saveWarningNotice(warning));
-          };
+    Notice notice;
+    notice.text = doneText;
+    notice.actionLabel = texts().scoutUndo();
+    notice.onAction = std::move(undo);
     host->show(std::move(notice));
 }
 
@@ -580,10 +524,7 @@ void ActionListScreen::deleteAction(const ActionPtr& action)
 {
     if (!action || !match_->removeAction(action))
         return;
-    const bool saved = persist();
-    notifyChanged();
-    rebuild();
-    offerUndo(ActionListLabels::actionDeleted(texts(), *match_, *action), saved,
+    commitWithUndo(ActionListLabels::actionDeleted(texts(), *match_, *action),
         [action](Match& match) { return match.addAction(action); });
 }
 
@@ -591,10 +532,7 @@ void ActionListScreen::deleteGeneric(const GenericEvent& event)
 {
     if (!match_->removeGenericEvent(event))
         return;
-    const bool saved = persist();
-    notifyChanged();
-    rebuild();
-    offerUndo(ActionListLabels::pointDeleted(texts(), *match_, event), saved, [event](Match& match) {
+    commitWithUndo(ActionListLabels::pointDeleted(texts(), *match_, event), [event](Match& match) {
         match.genericEvents.push_back(event);
         return true;
     });
@@ -631,10 +569,7 @@ void ActionListScreen::applyEvaluation(const ActionPtr& action, Evaluation ratin
     if (old == rating)
         return;
     action->evaluation = rating;
-    const bool saved = persist();
-    notifyChanged();
-    rebuild();
-    offerUndo(texts().scoutEvalChanged(evaluationSymbol(old), evaluationSymbol(rating)), saved, [action, old](Match&) {
+    commitWithUndo(texts().scoutEvalChanged(evaluationSymbol(old), evaluationSymbol(rating)), [action, old](Match&) {
         action->evaluation = old;
         return true;
     });
@@ -665,11 +600,7 @@ void ActionListScreen::editSecond(const ActionPtr& action)
     auto* dialog = new ActionListTimeDialog(texts(), ActionListTimeDialog::Subject::action, action->videoSeconds, this);
     auto apply = [this, action](std::optional<int> second) {
         action->videoSeconds = second;
-        rebuild();
-        const bool saved = persist();
-        notifyChanged();
-        if (!saved)
-            showSaveWarning();
+        owner_->commit();
     };
     connect(dialog, &ActionListTimeDialog::removeRequested, this, [apply] { apply(std::nullopt); });
     connect(dialog, &ActionListTimeDialog::saveRequested, this, [this, apply](const QString& text) {
@@ -696,11 +627,7 @@ void ActionListScreen::editSecondGeneric(const GenericEvent& event)
         if (found == events.end())
             return;
         found->videoSeconds = second;
-        rebuild();
-        const bool saved = persist();
-        notifyChanged();
-        if (!saved)
-            showSaveWarning();
+        owner_->commit();
     };
     connect(dialog, &ActionListTimeDialog::removeRequested, this, [apply] { apply(std::nullopt); });
     connect(dialog, &ActionListTimeDialog::saveRequested, this, [this, apply](const QString& text) {
@@ -724,17 +651,11 @@ void ActionListScreen::openVideoAt(int seconds)
         return;
     }
     PageNavigator* navigator = PageNavigator::of(this);
-    if (!navigator)
+    if (!navigator || !openVideo_)
         return;
-    QPointer<ActionListScreen> self(this);
-    auto changed = [self, onChanged = onChanged_] {
-        if (onChanged)
-            onChanged();
-        // The video page may have changed or removed the link the rows depend on.
-        if (self)
-            self->rebuild();
-    };
-    navigator->push(new VideoScreen(match_, changed, seconds));
+    // The video page stores its link changes through the owner, which rebuilds the rows.
+    if (QWidget* page = openVideo_(owner_, seconds))
+        navigator->push(page);
 }
 
 // --- Team chat ---------------------------------------------------------------
@@ -779,7 +700,8 @@ void ActionListScreen::send(const QString& body, const QString& key, const QStri
             if (result.sent)
                 AppFeedback::success(self, self->texts().scoutCommentSent());
             else
-                AppFeedback::problem(self, result.errorMessage);
+                AppFeedback::problem(self, result.errorMessage.isEmpty() ? self->texts().chatErrSendFailed()
+                                                                         : result.errorMessage);
         });
 }
 

@@ -16,6 +16,7 @@
 class ActionListRow;
 class AppLocalizations;
 class NoticeHost;
+class OpenMatch;
 class QFrame;
 class QHBoxLayout;
 class QLabel;
@@ -30,21 +31,24 @@ struct Notice;
 // moment in the match video. On a followed team (read-only) it offers instead a
 // comment or a rating suggestion in the team chat, when the chat is available.
 //
-// The match is the opener's own object, changed in place; after every change the
-// list saves it whole and calls `onChanged` so the opener rebuilds. A save that
-// does not succeed shows the red save warning, and the change stays in memory for
-// the opener's next save.
+// The match is the live page's open match, changed in place; every change is stored
+// and announced through its owner (OpenMatch), so the other screens of the page
+// refresh and a save that does not succeed shows the one red save warning, with
+// the undo of the change, which stays in memory for the next save.
 class ActionListScreen : public QWidget {
     Q_OBJECT
 public:
     // Rows are built this many at a time as the list scrolls.
     static constexpr int kRowBatch = 60;
-    static constexpr std::chrono::milliseconds kSaveWarningDuration { 10000 };
     static QString hintId() { return QStringLiteral("action_list_intro"); }
 
-    ActionListScreen(std::shared_ptr<Match> match, std::function<void()> onChanged, QWidget* parent = nullptr);
+    // Opens the page of the match's video (a local file) at a second, over the list.
+    using VideoOpener = std::function<QWidget*(std::shared_ptr<OpenMatch> owner, int seconds)>;
+
+    ActionListScreen(std::shared_ptr<OpenMatch> owner, QWidget* parent = nullptr);
 
     std::shared_ptr<Match> match() const { return match_; }
+    void setVideoOpener(VideoOpener opener) { openVideo_ = std::move(opener); }
     const ActionListFilter& filter() const { return filter_; }
     // The items listed at the last rebuild, newest first.
     const std::vector<ActionListItem>& timeline() const { return timeline_; }
@@ -87,17 +91,15 @@ private:
     void send(const QString& body, const QString& key, const QString& label);
     void loadChat();
 
-    bool persist();
-    void notifyChanged();
-    void showSaveWarning();
-    // Replaces the visible notices with what was done and an undo; `revert` takes the
-    // change back in the match and tells whether anything changed.
-    void offerUndo(const QString& doneText, bool saved, std::function<bool(Match&)> revert);
-    static Notice saveWarningNotice(const QString& text);
+    // Stores a correction through the owner and offers its undo: with what was done
+    // when it was stored, on the owner's save warning when it was not. `revert` takes
+    // the change back and tells whether anything changed.
+    void commitWithUndo(const QString& doneText, std::function<bool(Match&)> revert);
     void leave();
 
+    std::shared_ptr<OpenMatch> owner_;
     std::shared_ptr<Match> match_;
-    std::function<void()> onChanged_;
+    VideoOpener openVideo_;
     ActionListFilter filter_;
     std::optional<ActiveTeamContext> chat_;
     std::vector<ActionListItem> timeline_;

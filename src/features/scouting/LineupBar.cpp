@@ -15,7 +15,7 @@
 #include "logic/lineup/LineupEdit.h"
 #include "logic/lineup/LineupLabels.h"
 #include "logic/lineup/Substitutions.h"
-#include "logic/persistence/DatabaseManager.h"
+#include "logic/scouting/OpenMatch.h"
 #include "logic/scouting/CourtSituation.h"
 #include "logic/scouting/ScoutingNotice.h"
 #include "logic/scouting/ScoutingTexts.h"
@@ -138,12 +138,14 @@ QString shirtOf(const Match& match, qint64 id)
 
 } // namespace
 
-LineupBar::LineupBar(Match& match, QWidget* parent)
+LineupBar::LineupBar(OpenMatch& owner, QWidget* parent)
     : QFrame(parent)
-    , match_(match)
+    , owner_(owner)
+    , match_(owner.match())
 {
     setObjectName(QStringLiteral("lineupBar"));
     notices_ = new ScoutingNotices(this);
+    connect(&owner_, &OpenMatch::changed, this, &LineupBar::refresh);
     build();
     refresh();
 }
@@ -414,8 +416,6 @@ void LineupBar::rotate(int delta)
                 if (!lineup)
                     return;
                 lineup->manualRotation += delta;
-                self->refresh();
-                Q_EMIT self->matchChanged();
                 self->saveAndReport();
             })
         ->setObjectName(QStringLiteral("rotateConfirm"));
@@ -447,20 +447,17 @@ void LineupBar::openSubstitution()
             if (!choice)
                 return;
             const Substitutions::Outcome outcome = Substitutions::record(self->match_, set, choice->out, choice->inn);
-            self->refresh();
-            if (!outcome.recorded)
+            if (!outcome.recorded) {
+                self->refresh();
                 return;
-            Q_EMIT self->matchChanged();
+            }
             const AppLocalizations& t = AppLocale::textsOf(self);
             const QString done
                 = t.scoutSubDone(shirtOf(self->match_, outcome.out), shirtOf(self->match_, choice->inn), outcome.count);
-            if (DatabaseManager::saveMatch(self->match_) == WriteResult::saved) {
+            const bool saved = self->owner_.commit();
+            if (saved)
                 self->notices_->info(done);
-                Q_EMIT self->saveFinished(true);
-            } else {
-                self->notices_->show(ScoutingNotice::saveFailed(t));
-                Q_EMIT self->saveFinished(false);
-            }
+            Q_EMIT self->saveFinished(saved);
         });
 }
 
@@ -485,9 +482,7 @@ void LineupBar::openLineupEditor()
             // editing mid-set corrects the start, not the history.
             LineupEdit::store(self->match_, LineupEdit::keepingSetHistory(self->match_.lineupOfSet(set), *edited));
             self->showFullRoster_ = false;
-            self->refresh();
             Q_EMIT self->fullRosterChanged(false);
-            Q_EMIT self->matchChanged();
             self->saveAndReport();
         });
 }
@@ -517,8 +512,6 @@ void LineupBar::changeLibero()
             if (*answer == LineupBarLiberoPicker::kRemove) {
                 self->flowOpen_ = false;
                 LiberoChange::remove(*lineup);
-                self->refresh();
-                Q_EMIT self->matchChanged();
                 self->saveAndReport();
                 return;
             }
@@ -537,8 +530,6 @@ void LineupBar::changeLibero()
                     if (!covers || !lineup)
                         return;
                     LiberoChange::apply(*lineup, liberoId, *covers);
-                    self->refresh();
-                    Q_EMIT self->matchChanged();
                     self->saveAndReport();
                 });
         });
@@ -546,10 +537,5 @@ void LineupBar::changeLibero()
 
 void LineupBar::saveAndReport()
 {
-    const bool saved = DatabaseManager::saveMatch(match_) == WriteResult::saved;
-    if (!saved) {
-        notices_->clear();
-        notices_->show(ScoutingNotice::saveFailed(AppLocale::textsOf(this)));
-    }
-    Q_EMIT saveFinished(saved);
+    Q_EMIT saveFinished(owner_.commit());
 }

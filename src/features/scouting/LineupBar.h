@@ -6,6 +6,7 @@
 #include <QPointer>
 
 class LineupBarCourt;
+class OpenMatch;
 class QLabel;
 class QPushButton;
 class QToolButton;
@@ -21,13 +22,13 @@ struct Match;
 // full roster for the host's player strip, and, when the set has a libero, whether
 // the libero stands on court in the present rotation, with the change of libero.
 //
-// The bar changes the set's lineup in the host's Match in place, saves the match
-// after every change (a failed save shows the red warning) and reports each change
-// with matchChanged(). It hides itself for a match scouted afterwards.
+// The bar changes the set's lineup in the open match in place and has its owner
+// store and announce every change; it refreshes on the owner's announcements. It
+// hides itself for a match scouted afterwards.
 class LineupBar : public QFrame {
     Q_OBJECT
 public:
-    explicit LineupBar(Match& match, QWidget* parent = nullptr);
+    explicit LineupBar(OpenMatch& owner, QWidget* parent = nullptr);
 
     void setCurrentSet(int setNumber);
     int currentSet() const { return currentSet_; }
@@ -52,8 +53,6 @@ public:
     AlertDialog* openDialog() const { return dialog_; }
 
 Q_SIGNALS:
-    // The bar changed the match (rotation, substitution, lineup, libero).
-    void matchChanged();
     void fullRosterChanged(bool showFullRoster);
     // A save finished: true when it reached the database.
     void saveFinished(bool saved);
@@ -66,6 +65,7 @@ private:
     void placeCourt();
     void saveAndReport();
 
+    OpenMatch& owner_;
     Match& match_;
     int currentSet_ = 1;
     bool showFullRoster_ = false;

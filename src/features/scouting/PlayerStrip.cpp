@@ -1,5 +1,7 @@
 #include "features/scouting/PlayerStrip.h"
 
+#include "widgets/FocusRing.h"
+
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPainter>
@@ -21,6 +23,7 @@ PlayerChip::PlayerChip(qint64 playerId, int shirtNumber, const QString& name, QW
 {
     setObjectName(QStringLiteral("playerChip_%1").arg(playerId));
     setFocusPolicy(Qt::StrongFocus);
+    FocusRing::markOwnRing(this);
     setCursor(Qt::PointingHandCursor);
     // Tooltips read markup; the escaped name inside an explicit rich-text wrapper is
     // always shown as typed.

@@ -1,6 +1,7 @@
 #include "features/scouting/RatingButton.h"
 
 #include "logic/court/RatingColors.h"
+#include "widgets/FocusRing.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -11,6 +12,7 @@ RatingButton::RatingButton(Skill skill, Evaluation evaluation, const QString& wo
 {
     setObjectName(QStringLiteral("rating_%1_%2").arg(skillIndex(skill)).arg(evaluationIndex(evaluation)));
     setFocusPolicy(Qt::StrongFocus);
+    FocusRing::markOwnRing(this);
     setCursor(Qt::PointingHandCursor);
     setText(evaluationSymbol(evaluation));
     setAccessibleName(word.isEmpty() ? evaluationSymbol(evaluation) : evaluationSymbol(evaluation) + QLatin1Char(' ') + word);

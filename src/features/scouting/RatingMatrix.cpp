@@ -27,6 +27,7 @@ RatingMatrix::RatingMatrix(QWidget* parent) : QWidget(parent)
         std::vector<RatingButton*> cells;
         for (Evaluation e : evaluationsOfferedFor(skill)) {
             auto* cell = new RatingButton(skill, e, QString(), this);
+            cell->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Expanding);
             cell->setObjectName(QStringLiteral("cell_%1_%2").arg(skillIndex(skill)).arg(evaluationIndex(e)));
             cell->installEventFilter(this);
             connect(cell, &QAbstractButton::clicked, this, [this, skill, e] { Q_EMIT cellChosen(skill, e); });
@@ -62,7 +63,8 @@ void RatingMatrix::setCellSize(int height, int symbolPixels)
 {
     for (auto& row : rows_)
         for (RatingButton* cell : row) {
-            cell->setFixedHeight(height);
+            cell->setMinimumHeight(std::min(height, ScoutingInputRules::kMinMatrixCellHeight));
+            cell->setMaximumHeight(height);
             cell->setSymbolPixels(symbolPixels);
         }
 }

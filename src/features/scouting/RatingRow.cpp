@@ -12,7 +12,7 @@ constexpr int kGap = 4;  // each side of a button
 RatingRow::RatingRow(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("ratingRow"));
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
 }
 
 void RatingRow::setSkill(Skill skill, const std::function<QString(Evaluation)>& wordOf)
@@ -39,7 +39,8 @@ void RatingRow::setButtonHeight(int height)
 {
     if (buttonHeight_ != height) {
         buttonHeight_ = height;
-        setFixedHeight(height);
+        setMinimumHeight(std::min(height, ScoutingInputRules::kMinRatingButtonHeight));
+        setMaximumHeight(height);
         updateGeometry();
         place();
     }

@@ -2,6 +2,7 @@
 
 #include "core/AppIcon.h"
 #include "core/Clock.h"
+#include "core/ClockTimer.h"
 #include "features/scouting/ScoutingNotices.h"
 #include "features/scouting/SetNotesSheet.h"
 #include "l10n/AppLocale.h"
@@ -9,8 +10,8 @@
 #include "logic/lineup/GenericPoints.h"
 #include "logic/lineup/ScoreBarSides.h"
 #include "logic/lineup/SetClosing.h"
-#include "logic/persistence/DatabaseManager.h"
 #include "logic/scouting/ScoutingNotice.h"
+#include "logic/scouting/OpenMatch.h"
 #include "logic/scouting/ScoutingTexts.h"
 #include "models/Match.h"
 #include "widgets/AlertDialog.h"
@@ -21,7 +22,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -36,10 +36,9 @@ class PlusButton : public QPushButton {
 public:
     PlusButton(QWidget* parent, std::chrono::milliseconds hold)
         : QPushButton(parent)
+        , hold_(hold)
     {
-        timer_.setSingleShot(true);
-        timer_.setInterval(hold);
-        QObject::connect(&timer_, &QTimer::timeout, this, [this] {
+        QObject::connect(&timer_, &ClockTimer::timeout, this, [this] {
             held_ = true;
             setDown(false);
             if (onHold)
@@ -47,7 +46,6 @@ public:
         });
     }
 
-    void setHoldDuration(std::chrono::milliseconds hold) { timer_.setInterval(hold); }
     std::function<void()> onHold;
 
 protected:
@@ -68,7 +66,7 @@ protected:
     {
         held_ = false;
         if (event->button() == Qt::LeftButton)
-            timer_.start();
+            timer_.start(hold_);
         QPushButton::mousePressEvent(event);
     }
     void mouseReleaseEvent(QMouseEvent* event) override
@@ -90,7 +88,8 @@ protected:
     }
 
 private:
-    QTimer timer_;
+    std::chrono::milliseconds hold_;
+    ClockTimer timer_;
     bool held_ = false;
 };
 
@@ -107,9 +106,10 @@ ScoutingNotice plainNotice(const QString& text, bool bold, std::chrono::millisec
 
 } // namespace
 
-ScoreBar::ScoreBar(Match& match, QWidget* parent)
+ScoreBar::ScoreBar(OpenMatch& owner, QWidget* parent)
     : QFrame(parent)
-    , match_(match)
+    , owner_(owner)
+    , match_(owner.match())
 {
     setObjectName(QStringLiteral("scoreBar"));
     setStyleSheet(QStringLiteral(
@@ -119,6 +119,7 @@ ScoreBar::ScoreBar(Match& match, QWidget* parent)
         "QLabel#scoreValueLeft, QLabel#scoreValueRight { color: white; font-size: 34px; font-weight: 800; }"
         "QLabel#scoreDash { color: #90A4AE; font-size: 28px; font-weight: 300; }"));
     notices_ = new ScoutingNotices(this);
+    connect(&owner_, &OpenMatch::changed, this, &ScoreBar::refresh);
 
     // On a wide window the two halves stay together around the dash.
     auto* outer = new QHBoxLayout(this);
@@ -204,12 +205,6 @@ void ScoreBar::setSetEndQuestions(SetEndQuestions* questions)
     questions_ = questions ? questions : &ownQuestions_;
 }
 
-void ScoreBar::setLongPressDuration(std::chrono::milliseconds duration)
-{
-    static_cast<PlusButton*>(leftPlus_)->setHoldDuration(duration);
-    static_cast<PlusButton*>(rightPlus_)->setHoldDuration(duration);
-}
-
 bool ScoreBar::leftIsUs() const
 {
     return ScoreBarSides::of(match_, SetScore {}).left.forUs;
@@ -243,23 +238,19 @@ void ScoreBar::addPoint(bool forUs)
 {
     const int set = currentSet_;
     GenericPoints::add(match_, set, forUs, Clock::now());
-    const WriteResult result = DatabaseManager::saveMatch(match_);
-    refresh();
-    Q_EMIT matchChanged();
     notices_->clear();
-    const AppLocalizations& t = AppLocale::textsOf(this);
-    if (result == WriteResult::saved) {
+    // A point that was not stored stays in memory; the next successful save writes it.
+    const bool saved = owner_.commit();
+    if (saved) {
+        const AppLocalizations& t = AppLocale::textsOf(this);
         const ScoutingNotice notice
             = ScoutingNotice::pointAdded(t.scoutPointAdded(ScoutingTexts::sideLabel(t, match_, forUs), set));
         if (undo_)
             notices_->show(notice, t.scoutUndo(), undo_);
         else
             notices_->show(notice);
-    } else {
-        // The point stays in memory; the next successful save writes it.
-        reportSaveFailure();
     }
-    Q_EMIT saveFinished(result == WriteResult::saved);
+    Q_EMIT saveFinished(saved);
     checkSetEnd();
 }
 
@@ -297,16 +288,12 @@ void ScoreBar::removePoint(bool forUs)
         notices_->show(plainNotice(t.scoutNoManualPoint(caption, set), false, kNoManualPointDuration));
         return;
     }
-    const WriteResult result = DatabaseManager::saveMatch(match_);
-    refresh();
-    Q_EMIT matchChanged();
-    if (result == WriteResult::saved) {
+    const bool saved = owner_.commit();
+    if (saved) {
         questions_->rearm(set);
         notices_->show(plainNotice(t.scoutPointRemoved(caption, set), true, kPointRemovedDuration));
-    } else {
-        reportSaveFailure();
     }
-    Q_EMIT saveFinished(result == WriteResult::saved);
+    Q_EMIT saveFinished(saved);
 }
 
 // ---------------------------------------------------------------------------
@@ -369,7 +356,6 @@ void ScoreBar::closeSet(int setNumber, std::function<void()> done)
         return;
     }
     if (SetClosing::writeDerivedScore(match_, setNumber)) {
-        Q_EMIT matchChanged();
         saveAndReport();
     }
     const QString notes = stored->notes.value_or(QString());
@@ -377,7 +363,6 @@ void ScoreBar::closeSet(int setNumber, std::function<void()> done)
     SetNotesSheet::showSheet(this, setNumber, SetClosing::scoreText(match_, setNumber), notes, this,
         [self, setNumber, done](const std::optional<QString>& typed) {
             if (typed && self && SetClosing::setNotes(self->match_, setNumber, *typed)) {
-                Q_EMIT self->matchChanged();
                 self->saveAndReport();
             }
             if (done)
@@ -389,21 +374,12 @@ void ScoreBar::closeSetOnLeave(int setNumber)
 {
     if (!SetClosing::writeDerivedScore(match_, setNumber))
         return;
-    Q_EMIT matchChanged();
     saveAndReport();
 }
 
 bool ScoreBar::saveAndReport()
 {
-    const bool saved = DatabaseManager::saveMatch(match_) == WriteResult::saved;
-    if (!saved)
-        reportSaveFailure();
+    const bool saved = owner_.commit();
     Q_EMIT saveFinished(saved);
     return saved;
-}
-
-void ScoreBar::reportSaveFailure()
-{
-    notices_->clear();
-    notices_->show(ScoutingNotice::saveFailed(AppLocale::textsOf(this)));
 }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "logic/persistence/WriteResult.h"
 #include "logic/scouting/SetEndRule.h"
 #include "widgets/AlertDialog.h"
 
@@ -10,6 +9,7 @@
 #include <functional>
 
 class QLabel;
+class OpenMatch;
 class QPushButton;
 class ScoutingNotices;
 struct Match;
@@ -28,15 +28,15 @@ struct Match;
 // removed) whether to close it. Closing writes the derived score into the stored
 // set in the stored Home/Away order and offers the set's notes.
 //
-// The bar works on the host's Match in place, saves it after every change and
-// reports each change with matchChanged(). It hides itself for a match scouted
-// afterwards.
+// The bar changes the open match in place and has its owner store and announce
+// every change; it refreshes on the owner's announcements. It hides itself for a
+// match scouted afterwards.
 class ScoreBar : public QFrame {
     Q_OBJECT
 public:
     static constexpr std::chrono::milliseconds kLongPress { 500 };
 
-    explicit ScoreBar(Match& match, QWidget* parent = nullptr);
+    explicit ScoreBar(OpenMatch& owner, QWidget* parent = nullptr);
 
     // The set the bar shows and records into.
     void setCurrentSet(int setNumber);
@@ -51,8 +51,6 @@ public:
     // until set, the bar keeps its own. The memory must outlive the bar.
     void setSetEndQuestions(SetEndQuestions* questions);
     SetEndQuestions& setEndQuestions() const { return *questions_; }
-    // Tests shorten the press that removes a point.
-    void setLongPressDuration(std::chrono::milliseconds duration);
 
     // Reads the match again.
     void refresh();
@@ -81,8 +79,6 @@ public:
     AlertDialog* openDialog() const { return dialog_; }
 
 Q_SIGNALS:
-    // The bar changed the match (a point, a closed set, notes).
-    void matchChanged();
     // A set was closed through the set-end question and the scout moves on to this set.
     void currentSetRequested(int setNumber);
     // A save finished: true when it reached the database.
@@ -92,8 +88,8 @@ private:
     QWidget* buildHalf(bool left);
     bool leftIsUs() const;
     bool saveAndReport();
-    void reportSaveFailure();
 
+    OpenMatch& owner_;
     Match& match_;
     int currentSet_ = 1;
     ScoutingNotices* notices_ = nullptr;

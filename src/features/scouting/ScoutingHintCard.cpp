@@ -33,7 +33,8 @@ ScoutingHintCard::ScoutingHintCard(const QString& hintId, QWidget* parent)
     connect(close_, &QToolButton::clicked, this, [this] {
         dismissed_ = true;
         hide();
-        OnboardingService::dismissHint(hintId_);
+        // Not stored, the card only comes back on the next start: nothing to tell.
+        static_cast<void>(OnboardingService::dismissHint(hintId_));
     });
     dismissed_ = OnboardingService::dismissedHints().contains(hintId_);
     if (dismissed_)

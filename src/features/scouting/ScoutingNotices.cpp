@@ -1,5 +1,8 @@
 #include "features/scouting/ScoutingNotices.h"
 
+#include "l10n/AppLocale.h"
+#include "l10n/AppLocalizations.h"
+#include "logic/scouting/OpenMatch.h"
 #include "widgets/AppFeedback.h"
 #include "widgets/FloatingNotice.h"
 #include "widgets/NoticeHost.h"
@@ -105,6 +108,19 @@ void ScoutingNotices::clear()
     shown_ = nullptr;
     notice_.reset();
     onAction_ = nullptr;
+}
+
+void ScoutingNotices::reportSavesOf(OpenMatch& owner)
+{
+    owner.setProblemReporter(this, [this](WriteResult, OpenMatch::WayBack wayBack) {
+        // Refused (the team became a read-only copy) loses the change as surely as
+        // failed: the coach must know either way.
+        const AppLocalizations& t = AppLocale::textsOf(screen_);
+        if (wayBack)
+            show(ScoutingNotice::saveFailed(t), t.scoutUndo(), std::move(wayBack));
+        else
+            show(ScoutingNotice::saveFailed(t));
+    });
 }
 
 std::optional<ScoutingNotice> ScoutingNotices::current() const

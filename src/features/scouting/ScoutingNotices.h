@@ -9,6 +9,7 @@
 
 class FloatingNotice;
 class NoticeHost;
+class OpenMatch;
 class QWidget;
 
 // The scouting screen's side of the window's floating notices: its coloured
@@ -25,6 +26,9 @@ public:
     void info(const QString& text);
     // Removes every notice on screen, also those other parts of the window showed.
     void clear();
+    // Makes these notices the place where the open match's failed or refused saves
+    // are shown (the red warning, with an undo when the change has a way back).
+    void reportSavesOf(OpenMatch& owner);
 
     // The notice on screen when this screen showed it; an information reports as
     // kind `info`. Nothing when the window shows no notice or another part's.

@@ -2,6 +2,7 @@
 
 #include "core/AppIcon.h"
 #include "core/Clock.h"
+#include "core/ClockTimer.h"
 #include "features/scouting/EvalRulesSheet.h"
 #include "features/scouting/LineupBar.h"
 #include "features/scouting/PlayerStrip.h"
@@ -11,26 +12,37 @@
 #include "features/scouting/ScoreBar.h"
 #include "features/scouting/ScoutingHintCard.h"
 #include "features/scouting/ScoutingNotices.h"
+#include "features/scouting/SkillChip.h"
 #include "features/scouting/TrajectorySheet.h"
 #include "l10n/AppLocale.h"
 #include "l10n/AppLocalizations.h"
-#include "logic/persistence/DatabaseManager.h"
 #include "logic/persistence/ReadOnlyMode.h"
 #include "logic/persistence/ScoutingSettingsService.h"
 #include "logic/scouting/ActionBuilder.h"
 #include "logic/scouting/CourtSituation.h"
+#include "logic/scouting/OpenMatch.h"
 #include "logic/scouting/OpenSets.h"
+#include "logic/scouting/ScoutingKeys.h"
 #include "logic/scouting/ScoutingTexts.h"
+#include "widgets/FocusRing.h"
+#include "widgets/SpotlightTour.h"
 
+#include <QCoro/QCoroTimer>
+
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QStyle>
+#include <QTextEdit>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -40,6 +52,45 @@ namespace {
 const QString kHintId = QStringLiteral("scouting_current_set");
 const QColor kUndoOrange(0xE6, 0x51, 0x00);
 const QColor kMuted(0x78, 0x90, 0x9C);
+// How long "1" waits for a second digit while 11 or 13 is shown as well.
+constexpr int kShirtNumberPause = 900;
+// Room for a confirmation notice under the controls (its height and margin).
+constexpr int kNoticeRoom = 64;
+constexpr int kBannerWidth = 400;
+constexpr int kRoomForTheTouchIcon = 210;
+// Below this height the screen tightens: the match title stays in the page's bar
+// only, and the skill heading moves onto the chips' row.
+constexpr int kCompactBelow = 660;
+const QString kSectionTitleStyle =
+    QStringLiteral("color: #607D8B; font-size: 12px; font-weight: 700; letter-spacing: 1px;");
+
+// Fields the user types text into keep every key for themselves.
+bool takesText(const QObject* receiver)
+{
+    return qobject_cast<const QLineEdit*>(receiver) || qobject_cast<const QTextEdit*>(receiver)
+           || qobject_cast<const QPlainTextEdit*>(receiver) || qobject_cast<const QAbstractSpinBox*>(receiver)
+           || (qobject_cast<const QComboBox*>(receiver) && static_cast<const QComboBox*>(receiver)->isEditable());
+}
+
+// Hands the key presses of the whole application to the screen while it is shown;
+// the screen keeps those meant for it.
+class KeyWatcher : public QObject {
+public:
+    KeyWatcher(std::function<bool(QObject*, QKeyEvent*)> take, QObject* parent)
+        : QObject(parent), take_(std::move(take))
+    {
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        return event->type() == QEvent::KeyPress && watched->isWidgetType()
+               && take_(watched, static_cast<QKeyEvent*>(event));
+    }
+
+private:
+    std::function<bool(QObject*, QKeyEvent*)> take_;
+};
 
 // A label that shows its text on one line, cut with an ellipsis when too long.
 class ElidingLabel : public QLabel {
@@ -73,6 +124,7 @@ QToolButton* topBarButton(const QString& name, QWidget* parent)
     b->setObjectName(name);
     b->setAutoRaise(true);
     b->setFocusPolicy(Qt::StrongFocus);
+    FocusRing::markOwnRing(b);  // the bar's style sheet draws it
     b->setIconSize(QSize(24, 24));
     b->setCursor(Qt::PointingHandCursor);
     return b;
@@ -80,16 +132,103 @@ QToolButton* topBarButton(const QString& name, QWidget* parent)
 
 }  // namespace
 
-ScoutingScreen::ScoutingScreen(Match& match, QWidget* parent) : QWidget(parent), match_(match)
+ScoutingScreen::ScoutingScreen(OpenMatch& owner, QWidget* parent)
+    : QWidget(parent), owner_(owner), match_(owner.match())
 {
     setObjectName(QStringLiteral("scoutingScreen"));
     matrixInput_ = ScoutingSettingsService::matrixInput();
     trajectoryFirst_ = ScoutingSettingsService::trajectoryFirst();
     notices_ = new ScoutingNotices(this);
+    notices_->reportSavesOf(owner_);
+    // A reopened match, or one back from its set-up, goes on where the scout left it.
+    currentSet_ = OpenSets::of(match_).firstUnfinishedSet(match_);
+    shirtPause_ = new QTimer(this);
+    shirtPause_->setSingleShot(true);
+    shirtPause_->setInterval(kShirtNumberPause);
+    connect(shirtPause_, &QTimer::timeout, this, &ScoutingScreen::finishShirtNumber);
     build();
+    FocusRing::attach(this);
     connectBars();
+    connect(&owner_, &OpenMatch::changed, this, &ScoutingScreen::refresh);
     connect(ReadOnlyMode::instance(), &ReadOnlyMode::changed, this, &ScoutingScreen::refresh);
     refresh();
+
+    const QPointer<ScoutingScreen> self(this);
+    tours_.add(QStringLiteral("scouting"), [self] { return tour(self, false, false); });
+    tours_.add(QStringLiteral("scouting:essential"), [self] { return tour(self, false, true); });
+    tours_.add(QStringLiteral("scouting:detail"), [self] { return tour(self, true, false); });
+}
+
+void ScoutingScreen::showSelectionForTour(bool player, std::optional<Skill> skill)
+{
+    if (recording_ || drawingFirst_)
+        return;
+    selectedPlayer_.reset();
+    if (player && !match_.players.empty())
+        selectedPlayer_ = match_.players.front().id;
+    selectedSkill_ = skill;
+    pendingTrajectory_.reset();
+    refresh();
+}
+
+QCoro::Task<bool> ScoutingScreen::tour(QPointer<ScoutingScreen> screen, bool detailed, bool essential)
+{
+    using namespace std::chrono_literals;
+    co_await QCoro::sleepFor(0ms); // the end of the current frame
+    if (!screen)
+        co_return false;
+    const AppLocalizations& t = screen->texts();
+    const bool live = screen->match_.liveScouting;
+    auto step = [screen](std::function<QWidget*(ScoutingScreen&)> target, QString title, QString body,
+                    std::function<void(ScoutingScreen&)> before = {}) {
+        SpotlightStep s;
+        if (target) {
+            s.target = SpotlightTarget(std::function<QWidget*()>([screen, target]() -> QWidget* {
+                return screen ? target(*screen) : nullptr;
+            }));
+        }
+        s.title = std::move(title);
+        s.body = std::move(body);
+        if (before) {
+            s.before = [screen, before] {
+                if (screen)
+                    before(*screen);
+            };
+        }
+        return s;
+    };
+    auto evals = [](ScoutingScreen& s) -> QWidget* {
+        return s.matrixInput_ ? static_cast<QWidget*>(s.matrix_) : static_cast<QWidget*>(s.ratingRow_);
+    };
+    auto undo = [](ScoutingScreen& s) -> QWidget* {
+        return s.matrixInput_ ? s.matrixUndoLink_ : s.ratingsUndoLink_;
+    };
+
+    QList<SpotlightStep> steps {
+        step([](ScoutingScreen& s) { return s.strip_; }, t.scoutTourPlayersTitle(), t.scoutTourPlayersBody(),
+            [](ScoutingScreen& s) { s.showSelectionForTour(false, std::nullopt); }),
+        step([](ScoutingScreen& s) { return s.skillSection_; }, t.scoutTourSkillsTitle(), t.scoutTourSkillsBody(),
+            [](ScoutingScreen& s) { s.showSelectionForTour(true, std::nullopt); }),
+        step(evals, t.scoutTourEvalsTitle(), t.scoutTourEvalsBody(),
+            [](ScoutingScreen& s) { s.showSelectionForTour(true, Skill::reception); }),
+    };
+    if (!essential) {
+        if (live) {
+            steps << step([](ScoutingScreen& s) { return s.scoreBar_; }, t.scoutTourScoreTitle(), t.scoutTourScoreBody(),
+                [](ScoutingScreen& s) { s.showSelectionForTour(false, std::nullopt); });
+        }
+        steps << step([](ScoutingScreen& s) { return s.actionListButton_; }, t.scoutTourListTitle(), t.scoutTourListBody())
+              << step([](ScoutingScreen& s) { return s.matrixButton_; }, t.scoutTourMatrixTitle(), t.scoutTourMatrixBody())
+              << step(undo, t.scoutTourUndoTitle(), t.scoutTourUndoBody(live ? t.scoutTourUndoExtra() : QString()),
+                     [](ScoutingScreen& s) { s.showSelectionForTour(true, Skill::reception); });
+        if (detailed) {
+            steps << step({}, t.scoutTourSymbolsTitle(), t.scoutTourSymbolsBody())
+                  << step([](ScoutingScreen& s) { return s.setSelector_; }, t.scoutTourSetTitle(), t.scoutTourSetBody())
+                  << step({}, t.scoutTourTrajTitle(), t.scoutTourTrajBody())
+                  << step([](ScoutingScreen& s) { return s.lineupBar_; }, t.scoutTourLineupTitle(), t.scoutTourLineupBody());
+        }
+    }
+    co_return co_await SpotlightTour::show(screen, steps, t.scoutTourSection());
 }
 
 // The score bar and the lineup bar work on the same match, notices and set-end
@@ -112,16 +251,8 @@ void ScoutingScreen::connectBars()
         showFullRoster_ = on;
         refresh();
     });
-    connect(scoreBar_, &ScoreBar::matchChanged, this, &ScoutingScreen::barChangedMatch);
-    connect(lineupBar_, &LineupBar::matchChanged, this, &ScoutingScreen::barChangedMatch);
     connect(scoreBar_, &ScoreBar::saveFinished, this, &ScoutingScreen::saveFinished);
     connect(lineupBar_, &LineupBar::saveFinished, this, &ScoutingScreen::saveFinished);
-}
-
-void ScoutingScreen::barChangedMatch()
-{
-    refresh();
-    Q_EMIT matchChanged();
 }
 
 void ScoutingScreen::closeSetOnLeave()
@@ -162,7 +293,7 @@ void ScoutingScreen::build()
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
     root->addWidget(buildTopBar());
-    scoreBar_ = new ScoreBar(match_, this);
+    scoreBar_ = new ScoreBar(owner_, this);
     root->addWidget(scoreBar_);
 
     scroll_ = new QScrollArea(this);
@@ -174,6 +305,22 @@ void ScoutingScreen::build()
     scroll_->setWidget(buildBody());
     scroll_->viewport()->setAutoFillBackground(false);
     root->addWidget(scroll_, 1);
+
+    // The floating notices come up over this band at the bottom, never over a
+    // control the scout taps next. The tip lives here too, under everything else,
+    // so neither showing nor closing it moves a control.
+    noticeBand_ = new QWidget(this);
+    noticeBand_->setObjectName(QStringLiteral("noticeBand"));
+    auto* band = new QHBoxLayout(noticeBand_);
+    band->setContentsMargins(16, 4, 16, 8);
+    band->addStretch(1);
+    hintCard_ = new ScoutingHintCard(kHintId, noticeBand_);
+    hintCard_->setMaximumWidth(ScoutingInputRules::kMaxBodyWidth - 32);
+    prepareControl(hintCard_->closeButton());
+    band->addWidget(hintCard_, 100);
+    band->addStretch(1);
+    noticeBand_->setMinimumHeight(kNoticeRoom);
+    root->addWidget(noticeBand_);
 }
 
 QWidget* ScoutingScreen::buildTopBar()
@@ -188,7 +335,7 @@ QWidget* ScoutingScreen::buildTopBar()
         "QToolButton[active=\"true\"] { background: rgba(255,255,255,45); }"
         "QToolButton#setSelector { font-weight: 700; font-size: 14px; padding: 4px 10px; }"
         "QToolButton#setSelector::menu-indicator { image: none; width: 0px; }"));
-    bar->setMinimumHeight(60);
+    bar->setMinimumHeight(52);
     auto* row = new QHBoxLayout(bar);
     row->setContentsMargins(16, 6, 8, 6);
     row->setSpacing(2);
@@ -247,12 +394,13 @@ QWidget* ScoutingScreen::sectionTitle(const QString& name, QLabel** label, QPush
 {
     auto* w = new QWidget;
     w->setObjectName(name);
+    w->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto* row = new QHBoxLayout(w);
-    row->setContentsMargins(0, 8, 0, 4);
+    row->setContentsMargins(0, 4, 0, 2);
     row->setSpacing(4);
     *label = new QLabel(w);
     (*label)->setTextFormat(Qt::PlainText);
-    (*label)->setStyleSheet(QStringLiteral("color: #607D8B; font-size: 12px; font-weight: 700; letter-spacing: 1px;"));
+    (*label)->setStyleSheet(kSectionTitleStyle);
     row->addWidget(*label);
     if (infoButton) {
         *infoButton = new QToolButton(w);
@@ -260,6 +408,7 @@ QWidget* ScoutingScreen::sectionTitle(const QString& name, QLabel** label, QPush
         (*infoButton)->setIcon(AppIcon::icon(AppIconKind::info, kMuted, 18));
         (*infoButton)->setAutoRaise(true);
         (*infoButton)->setFocusPolicy(Qt::StrongFocus);
+        FocusRing::markOwnRing(*infoButton);
         (*infoButton)->setCursor(Qt::PointingHandCursor);
         (*infoButton)->setStyleSheet(QStringLiteral(
             "QToolButton { border: 2px solid transparent; border-radius: 6px; }"
@@ -273,6 +422,7 @@ QWidget* ScoutingScreen::sectionTitle(const QString& name, QLabel** label, QPush
         (*undoLink)->setObjectName(name + QStringLiteral("Undo"));
         (*undoLink)->setIcon(AppIcon::icon(AppIconKind::undo, kUndoOrange, 16));
         (*undoLink)->setCursor(Qt::PointingHandCursor);
+        FocusRing::markOwnRing(*undoLink);
         (*undoLink)->setStyleSheet(QStringLiteral(
             "QPushButton { color: #E65100; background: transparent; border: 2px solid transparent;"
             " border-radius: 6px; font-size: 12px; font-weight: 700; padding: 2px 6px; }"
@@ -295,51 +445,53 @@ QWidget* ScoutingScreen::buildBody()
     columnWidget->setMaximumWidth(ScoutingInputRules::kMaxBodyWidth);
     centring->addWidget(columnWidget, 1);
     auto* column = new QVBoxLayout(columnWidget);
-    column->setContentsMargins(16, 12, 16, 12);
+    column->setContentsMargins(16, 8, 16, 6);
     column->setSpacing(4);
 
-    hintCard_ = new ScoutingHintCard(kHintId, columnWidget);
-    prepareControl(hintCard_->closeButton());
-    column->addWidget(hintCard_);
-    lineupBar_ = new LineupBar(match_, columnWidget);
+    lineupBar_ = new LineupBar(owner_, columnWidget);
     column->addWidget(lineupBar_);
 
-    column->addWidget(sectionTitle(QStringLiteral("playersSection"), &playersTitle_, nullptr, nullptr));
+    QWidget* playersRow = sectionTitle(QStringLiteral("playersSection"), &playersTitle_, nullptr, nullptr);
+    column->addWidget(playersRow);
     strip_ = new PlayerStrip(columnWidget);
     connect(strip_, &PlayerStrip::playerClicked, this, &ScoutingScreen::selectPlayer);
     column->addWidget(strip_);
 
-    selectedBanner_ = new QLabel(columnWidget);
+    // The banner sits on the title's row and keeps its room while empty: picking a
+    // player moves nothing.
+    selectedBanner_ = new QLabel(playersRow);
     selectedBanner_->setObjectName(QStringLiteral("selectedPlayerBanner"));
     selectedBanner_->setTextFormat(Qt::PlainText);
+    QSizePolicy bannerPolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    bannerPolicy.setRetainSizeWhenHidden(true);
+    selectedBanner_->setSizePolicy(bannerPolicy);
     selectedBanner_->setStyleSheet(QStringLiteral(
-        "QLabel { color: #263238; background: #E3F2FD; border-radius: 8px; padding: 6px 10px;"
-        " font-size: 14px; font-weight: 600; }"));
-    column->addWidget(selectedBanner_);
+        "QLabel { color: #263238; background: #E3F2FD; border-radius: 8px; padding: 2px 10px;"
+        " font-size: 13px; font-weight: 600; }"));
+    static_cast<QHBoxLayout*>(playersRow->layout())->insertWidget(1, selectedBanner_, 0, Qt::AlignVCenter);
 
     skillSection_ = new QWidget(columnWidget);
     auto* skills = new QVBoxLayout(skillSection_);
     skills->setContentsMargins(0, 0, 0, 0);
     skills->setSpacing(4);
-    skills->addWidget(sectionTitle(QStringLiteral("skillsSection"), &skillsTitle_, nullptr, nullptr));
+    skillsHeading_ = sectionTitle(QStringLiteral("skillsSection"), &skillsTitle_, nullptr, nullptr);
+    skills->addWidget(skillsHeading_);
     auto* chipRow = new QHBoxLayout;
     chipRow->setSpacing(8);
+    // On a short window the heading stands before the chips, on their row.
+    skillsInlineTitle_ = new QLabel(skillSection_);
+    skillsInlineTitle_->setObjectName(QStringLiteral("skillsInlineTitle"));
+    skillsInlineTitle_->setTextFormat(Qt::PlainText);
+    skillsInlineTitle_->setStyleSheet(kSectionTitleStyle);
+    skillsInlineTitle_->hide();
+    chipRow->addWidget(skillsInlineTitle_);
+    chipRow->addSpacing(4);
     for (Skill skill : ScoutingInputRules::skills()) {
-        auto* chip = new QPushButton(skillSection_);
+        auto* chip = new SkillChip(skillSection_);
         chip->setObjectName(QStringLiteral("skillChip_%1").arg(skillIndex(skill)));
-        chip->setCheckable(true);
-        chip->setCursor(Qt::PointingHandCursor);
-        chip->setFocusPolicy(Qt::StrongFocus);
-        chip->setStyleSheet(QStringLiteral(
-            "QPushButton { color: #263238; background: white; border: 1px solid #B0BEC5; border-radius: 15px;"
-            " padding: 7px 13px; font-size: 13px; font-weight: 700; }"
-            "QPushButton:hover { background: #ECEFF1; }"
-            "QPushButton:checked { color: white; background: #263238; border-color: #263238; }"
-            "QPushButton:focus { border: 2px solid #1565C0; }"));
         connect(chip, &QPushButton::clicked, this, [this, skill] {
             selectSkill(selectedSkill_ == skill ? std::nullopt : std::optional<Skill>(skill));
         });
-        chip->installEventFilter(this);
         prepareControl(chip);
         chipRow->addWidget(chip);
         skillChips_.push_back(chip);
@@ -351,7 +503,7 @@ QWidget* ScoutingScreen::buildBody()
     auto* divider = new QFrame(columnWidget);
     divider->setFrameShape(QFrame::HLine);
     divider->setStyleSheet(QStringLiteral("color: #E0E0E0;"));
-    column->addSpacing(6);
+    column->addSpacing(2);
     column->addWidget(divider);
 
     lowerArea_ = new QStackedWidget(columnWidget);
@@ -366,6 +518,7 @@ QWidget* ScoutingScreen::buildBody()
     emptyUndoButton_->setObjectName(QStringLiteral("emptyUndoButton"));
     emptyUndoButton_->setIcon(AppIcon::icon(AppIconKind::undo, kUndoOrange, 18));
     emptyUndoButton_->setCursor(Qt::PointingHandCursor);
+    FocusRing::markOwnRing(emptyUndoButton_);
     emptyUndoButton_->setStyleSheet(QStringLiteral(
         "QPushButton { color: #E65100; background: white; border: 1px solid #FFCC80; border-radius: 15px;"
         " padding: 7px 14px; font-size: 13px; font-weight: 700; }"
@@ -374,7 +527,12 @@ QWidget* ScoutingScreen::buildBody()
     connect(emptyUndoButton_, &QPushButton::clicked, this, &ScoutingScreen::undoLast);
     prepareControl(emptyUndoButton_);
     empty->addWidget(emptyUndoButton_, 0, Qt::AlignHCenter);
+    // The waiting page gives way on a short window: its icon goes first.
+    emptyState_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
+    emptyState_->installEventFilter(this);
     auto* touch = new QLabel(emptyState_);
+    touch->setObjectName(QStringLiteral("emptyIcon"));
+    touchIcon_ = touch;
     touch->setPixmap(AppIcon::icon(AppIconKind::touch, QColor(0xB0, 0xBE, 0xC5), 64).pixmap(64, 64));
     empty->addWidget(touch, 0, Qt::AlignHCenter);
     emptyHint_ = new QLabel(emptyState_);
@@ -399,7 +557,8 @@ QWidget* ScoutingScreen::buildBody()
     });
     ratingRow_ = new RatingRow(ratingsPage_);
     connect(ratingRow_, &RatingRow::ratingChosen, this, &ScoutingScreen::recordRating);
-    ratings->addWidget(ratingRow_);
+    // The buttons take the room left, up to their full height.
+    ratings->addWidget(ratingRow_, 100);
     ratings->addStretch(1);
     lowerArea_->addWidget(ratingsPage_);
 
@@ -432,6 +591,10 @@ void ScoutingScreen::prepareControl(QAbstractButton* control)
 
 bool ScoutingScreen::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == emptyState_ && event->type() == QEvent::Resize) {
+        touchIcon_->setVisible(emptyState_->height() >= kRoomForTheTouchIcon);
+        return false;
+    }
     auto* button = qobject_cast<QAbstractButton*>(watched);
     if (!button)
         return QWidget::eventFilter(watched, event);
@@ -487,24 +650,16 @@ void ScoutingScreen::keyPressEvent(QKeyEvent* event)
         event->accept();
         return;
     }
-    // Typing a rating's symbol records it for the selected skill.
-    const QString typed = event->text();
-    if (!typed.isEmpty() && !event->isAutoRepeat() && selectedSkill_ && !matrixInput_ && selectedPlayer_) {
-        for (Evaluation e : evaluationsOfferedFor(*selectedSkill_)) {
-            if (evaluationSymbol(e) == typed) {
-                keyboardDriven_ = true;
-                recordRating(e);
-                event->accept();
-                return;
-            }
-        }
-    }
     QWidget::keyPressEvent(event);
 }
 
 void ScoutingScreen::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
+    const bool compact = height() < kCompactBelow;
+    subtitleLabel_->setVisible(!compact);
+    skillsHeading_->setVisible(!compact);
+    skillsInlineTitle_->setVisible(compact);
     ratingRow_->setButtonHeight(ScoutingInputRules::ratingButtonHeight(width()));
     const auto cell = ScoutingInputRules::matrixCellSize(width());
     matrix_->setCellSize(cell.height, cell.symbolPixels);
@@ -553,10 +708,7 @@ void ScoutingScreen::refresh()
         tabOrderChanged = true;
     }
 
-    const Player* selected = selectedPlayer_ ? match_.playerById(*selectedPlayer_) : nullptr;
-    selectedBanner_->setVisible(selected != nullptr);
-    if (selected)
-        selectedBanner_->setText(QString::number(selected->number) + QStringLiteral(" · ") + selected->name);
+    refreshBanner();
 
     refreshTopBar(open);
     scoreBar_->setCurrentSet(currentSet_);
@@ -564,10 +716,12 @@ void ScoutingScreen::refresh()
     hintCard_->setTexts(t.scoutHintCurrentSet(), t.miscHintGotIt());
     playersTitle_->setText(t.scoutSelectPlayer());
     skillsTitle_->setText(t.scoutSectionSkill());
+    skillsInlineTitle_->setText(t.scoutSectionSkill());
     skillSection_->setVisible(!matrixInput_);
     for (size_t i = 0; i < skillChips_.size(); ++i) {
         const Skill skill = ScoutingInputRules::skills()[i];
         skillChips_[i]->setText(ScoutingTexts::skillCaps(t, skill));
+        skillChips_[i]->setKeyHint(ScoutingKeys::skillKey(t, skill));
         skillChips_[i]->setChecked(selectedSkill_ == skill);
     }
 
@@ -585,6 +739,21 @@ void ScoutingScreen::refresh()
     // press would then change the match. The focus goes somewhere harmless instead.
     if (focusBefore && !focusBefore->isVisible())
         moveFocusToSafety();
+}
+
+// The banner keeps its room while empty, so that nothing under it moves when a
+// player is picked. While a shirt number is being typed it shows the digits.
+void ScoutingScreen::refreshBanner()
+{
+    const Player* selected = selectedPlayer_ ? match_.playerById(*selectedPlayer_) : nullptr;
+    QString text;
+    if (!shirtTyping_.digits().isEmpty())
+        text = shirtTyping_.digits() + QStringLiteral("…");
+    else if (selected)
+        text = selectedBanner_->fontMetrics().elidedText(
+            QString::number(selected->number) + QStringLiteral(" · ") + selected->name, Qt::ElideRight, kBannerWidth);
+    selectedBanner_->setText(text);
+    selectedBanner_->setVisible(!text.isEmpty());
 }
 
 void ScoutingScreen::moveFocusToSafety()
@@ -645,17 +814,27 @@ void ScoutingScreen::refreshLowerArea()
 {
     const AppLocalizations& t = texts();
     const bool undo = ScoutingInputRules::offersUndo(match_);
+    QWidget* page = emptyState_;
     switch (ScoutingInputRules::lowerArea(matrixInput_, selectedPlayer_.has_value(), selectedSkill_.has_value())) {
     case ScoutingInputRules::LowerArea::matrix:
-        lowerArea_->setCurrentWidget(matrixPage_);
+        page = matrixPage_;
         break;
     case ScoutingInputRules::LowerArea::ratings:
-        lowerArea_->setCurrentWidget(ratingsPage_);
+        page = ratingsPage_;
         break;
     case ScoutingInputRules::LowerArea::emptyState:
-        lowerArea_->setCurrentWidget(emptyState_);
         break;
     }
+    // Only the page on show claims room: the matrix, hidden, must not make the page
+    // of the rating buttons scroll on a short window.
+    for (QWidget* p : {matrixPage_, ratingsPage_}) {
+        const QSizePolicy::Policy vertical = p == page ? QSizePolicy::Preferred : QSizePolicy::Ignored;
+        if (p->sizePolicy().verticalPolicy() != vertical) {
+            p->setSizePolicy(QSizePolicy::Preferred, vertical);
+            p->updateGeometry();
+        }
+    }
+    lowerArea_->setCurrentWidget(page);
     emptyUndoButton_->setVisible(undo);
     emptyUndoButton_->setText(t.scoutUndoLastAction());
     emptyHint_->setText(ScoutingInputRules::emptyHint(matrixInput_) == ScoutingInputRules::EmptyHint::pickPlayerForMatrix
@@ -687,12 +866,12 @@ void ScoutingScreen::scheduleSetCorrection()
     });
 }
 
-// The keyboard walks the screen in its visual order: the top bar, the tip, the
-// players, the skills, then the lower area.
+// The keyboard walks the screen in its visual order: the top bar, the players, the
+// skills, the lower area, then the tip at the bottom.
 void ScoutingScreen::applyTabOrder()
 {
     std::vector<QWidget*> order = {actionListButton_, trajectoryFirstButton_, matrixButton_, editButton_,
-                                   setSelector_,      hintCard_->closeButton()};
+                                   setSelector_};
     for (PlayerChip* chip : strip_->chips())
         order.push_back(chip);
     for (QPushButton* chip : skillChips_)
@@ -706,6 +885,7 @@ void ScoutingScreen::applyTabOrder()
     for (const auto& row : matrix_->rows())
         for (RatingButton* cell : row)
             order.push_back(cell);
+    order.push_back(hintCard_->closeButton());
     for (size_t i = 1; i < order.size(); ++i)
         QWidget::setTabOrder(order[i - 1], order[i]);
 }
@@ -746,6 +926,7 @@ void ScoutingScreen::selectSkill(std::optional<Skill> skill)
             self->pendingTrajectory_ = result;
             self->refresh();
             self->focusAfterSkill();
+            self->replayTypedWhileRecording();
         });
         return;
     }
@@ -773,7 +954,8 @@ void ScoutingScreen::setMatrixInput(bool on)
     if (on)
         selectedSkill_.reset();
     refresh();
-    ScoutingSettingsService::setMatrixInput(on);
+    // Not stored, the choice holds until the screen closes: nothing to tell mid-match.
+    static_cast<void>(ScoutingSettingsService::setMatrixInput(on));
 }
 
 void ScoutingScreen::setTrajectoryFirst(bool on)
@@ -783,7 +965,8 @@ void ScoutingScreen::setTrajectoryFirst(bool on)
     trajectoryFirst_ = on;
     pendingTrajectory_.reset();
     refresh();
-    ScoutingSettingsService::setTrajectoryFirst(on);
+    // Not stored, the choice holds until the screen closes: nothing to tell mid-match.
+    static_cast<void>(ScoutingSettingsService::setTrajectoryFirst(on));
 }
 
 void ScoutingScreen::recordRating(Evaluation evaluation)
@@ -811,17 +994,10 @@ void ScoutingScreen::submitAction(Skill skill, Evaluation evaluation)
         return;
     recording_ = true;
 
-    auto built = std::make_shared<VolleyballAction>(
+    const auto action = std::make_shared<VolleyballAction>(
         ActionBuilder::build(match_, currentSet_, *selectedPlayer_, skill, evaluation, Clock::now()));
-    if (onAction_) {
-        onAction_(built);
-    } else {
-        match_.addAction(built);
-        Q_EMIT matchChanged();
-    }
-    // The page may have appended a copy: the trajectory goes onto the object the match holds.
-    const ActionPtr action = recordedInstance(built);
-    if (!action) {
+    // Announced with its save, once the trajectory is known: one refresh per touch.
+    if (!owner_.addAction(action)) {
         recording_ = false;
         refresh();
         return;
@@ -847,18 +1023,6 @@ void ScoutingScreen::submitAction(Skill skill, Evaluation evaluation)
     });
 }
 
-ActionPtr ScoutingScreen::recordedInstance(const ActionPtr& built) const
-{
-    const auto& all = match_.allActions;
-    for (auto it = all.rbegin(); it != all.rend(); ++it)
-        if (*it == built)
-            return *it;
-    for (auto it = all.rbegin(); it != all.rend(); ++it)
-        if (**it == *built)
-            return *it;
-    return nullptr;
-}
-
 void ScoutingScreen::drawTrajectory(Skill skill, std::optional<Evaluation> evaluation,
                                     std::function<void(const TrajectoryResult&)> done)
 {
@@ -878,30 +1042,28 @@ void ScoutingScreen::finishSubmit(const ActionPtr& action)
 void ScoutingScreen::saveRecordedAction(const ActionPtr& action)
 {
     pendingTrajectory_.reset();
-    const WriteResult result = DatabaseManager::saveMatch(match_);
-    notices_->clear();
-    const Skill skill = action->skill;
-    if (result == WriteResult::saved) {
-        const Player* player = match_.playerById(action->playerId);
-        showNotice(ScoutingNotice::confirmation(texts(), player ? player->number : 0, action->skill,
-                                                action->evaluation),
-                   true);
-    } else {
-        // A refused save (the team became a read-only copy) loses the touch just as
-        // surely as a failed one: the scout must know.
-        showNotice(ScoutingNotice::saveFailed(texts()), false);
-    }
     // The rating buttons go away with the skill; the focus must not fall on whatever
     // comes next in the chain (the empty state's undo button).
     QWidget* focused = QApplication::focusWidget();
     const bool focusInRatings = focused && ratingsPage_->isAncestorOf(focused);
+    const Skill skill = action->skill;
     selectedSkill_.reset();
     recording_ = false;
-    refresh();
+    notices_->clear();
+    // The owner's announcement refreshes the screen; a save that did not reach the
+    // database is shown by the owner's reporter instead of the confirmation.
+    const bool saved = owner_.commit();
+    if (saved) {
+        const Player* player = match_.playerById(action->playerId);
+        showNotice(ScoutingNotice::confirmation(texts(), player ? player->number : 0, action->skill,
+                                                action->evaluation),
+                   true);
+    }
     if (focusInRatings || keyboardDriven_)
         focusAfterRecording(skill);
-    Q_EMIT saveFinished(result == WriteResult::saved);
+    Q_EMIT saveFinished(saved);
     checkSetEnd();
+    replayTypedWhileRecording();
 }
 
 void ScoutingScreen::showNotice(const ScoutingNotice& notice, bool withUndo)
@@ -920,11 +1082,13 @@ void ScoutingScreen::autoDismissNotice()
 {
     const int generation = ++snackGeneration_;
     const auto duration = ScoutingNotice::kConfirmationDuration;
-    QTimer::singleShot(std::max(1, int(double(duration.count()) * notices_->timeScale())), this,
-                       [this, generation] {
-                           if (generation == snackGeneration_)
-                               notices_->clear();
-                       });
+    auto* timer = new ClockTimer(this);
+    connect(timer, &ClockTimer::timeout, this, [this, timer, generation] {
+        timer->deleteLater();
+        if (generation == snackGeneration_)
+            notices_->clear();
+    });
+    timer->start(std::chrono::milliseconds(std::max(1, int(double(duration.count()) * notices_->timeScale()))));
 }
 
 void ScoutingScreen::checkSetEnd()
@@ -939,19 +1103,16 @@ void ScoutingScreen::undoLast()
         return;
     const AppLocalizations& t = texts();
     const int set = currentSet_;
-    const UndoneEvent undone = match_.undoLastEventOfSet(set);
-    const std::optional<QString> message = ScoutingTexts::undoneMessage(t, match_, undone, set);
-    if (!message) {
+    notices_->clear();
+    const OpenMatch::Undo undo = owner_.undoLast(set);
+    if (!undo.any()) {
         notices_->info(t.scoutNothingToUndo(set));
         return;
     }
-    const WriteResult result = DatabaseManager::saveMatch(match_);
-    notices_->clear();
-    showNotice(result == WriteResult::saved ? ScoutingNotice::undone(*message) : ScoutingNotice::saveFailed(t),
-               false);
-    refresh();
-    Q_EMIT matchChanged();
-    Q_EMIT saveFinished(result == WriteResult::saved);
+    if (undo.saved)
+        if (const std::optional<QString> message = ScoutingTexts::undoneMessage(t, match_, undo.event, set))
+            showNotice(ScoutingNotice::undone(*message), false);
+    Q_EMIT saveFinished(undo.saved);
 }
 
 void ScoutingScreen::showRatingRules(Skill skill)
@@ -991,4 +1152,176 @@ void ScoutingScreen::focusAfterRecording(Skill skill)
     if (matrixInput_)
         return;
     skillChips_[size_t(skillIndex(skill))]->setFocus(Qt::TabFocusReason);
+}
+
+// ---------------------------------------------------------------------------
+// Typing: one touch is a shirt number, a skill's letter and a rating's symbol.
+
+// While the screen is shown, it listens to the keys typed anywhere in its window
+// (the bottom tabs and the page's top bar included), so the scout never has to put
+// the focus somewhere first.
+void ScoutingScreen::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!keyWatcher_) {
+        keyWatcher_ = new KeyWatcher(
+            [this](QObject* receiver, QKeyEvent* key) {
+                if (!isTypingFor(receiver, key) || !handleTypedKey(key->text()))
+                    return false;
+                keyboardDriven_ = true;
+                return true;
+            },
+            this);
+        qApp->installEventFilter(keyWatcher_);
+    }
+    // The screen that was left may still hold the focus until it is gone.
+    QTimer::singleShot(0, this, [this] {
+        QWidget* focused = window()->focusWidget();
+        if (isVisible() && (!focused || !focused->isVisible() || focused == window()))
+            moveFocusToSafety();
+    });
+}
+
+void ScoutingScreen::hideEvent(QHideEvent* event)
+{
+    delete keyWatcher_;
+    keyWatcher_ = nullptr;
+    shirtPause_->stop();
+    shirtTyping_.clear();
+    QWidget::hideEvent(event);
+}
+
+bool ScoutingScreen::isTypingFor(QObject* receiver, QKeyEvent* key) const
+{
+    if (!isVisible() || key->isAutoRepeat() || key->text().size() != 1)
+        return false;
+    if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+        return false;
+    const auto* widget = static_cast<QWidget*>(receiver);
+    // Sheets, menus and dialogs are windows of their own and keep their keys.
+    if (widget->window() != window() || QApplication::activePopupWidget() || QApplication::activeModalWidget())
+        return false;
+    return !takesText(receiver);
+}
+
+bool ScoutingScreen::handleTypedKey(const QString& typed)
+{
+    const QChar c = typed.at(0);
+    if (!c.isDigit() && !ScoutingKeys::skillOfKey(texts(), typed) && !ScoutingKeys::isRatingKey(typed))
+        return false;
+    // Keys typed while a touch is being saved are kept and played after it, so a
+    // fast typist loses nothing.
+    if (recording_ || drawingFirst_) {
+        typedWhileRecording_ += typed;
+        return true;
+    }
+    if (c.isDigit()) {
+        typeShirtDigit(c);
+        return true;
+    }
+    // Any other key ends the shirt number typed before it.
+    finishShirtNumber();
+    if (const auto skill = ScoutingKeys::skillOfKey(texts(), typed)) {
+        chooseSkillByKey(*skill);
+        return true;
+    }
+    recordRatingByKey(typed);
+    return true;
+}
+
+std::vector<int> ScoutingScreen::shownShirtNumbers() const
+{
+    std::vector<int> numbers;
+    for (const PlayerChip* chip : strip_->chips())
+        numbers.push_back(chip->shirtNumber());
+    return numbers;
+}
+
+void ScoutingScreen::typeShirtDigit(QChar digit)
+{
+    shirtPause_->stop();
+    switch (shirtTyping_.type(digit, shownShirtNumbers())) {
+    case ShirtNumberTyping::Outcome::chosen:
+        selectShirtNumber(shirtTyping_.chosen());
+        break;
+    case ShirtNumberTyping::Outcome::waiting:
+        shirtPause_->start();
+        break;
+    case ShirtNumberTyping::Outcome::unknown:
+        break;
+    }
+    refreshBanner();
+}
+
+void ScoutingScreen::finishShirtNumber()
+{
+    shirtPause_->stop();
+    if (shirtTyping_.digits().isEmpty())
+        return;
+    if (const auto number = shirtTyping_.finish(shownShirtNumbers()))
+        selectShirtNumber(*number);
+    refreshBanner();
+}
+
+void ScoutingScreen::selectShirtNumber(int number)
+{
+    for (const PlayerChip* chip : strip_->chips()) {
+        if (chip->shirtNumber() != number)
+            continue;
+        // Typing the selected player's number keeps them selected (a tap would clear).
+        if (selectedPlayer_ != chip->playerId())
+            selectPlayer(chip->playerId());
+        else
+            focusAfterPlayer();
+        return;
+    }
+}
+
+void ScoutingScreen::chooseSkillByKey(Skill skill)
+{
+    if (matrixInput_) {
+        // The matrix needs no skill step: the letter puts the focus on the skill's row,
+        // and the rating's symbol then records that row's cell.
+        const auto& row = matrix_->rows()[size_t(skillIndex(skill))];
+        if (selectedPlayer_ && !row.empty())
+            row.front()->setFocus(Qt::TabFocusReason);
+        return;
+    }
+    if (selectedSkill_ != skill)
+        selectSkill(skill);
+    else
+        focusAfterSkill();
+}
+
+bool ScoutingScreen::recordRatingByKey(const QString& typed)
+{
+    if (!selectedPlayer_)
+        return false;
+    if (matrixInput_) {
+        const auto* cell = qobject_cast<RatingButton*>(QApplication::focusWidget());
+        if (!cell || !matrix_->isAncestorOf(cell))
+            return false;
+        const auto rating = ScoutingKeys::ratingOfKey(cell->skill(), typed);
+        if (rating)
+            recordCell(cell->skill(), *rating);
+        return rating.has_value();
+    }
+    if (!selectedSkill_)
+        return false;
+    const auto rating = ScoutingKeys::ratingOfKey(*selectedSkill_, typed);
+    if (rating)
+        recordRating(*rating);
+    return rating.has_value();
+}
+
+void ScoutingScreen::replayTypedWhileRecording()
+{
+    const QString typed = std::exchange(typedWhileRecording_, QString());
+    for (QChar c : typed) {
+        if (recording_ || drawingFirst_) {
+            typedWhileRecording_ += c;
+            continue;
+        }
+        handleTypedKey(QString(c));
+    }
 }

@@ -3,7 +3,9 @@
 #include "core/MatchEnums.h"
 #include "logic/court/TrajectoryResult.h"
 #include "logic/scouting/ScoutingInputRules.h"
+#include "logic/scouting/ScoutingKeys.h"
 #include "logic/scouting/SetEndRule.h"
+#include "logic/tours/ScreenTours.h"
 #include "models/Match.h"
 
 #include <QPointer>
@@ -13,6 +15,7 @@
 
 class AppLocalizations;
 class LineupBar;
+class OpenMatch;
 class PlayerStrip;
 class QAbstractButton;
 class QFrame;
@@ -20,12 +23,14 @@ class QLabel;
 class QPushButton;
 class QScrollArea;
 class QStackedWidget;
+class QTimer;
 class QToolButton;
 class RatingMatrix;
 class RatingRow;
 class ScoreBar;
 class ScoutingHintCard;
 class ScoutingNotices;
+class SkillChip;
 struct OpenSets;
 struct ScoutingNotice;
 
@@ -33,11 +38,10 @@ struct ScoutingNotice;
 // rating (or one cell of the skill-by-rating matrix) and the touch is recorded,
 // saved at once and confirmed with a coloured notice that offers undo.
 //
-// The screen works on the match page's one in-memory Match and never loads a match
-// itself. New actions travel through the action handler, so that the page appends
-// them and rebuilds its other tab; every other change the screen makes to the match
-// (undo, sets added to a friendly match, points, closed sets and lineups from the
-// two bars) is announced with matchChanged.
+// The screen works on the match page's one open match and never loads or stores a
+// match itself: new actions, undo and the two bars' changes go through the owner
+// (OpenMatch), which stores them, reports a failed save once and announces the
+// change; the screen refreshes on that announcement, once per touch.
 //
 // A live-scouted match also has the score bar under the top bar and the lineup
 // bar above the player strip (ScoreBar, LineupBar).
@@ -47,17 +51,12 @@ struct ScoutingNotice;
 class ScoutingScreen : public QWidget {
     Q_OBJECT
 public:
-    // Receives each new action; the page appends it with Match::addAction (the
-    // object itself or a copy) and rebuilds. Without a handler the screen appends
-    // the action itself. An action the page refuses is neither saved nor confirmed.
-    using ActionHandler = std::function<void(const ActionPtr&)>;
     // Closes a set (writes its derived score, offers the notes) and then calls `done`.
     using SetCloser = std::function<void(int setNumber, std::function<void()> done)>;
 
-    explicit ScoutingScreen(Match& match, QWidget* parent = nullptr);
+    explicit ScoutingScreen(OpenMatch& owner, QWidget* parent = nullptr);
     ~ScoutingScreen() override;
 
-    void setActionHandler(ActionHandler handler) { onAction_ = std::move(handler); }
     // The page's edit routine (confirmation, then the match set-up); the edit button
     // is shown only with one, and never while the active team is read-only.
     void setEditHandler(std::function<void()> onEdit);
@@ -70,7 +69,7 @@ public:
     // notes, which could no longer be kept.
     void closeSetOnLeave();
 
-    // Rebuilds from the match, after the page changed it (an edit, the action list).
+    // Rebuilds from the match; runs on every announcement of the owner.
     void refresh();
 
     int currentSet() const { return currentSet_; }
@@ -95,9 +94,14 @@ public:
     void undoLast();
     void showRatingRules(Skill skill);
 
+    // The digits of a shirt number typed so far and not yet resolved.
+    QString typedShirtDigits() const { return shirtTyping_.digits(); }
+    // The screen's coach-mark tour, registered as "scouting", "scouting:essential"
+    // (the first three steps) and "scouting:detail" (four steps more) while the screen
+    // exists. False when the tour was skipped or the screen closed.
+    static QCoro::Task<bool> tour(QPointer<ScoutingScreen> screen, bool detailed, bool essential);
+
 Q_SIGNALS:
-    // The screen changed the match by itself (not through the action handler).
-    void matchChanged();
     // A recorded touch or point brought the set to its end (asked once, see
     // SetEndQuestions); the set-end question answers it.
     void setEndReached(int setNumber);
@@ -109,6 +113,8 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     const AppLocalizations& texts() const;
@@ -119,10 +125,7 @@ private:
     void prepareControl(QAbstractButton* control);
 
     void connectBars();
-    void barChangedMatch();
     void submitAction(Skill skill, Evaluation evaluation);
-    // The action as the match holds it after the hand-over; null when it was refused.
-    ActionPtr recordedInstance(const ActionPtr& built) const;
     void drawTrajectory(Skill skill, std::optional<Evaluation> evaluation,
                         std::function<void(const TrajectoryResult&)> done);
     void finishSubmit(const ActionPtr& action);
@@ -133,6 +136,7 @@ private:
 
     void refreshTopBar(const OpenSets& open);
     void refreshStrip();
+    void refreshBanner();
     void refreshLowerArea();
     void scheduleSetCorrection();
     void applyTabOrder();
@@ -140,9 +144,23 @@ private:
     void focusAfterPlayer();
     void focusAfterSkill();
     void focusAfterRecording(Skill skill);
+    // What a tour step shows: the selection it explains, without the trajectory sheet
+    // a chosen skill may open.
+    void showSelectionForTour(bool player, std::optional<Skill> skill);
 
+    // Typing: a shirt number, a skill's letter, a rating's symbol.
+    bool isTypingFor(QObject* receiver, QKeyEvent* key) const;
+    bool handleTypedKey(const QString& typed);
+    void typeShirtDigit(QChar digit);
+    void finishShirtNumber();
+    void selectShirtNumber(int number);
+    void chooseSkillByKey(Skill skill);
+    bool recordRatingByKey(const QString& typed);
+    std::vector<int> shownShirtNumbers() const;
+    void replayTypedWhileRecording();
+
+    OpenMatch& owner_;
     Match& match_;
-    ActionHandler onAction_;
     std::function<void()> onEdit_;
     std::function<void()> openActionList_;
     SetCloser closeSet_;
@@ -172,16 +190,20 @@ private:
     ScoreBar* scoreBar_ = nullptr;
     LineupBar* lineupBar_ = nullptr;
     ScoutingHintCard* hintCard_ = nullptr;
+    QWidget* noticeBand_ = nullptr;
     QLabel* playersTitle_ = nullptr;
     PlayerStrip* strip_ = nullptr;
     QLabel* selectedBanner_ = nullptr;
     QWidget* skillSection_ = nullptr;
     QLabel* skillsTitle_ = nullptr;
-    std::vector<QPushButton*> skillChips_;
+    QWidget* skillsHeading_ = nullptr;
+    QLabel* skillsInlineTitle_ = nullptr;
+    std::vector<SkillChip*> skillChips_;
     QStackedWidget* lowerArea_ = nullptr;
     QWidget* emptyState_ = nullptr;
     QPushButton* emptyUndoButton_ = nullptr;
     QLabel* emptyHint_ = nullptr;
+    QLabel* touchIcon_ = nullptr;
     QWidget* ratingsPage_ = nullptr;
     QLabel* qualityTitle_ = nullptr;
     QPushButton* ratingsUndoLink_ = nullptr;
@@ -192,4 +214,9 @@ private:
     QPushButton* matrixUndoLink_ = nullptr;
     RatingMatrix* matrix_ = nullptr;
     bool correctionScheduled_ = false;
+    ShirtNumberTyping shirtTyping_;
+    QTimer* shirtPause_ = nullptr;
+    QString typedWhileRecording_;
+    QObject* keyWatcher_ = nullptr;
+    ScreenTours::Registration tours_;
 };

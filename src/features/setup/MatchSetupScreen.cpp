@@ -10,12 +10,15 @@
 #include "features/setup/SetupSwitchTile.h"
 #include "l10n/AppLocale.h"
 #include "logic/persistence/DatabaseManager.h"
+#include "logic/scouting/OpenMatch.h"
 #include "logic/persistence/TeamsService.h"
 #include "logic/setup/SetupDateLabel.h"
 #include "logic/setup/SetupSummary.h"
 #include "widgets/AlertDialog.h"
 #include "widgets/AppFeedback.h"
+#include "widgets/FocusRing.h"
 #include "widgets/NoticeHost.h"
+#include "widgets/SpotlightTour.h"
 #include "widgets/TopBar.h"
 
 #include <QBoxLayout>
@@ -161,9 +164,11 @@ MatchSetupScreen::MatchSetupScreen(std::optional<Match> match, QWidget* parent)
     root->addWidget(scroll_, 1);
     // The body's width decides the layout; the viewport is resized after this screen.
     scroll_->viewport()->installEventFilter(this);
+    FocusRing::attach(this);
 
     if (const auto team = TeamsService::loadActive())
         activeTeamName_ = team->teamName;
+    form_.firstTeam = !activeTeamName_;
 
     {
         const QSignalBlocker home(homeField_);
@@ -177,9 +182,30 @@ MatchSetupScreen::MatchSetupScreen(std::optional<Match> match, QWidget* parent)
     retranslate();
     updateResponsiveLayout();
     homeField_->setFocus();
+
+    const QPointer<MatchSetupScreen> self(this);
+    tours_.add(QStringLiteral("setup"), [self] { return tour(self, false); });
+    tours_.add(QStringLiteral("setup:detail"), [self] { return tour(self, true); });
 }
 
 MatchSetupScreen::~MatchSetupScreen() = default;
+
+QCoro::Task<bool> MatchSetupScreen::tour(QPointer<MatchSetupScreen> screen, bool detailed)
+{
+    if (!screen)
+        co_return false;
+    QList<SpotlightStep> steps;
+    for (const SetupTourStep& s : screen->tourSteps(detailed)) {
+        SpotlightStep step;
+        if (s.target)
+            step.target = SpotlightTarget(s.target.data());
+        step.title = s.title;
+        step.body = s.body;
+        step.radius = s.radius;
+        steps.append(step);
+    }
+    co_return co_await SpotlightTour::show(screen, steps, screen->texts().archSetupTourSection());
+}
 
 MatchSetupScreen* MatchSetupScreen::create(const std::shared_ptr<Match>& match,
     std::function<void(std::shared_ptr<Match>)> onSaved, std::function<void()> onBack, QWidget* parent)
@@ -190,6 +216,17 @@ MatchSetupScreen* MatchSetupScreen::create(const std::shared_ptr<Match>& match,
     if (onBack)
         connect(screen, &MatchSetupScreen::backRequested, screen, std::move(onBack));
     return screen;
+}
+
+void MatchSetupScreen::setOwner(std::shared_ptr<OpenMatch> owner)
+{
+    owner_ = std::move(owner);
+    if (!owner_)
+        return;
+    owner_->setProblemReporter(this, [this](WriteResult result, OpenMatch::WayBack) {
+        const AppLocalizations& t = texts();
+        problem(result == WriteResult::refused ? t.dataBlockedReadOnly() : t.scoutSaveFailed());
+    });
 }
 
 const AppLocalizations& MatchSetupScreen::texts() const
@@ -373,8 +410,15 @@ QWidget* MatchSetupScreen::buildRosterCard()
     addPlayerButton_->setFixedSize(42, 42);
     addPlayerButton_->setCursor(Qt::PointingHandCursor);
     connect(addPlayerButton_, &QToolButton::clicked, this, &MatchSetupScreen::addPlayer);
-    connect(numberField_, &QLineEdit::returnPressed, this, &MatchSetupScreen::moveFocusOn);
-    connect(nameField_, &QLineEdit::returnPressed, this, &MatchSetupScreen::moveFocusOn);
+    // Enter in the player row adds the player once both fields hold something; from
+    // the number field with the name still empty it moves on to the name.
+    connect(numberField_, &QLineEdit::returnPressed, this, [this] {
+        if (nameField_->text().trimmed().isEmpty())
+            moveFocusOn();
+        else
+            addPlayer();
+    });
+    connect(nameField_, &QLineEdit::returnPressed, this, &MatchSetupScreen::addPlayer);
     addRow->addLayout(numberColumn);
     addRow->addLayout(nameColumn, 1);
     addRow->addWidget(addPlayerButton_, 0, Qt::AlignBottom);
@@ -725,8 +769,19 @@ void MatchSetupScreen::startMatch()
     saving_ = true;
     startButton_->setEnabled(false);
     Match match = std::move(start.match);
-    const WriteResult result = DatabaseManager::saveMatch(match);
+    const WriteResult result = owner_ ? (owner_->replace(std::move(match)) ? WriteResult::saved : WriteResult::failed)
+                                      : DatabaseManager::saveMatch(match);
     saving_ = false;
+    if (owner_) {
+        if (result == WriteResult::saved) {
+            started_ = true;
+            Q_EMIT saved(owner_->shared());
+            return;
+        }
+        // The owner's reporter has said why.
+        startButton_->setEnabled(true);
+        return;
+    }
     if (result == WriteResult::saved) {
         // The host replaces the screen; until it does, another tap must not store the
         // new match a second time.

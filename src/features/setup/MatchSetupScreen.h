@@ -3,6 +3,7 @@
 #include "core/AppIcon.h"
 #include "features/setup/SetupNotice.h"
 #include "logic/setup/MatchSetupForm.h"
+#include "logic/tours/ScreenTours.h"
 #include "models/Match.h"
 
 #include <QPointer>
@@ -12,6 +13,7 @@
 #include <optional>
 #include <vector>
 
+class OpenMatch;
 class AppLocalizations;
 class QBoxLayout;
 class QFrame;
@@ -61,6 +63,11 @@ public:
     static MatchSetupScreen* create(const std::shared_ptr<Match>& match,
         std::function<void(std::shared_ptr<Match>)> onSaved, std::function<void()> onBack, QWidget* parent);
 
+    // The set-up edits the live match: the edit is stored through the match's owner,
+    // which reports a save that did not reach the database here, and the open match
+    // becomes the edited one only once stored.
+    void setOwner(std::shared_ptr<OpenMatch> owner);
+
     using NoticeSink = std::function<void(const SetupNotice&)>;
     // Where the screen's messages go; without a sink, info and problem cards go through
     // AppFeedback and floating notices to the window's NoticeHost.
@@ -74,6 +81,9 @@ public:
     QWidget* tourTarget(SetupTourTarget target) const;
     // The detailed tour has seven steps, the short one the first, fourth and fifth.
     std::vector<SetupTourStep> tourSteps(bool detailed) const;
+    // The screen's coach-mark tour over those steps, registered as "setup" and
+    // "setup:detail" while the screen exists; false when skipped or the screen closed.
+    static QCoro::Task<bool> tour(QPointer<MatchSetupScreen> screen, bool detailed);
 
     // The operations behind the controls.
     void startMatch();
@@ -135,9 +145,11 @@ private:
         const QString& text, QRgb background, std::chrono::milliseconds duration = {}, bool clearVisible = false);
 
     MatchSetupForm form_;
+    ScreenTours::Registration tours_;
     std::optional<QString> activeTeamName_;
     bool saving_ = false;
     bool started_ = false; // saved and handed over: a further tap does nothing
+    std::shared_ptr<OpenMatch> owner_;
     bool wide_ = false;
     bool iconButtons_ = false;
     bool layoutDecided_ = false;

@@ -6,13 +6,18 @@
 #include "features/stats/StatsSummaryView.h"
 #include "features/stats/StatsTableView.h"
 #include "l10n/AppLocale.h"
+#include "logic/exports/ExportService.h"
 #include "logic/persistence/ReadOnlyMode.h"
 #include "logic/persistence/TeamsService.h"
 #include "logic/stats/ManualCountEdit.h"
 #include "logic/stats/StatsSummaryRenderer.h"
 #include "models/Match.h"
 #include "widgets/BottomSheet.h"
+#include "widgets/HintCard.h"
 #include "widgets/NoticeHost.h"
+#include "widgets/SpotlightTour.h"
+
+#include <QCoro/QCoroTimer>
 
 #include <QAbstractButton>
 #include <QDialog>
@@ -22,6 +27,7 @@
 #include <QLocale>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -102,6 +108,56 @@ StatsTableScreen::StatsTableScreen(std::shared_ptr<Match> match, StatsTableOptio
     buildUi();
     resolveSideAndCaptain();
     rebuild();
+    const QPointer<StatsTableScreen> self(this);
+    tours_.add(QStringLiteral("table"), [self] { return tour(self, false, false); });
+    tours_.add(QStringLiteral("table:detail"), [self] { return tour(self, true, false); });
+    tours_.add(QStringLiteral("table:essential"), [self] { return tour(self, false, true); });
+}
+
+QWidget* StatsTableScreen::tableAnchor() const
+{
+    return isWideLayout() ? static_cast<QWidget*>(wideTable_) : static_cast<QWidget*>(dataTable_);
+}
+
+QWidget* StatsTableScreen::panelAnchor() const
+{
+    if (isWideLayout())
+        return panelColumn_->isVisible() ? static_cast<QWidget*>(panelColumn_) : nullptr;
+    return bottomBar_;
+}
+
+QCoro::Task<bool> StatsTableScreen::tour(QPointer<StatsTableScreen> screen, bool detailed, bool essential)
+{
+    using namespace std::chrono_literals;
+    co_await QCoro::sleepFor(0ms); // the end of the current frame
+    if (!screen)
+        co_return false;
+    const AppLocalizations& t = screen->texts();
+    auto step = [](SpotlightTarget target, QString title, QString body, qreal radius) {
+        SpotlightStep s;
+        s.target = std::move(target);
+        s.title = std::move(title);
+        s.body = std::move(body);
+        s.radius = radius;
+        return s;
+    };
+    const SpotlightTarget table(std::function<QWidget*()>([screen]() -> QWidget* {
+        return screen ? screen->tableAnchor() : nullptr;
+    }));
+    const SpotlightTarget panel(std::function<QWidget*()>([screen]() -> QWidget* {
+        return screen ? screen->panelAnchor() : nullptr;
+    }));
+    QList<SpotlightStep> steps { step(table, t.statsTourReadTitle(), t.statsTourReadBody(), 12) };
+    if (!essential) {
+        steps << step(table, t.statsTourSetsTitle(), t.statsTourSetsBody(), 12)
+              << step(SpotlightTarget(screen->exportButton_), t.statsTourExportTitle(), t.statsTourExportBody(), 24);
+        if (detailed) {
+            steps << step(table, t.statsTourEffTitle(), t.statsTourEffBody(), 12)
+                  << step(panel, t.statsTourPanelTitle(), t.statsTourPanelBody(), 12);
+        }
+        steps << step(panel, t.statsTourRotTitle(), t.statsTourRotBody(), 12);
+    }
+    co_return co_await SpotlightTour::show(screen, steps, t.statsTourSection());
 }
 
 StatsTableScreen::~StatsTableScreen() = default;
@@ -180,6 +236,12 @@ void StatsTableScreen::buildUi()
 
     summary_ = new StatsSummaryView(this);
     column->addWidget(summary_);
+
+    hintCard_ = new HintCard(QStringLiteral("stats_table_export"), AppIconKind::tip, texts().statsHintExport(), this);
+    auto* hintRow = new QHBoxLayout;
+    hintRow->setContentsMargins(12, 0, 12, 0);
+    hintRow->addWidget(hintCard_);
+    column->addLayout(hintRow);
 
     tableArea_ = new QWidget(this);
     tableArea_->installEventFilter(this);
@@ -424,6 +486,27 @@ void StatsTableScreen::onNameDoubleClicked(const StatsTableView* view, int secti
 {
     const PlayerStatsLine& line = view->sections()[size_t(sectionIndex)]->figures().players[size_t(playerIndex)];
     showPlayerNotice(texts().statsPlayerSnack(QString::number(line.number), line.name));
+}
+
+void StatsTableScreen::exportWorkbook()
+{
+    // The dialog may outlive the screen: report through the window's host as it was
+    // when the export started.
+    const QPointer<NoticeHost> host = NoticeHost::of(this);
+    const Match snapshot = *match_;
+    const std::optional<QString> fileName = options_.excelFileName;
+    QString message;
+    try {
+        if (ExportService::exportMatchToExcel(snapshot, fileName, this))
+            message = AppLocale::texts().statsExcelExported();
+    } catch (const std::exception& error) {
+        message = AppLocale::texts().statsExcelExportFailed(QString::fromUtf8(error.what()));
+    }
+    if (!message.isEmpty() && host) {
+        Notice notice;
+        notice.text = message;
+        host->show(std::move(notice));
+    }
 }
 
 void StatsTableScreen::showSaveFailedNotice()

@@ -3,6 +3,7 @@
 #include "features/stats/StatsCountEditorDialog.h"
 #include "logic/stats/StatsEngine.h"
 #include "logic/stats/StatsSectionRenderer.h"
+#include "logic/tours/ScreenTours.h"
 
 #include <QColor>
 #include <QPointer>
@@ -13,6 +14,7 @@
 #include <vector>
 
 class AppLocalizations;
+class HintCard;
 class QAbstractButton;
 class QLabel;
 class QScrollArea;
@@ -94,6 +96,16 @@ public:
     QAbstractButton* bottomBar() const { return bottomBar_; }
     QLabel* titleLabel() const { return title_; }
     StatsCountEditorDialog* countEditor() const { return editor_; }
+    HintCard* hintCard() const { return hintCard_; }
+    // What the tour points at: the table of the layout shown, and the analysis panel
+    // (the bar that opens it in the narrow layout).
+    QWidget* tableAnchor() const;
+    QWidget* panelAnchor() const;
+
+    // The screen's coach-mark tour, registered as "table", "table:detail" (with
+    // `detailed`) and "table:essential" (with `essential`) while the screen exists.
+    // False when the tour was skipped or the screen closed.
+    static QCoro::Task<bool> tour(QPointer<StatsTableScreen> screen, bool detailed, bool essential);
     // What the export button opens.
     StatsExportFlow* exportFlow() const { return exportFlow_; }
 
@@ -103,6 +115,9 @@ public Q_SLOTS:
     void rebuild();
     // Shows the analysis panel in a sheet at the bottom (narrow layout).
     void openDetailsSheet();
+    // The export choice "workbook": offers the match's statistics workbook in the
+    // save-file dialog and reports the outcome in a notice (nothing when dismissed).
+    void exportWorkbook();
 
 Q_SIGNALS:
     // A count correction changed the match (it was saved, or the save failed and the
@@ -156,5 +171,7 @@ private:
     QAbstractButton* bottomBar_ = nullptr;
     QVariantAnimation* nameWidthAnimation_ = nullptr;
     QPointer<StatsCountEditorDialog> editor_;
+    HintCard* hintCard_ = nullptr;
+    ScreenTours::Registration tours_;
     StatsExportFlow* exportFlow_ = nullptr;
 };

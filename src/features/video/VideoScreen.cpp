@@ -2,8 +2,8 @@
 
 #include "l10n/AppLocale.h"
 #include "l10n/AppLocalizations.h"
-#include "logic/persistence/DatabaseManager.h"
 #include "logic/persistence/ReadOnlyMode.h"
+#include "logic/scouting/OpenMatch.h"
 #include "logic/video/VideoLinks.h"
 #include "platform/FileDialogs.h"
 #include "platform/UrlLauncher.h"
@@ -99,9 +99,11 @@ QLabel* makeLabel(const QString& text, const QColor& color, int pixelSize, bool 
 
 } // namespace
 
-VideoScreen::VideoScreen(std::shared_ptr<Match> match, std::function<void()> onChanged, std::optional<int> startSecond,
-                         QWidget* parent)
-    : QWidget(parent), match_(std::move(match)), onChanged_(std::move(onChanged)), startSecond_(startSecond)
+VideoScreen::VideoScreen(std::shared_ptr<OpenMatch> owner, std::optional<int> startSecond, QWidget* parent)
+    : QWidget(parent)
+    , owner_(owner ? std::move(owner) : std::make_shared<OpenMatch>(nullptr))
+    , match_(owner_->shared())
+    , startSecond_(startSecond)
 {
     setObjectName(QStringLiteral("videoScreen"));
     setAutoFillBackground(true);
@@ -339,15 +341,16 @@ void VideoScreen::initLocalVideo(const QString& source)
             return;
         }
         if (body_ == Body::loading && (status == QMediaPlayer::LoadedMedia || status == QMediaPlayer::BufferedMedia)) {
-            if (seekPending_) {
-                player_->setPosition(qint64(*startSecond_) * 1000);
-                seekPending_ = false;
-            }
             showBody(Body::player);
             if (startSecond_)
                 player_->play();
+            seekToStart();
         }
     });
+    // Some back ends drop a seek made before playback has started: the start second
+    // is applied once the player plays and can seek.
+    connect(player_, &QMediaPlayer::playbackStateChanged, this, [this] { seekToStart(); });
+    connect(player_, &QMediaPlayer::seekableChanged, this, [this] { seekToStart(); });
     connect(player_, &QMediaPlayer::errorOccurred, this, [this](QMediaPlayer::Error error, const QString&) {
         if (error != QMediaPlayer::NoError)
             showError(texts(this).archVideoCantPlay());
@@ -362,6 +365,14 @@ void VideoScreen::initLocalVideo(const QString& source)
                                                                                        : QStyle::SP_MediaPlay));
     });
     player_->setSource(QUrl::fromLocalFile(source));
+}
+
+void VideoScreen::seekToStart()
+{
+    if (!seekPending_ || !player_ || !player_->isSeekable() || player_->playbackState() != QMediaPlayer::PlayingState)
+        return;
+    seekPending_ = false;
+    player_->setPosition(qint64(*startSecond_) * 1000);
 }
 
 void VideoScreen::updatePosition()
@@ -379,6 +390,9 @@ void VideoScreen::disposePlayer()
     if (player_) {
         player_->disconnect(this);
         player_->stop();
+        // The pipeline lets go of the picture's window before the player goes; errors reach
+        // here from the player's own signals, so it is deleted later.
+        player_->setVideoOutput(nullptr);
         player_->deleteLater();
         player_ = nullptr;
     }
@@ -483,10 +497,7 @@ void VideoScreen::pickLocalFile()
 void VideoScreen::saveVideoUrl(const QString& link)
 {
     match_->videoUrl = link;
-    if (DatabaseManager::saveMatch(*match_) != WriteResult::saved)
-        AppFeedback::problem(this, texts(this).scoutSaveFailed());
-    if (onChanged_)
-        onChanged_();
+    owner_->commit();
     initPlayer();
 }
 
@@ -504,10 +515,7 @@ void VideoScreen::removeVideo()
                           if (!self)
                               return;
                           self->match_->videoUrl.reset();
-                          if (DatabaseManager::saveMatch(*self->match_) != WriteResult::saved)
-                              AppFeedback::problem(self, texts(self).scoutSaveFailed());
-                          if (self->onChanged_)
-                              self->onChanged_();
+                          self->owner_->commit();
                           self->leave();
                       },
                       QColor(0xD3, 0x2F, 0x2F));

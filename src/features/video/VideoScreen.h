@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 
+class OpenMatch;
 class QAudioOutput;
 class QLabel;
 class QMediaPlayer;
@@ -24,10 +25,9 @@ class QVideoWidget;
 class VideoScreen : public QWidget {
     Q_OBJECT
 public:
-    // The screen changes the match's videoUrl in place and saves it; `onChanged` runs
-    // after a stored or removed link so the caller can reload.
-    VideoScreen(std::shared_ptr<Match> match, std::function<void()> onChanged, std::optional<int> startSecond,
-                QWidget* parent = nullptr);
+    // The screen changes the open match's videoUrl in place and has its owner store
+    // and announce it, so the pages showing the match reload.
+    VideoScreen(std::shared_ptr<OpenMatch> owner, std::optional<int> startSecond, QWidget* parent = nullptr);
     ~VideoScreen() override;
 
     enum class Body { loading, error, service, player, empty };
@@ -54,10 +54,11 @@ private:
     void saveVideoUrl(const QString& link);
     void removeVideo();
     void updatePosition();
+    void seekToStart();
     void leave();
 
+    std::shared_ptr<OpenMatch> owner_;
     std::shared_ptr<Match> match_;
-    std::function<void()> onChanged_;
     std::optional<int> startSecond_;
     Body body_ = Body::loading;
 

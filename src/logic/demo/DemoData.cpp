@@ -2,7 +2,6 @@
 
 #include "core/Clock.h"
 #include "l10n/AppLocale.h"
-#include "logic/persistence/DatabaseManager.h"
 
 namespace {
 
@@ -104,11 +103,6 @@ QList<TrainingSheet> DemoData::sheets()
 QList<ExerciseCatalogItem> DemoData::catalog()
 {
     return catalog(AppLocale::texts());
-}
-
-void DemoData::installMatchProvider()
-{
-    DatabaseManager::setDemoMatchesProvider([] { return DemoData::matches(); });
 }
 
 TeamPlayer DemoData::spotlightPlayer()

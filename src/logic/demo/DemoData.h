@@ -32,8 +32,4 @@ public:
     static QList<ExerciseCatalogItem> catalog(const AppLocalizations& texts);
 
     static QString teamId() { return QStringLiteral("demo-team"); }
-
-    // Hands the demo matches to the match database, which serves them in demo mode.
-    // Start-up calls it once.
-    static void installMatchProvider();
 };

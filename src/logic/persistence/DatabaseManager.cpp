@@ -1,22 +1,28 @@
 #include "logic/persistence/DatabaseManager.h"
 
+#include "logic/demo/DemoData.h"
 #include "logic/persistence/ChangeSignal.h"
 #include "logic/persistence/DemoMode.h"
 #include "logic/persistence/ReadOnlyMode.h"
 #include "logic/persistence/RescheduleRequest.h"
 #include "logic/persistence/SqliteDatabase.h"
 #include "logic/persistence/TeamsService.h"
+#include "models/MatchTextWriter.h"
 #include "platform/AppPaths.h"
 
 #include <QDebug>
 #include <QDir>
 #include <QtConcurrent/QtConcurrentMap>
 #include <algorithm>
+#include <sqlite3.h>
 
 namespace {
 
 struct State {
     SqliteDatabase db;
+    bool initAttempted = false;  // start-up tried to open: later uses may retry
+    bool damaged = false;        // a read found the file malformed: never retried nor written
+    bool lastReadFailed = false;
     bool lastReadPartial = false;
     bool unreadableRows = false;
     std::function<bool(const Match&)> trashRecorder;
@@ -65,59 +71,122 @@ Match decodeOne(const StoredMatchRow& row)
 
 std::vector<Match> decodeOnWorkers(const std::vector<StoredMatchRow>& rows)
 {
-    // Each row is decoded on its own; the first failure fails the batch, like decodeRows.
-    QList<StoredMatchRow> list(rows.begin(), rows.end());
-    const QList<Match> decoded = QtConcurrent::blockingMapped<QList<Match>>(list, decodeOne);
-    return std::vector<Match>(decoded.begin(), decoded.end());
+    // Each row is decoded on its own straight into its place (a decoded match is
+    // never copied); the first failure fails the batch, like decodeRows.
+    std::vector<Match> matches(rows.size());
+    std::vector<size_t> positions(rows.size());
+    for (size_t i = 0; i < positions.size(); ++i)
+        positions[i] = i;
+    QtConcurrent::blockingMap(positions, [&](size_t i) { matches[i] = decodeOne(rows[i]); });
+    return matches;
 }
 
-std::optional<std::vector<StoredMatchRow>> queryRows(const std::optional<QString>& teamId)
+// Newest date first; rows of one date in the order they were stored, which is the
+// order the table gave before the date had an index.
+SqliteStatement prepareRead(const std::optional<QString>& teamId)
 {
     auto& db = state().db;
     SqliteStatement stmt = teamId ? db.prepare("SELECT id, date, data FROM matches WHERE data LIKE ? ESCAPE '\\' "
-                                               "ORDER BY date DESC")
-                                  : db.prepare("SELECT id, date, data FROM matches ORDER BY date DESC");
-    if (!stmt.isValid() || (teamId && !stmt.bind(1, teamLikePattern(*teamId)))) {
-        qWarning().noquote() << "ERROR reading matches (SQLite): " + db.errorMessage();
+                                               "ORDER BY date DESC, id ASC")
+                                  : db.prepare("SELECT id, date, data FROM matches ORDER BY date DESC, id ASC");
+    if (stmt.isValid() && teamId && !stmt.bind(1, teamLikePattern(*teamId)))
+        return SqliteStatement();
+    return stmt;
+}
+
+// Lets the date order and the team's matches be found without reading every row
+// first. An index changes no table; a file where it cannot be made works without.
+void ensureReadIndexes()
+{
+    if (!state().db.exec("CREATE INDEX IF NOT EXISTS matches_by_date ON matches(date)"))
+        qWarning().noquote() << "SQLite: no date index: " + state().db.errorMessage();
+}
+
+struct QueriedRows {
+    std::vector<StoredMatchRow> rows;
+    int skipped = 0;  // rows whose id or data is not what the table holds
+};
+
+bool isDamage(int code) { return code == SQLITE_CORRUPT || code == SQLITE_NOTADB; }
+
+void noteReadFailure()
+{
+    auto& s = state();
+    qWarning().noquote() << "ERROR reading matches (SQLite): " + s.db.errorMessage();
+    // A malformed file is left exactly as it is: no later statement may write to it.
+    if (isDamage(s.db.errorCode())) {
+        s.damaged = true;
+        s.db.close();
+    }
+}
+
+std::optional<QueriedRows> queryRows(const std::optional<QString>& teamId)
+{
+    auto& db = state().db;
+    SqliteStatement stmt = prepareRead(teamId);
+    if (!stmt.isValid()) {
+        noteReadFailure();
         return std::nullopt;
     }
-    std::vector<StoredMatchRow> rows;
+    QueriedRows out;
     while (stmt.step()) {
-        if (stmt.columnType(0) != 1 /* SQLITE_INTEGER */ || stmt.columnType(2) != 3 /* SQLITE_TEXT */) {
-            qWarning().noquote() << "ERROR reading matches (SQLite): a row without id or data";
-            return std::nullopt;
+        if (stmt.columnType(0) != SQLITE_INTEGER || stmt.columnType(2) != SQLITE_TEXT) {
+            // Skipped like a row that does not decode: the others are still there.
+            ++out.skipped;
+            qWarning().noquote() << QStringLiteral("Partita %1 illeggibile: data is not text").arg(stmt.columnInt64(0));
+            continue;
         }
-        rows.push_back({stmt.columnInt64(0), stmt.columnText(2)});
+        out.rows.push_back({stmt.columnInt64(0), stmt.columnText(2)});
     }
     if (stmt.failed()) {
-        qWarning().noquote() << "ERROR reading matches (SQLite): " + db.errorMessage();
+        noteReadFailure();
         return std::nullopt;
     }
-    return rows;
+    return out;
+}
+
+// Opens the file again after start-up could not (another program held it, the
+// folder was read-only): the archive shown again and every save retry.
+bool ensureOpen()
+{
+    auto& s = state();
+    if (s.db.isOpen())
+        return true;
+    if (!s.initAttempted || s.damaged)
+        return false;
+    return DatabaseManager::init();
 }
 
 std::vector<Match> readMatches(const std::optional<QString>& teamId)
 {
     auto& s = state();
     s.lastReadPartial = false;
-    if (!s.db.isOpen()) {
+    s.lastReadFailed = false;
+    if (!ensureOpen()) {
         s.lastReadPartial = true;
+        s.lastReadFailed = true;
         return {};
     }
-    const auto rows = queryRows(teamId);
-    if (!rows) {
+    const auto queried = queryRows(teamId);
+    if (!queried) {
         s.lastReadPartial = true;
+        s.lastReadFailed = true;
         return {};
     }
+    const std::vector<StoredMatchRow>& rows = queried->rows;
     std::vector<Match> matches;
     int skipped = 0;
     try {
-        matches = totalChars(*rows) >= DatabaseManager::kWorkerDecodeThreshold ? decodeOnWorkers(*rows)
-                                                                                : DatabaseManager::decodeRows(*rows);
+        matches = totalChars(rows) >= DatabaseManager::kWorkerDecodeThreshold ? decodeOnWorkers(rows)
+                                                                               : DatabaseManager::decodeRows(rows);
     } catch (const std::exception& e) {
         qWarning().noquote() << QStringLiteral("ERROR decoding matches (SQLite): ") + QString::fromUtf8(e.what());
         s.lastReadPartial = true;
-        matches = DatabaseManager::decodeRowsLenient(*rows, &skipped);
+        matches = DatabaseManager::decodeRowsLenient(rows, &skipped);
+    }
+    if (queried->skipped > 0) {
+        s.lastReadPartial = true;
+        skipped += queried->skipped;
     }
     if (!teamId)
         s.unreadableRows = skipped > 0;
@@ -127,6 +196,67 @@ std::vector<Match> readMatches(const std::optional<QString>& teamId)
         std::erase_if(matches, [&](const Match& m) { return m.teamId != *teamId; });
     }
     return matches;
+}
+
+// Streams the rows and reads each one's summary from the row's own text, so a
+// list of many long matches never holds their texts or their actions.
+std::vector<MatchSummary> readSummaries(const std::optional<QString>& teamId)
+{
+    auto& s = state();
+    s.lastReadPartial = false;
+    s.lastReadFailed = false;
+    if (!ensureOpen()) {
+        s.lastReadPartial = true;
+        s.lastReadFailed = true;
+        return {};
+    }
+    SqliteStatement stmt = prepareRead(teamId);
+    if (!stmt.isValid()) {
+        noteReadFailure();
+        s.lastReadPartial = true;
+        s.lastReadFailed = true;
+        return {};
+    }
+    std::vector<MatchSummary> summaries;
+    int skipped = 0;
+    while (stmt.step()) {
+        const qint64 id = stmt.columnInt64(0);
+        if (stmt.columnType(0) != SQLITE_INTEGER || stmt.columnType(2) != SQLITE_TEXT) {
+            // Skipped like a row that does not decode: the others are still there.
+            ++skipped;
+            qWarning().noquote() << QStringLiteral("Partita %1 illeggibile: data is not text").arg(id);
+            continue;
+        }
+        try {
+            MatchSummary summary = MatchSummary::fromJsonText(stmt.columnTextView(2));
+            summary.id = id;
+            if (!teamId || summary.teamId == *teamId)
+                summaries.push_back(std::move(summary));
+        } catch (const std::exception& e) {
+            ++skipped;
+            qWarning().noquote() << QStringLiteral("Partita %1 illeggibile: %2").arg(id).arg(QString::fromUtf8(e.what()));
+        }
+    }
+    if (stmt.failed()) {
+        noteReadFailure();
+        s.lastReadPartial = true;
+        s.lastReadFailed = true;
+        return {};
+    }
+    if (skipped > 0) {
+        s.lastReadPartial = true;
+        s.unreadableRows = true;
+    }
+    return summaries;
+}
+
+std::vector<MatchSummary> summariesOf(const std::vector<Match>& matches)
+{
+    std::vector<MatchSummary> out;
+    out.reserve(matches.size());
+    for (const Match& match : matches)
+        out.push_back(MatchSummary::of(match));
+    return out;
 }
 
 std::vector<Match> demoMatches()
@@ -150,7 +280,8 @@ void fillTeamAndSide(Match& match, bool mayCreateTeam)
         }
     } else {
         team = TeamsService::loadActive();
-        const QString name = match.ourTeamName.trimmed();
+        // The user's side names the first team, never the opponent's.
+        const QString name = match.myTeamNameFromMySide().trimmed();
         if (!team && mayCreateTeam && !name.isEmpty())
             team = TeamsService::create(name);
     }
@@ -173,9 +304,14 @@ bool DatabaseManager::init()
     auto& db = state().db;
     if (db.isOpen())
         return true;
+    const bool retry = state().initAttempted;
+    state().initAttempted = true;
+    if (state().damaged)
+        return false;
     qInfo().noquote() << "Initializing SQLite...";
     QDir().mkpath(AppPaths::databasesDir());
-    bool ok = db.open(filePath());
+    // A retry runs while a screen waits: it gives another program's lock less time.
+    bool ok = db.open(filePath(), retry ? kRetryBusyTimeoutMs : kBusyTimeoutMs);
     ok = ok && db.exec("PRAGMA journal_mode=WAL");
     std::optional<qint64> version = ok ? db.pragmaInt("user_version") : std::nullopt;
     ok = ok && version.has_value();
@@ -188,9 +324,13 @@ bool DatabaseManager::init()
     ok = ok && db.prepare("SELECT id, date, data FROM matches LIMIT 0").isValid();
     if (!ok) {
         qWarning().noquote() << "ERROR initializing SQLite: " + db.errorMessage();
+        // Not a database, or a malformed one: nothing may ever write to it.
+        state().damaged = isDamage(db.errorCode());
         db.close();
         return false;
     }
+    db.setBusyTimeout(kBusyTimeoutMs);
+    ensureReadIndexes();
     qInfo().noquote() << "SQLite ready.";
     return true;
 }
@@ -200,6 +340,9 @@ bool DatabaseManager::isOpen() { return state().db.isOpen(); }
 void DatabaseManager::close()
 {
     state().db.close();
+    state().initAttempted = false;
+    state().damaged = false;
+    state().lastReadFailed = false;
     state().lastReadPartial = false;
     state().unreadableRows = false;
 }
@@ -252,11 +395,75 @@ std::optional<Match> DatabaseManager::getMatch(qint64 id)
 std::vector<Player> DatabaseManager::getLatestRoster()
 {
     // A planned fixture or a match without players is no roster to offer.
-    for (const auto& match : getPlayedMatchesOfActiveTeam()) {
-        if (!match.players.empty())
-            return match.players;
+    if (DemoMode::active()) {
+        for (auto& match : getPlayedMatchesOfActiveTeam()) {
+            if (!match.players.empty())
+                return std::move(match.players);
+        }
+        return {};
+    }
+    // Newest first, decoding one match at a time until one has a roster; a match
+    // that cannot be decoded is passed over as the whole read would skip it.
+    for (const MatchSummary& summary : getMatchSummariesOfActiveTeam()) {
+        if (summary.isPlanned())
+            continue;
+        std::optional<Match> match = getMatch(summary.id);
+        if (match && !match->players.empty())
+            return std::move(match->players);
     }
     return {};
+}
+
+std::vector<MatchSummary> DatabaseManager::getAllMatchSummaries()
+{
+    if (DemoMode::active())
+        return summariesOf(demoMatches());
+    return readSummaries(std::nullopt);
+}
+
+std::vector<MatchSummary> DatabaseManager::getMatchSummariesOfActiveTeam()
+{
+    const auto teamId = TeamsService::activeId();
+    if (DemoMode::active())
+        return summariesOf(getMatchesOfActiveTeam());
+    if (!teamId) {
+        state().lastReadPartial = false;
+        return {};
+    }
+    return readSummaries(teamId);
+}
+
+std::optional<Match> DatabaseManager::loadMatch(qint64 id, QString* error)
+{
+    if (DemoMode::active()) {
+        for (auto& match : demoMatches()) {
+            if (match.id == id)
+                return std::move(match);
+        }
+        if (error)
+            *error = QStringLiteral("no demo match %1").arg(id);
+        return std::nullopt;
+    }
+    auto& db = state().db;
+    SqliteStatement stmt = db.isOpen() ? db.prepare("SELECT id, data FROM matches WHERE id = ?") : SqliteStatement();
+    if (!stmt.isValid() || !stmt.bind(1, id)) {
+        if (error)
+            *error = db.isOpen() ? db.errorMessage() : QStringLiteral("the match database is not open");
+        return std::nullopt;
+    }
+    if (!stmt.step()) {
+        if (error)
+            *error = stmt.failed() ? db.errorMessage() : QStringLiteral("no match %1").arg(id);
+        return std::nullopt;
+    }
+    try {
+        return decodeOne({stmt.columnInt64(0), stmt.columnText(1)});
+    } catch (const std::exception& e) {
+        qWarning().noquote() << QStringLiteral("Partita %1 illeggibile: %2").arg(id).arg(QString::fromUtf8(e.what()));
+        if (error)
+            *error = QString::fromUtf8(e.what());
+        return std::nullopt;
+    }
 }
 
 WriteResult DatabaseManager::saveMatch(Match& match) { return saveMatch(match, SaveOptions{}); }
@@ -274,13 +481,13 @@ WriteResult DatabaseManager::saveMatch(Match& match, const SaveOptions& options)
 
     QByteArray text;
     try {
-        text = json::dump(match.toJson()).toUtf8();
+        text = MatchTextWriter::write(match);
     } catch (const std::exception& e) {
         qWarning().noquote() << QStringLiteral("ERROR saving match (SQLite): ") + QString::fromUtf8(e.what());
         return WriteResult::failed;
     }
     auto& db = state().db;
-    if (!db.isOpen())
+    if (!ensureOpen())
         return WriteResult::failed;
 
     const QString date = match.date.toIso();
@@ -315,12 +522,22 @@ WriteResult DatabaseManager::deleteMatch(qint64 id, bool trash)
     if (DemoMode::active() || ReadOnlyMode::blocksWrites())
         return WriteResult::refused;
     auto& db = state().db;
-    if (!db.isOpen())
+    if (!ensureOpen())
         return WriteResult::failed;
 
     std::optional<Match> copy;
-    if (trash && state().trashRecorder)
+    if (trash && state().trashRecorder) {
         copy = getMatch(id);
+        // A row that cannot be read could not be restored from the trash: it stays
+        // rather than go without a copy.
+        if (!copy) {
+            SqliteStatement exists = db.prepare("SELECT 1 FROM matches WHERE id = ?");
+            if (!exists.isValid() || !exists.bind(1, id) || exists.step()) {
+                qWarning().noquote() << QStringLiteral("Partita %1 illeggibile: eliminazione rifiutata").arg(id);
+                return WriteResult::failed;
+            }
+        }
+    }
 
     if (!db.exec("BEGIN IMMEDIATE")) {
         qWarning().noquote() << "ERROR deleting match (SQLite): " + db.errorMessage();
@@ -425,6 +642,14 @@ std::vector<Match> DatabaseManager::decodeRowsLenient(const std::vector<StoredMa
 
 bool DatabaseManager::lastReadPartial() { return state().lastReadPartial; }
 
+bool DatabaseManager::lastReadFailed() { return state().lastReadFailed; }
+
+bool DatabaseManager::unavailable()
+{
+    const auto& s = state();
+    return s.initAttempted && (!s.db.isOpen() || s.lastReadFailed);
+}
+
 bool DatabaseManager::hasUnreadableRows() { return state().unreadableRows; }
 
 void DatabaseManager::setTrashRecorder(std::function<bool(const Match&)> recorder)
@@ -435,6 +660,11 @@ void DatabaseManager::setTrashRecorder(std::function<bool(const Match&)> recorde
 void DatabaseManager::setDemoMatchesProvider(std::function<std::vector<Match>()> provider)
 {
     state().demoMatches = std::move(provider);
+}
+
+void DatabaseManager::serveDemoMatches()
+{
+    setDemoMatchesProvider([] { return DemoData::matches(); });
 }
 
 bool DatabaseManager::execForTests(const char* sql) { return state().db.exec(sql); }

@@ -2,6 +2,7 @@
 
 #include "logic/persistence/WriteResult.h"
 #include "models/Match.h"
+#include "models/MatchSummary.h"
 
 #include <QByteArray>
 #include <QSet>
@@ -28,8 +29,13 @@ public:
     static constexpr qsizetype kWorkerDecodeThreshold = 200000;
 
     // Opens or creates the file; does nothing when it is already open. False when
-    // opening failed: reads then return nothing and saves fail.
+    // opening failed (the file is in use by another program, is not a database, or
+    // its folder is read-only); the file is then left untouched, reads return nothing
+    // and saves fail, and each later read and save tries to open it again. A file
+    // found malformed by a read is closed and never opened again in this process.
     static bool init();
+    static constexpr int kBusyTimeoutMs = 2000;
+    static constexpr int kRetryBusyTimeoutMs = 250;
     static bool isOpen();
     static QString filePath();
     static void close();  // tests, and the end of the process
@@ -40,6 +46,16 @@ public:
     static std::optional<Match> getMatch(qint64 id);
     // The players of the newest played match of the active team that has a roster.
     static std::vector<Player> getLatestRoster();
+
+    // What lists show: the summaries of the matches the reads above return, in the
+    // same order and by the same team rule, without decoding the actions. A row
+    // whose text or summary fields cannot be read is skipped, logged and marks the
+    // read partial. In demo mode, the summaries of the demo matches.
+    static std::vector<MatchSummary> getAllMatchSummaries();
+    static std::vector<MatchSummary> getMatchSummariesOfActiveTeam();
+    // The whole match behind a summary (a demo match in demo mode). Nothing when its
+    // row is gone or cannot be decoded; `error` then says why.
+    static std::optional<Match> loadMatch(qint64 id, QString* error = nullptr);
 
     struct SaveOptions {
         // Whether a first match with no team at all may create the team it names.
@@ -65,14 +81,22 @@ public:
 
     // The most recent read could not return every stored match.
     static bool lastReadPartial();
+    // The most recent read returned nothing because the file could not be opened or
+    // queried (rows that do not decode are skipped, not a failure).
+    static bool lastReadFailed();
+    // Start-up tried to open the file and it cannot be used: not open, or its last
+    // read failed. The archive then says so instead of showing no matches.
+    static bool unavailable();
     // The last read of all matches found rows it could not decode (a read of one
     // team's matches does not clear this). The cloud upload checks both.
     static bool hasUnreadableRows();
 
     // Where a deleted match is copied before it goes; installed by the trash.
     static void setTrashRecorder(std::function<bool(const Match&)> recorder);
-    // The matches served while demo mode is on; installed by the demo data.
+    // The matches served while demo mode is on (nothing without a provider).
     static void setDemoMatchesProvider(std::function<std::vector<Match>()> provider);
+    // Serves the guided tours' made-up matches in demo mode. Start-up calls it once.
+    static void serveDemoMatches();
 
     // Runs raw SQL on the open file (tests only: to plant rows a user cannot make).
     static bool execForTests(const char* sql);

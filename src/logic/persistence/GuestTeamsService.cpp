@@ -127,3 +127,14 @@ WriteResult GuestTeamsService::remove(const QString& teamId)
     ReadOnlyMode::refresh();
     return result;
 }
+
+WriteResult GuestTeamsService::setUnreadableAside()
+{
+    Registry r = readRegistry();
+    if (r.readable)
+        return WriteResult::refused;
+    r.entries = Json::object();
+    const WriteResult result = writeRegistry(r);
+    ReadOnlyMode::refresh();
+    return result;
+}

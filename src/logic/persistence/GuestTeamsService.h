@@ -26,4 +26,9 @@ public:
     static WriteResult add(const GuestTeam& guest);
     // Removes the registry entry only (never the team's data), then recomputes.
     static WriteResult remove(const QString& teamId);
+
+    // The user's way out of an unreadable registry: the text is copied aside (see
+    // UnreadableKeeper::keepAside) and the registry starts empty, then read-only mode
+    // is recomputed. Nothing changes when the registry is readable or the copy fails.
+    static WriteResult setUnreadableAside();
 };

@@ -9,6 +9,7 @@
 #include "logic/rules/MatchRules.h"
 #include "platform/PreferenceStore.h"
 
+#include <QDebug>
 #include <QHash>
 
 namespace {
@@ -33,7 +34,26 @@ bool save(Match& match)
 
 } // namespace
 
-TeamLinkResult TeamLinkMigration::run()
+std::vector<Match>* MigrationMatches::get()
+{
+    if (!read_) {
+        read_ = true;
+        std::vector<Match> all = DatabaseManager::getAllMatches();
+        if (DatabaseManager::lastReadFailed())
+            qWarning().noquote() << "Migrazioni: archivio partite non leggibile, rimandate al prossimo avvio";
+        else
+            matches_ = std::move(all);
+    }
+    return matches_ ? &*matches_ : nullptr;
+}
+
+void MigrationMatches::release()
+{
+    read_ = false;
+    matches_.reset();
+}
+
+TeamLinkResult TeamLinkMigration::run(MigrationMatches& stored)
 {
     TeamLinkResult result;
     if (flagSet(kFlag))
@@ -48,9 +68,12 @@ TeamLinkResult TeamLinkMigration::run()
     }
     if (!target)
         return result;  // linked at a later start, once there is a team
+    std::vector<Match>* matches = stored.get();
+    if (!matches)
+        return result;
 
     bool failed = false;
-    for (auto& match : DatabaseManager::getAllMatches()) {
+    for (auto& match : *matches) {
         if (match.teamId)
             continue;
         match.teamId = target;
@@ -67,8 +90,8 @@ TeamLinkResult TeamLinkMigration::run()
             ++result.events;
         }
     }
-    if (result.events > 0)
-        ScheduleService::saveAll(events);
+    if (result.events > 0 && ScheduleService::saveAll(events) == WriteResult::failed)
+        failed = true;
 
     QList<TrainingSheet> sheets = TrainingSheetService::loadSheets();
     for (auto& sheet : sheets) {
@@ -77,15 +100,15 @@ TeamLinkResult TeamLinkMigration::run()
             ++result.sheets;
         }
     }
-    if (result.sheets > 0)
-        TrainingSheetService::saveSheets(sheets);
+    if (result.sheets > 0 && TrainingSheetService::saveSheets(sheets) == WriteResult::failed)
+        failed = true;
 
     if (!failed)
         setFlag(kFlag);
     return result;
 }
 
-int MatchSideMigration::run()
+int MatchSideMigration::run(MigrationMatches& stored)
 {
     if (flagSet(kFlag))
         return 0;
@@ -96,10 +119,13 @@ int MatchSideMigration::run()
     for (const auto& team : teams)
         names.insert(team.id, team.teamName);
     const QSet<QString> readOnly = GuestTeamsService::readOnlyIds();
+    std::vector<Match>* matches = stored.get();
+    if (!matches)
+        return 0;
 
     int count = 0;
     bool failed = false;
-    for (auto& match : DatabaseManager::getAllMatches()) {
+    for (auto& match : *matches) {
         if (match.myTeamIsHome || isReadOnlyTeam(match.teamId, readOnly))
             continue;
         const QString name = match.teamId ? names.value(*match.teamId) : QString();
@@ -117,14 +143,17 @@ int MatchSideMigration::run()
     return count;
 }
 
-int LiveAwayScoreMigration::run()
+int LiveAwayScoreMigration::run(MigrationMatches& stored)
 {
     if (flagSet(kFlag))
         return 0;
     const QSet<QString> readOnly = GuestTeamsService::readOnlyIds();
+    std::vector<Match>* matches = stored.get();
+    if (!matches)
+        return 0;
     int total = 0;
     bool failed = false;
-    for (auto& match : DatabaseManager::getAllMatches()) {
+    for (auto& match : *matches) {
         if (isReadOnlyTeam(match.teamId, readOnly) || !match.liveScouting || match.myTeamIsHome != false)
             continue;
         int swapped = 0;
@@ -149,15 +178,18 @@ int LiveAwayScoreMigration::run()
     return total;
 }
 
-int MatchUidMigration::run()
+int MatchUidMigration::run(MigrationMatches& stored)
 {
     if (flagSet(kFlag))
         return 0;
     const QSet<QString> readOnly = GuestTeamsService::readOnlyIds();
+    std::vector<Match>* matches = stored.get();
+    if (!matches)
+        return 0;
     int count = 0;
     bool failed = false;
     ReadOnlyMode::suspendDuring([&] {
-        for (auto& match : DatabaseManager::getAllMatches()) {
+        for (auto& match : *matches) {
             if (match.uid || isReadOnlyTeam(match.teamId, readOnly))
                 continue;
             match.uid = Match::newUid();

@@ -1,6 +1,6 @@
 #include "logic/persistence/RescheduleRequest.h"
 
-#include "logic/tours/TourPause.h"
+#include "logic/persistence/TourPause.h"
 
 namespace {
 std::function<void()>& hook()

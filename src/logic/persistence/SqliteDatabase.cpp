@@ -58,6 +58,15 @@ int SqliteStatement::columnType(int column) const { return stmt_ ? sqlite3_colum
 
 qint64 SqliteStatement::columnInt64(int column) const { return stmt_ ? sqlite3_column_int64(stmt_, column) : 0; }
 
+std::string_view SqliteStatement::columnTextView(int column) const
+{
+    if (!stmt_)
+        return {};
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
+    const int size = sqlite3_column_bytes(stmt_, column);
+    return text ? std::string_view(text, size_t(size)) : std::string_view();
+}
+
 QByteArray SqliteStatement::columnText(int column) const
 {
     if (!stmt_)
@@ -69,7 +78,7 @@ QByteArray SqliteStatement::columnText(int column) const
 
 SqliteDatabase::~SqliteDatabase() { close(); }
 
-bool SqliteDatabase::open(const QString& path)
+bool SqliteDatabase::open(const QString& path, int busyTimeoutMs)
 {
     close();
     sqlite3* handle = nullptr;
@@ -78,7 +87,7 @@ bool SqliteDatabase::open(const QString& path)
     db_ = handle;
     if (rc != SQLITE_OK)
         return false;
-    sqlite3_busy_timeout(db_, 2000);
+    sqlite3_busy_timeout(db_, busyTimeoutMs);
     return true;
 }
 
@@ -108,6 +117,14 @@ QString SqliteDatabase::errorMessage() const
 {
     return db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QStringLiteral("database not open");
 }
+
+void SqliteDatabase::setBusyTimeout(int ms)
+{
+    if (db_)
+        sqlite3_busy_timeout(db_, ms);
+}
+
+int SqliteDatabase::errorCode() const { return db_ ? sqlite3_errcode(db_) & 0xff : SQLITE_CANTOPEN; }
 
 std::optional<qint64> SqliteDatabase::pragmaInt(const char* name)
 {

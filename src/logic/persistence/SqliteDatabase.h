@@ -3,6 +3,7 @@
 #include <QString>
 #include <memory>
 #include <optional>
+#include <string_view>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -32,6 +33,8 @@ public:
     int columnType(int column) const;  // SQLITE_INTEGER, SQLITE_TEXT, ...
     qint64 columnInt64(int column) const;
     QByteArray columnText(int column) const;
+    // The text without a copy, valid until the next step or the end of the statement.
+    std::string_view columnTextView(int column) const;
 
 private:
     sqlite3* db_ = nullptr;
@@ -47,16 +50,19 @@ public:
     SqliteDatabase(const SqliteDatabase&) = delete;
     SqliteDatabase& operator=(const SqliteDatabase&) = delete;
 
-    // Opens or creates the file. False with error() set on failure.
-    bool open(const QString& path);
+    // Opens or creates the file, waiting up to busyTimeoutMs for another
+    // connection's lock on every statement. False with error() set on failure.
+    bool open(const QString& path, int busyTimeoutMs = 2000);
     void close();
     bool isOpen() const { return db_ != nullptr; }
+    void setBusyTimeout(int ms);
 
     bool exec(const char* sql);
     SqliteStatement prepare(const char* sql);
     qint64 lastInsertRowId() const;
     int changes() const;
     QString errorMessage() const;
+    int errorCode() const;  // the primary result code of the last failure (SQLITE_BUSY, ...)
     std::optional<qint64> pragmaInt(const char* name);
 
 private:

@@ -18,7 +18,7 @@
 // followed copy; the sort mode and clearing only in demo mode.
 class TrainingSheetService {
 public:
-    struct MergeOutcome {
+    struct [[nodiscard]] MergeOutcome {
         WriteResult result = WriteResult::saved;
         int count = 0; // records given (updated and added alike)
     };

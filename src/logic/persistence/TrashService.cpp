@@ -132,8 +132,9 @@ WriteResult takeOut(
         return WriteResult::failed;
     bool ok = true;
     for (const TrashEntry& entry : leaving) {
+        // An exit that is not queued never reaches the backup: the caller must hear of it.
         if (reason)
-            TrashExits::queue(entry, *reason, payloadStored(prefs, entry.id));
+            ok = TrashExits::queue(entry, *reason, payloadStored(prefs, entry.id)) == WriteResult::saved && ok;
         const QString key = TrashService::payloadKey(entry.id);
         if (prefs.contains(key))
             ok = prefs.remove(key) && ok;
@@ -474,7 +475,8 @@ Emptied emptyTrash(bool wipe)
     out.count = int(entries.size());
     for (const TrashEntry& entry : entries) {
         if (!wipe)
-            TrashExits::queue(entry, TrashExits::kEmptied, payloadStored(prefs, entry.id));
+            out.ok = TrashExits::queue(entry, TrashExits::kEmptied, payloadStored(prefs, entry.id)) == WriteResult::saved
+                && out.ok;
     }
     // Every stored payload goes, also those that no readable entry names any more.
     out.ok = removeByPrefix(prefs, TrashService::kPayloadPrefix) && out.ok;

@@ -23,36 +23,86 @@ std::optional<QString> UnreadableKeeper::storedText(const PreferenceStore& prefs
     return json::dump(*raw);
 }
 
+std::optional<QList<QByteArray>> UnreadableKeeper::listElements(const QString& text)
+{
+    const QByteArray utf8 = text.toUtf8();
+    // Validation builds no tree, whatever the depth.
+    if (!Json::accept(utf8.constBegin(), utf8.constEnd()))
+        return std::nullopt;
+    qsizetype pos = 0;
+    while (pos < utf8.size() && QChar::isSpace(uchar(utf8.at(pos))))
+        ++pos;
+    if (pos == utf8.size() || utf8.at(pos) != '[')
+        return std::nullopt;
+    // The text is valid JSON, so a cut at each comma and at the closing bracket of
+    // the outer level gives exactly the elements.
+    QList<QByteArray> elements;
+    int depth = 0;
+    bool inString = false;
+    bool escaped = false;
+    qsizetype start = pos + 1;
+    for (qsizetype i = pos; i < utf8.size(); ++i) {
+        const char c = utf8.at(i);
+        if (inString) {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
+            continue;
+        }
+        if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            ++depth;
+        } else if (c == ']' || c == '}') {
+            if (--depth == 0) {
+                const QByteArray last = utf8.mid(start, i - start).trimmed();
+                if (!last.isEmpty())
+                    elements.append(last);
+                break;
+            }
+        } else if (c == ',' && depth == 1) {
+            elements.append(utf8.mid(start, i - start).trimmed());
+            start = i + 1;
+        }
+    }
+    return elements;
+}
+
 namespace {
 
 struct Collected {
-    std::optional<Json> kept; // nothing when an unreadable text could not be copied aside
+    std::optional<QList<QByteArray>> kept; // nothing when an unreadable text could not be copied aside
     bool unreadableText = false;
 };
 
 Collected collectEntries(PreferenceStore& prefs, const QString& key, const UnreadableKeeper::Readable& readable)
 {
-    Collected c { Json::array(), false };
+    Collected c{QList<QByteArray>{}, false};
     const auto text = UnreadableKeeper::storedText(prefs, key);
     if (!text)
         return c;
-    const auto parsed = json::parse(*text);
-    if (!parsed || !parsed->is_array()) {
+    const auto elements = UnreadableKeeper::listElements(*text);
+    if (!elements) {
         c.unreadableText = true;
         if (!UnreadableKeeper::keepAside(prefs, key, *text))
             c.kept.reset();
         return c;
     }
-    for (const Json& element : *parsed) {
-        if (!readable(element))
-            c.kept->push_back(element);
+    for (const QByteArray& elementText : *elements) {
+        const auto element = json::parse(elementText);
+        if (!element || !readable(*element))
+            c.kept->append(elementText);
     }
     return c;
 }
 
 } // namespace
 
-std::optional<Json> UnreadableKeeper::collect(PreferenceStore& prefs, const QString& key, const Readable& readable)
+std::optional<QList<QByteArray>> UnreadableKeeper::collect(PreferenceStore& prefs, const QString& key,
+                                                           const Readable& readable)
 {
     return collectEntries(prefs, key, readable).kept;
 }
@@ -68,10 +118,23 @@ WriteResult UnreadableKeeper::writeTolerant(
     // Nothing readable to store over an unreadable text: leave it in place.
     if (c.unreadableText && (!records.is_array() || records.empty()))
         return WriteResult::saved;
-    Json out = records.is_array() ? records : Json::array();
-    for (const Json& entry : *c.kept)
-        out.push_back(entry);
-    return writeResultOf(prefs.setString(key, json::dump(out)));
+    // The kept entries go back as the very text they were stored as: one that cannot
+    // be decoded could not be written from a decoded value.
+    QByteArray out = "[";
+    if (records.is_array()) {
+        for (const Json& record : records) {
+            if (out.size() > 1)
+                out += ',';
+            out += json::dump(record).toUtf8();
+        }
+    }
+    for (const QByteArray& entry : *c.kept) {
+        if (out.size() > 1)
+            out += ',';
+        out += entry;
+    }
+    out += ']';
+    return writeResultOf(prefs.setString(key, QString::fromUtf8(out)));
 }
 
 bool UnreadableKeeper::keepAside(PreferenceStore& prefs, const QString& key, const QString& text)

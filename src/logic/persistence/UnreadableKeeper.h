@@ -29,25 +29,31 @@ public:
     // The stored value as text; a value stored as another JSON type is its JSON text.
     static std::optional<QString> storedText(const PreferenceStore& prefs, const QString& key);
 
+    // The elements of a stored JSON list, each as its own text in stored order;
+    // nothing when the text is not valid JSON or not a list. Elements are not
+    // decoded, so one nested too deeply to decode is still kept whole.
+    static std::optional<QList<QByteArray>> listElements(const QString& text);
+
     template <class T, class FromJson>
     static TolerantList<T> readTolerant(const std::optional<QString>& text, FromJson&& fromJson)
     {
         TolerantList<T> out;
         if (!text)
             return out;
-        const auto parsed = json::parse(*text);
-        if (!parsed || !parsed->is_array()) {
+        const auto elements = listElements(*text);
+        if (!elements) {
             out.partial = true;
             out.unreadableText = true;
             return out;
         }
-        for (const Json& element : *parsed) {
-            if (!element.is_object()) {
+        for (const QByteArray& elementText : *elements) {
+            const auto element = json::parse(elementText);
+            if (!element || !element->is_object()) {
                 out.partial = true;
                 continue;
             }
             try {
-                out.records.append(fromJson(element));
+                out.records.append(fromJson(*element));
             } catch (const std::exception&) {
                 out.partial = true;
             }
@@ -70,10 +76,12 @@ public:
         };
     }
 
-    // The stored entries that `readable` rejects, exactly as decoded, in stored order.
-    // A wholly unreadable text is first copied aside (see keepAside) and gives no
-    // entries; nothing when that copy could not be stored.
-    static std::optional<Json> collect(PreferenceStore& prefs, const QString& key, const Readable& readable);
+    // The texts of the stored entries that `readable` rejects (or that cannot be
+    // decoded at all), exactly as stored, in stored order. A wholly unreadable text is
+    // first copied aside (see keepAside) and gives no entries; nothing when that copy
+    // could not be stored.
+    static std::optional<QList<QByteArray>> collect(PreferenceStore& prefs, const QString& key,
+                                                    const Readable& readable);
 
     // Writes `records` (a JSON array) followed by the kept unreadable entries. An
     // unreadable text is never replaced by an empty list: it stays where it is (and

@@ -92,3 +92,13 @@ std::optional<int> OpenSets::correctedCurrentSet(const Match& match, int current
         return std::nullopt;
     return std::max(lastOpenSet, 1);
 }
+
+int OpenSets::firstUnfinishedSet(const Match& match) const
+{
+    for (int number = 1; number <= lastOpenSet; ++number) {
+        const MatchSet* set = firstSetNumbered(match, number);
+        if (!set || set->isZeroZero())
+            return number;
+    }
+    return std::max(lastOpenSet, 1);
+}

@@ -30,4 +30,9 @@ struct OpenSets {
     // and holds nothing (for instance after undoing everything in it): the last open
     // set, at least 1. Nothing when the current set may stay.
     std::optional<int> correctedCurrentSet(const Match& match, int currentSet) const;
+
+    // Where the screen opens: the first open set that was not closed yet (its stored
+    // score is still 0-0), so a match reopened after two finished sets goes on in the
+    // third. A decided match opens on its last open set; never below 1.
+    int firstUnfinishedSet(const Match& match) const;
 };

@@ -45,7 +45,7 @@ int ScoutingInputRules::ratingRowSideShares(int ratingCount)
 int ScoutingInputRules::ratingButtonHeight(int windowWidth)
 {
     const int w = std::min(windowWidth, kMaxBodyWidth);
-    return std::clamp((w - 32) / 6 - 8, 48, 170);
+    return std::clamp((w - 32) / 6 - 8, kMinRatingButtonHeight, 170);
 }
 
 ScoutingInputRules::MatrixCellSize ScoutingInputRules::matrixCellSize(int windowWidth)

@@ -43,6 +43,10 @@ public:
     static int ratingRowSideShares(int ratingCount);
     // (w - 32) / 6 - 8 for the window width w (at most 1,100), clamped to 48..170.
     static int ratingButtonHeight(int windowWidth);
+    // A short window lowers the buttons and the matrix cells down to these, so the
+    // whole tap sequence stays in view without scrolling.
+    static constexpr int kMinRatingButtonHeight = 48;
+    static constexpr int kMinMatrixCellHeight = 36;
 
     struct MatrixCellSize {
         int height = 0;

@@ -142,6 +142,8 @@ MatchSetupStart MatchSetupForm::start() const
         if (swapped && m.myTeamIsHome)
             m.myTeamIsHome = !*m.myTeamIsHome;
         result.relink = ActionRelinker::relink(edited->players, m.players);
+    } else if (firstTeam) {
+        m.myTeamIsHome = !swapped;
     }
     m.syncAllActionsFromPlayers();
     return result;

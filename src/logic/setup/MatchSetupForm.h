@@ -35,6 +35,9 @@ struct MatchSetupForm {
     bool trackTrajectories = false;
     bool liveScouting = false;
     bool swapped = false;
+    // No team exists yet: the new match's user's side is the one typed first (Home,
+    // Away once swapped), and the first save names the team after it.
+    bool firstTeam = false;
     std::optional<Match> edited;
 
     static MatchSetupForm forNewMatch(const DateTime& now);

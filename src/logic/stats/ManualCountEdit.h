@@ -29,7 +29,7 @@ struct ManualCountEdit {
     // or the count is outside 0..999.
     bool applyTo(Match& match, int count) const;
 
-    enum class Outcome {
+    enum class [[nodiscard]] Outcome {
         saved, // changed in memory and stored (or, in demo mode, only in memory)
         refused, // the active team is a read-only copy: nothing changed
         saveFailed, // changed in memory, but the store could not write it

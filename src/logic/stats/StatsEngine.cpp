@@ -60,7 +60,8 @@ TeamStats StatsEngine::calculateTeamStats(const std::vector<Player>& players, st
         stats.efficacy[at(skill)] = double(perfect + stats.count(skill, Evaluation::plus)) / n;
         stats.efficiency[at(skill)] = double(perfect - stats.count(skill, Evaluation::error)) / n;
     }
-    stats.etn = stats.totalErrors;
+    for (Skill skill : kEtnSkills)
+        stats.etn += stats.count(skill, Evaluation::error);
     return stats;
 }
 

@@ -9,6 +9,11 @@
 // order of Skill and Evaluation.
 using SkillRatingCounts = std::array<std::array<int, 6>, 4>;
 
+// The skills whose errors make up ETN, our total errors: serve, reception and attack.
+// Block errors are left out: ETN counts the errors that hand the opponent a point on
+// our own ball. The summary and the ETN card both count these.
+inline constexpr std::array<Skill, 3> kEtnSkills { Skill::serve, Skill::reception, Skill::attack };
+
 // The team figures of a roster for a whole match or one set: what the statistics
 // table's team rows, the summary header and the analysis cards show.
 //
@@ -21,7 +26,7 @@ struct TeamStats {
     std::array<double, 4> efficacy {}; // (perfect + plus) / n per skill
     std::array<double, 4> efficiency {}; // (perfect - error) / n per skill
     SkillRatingCounts distributions {};
-    int etn = 0; // the same value as totalErrors
+    int etn = 0; // the error ratings of kEtnSkills
 
     int count(Skill skill, Evaluation rating) const;
     // n of the skill: the sum of its six rating counts, ratings the scouting screen

@@ -15,15 +15,16 @@
 #include "logic/persistence/RescheduleRequest.h"
 #include "logic/persistence/ScheduleService.h"
 #include "logic/persistence/TeamsService.h"
+#include "logic/persistence/TourPause.h"
 #include "logic/persistence/TrainingSheetService.h"
 #include "logic/persistence/TrashService.h"
 #include "logic/tours/AppTour.h"
 #include "logic/tours/ScreenTours.h"
-#include "logic/tours/TourPause.h"
 #include "logic/tours/TourRequest.h"
 #include "platform/PreferenceStore.h"
 #include "support/TestEnvironment.h"
 #include "support/UiTestHelper.h"
+#include "support/Waits.h"
 #include "widgets/PageNavigator.h"
 #include "widgets/SpotlightTour.h"
 
@@ -62,14 +63,13 @@ protected:
         QDir().mkpath(configDir());
         Preferences::setStore(std::make_unique<JsonFilePreferenceStore>(preferencesFile_));
         ASSERT_TRUE(DatabaseManager::init());
-        DemoData::installMatchProvider();
+        DatabaseManager::serveDemoMatches();
         TrashService::installRecorders();
         RescheduleRequest::setHook([this] { calls_ << QStringLiteral("reschedule"); });
         storeRealData();
     }
     void TearDown() override
     {
-        registrations_.clear();
         app_.reset();
         uitest::processEvents();
         RescheduleRequest::setHook(nullptr);
@@ -146,13 +146,6 @@ protected:
         calls_.clear();
     }
 
-    // A tour routine of the test, registered as a screen would.
-    void tour(const QString& key, std::function<QCoro::Task<bool>()> routine)
-    {
-        registrations_.push_back(std::make_unique<ScreenTours::Registration>());
-        registrations_.back()->add(key, std::move(routine));
-    }
-
     bool waitForTourEnd(int timeoutMs = 10000)
     {
         QSignalSpy finished(app_->flow()->guidedTour(), &GuidedTour::tourFinished);
@@ -166,13 +159,12 @@ protected:
 
     QString preferencesFile_;
     std::unique_ptr<VolleyKelmApp> app_;
-    std::vector<std::unique_ptr<ScreenTours::Registration>> registrations_;
     QStringList calls_;
     QStringList practiceAsked_;
     std::function<bool()> refreshGate_;
 };
 
-TEST_F(GuidedTourTest, TheFullTourRunsOnDemoDataAndLeavesTheStoredFilesAsTheyWere)
+TEST_F(GuidedTourTest, TheFullTourRunsTheScreensOwnToursOnDemoDataAndLeavesTheStoredFilesAsTheyWere)
 {
     ASSERT_EQ(OnboardingService::markTourSeen(), WriteResult::saved);
     build();
@@ -180,58 +172,49 @@ TEST_F(GuidedTourTest, TheFullTourRunsOnDemoDataAndLeavesTheStoredFilesAsTheyWer
     const QByteArray preferencesBefore = fileBytes(preferencesFile_);
     ASSERT_FALSE(databaseBefore.isEmpty());
     const int archiveBefore = app_->flow()->archiveKey();
+    const AppLocalizations& en = lookupAppLocalizations(QStringLiteral("en"));
 
+    // The user goes through every step; at the first step of each screen the test
+    // looks at what the user sees and tries what the screens or the background might write.
     QStringList seen;
-    // The archive's short tour: the user sees demo data, and everything the screens
-    // or the background might write goes nowhere.
-    tour(QStringLiteral("archive:essential"), [&]() -> QCoro::Task<bool> {
-        seen << QStringLiteral("archive demo=%1 team=%2 matches=%3 events=%4 sheets=%5")
-                    .arg(DemoMode::active())
-                    .arg(TeamsService::loadActive()->id)
-                    .arg(DatabaseManager::getMatchesOfActiveTeam().size())
-                    .arg(ScheduleService::load().size())
-                    .arg(TrainingSheetService::loadSheets().size());
-        Match match = DatabaseManager::getMatchesOfActiveTeam().front();
-        match.opponentName = QStringLiteral("Changed");
-        seen << QStringLiteral("writes %1 %2 %3 %4")
-                    .arg(int(DatabaseManager::saveMatch(match)))
-                    .arg(int(ScheduleService::remove(QStringLiteral("demo-e1"))))
-                    .arg(int(TrainingSheetService::deleteSheet(QStringLiteral("demo-sheet-1"))))
-                    .arg(int(TeamsService::save(DemoData::team())));
-        // Background work of the shell meets the tour.
-        RescheduleRequest::raise();
-        app_->flow()->runAutoSync(true);
-        app_->flow()->applicationPaused();
-        app_->flow()->applicationResumed();
-        seen << QStringLiteral("background during tour: ") + calls_.join(QLatin1Char(','));
-        seen << QStringLiteral("followed teams may refresh: %1").arg(refreshGate_());
-        QWidget* button = app_->findChild<QWidget*>(QStringLiteral("new-match"));
-        SpotlightStep step;
-        step.target = button;
-        step.title = QStringLiteral("Archive step");
-        const QList<SpotlightStep> steps { step };
-        const QString section = QString::fromLatin1("Archive");
-        co_return co_await SpotlightTour::show(app_->flow()->currentScreen(), steps, section);
+    SpotlightDriver driver([&](const QString& title, int) {
+        if (title == en.archTourNewTitle()) {
+            seen << QStringLiteral("archive demo=%1 team=%2 matches=%3 events=%4 sheets=%5")
+                        .arg(DemoMode::active())
+                        .arg(TeamsService::loadActive()->id)
+                        .arg(DatabaseManager::getMatchesOfActiveTeam().size())
+                        .arg(ScheduleService::load().size())
+                        .arg(TrainingSheetService::loadSheets().size());
+            Match match = DatabaseManager::getMatchesOfActiveTeam().front();
+            match.opponentName = QStringLiteral("Changed");
+            seen << QStringLiteral("writes %1 %2 %3 %4")
+                        .arg(int(DatabaseManager::saveMatch(match)))
+                        .arg(int(ScheduleService::remove(QStringLiteral("demo-e1"))))
+                        .arg(int(TrainingSheetService::deleteSheet(QStringLiteral("demo-sheet-1"))))
+                        .arg(int(TeamsService::save(DemoData::team())));
+            RescheduleRequest::raise();
+            app_->flow()->runAutoSync(true);
+            app_->flow()->applicationPaused();
+            app_->flow()->applicationResumed();
+            seen << QStringLiteral("background during tour: ") + calls_.join(QLatin1Char(','));
+            seen << QStringLiteral("followed teams may refresh: %1").arg(refreshGate_());
+        } else if (title == en.scoutTourPlayersTitle()) {
+            PageNavigator* navigator = app_->navigator();
+            auto* page = qobject_cast<MainNavigationScreen*>(navigator->top());
+            seen << QStringLiteral("scouting depth=%1 opponent=%2")
+                        .arg(navigator->depth())
+                        .arg(page ? page->match()->opponentName : QStringLiteral("-"));
+        } else if (title == en.statsTourReadTitle()) {
+            auto* table = qobject_cast<StatsTableScreen*>(app_->navigator()->top());
+            seen << QStringLiteral("table depth=%1 page=%2 panel=%3")
+                        .arg(app_->navigator()->depth())
+                        .arg(table != nullptr)
+                        .arg(table && table->panelAnchor() != nullptr);
+        }
+        return SpotlightDriver::Press::next;
     });
-    // The live page is open on the first demo match while its tour runs.
-    tour(QStringLiteral("scouting:essential"), [&]() -> QCoro::Task<bool> {
-        PageNavigator* navigator = app_->navigator();
-        auto* page = qobject_cast<MainNavigationScreen*>(navigator->top());
-        seen << QStringLiteral("scouting depth=%1 opponent=%2")
-                    .arg(navigator->depth())
-                    .arg(page ? page->match()->opponentName : QStringLiteral("-"));
-        co_return true;
-    });
-    tour(QStringLiteral("table:essential"), [&]() -> QCoro::Task<bool> {
-        seen << QStringLiteral("table depth=%1 page=%2")
-                    .arg(app_->navigator()->depth())
-                    .arg(qobject_cast<StatsTableScreen*>(app_->navigator()->top()) != nullptr);
-        co_return true;
-    });
-
-    SpotlightDriver driver;
     TourRequest::ask();
-    ASSERT_TRUE(waitForTourEnd());
+    ASSERT_TRUE(waitForTourEnd(60000)) << driver.titles.join(QLatin1Char('|')).toStdString();
 
     const QString opponent1 = AppLocale::texts().miscDemoOpp1();
     EXPECT_EQ(seen,
@@ -242,11 +225,14 @@ TEST_F(GuidedTourTest, TheFullTourRunsOnDemoDataAndLeavesTheStoredFilesAsTheyWer
             QStringLiteral("background during tour: "),
             QStringLiteral("followed teams may refresh: 0"),
             QStringLiteral("scouting depth=1 opponent=") + opponent1,
-            QStringLiteral("table depth=1 page=1"),
+            QStringLiteral("table depth=1 page=1 panel=1"),
         }));
-    EXPECT_EQ(driver.titles.size(), 3); // welcome, the archive's step, goodbye
-    EXPECT_EQ(driver.titles.first(), QStringLiteral("Welcome to Volley K.E.L.M."));
-    EXPECT_EQ(driver.titles.last(), QStringLiteral("Every topic has a full tutorial"));
+    // Welcome, the archive's new-match step, the first three scouting steps, the
+    // table's first step and the goodbye.
+    EXPECT_EQ(driver.titles,
+        (QStringList { QStringLiteral("Welcome to Volley K.E.L.M."), en.archTourNewTitle(), en.scoutTourPlayersTitle(),
+            en.scoutTourSkillsTitle(), en.scoutTourEvalsTitle(), en.statsTourReadTitle(),
+            QStringLiteral("Every topic has a full tutorial") }));
 
     // Over: demo mode off, every page closed, the archive rebuilt on the real data.
     EXPECT_FALSE(DemoMode::active());
@@ -276,16 +262,11 @@ TEST_F(GuidedTourTest, SkippingTheWelcomeStepOpensNothing)
 {
     ASSERT_EQ(OnboardingService::markTourSeen(), WriteResult::saved);
     build();
-    int archiveTours = 0;
-    tour(QStringLiteral("archive:essential"), [&]() -> QCoro::Task<bool> {
-        ++archiveTours;
-        co_return true;
-    });
     SpotlightDriver driver([](const QString&, int) { return SpotlightDriver::Press::skip; });
     TourRequest::ask();
     ASSERT_TRUE(waitForTourEnd());
+    // The archive's own tour, next in line, never showed.
     EXPECT_EQ(driver.titles, QStringList { QStringLiteral("Welcome to Volley K.E.L.M.") });
-    EXPECT_EQ(archiveTours, 0);
     EXPECT_EQ(app_->navigator()->depth(), 0);
     EXPECT_FALSE(DemoMode::active());
 }
@@ -294,27 +275,33 @@ TEST_F(GuidedTourTest, TheMatchChapterWalksTheSetUpLiveAndTableScreensThenOpensI
 {
     ASSERT_EQ(OnboardingService::markTourSeen(), WriteResult::saved);
     build();
+    const AppLocalizations& en = lookupAppLocalizations(QStringLiteral("en"));
     QStringList pages;
-    auto note = [&](const char* key) {
-        tour(QString::fromLatin1(key), [&pages, this, key]() -> QCoro::Task<bool> {
-            pages << QString::fromLatin1(key) + QStringLiteral(" over ")
-                    + QString::fromLatin1(app_->navigator()->top()->metaObject()->className());
-            co_return true;
-        });
+    auto notePage = [&](const QString& title) {
+        if (title == en.scoutTourPlayersTitle() || title == en.statsTourReadTitle())
+            pages << QString::fromLatin1(app_->navigator()->top()->metaObject()->className());
     };
-    note("scouting:detail");
-    note("table:detail");
 
-    // The set-up screen's own detailed tour runs with its seven steps.
-    auto driver = std::make_unique<SpotlightDriver>();
+    // Each screen's own detailed tour runs: the set-up's seven steps, the scouting
+    // screen's plain steps and its four more, the table's six.
+    auto driver = std::make_unique<SpotlightDriver>([&](const QString& title, int) {
+        notePage(title);
+        return SpotlightDriver::Press::next;
+    });
     TourRequest::ask(QStringLiteral("partita"));
-    ASSERT_TRUE(waitForTourEnd());
-    EXPECT_EQ(driver->titles.size(), 7);
-    EXPECT_EQ(driver->tours, 1);
+    // Twenty-four steps, each measured and outlined.
+    ASSERT_TRUE(waitForTourEnd(60000)) << driver->titles.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(driver->tours, 3);
+    const QStringList titles = driver->titles;
     driver.reset();
-    EXPECT_EQ(pages,
-        (QStringList { QStringLiteral("scouting:detail over MainNavigationScreen"),
-            QStringLiteral("table:detail over StatsTableScreen") }));
+    ASSERT_GE(titles.size(), 8);
+    EXPECT_EQ(titles.indexOf(en.scoutTourPlayersTitle()), 7);
+    const qsizetype table = titles.indexOf(en.statsTourReadTitle());
+    EXPECT_EQ(titles[table - 1], en.scoutTourLineupTitle());
+    EXPECT_EQ(titles.mid(table),
+        (QStringList { en.statsTourReadTitle(), en.statsTourSetsTitle(), en.statsTourExportTitle(),
+            en.statsTourEffTitle(), en.statsTourPanelTitle(), en.statsTourRotTitle() }));
+    EXPECT_EQ(pages, (QStringList { QStringLiteral("MainNavigationScreen"), QStringLiteral("StatsTableScreen") }));
     EXPECT_EQ(practiceAsked_, QStringList { QStringLiteral("partita") });
     ASSERT_EQ(app_->navigator()->depth(), 1);
     EXPECT_EQ(app_->navigator()->top()->objectName(), QStringLiteral("practice"));
@@ -322,12 +309,14 @@ TEST_F(GuidedTourTest, TheMatchChapterWalksTheSetUpLiveAndTableScreensThenOpensI
 
     // Skipped on the set-up screen: the chapter stops there and no practice opens.
     pages.clear();
-    SpotlightDriver skipping([](const QString&, int index) {
+    SpotlightDriver skipping([&](const QString& title, int index) {
+        notePage(title);
         return index == 1 ? SpotlightDriver::Press::skip : SpotlightDriver::Press::next;
     });
     TourRequest::ask(QStringLiteral("partita"));
     ASSERT_TRUE(waitForTourEnd());
     EXPECT_TRUE(pages.isEmpty());
+    EXPECT_EQ(skipping.tours, 1);
     EXPECT_EQ(practiceAsked_.size(), 1);
     EXPECT_EQ(app_->navigator()->depth(), 0);
     EXPECT_FALSE(DemoMode::active());
@@ -336,7 +325,7 @@ TEST_F(GuidedTourTest, TheMatchChapterWalksTheSetUpLiveAndTableScreensThenOpensI
 TEST_F(GuidedTourTest, TheWelcomeSheetIsOfferedOnTheFirstStartOnly)
 {
     build(); // the application's first frame offers the sheet
-    ASSERT_TRUE(QTest::qWaitFor([this] { return app_->findChild<WelcomeSheet*>() != nullptr; }, 2000));
+    ASSERT_TRUE(uitest::waitUntil([this] { return app_->findChild<WelcomeSheet*>() != nullptr; }, std::chrono::milliseconds(2000)));
     auto* sheet = app_->findChild<WelcomeSheet*>();
     ASSERT_NE(sheet, nullptr);
     // Marked before the user answers: however the sheet goes, it is not offered again.
@@ -351,18 +340,18 @@ TEST_F(GuidedTourTest, TheWelcomeSheetIsOfferedOnTheFirstStartOnly)
     app_.reset();
     Preferences::setStore(std::make_unique<JsonFilePreferenceStore>(preferencesFile_));
     build();
-    QTest::qWait(50);
+    uitest::processEvents(); // what the start-up queued for the end of its frame
     EXPECT_EQ(app_->findChild<WelcomeSheet*>(), nullptr);
 }
 
 TEST_F(GuidedTourTest, DismissingTheWelcomeSheetStartsNoTour)
 {
     build();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return app_->findChild<WelcomeSheet*>() != nullptr; }, 2000));
+    ASSERT_TRUE(uitest::waitUntil([this] { return app_->findChild<WelcomeSheet*>() != nullptr; }, std::chrono::milliseconds(2000)));
     auto* sheet = app_->findChild<WelcomeSheet*>();
     ASSERT_NE(sheet, nullptr);
     sheet->reject();
-    QTest::qWait(50);
+    uitest::processEvents(); // what the start-up queued for the end of its frame
     EXPECT_EQ(SpotlightDriver::visibleOverlay(), nullptr);
     EXPECT_FALSE(DemoMode::active());
     EXPECT_FALSE(app_->flow()->guidedTour()->busy());
@@ -378,8 +367,8 @@ TEST_F(GuidedTourTest, ScreenshotsOfTheWelcomeStepOverTheShell)
         app_->flow()->retranslate();
         uitest::processEvents();
         TourRequest::ask();
-        ASSERT_TRUE(QTest::qWaitFor(
-            [] { return SpotlightDriver::visibleOverlay() && SpotlightDriver::visibleOverlay()->isReady(); }, 3000));
+        ASSERT_TRUE(uitest::waitUntil(
+            [] { return SpotlightDriver::visibleOverlay() && SpotlightDriver::visibleOverlay()->isReady(); }, std::chrono::milliseconds(3000)));
         SpotlightOverlay* overlay = SpotlightDriver::visibleOverlay();
         EXPECT_TRUE(overlay->holes().isEmpty());
         EXPECT_NEAR(overlay->cardGeometry().center().y(), app_->height() / 2.0, 1);

@@ -1,5 +1,7 @@
 #include "features/scouting/ActionListScreen.h"
 
+#include "app/MainNavigationScreen.h"
+#include "core/Clock.h"
 #include "features/scouting/ActionListCommentDialog.h"
 #include "features/scouting/ActionListRatingSheet.h"
 #include "features/scouting/ActionListRow.h"
@@ -14,10 +16,13 @@
 #include "logic/persistence/OnboardingService.h"
 #include "logic/persistence/ReadOnlyMode.h"
 #include "logic/persistence/TeamsService.h"
+#include "logic/scouting/OpenMatch.h"
+#include "logic/scouting/ScoutingNotice.h"
 #include "platform/ChatService.h"
 #include "platform/UrlLauncher.h"
 #include "support/TestEnvironment.h"
 #include "support/UiTestHelper.h"
+#include "support/Waits.h"
 #include "widgets/FeedbackCard.h"
 #include "widgets/FloatingNotice.h"
 #include "widgets/NoticeHost.h"
@@ -107,7 +112,6 @@ protected:
         auto* layout = new QVBoxLayout(window_.get());
         layout->setContentsMargins(0, 0, 0, 0);
         nav_ = new PageNavigator(window_.get());
-        nav_->setRoot(new QLabel(QStringLiteral("match page")));
         layout->addWidget(nav_);
         host_ = NoticeHost::install(window_.get());
         window_->show();
@@ -147,13 +151,19 @@ protected:
         return event;
     }
 
+    // The list as the live page opens it, over the page's match and its owner.
     ActionListScreen* open()
     {
-        auto* screen = new ActionListScreen(
-            match_, [this] { ++changes_; }, nav_);
-        nav_->push(screen);
+        if (!page_) {
+            LiveRoutines routines;
+            routines.match = match_;
+            page_ = new MainNavigationScreen(routines, LivePages::standard(), nav_);
+            nav_->setRoot(page_);
+            QObject::connect(page_->owner().get(), &OpenMatch::changed, page_, [this] { ++changes_; });
+        }
+        page_->openActionList();
         uitest::processEvents();
-        return screen;
+        return qobject_cast<ActionListScreen*>(nav_->top());
     }
 
     // Makes the active team a followed copy with the given viewer rights.
@@ -243,15 +253,18 @@ protected:
                 texts << label->text();
             return texts.join(u'\n');
         }
-        if (auto* warning = notice->findChild<QLabel*>(QStringLiteral("saveWarningText")))
-            return warning->text();
+        if (auto* scouting = notice->findChild<QLabel*>(QStringLiteral("scoutingNoticeText")))
+            return scouting->text();
         return notice->text();
     }
 
     void pressUndo()
     {
         ASSERT_NE(host_->current(), nullptr);
+        // The list's own notices and the live page's save warning carry it under different names.
         auto* undo = host_->current()->findChild<QPushButton*>(QStringLiteral("floating-notice-action"));
+        if (!undo)
+            undo = host_->current()->findChild<QPushButton*>(QStringLiteral("scoutingNoticeAction"));
         ASSERT_NE(undo, nullptr);
         EXPECT_EQ(undo->text(), en().scoutUndo());
         QTest::mouseClick(undo, Qt::LeftButton);
@@ -266,6 +279,7 @@ protected:
     }
 
     std::shared_ptr<Match> match_;
+    MainNavigationScreen* page_ = nullptr;
     ActionPtr serve1_, reception1_, attack2_, block2_;
     GenericEvent point1_, point3_;
     std::unique_ptr<QWidget> window_;
@@ -470,7 +484,7 @@ TEST_F(ActionListScreenTest, FailedSavesShowTheRedWarningAndKeepTheUndo)
     EXPECT_EQ(match_->allActions.size(), 3u); // the change stays in memory for the next save
     EXPECT_EQ(changes_, 1);
     EXPECT_EQ(noticeText(), en().scoutSaveFailed());
-    EXPECT_EQ(host_->currentDuration(), ActionListScreen::kSaveWarningDuration);
+    EXPECT_EQ(host_->currentDuration(), ScoutingNotice::kSaveFailedDuration);
     pressUndo();
     EXPECT_EQ(match_->allActions.size(), 4u);
     EXPECT_EQ(noticeText(), en().scoutSaveFailed());
@@ -528,7 +542,8 @@ TEST_F(ActionListScreenTest, VideoTimesAreTypedSavedRemovedAndReplayed)
     // The long press edits it: an empty field is not a removal.
     VideoTimeButton* serveTime = rowOf(screen, serve1_.get())->videoButton();
     QTest::mousePress(serveTime, Qt::LeftButton);
-    QTest::qWait(int(VideoTimeButton::kLongPress.count()) + 150);
+    clock().advanceMicros(VideoTimeButton::kLongPress.count() * 1000);
+    ASSERT_TRUE(uitest::waitUntil([this] { return openDialog<ActionListTimeDialog>() != nullptr; }));
     QTest::mouseRelease(serveTime, Qt::LeftButton);
     uitest::processEvents();
     EXPECT_EQ(launcher_->opened.size(), 1u); // the hold did not also play
@@ -665,6 +680,15 @@ TEST_F(ActionListScreenTest, FollowerCommentsGoToTheTeamChat)
     EXPECT_EQ(chat_->sent.size(), 2u);
     EXPECT_TRUE(noticeText().contains(en().chatErrRateLimit()));
     EXPECT_TRUE(noticeText().contains(en().feedbackProblemTitle()));
+
+    // A failure without a message of its own (nobody signed in) is worded by the screen.
+    chat_->answer = ChatSendResult::failure({});
+    click(rowOf(screen, reception1_.get())->commentButton());
+    dialog = openDialog<ActionListCommentDialog>();
+    ASSERT_NE(dialog, nullptr);
+    QTest::keyClicks(dialog->field(), QStringLiteral("ok"));
+    click(dialog->sendButton());
+    EXPECT_TRUE(noticeText().contains(en().chatErrSendFailed()));
 }
 
 TEST_F(ActionListScreenTest, CommentFieldKeepsWholeCharactersUpToItsLimit)
@@ -726,7 +750,7 @@ TEST_F(ActionListScreenTest, OwnersContextAndSignedOutChatGiveNoComments)
     signedOut.send(QStringLiteral("online-9"), QStringLiteral("hello"), {}, {}, [&](ChatSendResult r) { result = r; });
     ASSERT_TRUE(result);
     EXPECT_FALSE(result->sent);
-    EXPECT_EQ(result->errorMessage, AppLocale::texts().chatErrSendFailed());
+    EXPECT_TRUE(result->errorMessage.isEmpty()) << "the screen words the plain failure";
 }
 
 TEST_F(ActionListScreenTest, ViewersWithoutTheRightToSeeActionsSeeNone)

@@ -138,7 +138,8 @@ TEST_F(LineupBarScreenshotTest, OnTheScoutingScreen)
         NoticeHost::install(window.get());
         auto* layout = new QVBoxLayout(window.get());
         layout->setContentsMargins(0, 0, 0, 0);
-        auto* screen = new ScoutingScreen(match, window.get());
+        owner = uitest::ownerOf(match);
+        auto* screen = new ScoutingScreen(*owner, window.get());
         layout->addWidget(screen);
         window->resize(900, 860);
         window->show();

@@ -11,7 +11,9 @@
 #include "l10n/AppLocale.h"
 #include "logic/persistence/DatabaseManager.h"
 #include "logic/persistence/StoreTestFixture.h"
+#include "logic/scouting/OpenMatch.h"
 #include "logic/scouting/ScoutingMatchBuilder.h"
+#include "support/BorrowedMatch.h"
 #include "support/UiTestHelper.h"
 #include "widgets/AlertDialog.h"
 #include "widgets/NoticeHost.h"
@@ -43,6 +45,7 @@ protected:
         scoreBar = nullptr;
         lineupBar = nullptr;
         window.reset();
+        owner.reset();
         uitest::processEvents();
         DatabaseManager::close();
         StoreTest::TearDown();
@@ -65,15 +68,15 @@ protected:
         navigator->setRoot(root);
         notices = new ScoutingNotices(root);
         notices->setTimeScale(100.0); // notices stay until the test looks
-        scoreBar = new ScoreBar(match, root);
+        owner = uitest::ownerOf(match);
+        notices->reportSavesOf(*owner);
+        scoreBar = new ScoreBar(*owner, root);
         scoreBar->setNotices(notices);
         scoreBar->setSetEndQuestions(&questions);
         scoreBar->setUndoHandler([this] { ++undoRequests; });
-        lineupBar = new LineupBar(match, root);
+        lineupBar = new LineupBar(*owner, root);
         lineupBar->setNotices(notices);
         QObject::connect(scoreBar, &ScoreBar::currentSetRequested, lineupBar, &LineupBar::setCurrentSet);
-        QObject::connect(scoreBar, &ScoreBar::matchChanged, lineupBar, &LineupBar::refresh);
-        QObject::connect(lineupBar, &LineupBar::matchChanged, scoreBar, &ScoreBar::refresh);
         column->addWidget(scoreBar);
         auto* body = new QVBoxLayout;
         body->setContentsMargins(16, 8, 16, 8);
@@ -132,6 +135,7 @@ protected:
 public:
     ScoutingMatchBuilder builder;
     Match& match = builder.match;
+    std::shared_ptr<OpenMatch> owner;
     SetEndQuestions questions;
     int undoRequests = 0;
     std::unique_ptr<QWidget> window;

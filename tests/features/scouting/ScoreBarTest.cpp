@@ -1,4 +1,5 @@
 #include "features/scouting/LineupBarTestFixture.h"
+#include "support/Waits.h"
 
 #include <QPlainTextEdit>
 #include <QSignalSpy>
@@ -81,13 +82,13 @@ TEST_F(ScoreBarTest, ALongPressRemovesTheSidesNewestPointAfterConfirmation)
     builder.point(1, GenericKind::oppError); // a point for us without action
     builder.won(1, 2); // points from actions
     open();
-    scoreBar->setLongPressDuration(std::chrono::milliseconds(20));
     plus(scoreBar, true); // our newest point event
     EXPECT_EQ(scoreBar->valueLabel(true)->text(), QStringLiteral("4"));
 
     // Held down: the question, and no point is added by the press.
     QTest::mousePress(scoreBar->plusButton(true), Qt::LeftButton);
-    QTest::qWait(60);
+    clock().advanceMicros(ScoreBar::kLongPress.count() * 1000);
+    ASSERT_TRUE(uitest::waitUntil([&] { return scoreBar->openDialog() != nullptr; })) << "asked while still held";
     QTest::mouseRelease(scoreBar->plusButton(true), Qt::LeftButton);
     uitest::processEvents();
     AlertDialog* dialog = scoreBar->openDialog();

@@ -1,14 +1,23 @@
 #include "ScoutingScreenFixture.h"
 
 #include "app/MainNavigationScreen.h"
+#include "features/scouting/ActionListRow.h"
+#include "features/scouting/ActionListScreen.h"
+#include "features/scouting/LineupBar.h"
+#include "features/scouting/ScoreBar.h"
 #include "features/scouting/TrajectorySheet.h"
+#include "features/video/VideoScreen.h"
+#include "widgets/AlertDialog.h"
+#include "widgets/FloatingNotice.h"
+#include "widgets/NoticeHost.h"
+#include "widgets/PageNavigator.h"
 
 #include <QSignalSpy>
 
 namespace {
 
-// The scouting tab as the live-match page hosts it: actions go through the page,
-// which appends a copy to its shared match and tells both tabs.
+// The scouting tab as the live-match page hosts it, in a window with notices and a
+// page navigator: every change goes through the page's owner of the match.
 class ScoutingOnMatchPageTest : public ScoutingScreenTest {
 protected:
     void openPage()
@@ -17,13 +26,16 @@ protected:
         ASSERT_EQ(DatabaseManager::saveMatch(*shared), WriteResult::saved);
         window = std::make_unique<QWidget>();
         AppLocale::setContextLanguage(window.get(), QStringLiteral("en"));
+        host = NoticeHost::install(window.get());
         auto* layout = new QVBoxLayout(window.get());
         layout->setContentsMargins(0, 0, 0, 0);
+        navigator = new PageNavigator(window.get());
+        layout->addWidget(navigator);
         LiveRoutines routines;
         routines.match = shared;
         routines.onEdit = [this] { ++edits; };
-        page = new MainNavigationScreen(routines, LivePages::standard(), window.get());
-        layout->addWidget(page);
+        page = new MainNavigationScreen(routines, LivePages::standard());
+        navigator->setRoot(page);
         window->resize(900, 900);
         window->show();
         uitest::processEvents();
@@ -32,7 +44,16 @@ protected:
     }
     Match storedShared() const { return *DatabaseManager::getMatch(*shared->id); }
 
+    // From now on every save of the match fails, as on a full disk.
+    static void failSaves()
+    {
+        ASSERT_TRUE(DatabaseManager::execForTests(
+            "CREATE TRIGGER no_updates BEFORE UPDATE ON matches BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
+    }
+
     std::shared_ptr<Match> shared;
+    NoticeHost* host = nullptr;
+    PageNavigator* navigator = nullptr;
     MainNavigationScreen* page = nullptr;
     int edits = 0;
 };
@@ -44,7 +65,7 @@ TEST_F(ScoutingOnMatchPageTest, AnActionJoinsThePagesMatchOnceAndIsSaved)
     record(2, Skill::attack, Evaluation::perfect);
     ASSERT_EQ(shared->allActions.size(), 1u);
     EXPECT_EQ(shared->playerById(2)->actions.size(), 1u);
-    EXPECT_GE(changed.count(), 1);
+    EXPECT_EQ(changed.count(), 1) << "one announcement, so each tab refreshes once per touch";
     EXPECT_EQ(storedShared().allActions.size(), 1u);
     EXPECT_EQ(notice()->text, QStringLiteral("5 - ATTACK #"));
     if (qEnvironmentVariableIsSet("VK_SCREENSHOT_DIR"))
@@ -57,7 +78,7 @@ TEST_F(ScoutingOnMatchPageTest, AnActionJoinsThePagesMatchOnceAndIsSaved)
     EXPECT_GT(changed.count(), before);
 }
 
-TEST_F(ScoutingOnMatchPageTest, TheDrawingReachesTheCopyThePageAppended)
+TEST_F(ScoutingOnMatchPageTest, TheDrawingIsStoredWithTheAction)
 {
     match.trackTrajectories = true;
     openPage();
@@ -83,6 +104,86 @@ TEST_F(ScoutingOnMatchPageTest, TheDrawingReachesTheCopyThePageAppended)
     EXPECT_TRUE(shared->allActions[0]->trajectory.has_value());
     ASSERT_EQ(storedShared().allActions.size(), 1u);
     EXPECT_TRUE(storedShared().allActions[0]->trajectory.has_value());
+}
+
+TEST_F(ScoutingOnMatchPageTest, AFailedSaveShowsOneWarningWhicheverPartChangedTheMatch)
+{
+    match.liveScouting = true;
+    builder.lineup(1);
+    openPage();
+    failSaves();
+    const QString warning = lookupAppLocalizations(QStringLiteral("en")).scoutSaveFailed();
+    int warnings = 0;
+    QObject::connect(host, &NoticeHost::currentChanged, host, [&] {
+        if (FloatingNotice* shown = host->current())
+            if (auto* text = shown->findChild<QLabel*>(QStringLiteral("scoutingNoticeText")); text && text->text() == warning)
+                ++warnings;
+    });
+    auto* scoreBar = screen->findChild<ScoreBar*>();
+    auto* lineupBar = screen->findChild<LineupBar*>();
+    ASSERT_NE(scoreBar, nullptr);
+    ASSERT_NE(lineupBar, nullptr);
+
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+        std::function<bool()> changedInMemory;
+    };
+    const std::vector<Case> cases = {
+        {"a touch on the scouting screen", [&] { record(2, Skill::attack, Evaluation::perfect); },
+         [&] { return shared->allActions.size() == 1; }},
+        {"a point on the score bar", [&] { click(scoreBar->plusButton(true)); },
+         [&] { return shared->genericEvents.size() == 1; }},
+        {"a rotation on the lineup bar",
+         [&] {
+             lineupBar->rotate(1);
+             ASSERT_NE(lineupBar->openDialog(), nullptr);
+             click(lineupBar->openDialog()->findChild<QPushButton*>(QStringLiteral("rotateConfirm")));
+         },
+         [&] { return shared->lineupOfSet(1)->manualRotation == 1; }},
+        {"a deletion in the action list",
+         [&] {
+             page->openActionList();
+             uitest::processEvents();
+             auto* list = qobject_cast<ActionListScreen*>(navigator->top());
+             ASSERT_NE(list, nullptr);
+             ActionListRow* attack = nullptr;
+             for (ActionListRow* row : list->rows())
+                 if (row->item().isAction())
+                     attack = row;
+             ASSERT_NE(attack, nullptr);
+             click(attack->deleteButton());
+             uitest::processEvents();
+             navigator->pop();
+         },
+         [&] { return shared->allActions.empty(); }},
+        {"undo on the scouting screen", [&] { screen->undoLast(); }, [&] { return shared->genericEvents.empty(); }},
+        {"a link on the video page",
+         [&] {
+             auto* video = new VideoScreen(page->owner(), std::nullopt);
+             navigator->push(video);
+             uitest::processEvents();
+             video->handleMenuAction(QStringLiteral("remove"));
+             uitest::processEvents();
+             auto* dialog = video->findChild<QDialog*>(QStringLiteral("videoRemoveDialog"));
+             ASSERT_NE(dialog, nullptr);
+             for (auto* button : dialog->findChildren<QPushButton*>())
+                 if (button->text() == lookupAppLocalizations(QStringLiteral("en")).commonRemove().toUpper())
+                     click(button);
+             uitest::processEvents();
+         },
+         [&] { return !shared->videoUrl.has_value(); }},
+    };
+    shared->videoUrl = QStringLiteral("https://youtu.be/dQw4w9WgXcQ");
+    for (const Case& c : cases) {
+        const int before = warnings;
+        c.change();
+        uitest::processEvents();
+        EXPECT_TRUE(c.changedInMemory()) << c.name;
+        EXPECT_EQ(warnings - before, 1) << c.name;
+    }
+    EXPECT_TRUE(storedShared().allActions.empty()) << "nothing reached the database";
+    EXPECT_TRUE(storedShared().genericEvents.empty());
 }
 
 TEST_F(ScoutingOnMatchPageTest, EditGoesToThePage)

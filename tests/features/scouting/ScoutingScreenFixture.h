@@ -8,7 +8,9 @@
 #include "logic/persistence/DatabaseManager.h"
 #include "logic/persistence/StoreTestFixture.h"
 #include "logic/persistence/TeamsService.h"
+#include "logic/scouting/OpenMatch.h"
 #include "logic/scouting/ScoutingMatchBuilder.h"
+#include "support/BorrowedMatch.h"
 #include "support/UiTestHelper.h"
 
 #include <QApplication>
@@ -34,6 +36,7 @@ protected:
     {
         screen = nullptr;
         window.reset();
+        owner.reset();
         uitest::processEvents();
         DatabaseManager::close();
         StoreTest::TearDown();
@@ -48,7 +51,8 @@ protected:
         AppLocale::setContextLanguage(window.get(), language);
         auto* layout = new QVBoxLayout(window.get());
         layout->setContentsMargins(0, 0, 0, 0);
-        screen = new ScoutingScreen(match, window.get());
+        owner = uitest::ownerOf(match);
+        screen = new ScoutingScreen(*owner, window.get());
         layout->addWidget(screen);
         window->resize(size);
         window->show();
@@ -100,6 +104,7 @@ protected:
 public:
     ScoutingMatchBuilder builder;
     Match& match = builder.match;
+    std::shared_ptr<OpenMatch> owner;
     std::unique_ptr<QWidget> window;
     ScoutingScreen* screen = nullptr;
 };

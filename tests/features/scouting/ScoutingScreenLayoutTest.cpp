@@ -92,8 +92,8 @@ TEST_F(ScoutingLayoutTest, TopBarSwitchesFollowTheMatchAndTheMode)
 
 TEST_F(ScoutingLayoutTest, TheInputSwitchesStartAsTheyWereLeft)
 {
-    ScoutingSettingsService::setMatrixInput(true);
-    ScoutingSettingsService::setTrajectoryFirst(true);
+    EXPECT_EQ(ScoutingSettingsService::setMatrixInput(true), WriteResult::saved);
+    EXPECT_EQ(ScoutingSettingsService::setTrajectoryFirst(true), WriteResult::saved);
     open();
     EXPECT_TRUE(screen->matrixInput());
     EXPECT_TRUE(screen->trajectoryFirst());

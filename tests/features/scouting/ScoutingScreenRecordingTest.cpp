@@ -1,4 +1,6 @@
 #include "ScoutingScreenFixture.h"
+#include "core/ClockTimer.h"
+#include "support/Waits.h"
 
 #include "logic/persistence/ScoutingSettingsService.h"
 
@@ -77,20 +79,6 @@ TEST_F(ScoutingScreenTest, TheMatrixRecordsWithOneCellAndAMatchWithoutLineupHasN
     }
     EXPECT_EQ(notice()->text, QStringLiteral("9 - BLOCK #"));
     EXPECT_EQ(lowerPage()->objectName(), QStringLiteral("matrixPage")) << "the matrix stays for the next touch";
-}
-
-TEST_F(ScoutingScreenTest, TheActionGoesThroughThePagesHandlerBeforeItIsSaved)
-{
-    open();
-    std::vector<ActionPtr> handed;
-    screen->setActionHandler([&](const ActionPtr& a) {
-        handed.push_back(a);
-        match.addAction(a);
-    });
-    record(1, Skill::serve, Evaluation::minus);
-    ASSERT_EQ(handed.size(), 1u);
-    EXPECT_EQ(match.allActions.front(), handed.front()) << "the same object is in the match";
-    EXPECT_EQ(stored().allActions.size(), 1u);
 }
 
 // The events a window delivers for a quick double tap: press, release, a double
@@ -236,10 +224,9 @@ TEST_F(ScoutingScreenTest, ASaveThatDoesNotSucceedShowsTheRedWarningAndKeepsTheA
 TEST_F(ScoutingScreenTest, OnlyTheNewestNoticeIsShownAndItClosesAfterItsTime)
 {
     open();
-    // Five hundred milliseconds stand for the ten seconds.
-    screen->notices().setTimeScale(0.05);
+    const qint64 lasts = std::chrono::duration_cast<std::chrono::microseconds>(
+        ScoutingNotice::kConfirmationDuration).count();
     record(1, Skill::serve, Evaluation::perfect);
-    QTest::qWait(300);
     clock().advanceSeconds(1);
     record(1, Skill::serve, Evaluation::plus);
     clock().advanceSeconds(1);
@@ -249,10 +236,14 @@ TEST_F(ScoutingScreenTest, OnlyTheNewestNoticeIsShownAndItClosesAfterItsTime)
     for (QWidget* n : window->findChildren<QWidget*>(QStringLiteral("scoutingNotice")))
         visible += n->isVisible() ? 1 : 0;
     EXPECT_EQ(visible, 1) << "older notices are gone";
-    // The first notice's timer ran out meanwhile; it must not close the newest.
-    QTest::qWait(300);
+    // The first notice's time runs out; it must not close the newest.
+    const auto timers = [&] { return screen->findChildren<ClockTimer*>(Qt::FindDirectChildrenOnly).size(); };
+    ASSERT_EQ(timers(), 3);
+    clock().advanceMicros(lasts - 2000000 + 1000);
+    ASSERT_TRUE(uitest::waitUntil([&] { return timers() == 2; })) << "the first notice's time ran out";
     EXPECT_TRUE(notice().has_value());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !notice().has_value(); }, 2000));
+    clock().advanceSeconds(2);
+    ASSERT_TRUE(uitest::waitUntil([&] { return !notice().has_value(); }));
 }
 
 TEST_F(ScoutingScreenTest, ASetThatReachesItsEndIsReportedOnce)

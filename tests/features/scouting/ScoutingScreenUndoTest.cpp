@@ -27,7 +27,7 @@ TEST_F(ScoutingUndoTest, UndoTakesTheNewestEventOfTheSetFirst)
 {
     open();
     ASSERT_EQ(match.myTeamIsHome, true) << "the first save settled the side";
-    QSignalSpy changed(screen, &ScoutingScreen::matchChanged);
+    QSignalSpy changed(owner.get(), &OpenMatch::changed);
     record(2, Skill::attack, Evaluation::perfect);
     clock().advanceSeconds(2);
     point(GenericKind::ourPoint);  // a "+" of the score bar, newer than the attack

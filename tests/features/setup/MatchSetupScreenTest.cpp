@@ -285,6 +285,39 @@ TEST_F(MatchSetupScreenTest, AddingAPlayerNeedsBothFieldsAndAFreeNumber)
     EXPECT_EQ(rosterLines(), QStringList { QStringLiteral("7 Rossi") });
 }
 
+TEST_F(MatchSetupScreenTest, EnterInThePlayerRowAddsThePlayer)
+{
+    open();
+    QLineEdit* number = field(QStringLiteral("numberField"));
+    QLineEdit* name = field(QStringLiteral("playerNameField"));
+    number->window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(number->window()));
+    // Number, Enter (on to the name), name, Enter: added, and ready for the next one.
+    number->setFocus();
+    QTest::keyClicks(number, QStringLiteral("12"));
+    QTest::keyClick(number, Qt::Key_Return);
+    EXPECT_TRUE(name->hasFocus());
+    QTest::keyClicks(name, QStringLiteral("Neri"));
+    QTest::keyClick(name, Qt::Key_Enter);
+    uitest::processEvents();
+    EXPECT_EQ(rosterLines(), QStringList { QStringLiteral("12 Neri") });
+    EXPECT_TRUE(number->text().isEmpty());
+    EXPECT_TRUE(number->hasFocus());
+
+    // Both fields filled: Enter in the number field adds as well.
+    type(QStringLiteral("playerNameField"), QStringLiteral("Gialli"));
+    type(QStringLiteral("numberField"), QStringLiteral("3"));
+    QTest::keyClick(number, Qt::Key_Return);
+    uitest::processEvents();
+    EXPECT_EQ(rosterLines(), (QStringList { QStringLiteral("3 Gialli"), QStringLiteral("12 Neri") }));
+
+    // A name without a number says what is missing and adds nobody.
+    type(QStringLiteral("playerNameField"), QStringLiteral("Blu"));
+    QTest::keyClick(name, Qt::Key_Return);
+    EXPECT_EQ(notices.back().text, QStringLiteral("Enter both the number and the name of the player"));
+    EXPECT_EQ(rosterLines().size(), 2);
+}
+
 TEST_F(MatchSetupScreenTest, RemovingAPlayerAsksFirst)
 {
     open();

@@ -1,11 +1,13 @@
 #include "features/stats/StatsExportFlow.h"
 
+#include "app/InitServices.h"
 #include "features/stats/GlobalStatsScreen.h"
 #include "features/stats/StatsChoiceSheet.h"
 #include "features/stats/StatsTableScreen.h"
 #include "features/stats/analysis/AnalysisPanel.h"
 #include "features/stats/analysis/AnalysisPanelHost.h"
 #include "l10n/AppLocale.h"
+#include "logic/exports/ExportService.h"
 #include "logic/persistence/StoreTestFixture.h"
 #include "logic/stats/StatsFixtureMatch.h"
 #include "platform/FileDialogs.h"
@@ -32,6 +34,7 @@ protected:
     void SetUp() override
     {
         StoreTest::SetUp();
+        StatsExportFlow::setWorkbookExport(nullptr);
         auto scripted = std::make_unique<ScriptedFileDialogs>();
         dialogs = scripted.get();
         FileDialogs::setInstance(std::move(scripted));
@@ -275,3 +278,15 @@ TEST_F(StatsExportFlowTest, TargetsEditedInCombinedStatisticsSurviveARebuild)
 }
 
 } // namespace
+
+TEST_F(StatsExportFlowTest, TheApplicationsWorkbookEntrySavesTheMatchWorkbook)
+{
+    InitServices::standard();
+    open();
+    dialogs->nextSave = { FileSaveOutcome::Status::saved, dir.filePath(QStringLiteral("stats.xlsx")) };
+    choose(clickExport(), QStringLiteral("statsExportWorkbook"));
+    uitest::processEvents();
+    EXPECT_EQ(dialogs->lastSuggestedName, ExportService::workbookFileName(*match));
+    EXPECT_TRUE(dialogs->lastBytes.startsWith("PK"));
+    EXPECT_EQ(shown, QStringList { AppLocale::texts().statsExcelExported() });
+}

@@ -16,6 +16,7 @@
 #include "support/UiTestHelper.h"
 #include "widgets/FloatingNotice.h"
 #include "widgets/NoticeHost.h"
+#include "platform/FileDialogs.h"
 
 #include <QAbstractButton>
 #include <QDialog>
@@ -129,7 +130,8 @@ TEST_F(StatsTableScreenTest, ShowsTheSummaryAndOneSectionPerSetWithActionsThenTh
     StatsTableScreen* screen = open({ 1400, 900 });
     EXPECT_TRUE(screen->isWideLayout());
     EXPECT_EQ(screen->titleLabel()->text(), AppLocale::textsOf(host.get()).statsReportTitle());
-    EXPECT_EQ(summaryValues(screen), (QStringList { "5", "16.7%", "5" }));
+    // ERR(ETN) leaves the block error out, as the ETN card does.
+    EXPECT_EQ(summaryValues(screen), (QStringList { "5", "16.7%", "4" }));
     EXPECT_EQ(labelsOf(screen->wideTable()), (QStringList { "SET 1", "SET 2", "MATCH TOTAL" }));
     EXPECT_EQ(screen->figures().playedSets, (std::vector<int> { 1, 2 }));
     // The active team names the user's side and its captain.
@@ -196,11 +198,42 @@ TEST_F(StatsTableScreenTest, RecordingAnActionOnTheMatchChangesTheTable)
     ASSERT_EQ(DatabaseManager::saveMatch(*match), WriteResult::saved);
     screen->rebuild();
 
-    EXPECT_EQ(summaryValues(screen), (QStringList { "6", "16.7%", "5" }));
+    EXPECT_EQ(summaryValues(screen), (QStringList { "6", "16.7%", "4" }));
     EXPECT_EQ(labelsOf(screen->wideTable()), (QStringList { "SET 1", "SET 2", "SET 3", "MATCH TOTAL" }));
     const StatsSectionFigures& set3 = screen->wideTable()->sections()[2]->figures();
     EXPECT_EQ(set3.players[1].count(S::serve, E::perfect), 1);
     EXPECT_EQ(set3.team.totalPoints, 1);
+}
+
+TEST_F(StatsTableScreenTest, TheHiddenTableIsRebuiltOnlyOnceShown)
+{
+    host = std::make_unique<QWidget>();
+    NoticeHost::install(host.get());
+    AppLocale::setContextLanguage(host.get(), QStringLiteral("en"));
+    LiveRoutines routines;
+    routines.match = match;
+    auto* page = new MainNavigationScreen(routines, LivePages::standard(), host.get());
+    host->resize(1400, 900);
+    page->resize(1400, 900);
+    host->show();
+    uitest::processEvents();
+    auto* screen = qobject_cast<StatsTableScreen*>(page->page(MainNavigationScreen::statsTab));
+    ASSERT_NE(screen, nullptr);
+    ASSERT_FALSE(screen->isVisible()) << "the scouting tab is in front";
+    const QStringList before = summaryValues(screen);
+
+    VolleyballAction kill;
+    kill.skill = S::attack;
+    kill.evaluation = E::perfect;
+    kill.playerId = kRossi;
+    kill.setId = 3;
+    kill.timestamp = match->date.addSecs(4000);
+    ASSERT_TRUE(page->recordAction(kill));
+    EXPECT_EQ(summaryValues(screen), before) << "no rebuild for a tab nobody sees";
+
+    page->selectTab(MainNavigationScreen::statsTab);
+    uitest::processEvents();
+    EXPECT_EQ(summaryValues(screen), (QStringList { "6", "28.6%", "4" }));
 }
 
 TEST_F(StatsTableScreenTest, TheLiveMatchPageShowsTheTableAndKeepsItCurrent)
@@ -218,7 +251,7 @@ TEST_F(StatsTableScreenTest, TheLiveMatchPageShowsTheTableAndKeepsItCurrent)
     uitest::processEvents();
     auto* screen = qobject_cast<StatsTableScreen*>(page->page(MainNavigationScreen::statsTab));
     ASSERT_NE(screen, nullptr);
-    EXPECT_EQ(summaryValues(screen), (QStringList { "5", "16.7%", "5" }));
+    EXPECT_EQ(summaryValues(screen), (QStringList { "5", "16.7%", "4" }));
 
     // The scouting tab records an action through the page.
     VolleyballAction kill;
@@ -228,7 +261,7 @@ TEST_F(StatsTableScreenTest, TheLiveMatchPageShowsTheTableAndKeepsItCurrent)
     kill.setId = 3;
     kill.timestamp = match->date.addSecs(4000);
     ASSERT_TRUE(page->recordAction(kill));
-    EXPECT_EQ(summaryValues(screen), (QStringList { "6", "28.6%", "5" }));
+    EXPECT_EQ(summaryValues(screen), (QStringList { "6", "28.6%", "4" }));
     EXPECT_EQ(labelsOf(screen->wideTable()), (QStringList { "SET 1", "SET 2", "SET 3", "MATCH TOTAL" }));
 
     // A correction on the table reaches the page, so the scouting tab refreshes too.
@@ -488,3 +521,33 @@ TEST_F(StatsTableScreenTest, RendersBothLayoutsToPng)
 }
 
 } // namespace
+
+TEST_F(StatsTableScreenTest, WorkbookExportReportsSavedAndFailedButNotDismissed)
+{
+    AppLocale::adopt(QStringLiteral("en"));
+    auto dialogs = std::make_unique<ScriptedFileDialogs>();
+    ScriptedFileDialogs* scripted = dialogs.get();
+    FileDialogs::setInstance(std::move(dialogs));
+    StatsTableOptions options;
+    options.excelFileName = QStringLiteral("Report_Globale_2_Partite.xlsx");
+    StatsTableScreen* screen = open({ 1400, 900 }, QStringLiteral("en"), options);
+
+    scripted->nextSave = { FileSaveOutcome::Status::dismissed, {} };
+    screen->exportWorkbook();
+    uitest::processEvents();
+    EXPECT_EQ(noticeText(), QString());
+    EXPECT_EQ(scripted->lastSuggestedName, QStringLiteral("Report_Globale_2_Partite.xlsx"));
+    EXPECT_TRUE(scripted->lastBytes.startsWith("PK"));
+
+    scripted->nextSave = { FileSaveOutcome::Status::saved, tempPath(QStringLiteral("s.xlsx")) };
+    screen->exportWorkbook();
+    uitest::processEvents();
+    EXPECT_EQ(noticeText(), AppLocale::texts().statsExcelExported());
+
+    NoticeHost::of(host.get())->clear();
+    scripted->nextSave = { FileSaveOutcome::Status::failed, {} };
+    screen->exportWorkbook();
+    uitest::processEvents();
+    EXPECT_TRUE(noticeText().startsWith(QStringLiteral("Couldn't export the Excel file: "))) << noticeText().toStdString();
+    FileDialogs::setInstance(nullptr);
+}

@@ -6,6 +6,7 @@
 #include "logic/persistence/DemoMode.h"
 #include "logic/persistence/GuestTeamsService.h"
 #include "logic/persistence/ReadOnlyMode.h"
+#include "logic/scouting/OpenMatch.h"
 #include "logic/persistence/TeamsService.h"
 #include "platform/FileDialogs.h"
 #include "platform/UrlLauncher.h"
@@ -20,6 +21,8 @@
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMediaPlayer>
+#include <QProcess>
 #include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
@@ -73,7 +76,11 @@ protected:
 
     VideoScreen* open(std::optional<int> startSecond = std::nullopt)
     {
-        auto* screen = new VideoScreen(match_, [this] { ++changes_; }, startSecond, nav_);
+        if (!owner_) {
+            owner_ = std::make_shared<OpenMatch>(match_);
+            QObject::connect(owner_.get(), &OpenMatch::changed, [this] { ++changes_; });
+        }
+        auto* screen = new VideoScreen(owner_, startSecond, nav_);
         nav_->push(screen);
         uitest::processEvents();
         return screen;
@@ -100,6 +107,7 @@ protected:
     NoticeHost* host_ = nullptr;
     RecordingUrlLauncher* launcher_ = nullptr;
     ScriptedFileDialogs* dialogs_ = nullptr;
+    std::shared_ptr<OpenMatch> owner_;
     int changes_ = 0;
 };
 
@@ -238,6 +246,50 @@ TEST_F(VideoScreenTest, ScreenshotsInTwoLanguages)
         EXPECT_TRUE(uitest::renderToPng(window_.get(), uitest::screenshotDir() + QStringLiteral("/video-error-%1.png")
                                                                                  .arg(QString::fromLatin1(lang))));
         nav_->pop();
+    }
+}
+
+// A real clip of five seconds, made with the GStreamer test source.
+QString makeClip(const QString& path)
+{
+    QProcess gst;
+    gst.start(QStringLiteral("gst-launch-1.0"),
+        { QStringLiteral("-q"), QStringLiteral("videotestsrc"), QStringLiteral("num-buffers=125"), QStringLiteral("!"),
+            QStringLiteral("video/x-raw,width=160,height=120,framerate=25/1"), QStringLiteral("!"),
+            QStringLiteral("vp8enc"), QStringLiteral("deadline=1"), QStringLiteral("!"), QStringLiteral("webmmux"),
+            QStringLiteral("!"), QStringLiteral("filesink"), QStringLiteral("location=") + path });
+    if (!gst.waitForFinished(30000) || gst.exitCode() != 0)
+        return {};
+    return path;
+}
+
+TEST_F(VideoScreenTest, ALocalClipOpenedAtASecondPlaysFromThatSecond)
+{
+    const QString clip = makeClip(tempPath(QStringLiteral("clip.webm")));
+    ASSERT_FALSE(clip.isEmpty()) << "gst-launch-1.0 could not make the clip";
+    match_->videoUrl = clip;
+    for (const char* lang : { "de", "ja" }) {
+        AppLocale::setContextLanguage(window_.get(), QString::fromLatin1(lang));
+        VideoScreen* screen = open(3);
+        ASSERT_TRUE(QTest::qWaitFor([screen] { return screen->body() != VideoScreen::Body::loading; }, 10000));
+        ASSERT_EQ(screen->body(), VideoScreen::Body::player) << screen->errorText().toStdString();
+        QMediaPlayer* player = screen->player();
+        // Played from the start, the position would pass through the first three seconds.
+        QList<qint64> skipped;
+        QObject::connect(player, &QMediaPlayer::positionChanged, screen, [&skipped](qint64 ms) {
+            if (ms >= 1000 && ms < 2900)
+                skipped << ms;
+        });
+        ASSERT_TRUE(QTest::qWaitFor(
+            [player] { return player->playbackState() == QMediaPlayer::PlayingState && player->position() >= 3000; },
+            10000))
+            << "position " << player->position();
+        EXPECT_LT(player->position(), 4900);
+        EXPECT_EQ(skipped, QList<qint64>());
+        EXPECT_TRUE(uitest::renderToPng(window_.get(),
+            uitest::screenshotDir() + QStringLiteral("/video-clip-%1.png").arg(QString::fromLatin1(lang))));
+        nav_->pop();
+        uitest::processEvents();
     }
 }
 

@@ -27,7 +27,7 @@ TEST_F(AppSettingsServiceTest, BlockReflectsTheChoices)
     EXPECT_EQ(json::dump(AppSettingsService::toJson()),
         R"({"language":"auto","scoutingMatrixInput":false,"scoutingTrajectoryFirst":false})");
     AppLocale::select(QStringLiteral("de"));
-    ScoutingSettingsService::setTrajectoryFirst(true);
+    EXPECT_EQ(ScoutingSettingsService::setTrajectoryFirst(true), WriteResult::saved);
     EXPECT_EQ(json::dump(AppSettingsService::toJson()),
         R"({"language":"de","scoutingMatrixInput":false,"scoutingTrajectoryFirst":true})");
 }

@@ -34,27 +34,27 @@ TEST_F(ChecklistProgressServiceTest, OutOfRangePositionsAreIgnored)
 
 TEST_F(ChecklistProgressServiceTest, EntriesExpireAfterThirtyDays)
 {
-    ChecklistProgressService::save("old", names, { 1 });
+    EXPECT_EQ(ChecklistProgressService::save("old", names, { 1 }), WriteResult::saved);
     clock().advanceSeconds(ChecklistProgressService::kKeepSeconds - 1);
     EXPECT_TRUE(ChecklistProgressService::load("old", names).has_value());
-    ChecklistProgressService::save("new", names, { 0 });
+    EXPECT_EQ(ChecklistProgressService::save("new", names, { 0 }), WriteResult::saved);
     clock().advanceSeconds(2);
     EXPECT_FALSE(ChecklistProgressService::load("old", names).has_value());
     EXPECT_TRUE(text("training_checklist_v1").contains("\"old\"")); // gone only with the next write
-    ChecklistProgressService::clear("unrelated");
+    EXPECT_EQ(ChecklistProgressService::clear("unrelated"), WriteResult::saved);
     EXPECT_TRUE(text("training_checklist_v1").contains("\"old\"")); // nothing to clear, nothing written
-    ChecklistProgressService::save("new", names, { 0, 1 });
+    EXPECT_EQ(ChecklistProgressService::save("new", names, { 0, 1 }), WriteResult::saved);
     EXPECT_FALSE(text("training_checklist_v1").contains("\"old\""));
 }
 
 TEST_F(ChecklistProgressServiceTest, UntickingTheLastExerciseRemovesTheEntryAndTheKey)
 {
-    ChecklistProgressService::save("s1", names, { 1 });
+    EXPECT_EQ(ChecklistProgressService::save("s1", names, { 1 }), WriteResult::saved);
     EXPECT_EQ(ChecklistProgressService::save("s1", names, {}), WriteResult::saved);
     EXPECT_FALSE(prefs().contains("training_checklist_v1"));
-    ChecklistProgressService::save("s1", names, { 1 });
-    ChecklistProgressService::save("s2", names, { 1 });
-    ChecklistProgressService::clear("s1");
+    EXPECT_EQ(ChecklistProgressService::save("s1", names, { 1 }), WriteResult::saved);
+    EXPECT_EQ(ChecklistProgressService::save("s2", names, { 1 }), WriteResult::saved);
+    EXPECT_EQ(ChecklistProgressService::clear("s1"), WriteResult::saved);
     EXPECT_FALSE(ChecklistProgressService::load("s1", names).has_value());
     EXPECT_TRUE(ChecklistProgressService::load("s2", names).has_value());
 }

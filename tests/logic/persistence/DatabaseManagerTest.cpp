@@ -9,6 +9,8 @@
 #include <QFileInfo>
 
 #include <QFile>
+#include <functional>
+#include <memory>
 #include <sqlite3.h>
 
 namespace {
@@ -122,6 +124,19 @@ TEST_F(DatabaseManagerTest, WithNoTeamTheFirstSaveCreatesOneButMigrationsDoNot)
     EXPECT_EQ(m.myTeamIsHome, true);
 }
 
+TEST_F(DatabaseManagerTest, TheFirstTeamIsNamedAfterTheUsersSideNeverTheOpponent)
+{
+    // The user plays away: the stored Home name is the opponent's.
+    Match m = match("Rivals", " Volley Club ", 14);
+    m.myTeamIsHome = false;
+    ASSERT_EQ(DatabaseManager::saveMatch(m), WriteResult::saved);
+    const auto teams = TeamsService::loadAll();
+    ASSERT_EQ(teams.size(), 1);
+    EXPECT_EQ(teams.front().teamName, QStringLiteral("Volley Club"));
+    EXPECT_EQ(m.teamId, teams.front().id);
+    EXPECT_EQ(m.myTeamIsHome, false);
+}
+
 TEST_F(DatabaseManagerTest, SideComesFromTheMatchsOwnTeam)
 {
     ASSERT_EQ(TeamsService::replaceAll({team("t1", "Alpha"), team("t2", "Beta")}, QStringLiteral("t1")),
@@ -231,6 +246,25 @@ TEST_F(DatabaseManagerTest, UnreadableRowsAreSkippedKeptAndRemembered)
     EXPECT_TRUE(DatabaseManager::hasUnreadableRows());
 }
 
+TEST_F(DatabaseManagerTest, RowWhoseDataIsNotTextIsSkippedAndHidesNothingElse)
+{
+    Match good = match("A", "B", 14, QStringLiteral("t1"));
+    ASSERT_EQ(DatabaseManager::saveMatch(good), WriteResult::saved);
+    ASSERT_TRUE(DatabaseManager::execForTests("INSERT INTO matches (date, data) VALUES ('2025-11-20', x'7b7d')"));
+    ASSERT_TRUE(DatabaseManager::execForTests("INSERT INTO matches (date, data) VALUES ('2025-11-21', NULL)"));
+
+    const auto all = DatabaseManager::getAllMatches();
+    ASSERT_EQ(all.size(), 1u);
+    EXPECT_EQ(all[0].id, good.id);
+    EXPECT_TRUE(DatabaseManager::lastReadPartial());
+    EXPECT_FALSE(DatabaseManager::lastReadFailed());
+    EXPECT_TRUE(DatabaseManager::hasUnreadableRows());
+    EXPECT_FALSE(DatabaseManager::unavailable());
+    // Whole-store operations still see the readable match, and only it.
+    EXPECT_EQ(DatabaseManager::deleteMatchesExceptTeams({}), 1);
+    EXPECT_TRUE(DatabaseManager::getAllMatches().empty());
+}
+
 TEST_F(DatabaseManagerTest, LargeReadsDecodeOnWorkersWithTheSameResult)
 {
     Match m = match("A", "B", 1, QStringLiteral("t1"));
@@ -276,6 +310,24 @@ TEST_F(DatabaseManagerTest, DeleteGoesToTheTrashOrNotAtAll)
     EXPECT_EQ(trashed, std::vector<qint64>{*m.id});
     EXPECT_TRUE(DatabaseManager::getAllMatches().empty());
     EXPECT_EQ(changeSignals, 1);
+
+    // A row that cannot be decoded has no copy for the trash: it stays as it was.
+    Match broken = match("A", "C", 15, QStringLiteral("t1"));
+    ASSERT_EQ(DatabaseManager::saveMatch(broken), WriteResult::saved);
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(DatabaseManager::filePath().toUtf8().constData(), &db), SQLITE_OK);
+    const QByteArray update = "UPDATE matches SET data = '{\"opponentName\": 12' WHERE id = " + QByteArray::number(*broken.id);
+    EXPECT_EQ(sqlite3_exec(db, update.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+    const QByteArray raw = storedData(*broken.id);
+    ASSERT_EQ(raw, QByteArray("{\"opponentName\": 12"));
+    trashed.clear();
+    EXPECT_EQ(DatabaseManager::deleteMatch(*broken.id), WriteResult::failed);
+    EXPECT_TRUE(trashed.empty());
+    EXPECT_EQ(storedData(*broken.id), raw);
+    // Without a trash copy asked for, the row goes.
+    EXPECT_EQ(DatabaseManager::deleteMatch(*broken.id, false), WriteResult::saved);
+    EXPECT_TRUE(storedData(*broken.id).isEmpty());
 }
 
 TEST_F(DatabaseManagerTest, BulkDeletesSelectByTeam)
@@ -335,6 +387,113 @@ TEST(DatabaseManagerOpen, AFileThatIsNotADatabaseLeavesNoHandle)
     // The file is left as it was for the user to recover.
     EXPECT_EQ(QFileInfo(DatabaseManager::filePath()).size(), 4096);
     AppPaths::setDataDirOverride({});
+}
+
+// Opens the match file from outside, as another program would.
+class OtherProgram {
+public:
+    OtherProgram() { sqlite3_open_v2(DatabaseManager::filePath().toUtf8().constData(), &db_, SQLITE_OPEN_READWRITE, nullptr); }
+    ~OtherProgram() { sqlite3_close(db_); }
+    int exec(const char* sql) { return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr); }
+
+private:
+    sqlite3* db_ = nullptr;
+};
+
+class DatabaseOpenTest : public StoreTest {
+protected:
+    void SetUp() override
+    {
+        StoreTest::SetUp();
+        DatabaseManager::close();
+    }
+    void TearDown() override
+    {
+        DatabaseManager::close();
+        StoreTest::TearDown();
+    }
+
+    static Match plainMatch(int day)
+    {
+        Match m;
+        m.ourTeamName = QStringLiteral("A");
+        m.opponentName = QStringLiteral("B");
+        m.date = DateTime::fromParts(2025, 1, day);
+        m.teamId = QStringLiteral("t1");
+        m.myTeamIsHome = true;
+        // Large enough that the table spans several pages.
+        m.extra = Json{{"note", std::string(3000, char('a' + day % 26))}};
+        return m;
+    }
+
+    static QByteArray fileBytes()
+    {
+        QFile f(DatabaseManager::filePath());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+};
+
+TEST_F(DatabaseOpenTest, LockedAtStartIsRetriedWhenShownAgainAndBeforeASave)
+{
+    ASSERT_TRUE(DatabaseManager::init());
+    Match stored = plainMatch(1);
+    ASSERT_EQ(DatabaseManager::saveMatch(stored), WriteResult::saved);
+    DatabaseManager::close();
+
+    auto other = std::make_unique<OtherProgram>();
+    ASSERT_EQ(other->exec("PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE;"), SQLITE_OK);
+    EXPECT_FALSE(DatabaseManager::init());
+    EXPECT_TRUE(DatabaseManager::unavailable());
+    EXPECT_TRUE(DatabaseManager::getAllMatches().empty());
+    EXPECT_TRUE(DatabaseManager::lastReadFailed());
+    Match next = plainMatch(2);
+    EXPECT_EQ(DatabaseManager::saveMatch(next), WriteResult::failed);
+
+    other.reset();  // the other program ends
+    EXPECT_EQ(DatabaseManager::saveMatch(next), WriteResult::saved);
+    EXPECT_EQ(DatabaseManager::getAllMatches().size(), 2u);
+    EXPECT_FALSE(DatabaseManager::unavailable());
+}
+
+TEST_F(DatabaseOpenTest, UnreadableFilesAreReportedAndNeverTouched)
+{
+    const struct {
+        const char* name;
+        std::function<void(QByteArray&)> spoil;  // on the bytes of a file holding matches
+    } cases[] = {
+        {"not a database", [](QByteArray& bytes) { bytes = QByteArray(8192, 'x'); }},
+        {"malformed pages", [](QByteArray& bytes) { bytes.replace(4096, bytes.size() - 4096, QByteArray(bytes.size() - 4096, '\xA5')); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(DatabaseManager::filePath());
+        ASSERT_TRUE(DatabaseManager::init());
+        for (int day = 1; day <= 6; ++day) {
+            Match m = plainMatch(day);
+            ASSERT_EQ(DatabaseManager::saveMatch(m), WriteResult::saved);
+        }
+        DatabaseManager::close();  // the last connection folds the journal into the file
+        QByteArray bytes = fileBytes();
+        ASSERT_GT(bytes.size(), 3 * 4096);
+        c.spoil(bytes);
+        {
+            QFile f(DatabaseManager::filePath());
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(bytes);
+        }
+
+        DatabaseManager::init();
+        EXPECT_TRUE(DatabaseManager::getAllMatches().empty());
+        EXPECT_TRUE(DatabaseManager::unavailable());
+        Match m = plainMatch(9);
+        EXPECT_EQ(DatabaseManager::saveMatch(m), WriteResult::failed);
+        EXPECT_TRUE(DatabaseManager::getAllMatches().empty());
+        EXPECT_EQ(DatabaseManager::deleteMatchesExceptTeams({}), 0);
+        DatabaseManager::deleteAllMatches();
+        EXPECT_EQ(fileBytes(), bytes);
+        EXPECT_EQ(QFileInfo(DatabaseManager::filePath() + QStringLiteral("-wal")).size(), 0);
+        DatabaseManager::close();
+    }
 }
 
 } // namespace

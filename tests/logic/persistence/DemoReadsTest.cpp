@@ -19,11 +19,11 @@ protected:
 
 TEST_F(DemoReadsTest, StoresServeDemoDataDuringARunAndStoredDataAfterIt)
 {
-    TeamsService::replaceAll({ team("t1", "Aquile") }, QStringLiteral("t1"));
+    EXPECT_EQ(TeamsService::replaceAll({ team("t1", "Aquile") }, QStringLiteral("t1")), WriteResult::saved);
     ScheduleEvent e;
     e.id = QStringLiteral("e1");
     e.date = DateTime::fromParts(2025, 11, 20);
-    ScheduleService::addOrUpdate(e);
+    EXPECT_EQ(ScheduleService::addOrUpdate(e), WriteResult::saved);
     prefs().setString("training_sheets_v1", R"([{"id":"s1","teamId":"t1"},{"id":"bad","sets":"x","blocks":1}])");
     TrainingSheetService::loadSheets();
     const bool sheetsPartial = TrainingSheetService::sheetsPartial();
@@ -57,9 +57,9 @@ namespace {
 
 TEST_F(DemoReadsTest, MatchDatabaseServesTheDemoMatchesAndStoresNothing)
 {
-    DemoData::installMatchProvider();
+    DatabaseManager::serveDemoMatches();
     ASSERT_TRUE(DatabaseManager::init());
-    TeamsService::replaceAll({ team("t1", "Aquile") }, QStringLiteral("t1"));
+    EXPECT_EQ(TeamsService::replaceAll({ team("t1", "Aquile") }, QStringLiteral("t1")), WriteResult::saved);
     DemoMode::run([] {
         auto matches = DatabaseManager::getMatchesOfActiveTeam();
         ASSERT_EQ(matches.size(), 7u);

@@ -26,7 +26,7 @@ TEST_F(GuestTeamsServiceTest, AddReplaceAndRemove)
 
     GuestTeam changed = follower("t2");
     changed.name = QStringLiteral("Lupi");
-    GuestTeamsService::add(changed);
+    EXPECT_EQ(GuestTeamsService::add(changed), WriteResult::saved);
     EXPECT_EQ(GuestTeamsService::all().size(), 2);
     EXPECT_EQ(GuestTeamsService::readOnlyIds(), (QSet<QString> { "t1", "t2" }));
 
@@ -46,7 +46,7 @@ TEST_F(GuestTeamsServiceTest, UnreadableEntryIsKeptAndCountsAsReadOnly)
     EXPECT_FALSE(GuestTeamsService::isReadOnly(QStringLiteral("t1")));
     EXPECT_FALSE(GuestTeamsService::isReadOnly(QStringLiteral("own")));
 
-    GuestTeamsService::add(admin("t4"));
+    EXPECT_EQ(GuestTeamsService::add(admin("t4")), WriteResult::saved);
     const Json stored = *json::parse(text("guest_teams_v1"));
     EXPECT_EQ(json::dump(stored["t2"]), R"({"name":"no id"})");
     EXPECT_EQ(stored.size(), 4u);
@@ -67,6 +67,26 @@ TEST_F(GuestTeamsServiceTest, UnreadableRegistryFailsClosedAndIsCopiedAside)
     prefs().setString("guest_teams_v1", "");
     EXPECT_TRUE(GuestTeamsService::registryReadable());
     EXPECT_TRUE(GuestTeamsService::ids().isEmpty());
+}
+
+TEST_F(GuestTeamsServiceTest, AnUnreadableRegistryIsSetAsideOnlyWithItsCopyKept)
+{
+    ASSERT_EQ(GuestTeamsService::add(follower("t1")), WriteResult::saved);
+    const QString readable = text("guest_teams_v1");
+    EXPECT_EQ(GuestTeamsService::setUnreadableAside(), WriteResult::refused);
+    EXPECT_EQ(text("guest_teams_v1"), readable);
+
+    prefs().setString("guest_teams_v1", "{\"t1\": ");
+    prefs().setFailWrites(true);
+    EXPECT_EQ(GuestTeamsService::setUnreadableAside(), WriteResult::failed);
+    EXPECT_FALSE(GuestTeamsService::registryReadable());
+    prefs().setFailWrites(false);
+
+    EXPECT_EQ(GuestTeamsService::setUnreadableAside(), WriteResult::saved);
+    EXPECT_EQ(text("guest_teams_v1_corrupt"), "{\"t1\": ");
+    EXPECT_TRUE(GuestTeamsService::registryReadable());
+    EXPECT_TRUE(GuestTeamsService::ids().isEmpty());
+    EXPECT_FALSE(GuestTeamsService::isReadOnly(QStringLiteral("t1")));
 }
 
 TEST_F(GuestTeamsServiceTest, WriteFailureIsReported)

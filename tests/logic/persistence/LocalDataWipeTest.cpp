@@ -15,20 +15,20 @@ protected:
     void SetUp() override
     {
         TrashStoreTest::SetUp();
-        TeamsService::replaceAll(
-            { team("t1", "Lions"), team("t2", "Bears"), team("t3", "Guests") }, QStringLiteral("t1"));
+        EXPECT_EQ(TeamsService::replaceAll(
+            { team("t1", "Lions"), team("t2", "Bears"), team("t3", "Guests") }, QStringLiteral("t1")), WriteResult::saved);
         savedMatch("Lions", "Owls", 5, "t1");
         const Match gone = savedMatch("Lions", "Wolves", 6, "t1");
-        DatabaseManager::deleteMatch(*gone.id);
-        ScheduleService::saveAll({ event("ev1", "t1"), event("ev2", "t2") });
-        ScheduleService::remove(QStringLiteral("ev2"));
-        TrainingSheetService::saveSheets({ sheet("s1", "t1") });
-        TrainingSheetService::saveCatalog({ exercise("c1", "Bagher") });
-        ChecklistProgressService::save(QStringLiteral("s1"), { QStringLiteral("Bagher") }, { 0 });
-        TeamDataService::deleteTeamAndData(QStringLiteral("t2"), true);
-        TrashService::markSynced(TrashService::rawEntries().at(0).id);
-        TrashService::remove(TrashService::rawEntries().at(0).id); // a pending exit
-        GuestTeamsService::add(follower("t3"));
+        EXPECT_EQ(DatabaseManager::deleteMatch(*gone.id), WriteResult::saved);
+        EXPECT_EQ(ScheduleService::saveAll({ event("ev1", "t1"), event("ev2", "t2") }), WriteResult::saved);
+        EXPECT_EQ(ScheduleService::remove(QStringLiteral("ev2")), WriteResult::saved);
+        EXPECT_EQ(TrainingSheetService::saveSheets({ sheet("s1", "t1") }), WriteResult::saved);
+        EXPECT_EQ(TrainingSheetService::saveCatalog({ exercise("c1", "Bagher") }), WriteResult::saved);
+        EXPECT_EQ(ChecklistProgressService::save(QStringLiteral("s1"), { QStringLiteral("Bagher") }, { 0 }), WriteResult::saved);
+        EXPECT_EQ(TeamDataService::deleteTeamAndData(QStringLiteral("t2"), true), WriteResult::saved);
+        EXPECT_EQ(TrashService::markSynced(TrashService::rawEntries().at(0).id), WriteResult::saved);
+        EXPECT_EQ(TrashService::remove(TrashService::rawEntries().at(0).id), WriteResult::saved); // a pending exit
+        EXPECT_EQ(GuestTeamsService::add(follower("t3")), WriteResult::saved);
 
         // Copies set aside by tolerant reading, and a payload no entry names.
         for (const char* key : { "teams_v1_corrupt", "schedule_events_v1_corrupt", "schedule_events_v1_corrupt_2",
@@ -38,10 +38,10 @@ protected:
         store->setString(TrashService::payloadKey(QStringLiteral("5_5")), QStringLiteral("{\"birth\":\"2001\"}"));
 
         // Settings and other state the wipe keeps.
-        SoundSettingsService::save(
-            SoundSettings { false, 0.3, false, QStringLiteral("beep"), QStringLiteral("confetti") });
-        TrashService::setRetentionDays(30);
-        TrainingSheetService::saveSortMode(QStringLiteral("date"));
+        EXPECT_EQ(SoundSettingsService::save(
+            SoundSettings { false, 0.3, false, QStringLiteral("beep"), QStringLiteral("confetti") }), WriteResult::saved);
+        EXPECT_EQ(TrashService::setRetentionDays(30), WriteResult::saved);
+        EXPECT_EQ(TrainingSheetService::saveSortMode(QStringLiteral("date")), WriteResult::saved);
         store->setString(QStringLiteral("app_language"), QStringLiteral("de"));
         store->setString(QStringLiteral("match_objectives_default_v1_t1"), QStringLiteral("{\"attack\":40}"));
         store->setBool(QStringLiteral("match_uid_migrated_v1"), true);
@@ -112,7 +112,7 @@ TEST_F(LocalDataWipeTest, ErasesAllDataAndEveryCopyButKeepsTheSettings)
 
 TEST_F(LocalDataWipeTest, RunsWhileAFollowedTeamIsActiveAndEndsReadOnlyMode)
 {
-    TeamsService::setActive(QStringLiteral("t3"));
+    EXPECT_EQ(TeamsService::setActive(QStringLiteral("t3")), WriteResult::saved);
     ASSERT_TRUE(ReadOnlyMode::active());
     ASSERT_EQ(LocalDataWipe::wipeAll(), WriteResult::saved);
     EXPECT_FALSE(ReadOnlyMode::active());

@@ -11,9 +11,9 @@ TEST_F(OnboardingServiceTest, HintsAreStoredSortedWithoutDuplicates)
 {
     EXPECT_TRUE(OnboardingService::dismissedHints().isEmpty());
     EXPECT_EQ(OnboardingService::dismissHint(QStringLiteral("roster")), WriteResult::saved);
-    OnboardingService::dismissHint(QStringLiteral("Calendar"));
-    OnboardingService::dismissHint(QStringLiteral("archive"));
-    OnboardingService::dismissHint(QStringLiteral("roster"));
+    EXPECT_EQ(OnboardingService::dismissHint(QStringLiteral("Calendar")), WriteResult::saved);
+    EXPECT_EQ(OnboardingService::dismissHint(QStringLiteral("archive")), WriteResult::saved);
+    EXPECT_EQ(OnboardingService::dismissHint(QStringLiteral("roster")), WriteResult::saved);
     EXPECT_EQ(
         prefs().getStringList("onboarding_hints_dismissed_v1"), (QStringList { "Calendar", "archive", "roster" }));
     EXPECT_EQ(OnboardingService::resetHints(), WriteResult::saved);
@@ -22,8 +22,8 @@ TEST_F(OnboardingServiceTest, HintsAreStoredSortedWithoutDuplicates)
 
 TEST_F(OnboardingServiceTest, ImportAddsButNeverTakesAway)
 {
-    OnboardingService::markTourSeen();
-    OnboardingService::dismissHint(QStringLiteral("b"));
+    EXPECT_EQ(OnboardingService::markTourSeen(), WriteResult::saved);
+    EXPECT_EQ(OnboardingService::dismissHint(QStringLiteral("b")), WriteResult::saved);
     EXPECT_EQ(
         OnboardingService::fromJson(*json::parse(QByteArray(R"({"tourSeen":false,"hintsDismissed":["c",1,"a"]})"))),
         WriteResult::saved);
@@ -32,10 +32,10 @@ TEST_F(OnboardingServiceTest, ImportAddsButNeverTakesAway)
     EXPECT_EQ(json::dump(OnboardingService::toJson()), R"({"tourSeen":true,"hintsDismissed":["a","b","c"]})");
 
     prefs().clear();
-    OnboardingService::fromJson(*json::parse(QByteArray(R"({"tourSeen":"true","hintsDismissed":[1,2]})")));
+    EXPECT_EQ(OnboardingService::fromJson(*json::parse(QByteArray(R"({"tourSeen":"true","hintsDismissed":[1,2]})"))), WriteResult::saved);
     EXPECT_FALSE(OnboardingService::tourSeen());
     EXPECT_FALSE(prefs().contains("onboarding_hints_dismissed_v1"));
-    OnboardingService::fromJson(*json::parse(QByteArray(R"({"tourSeen":true})")));
+    EXPECT_EQ(OnboardingService::fromJson(*json::parse(QByteArray(R"({"tourSeen":true})"))), WriteResult::saved);
     EXPECT_TRUE(OnboardingService::tourSeen());
 }
 

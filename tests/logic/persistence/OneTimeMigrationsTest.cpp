@@ -151,4 +151,105 @@ TEST_F(OneTimeMigrationsTest, AFailedSaveLeavesTheFlagForTheNextStart)
     EXPECT_TRUE(flag(MatchUidMigration::kFlag));
 }
 
+TEST_F(OneTimeMigrationsTest, NoStepIsMarkedDoneOverADatabaseThatCouldNotBeRead)
+{
+    ASSERT_EQ(TeamsService::replaceAll({team("t1", "Own")}, QStringLiteral("t1")), WriteResult::saved);
+    const qint64 id = plant(match("Own", "Rivals"));
+    DatabaseManager::close();  // as when another program held the file at start
+
+    EXPECT_EQ(TeamLinkMigration::run().total(), 0);
+    EXPECT_EQ(MatchSideMigration::run(), 0);
+    EXPECT_EQ(LiveAwayScoreMigration::run(), 0);
+    EXPECT_EQ(MatchUidMigration::run(), 0);
+    for (const char* key : {TeamLinkMigration::kFlag, MatchSideMigration::kFlag, LiveAwayScoreMigration::kFlag,
+                            MatchUidMigration::kFlag})
+        EXPECT_FALSE(flag(key)) << key;
+
+    // The next start, with the file readable again, does the work.
+    ASSERT_TRUE(DatabaseManager::init());
+    EXPECT_EQ(TeamLinkMigration::run().matches, 1);
+    MatchUidMigration::run();
+    EXPECT_EQ(stored(id).teamId, QStringLiteral("t1"));
+    EXPECT_TRUE(stored(id).uid.has_value());
+    EXPECT_TRUE(flag(TeamLinkMigration::kFlag));
+    EXPECT_TRUE(flag(MatchUidMigration::kFlag));
+}
+
+// Fails every write of one key, as a full disk would for a large list.
+class FailingKeyStore : public MemoryPreferenceStore {
+public:
+    QString failing;
+
+protected:
+    bool write(const QString& key, std::optional<Json> value) override
+    {
+        return key != failing && MemoryPreferenceStore::write(key, std::move(value));
+    }
+};
+
+TEST_F(OneTimeMigrationsTest, AFailedEventOrSheetWriteLeavesTheTeamLinkFlagUnset)
+{
+    for (const char* failingKey : {"schedule_events_v1", "training_sheets_v1"}) {
+        SCOPED_TRACE(failingKey);
+        auto owned = std::make_unique<FailingKeyStore>();
+        FailingKeyStore& store = *owned;
+        Preferences::setStore(std::move(owned));
+        ASSERT_EQ(TeamsService::replaceAll({team("t1", "Own")}, QStringLiteral("t1")), WriteResult::saved);
+        ScheduleEvent e;
+        e.id = QStringLiteral("e1");
+        e.date = DateTime::fromParts(2024, 5, 4);
+        TrainingSheet s;
+        s.id = QStringLiteral("s1");
+        ASSERT_EQ(ScheduleService::saveAll({e}), WriteResult::saved);
+        ASSERT_EQ(TrainingSheetService::saveSheets({s}), WriteResult::saved);
+
+        store.failing = QString::fromLatin1(failingKey);
+        TeamLinkMigration::run();
+        EXPECT_FALSE(store.getBool(QString::fromLatin1(TeamLinkMigration::kFlag)).has_value());
+
+        // The next start writes what failed and only then marks the step done.
+        store.failing.clear();
+        EXPECT_EQ(TeamLinkMigration::run().total(), 1);
+        EXPECT_EQ(store.getBool(QString::fromLatin1(TeamLinkMigration::kFlag)), true);
+        EXPECT_EQ(ScheduleService::load().front().teamId, QStringLiteral("t1"));
+        EXPECT_EQ(TrainingSheetService::loadSheets().front().teamId, QStringLiteral("t1"));
+    }
+}
+
+TEST_F(OneTimeMigrationsTest, StepsSharingOneReadSeeEachOthersWork)
+{
+    // An away live match from an older version: no team, no side, no uid, and its set
+    // stored own-team first. Only once an earlier step has filled the side can the
+    // score step see it.
+    ASSERT_EQ(TeamsService::replaceAll({team("t1", "Us")}, QStringLiteral("t1")), WriteResult::saved);
+    Match old = match("Hosts", "Us");
+    old.liveScouting = true;
+    old.players = {Player(1, QStringLiteral("Rossi"), 7)};
+    for (int i = 0; i < 3; ++i) {
+        VolleyballAction a;
+        a.skill = Skill::attack;
+        a.evaluation = Evaluation::perfect;
+        a.playerId = 1;
+        a.timestamp = old.date.addSecs(i);
+        old.addAction(a);
+    }
+    old.sets = {MatchSet{1, 3, 0, std::nullopt}};
+    const qint64 id = plant(old);
+
+    MigrationMatches shared;
+    EXPECT_EQ(TeamLinkMigration::run(shared).matches, 1);
+    EXPECT_EQ(MatchSideMigration::run(shared), 0);  // the link step's save already filled the side
+    EXPECT_EQ(LiveAwayScoreMigration::run(shared), 1);
+    EXPECT_EQ(MatchUidMigration::run(shared), 0);  // every save already gave it one
+    const Match now = stored(id);
+    EXPECT_EQ(now.teamId, QStringLiteral("t1"));
+    EXPECT_EQ(now.myTeamIsHome, false);
+    EXPECT_EQ(now.sets[0].ourScore, 0);
+    EXPECT_EQ(now.sets[0].opponentScore, 3);
+    EXPECT_TRUE(now.uid.has_value());
+    for (const char* key : {TeamLinkMigration::kFlag, MatchSideMigration::kFlag, LiveAwayScoreMigration::kFlag,
+                            MatchUidMigration::kFlag})
+        EXPECT_TRUE(flag(key)) << key;
+}
+
 } // namespace

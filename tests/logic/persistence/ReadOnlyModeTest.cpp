@@ -31,7 +31,7 @@ TEST_F(ReadOnlyModeTest, RefreshFollowsTheActiveTeamAndItsGuestRecord)
     EXPECT_TRUE(ReadOnlyMode::viewerOnly());
     EXPECT_TRUE(ReadOnlyMode::seeActions());
 
-    TeamsService::setActive(QStringLiteral("t-own"));
+    EXPECT_EQ(TeamsService::setActive(QStringLiteral("t-own")), WriteResult::saved);
     EXPECT_FALSE(ReadOnlyMode::active());
     EXPECT_FALSE(ReadOnlyMode::viewerOnly());
     EXPECT_FALSE(ReadOnlyMode::seeActions());
@@ -40,7 +40,7 @@ TEST_F(ReadOnlyModeTest, RefreshFollowsTheActiveTeamAndItsGuestRecord)
     GuestTeam admin;
     admin.teamId = QStringLiteral("t-own");
     admin.mode = GuestMode::admin;
-    GuestTeamsService::add(admin);
+    EXPECT_EQ(GuestTeamsService::add(admin), WriteResult::saved);
     EXPECT_FALSE(ReadOnlyMode::active());
 }
 
@@ -88,7 +88,7 @@ TEST_F(ReadOnlyModeTest, FailingActionStillClosesTheScopeAndPassesTheError)
 {
     followActive();
     EXPECT_THROW(ReadOnlyMode::suspendDuring([]() -> int {
-        TeamsService::save(TeamProfile::make("Imported", {}, "t-follow"));
+        EXPECT_EQ(TeamsService::save(TeamProfile::make("Imported", {}, "t-follow")), WriteResult::saved);
         throw std::runtime_error("import failed");
     }),
         std::runtime_error);
@@ -101,7 +101,7 @@ TEST_F(ReadOnlyModeTest, FailingActionStillClosesTheScopeAndPassesTheError)
 
 TEST_F(ReadOnlyModeTest, GuardDoesNotTrustAStaleObservable)
 {
-    TeamsService::replaceAll({ team("t1", "A") }, QStringLiteral("t1"));
+    EXPECT_EQ(TeamsService::replaceAll({ team("t1", "A") }, QStringLiteral("t1")), WriteResult::saved);
     // A registry written behind the observable's back, before any refresh.
     prefs().setString("guest_teams_v1", R"({"t1":{"teamId":"t1","mode":"follower"}})");
     ASSERT_FALSE(ReadOnlyMode::active());
@@ -113,14 +113,14 @@ TEST_F(ReadOnlyModeTest, GuardDoesNotTrustAStaleObservable)
 
 TEST_F(ReadOnlyModeTest, DamagedGuestRegistryKeepsTheActiveTeamReadOnly)
 {
-    TeamsService::replaceAll({ team("t1", "A") }, QStringLiteral("t1"));
+    EXPECT_EQ(TeamsService::replaceAll({ team("t1", "A") }, QStringLiteral("t1")), WriteResult::saved);
     prefs().setString("guest_teams_v1", "{not json");
     ReadOnlyMode::refresh();
     EXPECT_TRUE(ReadOnlyMode::active());
     prefs().setString("guest_teams_v1", R"({"t1":{"teamId":"t1","mode":"admin"},"t2":{"teamId":7}})");
     ReadOnlyMode::refresh();
     EXPECT_FALSE(ReadOnlyMode::active());
-    TeamsService::replaceAll({ team("t1", "A"), team("t2", "B") }, QStringLiteral("t2"));
+    EXPECT_EQ(TeamsService::replaceAll({ team("t1", "A"), team("t2", "B") }, QStringLiteral("t2")), WriteResult::saved);
     EXPECT_TRUE(ReadOnlyMode::active());
 }
 

@@ -32,11 +32,11 @@ TEST_F(ScheduleServiceTest, EventsWithoutTeamJoinTheActiveOne)
     EXPECT_FALSE(ScheduleService::load()[0].teamId.has_value());
     EXPECT_TRUE(ScheduleService::loadForActiveTeam().isEmpty());
 
-    TeamsService::replaceAll({ team("t1", "A"), team("t2", "B") }, QStringLiteral("t1"));
-    ScheduleService::addOrUpdate(event("e1"));
-    ScheduleService::addOrUpdate(event("e2", QStringLiteral("t2")));
+    EXPECT_EQ(TeamsService::replaceAll({ team("t1", "A"), team("t2", "B") }, QStringLiteral("t1")), WriteResult::saved);
+    EXPECT_EQ(ScheduleService::addOrUpdate(event("e1")), WriteResult::saved);
+    EXPECT_EQ(ScheduleService::addOrUpdate(event("e2", QStringLiteral("t2"))), WriteResult::saved);
     EXPECT_EQ(ids(ScheduleService::loadForActiveTeam()), QStringList { "e1" });
-    TeamsService::setActive(QStringLiteral("t2"));
+    EXPECT_EQ(TeamsService::setActive(QStringLiteral("t2")), WriteResult::saved);
     EXPECT_EQ(ids(ScheduleService::loadForActiveTeam()), QStringList { "e2" });
     EXPECT_EQ(changeSignals, 3);
     EXPECT_EQ(reschedules, 4); // three event saves and the team replacement
@@ -48,7 +48,7 @@ TEST_F(ScheduleServiceTest, UpdateReplacesTheFirstAndDeleteRemovesAllButTrashesO
         R"([{"id":"e1","date":"2025-11-20","notes":"a"},{"id":"e1","date":"2025-11-21","notes":"b"}])");
     ScheduleEvent changed = event("e1", QStringLiteral("t1"));
     changed.notes = QStringLiteral("c");
-    ScheduleService::addOrUpdate(changed);
+    EXPECT_EQ(ScheduleService::addOrUpdate(changed), WriteResult::saved);
     const auto events = ScheduleService::load();
     ASSERT_EQ(events.size(), 2);
     EXPECT_EQ(events[0].notes, QStringLiteral("c"));
@@ -92,13 +92,13 @@ TEST_F(ScheduleServiceTest, UnreadableEventsAreKeptAndEmptyIdsReplacedOnce)
     clock().advanceSeconds(2);
     EXPECT_EQ(ScheduleService::load()[1].id, madeId);
 
-    ScheduleService::addOrUpdate(event("e3"));
+    EXPECT_EQ(ScheduleService::addOrUpdate(event("e3")), WriteResult::saved);
     const Json stored = *json::parse(text("schedule_events_v1"));
     ASSERT_EQ(stored.size(), 4u);
     EXPECT_EQ(json::dump(stored[3]), R"({"id":"e2","date":"soon"})");
 
     // A new event without id never takes the id of another.
-    ScheduleService::addOrUpdate(event(""));
+    EXPECT_EQ(ScheduleService::addOrUpdate(event("")), WriteResult::saved);
     EXPECT_EQ(ScheduleService::load().size(), 4);
 
     EXPECT_EQ(ScheduleService::clear(), WriteResult::saved);
@@ -108,9 +108,9 @@ TEST_F(ScheduleServiceTest, UnreadableEventsAreKeptAndEmptyIdsReplacedOnce)
 
 TEST_F(ScheduleServiceTest, FollowedTeamEventsAreNotChanged)
 {
-    TeamsService::replaceAll({ team("t1", "A") }, QStringLiteral("t1"));
-    ScheduleService::addOrUpdate(event("e1"));
-    GuestTeamsService::add(follower("t1"));
+    EXPECT_EQ(TeamsService::replaceAll({ team("t1", "A") }, QStringLiteral("t1")), WriteResult::saved);
+    EXPECT_EQ(ScheduleService::addOrUpdate(event("e1")), WriteResult::saved);
+    EXPECT_EQ(GuestTeamsService::add(follower("t1")), WriteResult::saved);
     const auto before = snapshot();
     EXPECT_EQ(ScheduleService::addOrUpdate(event("e2")), WriteResult::refused);
     EXPECT_EQ(ScheduleService::remove(QStringLiteral("e1")), WriteResult::refused);

@@ -15,7 +15,7 @@ TEST_F(ScoutingSettingsServiceTest, SwitchesDefaultOffAndPersistUnderTheirOwnKey
     EXPECT_TRUE(ScoutingSettingsService::matrixInput());
     EXPECT_FALSE(ScoutingSettingsService::trajectoryFirst());
     EXPECT_EQ(prefs().getBool("scouting_matrix_input_v1"), true);
-    ScoutingSettingsService::setTrajectoryFirst(true);
+    EXPECT_EQ(ScoutingSettingsService::setTrajectoryFirst(true), WriteResult::saved);
     EXPECT_EQ(prefs().getBool("scouting_trajectory_first_v1"), true);
     prefs().setString("scouting_matrix_input_v1", "true"); // a value of another type reads as the default
     EXPECT_FALSE(ScoutingSettingsService::matrixInput());

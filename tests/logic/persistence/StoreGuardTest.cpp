@@ -101,7 +101,7 @@ protected:
             std::optional<DemoMode::Session> demo;
             std::optional<ReadOnlyMode::TrustedWrites> trusted;
             if (mode == Mode::demo) {
-                TeamsService::setActive(QStringLiteral("t-own")); // demo mode alone, without read-only
+                EXPECT_EQ(TeamsService::setActive(QStringLiteral("t-own")), WriteResult::saved); // demo mode alone, without read-only
                 ASSERT_FALSE(ReadOnlyMode::active());
                 demo.emplace();
             }

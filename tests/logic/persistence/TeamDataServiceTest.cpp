@@ -9,26 +9,26 @@ protected:
     void SetUp() override
     {
         TrashStoreTest::SetUp();
-        TeamsService::replaceAll({ team("t1", "Lions"), team("t2", "Bears") }, QStringLiteral("t2"));
+        EXPECT_EQ(TeamsService::replaceAll({ team("t1", "Lions"), team("t2", "Bears") }, QStringLiteral("t2")), WriteResult::saved);
         savedMatch("Bears", "Wolves", 10, "t2");
         savedMatch("Bears", "Owls", 4, "t2");
         savedMatch("Lions", "Owls", 5, "t1");
-        TrainingSheetService::saveSheets({ sheet("s1", "t2"), sheet("s2", "t1") });
-        TrainingSheetService::saveCatalog({ exercise("c1", "Bagher") });
+        EXPECT_EQ(TrainingSheetService::saveSheets({ sheet("s1", "t2"), sheet("s2", "t1") }), WriteResult::saved);
+        EXPECT_EQ(TrainingSheetService::saveCatalog({ exercise("c1", "Bagher") }), WriteResult::saved);
     }
 };
 
 TEST_F(TeamDataServiceTest, CountsTheRecordsFiledUnderTheTeam)
 {
     EXPECT_EQ(TeamDataService::counts(QStringLiteral("t2")), (TeamDataCounts { 0, 2, 1 }));
-    ScheduleService::saveAll({ event("ev1", "t1"), event("ev2", "t1") });
+    EXPECT_EQ(ScheduleService::saveAll({ event("ev1", "t1"), event("ev2", "t1") }), WriteResult::saved);
     EXPECT_EQ(TeamDataService::counts(QStringLiteral("t1")), (TeamDataCounts { 2, 1, 1 }));
     EXPECT_EQ(TeamDataService::counts(QStringLiteral("nobody")), (TeamDataCounts { 0, 0, 0 }));
 }
 
 TEST_F(TeamDataServiceTest, DeletesTheTeamWithItsDataAndMovesTheActiveTeam)
 {
-    ScheduleService::saveAll({ event("ev1", "t2"), event("ev3", "t1") });
+    EXPECT_EQ(ScheduleService::saveAll({ event("ev1", "t2"), event("ev3", "t1") }), WriteResult::saved);
     changeSignals = 0;
     ASSERT_EQ(TeamDataService::deleteTeamAndData(QStringLiteral("t2")), WriteResult::saved);
     EXPECT_EQ(teamIds(), QStringList { "t1" });
@@ -44,7 +44,7 @@ TEST_F(TeamDataServiceTest, DeletesTheTeamWithItsDataAndMovesTheActiveTeam)
 
 TEST_F(TeamDataServiceTest, TeamWithoutDataStillLeavesATrashItem)
 {
-    TeamsService::save(team("t3", "Empty"));
+    EXPECT_EQ(TeamsService::save(team("t3", "Empty")), WriteResult::saved);
     ASSERT_EQ(TeamDataService::deleteTeamAndData(QStringLiteral("t3"), true), WriteResult::saved);
     const auto entries = TrashService::list();
     ASSERT_EQ(entries.size(), 1);
@@ -58,7 +58,7 @@ TEST_F(TeamDataServiceTest, TeamWithoutDataStillLeavesATrashItem)
 TEST_F(TeamDataServiceTest, DataFiledUnderAnUnknownTeamIsDeletedWithoutTrashItem)
 {
     savedMatch("Ghosts", "Owls", 6, "t9");
-    ScheduleService::saveAll({ event("ev9", "t9") });
+    EXPECT_EQ(ScheduleService::saveAll({ event("ev9", "t9") }), WriteResult::saved);
     ASSERT_EQ(TeamDataService::deleteTeamAndData(QStringLiteral("t9"), true), WriteResult::saved);
     EXPECT_TRUE(matchesOf(QStringLiteral("t9")).empty());
     EXPECT_TRUE(ScheduleService::load().isEmpty());
@@ -68,7 +68,7 @@ TEST_F(TeamDataServiceTest, DataFiledUnderAnUnknownTeamIsDeletedWithoutTrashItem
 
 TEST_F(TeamDataServiceTest, NothingIsDeletedWhenTheTrashCopyCannotBeWritten)
 {
-    ScheduleService::saveAll({ event("ev1", "t2") });
+    EXPECT_EQ(ScheduleService::saveAll({ event("ev1", "t2") }), WriteResult::saved);
     const auto before = all();
     const auto matchesBefore = DatabaseManager::getAllMatches().size();
     store->failsKey = [](const QString& key) { return key.startsWith(TrashService::kPayloadPrefix); };
@@ -80,7 +80,7 @@ TEST_F(TeamDataServiceTest, NothingIsDeletedWhenTheTrashCopyCannotBeWritten)
 
 TEST_F(TeamDataServiceTest, AFailingStepStopsAndIsReported)
 {
-    ScheduleService::saveAll({ event("ev1", "t2") });
+    EXPECT_EQ(ScheduleService::saveAll({ event("ev1", "t2") }), WriteResult::saved);
     store->failsKey = [](const QString& key) { return key == QStringLiteral("training_sheets_v1"); };
     EXPECT_EQ(TeamDataService::deleteTeamAndData(QStringLiteral("t2")), WriteResult::failed);
     EXPECT_TRUE(matchesOf(QStringLiteral("t2")).empty()); // done before the failing step
@@ -90,7 +90,7 @@ TEST_F(TeamDataServiceTest, AFailingStepStopsAndIsReported)
 
 TEST_F(TeamDataServiceTest, RefusedWhileAFollowedTeamIsActiveUnlessTrusted)
 {
-    GuestTeamsService::add(follower("t2"));
+    EXPECT_EQ(GuestTeamsService::add(follower("t2")), WriteResult::saved);
     const auto before = all();
     EXPECT_EQ(TeamDataService::deleteTeamAndData(QStringLiteral("t1"), true), WriteResult::refused);
     EXPECT_EQ(all(), before);
@@ -108,7 +108,7 @@ TEST_F(TeamDataServiceTest, RefusedWhileAFollowedTeamIsActiveUnlessTrusted)
 
 TEST_F(TeamDataServiceTest, UnreadableSheetsStayWhenTheTeamsLastSheetGoes)
 {
-    TrainingSheetService::saveSheets({ sheet("s1", "t2") });
+    EXPECT_EQ(TrainingSheetService::saveSheets({ sheet("s1", "t2") }), WriteResult::saved);
     Json list = *json::parse(stored(QStringLiteral("training_sheets_v1")));
     list.push_back(Json::object({ { "id", "bad" }, { "title", 7 } }));
     store->setString(QStringLiteral("training_sheets_v1"), json::dump(list));

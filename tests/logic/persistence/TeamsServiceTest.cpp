@@ -76,9 +76,9 @@ TEST_F(TeamsServiceTest, CreateSaveRemoveAndTheirSignals)
     EXPECT_EQ(TeamsService::remove(a->id), WriteResult::saved);
     EXPECT_EQ(TeamsService::activeId(), b->id);
     // Deleting the active team makes the first remaining one active.
-    TeamsService::remove(b->id);
+    EXPECT_EQ(TeamsService::remove(b->id), WriteResult::saved);
     EXPECT_EQ(prefs().getString("active_team_id_v1"), QStringLiteral("t-new"));
-    TeamsService::remove(QStringLiteral("t-new"));
+    EXPECT_EQ(TeamsService::remove(QStringLiteral("t-new")), WriteResult::saved);
     EXPECT_FALSE(prefs().contains("active_team_id_v1"));
     EXPECT_EQ(changeSignals, 2); // deletions raise no change signal
     EXPECT_EQ(reschedules, 5);
@@ -86,13 +86,13 @@ TEST_F(TeamsServiceTest, CreateSaveRemoveAndTheirSignals)
 
 TEST_F(TeamsServiceTest, ReplaceAllChoosesTheActiveTeam)
 {
-    TeamsService::replaceAll({ team("t1", "A"), team("t2", "B") }, QStringLiteral("t2"));
+    EXPECT_EQ(TeamsService::replaceAll({ team("t1", "A"), team("t2", "B") }, QStringLiteral("t2")), WriteResult::saved);
     EXPECT_EQ(TeamsService::activeId(), QStringLiteral("t2"));
-    TeamsService::replaceAll({ team("t1", "A"), team("t2", "B") }, QStringLiteral("t9"));
+    EXPECT_EQ(TeamsService::replaceAll({ team("t1", "A"), team("t2", "B") }, QStringLiteral("t9")), WriteResult::saved);
     EXPECT_EQ(prefs().getString("active_team_id_v1"), QStringLiteral("t1"));
-    TeamsService::replaceAll({ team("t3", "C") }, std::nullopt);
+    EXPECT_EQ(TeamsService::replaceAll({ team("t3", "C") }, std::nullopt), WriteResult::saved);
     EXPECT_EQ(prefs().getString("active_team_id_v1"), QStringLiteral("t3"));
-    TeamsService::replaceAll({}, QStringLiteral("t3"));
+    EXPECT_EQ(TeamsService::replaceAll({}, QStringLiteral("t3")), WriteResult::saved);
     EXPECT_FALSE(prefs().contains("active_team_id_v1"));
     EXPECT_EQ(prefs().getBool("teams_migrated_v1"), true);
     EXPECT_EQ(changeSignals, 0);
@@ -114,7 +114,7 @@ TEST_F(TeamsServiceTest, UnreadableEntryIsKeptAndWrittenBack)
     TeamsService::loadAll();
     EXPECT_TRUE(TeamsService::lastReadPartial());
 
-    TeamsService::clear();
+    EXPECT_EQ(TeamsService::clear(), WriteResult::saved);
     EXPECT_FALSE(PersistenceHealth::hasPartialRead());
 }
 
@@ -131,12 +131,12 @@ TEST_F(TeamsServiceTest, UnreadableTextIsCopiedAsideBeforeTheFirstWrite)
 
     // A later, different unreadable text gets a copy of its own.
     prefs().setString("teams_v1", "garbage 2");
-    TeamsService::save(team("t1", "A"));
+    EXPECT_EQ(TeamsService::save(team("t1", "A")), WriteResult::saved);
     EXPECT_EQ(text("teams_v1_corrupt"), "[{\"id\":");
     EXPECT_EQ(text("teams_v1_corrupt_2"), "garbage 2");
 
     // Clearing the teams leaves the copies.
-    TeamsService::clear();
+    EXPECT_EQ(TeamsService::clear(), WriteResult::saved);
     EXPECT_TRUE(prefs().contains("teams_v1_corrupt"));
     EXPECT_FALSE(prefs().contains("teams_v1"));
 }

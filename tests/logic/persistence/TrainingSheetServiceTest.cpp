@@ -64,7 +64,7 @@ TEST_F(TrainingSheetServiceTest, UnreadableTextIsKeptUntilSomethingReplacesIt)
     EXPECT_EQ(text("training_sheets_v1"), "oops"); // an empty list never replaces it
     EXPECT_EQ(text("training_sheets_v1_corrupt"), "oops");
 
-    TrainingSheetService::addOrUpdateSheet(sheet("7"));
+    EXPECT_EQ(TrainingSheetService::addOrUpdateSheet(sheet("7")), WriteResult::saved);
     EXPECT_EQ(ids(TrainingSheetService::loadSheets()), QStringList { "7" });
     EXPECT_FALSE(TrainingSheetService::sheetsPartial());
     EXPECT_EQ(text("training_sheets_v1_corrupt"), "oops");
@@ -72,10 +72,10 @@ TEST_F(TrainingSheetServiceTest, UnreadableTextIsKeptUntilSomethingReplacesIt)
 
 TEST_F(TrainingSheetServiceTest, SheetsJoinTheActiveTeam)
 {
-    TrainingSheetService::addOrUpdateSheet(sheet("1")); // no team exists
-    TeamsService::replaceAll({ team("t1", "A"), team("t2", "B") }, QStringLiteral("t1"));
-    TrainingSheetService::addOrUpdateSheet(sheet("2"));
-    TrainingSheetService::addOrUpdateSheet(sheet("3", QStringLiteral("t2")));
+    EXPECT_EQ(TrainingSheetService::addOrUpdateSheet(sheet("1")), WriteResult::saved); // no team exists
+    EXPECT_EQ(TeamsService::replaceAll({ team("t1", "A"), team("t2", "B") }, QStringLiteral("t1")), WriteResult::saved);
+    EXPECT_EQ(TrainingSheetService::addOrUpdateSheet(sheet("2")), WriteResult::saved);
+    EXPECT_EQ(TrainingSheetService::addOrUpdateSheet(sheet("3", QStringLiteral("t2"))), WriteResult::saved);
     EXPECT_FALSE(TrainingSheetService::loadSheets()[0].teamId.has_value());
     EXPECT_EQ(ids(TrainingSheetService::loadSheetsOfActiveTeam()), QStringList { "2" });
 }
@@ -97,19 +97,19 @@ TEST_F(TrainingSheetServiceTest, MergeAndReplaceOfTheActiveTeam)
     EXPECT_EQ(TrainingSheetService::loadSheets().size(), 3);
 
     prefs().clear();
-    TeamsService::replaceAll({ team("t1", "A"), team("t2", "B") }, QStringLiteral("t1"));
+    EXPECT_EQ(TeamsService::replaceAll({ team("t1", "A"), team("t2", "B") }, QStringLiteral("t1")), WriteResult::saved);
     prefs().setString("training_sheets_v1",
         R"([{"id":"a","teamId":"t1"},{"id":"x","teamId":"t2"},{"id":"b","teamId":"t1"},{"id":"n"}])");
-    TrainingSheetService::replaceSheetsOfActiveTeam(
-        { sheet("b", QStringLiteral("t1")), sheet("a", QStringLiteral("t1")) });
+    EXPECT_EQ(TrainingSheetService::replaceSheetsOfActiveTeam(
+        { sheet("b", QStringLiteral("t1")), sheet("a", QStringLiteral("t1")) }), WriteResult::saved);
     EXPECT_EQ(ids(TrainingSheetService::loadSheets()), (QStringList { "b", "a", "x", "n" }));
 }
 
 TEST_F(TrainingSheetServiceTest, CatalogStoreAndItsIds)
 {
-    TrainingSheetService::addOrUpdateCatalogItem(item("c1", "Squat"));
-    TrainingSheetService::addOrUpdateCatalogItem(item("", "Plank"));
-    TrainingSheetService::addOrUpdateCatalogItem(item("", "Lunges"));
+    EXPECT_EQ(TrainingSheetService::addOrUpdateCatalogItem(item("c1", "Squat")), WriteResult::saved);
+    EXPECT_EQ(TrainingSheetService::addOrUpdateCatalogItem(item("", "Plank")), WriteResult::saved);
+    EXPECT_EQ(TrainingSheetService::addOrUpdateCatalogItem(item("", "Lunges")), WriteResult::saved);
     const auto catalog = TrainingSheetService::loadCatalog();
     ASSERT_EQ(catalog.size(), 3);
     EXPECT_NE(catalog[1].id, catalog[2].id);
@@ -118,7 +118,7 @@ TEST_F(TrainingSheetServiceTest, CatalogStoreAndItsIds)
 
     EXPECT_EQ(TrainingSheetService::mergeCatalog({ item("c1", "Back squat"), item("c9", "New") }).count, 2);
     EXPECT_EQ(TrainingSheetService::loadCatalog()[0].name, QStringLiteral("Back squat"));
-    TrainingSheetService::deleteCatalogItem(QStringLiteral("c9"));
+    EXPECT_EQ(TrainingSheetService::deleteCatalogItem(QStringLiteral("c9")), WriteResult::saved);
     EXPECT_EQ(trashed, QStringList { "catalog:c9" });
 
     // Stored items without ids get their ids once.
@@ -137,7 +137,7 @@ TEST_F(TrainingSheetServiceTest, SortModeAndClear)
 
     prefs().setString("training_sheets_v1", "bad");
     prefs().setString("exercise_catalog_v1", "[1]");
-    TrainingSheetService::addOrUpdateSheet(sheet("1"));
+    EXPECT_EQ(TrainingSheetService::addOrUpdateSheet(sheet("1")), WriteResult::saved);
     TrainingSheetService::loadCatalog();
     EXPECT_TRUE(TrainingSheetService::catalogPartial());
     EXPECT_EQ(TrainingSheetService::clear(), WriteResult::saved);

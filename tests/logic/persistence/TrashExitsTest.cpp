@@ -11,7 +11,7 @@ protected:
     void SetUp() override
     {
         TrashStoreTest::SetUp();
-        TeamsService::replaceAll({ team("t1", "Lions"), team("t2", "Bears") }, QStringLiteral("t1"));
+        EXPECT_EQ(TeamsService::replaceAll({ team("t1", "Lions"), team("t2", "Bears") }, QStringLiteral("t1")), WriteResult::saved);
     }
 
     // Records one exercise and gives its trash id.
@@ -61,7 +61,7 @@ TEST_F(TrashExitsTest, EveryWayOutQueuesItsRecordWithoutThePayload)
         const QString id = trashed("Bagher", c.synced);
         switch (c.way) {
         case Way::remove:
-            TrashService::remove(id);
+            EXPECT_EQ(TrashService::remove(id), WriteResult::saved);
             break;
         case Way::restore:
             ASSERT_EQ(TrashService::restore(id), WriteResult::saved);
@@ -75,15 +75,15 @@ TEST_F(TrashExitsTest, EveryWayOutQueuesItsRecordWithoutThePayload)
             break;
         case Way::removeWithoutPayload:
             store->remove(TrashService::payloadKey(id));
-            TrashService::remove(id);
+            EXPECT_EQ(TrashService::remove(id), WriteResult::saved);
             break;
         }
         const QString expected = c.reason ? QStringLiteral(R"([{"local_id":"%1","reason":"%2"}])").arg(id, c.reason)
                                           : QStringLiteral("[]");
         EXPECT_EQ(exitsText(), expected);
         EXPECT_TRUE(TrashService::rawEntries().isEmpty());
-        TrashService::acknowledgeExit(id);
-        TrainingSheetService::saveCatalog({});
+        EXPECT_EQ(TrashService::acknowledgeExit(id), WriteResult::saved);
+        EXPECT_EQ(TrainingSheetService::saveCatalog({}), WriteResult::saved);
     }
 }
 
@@ -104,10 +104,10 @@ TEST_F(TrashExitsTest, ServerItemHasItsKeysInOrderWithAllCounts)
 
 TEST_F(TrashExitsTest, TeamItemsLeaveNoPersonalDataInTheQueue)
 {
-    ScheduleService::saveAll({ event("ev1", "t2") });
-    TeamDataService::deleteTeamAndData(QStringLiteral("t2"), true);
+    EXPECT_EQ(ScheduleService::saveAll({ event("ev1", "t2") }), WriteResult::saved);
+    EXPECT_EQ(TeamDataService::deleteTeamAndData(QStringLiteral("t2"), true), WriteResult::saved);
     const QString id = TrashService::rawEntries().at(0).id;
-    TrashService::remove(id);
+    EXPECT_EQ(TrashService::remove(id), WriteResult::saved);
     EXPECT_EQ(exitsText(), QStringLiteral(R"([{"local_id":"%1","reason":"deleted"}])").arg(id));
 }
 
@@ -116,9 +116,9 @@ TEST_F(TrashExitsTest, AcknowledgeDropsEveryRecordOfTheIdAndTheKeyWithTheLast)
     TrashService::setSignedInCheck([] { return true; });
     const TrashEntry a = entry("1_0").copyWith(true);
     const TrashEntry b = entry("2_0").copyWith(true);
-    TrashExits::queue(a, TrashExits::kDeleted, true);
-    TrashExits::queue(b, TrashExits::kDeleted, true);
-    TrashExits::queue(a, TrashExits::kRestored, true);
+    EXPECT_EQ(TrashExits::queue(a, TrashExits::kDeleted, true), WriteResult::saved);
+    EXPECT_EQ(TrashExits::queue(b, TrashExits::kDeleted, true), WriteResult::saved);
+    EXPECT_EQ(TrashExits::queue(a, TrashExits::kRestored, true), WriteResult::saved);
     EXPECT_EQ(TrashService::acknowledgeExit(QStringLiteral("1_0")), WriteResult::saved);
     EXPECT_EQ(exitsText(), R"([{"local_id":"2_0","reason":"deleted"}])");
     EXPECT_EQ(TrashService::acknowledgeExit(QStringLiteral("9_9")), WriteResult::saved);
@@ -134,14 +134,14 @@ TEST_F(TrashExitsTest, QueueIsCappedOnlyWhileNobodyIsSignedIn)
         full.push_back(Json::object({ { "local_id", std::to_string(i) + "_0" }, { "reason", "deleted" } }));
     store->setString(TrashExits::kKey, json::dump(full));
 
-    TrashExits::queue(entry("new_0").copyWith(true), TrashExits::kDeleted, true);
+    EXPECT_EQ(TrashExits::queue(entry("new_0").copyWith(true), TrashExits::kDeleted, true), WriteResult::saved);
     auto pending = TrashService::pendingExits();
     ASSERT_EQ(pending.size(), size_t(TrashExits::kMaxWhileSignedOut));
     EXPECT_EQ(pending.front()["local_id"], "1_0"); // the oldest went
     EXPECT_EQ(pending.back()["local_id"], "new_0");
 
     TrashService::setSignedInCheck([] { return true; });
-    TrashExits::queue(entry("newer_0").copyWith(true), TrashExits::kDeleted, true);
+    EXPECT_EQ(TrashExits::queue(entry("newer_0").copyWith(true), TrashExits::kDeleted, true), WriteResult::saved);
     EXPECT_EQ(TrashService::pendingExits().size(), size_t(TrashExits::kMaxWhileSignedOut) + 1);
 
     TrashService::setSignedInCheck([]() -> bool { throw std::runtime_error("no client"); });
@@ -152,7 +152,7 @@ TEST_F(TrashExitsTest, UnreadableQueueIsSetAsideBeforeItIsReplaced)
 {
     store->setString(TrashExits::kKey, QStringLiteral("[{"));
     EXPECT_TRUE(TrashService::pendingExits().empty());
-    TrashExits::queue(entry("1_0").copyWith(true), TrashExits::kDeleted, true);
+    EXPECT_EQ(TrashExits::queue(entry("1_0").copyWith(true), TrashExits::kDeleted, true), WriteResult::saved);
     EXPECT_EQ(stored(TrashExits::kKey + QStringLiteral("_corrupt")), QStringLiteral("[{"));
     EXPECT_EQ(exitsText(), R"([{"local_id":"1_0","reason":"deleted"}])");
 }

@@ -11,7 +11,7 @@ protected:
     void SetUp() override
     {
         TrashStoreTest::SetUp();
-        TeamsService::replaceAll({ team("t1", "Lions"), team("t2", "Bears") }, QStringLiteral("t1"));
+        EXPECT_EQ(TeamsService::replaceAll({ team("t1", "Lions"), team("t2", "Bears") }, QStringLiteral("t1")), WriteResult::saved);
     }
 
     static constexpr qint64 kDay = 86400LL * 1000000;
@@ -56,8 +56,8 @@ TEST_F(TrashServiceTest, MatchGoesToTheTrashAndComesBackAsANewMatch)
 TEST_F(TrashServiceTest, MatchWhoseTeamIsGoneIsRestoredIntoTheActiveTeam)
 {
     const Match original = savedMatch("Bears", "Tigers", 3, "t2");
-    DatabaseManager::deleteMatch(*original.id);
-    TeamsService::remove(QStringLiteral("t2"));
+    EXPECT_EQ(DatabaseManager::deleteMatch(*original.id), WriteResult::saved);
+    EXPECT_EQ(TeamsService::remove(QStringLiteral("t2")), WriteResult::saved);
     ASSERT_EQ(TrashService::restore(only().id), WriteResult::saved);
     EXPECT_EQ(DatabaseManager::getAllMatches().at(0).teamId, QStringLiteral("t1"));
 }
@@ -66,8 +66,8 @@ TEST_F(TrashServiceTest, EventsAndSheetsKeepTheirIdOnlyForTheUndo)
 {
     for (bool keepId : { true, false }) {
         SCOPED_TRACE(keepId);
-        ScheduleService::addOrUpdate(event("e1", "t2", EventType::match));
-        TrainingSheetService::addOrUpdateSheet(sheet("s1", "t2"));
+        EXPECT_EQ(ScheduleService::addOrUpdate(event("e1", "t2", EventType::match)), WriteResult::saved);
+        EXPECT_EQ(TrainingSheetService::addOrUpdateSheet(sheet("s1", "t2")), WriteResult::saved);
 
         const QSet<QString> eventsBefore = TrashService::idsOf(TrashKind::event);
         ASSERT_EQ(ScheduleService::remove(QStringLiteral("e1")), WriteResult::saved);
@@ -102,16 +102,16 @@ TEST_F(TrashServiceTest, EventsAndSheetsKeepTheirIdOnlyForTheUndo)
             EXPECT_NE(events[0].id, *eventEntry);
         }
         EXPECT_TRUE(TrashService::list().isEmpty());
-        ScheduleService::saveAll({});
-        TrainingSheetService::saveSheets({});
+        EXPECT_EQ(ScheduleService::saveAll({}), WriteResult::saved);
+        EXPECT_EQ(TrainingSheetService::saveSheets({}), WriteResult::saved);
     }
 }
 
 TEST_F(TrashServiceTest, EventOfADeletedTeamComesBackInTheActiveTeam)
 {
-    ScheduleService::addOrUpdate(event("e1", "t2"));
-    ScheduleService::remove(QStringLiteral("e1"));
-    TeamsService::remove(QStringLiteral("t2"));
+    EXPECT_EQ(ScheduleService::addOrUpdate(event("e1", "t2")), WriteResult::saved);
+    EXPECT_EQ(ScheduleService::remove(QStringLiteral("e1")), WriteResult::saved);
+    EXPECT_EQ(TeamsService::remove(QStringLiteral("t2")), WriteResult::saved);
     ASSERT_EQ(TrashService::restore(only().id, true), WriteResult::saved);
     EXPECT_EQ(ScheduleService::load().at(0).teamId, QStringLiteral("t1"));
 }
@@ -136,15 +136,15 @@ TEST_F(TrashServiceTest, EventTitlesFollowTheEventType)
 
 TEST_F(TrashServiceTest, CatalogExerciseKeepsItsIdUnlessANewerOneTookIt)
 {
-    TrainingSheetService::addOrUpdateCatalogItem(exercise("c1", "Bagher"));
-    TrainingSheetService::deleteCatalogItem(QStringLiteral("c1"));
+    EXPECT_EQ(TrainingSheetService::addOrUpdateCatalogItem(exercise("c1", "Bagher")), WriteResult::saved);
+    EXPECT_EQ(TrainingSheetService::deleteCatalogItem(QStringLiteral("c1")), WriteResult::saved);
     EXPECT_EQ(only().title, QStringLiteral("Bagher"));
     EXPECT_FALSE(only().itemDate.has_value());
     ASSERT_EQ(TrashService::restore(only().id), WriteResult::saved);
     EXPECT_EQ(idsOf(TrainingSheetService::loadCatalog()), QStringList { "c1" });
 
-    TrainingSheetService::deleteCatalogItem(QStringLiteral("c1"));
-    TrainingSheetService::addOrUpdateCatalogItem(exercise("c1", "Palleggio"));
+    EXPECT_EQ(TrainingSheetService::deleteCatalogItem(QStringLiteral("c1")), WriteResult::saved);
+    EXPECT_EQ(TrainingSheetService::addOrUpdateCatalogItem(exercise("c1", "Palleggio")), WriteResult::saved);
     ASSERT_EQ(TrashService::restore(only().id, true), WriteResult::saved);
     const auto catalog = TrainingSheetService::loadCatalog();
     ASSERT_EQ(catalog.size(), 2);
@@ -162,11 +162,11 @@ TEST_F(TrashServiceTest, TeamComesBackUnderANewIdWithNewIdsForItsRecords)
         return m;
     }();
     Match stored = planned;
-    DatabaseManager::saveMatch(stored);
+    EXPECT_EQ(DatabaseManager::saveMatch(stored), WriteResult::saved);
     savedMatch("Bears", "Wolves", 4, "t2");
     savedMatch("Lions", "Owls", 5, "t1");
-    ScheduleService::saveAll({ event("ev1", "t2", EventType::match), event("ev2", "t2"), event("ev3", "t1") });
-    TrainingSheetService::saveSheets({ sheet("s1", "t2"), sheet("s2", "t1") });
+    EXPECT_EQ(ScheduleService::saveAll({ event("ev1", "t2", EventType::match), event("ev2", "t2"), event("ev3", "t1") }), WriteResult::saved);
+    EXPECT_EQ(TrainingSheetService::saveSheets({ sheet("s1", "t2"), sheet("s2", "t1") }), WriteResult::saved);
     EXPECT_EQ(TeamDataService::counts(QStringLiteral("t2")), (TeamDataCounts { 2, 2, 1 }));
 
     QStringList restoredTeams;
@@ -220,8 +220,8 @@ TEST_F(TrashServiceTest, TeamWhoseMatchIsRefusedHalfWayIsRemovedAgain)
 {
     savedMatch("Bears", "Wolves", 10, "t2");
     savedMatch("Bears", "Refused", 4, "t2"); // older: restored second
-    ScheduleService::saveAll({ event("ev1", "t2"), event("ev3", "t1") });
-    TrainingSheetService::saveSheets({ sheet("s1", "t2") });
+    EXPECT_EQ(ScheduleService::saveAll({ event("ev1", "t2"), event("ev3", "t1") }), WriteResult::saved);
+    EXPECT_EQ(TrainingSheetService::saveSheets({ sheet("s1", "t2") }), WriteResult::saved);
     ASSERT_EQ(TeamDataService::deleteTeamAndData(QStringLiteral("t2"), true), WriteResult::saved);
     ASSERT_TRUE(
         DatabaseManager::execForTests("CREATE TRIGGER refuse BEFORE INSERT ON matches WHEN NEW.data LIKE '%Refused%' "
@@ -242,9 +242,9 @@ TEST_F(TrashServiceTest, TeamWhoseMatchIsRefusedHalfWayIsRemovedAgain)
 TEST_F(TrashServiceTest, TeamWhoseSheetCannotBeStoredIsRemovedAgain)
 {
     savedMatch("Bears", "Wolves", 10, "t2");
-    ScheduleService::saveAll({ event("ev1", "t2") });
-    TrainingSheetService::saveSheets({ sheet("s1", "t2") });
-    TeamDataService::deleteTeamAndData(QStringLiteral("t2"), true);
+    EXPECT_EQ(ScheduleService::saveAll({ event("ev1", "t2") }), WriteResult::saved);
+    EXPECT_EQ(TrainingSheetService::saveSheets({ sheet("s1", "t2") }), WriteResult::saved);
+    EXPECT_EQ(TeamDataService::deleteTeamAndData(QStringLiteral("t2"), true), WriteResult::saved);
     store->failsKey = [](const QString& key) { return key == QStringLiteral("training_sheets_v1"); };
 
     EXPECT_EQ(TrashService::restore(only().id), WriteResult::failed);
@@ -256,8 +256,8 @@ TEST_F(TrashServiceTest, TeamWhoseSheetCannotBeStoredIsRemovedAgain)
 
 TEST_F(TrashServiceTest, TeamPayloadWithAnUnreadableRecordCreatesNothing)
 {
-    ScheduleService::saveAll({ event("ev1", "t2") });
-    TeamDataService::deleteTeamAndData(QStringLiteral("t2"), true);
+    EXPECT_EQ(ScheduleService::saveAll({ event("ev1", "t2") }), WriteResult::saved);
+    EXPECT_EQ(TeamDataService::deleteTeamAndData(QStringLiteral("t2"), true), WriteResult::saved);
     const QString id = only().id;
     Json payload = *TrashService::readPayload(id);
     payload["sheets"] = Json::array({ Json::object({ { "title", 5 } }) });
@@ -270,17 +270,17 @@ TEST_F(TrashServiceTest, TeamPayloadWithAnUnreadableRecordCreatesNothing)
 
 TEST_F(TrashServiceTest, RestoreIsRefusedInDemoAndReadOnlyModeAndFailsWithoutPayload)
 {
-    TrainingSheetService::addOrUpdateCatalogItem(exercise("c1", "Bagher"));
-    TrainingSheetService::deleteCatalogItem(QStringLiteral("c1"));
+    EXPECT_EQ(TrainingSheetService::addOrUpdateCatalogItem(exercise("c1", "Bagher")), WriteResult::saved);
+    EXPECT_EQ(TrainingSheetService::deleteCatalogItem(QStringLiteral("c1")), WriteResult::saved);
     const QString id = only().id;
     const auto before = all();
     {
         DemoMode::Session demo;
         EXPECT_EQ(TrashService::restore(id), WriteResult::refused);
     }
-    GuestTeamsService::add(follower("t1"));
+    EXPECT_EQ(GuestTeamsService::add(follower("t1")), WriteResult::saved);
     EXPECT_EQ(TrashService::restore(id), WriteResult::refused);
-    GuestTeamsService::remove(QStringLiteral("t1"));
+    EXPECT_EQ(GuestTeamsService::remove(QStringLiteral("t1")), WriteResult::saved);
     EXPECT_EQ(all().at(TrashIndex::kKey), before.at(TrashIndex::kKey));
 
     store->setString(TrashService::payloadKey(id), QStringLiteral("{broken"));
@@ -299,7 +299,7 @@ TEST_F(TrashServiceTest, RecordingIsRefusedInDemoAndReadOnlyMode)
         DemoMode::Session demo;
         EXPECT_EQ(TrashService::recordSheet(sheet("s1", "t1")), WriteResult::refused);
     }
-    GuestTeamsService::add(follower("t1"));
+    EXPECT_EQ(GuestTeamsService::add(follower("t1")), WriteResult::saved);
     EXPECT_EQ(TrashService::recordSheet(sheet("s1", "t1")), WriteResult::refused);
     {
         ReadOnlyMode::TrustedWrites scope;
@@ -330,7 +330,7 @@ TEST_F(TrashServiceTest, MatchStaysWhenItsTrashCopyCannotBeWritten)
 
 TEST_F(TrashServiceTest, PurgeHappensExactlyAtTheRetention)
 {
-    TrashService::recordCatalogItem(exercise("c1", "Bagher"));
+    EXPECT_EQ(TrashService::recordCatalogItem(exercise("c1", "Bagher")), WriteResult::saved);
     const qint64 deleted = deletedNowMicros();
 
     const struct {
@@ -351,10 +351,10 @@ TEST_F(TrashServiceTest, PurgeHappensExactlyAtTheRetention)
 
 TEST_F(TrashServiceTest, LoweringTheRetentionPurgesAtTheNextPurge)
 {
-    TrashService::setRetentionDays(30);
-    TrashService::recordCatalogItem(exercise("c1", "Old"));
+    EXPECT_EQ(TrashService::setRetentionDays(30), WriteResult::saved);
+    EXPECT_EQ(TrashService::recordCatalogItem(exercise("c1", "Old")), WriteResult::saved);
     clock().advanceMicros(2 * kDay);
-    TrashService::recordCatalogItem(exercise("c2", "Young"));
+    EXPECT_EQ(TrashService::recordCatalogItem(exercise("c2", "Young")), WriteResult::saved);
     clock().advanceMicros(6 * kDay); // 8 and 6 days old
     EXPECT_EQ(TrashService::purgeExpired(), 0);
     EXPECT_EQ(TrashService::setRetentionDays(7), WriteResult::saved);
@@ -377,8 +377,8 @@ TEST_F(TrashServiceTest, RetentionIsSevenFifteenOrThirty)
 
 TEST_F(TrashServiceTest, UnreadableIndexElementsAreKeptInPlace)
 {
-    TrashService::recordCatalogItem(exercise("c1", "A"));
-    TrashService::recordCatalogItem(exercise("c2", "B"));
+    EXPECT_EQ(TrashService::recordCatalogItem(exercise("c1", "A")), WriteResult::saved);
+    EXPECT_EQ(TrashService::recordCatalogItem(exercise("c2", "B")), WriteResult::saved);
     Json index = *json::parse(stored(TrashIndex::kKey));
     index.insert(index.begin() + 1, Json(42));
     index.insert(index.begin() + 2, *json::parse(QByteArray(R"({"id":"9_9","kind":"boat","deletedAt":1})")));
@@ -386,9 +386,9 @@ TEST_F(TrashServiceTest, UnreadableIndexElementsAreKeptInPlace)
     store->setString(TrashService::payloadKey(QStringLiteral("9_9")), QStringLiteral("{}"));
 
     EXPECT_EQ(TrashService::list().size(), 2);
-    TrashService::recordCatalogItem(exercise("c3", "C"));
+    EXPECT_EQ(TrashService::recordCatalogItem(exercise("c3", "C")), WriteResult::saved);
     const QString first = TrashService::rawEntries().first().id;
-    TrashService::remove(first);
+    EXPECT_EQ(TrashService::remove(first), WriteResult::saved);
 
     const Json after = *json::parse(stored(TrashIndex::kKey));
     ASSERT_EQ(after.size(), 4u);
@@ -425,9 +425,9 @@ TEST_F(TrashServiceTest, UnreadableIndexTextIsSetAsideBeforeItIsReplaced)
 
 TEST_F(TrashServiceTest, EmptyRemovesEveryPayloadAndQueuesEmptied)
 {
-    TrashService::recordCatalogItem(exercise("c1", "A"));
-    TrashService::recordCatalogItem(exercise("c2", "B"));
-    TrashService::markSynced(QStringLiteral("1763152265123456_1"));
+    EXPECT_EQ(TrashService::recordCatalogItem(exercise("c1", "A")), WriteResult::saved);
+    EXPECT_EQ(TrashService::recordCatalogItem(exercise("c2", "B")), WriteResult::saved);
+    EXPECT_EQ(TrashService::markSynced(QStringLiteral("1763152265123456_1")), WriteResult::saved);
     store->setString(TrashService::payloadKey(QStringLiteral("5_5")), QStringLiteral("{}")); // named by no entry
 
     EXPECT_EQ(TrashService::empty(), 2);
@@ -438,7 +438,7 @@ TEST_F(TrashServiceTest, EmptyRemovesEveryPayloadAndQueuesEmptied)
         R"([{"local_id":"1763152265123456_0","reason":"emptied"},)"
         R"({"local_id":"1763152265123456_1","reason":"emptied"}])");
 
-    TrashService::recordCatalogItem(exercise("c3", "C"));
+    EXPECT_EQ(TrashService::recordCatalogItem(exercise("c3", "C")), WriteResult::saved);
     EXPECT_EQ(TrashService::empty(true), 1);
     EXPECT_TRUE(keysStartingWith(QStringLiteral("trash_")).isEmpty());
 }

@@ -78,13 +78,13 @@ TEST_F(UnreadableKeeperTest, UnreadableTextsAreCopiedAsideWithoutLosingEarlierCo
     EXPECT_EQ(text("list_v1"), R"([{"name":"a"}])");
 
     prefs().setString("list_v1", "second bad text");
-    UnreadableKeeper::writeTolerant(prefs(), "list_v1", one, readableNamed());
+    EXPECT_EQ(UnreadableKeeper::writeTolerant(prefs(), "list_v1", one, readableNamed()), WriteResult::saved);
     EXPECT_EQ(text("list_v1_corrupt"), "first bad text");
     EXPECT_EQ(text("list_v1_corrupt_2"), "second bad text");
 
     // The same text again is not copied a second time.
     prefs().setString("list_v1", "first bad text");
-    UnreadableKeeper::writeTolerant(prefs(), "list_v1", one, readableNamed());
+    EXPECT_EQ(UnreadableKeeper::writeTolerant(prefs(), "list_v1", one, readableNamed()), WriteResult::saved);
     EXPECT_EQ(
         UnreadableKeeper::asideKeys(prefs(), "list_v1"), (QStringList { "list_v1_corrupt", "list_v1_corrupt_2" }));
 
@@ -116,8 +116,36 @@ TEST_F(UnreadableKeeperTest, ValueOfAnotherTypeCountsAsUnreadableText)
 {
     prefs().setBool("list_v1", true);
     EXPECT_EQ(UnreadableKeeper::storedText(prefs(), "list_v1"), QStringLiteral("true"));
-    UnreadableKeeper::writeTolerant(prefs(), "list_v1", Json::array({ Json { { "name", "a" } } }), readableNamed());
+    EXPECT_EQ(UnreadableKeeper::writeTolerant(prefs(), "list_v1", Json::array({ Json { { "name", "a" } } }), readableNamed()), WriteResult::saved);
     EXPECT_EQ(text("list_v1_corrupt"), "true");
+}
+
+TEST_F(UnreadableKeeperTest, DeeplyNestedEntryIsKeptWithoutBeingDecoded)
+{
+    // About 40 KB of brackets: decoding it would recurse once per level on every copy.
+    const QString deep = QString(20000, u'[') + QString(20000, u']');
+    prefs().setString("list_v1", R"([{"name":"a"},)" + deep + R"(,{"name":"b"}])");
+
+    const auto list = UnreadableKeeper::readTolerant<Named>(UnreadableKeeper::storedText(prefs(), "list_v1"),
+                                                           &Named::fromJson);
+    ASSERT_EQ(list.records.size(), 2);
+    EXPECT_EQ(list.records[1].name, QStringLiteral("b"));
+    EXPECT_TRUE(list.partial);
+    EXPECT_FALSE(list.unreadableText);
+
+    const Json records = Json::array({Json{{"name", "b2"}}});
+    EXPECT_EQ(UnreadableKeeper::writeTolerant(prefs(), "list_v1", records, readableNamed()), WriteResult::saved);
+    EXPECT_EQ(UnreadableKeeper::storedText(prefs(), "list_v1"), R"([{"name":"b2"},)" + deep + "]");
+}
+
+TEST_F(UnreadableKeeperTest, ListElementsAreCutAtTheOuterLevelOnly)
+{
+    const auto elements = UnreadableKeeper::listElements(R"( [ {"a":[1,2]} , "x,]" ,[[]],3 ] )");
+    ASSERT_TRUE(elements.has_value());
+    EXPECT_EQ(*elements, (QList<QByteArray>{R"({"a":[1,2]})", R"("x,]")", "[[]]", "3"}));
+    EXPECT_EQ(UnreadableKeeper::listElements("[]"), QList<QByteArray>{});
+    EXPECT_FALSE(UnreadableKeeper::listElements(R"({"a":1})").has_value());
+    EXPECT_FALSE(UnreadableKeeper::listElements("[1,").has_value());
 }
 
 } // namespace

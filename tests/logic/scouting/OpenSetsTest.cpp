@@ -116,4 +116,34 @@ TEST(OpenSets, AnEmptyCurrentSetBeyondTheOpenOnesMovesBack)
     EXPECT_EQ(OpenSets::of(empty.match).correctedCurrentSet(empty.match, 4), 1);
 }
 
+TEST(OpenSets, AReopenedMatchGoesOnInTheFirstSetThatIsNotFinished)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::pair<int, int>> scores;
+        std::vector<int> setsWithActions;
+        bool friendly;
+        int expected;
+    };
+    const std::vector<Case> cases = {
+        {"nothing played", {{0, 0}, {0, 0}, {0, 0}}, {}, false, 1},
+        {"set 1 in progress", {{0, 0}, {0, 0}, {0, 0}}, {1}, false, 1},
+        {"two sets closed, the third not begun", {{25, 20}, {18, 25}, {0, 0}, {0, 0}, {0, 0}}, {1, 2}, false, 3},
+        {"two sets closed, the third in progress", {{25, 20}, {18, 25}, {0, 0}, {0, 0}, {0, 0}}, {1, 2, 3}, false, 3},
+        {"a set left open behind a closed one", {{25, 20}, {0, 0}, {25, 22}, {0, 0}, {0, 0}}, {1, 2, 3}, false, 2},
+        {"decided 3-0", {{25, 20}, {25, 18}, {25, 23}, {0, 0}, {0, 0}}, {1, 2, 3}, false, 3},
+        {"friendly with three closed sets", {{25, 20}, {25, 18}, {25, 23}}, {1, 2, 3}, true, 4},
+    };
+    for (const Case& c : cases) {
+        ScoutingMatchBuilder b;
+        setScores(b.match, c.scores);
+        b.match.isFriendly = c.friendly;
+        for (int set : c.setsWithActions)
+            b.act(set, Skill::serve, Evaluation::plus);
+        const OpenSets open = OpenSets::of(b.match);
+        EXPECT_EQ(open.firstUnfinishedSet(b.match), c.expected) << c.what;
+        EXPECT_EQ(open.correctedCurrentSet(b.match, c.expected), std::nullopt) << c.what;
+    }
+}
+
 }  // namespace

@@ -76,6 +76,27 @@ TEST(MatchSetupFormTest, ANewMatchIsBuiltFromTheForm)
     EXPECT_FALSE(start.relink.anyLost());
 }
 
+TEST(MatchSetupFormTest, WithNoTeamYetANewMatchRecordsTheUsersSide)
+{
+    struct Case {
+        bool firstTeam, swapped;
+        std::optional<bool> myTeamIsHome;
+    };
+    for (const Case c : { Case { true, false, true }, Case { true, true, false }, Case { false, true, std::nullopt } }) {
+        MatchSetupForm form = MatchSetupForm::forNewMatch(DateTime::fromParts(2025, 11, 14, 21, 0));
+        form.homeName = QStringLiteral("Volley Club");
+        form.awayName = QStringLiteral("Rivals");
+        form.addPlayer(QStringLiteral("Rossi"), QStringLiteral("7"), 900);
+        form.firstTeam = c.firstTeam;
+        if (c.swapped)
+            form.swap();
+        const Match m = form.start().match;
+        EXPECT_EQ(m.myTeamIsHome, c.myTeamIsHome) << c.firstTeam << c.swapped;
+        if (c.firstTeam)
+            EXPECT_EQ(m.myTeamNameFromMySide(), QStringLiteral("Volley Club"));
+    }
+}
+
 TEST(MatchSetupFormTest, NamesAndRosterAreRequiredButSpacesCountAsAName)
 {
     MatchSetupForm form = MatchSetupForm::forNewMatch(DateTime::fromParts(2025, 11, 14));

@@ -1,4 +1,5 @@
 #include "logic/stats/StatsEngine.h"
+#include "logic/stats/analysis/EtnCard.h"
 
 #include "logic/stats/StatsFixtureMatch.h"
 #include "logic/stats/StatsFormat.h"
@@ -44,7 +45,7 @@ struct TeamCase {
     std::string serve, reception, attack, block;
     double efcServe, efcReception, efcAttack, efcBlock;
     double effServe, effReception, effAttack, effBlock;
-    int points, errors;
+    int points, errors, etn;
 };
 
 class StatsEngineFixture : public ::testing::Test {
@@ -56,12 +57,12 @@ TEST_F(StatsEngineFixture, TeamFiguresOfEachSetAndTheWholeMatchMatchTheHandCount
 {
     const TeamCase cases[] = {
         { 1, "1 1 1 0 0 1", "1 1 0 1 0 1", "2 0 0 0 1 1", "1 0 0 0 0 1", 2.0 / 4, 2.0 / 4, 2.0 / 4, 1.0 / 2, 0.0, 0.0,
-            1.0 / 4, 0.0, 4, 4 },
+            1.0 / 4, 0.0, 4, 4, 3 },
         { 2, "1 0 0 0 1 1", "0 0 1 0 1 0", "0 1 0 1 0 0", "0 0 0 0 0 0", 1.0 / 3, 0.0, 1.0 / 2, 0.0, 0.0, 0.0, 0.0, 0.0,
-            1, 1 },
+            1, 1, 1 },
         { std::nullopt, "2 1 1 0 1 2", "1 1 1 1 1 1", "2 1 0 1 1 1", "1 0 0 0 0 1", 3.0 / 7, 2.0 / 6, 3.0 / 6, 1.0 / 2,
-            0.0, 0.0, 1.0 / 6, 0.0, 5, 5 },
-        { 3, "0 0 0 0 0 0", "0 0 0 0 0 0", "0 0 0 0 0 0", "0 0 0 0 0 0", 0, 0, 0, 0, 0, 0, 0, 0, 0, 0 },
+            0.0, 0.0, 1.0 / 6, 0.0, 5, 5, 4 },
+        { 3, "0 0 0 0 0 0", "0 0 0 0 0 0", "0 0 0 0 0 0", "0 0 0 0 0 0", 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0 },
     };
     for (const TeamCase& c : cases) {
         SCOPED_TRACE(c.set ? "set " + std::to_string(*c.set) : std::string("whole match"));
@@ -80,7 +81,9 @@ TEST_F(StatsEngineFixture, TeamFiguresOfEachSetAndTheWholeMatchMatchTheHandCount
         EXPECT_DOUBLE_EQ(t.efficiencyOf(S::block), c.effBlock);
         EXPECT_EQ(t.totalPoints, c.points);
         EXPECT_EQ(t.totalErrors, c.errors);
-        EXPECT_EQ(t.etn, c.errors);
+        // ETN leaves block errors out, and the ETN card counts the same.
+        EXPECT_EQ(t.etn, c.etn);
+        EXPECT_EQ(EtnCard::figures(match.players, { 1, 2 }, c.set).totals[EtnCardFigures::total], c.etn);
     }
 }
 
@@ -212,10 +215,10 @@ TEST(StatsEngine, RatioEdgeCases)
     EXPECT_EQ(t.efficiencyOf(S::serve), 0.0);
     EXPECT_EQ(StatsFormat::percentColor(t.efficiencyOf(S::serve)), StatsFormat::kPercentColor);
 
-    // Block: errors count in the totals and ETN; only perfect blocks give 1.0 both.
+    // Block: errors count in the totals but not in ETN; only perfect blocks give 1.0 both.
     t = StatsEngine::calculateTeamStats({ playerWith({ { S::block, E::error } }) });
     EXPECT_EQ(t.totalErrors, 1);
-    EXPECT_EQ(t.etn, 1);
+    EXPECT_EQ(t.etn, 0);
     t = StatsEngine::calculateTeamStats({ playerWith({ { S::block, E::perfect }, { S::block, E::perfect } }) });
     EXPECT_EQ(t.efficacyOf(S::block), 1.0);
     EXPECT_EQ(t.efficiencyOf(S::block), 1.0);
@@ -320,7 +323,8 @@ TEST(TeamStats, KeyedMapKeepsItsKeyOrderAndEverySkillAndRating)
     EXPECT_EQ(
         map["distributions"]["block"].dump(), R"({"perfect":1,"plus":0,"neutral":0,"slash":0,"minus":0,"error":1})");
     EXPECT_EQ(map["efficiency"]["attack"].get<double>(), 0.25);
-    EXPECT_EQ(map["etn"], 4);
+    EXPECT_EQ(map["totalErrors"], 4);
+    EXPECT_EQ(map["etn"], 3); // the block error is not ours on our own ball
 }
 
 } // namespace

@@ -170,7 +170,8 @@ TEST_F(StatsSectionRendererTest, SummaryShowsTheWholeMatchFigures)
     EXPECT_EQ(summary.items()[1].label, "EFF(A)");
     EXPECT_EQ(summary.items()[1].value, "16.7%");
     EXPECT_EQ(summary.items()[2].label, "ERR(ETN)");
-    EXPECT_EQ(summary.items()[2].value, "5");
+    // ETN as on its card: five errors, the block error left out.
+    EXPECT_EQ(summary.items()[2].value, "4");
 
     // A negative attack efficiency keeps the orange of the summary.
     TeamStats negative;

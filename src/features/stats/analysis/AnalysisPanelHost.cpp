@@ -84,8 +84,9 @@ void AnalysisPanelHost::editObjectives()
     // The dialog belongs to the screen: when the screen closes first, the dialog goes
     // with it and nothing is saved.
     connect(editor_, &QDialog::accepted, this, [this] {
+        // applyObjectives reports what was not stored itself.
         if (editor_)
-            applyObjectives(editor_->values(), editor_->saveAsTeamDefault());
+            static_cast<void>(applyObjectives(editor_->values(), editor_->saveAsTeamDefault()));
     });
     editor_->open();
 }

@@ -2,8 +2,6 @@
 
 namespace {
 
-constexpr Skill kRowSkills[3] = {Skill::serve, Skill::reception, Skill::attack};
-
 int errorsOf(const std::vector<Player>& players, Skill skill, std::optional<int> setId)
 {
     int sum = 0;
@@ -23,11 +21,11 @@ EtnCardFigures EtnCard::figures(const std::vector<Player>& players, const std::v
         column.assign(playedSets.size(), 0);
     for (size_t row = 0; row < 3; ++row) {
         for (size_t i = 0; i < playedSets.size(); ++i) {
-            const int count = errorsOf(players, kRowSkills[row], playedSets[i]);
+            const int count = errorsOf(players, kEtnSkills[row], playedSets[i]);
             out.setCounts[row][i] = count;
             out.setCounts[EtnCardFigures::total][i] += count;
         }
-        out.totals[row] = errorsOf(players, kRowSkills[row], onlySetId);
+        out.totals[row] = errorsOf(players, kEtnSkills[row], onlySetId);
         out.totals[EtnCardFigures::total] += out.totals[row];
     }
     return out;

@@ -1,14 +1,14 @@
 #pragma once
 
+#include "logic/stats/TeamStats.h"
 #include "models/Player.h"
 
 #include <array>
 #include <optional>
 #include <vector>
 
-// The user's team's errors in serve, reception and attack, per played set and in
-// total. Block errors are left out on purpose: the card counts the errors that
-// hand the opponent a point on our own ball.
+// The user's team's errors in the ETN skills (kEtnSkills), per played set and in
+// total; its TOT equals TeamStats::etn of the same players and set.
 struct EtnCardFigures {
     enum Row { serve, reception, attack, total };
 

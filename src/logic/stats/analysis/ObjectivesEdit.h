@@ -19,7 +19,7 @@ struct ObjectivesEdit {
     // is changed in memory only.
     bool aggregate = false;
 
-    struct Outcome {
+    struct [[nodiscard]] Outcome {
         bool applied = false;                     // the match now has these targets
         std::optional<WriteResult> matchSave;     // none when not attempted
         std::optional<WriteResult> defaultSave;   // none when not asked for

@@ -1,4 +1,4 @@
-#include "models/TrainingLabels.h"
+#include "l10n/TrainingLabels.h"
 
 #include "l10n/AppLocalizations.h"
 #include "l10n/DomainLabels.h"

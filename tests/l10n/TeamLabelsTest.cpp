@@ -1,4 +1,4 @@
-#include "models/TeamLabels.h"
+#include "l10n/TeamLabels.h"
 
 #include "core/Clock.h"
 #include "l10n/AppLocalizations.h"

@@ -1,4 +1,4 @@
-#include "models/TeamLabels.h"
+#include "l10n/TeamLabels.h"
 
 #include "l10n/AppLocale.h"
 #include "l10n/AppLocalizations.h"

@@ -1,4 +1,4 @@
-#include "logic/tours/TourPause.h"
+#include "logic/persistence/TourPause.h"
 #include "logic/persistence/DemoMode.h"
 #include "logic/persistence/RescheduleRequest.h"
 #include "support/TestEnvironment.h"

@@ -1,0 +1,96 @@
+// The archive's way in: process start to the painted archive with many long
+// matches stored, and the read behind it (summaries) against reading every match
+// whole, as the archive used to.
+
+#include "BenchSupport.h"
+#include "StartupProbe.h"
+#include "logic/persistence/DatabaseManager.h"
+#include "logic/persistence/TeamsService.h"
+
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+constexpr int kActionsPerMatch = 600;
+
+// Process start to the archive's first frame; 0 matches is the baseline (what a
+// start costs without data). Counters: peak memory of the child and rows shown.
+void BM_StartupToArchivePaint(benchmark::State& state)
+{
+    const int matches = int(state.range(0));
+    QTemporaryDir home;
+    if (!StartupProbe::prepareHome(home.path(), matches, kActionsPerMatch)) {
+        state.SkipWithError("the matches could not be stored");
+        return;
+    }
+    double rss = 0;
+    int rows = 0;
+    for (auto _ : state) {
+        QString error;
+        const auto result = StartupProbe::run(home.path(), &error);
+        if (!result) {
+            state.SkipWithError(error.toStdString().c_str());
+            return;
+        }
+        state.SetIterationTime(result->seconds);
+        rss = std::max(rss, result->maxRssMb);
+        rows = result->rows;
+    }
+    if (rows != matches)
+        state.SkipWithError("the archive did not show every stored match");
+    state.counters["peak_rss_mb"] = rss;
+    state.counters["rows"] = rows;
+}
+BENCHMARK(BM_StartupToArchivePaint)
+    ->Arg(0)
+    ->Arg(benchSize(300, 3))
+    ->Arg(benchSize(3000, 6))
+    ->UseManualTime()
+    ->Iterations(benchSize(5, 1))
+    ->Unit(benchmark::kMillisecond);
+
+// Stores `matches` long matches of the active team.
+bool storeMatches(int matches)
+{
+    const std::optional<TeamProfile> team = TeamsService::create(QStringLiteral("Volley KELM"));
+    if (!team)
+        return false;
+    Match match = longMatch(kActionsPerMatch);
+    const DateTime first = match.date;
+    bool ok = DatabaseManager::execForTests("BEGIN");
+    for (int i = 0; ok && i < matches; ++i) {
+        match.id.reset();
+        match.uid.reset();
+        match.date = first.addDays(-i);
+        ok = DatabaseManager::saveMatch(match) == WriteResult::saved;
+    }
+    return DatabaseManager::execForTests(ok ? "COMMIT" : "ROLLBACK") && ok;
+}
+
+void BM_ArchiveReadSummaries(benchmark::State& state)
+{
+    BenchStorage storage;
+    if (!storeMatches(int(state.range(0)))) {
+        state.SkipWithError("the matches could not be stored");
+        return;
+    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(DatabaseManager::getMatchSummariesOfActiveTeam().size());
+}
+BENCHMARK(BM_ArchiveReadSummaries)->Arg(benchSize(300, 3))->Unit(benchmark::kMillisecond)->MinTime(benchMinTime(1.0));
+
+// Baseline: every match decoded whole, as the archive read them before.
+void BM_ArchiveReadWholeMatches(benchmark::State& state)
+{
+    BenchStorage storage;
+    if (!storeMatches(int(state.range(0)))) {
+        state.SkipWithError("the matches could not be stored");
+        return;
+    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(DatabaseManager::getMatchesOfActiveTeam().size());
+}
+BENCHMARK(BM_ArchiveReadWholeMatches)->Arg(benchSize(300, 3))->Unit(benchmark::kMillisecond)->MinTime(benchMinTime(1.0));
+
+} // namespace

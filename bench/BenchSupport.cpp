@@ -1,0 +1,68 @@
+#include "BenchSupport.h"
+
+#include "logic/persistence/DatabaseManager.h"
+#include "platform/AppPaths.h"
+#include "platform/PreferenceStore.h"
+
+bool benchSmoke() { return !qEnvironmentVariableIsEmpty("VK_BENCH_SMOKE"); }
+
+double benchMinTime(double seconds) { return benchSmoke() ? 0.001 : seconds; }
+
+int benchSize(int full, int quick) { return benchSmoke() ? quick : full; }
+
+Match longMatch(int actions)
+{
+    Match m;
+    m.ourTeamName = QStringLiteral("Volley KELM");
+    m.opponentName = QStringLiteral("Opponents");
+    m.date = DateTime::fromParts(2025, 11, 14, 20, 30);
+    m.liveScouting = true;
+    m.myTeamIsHome = true;
+    for (qint64 id = 1; id <= 12; ++id)
+        m.players.emplace_back(id, QStringLiteral("Player %1").arg(id), int(id) + 1,
+                               id == 3 || id == 6 ? QStringList{QStringLiteral("Centrale")} : QStringList{});
+    for (int set = 1; set <= 5; ++set) {
+        m.sets.push_back(MatchSet{set, 0, 0, std::nullopt});
+        Lineup l;
+        l.setId = set;
+        l.start = {1, 2, 3, 4, 5, 6};
+        l.firstServe = set % 2 == 1;
+        l.liberos.push_back(LiberoSlot{12, {}});
+        m.lineups.push_back(l);
+    }
+    DateTime t = m.date;
+    const int perSet = std::max(1, actions / 4);
+    for (int i = 0; i < actions; ++i) {
+        const int set = std::min(4, 1 + i / perSet);
+        t = t.addMicros(2000000);
+        VolleyballAction a;
+        a.timestamp = t;
+        a.playerId = 1 + i % 6;
+        a.setId = set;
+        const bool decides = i % 3 == 2;
+        a.skill = decides ? ((i / 3) % 2 == 0 ? Skill::attack : Skill::serve) : Skill::reception;
+        a.evaluation = decides ? ((i / 3) % 2 == 0 ? Evaluation::perfect : Evaluation::error) : Evaluation::plus;
+        a.zone = 1 + i % 6;
+        a.rotationIndex = i % 6;
+        m.addAction(a);
+        if (i % 20 == 0)
+            m.genericEvents.push_back(GenericEvent{GenericKind::oppError, t.addMicros(500000), set, std::nullopt});
+    }
+    return m;
+}
+
+BenchStorage::BenchStorage()
+{
+    AppPaths::setDataDirOverride(dir_.path() + QStringLiteral("/data"));
+    AppPaths::setConfigDirOverride(dir_.path() + QStringLiteral("/config"));
+    Preferences::setStore(std::make_unique<MemoryPreferenceStore>());
+    DatabaseManager::init();
+}
+
+BenchStorage::~BenchStorage()
+{
+    DatabaseManager::close();
+    Preferences::setStore(nullptr);
+    AppPaths::setDataDirOverride({});
+    AppPaths::setConfigDirOverride({});
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "models/Match.h"
+
+#include <QString>
+#include <QTemporaryDir>
+
+// Shared pieces of the benchmarks. main (BenchMain.cpp) owns the QApplication and
+// points the XDG folders at a temporary folder for the whole run.
+
+// A quick pass that only checks every benchmark still runs (VK_BENCH_SMOKE=1):
+// the smallest sizes and no minimum time of our own.
+bool benchSmoke();
+// The minimum time of a benchmark, or a token one in a quick pass.
+double benchMinTime(double seconds);
+// `full`, or `quick` in a quick pass.
+int benchSize(int full, int quick);
+
+// A live-scouted match of four sets with `actions` actions in all: each rally two
+// touches that decide nothing and one that decides it, a point event now and then,
+// a lineup for every set. The touches are recorded in set 4, the one in play.
+Match longMatch(int actions);
+
+// A data folder and an in-memory preference store for one benchmark, the match
+// database open; all of it removed at the end.
+class BenchStorage {
+public:
+    BenchStorage();
+    ~BenchStorage();
+    BenchStorage(const BenchStorage&) = delete;
+    BenchStorage& operator=(const BenchStorage&) = delete;
+
+    QString path() const { return dir_.path(); }
+
+private:
+    QTemporaryDir dir_;
+};

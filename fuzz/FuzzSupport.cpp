@@ -1,0 +1,51 @@
+#include "FuzzSupport.h"
+
+#include "core/Clock.h"
+#include "core/Random.h"
+#include "platform/AppPaths.h"
+#include "platform/PreferenceStore.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+namespace fuzz {
+
+namespace {
+
+QTemporaryDir& dir()
+{
+    static QTemporaryDir d;
+    return d;
+}
+
+} // namespace
+
+void initOnce()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    if (!dir().isValid())
+        broken("no temporary folder");
+    QDir().mkpath(dir().filePath(QStringLiteral("data")));
+    QDir().mkpath(dir().filePath(QStringLiteral("config")));
+    AppPaths::setDataDirOverride(dir().filePath(QStringLiteral("data")));
+    AppPaths::setConfigDirOverride(dir().filePath(QStringLiteral("config")));
+    Clock::setSource(std::make_unique<ManualClock>(1763152265123456LL));
+    Random::setSource(std::make_unique<SeededRandomSource>(42));
+    Preferences::setStore(std::make_unique<MemoryPreferenceStore>());
+}
+
+QString workDir() { return dir().path(); }
+
+void broken(const char* what)
+{
+    std::fprintf(stderr, "invariant broken: %s\n", what);
+    std::abort();
+}
+
+} // namespace fuzz

@@ -1,0 +1,339 @@
+#include "logic/exports/ExportService.h"
+
+#include "l10n/AppLocale.h"
+#include "logic/stats/StatsFormat.h"
+#include "logic/stats/StatsTableColumns.h"
+#include "l10n/TeamLabels.h"
+#include "platform/FileDialogs.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <climits>
+#include <map>
+#include <xlsxwriter.h>
+
+namespace {
+
+// Longest text a spreadsheet cell holds; longer outside text is cut, not refused.
+constexpr qsizetype kMaxCellChars = 32767;
+// Widest column the spreadsheet format allows.
+constexpr double kMaxColumnWidth = 255;
+
+QString cellText(const QString& text)
+{
+    if (text.size() <= kMaxCellChars)
+        return text;
+    qsizetype end = kMaxCellChars;
+    if (text.at(end - 1).isHighSurrogate())
+        --end;
+    return text.left(end);
+}
+
+// Sheet names may not hold []:*?/\ nor exceed 31 characters; catalog texts of
+// every language must still give a valid sheet.
+QString sheetName(const QString& text, const QString& fallback)
+{
+    QString name = text;
+    for (QChar& c : name) {
+        if (QStringLiteral("[]:*?/\\").contains(c))
+            c = u' ';
+    }
+    name = name.trimmed();
+    while (name.startsWith(u'\''))
+        name.remove(0, 1);
+    while (name.endsWith(u'\''))
+        name.chop(1);
+    if (name.size() > 31)
+        name = name.left(name.at(30).isHighSurrogate() ? 30 : 31);
+    return name.isEmpty() ? fallback : name;
+}
+
+struct Styles {
+    lxw_format* title = nullptr;
+    lxw_format* metaLabel = nullptr;
+    lxw_format* metaValue = nullptr;
+    lxw_format* section = nullptr;
+    lxw_format* header = nullptr;
+    lxw_format* total = nullptr;
+
+    explicit Styles(lxw_workbook* book)
+    {
+        title = filled(book, 0x263238, 0xFFFFFF);
+        format_set_font_size(title, 12);
+        metaLabel = workbook_add_format(book);
+        format_set_font_color(metaLabel, 0x546E7A);
+        format_set_bold(metaLabel);
+        metaValue = workbook_add_format(book);
+        format_set_font_color(metaValue, 0x263238);
+        section = filled(book, 0x37474F, 0xFFFFFF);
+        header = filled(book, 0x263238, 0xFFFFFF);
+        format_set_align(header, LXW_ALIGN_CENTER);
+        total = filled(book, 0xECEFF1, 0x263238);
+        format_set_align(total, LXW_ALIGN_CENTER);
+    }
+
+    static lxw_format* filled(lxw_workbook* book, lxw_color_t fill, lxw_color_t font)
+    {
+        lxw_format* f = workbook_add_format(book);
+        format_set_pattern(f, LXW_PATTERN_SOLID);
+        format_set_bg_color(f, fill);
+        format_set_font_color(f, font);
+        format_set_bold(f);
+        return f;
+    }
+};
+
+// One sheet being written: every text goes through write_string, and the widest
+// text per column is remembered for the columns that are fitted.
+class SheetWriter {
+public:
+    SheetWriter(lxw_worksheet* sheet) : sheet_(sheet) { }
+
+    void text(int row, int col, const QString& value, lxw_format* format = nullptr)
+    {
+        const QString cut = cellText(value);
+        check(worksheet_write_string(sheet_, lxw_row_t(row), lxw_col_t(col), cut.toUtf8().constData(), format));
+        widest_[col] = std::max(widest_[col], cut.size());
+    }
+
+    void number(int row, int col, int value, lxw_format* format = nullptr)
+    {
+        check(worksheet_write_number(sheet_, lxw_row_t(row), lxw_col_t(col), double(value), format));
+        widest_[col] = std::max(widest_[col], QString::number(value).size());
+    }
+
+    void fit(int col)
+    {
+        const double width = std::min(kMaxColumnWidth, double(widest_[col]) * 1.1 + 2);
+        check(worksheet_set_column(sheet_, lxw_col_t(col), lxw_col_t(col), width, nullptr));
+    }
+
+private:
+    static void check(lxw_error error)
+    {
+        if (error != LXW_NO_ERROR)
+            throw WorkbookError(lxw_strerror(error));
+    }
+
+    lxw_worksheet* sheet_;
+    std::map<int, qsizetype> widest_;
+};
+
+QString setScoresText(const Match& match)
+{
+    QStringList scores;
+    for (const MatchSet& set : match.sets)
+        scores << QString::number(set.ourScore) + u'-' + QString::number(set.opponentScore);
+    return scores.join(QStringLiteral("  "));
+}
+
+std::pair<int, int> setsWon(const Match& match)
+{
+    int ours = 0;
+    int theirs = 0;
+    for (const MatchSet& set : match.sets) {
+        if (set.ourScore > set.opponentScore)
+            ++ours;
+        else if (set.opponentScore > set.ourScore)
+            ++theirs;
+    }
+    return {ours, theirs};
+}
+
+// The whole-number value of a count column for one player, or nothing for the
+// ratio columns.
+std::optional<int> playerCount(const StatsColumn& column, const Player& player)
+{
+    switch (column.kind) {
+    case StatsColumnKind::rating:
+        return player.count(*column.skill, *column.rating);
+    case StatsColumnKind::skillTotal:
+        return player.total(*column.skill);
+    case StatsColumnKind::points:
+        return player.points();
+    default:
+        return std::nullopt;
+    }
+}
+
+QString playerRatio(const StatsColumn& column, const Player& player)
+{
+    if (player.total(*column.skill) == 0)
+        return QStringLiteral("-");
+    const double ratio = column.kind == StatsColumnKind::efficiency ? player.efficiency(*column.skill)
+                                                                   : player.efficacy(*column.skill);
+    return StatsFormat::percentText(ratio);
+}
+
+std::vector<StatsColumn> workbookColumns()
+{
+    std::vector<StatsColumn> out;
+    for (const StatsColumn& column : StatsTableColumns::dataColumns()) {
+        if (column.kind != StatsColumnKind::separator)
+            out.push_back(column);
+    }
+    return out;
+}
+
+void writeStatsSheet(lxw_worksheet* ws, const Styles& st, const Match& match, const AppLocalizations& t)
+{
+    SheetWriter sheet(ws);
+    int row = 0;
+    sheet.text(row++, 0, t.statsXlsTitle(), st.title);
+    auto meta = [&](const QString& label, const QString& value) {
+        sheet.text(row, 0, label, st.metaLabel);
+        sheet.text(row, 1, value, st.metaValue);
+        ++row;
+    };
+    meta(t.statsXlsMatch(), match.ourTeamName + QStringLiteral("  vs  ") + match.opponentName);
+    meta(t.statsXlsDate(), TeamLabels::teamDateText(match.date) + QStringLiteral("  ")
+                               + QStringLiteral("%1:%2").arg(match.date.hour(), 2, 10, QLatin1Char('0'))
+                                     .arg(match.date.minute(), 2, 10, QLatin1Char('0')));
+    if (!match.sets.empty()) {
+        const auto [ours, theirs] = setsWon(match);
+        meta(t.statsXlsResult(), t.statsXlsResultValue(ours, theirs, setScoresText(match)));
+    }
+    if (const auto video = ExportService::shareableVideoLink(match.videoUrl))
+        meta(QStringLiteral("Video"), *video);
+    ++row;
+    sheet.text(row++, 0, t.statsXlsPlayersSection(), st.section);
+
+    const std::vector<StatsColumn> columns = workbookColumns();
+    sheet.text(row, 0, StatsTableColumns::headerText(StatsTableColumns::nameColumn(), t), st.header);
+    for (size_t i = 0; i < columns.size(); ++i)
+        sheet.text(row, int(i) + 1, StatsTableColumns::headerText(columns[i], t), st.header);
+    ++row;
+
+    std::vector<long long> sums(columns.size(), 0);
+    for (const Player& player : match.players) {
+        sheet.text(row, 0, QString::number(player.number) + u' ' + player.name);
+        for (size_t i = 0; i < columns.size(); ++i) {
+            if (const auto count = playerCount(columns[i], player)) {
+                sheet.number(row, int(i) + 1, *count);
+                sums[i] += *count;
+            } else {
+                sheet.text(row, int(i) + 1, playerRatio(columns[i], player));
+            }
+        }
+        ++row;
+    }
+    sheet.text(row, 0, t.statsXlsTeamTotal(), st.total);
+    for (size_t i = 0; i < columns.size(); ++i) {
+        if (sums[i] > 0)
+            sheet.number(row, int(i) + 1, int(std::min<long long>(sums[i], INT_MAX)), st.total);
+    }
+    sheet.fit(0);
+}
+
+void writeSetsSheet(lxw_worksheet* ws, const Styles& st, const Match& match, const AppLocalizations& t)
+{
+    SheetWriter sheet(ws);
+    const bool withNotes = std::any_of(match.sets.begin(), match.sets.end(),
+                                       [](const MatchSet& s) { return s.notes && !s.notes->isEmpty(); });
+    sheet.text(0, 0, t.statsXlsSheetSets(), st.title);
+    sheet.text(1, 0, t.statsXlsSetHeader(), st.header);
+    sheet.text(1, 1, match.ourTeamName, st.header);
+    sheet.text(1, 2, match.opponentName, st.header);
+    if (withNotes)
+        sheet.text(1, 3, t.statsXlsNotes(), st.header);
+    int row = 2;
+    for (const MatchSet& set : match.sets) {
+        sheet.text(row, 0, t.statsSetN(set.setNumber));
+        sheet.number(row, 1, set.ourScore);
+        sheet.number(row, 2, set.opponentScore);
+        if (withNotes)
+            sheet.text(row, 3, set.notes.value_or(QString()));
+        ++row;
+    }
+    const auto [ours, theirs] = setsWon(match);
+    sheet.text(row, 0, t.statsXlsSetsWon(), st.total);
+    sheet.number(row, 1, ours, st.total);
+    sheet.number(row, 2, theirs, st.total);
+    for (int col = 0; col < (withNotes ? 4 : 3); ++col)
+        sheet.fit(col);
+}
+
+} // namespace
+
+QString ExportService::san(const QString& text, const QString& fallback)
+{
+    static const QRegularExpression outside(QStringLiteral("[^A-Za-z0-9]+"));
+    QString out = text.trimmed();
+    out.replace(outside, QStringLiteral("_"));
+    while (out.startsWith(u'_'))
+        out.remove(0, 1);
+    while (out.endsWith(u'_'))
+        out.chop(1);
+    return out.isEmpty() ? fallback : out;
+}
+
+QString ExportService::workbookFileName(const Match& match)
+{
+    return QStringLiteral("Stats_") + san(match.ourTeamName) + QStringLiteral("_vs_") + san(match.opponentName)
+        + QStringLiteral(".xlsx");
+}
+
+std::optional<QString> ExportService::shareableVideoLink(const std::optional<QString>& link)
+{
+    if (link && (link->startsWith(QLatin1String("https://")) || link->startsWith(QLatin1String("http://"))))
+        return link;
+    return std::nullopt;
+}
+
+QByteArray ExportService::matchWorkbook(const Match& match, const AppLocalizations& texts)
+{
+    // The writer works on files: build in a private folder and read the bytes back.
+    QTemporaryDir dir;
+    if (!dir.isValid())
+        throw WorkbookError("no temporary folder for the workbook");
+    const QString path = dir.filePath(QStringLiteral("stats.xlsx"));
+    lxw_workbook* book = workbook_new(QFile::encodeName(path).constData());
+    if (!book)
+        throw WorkbookError("the workbook could not be created");
+    try {
+        const Styles styles(book);
+        lxw_worksheet* stats
+            = workbook_add_worksheet(book, sheetName(texts.statsXlsSheetStats(), QStringLiteral("Stats")).toUtf8().constData());
+        if (!stats)
+            throw WorkbookError("the statistics sheet could not be added");
+        writeStatsSheet(stats, styles, match, texts);
+        if (!match.sets.empty()) {
+            QString setsName = sheetName(texts.statsXlsSheetSets(), QStringLiteral("Sets"));
+            if (setsName.compare(sheetName(texts.statsXlsSheetStats(), QStringLiteral("Stats")), Qt::CaseInsensitive) == 0)
+                setsName = QStringLiteral("Sets");
+            lxw_worksheet* sets = workbook_add_worksheet(book, setsName.toUtf8().constData());
+            if (!sets)
+                throw WorkbookError("the sets sheet could not be added");
+            writeSetsSheet(sets, styles, match, texts);
+        }
+    } catch (...) {
+        workbook_close(book);
+        throw;
+    }
+    const lxw_error closed = workbook_close(book);
+    if (closed != LXW_NO_ERROR)
+        throw WorkbookError(lxw_strerror(closed));
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw WorkbookError("the workbook could not be read back");
+    return file.readAll();
+}
+
+bool ExportService::exportMatchToExcel(const Match& match, const std::optional<QString>& customFileName, QWidget* parent)
+{
+    const AppLocalizations& texts = AppLocale::texts();
+    const QByteArray bytes = matchWorkbook(match, texts);
+    if (bytes.isEmpty())
+        return false;
+    FileDialogs* dialogs = FileDialogs::instance();
+    if (!dialogs)
+        throw WorkbookError("no file dialog is available");
+    const FileSaveOutcome outcome = dialogs->saveFile(parent, texts.statsXlsSaveTitle(),
+                                                      customFileName.value_or(workbookFileName(match)),
+                                                      QStringLiteral("Excel (*.xlsx)"), bytes);
+    if (outcome.status == FileSaveOutcome::Status::failed)
+        throw WorkbookError("the file could not be written");
+    return outcome.saved();
+}

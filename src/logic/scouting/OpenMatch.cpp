@@ -1,0 +1,69 @@
+#include "logic/scouting/OpenMatch.h"
+
+#include "logic/persistence/DatabaseManager.h"
+
+#include <QDebug>
+
+OpenMatch::OpenMatch(std::shared_ptr<Match> match, QObject* parent)
+    : QObject(parent)
+    , match_(match ? std::move(match) : std::make_shared<Match>())
+{
+}
+
+void OpenMatch::setProblemReporter(QObject* context, ProblemReporter reporter)
+{
+    std::erase_if(reporters_, [context](const Reporter& r) { return !r.context || r.context == context; });
+    if (context && reporter)
+        reporters_.push_back({ context, std::move(reporter) });
+}
+
+WriteResult OpenMatch::store(Match& match, const WayBack& wayBack)
+{
+    const WriteResult result = DatabaseManager::saveMatch(match);
+    if (result == WriteResult::saved)
+        return result;
+    std::erase_if(reporters_, [](const Reporter& r) { return !r.context; });
+    if (reporters_.empty()) {
+        qWarning() << "The open match was not stored and no screen is there to say so";
+        return result;
+    }
+    // Copied: the reporter may install another one while it runs.
+    const ProblemReporter report = reporters_.back().report;
+    report(result, wayBack);
+    return result;
+}
+
+bool OpenMatch::commit(WayBack wayBack)
+{
+    const bool saved = store(*match_, wayBack) == WriteResult::saved;
+    Q_EMIT changed();
+    return saved;
+}
+
+void OpenMatch::announce()
+{
+    Q_EMIT changed();
+}
+
+bool OpenMatch::addAction(const ActionPtr& action)
+{
+    return action && match_->addAction(action);
+}
+
+OpenMatch::Undo OpenMatch::undoLast(int setNumber)
+{
+    Undo undo;
+    undo.event = match_->undoLastEventOfSet(setNumber);
+    if (undo.any())
+        undo.saved = commit();
+    return undo;
+}
+
+bool OpenMatch::replace(Match edited)
+{
+    if (store(edited, {}) != WriteResult::saved)
+        return false;
+    *match_ = std::move(edited);
+    Q_EMIT changed();
+    return true;
+}

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "logic/persistence/WriteResult.h"
+#include "models/Match.h"
+
+#include <QObject>
+#include <QPointer>
+#include <functional>
+#include <memory>
+#include <vector>
+
+// The one owner of the match open on the live-match page. Every part of the page
+// (scouting screen, score bar, lineup bar, action list, video page, the set-up when
+// it edits this match) changes the match in memory and then asks the owner to
+// store it, so that:
+// - a save that does not reach the database (failed, or refused for a read-only
+//   team) is reported exactly once, by the newest reporter still alive;
+// - every change is announced once with `changed`, after its save, so each screen
+//   refreshes once per touch;
+// - undo always takes the newest event of a set, whoever recorded it.
+class OpenMatch : public QObject {
+    Q_OBJECT
+public:
+    // What the warning's undo runs; empty when the change has no way back.
+    using WayBack = std::function<void()>;
+    using ProblemReporter = std::function<void(WriteResult, WayBack)>;
+
+    struct Undo {
+        UndoneEvent event;
+        bool saved = false;
+        bool any() const { return !std::holds_alternative<std::monostate>(event); }
+    };
+
+    explicit OpenMatch(std::shared_ptr<Match> match, QObject* parent = nullptr);
+
+    Match& match() const { return *match_; }
+    const std::shared_ptr<Match>& shared() const { return match_; }
+
+    // Shows save problems while `context` lives; the newest living reporter is the
+    // only one asked, so a problem is never shown twice.
+    void setProblemReporter(QObject* context, ProblemReporter reporter);
+
+    // The caller changed the match: stores it, reports a save that did not reach
+    // the database and announces the change. True when it was stored.
+    bool commit(WayBack wayBack = {});
+    // A change that is not stored by itself (a set being chosen, a drawing pending).
+    void announce();
+    // A new touch joins the match, not yet announced: the commit after its
+    // trajectory announces it. False when the match refuses it (no such player).
+    bool addAction(const ActionPtr& action);
+    // Takes back the newest event of the set, stores and announces the match.
+    Undo undoLast(int setNumber);
+    // The set-up's edit of this match: stored first, and only once stored does the
+    // open match become the edited one (the same object, so holders keep it).
+    bool replace(Match edited);
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    WriteResult store(Match& match, const WayBack& wayBack);
+
+    struct Reporter {
+        QPointer<QObject> context;
+        ProblemReporter report;
+    };
+
+    std::shared_ptr<Match> match_;
+    std::vector<Reporter> reporters_;
+};

@@ -1,0 +1,352 @@
+#include "models/MatchTextWriter.h"
+
+#include "models/Match.h"
+
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+namespace {
+
+// Something the direct writer does not take on (a value that toJson refuses, or
+// an unknown key that shadows a known one); the tree encoder then decides.
+struct NotDirect {};
+
+constexpr std::array<std::string_view, 18> kMatchKeys{
+    "id", "uid", "ourTeamName", "opponentName", "date", "players", "sets", "allActions", "genericEvents",
+    "videoUrl", "teamId", "myTeamIsHome", "isFriendly", "trackTrajectories", "liveScouting", "lineups",
+    "objectives", "eventId"};
+constexpr std::array<std::string_view, 12> kActionKeys{
+    "skill", "evaluation", "timestamp", "playerId", "setId", "videoSeconds",
+    "trajectory", "trajectory2", "netTouch", "serveType", "zone", "rotationIndex"};
+
+template <size_t N>
+bool shadowsKnownKey(const Json& extra, const std::array<std::string_view, N>& known)
+{
+    if (!extra.is_object())
+        return false;
+    for (auto it = extra.begin(); it != extra.end(); ++it)
+        for (std::string_view key : known)
+            if (it.key() == key)
+                return true;
+    return false;
+}
+
+class Writer {
+public:
+    explicit Writer(std::string& out) : out_(out) {}
+
+    void raw(std::string_view text) { out_.append(text); }
+    void raw(char c) { out_.push_back(c); }
+
+    void integer(qint64 value)
+    {
+        char buffer[24];
+        const auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
+        out_.append(buffer, size_t(end - buffer));
+    }
+
+    // The library's own shortest round-trip form, so numbers read as before.
+    void number(double value)
+    {
+        if (!std::isfinite(value))
+            throw NotDirect{};
+        char buffer[64];
+        const char* end = nlohmann::detail::to_chars(buffer, buffer + sizeof buffer, value);
+        out_.append(buffer, size_t(end - buffer));
+    }
+
+    // Escapes like the library with ensure_ascii off; the text is valid UTF-8
+    // because it comes from a QString.
+    void string(std::string_view text)
+    {
+        static constexpr char kHex[] = "0123456789abcdef";
+        out_.push_back('"');
+        size_t plain = 0;
+        for (size_t i = 0; i < text.size(); ++i) {
+            const auto c = static_cast<unsigned char>(text[i]);
+            if (c >= 0x20 && c != '"' && c != '\\')
+                continue;
+            out_.append(text.data() + plain, i - plain);
+            plain = i + 1;
+            switch (c) {
+            case '"': out_.append("\\\""); break;
+            case '\\': out_.append("\\\\"); break;
+            case 0x08: out_.append("\\b"); break;
+            case 0x09: out_.append("\\t"); break;
+            case 0x0A: out_.append("\\n"); break;
+            case 0x0C: out_.append("\\f"); break;
+            case 0x0D: out_.append("\\r"); break;
+            default: {
+                const char escaped[] = {'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 0xF]};
+                out_.append(escaped, sizeof escaped);
+            }
+            }
+        }
+        out_.append(text.data() + plain, text.size() - plain);
+        out_.push_back('"');
+    }
+
+    void string(const QString& text)
+    {
+        const QByteArray utf8 = text.toUtf8();
+        string(std::string_view(utf8.constData(), size_t(utf8.size())));
+    }
+
+    void key(std::string_view name)
+    {
+        out_.push_back('"');
+        out_.append(name);
+        out_.append("\":");
+    }
+
+    // A small value through the library's serializer.
+    void tree(const Json& value) { out_.append(value.dump(-1, ' ', false, Json::error_handler_t::replace)); }
+
+    // The entries of an object tree without its braces, each followed by a comma.
+    void entries(const Json& object)
+    {
+        for (auto it = object.begin(); it != object.end(); ++it) {
+            tree(Json(it.key()));
+            raw(':');
+            tree(it.value());
+            raw(',');
+        }
+    }
+
+    void dateTime(const DateTime& value)
+    {
+        if (value.isNull())
+            throw NotDirect{};
+        tree(json::fromDateTime(value));
+    }
+
+    void trajectory(const Trajectory& t)
+    {
+        raw("{\"sx\":");
+        number(t.sx);
+        raw(",\"sy\":");
+        number(t.sy);
+        raw(",\"ex\":");
+        number(t.ex);
+        raw(",\"ey\":");
+        number(t.ey);
+        raw('}');
+    }
+
+    void action(const VolleyballAction& a)
+    {
+        if (shadowsKnownKey(a.extra, kActionKeys) || a.timestamp.isNull())
+            throw NotDirect{};
+        raw('{');
+        if (a.extra.is_object())
+            entries(a.extra);
+        raw("\"skill\":");
+        integer(skillIndex(a.skill));
+        raw(",\"evaluation\":");
+        integer(evaluationIndex(a.evaluation));
+        raw(",\"timestamp\":");
+        dateTime(a.timestamp);
+        raw(",\"playerId\":");
+        integer(a.playerId);
+        raw(",\"setId\":");
+        integer(a.setId);
+        if (a.videoSeconds) {
+            raw(",\"videoSeconds\":");
+            integer(*a.videoSeconds);
+        }
+        if (a.trajectory) {
+            raw(",\"trajectory\":");
+            trajectory(*a.trajectory);
+        }
+        if (a.trajectory2) {
+            raw(",\"trajectory2\":");
+            trajectory(*a.trajectory2);
+        }
+        if (a.netTouch)
+            raw(",\"netTouch\":true");
+        if (a.serveType) {
+            raw(",\"serveType\":");
+            string(std::string_view(serveTypeName(*a.serveType)));
+        }
+        if (a.zone) {
+            raw(",\"zone\":");
+            integer(*a.zone);
+        }
+        if (a.rotationIndex) {
+            raw(",\"rotationIndex\":");
+            integer(*a.rotationIndex);
+        }
+        raw('}');
+    }
+
+    template <class List>
+    void treeList(const List& list)
+    {
+        raw('[');
+        bool first = true;
+        for (const auto& item : list) {
+            if (!first)
+                raw(',');
+            first = false;
+            tree(item.toJson());
+        }
+        raw(']');
+    }
+
+    std::string& out() { return out_; }
+
+private:
+    std::string& out_;
+};
+
+struct Span {
+    size_t offset;
+    size_t length;
+};
+
+void writeMatch(const Match& m, std::string& out)
+{
+    if (shadowsKnownKey(m.extra, kMatchKeys))
+        throw NotDirect{};
+    Writer w(out);
+    w.raw('{');
+    if (m.extra.is_object())
+        w.entries(m.extra);
+    w.raw("\"id\":");
+    if (m.id)
+        w.integer(*m.id);
+    else
+        w.raw("null");
+    if (m.uid) {
+        w.raw(",\"uid\":");
+        w.string(*m.uid);
+    }
+    w.raw(",\"ourTeamName\":");
+    w.string(m.ourTeamName);
+    w.raw(",\"opponentName\":");
+    w.string(m.opponentName);
+    w.raw(",\"date\":");
+    w.dateTime(m.date);
+
+    // Each readable action is written once, in its player's list; allActions copies it.
+    std::unordered_map<const VolleyballAction*, Span> written;
+    written.reserve(m.allActions.size());
+    w.raw(",\"players\":[");
+    for (size_t p = 0; p < m.players.size(); ++p) {
+        const Player& player = m.players[p];
+        if (p > 0)
+            w.raw(',');
+        w.raw("{\"id\":");
+        w.integer(player.id);
+        w.raw(",\"name\":");
+        w.string(player.name);
+        w.raw(",\"number\":");
+        w.integer(player.number);
+        w.raw(",\"actions\":[");
+        bool first = true;
+        for (const auto& action : player.actions) {
+            if (!first)
+                w.raw(',');
+            first = false;
+            const size_t start = out.size();
+            w.action(*action);
+            written.try_emplace(action.get(), Span{start, out.size() - start});
+        }
+        for (const auto& raw : player.unreadActions) {
+            if (!first)
+                w.raw(',');
+            first = false;
+            w.tree(raw);
+        }
+        w.raw(']');
+        if (!player.roles.isEmpty()) {
+            w.raw(",\"roles\":[");
+            for (qsizetype r = 0; r < player.roles.size(); ++r) {
+                if (r > 0)
+                    w.raw(',');
+                w.string(player.roles[r]);
+            }
+            w.raw(']');
+        }
+        w.raw('}');
+    }
+    w.raw("],\"sets\":");
+    w.treeList(m.sets);
+
+    // Room for every copy up front, so the copied bytes never move while copied.
+    size_t copies = m.allActions.size() + 32;
+    for (const auto& action : m.allActions)
+        if (auto it = written.find(action.get()); it != written.end())
+            copies += it->second.length;
+    out.reserve(out.size() + copies);
+    w.raw(",\"allActions\":[");
+    for (size_t i = 0; i < m.allActions.size(); ++i) {
+        if (i > 0)
+            w.raw(',');
+        const VolleyballAction* action = m.allActions[i].get();
+        if (auto it = written.find(action); it != written.end())
+            out.append(out.data() + it->second.offset, it->second.length);
+        else
+            w.action(*action);
+    }
+    w.raw(']');
+
+    if (!m.genericEvents.empty()) {
+        w.raw(",\"genericEvents\":");
+        w.treeList(m.genericEvents);
+    }
+    w.raw(",\"videoUrl\":");
+    if (m.videoUrl)
+        w.string(*m.videoUrl);
+    else
+        w.raw("null");
+    if (m.teamId) {
+        w.raw(",\"teamId\":");
+        w.string(*m.teamId);
+    }
+    if (m.myTeamIsHome)
+        w.raw(*m.myTeamIsHome ? std::string_view(",\"myTeamIsHome\":true") : std::string_view(",\"myTeamIsHome\":false"));
+    if (m.isFriendly)
+        w.raw(",\"isFriendly\":true");
+    if (m.trackTrajectories)
+        w.raw(",\"trackTrajectories\":true");
+    if (m.liveScouting)
+        w.raw(",\"liveScouting\":true");
+    if (!m.lineups.empty()) {
+        w.raw(",\"lineups\":");
+        w.treeList(m.lineups);
+    }
+    if (m.objectives) {
+        w.raw(",\"objectives\":");
+        w.tree(m.objectives->toJson());
+    }
+    if (m.eventId) {
+        w.raw(",\"eventId\":");
+        w.string(*m.eventId);
+    }
+    w.raw('}');
+}
+
+// Rare shapes and refused values go through the tree, which also names the place
+// of a refusal exactly as before.
+QByteArray viaTree(const Match& match) { return json::dump(match.toJson()).toUtf8(); }
+
+} // namespace
+
+QByteArray MatchTextWriter::write(const Match& match)
+{
+    std::string out;
+    out.reserve(4096 + match.allActions.size() * 320);
+    try {
+        writeMatch(match, out);
+    } catch (const NotDirect&) {
+        return viaTree(match);
+    } catch (const JsonFormatError&) {
+        return viaTree(match);
+    }
+    return QByteArray(out.data(), qsizetype(out.size()));
+}

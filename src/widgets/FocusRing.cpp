@@ -1,0 +1,92 @@
+#include "widgets/FocusRing.h"
+
+#include <QApplication>
+#include <algorithm>
+#include <QEvent>
+#include <QPainter>
+#include <QWidget>
+
+namespace {
+
+const char* const kOwnRing = "vkOwnFocusRing";
+const QColor kRing(0x15, 0x65, 0xC0);
+
+// Drawn over the focused control, inside its bounds, and never in the way of the mouse.
+class Ring : public QWidget {
+public:
+    explicit Ring(QWidget* control) : QWidget(control)
+    {
+        setObjectName(QStringLiteral("focusRing"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
+        setAttribute(Qt::WA_TranslucentBackground);
+        setFocusPolicy(Qt::NoFocus);
+        control->installEventFilter(this);
+        setGeometry(control->rect());
+        raise();
+        show();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == parent() && event->type() == QEvent::Resize)
+            setGeometry(parentWidget()->rect());
+        return QWidget::eventFilter(watched, event);
+    }
+
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF r = QRectF(rect()).adjusted(1.25, 1.25, -1.25, -1.25);
+        const qreal radius = std::min<qreal>(8.0, r.height() / 2);
+        p.setPen(QPen(kRing, 2.5));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(r, radius, radius);
+    }
+};
+
+}  // namespace
+
+FocusRing::FocusRing(QWidget* root) : QObject(root), root_(root)
+{
+    connect(qApp, &QApplication::focusChanged, this, &FocusRing::focusChanged);
+    if (QWidget* now = QApplication::focusWidget())
+        focusChanged(nullptr, now);
+}
+
+void FocusRing::attach(QWidget* root)
+{
+    if (root && !root->findChild<FocusRing*>(QString(), Qt::FindDirectChildrenOnly))
+        new FocusRing(root);
+}
+
+void FocusRing::markOwnRing(QWidget* control)
+{
+    control->setProperty(kOwnRing, true);
+}
+
+bool FocusRing::hasOwnRing(const QWidget* control)
+{
+    return control->property(kOwnRing).toBool();
+}
+
+QWidget* FocusRing::ringOf(const QWidget* control)
+{
+    return control ? control->findChild<QWidget*>(QStringLiteral("focusRing"), Qt::FindDirectChildrenOnly) : nullptr;
+}
+
+// Nested screens may both watch the same control: the ring is made once and taken
+// away once, whoever sees the change first.
+void FocusRing::focusChanged(QWidget* old, QWidget* now)
+{
+    if (QWidget* ring = ringOf(old)) {
+        ring->hide();
+        ring->deleteLater();
+        ring->setObjectName(QString());
+    }
+    if (!now || !root_ || !root_->isAncestorOf(now) || hasOwnRing(now) || ringOf(now))
+        return;
+    new Ring(now);
+}

@@ -1,0 +1,339 @@
+// The live scouting screen as a scout uses it on a laptop: the whole application
+// at the common laptop window sizes, the match opened from the archive by keyboard,
+// touches recorded by typing only.
+
+#include "app/MainNavigationScreen.h"
+#include "app/MatchListScreen.h"
+#include "app/VolleyKelmApp.h"
+#include "features/scouting/PlayerStrip.h"
+#include "features/scouting/RatingButton.h"
+#include "features/scouting/RatingRow.h"
+#include "features/scouting/ScoutingScreen.h"
+#include "features/scouting/SkillChip.h"
+#include "logic/scouting/ScoutingKeys.h"
+#include "l10n/AppLocale.h"
+#include "logic/persistence/DatabaseManager.h"
+#include "logic/persistence/DemoMode.h"
+#include "logic/persistence/OnboardingService.h"
+#include "logic/persistence/PersistenceHealth.h"
+#include "logic/persistence/ReadOnlyMode.h"
+#include "logic/persistence/TeamsService.h"
+#include "logic/rules/MatchRules.h"
+#include "models/Match.h"
+#include "support/TestEnvironment.h"
+#include "support/UiTestHelper.h"
+#include "widgets/FloatingNotice.h"
+#include "widgets/NoticeHost.h"
+
+#include <QApplication>
+#include <QPointer>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+#include <algorithm>
+#include <map>
+#include <tuple>
+
+namespace {
+
+class LiveScoutingOnLaptopTest : public VkTest {
+protected:
+    void SetUp() override
+    {
+        VkTest::SetUp();
+        DemoMode::resetForTests();
+        ReadOnlyMode::resetForTests();
+        PersistenceHealth::resetForTests();
+        ASSERT_TRUE(DatabaseManager::init());
+        ASSERT_TRUE(TeamsService::create(QStringLiteral("Volley KELM")).has_value());
+        // A scout who has used the application before: no welcome sheet over the screen.
+        OnboardingService::markTourSeen();
+    }
+
+    void TearDown() override
+    {
+        app_.reset();
+        uitest::processEvents();
+        DatabaseManager::close();
+        DemoMode::resetForTests();
+        ReadOnlyMode::resetForTests();
+        PersistenceHealth::resetForTests();
+        VkTest::TearDown();
+    }
+
+    // A live official match with twelve players (shirts 1 to 12 and 14), a lineup in
+    // every set and the first set already closed 25-20: it goes on in set 2.
+    static Match storeMatch()
+    {
+        Match m;
+        m.ourTeamName = QStringLiteral("Volley KELM");
+        m.opponentName = QStringLiteral("Pallavolo Città di Castello — Under 18 Femminile");
+        m.date = DateTime::fromParts(2025, 11, 14, 20, 30);
+        m.liveScouting = true;
+        m.myTeamIsHome = true;
+        const std::vector<int> shirts = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 14};
+        for (size_t i = 0; i < shirts.size(); ++i) {
+            QStringList roles;
+            if (i == 2 || i == 5)
+                roles << QStringLiteral("Centrale");
+            if (i == 11)
+                roles << QStringLiteral("Libero");
+            m.players.emplace_back(qint64(i + 1), QStringLiteral("Giocatrice Numero %1").arg(shirts[i]), shirts[i],
+                                   roles);
+        }
+        for (int set = 1; set <= 5; ++set) {
+            m.sets.push_back(MatchSet{set, set == 1 ? 25 : 0, set == 1 ? 20 : 0, std::nullopt});
+            Lineup l;
+            l.setId = set;
+            l.start = {1, 2, 3, 4, 5, 6};
+            l.firstServe = set % 2 == 1;
+            l.liberos.push_back(LiberoSlot{12, {}});
+            m.lineups.push_back(l);
+        }
+        VolleyballAction a;
+        a.skill = Skill::attack;
+        a.evaluation = Evaluation::perfect;
+        a.playerId = 4;
+        a.setId = 1;
+        a.timestamp = m.date.addSecs(60);
+        m.addAction(a);
+        EXPECT_EQ(DatabaseManager::saveMatch(m), WriteResult::saved);
+        return m;
+    }
+
+    // The application at this size and language, the match opened from the archive
+    // with the keyboard alone.
+    void openByKeyboard(const QString& language, QSize size)
+    {
+        app_.reset();
+        uitest::processEvents();
+        AppLocale::select(language);
+        app_ = std::make_unique<VolleyKelmApp>(MainFlowServices::standard(), MainFlowScreens::standard());
+        app_->resize(size);
+        app_->show();
+        QApplication::setActiveWindow(app_.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(app_.get()));
+        uitest::processEvents();
+        auto* list = qobject_cast<MatchListScreen*>(app_->flow()->currentScreen());
+        ASSERT_NE(list, nullptr);
+        auto* row = list->findChild<QPushButton*>(QStringLiteral("match-row"));
+        ASSERT_NE(row, nullptr);
+        row->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(row, Qt::Key_Return);
+        uitest::processEvents();
+        auto* page = qobject_cast<MainNavigationScreen*>(app_->flow()->currentScreen());
+        ASSERT_NE(page, nullptr);
+        screen_ = qobject_cast<ScoutingScreen*>(page->page(MainNavigationScreen::scoutingTab));
+        ASSERT_NE(screen_, nullptr);
+        uitest::processEvents();
+    }
+
+    void type(const QString& keys) const
+    {
+        for (QChar c : keys) {
+            QWidget* target = QApplication::focusWidget();
+            QTest::keyClick(target ? target : app_.get(), c.toLatin1());
+            uitest::processEvents();
+        }
+    }
+
+    template <class W>
+    W* find(const QString& name) const
+    {
+        return screen_->findChild<W*>(name);
+    }
+
+    // The controls of the recording path, by name, with the rating buttons of
+    // the selected skill (reception: the full row of six).
+    std::vector<QWidget*> recordingPath() const
+    {
+        std::vector<QWidget*> out = {find<QWidget>(QStringLiteral("setSelector")),
+                                     find<QWidget>(QStringLiteral("scoreValueLeft")),
+                                     find<QWidget>(QStringLiteral("scoreValueRight")),
+                                     find<QWidget>(QStringLiteral("scorePlusLeft")),
+                                     find<QWidget>(QStringLiteral("scorePlusRight")),
+                                     find<QWidget>(QStringLiteral("lineupServeText")),
+                                     find<QWidget>(QStringLiteral("lineupRotateBack")),
+                                     find<QWidget>(QStringLiteral("lineupRotateForward"))};
+        for (PlayerChip* chip : screen_->findChild<PlayerStrip*>()->chips())
+            out.push_back(chip);
+        for (SkillChip* chip : screen_->findChildren<SkillChip*>())
+            out.push_back(chip);
+        for (RatingButton* b : screen_->findChild<RatingRow*>()->buttons())
+            out.push_back(b);
+        return out;
+    }
+
+    // Where the control shows in the window, when all of it shows: inside every
+    // enclosing widget (scroll areas clip) and under no floating notice.
+    std::optional<QRect> visibleRect(QWidget* w) const
+    {
+        if (!w || !w->isVisible())
+            return std::nullopt;
+        const QRect inWindow(w->mapTo(app_.get(), QPoint(0, 0)), w->size());
+        for (QWidget* a = w->parentWidget(); a && a != app_.get(); a = a->parentWidget())
+            if (!QRect(a->mapTo(app_.get(), QPoint(0, 0)), a->size()).contains(inWindow))
+                return std::nullopt;
+        if (!app_->rect().contains(inWindow))
+            return std::nullopt;
+        if (FloatingNotice* notice = app_->notices()->current())
+            if (notice->isVisible() && notice->geometry().intersects(inWindow))
+                return std::nullopt;
+        return inWindow;
+    }
+
+    std::map<std::string, std::string> placesOfThePath(const char* when) const
+    {
+        // The strip shows the six on court in zone order, so a rotation changes who
+        // stands in a place but not the places themselves.
+        std::map<std::string, std::string> places;
+        int chip = 0;
+        for (QWidget* w : recordingPath()) {
+            const auto rect = visibleRect(w);
+            EXPECT_TRUE(rect.has_value()) << when << ": " << (w ? w->objectName().toStdString() : "missing");
+            if (!rect)
+                continue;
+            const bool isChip = qobject_cast<PlayerChip*>(w) != nullptr;
+            const QString name = isChip ? QStringLiteral("chip place %1").arg(chip++) : w->objectName();
+            places[name.toStdString()] = QStringLiteral("%1,%2 %3x%4")
+                                             .arg(rect->x())
+                                             .arg(rect->y())
+                                             .arg(rect->width())
+                                             .arg(rect->height())
+                                             .toStdString();
+        }
+        return places;
+    }
+
+    std::unique_ptr<VolleyKelmApp> app_;
+    ScoutingScreen* screen_ = nullptr;
+};
+
+TEST_F(LiveScoutingOnLaptopTest, TheRecordingPathIsInViewAndStaysPutAtLaptopSizes)
+{
+    const Match original = storeMatch();
+    const std::vector<QSize> sizes = {{1024, 700}, {1280, 720}, {1280, 800}, {1920, 1080}};
+    const QStringList languages = {QStringLiteral("de"), QStringLiteral("ja"), QStringLiteral("en")};
+    for (const QString& language : languages) {
+        for (const QSize& size : sizes) {
+            SCOPED_TRACE((language + QStringLiteral(" %1x%2").arg(size.width()).arg(size.height())).toStdString());
+            Match fresh = original;
+            ASSERT_EQ(DatabaseManager::saveMatch(fresh), WriteResult::saved);
+            openByKeyboard(language, size);
+            ASSERT_EQ(screen_->currentSet(), 2) << "set 1 is finished";
+            type(QStringLiteral("5"));
+            type(ScoutingKeys::skillKey(AppLocale::textsOf(screen_), Skill::reception));
+            ASSERT_EQ(screen_->selectedSkill(), Skill::reception);
+            const auto before = placesOfThePath("first touch");
+
+            // Ten touches, alternating between players, skills and who wins the rally.
+            const QString attack = ScoutingKeys::skillKey(AppLocale::textsOf(screen_), Skill::attack);
+            const QString serve = ScoutingKeys::skillKey(AppLocale::textsOf(screen_), Skill::serve);
+            for (int i = 0; i < 5; ++i) {
+                type(QString::number(1 + i) + attack + (i % 2 ? QStringLiteral("=") : QStringLiteral("#")));
+                type(QStringLiteral("2") + serve + QStringLiteral("+"));
+            }
+            EXPECT_EQ(app_->flow()->currentMatch()->allActions.size(), 11u);
+
+            type(QStringLiteral("5"));
+            type(ScoutingKeys::skillKey(AppLocale::textsOf(screen_), Skill::reception));
+            const auto after = placesOfThePath("after ten touches");
+            EXPECT_EQ(before, after) << "nothing moved between touches";
+
+            if (size == QSize(1024, 700) || size == QSize(1280, 800))
+                EXPECT_TRUE(uitest::renderToPng(app_.get(), uitest::screenshotDir()
+                                                                + QStringLiteral("/laptop-%1-%2x%3.png")
+                                                                      .arg(language)
+                                                                      .arg(size.width())
+                                                                      .arg(size.height())));
+        }
+    }
+}
+
+TEST_F(LiveScoutingOnLaptopTest, TouchesAreRecordedByTypingOnly)
+{
+    storeMatch();
+    openByKeyboard(QStringLiteral("en"), QSize(1280, 800));
+    ASSERT_EQ(screen_->currentSet(), 2);
+    // Shirt 1 could still become 10, 11 or 14: the skill letter ends it.
+    type(QStringLiteral("1"));
+    EXPECT_FALSE(screen_->selectedPlayerId().has_value());
+    EXPECT_EQ(screen_->typedShirtDigits(), QStringLiteral("1"));
+    type(QStringLiteral("a#"));
+    // No other shown number starts with 14 (the libero's): chosen at its second digit.
+    type(QStringLiteral("14"));
+    EXPECT_EQ(screen_->typedShirtDigits(), QString());
+    type(QStringLiteral("r!"));
+    type(QStringLiteral("3s="));
+    // A letter in lower case, a rating the skill does not offer (ignored), then a valid one.
+    type(QStringLiteral("4b+#"));
+
+    const Match stored = *DatabaseManager::getMatch(*app_->flow()->currentMatch()->id);
+    std::vector<std::tuple<int, Skill, Evaluation, int>> recorded;
+    for (size_t i = 1; i < stored.allActions.size(); ++i) {
+        const auto& a = stored.allActions[i];
+        recorded.emplace_back(stored.playerById(a->playerId)->number, a->skill, a->evaluation, a->setId);
+    }
+    const std::vector<std::tuple<int, Skill, Evaluation, int>> expected = {
+        {1, Skill::attack, Evaluation::perfect, 2},
+        {14, Skill::reception, Evaluation::neutral, 2},
+        {3, Skill::serve, Evaluation::error, 2},
+        {4, Skill::block, Evaluation::perfect, 2},
+    };
+    std::sort(recorded.begin(), recorded.end());
+    auto inOrder = expected;
+    std::sort(inOrder.begin(), inOrder.end());
+    EXPECT_EQ(recorded, inOrder);
+    for (const auto& a : stored.allActions)
+        EXPECT_TRUE(a->setId == 1 || a->zone.has_value()) << "recorded with the player's zone";
+    EXPECT_EQ(derivedSetScore(stored, 2).us, 2);
+    EXPECT_EQ(derivedSetScore(stored, 2).them, 1);
+}
+
+// Every control the keyboard reaches looks different while it holds the focus.
+void expectVisibleFocus(QWidget* root, const char* where)
+{
+    int checked = 0;
+    std::vector<QPointer<QWidget>> controls;
+    for (QWidget* w : root->findChildren<QWidget*>())
+        controls.emplace_back(w);
+    for (const QPointer<QWidget>& w : controls) {
+        if (!w || !w->isVisible() || !w->isEnabled() || !(w->focusPolicy() & Qt::TabFocus) || w->size().isEmpty()
+            || w->focusProxy())
+            continue;
+        if (QWidget* f = QApplication::focusWidget())
+            f->clearFocus();
+        uitest::processEvents();
+        const QImage plain = w->grab().toImage();
+        w->setFocus(Qt::TabFocusReason);
+        uitest::processEvents();
+        ASSERT_TRUE(w->hasFocus()) << where << ": " << w->metaObject()->className();
+        EXPECT_NE(w->grab().toImage(), plain)
+            << where << ": no visible focus on " << w->metaObject()->className() << " "
+            << w->objectName().toStdString();
+        ++checked;
+    }
+    EXPECT_GE(checked, 3) << where;
+}
+
+TEST_F(LiveScoutingOnLaptopTest, EveryControlOfTheArchiveSetUpAndLivePageShowsTheFocus)
+{
+    storeMatch();
+    openByKeyboard(QStringLiteral("en"), QSize(1280, 800));
+    expectVisibleFocus(app_->flow()->currentScreen(), "live page");
+    screen_->selectPlayer(2);
+    screen_->selectSkill(Skill::reception);
+    expectVisibleFocus(app_->flow()->currentScreen(), "live page with the ratings");
+
+    app_->requestBack();
+    uitest::processEvents();
+    ASSERT_NE(qobject_cast<MatchListScreen*>(app_->flow()->currentScreen()), nullptr);
+    expectVisibleFocus(app_->flow()->currentScreen(), "archive");
+
+    app_->flow()->currentScreen()->findChild<QPushButton*>(QStringLiteral("new-match"))->click();
+    uitest::processEvents();
+    expectVisibleFocus(app_->flow()->currentScreen(), "set-up");
+}
+
+}  // namespace

@@ -1,0 +1,250 @@
+#include "logic/exports/ExportService.h"
+
+#include "l10n/AppLocale.h"
+#include "l10n/TeamLabels.h"
+#include "platform/FileDialogs.h"
+#include "support/TestEnvironment.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+
+namespace {
+
+// Reads a workbook with an independent reader (openpyxl) and returns, per sheet,
+// every written cell with its type and style, and the widths of the first columns.
+const char* kReader = R"PY(
+import json, sys, openpyxl
+book = openpyxl.load_workbook(sys.argv[1])
+out = {"sheets": book.sheetnames, "cells": {}, "widths": {}}
+for ws in book.worksheets:
+    cells = {}
+    for row in ws.iter_rows():
+        for c in row:
+            if c.value is None:
+                continue
+            fill = c.fill.fgColor.rgb if c.fill and c.fill.fill_type == "solid" else ""
+            font = c.font.color.rgb if c.font and c.font.color is not None else ""
+            cells[c.coordinate] = {"v": c.value, "t": c.data_type, "fill": str(fill)[-6:],
+                                   "font": str(font)[-6:], "bold": bool(c.font.b),
+                                   "size": c.font.sz, "center": c.alignment.horizontal == "center"}
+    out["cells"][ws.title] = cells
+    out["widths"][ws.title] = {col: (ws.column_dimensions[col].width if col in ws.column_dimensions else None)
+                               for col in "ABCDE"}
+print(json.dumps(out))
+)PY";
+
+// The system interpreter, which has the distribution's openpyxl.
+QString python3()
+{
+    const QString system = QStandardPaths::findExecutable(QStringLiteral("python3"), {QStringLiteral("/usr/bin")});
+    return system.isEmpty() ? QStringLiteral("python3") : system;
+}
+
+class ExportServiceTest : public VkTest {
+protected:
+    void SetUp() override
+    {
+        VkTest::SetUp();
+        AppLocale::adopt(QStringLiteral("en"));
+    }
+
+    Json readBack(const QByteArray& bytes)
+    {
+        const QString path = tempPath(QStringLiteral("book.xlsx"));
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        file.close();
+        QProcess python;
+        python.start(python3(), {QStringLiteral("-c"), QString::fromUtf8(kReader), path});
+        EXPECT_TRUE(python.waitForFinished(60000));
+        EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+        return Json::parse(python.readAllStandardOutput().toStdString());
+    }
+
+    static Match match()
+    {
+        Match m;
+        m.ourTeamName = QStringLiteral("A.S.D. Volley 2000");
+        m.opponentName = QStringLiteral("=cmd|' /C calc'!A0");
+        m.date = DateTime::fromParts(2025, 3, 9, 18, 5);
+        m.players.push_back(Player(1, QStringLiteral("=HYPERLINK(\"http://evil.example\",\"x\")"), 7));
+        m.players.push_back(Player(2, QStringLiteral("Bianchi"), 12));
+        auto add = [&](Skill s, Evaluation e, int set) {
+            VolleyballAction a;
+            a.skill = s;
+            a.evaluation = e;
+            a.playerId = 1;
+            a.setId = set;
+            a.timestamp = DateTime::fromParts(2025, 3, 9, 18, 10);
+            ASSERT_TRUE(m.addAction(a));
+        };
+        add(Skill::serve, Evaluation::perfect, 1);
+        add(Skill::serve, Evaluation::error, 1);
+        add(Skill::serve, Evaluation::plus, 2);
+        add(Skill::attack, Evaluation::perfect, 1);
+        add(Skill::attack, Evaluation::minus, 2);
+        add(Skill::block, Evaluation::perfect, 2);
+        m.sets = {MatchSet{1, 25, 20, std::nullopt}, MatchSet{2, 18, 25, QStringLiteral("=1+1")},
+                  MatchSet{3, 0, 0, std::nullopt}};
+        m.videoUrl = QStringLiteral("https://youtu.be/dQw4w9WgXcQ");
+        return m;
+    }
+};
+
+const Json& cell(const Json& book, const char* sheet, const char* at)
+{
+    static const Json none = Json::object();
+    const Json& cells = book["cells"][sheet];
+    return cells.contains(at) ? cells[at] : none;
+}
+
+} // namespace
+
+TEST_F(ExportServiceTest, StatisticsSheetHasTheLayoutTypesAndStyles)
+{
+    const Json book = readBack(ExportService::matchWorkbook(match(), AppLocale::texts()));
+    EXPECT_EQ(book["sheets"], Json::array({"Match Stats", "Set Scores"}));
+    const char* s = "Match Stats";
+
+    const Json& title = cell(book, s, "A1");
+    EXPECT_EQ(title["v"], "Volley KELM — Match Statistics");
+    EXPECT_EQ(title["fill"], "263238");
+    EXPECT_EQ(title["font"], "FFFFFF");
+    EXPECT_TRUE(title["bold"]);
+    EXPECT_EQ(title["size"], 12);
+    EXPECT_EQ(cell(book, s, "A2")["font"], "546E7A");
+    EXPECT_EQ(cell(book, s, "B2")["v"], "A.S.D. Volley 2000  vs  =cmd|' /C calc'!A0");
+    EXPECT_EQ(cell(book, s, "B2")["t"], "s");
+    EXPECT_EQ(cell(book, s, "B3")["v"], (TeamLabels::teamDateText(match().date) + QStringLiteral("  18:05")).toStdString());
+    EXPECT_EQ(cell(book, s, "B4")["v"], "1 – 1 sets   (25-20  18-25  0-0)");
+    EXPECT_EQ(cell(book, s, "A5")["v"], "Video");
+    EXPECT_EQ(cell(book, s, "B5")["t"], "s");
+    EXPECT_EQ(cell(book, s, "A6"), Json::object());
+    EXPECT_EQ(cell(book, s, "A7")["fill"], "37474F");
+
+    // Headers: 28 columns in the table's order, centred on the dark fill.
+    const std::vector<std::pair<const char*, const char*>> headers = {
+        {"A8", "Player"}, {"B8", "S#"}, {"D8", "S/"}, {"E8", "S-"}, {"G8", "Tot S"}, {"J8", "R!"},
+        {"Q8", "A-"}, {"R8", "A/"}, {"U8", "B#"}, {"V8", "Eff(S)"}, {"AA8", "Efc(A)"}};
+    for (const auto& [at, text] : headers) {
+        EXPECT_EQ(cell(book, s, at)["v"], text) << at;
+        EXPECT_TRUE(cell(book, s, at)["center"]) << at;
+        EXPECT_EQ(cell(book, s, at)["fill"], "263238") << at;
+    }
+    EXPECT_TRUE(cell(book, s, "AB8").contains("v"));
+    EXPECT_FALSE(cell(book, s, "AC8").contains("v"));
+
+    // A formula-like name stays a plain string; counts are numbers, ratios text.
+    EXPECT_EQ(cell(book, s, "A9")["v"], "7 =HYPERLINK(\"http://evil.example\",\"x\")");
+    EXPECT_EQ(cell(book, s, "A9")["t"], "s");
+    EXPECT_EQ(cell(book, s, "B9")["v"], 1);
+    EXPECT_EQ(cell(book, s, "B9")["t"], "n");
+    EXPECT_EQ(cell(book, s, "G9")["v"], 3);
+    EXPECT_EQ(cell(book, s, "V9")["v"], "0.0%");      // (1 - 1) / 3
+    EXPECT_EQ(cell(book, s, "Y9")["v"], "66.7%");     // (1 + 1) / 3
+    EXPECT_EQ(cell(book, s, "X9")["v"], "50.0%");     // (1 - 0) / 2
+    EXPECT_EQ(cell(book, s, "W9")["v"], "-");         // no reception
+    EXPECT_EQ(cell(book, s, "AB9")["v"], 3);          // ace, kill, block
+    // A player without actions keeps his row with zeros and dashes.
+    EXPECT_EQ(cell(book, s, "A10")["v"], "12 Bianchi");
+    EXPECT_EQ(cell(book, s, "B10")["v"], 0);
+    EXPECT_EQ(cell(book, s, "V10")["v"], "-");
+    EXPECT_EQ(cell(book, s, "AB10")["v"], 0);
+
+    const Json& total = cell(book, s, "A11");
+    EXPECT_EQ(total["v"], "TEAM TOTAL");
+    EXPECT_EQ(total["fill"], "ECEFF1");
+    EXPECT_EQ(cell(book, s, "G11")["v"], 3);
+    EXPECT_TRUE(cell(book, s, "G11")["center"]);
+    EXPECT_EQ(cell(book, s, "H11"), Json::object());  // no reception: left empty
+    EXPECT_EQ(cell(book, s, "V11"), Json::object());  // ratios stay empty
+
+    // Only column A is fitted.
+    EXPECT_FALSE(book["widths"][s]["A"].is_null());
+    EXPECT_TRUE(book["widths"][s]["B"].is_null());
+}
+
+TEST_F(ExportServiceTest, SetsSheetAddsNotesColumnForAllSets)
+{
+    const Json book = readBack(ExportService::matchWorkbook(match(), AppLocale::texts()));
+    const char* s = "Set Scores";
+    EXPECT_EQ(cell(book, s, "A1")["fill"], "263238");
+    EXPECT_EQ(cell(book, s, "B2")["v"], "A.S.D. Volley 2000");
+    EXPECT_EQ(cell(book, s, "C2")["v"], "=cmd|' /C calc'!A0");
+    EXPECT_EQ(cell(book, s, "C2")["t"], "s");
+    EXPECT_EQ(cell(book, s, "D2")["v"], "Notes");
+    EXPECT_EQ(cell(book, s, "A3")["v"], "Set 1");
+    EXPECT_EQ(cell(book, s, "B4")["v"], 18);
+    EXPECT_EQ(cell(book, s, "B4")["t"], "n");
+    EXPECT_EQ(cell(book, s, "D4")["v"], "=1+1");
+    EXPECT_EQ(cell(book, s, "D4")["t"], "s");
+    EXPECT_EQ(cell(book, s, "A6")["v"], "Sets won");
+    EXPECT_EQ(cell(book, s, "B6")["v"], 1);
+    EXPECT_EQ(cell(book, s, "C6")["v"], 1);
+    EXPECT_EQ(cell(book, s, "C6")["fill"], "ECEFF1");
+    for (const char* col : {"A", "B", "C", "D"})
+        EXPECT_FALSE(book["widths"][s][col].is_null()) << col;
+}
+
+TEST_F(ExportServiceTest, WithoutSetsAndVideoRowsMoveUpAndNoSetsSheet)
+{
+    Match m = match();
+    m.sets.clear();
+    m.videoUrl = QStringLiteral("C:\\Users\\anna\\Videos\\match.mp4");  // never leaves the device
+    const Json book = readBack(ExportService::matchWorkbook(m, AppLocale::texts()));
+    EXPECT_EQ(book["sheets"], Json::array({"Match Stats"}));
+    const char* s = "Match Stats";
+    EXPECT_EQ(cell(book, s, "A5")["v"], "PLAYER STATISTICS");
+    EXPECT_EQ(cell(book, s, "B6")["v"], "S#");
+    EXPECT_EQ(cell(book, s, "A7")["v"], "7 =HYPERLINK(\"http://evil.example\",\"x\")");
+    EXPECT_EQ(book.dump().find("anna"), std::string::npos);
+}
+
+TEST_F(ExportServiceTest, OverlongTextIsCutAndOtherLanguagesGiveValidSheets)
+{
+    Match m = match();
+    m.players[1].name = QString(40000, u'x');
+    for (const char* code : {"de", "ja", "pl", "tr", "fr", "es", "it"}) {
+        AppLocale::adopt(QString::fromLatin1(code));
+        const Json book = readBack(ExportService::matchWorkbook(m, AppLocale::texts()));
+        ASSERT_EQ(book["sheets"].size(), 2u) << code;
+        const std::string name = cell(book, book["sheets"][0].get<std::string>().c_str(), "A10")["v"];
+        EXPECT_EQ(QString::fromStdString(name).size(), 32767) << code;
+    }
+}
+
+TEST_F(ExportServiceTest, FileNameAndDialogOutcome)
+{
+    const std::vector<std::tuple<const char*, const char*, const char*>> names = {
+        {"A.S.D. Volley 2000", "  ", "Stats_A_S_D_Volley_2000_vs_Squadra.xlsx"},
+        {"__Città--Nuova__", "../../etc", "Stats_Citt_Nuova_vs_etc.xlsx"},
+    };
+    for (const auto& [ours, theirs, expected] : names) {
+        Match m;
+        m.ourTeamName = QString::fromUtf8(ours);
+        m.opponentName = QString::fromUtf8(theirs);
+        EXPECT_EQ(ExportService::workbookFileName(m), QString::fromUtf8(expected));
+    }
+
+    auto dialogs = std::make_unique<ScriptedFileDialogs>();
+    ScriptedFileDialogs* scripted = dialogs.get();
+    FileDialogs::setInstance(std::move(dialogs));
+    Match m = match();
+    m.opponentName = QStringLiteral(" ");
+
+    scripted->nextSave = {FileSaveOutcome::Status::saved, tempPath(QStringLiteral("x.xlsx"))};
+    EXPECT_TRUE(ExportService::exportMatchToExcel(m));
+    EXPECT_EQ(scripted->lastSuggestedName, QStringLiteral("Stats_A_S_D_Volley_2000_vs_Squadra.xlsx"));
+    EXPECT_TRUE(scripted->lastBytes.startsWith("PK"));
+
+    EXPECT_TRUE(ExportService::exportMatchToExcel(m, QStringLiteral("Report_Globale_3_Partite.xlsx")));
+    EXPECT_EQ(scripted->lastSuggestedName, QStringLiteral("Report_Globale_3_Partite.xlsx"));
+
+    scripted->nextSave = {FileSaveOutcome::Status::dismissed, {}};
+    EXPECT_FALSE(ExportService::exportMatchToExcel(m));
+    scripted->nextSave = {FileSaveOutcome::Status::failed, {}};
+    EXPECT_THROW(ExportService::exportMatchToExcel(m), WorkbookError);
+    FileDialogs::setInstance(nullptr);
+}

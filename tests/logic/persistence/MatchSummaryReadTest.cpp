@@ -1,0 +1,187 @@
+#include "logic/persistence/DatabaseManager.h"
+
+#include "StoreTestFixture.h"
+#include "logic/persistence/TeamsService.h"
+
+#include <sqlite3.h>
+
+namespace {
+
+class MatchSummaryReadTest : public StoreTest {
+protected:
+    void SetUp() override
+    {
+        StoreTest::SetUp();
+        ASSERT_TRUE(DatabaseManager::init());
+        ASSERT_EQ(TeamsService::replaceAll({team("t_1", "A"), team("tX1", "B"), team("q\"uote", "C")},
+                                           QStringLiteral("t_1")),
+                  WriteResult::saved);
+    }
+
+    void TearDown() override
+    {
+        DatabaseManager::close();
+        StoreTest::TearDown();
+    }
+
+    static Match match(int day, int hour, std::optional<QString> teamId, int actions = 2)
+    {
+        Match m;
+        m.ourTeamName = QStringLiteral("A %1").arg(day);
+        m.opponentName = QStringLiteral("B \"%1\"").arg(hour);
+        m.date = DateTime::fromParts(2025, 11, day, hour, 30);
+        m.teamId = std::move(teamId);
+        m.players.push_back(Player(1, QStringLiteral("Rossi"), 7));
+        m.sets.push_back(MatchSet{1, 25, 20, std::nullopt});
+        for (int i = 0; i < actions; ++i) {
+            VolleyballAction a;
+            a.playerId = 1;
+            a.timestamp = m.date.addSecs(i);
+            m.addAction(a);
+        }
+        return m;
+    }
+
+    static std::vector<MatchSummary> summariesOf(const std::vector<Match>& matches)
+    {
+        std::vector<MatchSummary> out;
+        for (const Match& m : matches)
+            out.push_back(MatchSummary::of(m));
+        return out;
+    }
+
+    static bool hasIndexOnDate()
+    {
+        sqlite3* db = nullptr;
+        sqlite3_open_v2(DatabaseManager::filePath().toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+        sqlite3_stmt* stmt = nullptr;
+        sqlite3_prepare_v2(db, "EXPLAIN QUERY PLAN SELECT id, date, data FROM matches ORDER BY date DESC", -1, &stmt,
+                           nullptr);
+        bool indexed = false;
+        while (sqlite3_step(stmt) == SQLITE_ROW)
+            indexed = indexed || QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 3))).contains("INDEX");
+        sqlite3_finalize(stmt);
+        sqlite3_close(db);
+        return indexed;
+    }
+};
+
+// The lists must show exactly the matches, in exactly the order, that reading the
+// whole matches gives: same team rule, newest date first, matches of one date in
+// the order they were stored.
+TEST_F(MatchSummaryReadTest, SummariesFollowTheWholeMatchReadsExactly)
+{
+    std::vector<Match> stored;
+    stored.push_back(match(10, 20, QStringLiteral("t_1")));
+    stored.push_back(match(12, 18, QStringLiteral("t_1")));
+    stored.push_back(match(12, 18, QStringLiteral("t_1"), 0));  // same date, stored later
+    stored.push_back(match(11, 9, QStringLiteral("tX1")));     // '_' is no wildcard
+    stored.push_back(match(13, 9, QStringLiteral("tX1")));
+    stored.back().sets[0].notes = QStringLiteral("\"teamId\":\"t_1\" in a note");
+    stored.push_back(match(9, 9, QStringLiteral("q\"uote")));
+    stored.push_back(match(12, 18, QStringLiteral("t_1")));
+    // A fixture from the calendar, planned; and one already scouted, whose sets are still 0-0.
+    Match fixture = match(20, 19, QStringLiteral("t_1"), 0);
+    fixture.eventId = QStringLiteral("ev1");
+    fixture.sets = {MatchSet{1, 0, 0, std::nullopt}};
+    stored.push_back(fixture);
+    Match scoutedFixture = match(8, 19, QStringLiteral("t_1"), 3);
+    scoutedFixture.eventId = QStringLiteral("ev2");
+    scoutedFixture.sets = {MatchSet{1, 0, 0, std::nullopt}};
+    scoutedFixture.videoUrl = QStringLiteral("https://youtu.be/x");
+    scoutedFixture.isFriendly = true;
+    stored.push_back(scoutedFixture);
+    for (Match& m : stored)
+        ASSERT_EQ(DatabaseManager::saveMatch(m), WriteResult::saved);
+    ASSERT_TRUE(hasIndexOnDate());
+
+    for (const char* active : {"t_1", "tX1", "q\"uote"}) {
+        SCOPED_TRACE(active);
+        ASSERT_EQ(TeamsService::setActive(QString::fromUtf8(active)), WriteResult::saved);
+        const auto summaries = DatabaseManager::getMatchSummariesOfActiveTeam();
+        EXPECT_EQ(summaries, summariesOf(DatabaseManager::getMatchesOfActiveTeam()));
+        EXPECT_FALSE(summaries.empty());
+    }
+    const auto all = DatabaseManager::getAllMatchSummaries();
+    EXPECT_EQ(all, summariesOf(DatabaseManager::getAllMatches()));
+    ASSERT_EQ(all.size(), stored.size());
+    EXPECT_FALSE(DatabaseManager::lastReadPartial());
+
+    // Order by date, then by storing order: the three matches of 12 November.
+    ASSERT_EQ(TeamsService::setActive(QStringLiteral("t_1")), WriteResult::saved);
+    const auto mine = DatabaseManager::getMatchSummariesOfActiveTeam();
+    ASSERT_EQ(mine.size(), 6u);
+    EXPECT_EQ(mine[0].id, *stored[7].id);  // the fixture of the 20th
+    EXPECT_TRUE(mine[0].isPlanned());
+    EXPECT_EQ((std::vector<qint64>{mine[1].id, mine[2].id, mine[3].id}),
+              (std::vector<qint64>{*stored[1].id, *stored[2].id, *stored[6].id}));
+    EXPECT_FALSE(mine[5].isPlanned());  // scouted although linked and 0-0
+    EXPECT_TRUE(mine[5].hasVideo() && mine[5].isFriendly);
+}
+
+TEST_F(MatchSummaryReadTest, UnreadableRowsAreSkippedKeptAndReported)
+{
+    Match good = match(14, 20, QStringLiteral("t_1"));
+    ASSERT_EQ(DatabaseManager::saveMatch(good), WriteResult::saved);
+    const QByteArray text = json::dump(good.toJson()).toUtf8();
+    const std::vector<QByteArray> bad = {
+        text.left(text.size() / 2),                                        // cut off
+        QByteArray(text).replace("\"ourTeamName\":\"A 14\",", ""),         // required name missing
+        QByteArray(text).replace("\"date\":\"2025-11-14T20:30:00.000\"", "\"date\":\"soon\""),
+        QByteArray(text).replace("\"sets\":[", "\"sets\":{\"x\":[").replace("],\"allActions\"", "]},\"allActions\""),
+        QByteArray(text).replace("\"players\":[", "\"players\":[[}"),      // crossed brackets
+        QByteArray(text) + "x",                                            // text after the object
+    };
+    for (const QByteArray& data : bad)
+        ASSERT_TRUE(DatabaseManager::insertRawRowForTests(QStringLiteral("2025-11-15T10:00:00.000"), data));
+
+    const auto summaries = DatabaseManager::getMatchSummariesOfActiveTeam();
+    ASSERT_EQ(summaries.size(), 1u);
+    EXPECT_EQ(summaries[0].id, *good.id);
+    EXPECT_TRUE(DatabaseManager::lastReadPartial());
+    EXPECT_TRUE(DatabaseManager::hasUnreadableRows());
+    EXPECT_EQ(DatabaseManager::getAllMatches().size(), 1u);  // nothing was removed or changed
+    EXPECT_EQ(DatabaseManager::getAllMatchSummaries().size(), 1u);
+}
+
+TEST_F(MatchSummaryReadTest, OpeningASummaryReadsTheWholeMatchOrSaysWhyNot)
+{
+    Match stored = match(14, 20, QStringLiteral("t_1"), 5);
+    ASSERT_EQ(DatabaseManager::saveMatch(stored), WriteResult::saved);
+    QString error;
+    const std::optional<Match> loaded = DatabaseManager::loadMatch(*stored.id, &error);
+    ASSERT_TRUE(loaded.has_value());
+    EXPECT_EQ(loaded->allActions.size(), 5u);
+    EXPECT_EQ(json::dump(loaded->toJson()), json::dump(stored.toJson()));
+
+    EXPECT_FALSE(DatabaseManager::loadMatch(*stored.id + 100, &error).has_value());
+    EXPECT_FALSE(error.isEmpty());
+
+    QByteArray broken = json::dump(stored.toJson()).toUtf8();
+    broken.replace("\"timestamp\":\"2025-11-14T20:30:02.000\"", "\"timestamp\":7");
+    const auto id = DatabaseManager::insertRawRowForTests(QStringLiteral("2025-11-15T10:00:00.000"), broken);
+    ASSERT_TRUE(id.has_value());
+    error.clear();
+    EXPECT_FALSE(DatabaseManager::loadMatch(*id, &error).has_value());
+    EXPECT_TRUE(error.startsWith(QStringLiteral("players[0]: actions[2]: "))) << error.toStdString();
+}
+
+TEST_F(MatchSummaryReadTest, TheLatestRosterComesFromTheNewestPlayedMatch)
+{
+    Match older = match(10, 20, QStringLiteral("t_1"));
+    older.players.push_back(Player(2, QStringLiteral("Bianchi"), 9));
+    Match newest = match(12, 20, QStringLiteral("t_1"));
+    Match planned = match(20, 20, QStringLiteral("t_1"), 0);
+    planned.eventId = QStringLiteral("ev");
+    planned.sets = {MatchSet{1, 0, 0, std::nullopt}};
+    for (Match* m : {&older, &newest, &planned})
+        ASSERT_EQ(DatabaseManager::saveMatch(*m), WriteResult::saved);
+    // The newest played match cannot be decoded whole: the one before it offers its roster.
+    ASSERT_TRUE(DatabaseManager::execForTests("UPDATE matches SET data = replace(data, '\"setId\":1', '\"setId\":\"x\"') "
+                                              "WHERE date LIKE '2025-11-12%'"));
+    const auto roster = DatabaseManager::getLatestRoster();
+    ASSERT_EQ(roster.size(), 2u);
+    EXPECT_EQ(roster[1].name, QStringLiteral("Bianchi"));
+}
+
+} // namespace

@@ -1,0 +1,79 @@
+#include "logic/scouting/ScoutingKeys.h"
+
+#include "l10n/AppLocalizations.h"
+#include "logic/scouting/ScoutingInputRules.h"
+
+#include <QSet>
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(ScoutingKeys, EveryLanguageHasFourDistinctTypeableSkillLetters)
+{
+    for (const char* language : {"de", "en", "es", "fr", "it", "ja", "pl", "tr"}) {
+        const AppLocalizations& t = lookupAppLocalizations(QString::fromLatin1(language));
+        QSet<QString> letters;
+        for (Skill skill : ScoutingInputRules::skills()) {
+            const QString key = ScoutingKeys::skillKey(t, skill);
+            ASSERT_EQ(key.size(), 1) << language;
+            EXPECT_TRUE(key.at(0).unicode() < 0x80 && key.at(0).isLetter()) << language;
+            letters.insert(key);
+            EXPECT_EQ(ScoutingKeys::skillOfKey(t, key), skill) << language;
+            EXPECT_EQ(ScoutingKeys::skillOfKey(t, key.toLower()), skill) << language;
+        }
+        EXPECT_EQ(letters.size(), 4) << language;
+    }
+    const AppLocalizations& it = lookupAppLocalizations(QStringLiteral("it"));
+    EXPECT_EQ(ScoutingKeys::skillKey(it, Skill::serve), QStringLiteral("B")) << "battuta";
+    EXPECT_EQ(ScoutingKeys::skillOfKey(it, QStringLiteral("S")), std::nullopt);
+    EXPECT_EQ(ScoutingKeys::skillOfKey(it, QStringLiteral("#")), std::nullopt);
+}
+
+TEST(ScoutingKeys, ARatingKeyCountsOnlyForTheRatingsTheSkillOffers)
+{
+    EXPECT_EQ(ScoutingKeys::ratingOfKey(Skill::reception, QStringLiteral("!")), Evaluation::neutral);
+    EXPECT_EQ(ScoutingKeys::ratingOfKey(Skill::attack, QStringLiteral("!")), std::nullopt);
+    EXPECT_EQ(ScoutingKeys::ratingOfKey(Skill::serve, QStringLiteral("=")), Evaluation::error);
+    EXPECT_EQ(ScoutingKeys::ratingOfKey(Skill::block, QStringLiteral("#")), Evaluation::perfect);
+    EXPECT_EQ(ScoutingKeys::ratingOfKey(Skill::block, QStringLiteral("+")), std::nullopt);
+}
+
+TEST(ScoutingKeys, AShirtNumberIsChosenOnceNoOtherShownNumberStartsWithIt)
+{
+    using O = ShirtNumberTyping::Outcome;
+    const std::vector<int> court = {1, 4, 11, 13, 7, 22};
+    struct Case {
+        const char* typed;
+        std::vector<O> outcomes;
+        int chosen;  // 0: none
+    };
+    const std::vector<Case> cases = {
+        {"4", {O::chosen}, 4},
+        {"13", {O::waiting, O::chosen}, 13},
+        {"22", {O::waiting, O::chosen}, 22},
+        {"9", {O::unknown}, 0},
+        {"15", {O::waiting, O::unknown}, 0},
+        {"2", {O::waiting}, 0},
+    };
+    for (const Case& c : cases) {
+        ShirtNumberTyping typing;
+        const QString typed = QString::fromLatin1(c.typed);
+        std::vector<O> outcomes;
+        for (QChar digit : typed)
+            outcomes.push_back(typing.type(digit, court));
+        EXPECT_EQ(outcomes, c.outcomes) << c.typed;
+        if (c.chosen)
+            EXPECT_EQ(typing.chosen(), c.chosen) << c.typed;
+    }
+
+    // "1" could still become 11 or 13: the next key or a pause decides for 1.
+    ShirtNumberTyping typing;
+    EXPECT_EQ(typing.type(u'1', court), O::waiting);
+    EXPECT_EQ(typing.digits(), QStringLiteral("1"));
+    EXPECT_EQ(typing.finish(court), 1);
+    EXPECT_TRUE(typing.digits().isEmpty());
+    EXPECT_EQ(typing.type(u'2', court), O::waiting);
+    EXPECT_EQ(typing.finish(court), std::nullopt) << "2 alone is nobody";
+}
+
+}  // namespace
