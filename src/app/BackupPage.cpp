@@ -1,6 +1,5 @@
 #include "app/BackupPage.h"
 
-#include "app/ScreenChrome.h"
 #include "features/data_management/BackupCard.h"
 #include "l10n/AppLocale.h"
 #include "l10n/AppLocalizations.h"
@@ -9,8 +8,10 @@
 #include "widgets/FocusRing.h"
 #include "widgets/PageNavigator.h"
 #include "widgets/SpotlightTour.h"
+#include "widgets/TopBar.h"
 
 #include <QCoro/QCoroTimer>
+#include <QLabel>
 
 #include <QPointer>
 #include <QScrollArea>
@@ -29,8 +30,10 @@ BackupPage::BackupPage(QWidget* parent) : QWidget(parent)
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    QToolButton* back = nullptr;
-    column->addWidget(ScreenChrome::topBar(t.dataManagementTitle(), this, &back, t.commonBack()));
+    auto* bar = new TopBar(t.dataManagementTitle(), this);
+    bar->titleLabel()->setObjectName(QStringLiteral("screen-title"));
+    QToolButton* back = bar->addBack(t.commonBack());
+    column->addWidget(bar);
     const QPointer<BackupPage> self(this);
     connect(back, &QToolButton::clicked, this, [self] {
         if (PageNavigator* navigator = self ? PageNavigator::of(self) : nullptr)

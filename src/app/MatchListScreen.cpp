@@ -1,15 +1,16 @@
 #include "app/MatchListScreen.h"
 
 #include "app/ScreenChrome.h"
+#include "core/AppIcon.h"
 #include "l10n/AppLocale.h"
 #include "l10n/AppLocalizations.h"
 #include "logic/persistence/DatabaseManager.h"
 #include "logic/persistence/ReadOnlyMode.h"
 #include "widgets/AppColors.h"
 #include "widgets/AppFeedback.h"
-#include "widgets/AppIcon.h"
 #include "widgets/FocusRing.h"
 #include "widgets/SpotlightTour.h"
+#include "widgets/TopBar.h"
 
 #include <QCoro/QCoroTimer>
 #include <QKeyEvent>
@@ -50,13 +51,15 @@ MatchListScreen::MatchListScreen(ArchiveRoutines routines, QWidget* parent)
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    QWidget* topBar = ScreenChrome::topBar(t.archTitle(), this);
-    column->addWidget(topBar);
+    auto* bar = new TopBar(t.archTitle(), this);
+    bar->setObjectName(QStringLiteral("screen-top-bar"));
+    bar->titleLabel()->setObjectName(QStringLiteral("screen-title"));
     if (routines_.dataManagement) {
-        QToolButton* data = ScreenChrome::addTrailingButton(topBar, AppIconKind::devices, t.dataManagementTitle(),
-                                                            QStringLiteral("open-data-management"));
+        QToolButton* data = bar->addAction(AppIconKind::tune, t.dataManagementTitle());
+        data->setObjectName(QStringLiteral("open-data-management"));
         connect(data, &QToolButton::clicked, this, [this] { routines_.dataManagement(); });
     }
+    column->addWidget(bar);
 
     matches_ = DatabaseManager::getMatchSummariesOfActiveTeam();
 

@@ -11,7 +11,7 @@
 #include "logic/persistence/TeamsService.h"
 #include "platform/ConsoleLog.h"
 #include "widgets/AppFeedback.h"
-#include "widgets/AppIcon.h"
+#include "core/AppIcon.h"
 #include "widgets/NoticeHost.h"
 
 #include <QClipboard>
@@ -76,9 +76,9 @@ BackupCard::BackupCard(std::function<void()> onImported, QWidget* parent)
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(10);
     const QColor ink(0x26, 0x32, 0x38);
-    export_ = outlinedButton(AppIcon::icon(AppIconKind::expand, ink, 18), t.dataExportBackup(), this);
+    export_ = outlinedButton(AppIcon::icon(AppIconKind::arrowUpward, ink, 18), t.dataExportBackup(), this);
     export_->setObjectName(QStringLiteral("backup-export"));
-    import_ = outlinedButton(AppIcon::icon(AppIconKind::add, ink, 18), t.dataImportBackup(), this);
+    import_ = outlinedButton(AppIcon::icon(AppIconKind::arrowDownward, ink, 18), t.dataImportBackup(), this);
     import_->setObjectName(QStringLiteral("backup-import"));
     buttons->addWidget(export_, 1);
     buttons->addWidget(import_, 1);

@@ -3,7 +3,7 @@
 #include "l10n/AppLocale.h"
 #include "l10n/AppLocalizations.h"
 #include "widgets/AlertDialog.h"
-#include "widgets/AppIcon.h"
+#include "core/AppIcon.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -2,7 +2,7 @@
 
 #include "l10n/AppLocale.h"
 #include "l10n/AppLocalizations.h"
-#include "widgets/AppIcon.h"
+#include "core/AppIcon.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -47,11 +47,11 @@ QPushButton* scopeRow(const QIcon& icon, const QString& title, const QString& su
 } // namespace
 
 BackupScopeSheet::BackupScopeSheet(const QList<TeamProfile>& teams, Answer answer, QWidget* parent)
-    : LineupBarSheet(parent), answer_(std::move(answer))
+    : BottomSheet(parent), answer_(std::move(answer))
 {
     setObjectName(QStringLiteral("backup-scope-sheet"));
     const AppLocalizations& t = AppLocale::textsOf(parent);
-    auto* heading = new QLabel(t.dataExportScopeHeader(), this);
+    auto* heading = new QLabel(t.dataExportScopeHeader(), content());
     heading->setStyleSheet(QStringLiteral("color: #607D8B; font-size: 12px; font-weight: 800; letter-spacing: 1px;"));
     column()->addWidget(heading);
     column()->setSpacing(2);
@@ -64,16 +64,16 @@ BackupScopeSheet::BackupScopeSheet(const QList<TeamProfile>& teams, Answer answe
         rows_.append(row);
         scopes_.append(std::move(scope));
     };
-    add(scopeRow(AppIcon::icon(AppIconKind::devices, ink), t.dataAllTeams(), t.dataAllTeamsSub(int(teams.size())), this),
+    add(scopeRow(AppIcon::icon(AppIconKind::group, ink), t.dataAllTeams(), t.dataAllTeamsSub(int(teams.size())), content()),
         std::nullopt);
-    auto* line = new QFrame(this);
+    auto* line = new QFrame(content());
     line->setFixedHeight(1);
     line->setStyleSheet(QStringLiteral("background: #E0E0E0;"));
     column()->addWidget(line);
     for (const TeamProfile& team : teams) {
         const QString name = team.displayName().trimmed();
-        add(scopeRow(AppIcon::icon(AppIconKind::list, ink), name.isEmpty() ? t.dataUnnamedTeam() : name,
-                     t.dataOnlyThisTeam(), this),
+        add(scopeRow(AppIcon::icon(AppIconKind::person, ink), name.isEmpty() ? t.dataUnnamedTeam() : name,
+                     t.dataOnlyThisTeam(), content()),
             team.id);
     }
     rows_.first()->setObjectName(QStringLiteral("backup-scope-all"));
@@ -87,7 +87,7 @@ void BackupScopeSheet::choose(int row)
 
 void BackupScopeSheet::done(int result)
 {
-    LineupBarSheet::done(result);
+    BottomSheet::done(result);
     // Exactly once, whatever closed the sheet.
     if (Answer answer = std::exchange(answer_, nullptr))
         answer(result == QDialog::Accepted ? chosen_ : std::nullopt);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "models/TeamProfile.h"
-#include "widgets/LineupBarSheet.h"
+#include "widgets/BottomSheet.h"
 
 #include <QList>
 #include <functional>
@@ -12,7 +12,7 @@ class QPushButton;
 // Asks what a backup should hold: all teams, or one team with its data. Answers
 // once when it closes: all teams (an empty id inside), one team's id, or nothing
 // when it was dismissed.
-class BackupScopeSheet : public LineupBarSheet {
+class BackupScopeSheet : public BottomSheet {
     Q_OBJECT
 public:
     using Scope = std::optional<QString>;  // nothing: all teams
