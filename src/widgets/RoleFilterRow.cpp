@@ -35,7 +35,12 @@ RoleFilterRow::RoleFilterRow(const AppLocalizations& t, QString selected, QWidge
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setWidgetResizable(true);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    // A thin bar under the chips: on a desktop it is the way to reach the chips that
+    // do not fit, besides the wheel.
+    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"
+                                         "QScrollBar:horizontal { height: 6px; background: transparent; }"
+                                         "QScrollBar::handle:horizontal { background: #CFD8DC; border-radius: 3px; }"
+                                         "QScrollBar::add-line, QScrollBar::sub-line { width: 0px; }"));
     auto* strip = new QWidget(scroll);
     strip->setAutoFillBackground(false);
     auto* row = new QHBoxLayout(strip);
@@ -56,7 +61,7 @@ RoleFilterRow::RoleFilterRow(const AppLocalizations& t, QString selected, QWidge
     scroll->setWidget(strip);
     outer->addWidget(scroll);
     restyle();
-    setFixedHeight(strip->sizeHint().height() + 6);
+    setFixedHeight(strip->sizeHint().height() + 10);
 }
 
 QPushButton* RoleFilterRow::chip(const QString& role) const

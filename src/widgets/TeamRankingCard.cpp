@@ -95,6 +95,23 @@ private:
     std::optional<int> rank_;
 };
 
+// The name on one line, cut with an ellipsis when the row is narrow.
+class ElidedName : public QLabel {
+public:
+    using QLabel::QLabel;
+    QSize minimumSizeHint() const override { return QSize(40, QLabel::minimumSizeHint().height()); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setPen(palette().color(QPalette::WindowText));
+        p.setFont(font());
+        p.drawText(rect(), int(Qt::AlignLeft | Qt::AlignVCenter),
+            fontMetrics().elidedText(text(), Qt::ElideRight, width()));
+    }
+};
+
 QWidget* groupHeader(const QString& text, QWidget* parent)
 {
     auto* band = new QFrame(parent);
@@ -149,12 +166,20 @@ TeamRankingRow::TeamRankingRow(const TeamRanking::Row& row, Group group, const R
     names->setSpacing(1);
     auto* nameRow = new QHBoxLayout();
     nameRow->setSpacing(6);
-    auto* name = plainLabel(player_.fullName(), 14, QFont::DemiBold, AppColors::seed, this);
-    name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    name->setMinimumWidth(40);
-    nameRow->addWidget(name, 1);
+    auto* name = new ElidedName(player_.fullName(), this);
+    name->setTextFormat(Qt::PlainText);
+    QFont nameFont = name->font();
+    nameFont.setPixelSize(14);
+    nameFont.setWeight(QFont::DemiBold);
+    name->setFont(nameFont);
+    QPalette namePalette = name->palette();
+    namePalette.setColor(QPalette::WindowText, QColor::fromRgba(AppColors::seed));
+    name->setPalette(namePalette);
+    name->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    nameRow->addWidget(name);
     if (captain_)
         nameRow->addWidget(new CaptainBadge(16, this));
+    nameRow->addStretch(1);
     names->addLayout(nameRow);
     if (!player_.roles.isEmpty()) {
         QStringList roles;
