@@ -8,6 +8,7 @@
 #include "widgets/NoticeHost.h"
 
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -59,6 +60,10 @@ TEST_F(AppFeedbackTest, ANewCardReplacesTheVisibleOneAndRunsItsFullTime)
 {
     AppFeedback::success(screen_, QStringLiteral("first"));
     ASSERT_NE(visibleCard(), nullptr);
+    QTest::qWait(400);
+    ASSERT_LT(host_->remaining(), 2700ms);
+    QElapsedTimer sinceSecond;
+    sinceSecond.start();
     AppFeedback::success(screen_, QStringLiteral("second"));
     uitest::processEvents();
 
@@ -68,7 +73,7 @@ TEST_F(AppFeedbackTest, ANewCardReplacesTheVisibleOneAndRunsItsFullTime)
     EXPECT_EQ(host_->waitingCount(), 0);
     EXPECT_EQ(host_->currentDuration(), 3000ms);
     // The timer started afresh with the second card.
-    EXPECT_GT(host_->remaining(), 2800ms);
+    EXPECT_GE(host_->remaining(), 3000ms - std::chrono::milliseconds(sinceSecond.elapsed()) - 20ms);
 }
 
 TEST_F(AppFeedbackTest, KindsChooseTheirDurationAndTitleLine)
