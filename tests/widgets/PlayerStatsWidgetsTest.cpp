@@ -8,6 +8,7 @@
 #include "logic/players/PlayerTrendChart.h"
 #include "support/TestEnvironment.h"
 #include "support/UiTestHelper.h"
+#include "widgets/PlayerShotMapView.h"
 #include "widgets/PlayerStatsTours.h"
 
 #include <QLabel>
@@ -285,14 +286,19 @@ TEST_F(PlayerStatsWidgetsTest, Screenshots)
         EXPECT_TRUE(uitest::renderToPng(host, uitest::screenshotDir() + QStringLiteral("/player-stats-%1.png").arg(language)));
     }
 
-    QImage maps(QSize(2 * 220 + 12, 392), QImage::Format_ARGB32_Premultiplied);
-    maps.fill(Qt::white);
-    QPainter p(&maps);
-    PlayerShotMapPainter::paintArrows(p, QSizeF(220, 392), shots);
-    p.translate(232, 0);
-    PlayerShotMapPainter::paintDots(p, QSizeF(220, 392), shots);
-    p.end();
-    EXPECT_TRUE(maps.save(uitest::screenshotDir() + QStringLiteral("/player-shot-maps.png")));
+    // The two views of one list, as the shot-map section shows them.
+    QWidget* maps = openPage(QStringLiteral("de"), 520);
+    auto* row = new QHBoxLayout();
+    for (TrajectoryView view : { TrajectoryView::arrows, TrajectoryView::dots }) {
+        auto* court = new PlayerShotMapView(maps);
+        court->setActions(shots);
+        court->setView(view);
+        court->setFixedSize(220, court->heightForWidth(220));
+        row->addWidget(court);
+    }
+    static_cast<QVBoxLayout*>(maps->layout())->addLayout(row);
+    maps->adjustSize();
+    EXPECT_TRUE(uitest::renderToPng(maps, uitest::screenshotDir() + QStringLiteral("/player-shot-maps.png")));
 }
 
 } // namespace
