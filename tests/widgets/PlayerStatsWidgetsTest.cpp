@@ -85,7 +85,8 @@ protected:
     {
         page = std::make_unique<QWidget>();
         AppLocale::setContextLanguage(page.get(), language);
-        page->setStyleSheet(QStringLiteral("background: #F5F6FA;"));
+        page->setObjectName(QStringLiteral("page"));
+        page->setStyleSheet(QStringLiteral("QWidget#page { background: #F5F6FA; }"));
         page->resize(width, 10);
         auto* column = new QVBoxLayout(page.get());
         column->setContentsMargins(16, 16, 16, 16);

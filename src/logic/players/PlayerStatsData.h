@@ -3,6 +3,7 @@
 #include "core/DateTime.h"
 #include "core/MatchEnums.h"
 #include "core/RecordEnums.h"
+#include "logic/players/RatingTally.h"
 #include "logic/stats/TeamStats.h"
 #include "models/VolleyballAction.h"
 
@@ -52,7 +53,7 @@ struct PlayerStatsData {
     std::vector<PlayerMatchStat> matchRows;          // earliest match first
     std::vector<PlayerAttendanceEntry> attendance;   // earliest session first
     std::vector<ActionPtr> trajectoryActions;        // every action with a trajectory, in match then action order
-    std::map<int, std::array<int, 6>> zoneAttackCounts; // zone 1..6 -> attacks by rating; only zones attacked from
+    std::map<int, RatingTally> zoneAttackCounts;     // zone 1..6 -> attacks by rating; only zones attacked from
     int setsOnCourt = 0;
     int ralliesOnCourt = 0;
 
