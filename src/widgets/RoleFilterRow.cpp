@@ -37,12 +37,13 @@ RoleFilterRow::RoleFilterRow(const AppLocalizations& t, QString selected, QWidge
     scroll->setWidgetResizable(true);
     // A thin bar under the chips: on a desktop it is the way to reach the chips that
     // do not fit, besides the wheel.
-    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"
+    scroll->setStyleSheet(QStringLiteral("QScrollArea, QWidget#qt_scrollarea_viewport, QWidget#roleChips"
+                                         " { background: transparent; }"
                                          "QScrollBar:horizontal { height: 6px; background: transparent; }"
                                          "QScrollBar::handle:horizontal { background: #CFD8DC; border-radius: 3px; }"
                                          "QScrollBar::add-line, QScrollBar::sub-line { width: 0px; }"));
     auto* strip = new QWidget(scroll);
-    strip->setAutoFillBackground(false);
+    strip->setObjectName(QStringLiteral("roleChips"));
     auto* row = new QHBoxLayout(strip);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
