@@ -8,6 +8,7 @@
 #include <QFontMetricsF>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -74,6 +75,7 @@ PlayerTrendCanvas::PlayerTrendCanvas(std::vector<PlayerMatchStat> rows, QString 
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setFixedHeight(int(PlayerTrendChart::kHeight + PlayerTrendChart::kDateGap + PlayerTrendChart::kDateRowHeight));
     setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
 }
 
 QSize PlayerTrendCanvas::sizeHint() const
@@ -157,6 +159,34 @@ void PlayerTrendCanvas::mousePressEvent(QMouseEvent* event)
         return;
     }
     setSelected(PlayerTrendChart::selectionAfterPress(event->position().x(), width(), int(rows_.size()), selected_));
+    event->accept();
+}
+
+void PlayerTrendCanvas::keyPressEvent(QKeyEvent* event)
+{
+    const int n = int(rows_.size());
+    if (n == 0) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    switch (event->key()) {
+    case Qt::Key_Left:
+        setSelected(selected_ ? std::max(0, *selected_ - 1) : n - 1);
+        break;
+    case Qt::Key_Right:
+        setSelected(selected_ ? std::min(n - 1, *selected_ + 1) : 0);
+        break;
+    case Qt::Key_Escape:
+        if (!selected_) {
+            QWidget::keyPressEvent(event);
+            return;
+        }
+        setSelected(std::nullopt);
+        break;
+    default:
+        QWidget::keyPressEvent(event);
+        return;
+    }
     event->accept();
 }
 

@@ -10,7 +10,8 @@ class AppLocalizations;
 
 // The drawing area of a player's trend: the chart, the value tags of the selected
 // match over it and the row of match dates under it. A press selects the match
-// under it, or clears the selection when it is that match.
+// under it, or clears the selection when it is that match; with the keyboard the
+// arrow keys move the selection and Escape clears it.
 class PlayerTrendCanvas : public QWidget {
     Q_OBJECT
 public:
@@ -38,6 +39,7 @@ Q_SIGNALS:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     std::vector<PlayerMatchStat> rows_;

@@ -133,6 +133,15 @@ TEST_F(PlayerStatsWidgetsTest, TrendSelectionTagsAndDates)
     // The most actions: the tag of the total is clamped to the top.
     QTest::mousePress(canvas, Qt::LeftButton, {}, QPoint(int(3 * slot + 2), 100));
     EXPECT_DOUBLE_EQ(canvas->tags()[0].rect.top(), 0);
+
+    // The keyboard moves the selection within the matches and Escape clears it.
+    QTest::keyClick(canvas, Qt::Key_Right);
+    QTest::keyClick(canvas, Qt::Key_Right);
+    EXPECT_EQ(canvas->selected(), 4);
+    QTest::keyClick(canvas, Qt::Key_Escape);
+    EXPECT_EQ(canvas->selected(), std::nullopt);
+    QTest::keyClick(canvas, Qt::Key_Left);
+    EXPECT_EQ(canvas->selected(), 4);
 }
 
 TEST_F(PlayerStatsWidgetsTest, TrendDatesFollowTheLanguage)
