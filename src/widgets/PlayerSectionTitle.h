@@ -1,6 +1,6 @@
 #pragma once
 
-#include "widgets/AppIcon.h"
+#include "core/AppIcon.h"
 
 #include <QWidget>
 

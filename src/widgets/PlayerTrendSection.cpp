@@ -196,7 +196,7 @@ PlayerTrendSection::PlayerTrendSection(const PlayerStatsData& data, const AppLoc
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
-    column->addWidget(new PlayerSectionTitle(t.playerSecTrend(), AppIconKind::analytics, this));
+    column->addWidget(new PlayerSectionTitle(t.playerSecTrend(), AppIconKind::timeline, this));
 
     auto* card = new QFrame(this);
     card->setObjectName(QStringLiteral("playerTrendCard"));
