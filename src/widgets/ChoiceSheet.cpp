@@ -98,16 +98,16 @@ ChoiceSheet::ChoiceSheet(
     : BottomSheet(parent)
     , answer_(std::move(answer))
 {
-    setObjectName(QStringLiteral("statsChoiceSheet"));
+    setObjectName(QStringLiteral("choiceSheet"));
     auto* title = new QLabel(heading, this);
-    title->setObjectName(QStringLiteral("statsChoiceHeading"));
+    title->setObjectName(QStringLiteral("choiceHeading"));
     title->setTextFormat(Qt::PlainText);
     title->setWordWrap(true);
     title->setStyleSheet(QStringLiteral("color: #263238; font-size: 17px; font-weight: bold;"));
     column()->addWidget(title);
     if (!line.isEmpty()) {
         auto* text = new QLabel(line, this);
-        text->setObjectName(QStringLiteral("statsChoiceLine"));
+        text->setObjectName(QStringLiteral("choiceLine"));
         text->setTextFormat(Qt::PlainText);
         text->setWordWrap(true);
         text->setStyleSheet(QStringLiteral("color: #607D8B; font-size: 13px;"));
