@@ -143,11 +143,10 @@ void MatchArchiveScreen::reloadTeamName()
 {
     const std::optional<TeamProfile> team = TeamsService::loadActive();
     const QString name = team ? team->teamName.trimmed() : QString();
-    bool found = false;
-    if (!name.isEmpty()) {
-        const std::vector<MatchSummary> fresh = DatabaseManager::getMatchSummariesOfActiveTeam();
-        found = ArchiveList::teamRelativeFiltersAvailable(fresh, name);
-    }
+    // Whether any stored match resolves to a side for the name as it is now; the list
+    // itself is read again by refreshMatches.
+    const bool found = !name.isEmpty()
+                       && ArchiveList::teamRelativeFiltersAvailable(DatabaseManager::getMatchSummariesOfActiveTeam(), name);
     teamName_ = name;
     if (!found && ArchiveList::isTeamRelativeFilter(filterMode_))
         filterMode_ = ArchiveList::kDefaultFilter;
@@ -362,6 +361,9 @@ QCoro::Task<bool> MatchArchiveScreen::tour(QPointer<MatchArchiveScreen> screen, 
     co_await QCoro::sleepFor(0ms); // the end of the current frame
     if (!screen)
         co_return false;
+    // The tour may follow a change of team or data made elsewhere.
+    screen->refreshMatches();
+    screen->reloadTeamName();
     const AppLocalizations& t = AppLocale::textsOf(screen);
     QList<SpotlightStep> steps;
     auto add = [&steps](QWidget* target, QString title, QString body) {

@@ -63,7 +63,10 @@ public:
     // The video button of a shown row: the video page, or the add-video sheet.
     void handleVideoTap(int row);
 
+    // Reads the active team's matches again.
     void refreshMatches();
+    // Reads the active team's name again; a team filter that no stored match can
+    // pass for it any more turns to "all".
     void reloadTeamName();
 
 protected:
