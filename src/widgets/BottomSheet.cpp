@@ -1,4 +1,6 @@
-#include "widgets/LineupBarSheet.h"
+#include "widgets/BottomSheet.h"
+
+#include "widgets/AppColors.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -7,22 +9,23 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-LineupBarSheet::LineupBarSheet(QWidget* parent)
-    : QDialog(parent ? parent->window() : nullptr, Qt::Dialog | Qt::FramelessWindowHint)
+#include <cmath>
+
+BottomSheet::BottomSheet(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint)
 {
     setAttribute(Qt::WA_TranslucentBackground);
     setModal(true);
 
     panel_ = new QFrame(this);
-    panel_->setObjectName(QStringLiteral("sheetPanel"));
-    panel_->setStyleSheet(QStringLiteral("QFrame#sheetPanel { background: white; border-top-left-radius: 20px;"
-                                         " border-top-right-radius: 20px; }"));
+    // The panel, its handle and its content are drawn by the application's style sheet.
+    panel_->setObjectName(QStringLiteral("bottomSheetPanel"));
     auto* outer = new QVBoxLayout(panel_);
     outer->setContentsMargins(0, 10, 0, 0);
     outer->setSpacing(6);
     auto* handle = new QFrame(panel_);
+    handle->setObjectName(QStringLiteral("sheetHandle"));
     handle->setFixedSize(40, 4);
-    handle->setStyleSheet(QStringLiteral("background: #B0BEC5; border-radius: 2px;"));
     outer->addWidget(handle, 0, Qt::AlignHCenter);
 
     scroll_ = new QScrollArea(panel_);
@@ -31,18 +34,35 @@ LineupBarSheet::LineupBarSheet(QWidget* parent)
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* content = new QWidget;
     content->setObjectName(QStringLiteral("sheetContent"));
-    content->setStyleSheet(QStringLiteral("QWidget#sheetContent { background: white; }"));
     column_ = new QVBoxLayout(content);
     column_->setContentsMargins(20, 6, 20, 16);
     column_->setSpacing(10);
     scroll_->setWidget(content);
     outer->addWidget(scroll_, 1);
 
-    if (QWidget* host = parentWidget())
-        host->installEventFilter(this);
+    if (QWidget* window = host())
+        window->installEventFilter(this);
 }
 
-QHBoxLayout* LineupBarSheet::footer()
+QWidget* BottomSheet::host() const
+{
+    return parentWidget() ? parentWidget()->window() : nullptr;
+}
+
+void BottomSheet::followHost()
+{
+    if (QWidget* window = host()) {
+        setGeometry(window->geometry());
+        backdrop_.capture(window);
+    }
+}
+
+QWidget* BottomSheet::content() const
+{
+    return scroll_->widget();
+}
+
+QHBoxLayout* BottomSheet::footer()
 {
     if (!footer_) {
         footerWidget_ = new QWidget(panel_);
@@ -55,29 +75,26 @@ QHBoxLayout* LineupBarSheet::footer()
     return footer_;
 }
 
-void LineupBarSheet::openSheet()
+void BottomSheet::openSheet()
 {
     setAttribute(Qt::WA_DeleteOnClose);
     QDialog::open();
 }
 
-void LineupBarSheet::showEvent(QShowEvent* event)
+void BottomSheet::showEvent(QShowEvent* event)
 {
-    if (QWidget* host = parentWidget()) {
-        setGeometry(host->geometry());
-        backdrop_.capture(host);
-    }
+    followHost();
     placePanel();
     QDialog::showEvent(event);
 }
 
-void LineupBarSheet::resizeEvent(QResizeEvent* event)
+void BottomSheet::resizeEvent(QResizeEvent* event)
 {
     placePanel();
     QDialog::resizeEvent(event);
 }
 
-bool LineupBarSheet::event(QEvent* event)
+bool BottomSheet::event(QEvent* event)
 {
     // Content that changes its size (chips chosen, a text typed) may need more room.
     if (event->type() == QEvent::LayoutRequest)
@@ -85,34 +102,39 @@ bool LineupBarSheet::event(QEvent* event)
     return QDialog::event(event);
 }
 
-bool LineupBarSheet::eventFilter(QObject* watched, QEvent* event)
+bool BottomSheet::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == parentWidget() && (event->type() == QEvent::Resize || event->type() == QEvent::Move) && isVisible())
-        setGeometry(parentWidget()->geometry());
+    if (watched == host() && (event->type() == QEvent::Resize || event->type() == QEvent::Move) && isVisible())
+        followHost();
     return QDialog::eventFilter(watched, event);
 }
 
-void LineupBarSheet::placePanel()
+void BottomSheet::placePanel()
 {
     if (!panel_)
         return;
-    const int width = std::min(this->width(), kMaxWidth);
+    const int width = std::min(this->width(), maxPanelWidth_);
+    if (topGap_ >= 0) {
+        const int gap = int(std::lround(this->height() * topGap_));
+        panel_->setGeometry((this->width() - width) / 2, gap, width, this->height() - gap);
+        return;
+    }
     const QLayout* layout = scroll_->widget()->layout();
     const int contentHeight
         = layout->hasHeightForWidth() ? layout->totalHeightForWidth(width) : layout->totalSizeHint().height();
     const int chrome = 10 + 4 + 6 + (footerWidget_ ? footerWidget_->sizeHint().height() + 6 : 0);
     const int wanted = chrome + contentHeight + 2;
-    const int height = std::clamp(wanted, std::min(120, this->height()), std::max(0, this->height() - 24));
+    const int height = std::clamp(wanted, std::min(minPanelHeight_, this->height()), std::max(0, this->height() - 24));
     panel_->setGeometry((this->width() - width) / 2, this->height() - height, width, height);
 }
 
-void LineupBarSheet::paintEvent(QPaintEvent*)
+void BottomSheet::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    backdrop_.paint(p, rect(), QColor(0, 0, 0, 110));
+    backdrop_.paint(p, rect(), AppColors::color(AppColors::backdrop));
 }
 
-void LineupBarSheet::mousePressEvent(QMouseEvent* event)
+void BottomSheet::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::BackButton || !panel_->geometry().contains(event->position().toPoint()))
         reject();
@@ -120,7 +142,7 @@ void LineupBarSheet::mousePressEvent(QMouseEvent* event)
         QDialog::mousePressEvent(event);
 }
 
-void LineupBarSheet::keyPressEvent(QKeyEvent* event)
+void BottomSheet::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Left && event->modifiers() == Qt::AltModifier) {
         reject();
