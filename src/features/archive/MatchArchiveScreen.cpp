@@ -52,7 +52,7 @@ constexpr QRgb kLinkRed = 0xFFE53935;
 constexpr QRgb kUnavailable = 0xFF263238;
 // Cards are built in batches as the list scrolls towards its end, so a long
 // archive shows (and re-lists after a filter change) as fast as a short one.
-constexpr int kCardBatch = 24;
+constexpr int kCardBatch = 8;
 constexpr auto kFileSavedDuration = std::chrono::milliseconds(5000);
 const QString kHintId = QStringLiteral("archive_match_actions");
 
@@ -200,6 +200,7 @@ void MatchArchiveScreen::buildBody()
         scroll_->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
         listBox_ = new QWidget(scroll_);
         listBox_->setObjectName(QStringLiteral("match-list-rows"));
+        listBox_->setStyleSheet(MatchCard::listStyleSheet());
         rows_ = new QVBoxLayout(listBox_);
         rows_->setContentsMargins(16, 12, 16, 12);
         rows_->setSpacing(8);

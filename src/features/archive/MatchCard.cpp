@@ -6,6 +6,7 @@
 #include "logic/archive/ArchiveList.h"
 
 #include <QContextMenuEvent>
+#include <QHash>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -16,13 +17,11 @@
 namespace {
 
 constexpr QRgb kInk = 0xFF263238;
-constexpr QRgb kDate = 0xFF90A4AE;
-constexpr QRgb kPlanned = 0xFF78909C;
 constexpr QRgb kWatch = 0xFFFF5722;
 constexpr QRgb kAdd = 0xFF607D8B;
 constexpr qreal kUpcomingOpacity = 0.55;
 
-QLabel* plainLabel(const QString& text, int pixelSize, QFont::Weight weight, QRgb color, QWidget* parent)
+QLabel* plainLabel(const QString& text, int pixelSize, QFont::Weight weight, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);  // team names come from users, files and shared teams
@@ -30,8 +29,6 @@ QLabel* plainLabel(const QString& text, int pixelSize, QFont::Weight weight, QRg
     font.setPixelSize(pixelSize);
     font.setWeight(weight);
     label->setFont(font);
-    // The application's style sheet colours labels; this one keeps its own.
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(QColor::fromRgba(color).name()));
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
     return label;
 }
@@ -39,7 +36,13 @@ QLabel* plainLabel(const QString& text, int pixelSize, QFont::Weight weight, QRg
 QToolButton* iconButton(AppIconKind icon, QRgb color, const QString& tooltip, QWidget* parent)
 {
     auto* button = new QToolButton(parent);
-    button->setIcon(AppIcon::icon(icon, QColor::fromRgba(color), 24));
+    // Drawn once per kind: a long list has many cards and only a few icons.
+    static QHash<QPair<int, QRgb>, QIcon> drawn;
+    const auto key = qMakePair(int(icon), color);
+    auto found = drawn.find(key);
+    if (found == drawn.end())
+        found = drawn.insert(key, AppIcon::icon(icon, QColor::fromRgba(color), 24));
+    button->setIcon(*found);
     button->setIconSize(QSize(24, 24));
     button->setToolTip(tooltip);
     button->setAccessibleName(tooltip);
@@ -50,6 +53,17 @@ QToolButton* iconButton(AppIconKind icon, QRgb color, const QString& tooltip, QW
 }
 
 } // namespace
+
+QString MatchCard::listStyleSheet()
+{
+    return QStringLiteral(
+        "QLabel#match-row-sets { color: #263238; background: rgba(38,50,56,20); border-radius: 8px; }"
+        "QLabel#match-row-title { color: #263238; }"
+        "QLabel#match-row-date { color: #90A4AE; }"
+        "QLabel#match-row-planned { color: #78909C; }"
+        "QLabel#match-row-friendly { color: #B26A00; background: #FFF8E1; border: 1px solid #FFC107;"
+        " border-radius: 4px; padding: 1px 6px; }");
+}
 
 MatchCard::VideoButton MatchCard::videoButtonFor(const MatchSummary& match, bool readOnly)
 {
@@ -75,32 +89,29 @@ MatchCard::MatchCard(const MatchSummary& match, bool upcoming, bool readOnly, QW
     row->setContentsMargins(12, 10, 6, 10);
     row->setSpacing(12);
 
-    auto* box = plainLabel(ArchiveList::setCountText(match), 15, QFont::Bold, kInk, this);
+    auto* box = plainLabel(ArchiveList::setCountText(match), 15, QFont::Bold, this);
     box->setObjectName(QStringLiteral("match-row-sets"));
     box->setAlignment(Qt::AlignCenter);
     box->setFixedSize(52, 44);
-    box->setStyleSheet(QStringLiteral("color: #263238; background: rgba(38,50,56,20); border-radius: 8px;"));
     row->addWidget(box, 0, Qt::AlignVCenter);
 
     auto* text = new QVBoxLayout;
     text->setSpacing(2);
-    auto* name = plainLabel(title, 15, QFont::Bold, kInk, this);
+    auto* name = plainLabel(title, 15, QFont::Bold, this);
     name->setObjectName(QStringLiteral("match-row-title"));
     name->setWordWrap(true);
     text->addWidget(name);
-    auto* date = plainLabel(ArchiveList::dateText(match.date, t.archDatePattern()), 12, QFont::Normal, kDate, this);
+    auto* date = plainLabel(ArchiveList::dateText(match.date, t.archDatePattern()), 12, QFont::Normal, this);
     date->setObjectName(QStringLiteral("match-row-date"));
     text->addWidget(date);
     if (upcoming) {
-        auto* planned = plainLabel(t.archPlannedLabel(), 10, QFont::ExtraBold, kPlanned, this);
+        auto* planned = plainLabel(t.archPlannedLabel(), 10, QFont::ExtraBold, this);
         planned->setObjectName(QStringLiteral("match-row-planned"));
         text->addWidget(planned);
     }
     if (match.isFriendly) {
-        auto* badge = plainLabel(t.archFriendly().toUpper(), 10, QFont::Bold, 0xFFB26A00, this);
+        auto* badge = plainLabel(t.archFriendly().toUpper(), 10, QFont::Bold, this);
         badge->setObjectName(QStringLiteral("match-row-friendly"));
-        badge->setStyleSheet(QStringLiteral("QLabel { color: #B26A00; background: #FFF8E1; border: 1px solid #FFC107;"
-                                            " border-radius: 4px; padding: 1px 6px; }"));
         text->addWidget(badge, 0, Qt::AlignLeft);
     }
     row->addLayout(text, 1);

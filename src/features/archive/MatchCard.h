@@ -17,6 +17,10 @@ public:
 
     MatchCard(const MatchSummary& match, bool upcoming, bool readOnly, QWidget* parent = nullptr);
 
+    // The looks of the cards' texts, set once on the widget that holds the list:
+    // one style sheet for every card instead of one per text.
+    static QString listStyleSheet();
+
     // Which video button a match gets: none for a fixture, nor for a read-only team
     // without a video.
     static VideoButton videoButtonFor(const MatchSummary& match, bool readOnly);
