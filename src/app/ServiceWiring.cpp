@@ -9,7 +9,7 @@
 #include "app/MainFlowScreens.h"
 #include "app/MainFlowServices.h"
 #include "app/MainNavigationScreen.h"
-#include "app/MatchListScreen.h"
+#include "features/archive/MatchArchiveScreen.h"
 #include "features/scouting/ActionListScreen.h"
 #include "features/scouting/ScoutingScreen.h"
 #include "features/setup/MatchSetupScreen.h"
@@ -168,7 +168,15 @@ MainFlowScreens MainFlowScreens::standard()
 {
     MainFlowScreens screens;
     screens.archive = [](const ArchiveRoutines& routines, QWidget* parent) {
-        return new MatchListScreen(routines, parent);
+        MatchArchiveScreen::Routines archive;
+        archive.open = routines.open;
+        archive.edit = routines.edit;
+        archive.newMatch = routines.newMatch;
+        // The archive's video page stores link changes through an owner of its own.
+        archive.videoPage = [](std::shared_ptr<Match> match) -> QWidget* {
+            return new VideoScreen(std::make_shared<OpenMatch>(std::move(match)), std::nullopt);
+        };
+        return new MatchArchiveScreen(std::move(archive), parent);
     };
     screens.setup = [](const SetupRoutines& routines, QWidget* parent) -> QWidget* {
         MatchSetupScreen* screen = MatchSetupScreen::create(routines.match, routines.onSaved, routines.onBack, parent);

@@ -3,7 +3,7 @@
 // touches recorded by typing only.
 
 #include "app/MainNavigationScreen.h"
-#include "app/MatchListScreen.h"
+#include "features/archive/MatchArchiveScreen.h"
 #include "app/VolleyKelmApp.h"
 #include "features/scouting/PlayerStrip.h"
 #include "features/scouting/RatingButton.h"
@@ -115,7 +115,7 @@ protected:
         QApplication::setActiveWindow(app_.get());
         ASSERT_TRUE(QTest::qWaitForWindowActive(app_.get()));
         uitest::processEvents();
-        auto* list = qobject_cast<MatchListScreen*>(app_->flow()->currentScreen());
+        auto* list = qobject_cast<MatchArchiveScreen*>(app_->flow()->currentScreen());
         ASSERT_NE(list, nullptr);
         auto* row = list->findChild<QPushButton*>(QStringLiteral("match-row"));
         ASSERT_NE(row, nullptr);
@@ -334,7 +334,7 @@ TEST_F(LiveScoutingOnLaptopTest, EveryControlOfTheArchiveSetUpAndLivePageShowsTh
 
     app_->requestBack();
     uitest::processEvents();
-    ASSERT_NE(qobject_cast<MatchListScreen*>(app_->flow()->currentScreen()), nullptr);
+    ASSERT_NE(qobject_cast<MatchArchiveScreen*>(app_->flow()->currentScreen()), nullptr);
     expectVisibleFocus(app_->flow()->currentScreen(), "archive");
 
     app_->flow()->currentScreen()->findChild<QPushButton*>(QStringLiteral("new-match"))->click();

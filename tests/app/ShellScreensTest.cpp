@@ -1,5 +1,5 @@
 #include "app/MainNavigationScreen.h"
-#include "app/MatchListScreen.h"
+#include "features/archive/MatchArchiveScreen.h"
 #include "features/setup/MatchSetupScreen.h"
 #include "features/setup/SetupSwitchTile.h"
 #include "features/setup/SetupToggle.h"
@@ -107,7 +107,7 @@ TEST_F(ShellScreensTest, TheArchiveListsTheActiveTeamsMatchesByTitleAndDate)
     storedMatch(QStringLiteral("Pallavolo Nord"), DateTime::fromParts(2025, 10, 4, 18, 30));
     storedMatch(QStringLiteral("<i>Virtus</i>"), DateTime::fromParts(2025, 11, 2, 20, 0));
     buildApp(QStringLiteral("en"));
-    auto* list = qobject_cast<MatchListScreen*>(app_->flow()->currentScreen());
+    auto* list = qobject_cast<MatchArchiveScreen*>(app_->flow()->currentScreen());
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->matchCount(), 2);
     QStringList titles, dates;
@@ -143,7 +143,7 @@ TEST_F(ShellScreensTest, TheArchiveOpensTheWholeMatchAndReportsOneThatCannotBeRe
     ASSERT_TRUE(DatabaseManager::insertRawRowForTests(QStringLiteral("2025-11-02T20:00:00.000"),
                                                       broken.replace("Pallavolo Nord", "Virtus")));
     buildApp(QStringLiteral("de"));
-    auto* list = qobject_cast<MatchListScreen*>(app_->flow()->currentScreen());
+    auto* list = qobject_cast<MatchArchiveScreen*>(app_->flow()->currentScreen());
     ASSERT_NE(list, nullptr);
     ASSERT_EQ(list->matchCount(), 2);
 
@@ -228,7 +228,7 @@ TEST_F(ShellScreensTest, ADatabaseInUseIsNamedInsteadOfNoMatchesAndTheArchiveRet
 
     sqlite3_close(other);
     buildApp(QStringLiteral("de"));
-    auto* list = qobject_cast<MatchListScreen*>(app_->flow()->currentScreen());
+    auto* list = qobject_cast<MatchArchiveScreen*>(app_->flow()->currentScreen());
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->matchCount(), 1);
     EXPECT_EQ(list->findChild<QLabel*>(QStringLiteral("match-list-unavailable")), nullptr);
@@ -296,7 +296,7 @@ TEST_F(ShellScreensTest, ANewMatchIsSavedFromTheSetupAndBecomesTheLiveMatch)
 
     // Back to the archive, which now lists it.
     app_->requestBack();
-    auto* list = qobject_cast<MatchListScreen*>(app_->flow()->currentScreen());
+    auto* list = qobject_cast<MatchArchiveScreen*>(app_->flow()->currentScreen());
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->matchCount(), 1);
 }

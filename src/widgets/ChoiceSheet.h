@@ -10,11 +10,12 @@
 
 class QAbstractButton;
 
-// A bottom sheet of the statistics exports: a heading, an optional line below it
-// and a list of entries (icon, title, subtitle), thin dividers between them. It
+// A bottom sheet of choices (the statistics exports, a match's share and video
+// choices): a heading, an optional line below it and a list of entries (icon,
+// title, subtitle), thin dividers between them. It
 // answers once when it closes: the index of the chosen entry, or nothing when it
 // was dismissed.
-class StatsChoiceSheet : public BottomSheet {
+class ChoiceSheet : public BottomSheet {
     Q_OBJECT
 public:
     struct Entry {
@@ -25,9 +26,9 @@ public:
     };
     using Answer = std::function<void(std::optional<int> chosen)>;
 
-    StatsChoiceSheet(const QString& heading, const QString& line, const std::vector<Entry>& entries, Answer answer,
+    ChoiceSheet(const QString& heading, const QString& line, const std::vector<Entry>& entries, Answer answer,
         QWidget* parent);
-    ~StatsChoiceSheet() override;
+    ~ChoiceSheet() override;
 
     QAbstractButton* entry(int index) const { return entries_.at(size_t(index)); }
     int entryCount() const { return int(entries_.size()); }
@@ -42,12 +43,3 @@ private:
     Answer answer_;
     std::optional<int> chosen_;
 };
-
-// The small pictures of the export entries.
-namespace StatsExportIcons {
-QIcon grid();
-QIcon pdf();
-QIcon image();
-QIcon table();
-QIcon insights();
-} // namespace StatsExportIcons
