@@ -6,6 +6,40 @@
 #include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <sys/mman.h>
+
+namespace {
+
+// An opaque image of that size whose pixels are asked for in huge pages. An export
+// picture at ratio 3 is 40 to 100 MB; touched 4 kB at a time, its first fill costs
+// more than drawing it. Null when the pixels cannot be allocated.
+QImage opaqueImage(const QSize& pixels)
+{
+    constexpr qsizetype kHugePage = qsizetype(2) << 20;
+    const qsizetype rowBytes = qsizetype(pixels.width()) * 4;
+    if (pixels.height() > std::numeric_limits<qsizetype>::max() / 2 / rowBytes)
+        return {};
+    const qsizetype bytes = rowBytes * pixels.height();
+    if (bytes < 2 * kHugePage)
+        return QImage(pixels, QImage::Format_RGB32);
+    const qsizetype rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+    void* data = nullptr;
+    if (posix_memalign(&data, size_t(kHugePage), size_t(rounded)) != 0)
+        return {};
+#ifdef MADV_HUGEPAGE
+    // Only a hint: without huge pages the image is the same, the first touch slower.
+    madvise(data, size_t(rounded), MADV_HUGEPAGE);
+#endif
+    QImage image(static_cast<uchar*>(data), pixels.width(), pixels.height(), rowBytes, QImage::Format_RGB32,
+        [](void* pixels) { std::free(pixels); }, data);
+    if (image.isNull())
+        std::free(data);
+    return image;
+}
+
+} // namespace
 
 qreal ExportRendering::pixelRatioFor(const QSizeF& size)
 {
@@ -25,7 +59,7 @@ QImage ExportRendering::render(const ExportPicture& picture, qreal ratio)
     if (pixels.isEmpty())
         return {};
     // Opaque pixels: the pictures are drawn on white, and RGB PNGs are smaller.
-    QImage image(pixels, QImage::Format_RGB32);
+    QImage image = opaqueImage(pixels);
     if (image.isNull())
         return {};
     image.fill(Qt::white);
