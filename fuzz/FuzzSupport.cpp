@@ -6,6 +6,7 @@
 #include "platform/PreferenceStore.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <cstdlib>
@@ -17,7 +18,11 @@ namespace {
 
 QTemporaryDir& dir()
 {
-    static QTemporaryDir d;
+    // The stores sync every write to disk; in memory a target gets through about ten
+    // times as many inputs.
+    static QTemporaryDir d(QFileInfo(QStringLiteral("/dev/shm")).isWritable()
+                               ? QStringLiteral("/dev/shm/vk-fuzz-XXXXXX")
+                               : QDir::tempPath() + QStringLiteral("/vk-fuzz-XXXXXX"));
     return d;
 }
 
