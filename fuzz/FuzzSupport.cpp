@@ -6,6 +6,7 @@
 #include "platform/PreferenceStore.h"
 
 #include <QDir>
+#include <QtGlobal>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <cstdio>
@@ -36,6 +37,14 @@ void initOnce()
     done = true;
     if (!dir().isValid())
         broken("no temporary folder");
+    // The readers log every bad input they refuse; at thousands of inputs a second
+    // that is most of the time spent and buries what libFuzzer reports.
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& message) {
+        if (type == QtFatalMsg) {
+            std::fprintf(stderr, "%s\n", qPrintable(message));
+            std::abort();
+        }
+    });
     QDir().mkpath(dir().filePath(QStringLiteral("data")));
     QDir().mkpath(dir().filePath(QStringLiteral("config")));
     AppPaths::setDataDirOverride(dir().filePath(QStringLiteral("data")));
