@@ -2,12 +2,14 @@
 #include "support/TestEnvironment.h"
 #include "support/UiTestHelper.h"
 #include "support/Waits.h"
+#include "widgets/AppColors.h"
 #include "widgets/AppFeedback.h"
 #include "widgets/FeedbackCard.h"
 #include "widgets/FloatingNotice.h"
 #include "widgets/NoticeHost.h"
 
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -59,6 +61,10 @@ TEST_F(AppFeedbackTest, ANewCardReplacesTheVisibleOneAndRunsItsFullTime)
 {
     AppFeedback::success(screen_, QStringLiteral("first"));
     ASSERT_NE(visibleCard(), nullptr);
+    QTest::qWait(400);
+    ASSERT_LT(host_->remaining(), 2700ms);
+    QElapsedTimer sinceSecond;
+    sinceSecond.start();
     AppFeedback::success(screen_, QStringLiteral("second"));
     uitest::processEvents();
 
@@ -68,7 +74,7 @@ TEST_F(AppFeedbackTest, ANewCardReplacesTheVisibleOneAndRunsItsFullTime)
     EXPECT_EQ(host_->waitingCount(), 0);
     EXPECT_EQ(host_->currentDuration(), 3000ms);
     // The timer started afresh with the second card.
-    EXPECT_GT(host_->remaining(), 2800ms);
+    EXPECT_GE(host_->remaining(), 3000ms - std::chrono::milliseconds(sinceSecond.elapsed()) - 20ms);
 }
 
 TEST_F(AppFeedbackTest, KindsChooseTheirDurationAndTitleLine)
@@ -109,7 +115,16 @@ TEST_F(AppFeedbackTest, TitlesFollowTheLanguageOfTheScreen)
     }
     AppLocale::setContextLanguage(window_.get(), QStringLiteral("de"));
     AppFeedback::problem(screen_, QStringLiteral("Speichern fehlgeschlagen"));
-    EXPECT_TRUE(uitest::renderToPng(window_.get(), uitest::screenshotDir() + QStringLiteral("/feedback-problem-de.png")));
+    const QImage image = uitest::shoot(window_.get(), QStringLiteral("feedback-problem-de"));
+    ASSERT_FALSE(image.isNull());
+    // The German card, its title and message whole, on the dark notice surface.
+    ASSERT_NE(visibleCard(), nullptr);
+    EXPECT_EQ(visibleCard()->title(), QStringLiteral("Etwas hat nicht geklappt"));
+    EXPECT_TRUE(uitest::showsText(window_.get(), QStringLiteral("Speichern fehlgeschlagen")));
+    const QStringList cut = uitest::clippedTexts(visibleCard());
+    EXPECT_TRUE(cut.isEmpty()) << cut.join(QStringLiteral("; ")).toStdString();
+    EXPECT_EQ(uitest::colorAt(image, window_.get(), visibleCard(), QPoint(visibleCard()->width() - 6, visibleCard()->height() / 2)),
+              QColor::fromRgba(AppColors::noticeSurface));
 }
 
 TEST_F(AppFeedbackTest, AProblemRightAfterASuccessReplacesItAndStaysLonger)

@@ -68,12 +68,13 @@ protected:
         return ids;
     }
 
-    void deleteSheet(const QString& id, const QString& title)
+    void deleteSheet(const QString& id, const QString& title, bool settle = true)
     {
         deleteWithUndo(
             screen_, [id] { return TrainingSheetService::deleteSheet(id); }, TrashKind::sheet, title,
             [this] { ++reloads_; });
-        uitest::processEvents();
+        if (settle)
+            uitest::processEvents();
     }
 
     QPushButton* undoButton() const
@@ -166,7 +167,8 @@ TEST_F(DeleteWithUndoTest, TheNoticeClosesByItselfDespiteItsAction)
 {
     sheet(QStringLiteral("s1"), QStringLiteral("Legs"));
     host_->setTimeScale(0.005); // 8 seconds become 40 ms
-    deleteSheet(QStringLiteral("s1"), QStringLiteral("Legs"));
+    // Looked at before any event runs: on a busy machine 40 ms pass within one event pass.
+    deleteSheet(QStringLiteral("s1"), QStringLiteral("Legs"), false);
     ASSERT_NE(undoButton(), nullptr);
     EXPECT_TRUE(QTest::qWaitFor([this] { return host_->current() == nullptr; }, 2000));
     // Gone from the notice, the item still waits in the trash.
