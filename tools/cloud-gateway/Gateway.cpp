@@ -164,14 +164,16 @@ bool Gateway::start(const QHostAddress& address, quint16 port, QString* error)
     }
     if (!prepareSchema(error))
         return false;
+    door_ = new FrontDoor(this);
     realtime_ = std::make_unique<Realtime>(this);
     if (!realtime_->start(error))
         return false;
-    port_ = listen(address, port);
-    if (port_ == 0) {
-        *error = QStringLiteral("cannot listen on %1:%2").arg(address.toString()).arg(port);
+    if (!door_->listen(address, port)) {
+        *error = QStringLiteral("cannot listen on %1:%2: %3").arg(address.toString()).arg(port).arg(door_->errorString());
         return false;
     }
+    bind(door_);
+    port_ = door_->serverPort();
     return true;
 }
 

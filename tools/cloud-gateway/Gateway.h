@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FrontDoor.h"
 #include "Http.h"
 #include "Pg.h"
 #include "Token.h"
@@ -50,6 +51,7 @@ public:
     // The caller a bearer token stands for; nullopt with an error response when it does not hold.
     std::optional<Caller> callerFromToken(const QByteArray& token, Response* refusal) const;
     PgPool& pool() { return *pool_; }
+    QWebSocketServer& webSockets() { return door_->webSockets(); }
     // Runs `work` inside a transaction as `caller`; a database error becomes the REST error shape,
     // and an answer of 400 or more rolls the transaction back.
     Response runAsCaller(const Caller& caller, const std::function<Response(PgConnection&)>& work);
@@ -82,6 +84,7 @@ private:
     TokenSigner signer_;
     std::unique_ptr<PgPool> pool_;
     QThreadPool workers_;
+    FrontDoor* door_ = nullptr;
     std::unique_ptr<Realtime> realtime_;
     quint16 port_ = 0;
     QMutex mailMutex_;

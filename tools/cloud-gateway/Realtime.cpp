@@ -11,6 +11,7 @@
 #include <QSocketNotifier>
 #include <QUrlQuery>
 #include <QWebSocket>
+#include <QWebSocketServer>
 #include <libpq-fe.h>
 
 namespace gateway {
@@ -47,14 +48,15 @@ bool Realtime::start(QString* error)
     }
     notifier_ = std::make_unique<QSocketNotifier>(PQsocket(listener_->raw()), QSocketNotifier::Read);
     connect(notifier_.get(), &QSocketNotifier::activated, this, &Realtime::onNotify);
-    connect(gateway_, &QAbstractHttpServer::newWebSocketConnection, this, &Realtime::acceptConnections);
+    connect(&gateway_->webSockets(), &QWebSocketServer::newConnection, this, &Realtime::acceptConnections);
     return true;
 }
 
 void Realtime::acceptConnections()
 {
-    while (gateway_->hasPendingWebSocketConnections()) {
-        QWebSocket* socket = gateway_->nextPendingWebSocketConnection().release();
+    while (gateway_->webSockets().hasPendingConnections()) {
+        QWebSocket* socket = gateway_->webSockets().nextPendingConnection();
+        socket->setParent(nullptr);
         const QUrl url = socket->requestUrl();
         const QByteArray key = QUrlQuery(url).queryItemValue(QStringLiteral("apikey"), QUrl::FullyDecoded).toUtf8();
         if (url.path() != QStringLiteral("/realtime/v1/websocket") || key != gateway_->settings().apiKey) {
