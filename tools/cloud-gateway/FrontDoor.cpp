@@ -40,6 +40,8 @@ void FrontDoor::incomingConnection(qintptr descriptor)
         delete socket;
         return;
     }
+    // Answers leave in several writes; without this each small one waits for the peer's delayed ack.
+    socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     connect(socket, &QTcpSocket::readyRead, this, [this, socket]() { sniff(socket); });
     connect(socket, &QTcpSocket::disconnected, this, [socket]() { socket->deleteLater(); });
 }

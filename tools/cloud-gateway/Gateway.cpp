@@ -317,16 +317,11 @@ Response Gateway::runAsCaller(const Caller& caller, const std::function<Response
     auto db = pool_->acquire();
     if (!db->isOpen())
         return RestError{503, "PGRST000", QStringLiteral("Database connection error: %1").arg(db->lastError()), {}, {}}.toResponse();
-    PgResult r = db->exec("begin");
-    if (r.ok) {
-        r = db->exec("select set_config('role', $1, true), set_config('request.jwt.claims', $2, true), "
-                     "set_config('request.jwt.claim.sub', $3, true), set_config('request.jwt.claim.role', $1, true)",
-                     {caller.role, caller.claims, caller.userId.toUtf8()});
-    }
-    if (!r.ok) {
-        db->exec("rollback");
-        return restErrorFor(r.error, caller).toResponse();
-    }
+    // The transaction and the caller's identity travel with the first statement, in one round trip.
+    db->deferUntilNextExec({{"begin", {}},
+                            {"select set_config('role', $1, true), set_config('request.jwt.claims', $2, true), "
+                             "set_config('request.jwt.claim.sub', $3, true), set_config('request.jwt.claim.role', $1, true)",
+                             {caller.role, caller.claims, caller.userId.toUtf8()}}});
     Response response;
     try {
         response = work(*db);
@@ -341,9 +336,11 @@ Response Gateway::runAsCaller(const Caller& caller, const std::function<Response
         db->exec("rollback");
         return response;
     }
-    r = db->exec("commit");
-    if (!r.ok)
+    const PgResult r = db->exec("commit");
+    if (!r.ok) {
+        db->exec("rollback");
         return restErrorFor(r.error, caller).toResponse();
+    }
     return response;
 }
 
@@ -356,10 +353,29 @@ static PgResult run(PgConnection& db, const QByteArray& sql, const PgParams& par
     return r;
 }
 
+// Catalog answers (tables, keys, relations, procedure signatures) are kept for the life of the
+// gateway: the schema does not change under a running gateway.
+PgResult Gateway::catalog(PgConnection& db, const QByteArray& sql, const PgParams& params)
+{
+    QByteArray key = sql;
+    for (const auto& p : params)
+        key += '\0' + p.value_or("\1null");
+    {
+        QMutexLocker lock(&catalogMutex_);
+        const auto it = catalog_.constFind(key);
+        if (it != catalog_.constEnd())
+            return *it;
+    }
+    PgResult r = run(db, sql, params);
+    QMutexLocker lock(&catalogMutex_);
+    catalog_.insert(key, r);
+    return r;
+}
+
 // ---------------------------------------------------------------------------------------------
 // REST
 
-static QList<Relation> lookupRelations(PgConnection& db, const QString& a, const QString& b)
+QList<Relation> Gateway::lookupRelations(PgConnection& db, const QString& a, const QString& b)
 {
     static const QByteArray sql = R"sql(
 select src.relname::text, array_to_json(array(select att.attname from unnest(c.conkey) with ordinality k(n, i)
@@ -372,7 +388,7 @@ join pg_class dst on dst.oid = c.confrelid join pg_namespace dn on dn.oid = dst.
 where c.contype = 'f' and sn.nspname = 'public' and dn.nspname = 'public'
   and ((src.relname = $1 and dst.relname = $2) or (src.relname = $2 and dst.relname = $1))
   and src.oid <> dst.oid)sql";
-    const PgResult r = run(db, sql, {a.toUtf8(), b.toUtf8()});
+    const PgResult r = catalog(db, sql, {a.toUtf8(), b.toUtf8()});
     QList<Relation> out;
     auto names = [](const std::optional<QByteArray>& json) {
         QStringList list;
@@ -385,7 +401,7 @@ where c.contype = 'f' and sn.nspname = 'public' and dn.nspname = 'public'
     return out;
 }
 
-static QStringList primaryKey(PgConnection& db, const QString& table)
+QStringList Gateway::primaryKey(PgConnection& db, const QString& table)
 {
     static const QByteArray sql = R"sql(
 select array_to_json(array(select att.attname from pg_index i, unnest(i.indkey) with ordinality k(n, o)
@@ -393,7 +409,7 @@ select array_to_json(array(select att.attname from pg_index i, unnest(i.indkey) 
          where i.indrelid = c.oid and i.indisprimary and att.attrelid = c.oid order by k.o))::text
 from pg_class c join pg_namespace n on n.oid = c.relnamespace
 where n.nspname = 'public' and c.relname = $1)sql";
-    const PgResult r = run(db, sql, {table.toUtf8()});
+    const PgResult r = catalog(db, sql, {table.toUtf8()});
     QStringList keys;
     for (const auto& v : QJsonDocument::fromJson(r.value()).array())
         keys.append(v.toString());
@@ -406,14 +422,14 @@ Response Gateway::rest(const Request& request, const Caller& caller, const QStri
         return RestError{404, "42P01", QStringLiteral("relation \"public.%1\" does not exist").arg(table), {}, {}}.toResponse();
     }
     return runAsCaller(caller, [&](PgConnection& db) {
-        const PgResult exists = run(db,
+        const PgResult exists = catalog(db,
             "select 1 from pg_class c join pg_namespace n on n.oid = c.relnamespace "
             "where n.nspname = 'public' and c.relname = $1 and c.relkind in ('r', 'v', 'm', 'p', 'f')",
             {table.toUtf8()});
         if (exists.rows.isEmpty())
             throw RestError{404, "42P01", QStringLiteral("relation \"public.%1\" does not exist").arg(table), {}, {}};
-        RestQuery query(table, [&db](const QString& a, const QString& b) { return lookupRelations(db, a, b); },
-                        [&db](const QString& t) { return primaryKey(db, t); });
+        RestQuery query(table, [this, &db](const QString& a, const QString& b) { return lookupRelations(db, a, b); },
+                        [this, &db](const QString& t) { return primaryKey(db, t); });
         Statement st;
         int okStatus = 200;
         bool representation = true;
@@ -487,7 +503,7 @@ select p.proretset, p.prorettype = 'void'::regtype, p.pronargdefaults,
     where a.mode in ('i', 'b', 'v')), '[]')::text
 from pg_proc p join pg_namespace n on n.oid = p.pronamespace
 where n.nspname = 'public' and p.proname = $1 and p.prokind = 'f')sql";
-        const PgResult found = run(db, lookup, {name.toUtf8()});
+        const PgResult found = catalog(db, lookup, {name.toUtf8()});
         for (const auto& row : found.rows) {
             const bool returnsSet = row[0] == QByteArray("t");
             const bool returnsVoid = row[1] == QByteArray("t");

@@ -3,6 +3,7 @@
 #include "FrontDoor.h"
 #include "Http.h"
 #include "Pg.h"
+#include "RestQuery.h"
 #include "Token.h"
 
 #include <QAbstractHttpServer>
@@ -52,6 +53,9 @@ public:
     std::optional<Caller> callerFromToken(const QByteArray& token, Response* refusal) const;
     PgPool& pool() { return *pool_; }
     QWebSocketServer& webSockets() { return door_->webSockets(); }
+    // A catalog query whose answer is kept for the gateway's life.
+    PgResult catalog(PgConnection& db, const QByteArray& sql, const PgParams& params);
+    QStringList primaryKey(PgConnection& db, const QString& table);
     // Runs `work` inside a transaction as `caller`; a database error becomes the REST error shape,
     // and an answer of 400 or more rolls the transaction back.
     Response runAsCaller(const Caller& caller, const std::function<Response(PgConnection&)>& work);
@@ -61,6 +65,7 @@ protected:
     void missingHandler(const QHttpServerRequest& request, QTcpSocket* socket) override;
 
 private:
+    QList<Relation> lookupRelations(PgConnection& db, const QString& a, const QString& b);
     Response auth(const Request& request, const QString& tail);
     Response rest(const Request& request, const Caller& caller, const QString& tail);
     Response rpc(const Request& request, const Caller& caller, const QString& name);
@@ -88,6 +93,8 @@ private:
     std::unique_ptr<Realtime> realtime_;
     quint16 port_ = 0;
     QMutex mailMutex_;
+    QMutex catalogMutex_;
+    QHash<QByteArray, PgResult> catalog_;
     int mailCount_ = 0;
 };
 

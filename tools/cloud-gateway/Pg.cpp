@@ -64,18 +64,88 @@ static PgResult collect(PGresult* res, pg_conn* conn)
     return out;
 }
 
-PgResult PgConnection::exec(const QByteArray& sql, const PgParams& params)
-{
+namespace {
+
+struct Bound {
     std::vector<const char*> values;
     std::vector<int> lengths;
-    values.reserve(params.size());
-    for (const auto& p : params) {
-        values.push_back(p ? p->constData() : nullptr);
-        lengths.push_back(p ? int(p->size()) : 0);
+
+    explicit Bound(const PgParams& params)
+    {
+        values.reserve(params.size());
+        for (const auto& p : params) {
+            values.push_back(p ? p->constData() : nullptr);
+            lengths.push_back(p ? int(p->size()) : 0);
+        }
     }
-    return collect(PQexecParams(conn_, sql.constData(), int(values.size()), nullptr, values.data(), lengths.data(),
+};
+
+} // namespace
+
+PgResult PgConnection::exec(const QByteArray& sql, const PgParams& params)
+{
+    if (!deferred_.empty())
+        return execPipelined(sql, params);
+    const Bound b(params);
+    return collect(PQexecParams(conn_, sql.constData(), int(b.values.size()), nullptr, b.values.data(), b.lengths.data(),
                                 nullptr, 0),
                    conn_);
+}
+
+PgResult PgConnection::execPipelined(const QByteArray& sql, const PgParams& params)
+{
+    auto statements = std::move(deferred_);
+    deferred_.clear();
+    statements.emplace_back(sql, params);
+    if (PQenterPipelineMode(conn_) != 1) {
+        // Run them one by one instead.
+        for (std::size_t i = 0; i + 1 < statements.size(); ++i) {
+            PgResult r = exec(statements[i].first, statements[i].second);
+            if (!r.ok)
+                return r;
+        }
+        return exec(sql, params);
+    }
+    bool sent = true;
+    for (const auto& [text, values] : statements) {
+        const Bound b(values);
+        sent = sent && PQsendQueryParams(conn_, text.constData(), int(b.values.size()), nullptr, b.values.data(),
+                                         b.lengths.data(), nullptr, 0) == 1;
+    }
+    sent = sent && PQpipelineSync(conn_) == 1;
+    PgResult outcome;
+    bool failed = false;
+    if (!sent) {
+        outcome.error.sqlstate = "08006";
+        outcome.error.message = QString::fromUtf8(PQerrorMessage(conn_)).trimmed();
+        failed = true;
+    }
+    // Every statement answers one result followed by a null; the sync answers last.
+    for (std::size_t i = 0; sent && i < statements.size(); ++i) {
+        PGresult* res = PQgetResult(conn_);
+        if (!res)
+            break;
+        const auto status = PQresultStatus(res);
+        if (status == PGRES_PIPELINE_ABORTED) {
+            PQclear(res);
+        } else {
+            PgResult r = collect(res, conn_);
+            if (!failed && (!r.ok || i + 1 == statements.size())) {
+                outcome = std::move(r);
+                failed = !outcome.ok;
+            }
+        }
+        while (PGresult* extra = PQgetResult(conn_))
+            PQclear(extra);
+    }
+    while (PGresult* res = PQgetResult(conn_)) {
+        const bool sync = PQresultStatus(res) == PGRES_PIPELINE_SYNC;
+        PQclear(res);
+        if (sync)
+            break;
+    }
+    PQexitPipelineMode(conn_);
+    return outcome;
 }
 
 PgResult PgConnection::script(const QByteArray& sql)

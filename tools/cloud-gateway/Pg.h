@@ -47,13 +47,19 @@ public:
     bool isOpen() const;
     QString lastError() const;
     PgResult exec(const QByteArray& sql, const PgParams& params = {});
+    // Statements sent together with the next exec() in one round trip (a pipeline). When one of
+    // them fails, that exec() answers its error and the rest are skipped.
+    void deferUntilNextExec(std::vector<std::pair<QByteArray, PgParams>> statements) { deferred_ = std::move(statements); }
     // Several statements without parameters (fixed text only).
     PgResult script(const QByteArray& sql);
 
     pg_conn* raw() const { return conn_; }
 
 private:
+    PgResult execPipelined(const QByteArray& sql, const PgParams& params);
+
     pg_conn* conn_ = nullptr;
+    std::vector<std::pair<QByteArray, PgParams>> deferred_;
 };
 
 // Connections shared by the request workers; a caller blocks while all are in use.

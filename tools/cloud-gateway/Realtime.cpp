@@ -27,10 +27,13 @@ Realtime::Realtime(Gateway* gateway)
 Realtime::~Realtime()
 {
     checks_.waitForDone();
-    for (auto it = clients_.begin(); it != clients_.end(); ++it) {
-        it.key()->disconnect(this);
-        it.key()->abort();
-        it.key()->deleteLater();
+    // The event loop may already be gone, so the sockets go now rather than later.
+    const auto sockets = clients_.keys();
+    clients_.clear();
+    for (QWebSocket* socket : sockets) {
+        socket->disconnect(this);
+        socket->abort();
+        delete socket;
     }
 }
 
@@ -276,26 +279,30 @@ void Realtime::handleChange(const QJsonObject& change)
     QPointer<Realtime> self(this);
     checks_.start([this, self, targets, schema, table, type, record, old, row]() {
         // Primary key of the changed table: the columns that identify the row to look it up as each subscriber.
+        if (schema != QStringLiteral("public"))
+            return;
         QStringList keys;
         {
             auto db = gateway_->pool().acquire();
-            const PgResult r = db->exec(
-                "select array_to_json(array(select att.attname from pg_index i, unnest(i.indkey) with ordinality k(n, o) "
-                "join pg_attribute att on att.attnum = k.n where i.indrelid = c.oid and i.indisprimary and att.attrelid = c.oid "
-                "order by k.o))::text from pg_class c join pg_namespace n on n.oid = c.relnamespace where n.nspname = $1 and c.relname = $2",
-                {schema.toUtf8(), table.toUtf8()});
-            for (const auto& v : QJsonDocument::fromJson(r.value()).array())
-                keys.append(v.toString());
+            try {
+                keys = gateway_->primaryKey(*db, table);
+            } catch (const PgError&) {
+                return;
+            }
         }
-        if (keys.isEmpty() || schema != QStringLiteral("public"))
+        if (keys.isEmpty())
             return;
         const QDateTime stamp = QDateTime::currentDateTimeUtc();
         QJsonObject oldKeys;
         for (const QString& k : keys)
             oldKeys.insert(k, old.value(k));
+        QHash<QByteArray, bool> verdicts; // one look per distinct caller
         for (const Target& target : targets) {
             bool visible = false;
-            if (type == QStringLiteral("DELETE")) {
+            const auto known = verdicts.constFind(target.caller.claims);
+            if (known != verdicts.constEnd()) {
+                visible = *known;
+            } else if (type == QStringLiteral("DELETE")) {
                 // The row is gone and cannot be read: the event carries its key alone, and only to a
                 // subscriber whose filter already named that row.
                 visible = target.caller.role == "authenticated";
@@ -313,6 +320,7 @@ void Realtime::handleChange(const QJsonObject& change)
                 });
                 visible = r.status == 200 && r.body.toInt() > 0;
             }
+            verdicts.insert(target.caller.claims, visible);
             if (!visible)
                 continue;
             const QJsonObject data{
