@@ -227,6 +227,25 @@ private:
     int* done_;
 };
 
+// The body of one HTTP answer, read until its announced length arrived.
+QByteArray readAnswer(QTcpSocket& s)
+{
+    QByteArray answer;
+    while (s.waitForReadyRead(10000)) {
+        answer += s.readAll();
+        const qsizetype end = answer.indexOf("\r\n\r\n");
+        if (end < 0)
+            continue;
+        const QByteArray head = answer.left(end).toLower();
+        const qsizetype at = head.indexOf("content-length:");
+        const qsizetype stop = head.indexOf("\r\n", at);
+        const qsizetype length = at < 0 ? 0 : head.mid(at + 15, stop < 0 ? -1 : stop - at - 15).trimmed().toLongLong();
+        if (answer.size() >= end + 4 + length)
+            return answer.mid(end + 4, length);
+    }
+    return {};
+}
+
 double percentile(QList<double> values, double p)
 {
     if (values.isEmpty())
@@ -287,11 +306,7 @@ void BM_GatewayRealtimeFanOut(benchmark::State& state)
         s.write("POST /rest/v1/rpc/" + name + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\napikey: " + kApiKey
                 + "\r\nAuthorization: Bearer " + as.token + "\r\nContent-Type: application/json\r\nContent-Length: "
                 + QByteArray::number(body.size()) + "\r\n\r\n" + body);
-        QByteArray answer;
-        while (s.waitForReadyRead(10000))
-            answer += s.readAll();
-        answer += s.readAll();
-        return QJsonDocument::fromJson(answer.mid(answer.indexOf("\r\n\r\n") + 4)).object();
+        return QJsonDocument::fromJson(readAnswer(s)).object();
     };
     const QJsonObject team = rpc(owner, "share_team", {{QStringLiteral("p_name"), QStringLiteral("Bench")}, {QStringLiteral("p_local_ref"), QStringLiteral("t1")}});
     const QString teamId = team.value(QStringLiteral("id")).toString();
