@@ -1,5 +1,6 @@
 #include "app/MainNavigationScreen.h"
 
+#include "core/AppIcon.h"
 #include "features/scouting/ScoutingNotices.h"
 #include "l10n/AppLocale.h"
 #include "l10n/AppLocalizations.h"
@@ -7,11 +8,11 @@
 #include "logic/scouting/OpenMatch.h"
 #include "models/Match.h"
 #include "widgets/AppColors.h"
-#include "widgets/AppIcon.h"
 #include "widgets/FocusRing.h"
 #include "widgets/NoticeHost.h"
 #include "widgets/PageNavigator.h"
 #include "widgets/ScreenErrorBox.h"
+#include "widgets/TopBar.h"
 
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
@@ -21,22 +22,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-constexpr int kTopBarHeight = 40;
-
-QToolButton* barIconButton(AppIconKind icon, const QString& tooltip, QWidget* parent)
-{
-    auto* button = new QToolButton(parent);
-    button->setIcon(AppIcon::icon(icon, AppColors::color(0xFFFFFFFF, 0.7), 22));
-    button->setIconSize(QSize(22, 22));
-    button->setToolTip(tooltip);
-    button->setAccessibleName(tooltip);
-    button->setAutoRaise(true);
-    button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(QStringLiteral("QToolButton { border: none; padding: 6px; background: transparent; }"
-                                         "QToolButton:hover { background: rgba(255,255,255,0.12); border-radius: 6px; }"));
-    return button;
-}
 
 QWidget* buildPage(const std::function<QWidget*(MainNavigationScreen&)>& factory, MainNavigationScreen& page,
                    QWidget* parent)
@@ -109,44 +94,21 @@ void MainNavigationScreen::keepNoticesAboveBottomBar(bool shown)
 QWidget* MainNavigationScreen::buildTopBar()
 {
     const AppLocalizations& t = AppLocale::texts();
-    auto* bar = new QWidget(this);
+    auto* bar = new TopBar(QString(), this, TopBar::Size::compact);
     bar->setObjectName(QStringLiteral("live-top-bar"));
-    bar->setFixedHeight(kTopBarHeight);
-    bar->setAutoFillBackground(true);
-    QPalette palette = bar->palette();
-    palette.setColor(QPalette::Window, AppColors::color(AppColors::seed));
-    bar->setPalette(palette);
-    auto* row = new QHBoxLayout(bar);
-    row->setContentsMargins(4, 0, 4, 0);
-
-    auto* back = barIconButton(AppIconKind::arrowBack, t.mainBackToArchive(), bar);
+    QToolButton* back = bar->addBack(t.mainBackToArchive());
     back->setObjectName(QStringLiteral("live-back"));
     connect(back, &QToolButton::clicked, this, &MainNavigationScreen::requestExit);
-    row->addWidget(back);
 
-    title_ = new QLabel(bar);
+    title_ = bar->titleLabel();
     title_->setObjectName(QStringLiteral("live-title"));
-    title_->setTextFormat(Qt::PlainText);  // team names come from users and shared teams
-    title_->setAlignment(Qt::AlignCenter);
-    QFont font = title_->font();
-    font.setPixelSize(14);
-    font.setBold(true);
-    title_->setFont(font);
-    QPalette titlePalette = title_->palette();
-    titlePalette.setColor(QPalette::WindowText, Qt::white);
-    title_->setPalette(titlePalette);
     if (routines_.match)
         title_->setText(t.mainMatchTitle(routines_.match->ourTeamName, routines_.match->opponentName));
-    row->addWidget(title_, 1);
 
     if (readOnly_) {
-        auto* list = barIconButton(AppIconKind::list, t.scoutActionListTooltip(), bar);
+        QToolButton* list = bar->addAction(AppIconKind::list, t.scoutActionListTooltip());
         list->setObjectName(QStringLiteral("live-action-list"));
         connect(list, &QToolButton::clicked, this, &MainNavigationScreen::openActionList);
-        row->addWidget(list);
-    } else {
-        // Keeps the title centred against the back arrow.
-        row->addSpacing(back->sizeHint().width());
     }
     return bar;
 }

@@ -1,15 +1,16 @@
 #include "app/MatchListScreen.h"
 
 #include "app/ScreenChrome.h"
+#include "core/AppIcon.h"
 #include "l10n/AppLocale.h"
 #include "l10n/AppLocalizations.h"
 #include "logic/persistence/DatabaseManager.h"
 #include "logic/persistence/ReadOnlyMode.h"
 #include "widgets/AppColors.h"
 #include "widgets/AppFeedback.h"
-#include "widgets/AppIcon.h"
 #include "widgets/FocusRing.h"
 #include "widgets/SpotlightTour.h"
+#include "widgets/TopBar.h"
 
 #include <QCoro/QCoroTimer>
 #include <QKeyEvent>
@@ -49,7 +50,10 @@ MatchListScreen::MatchListScreen(ArchiveRoutines routines, QWidget* parent)
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    column->addWidget(ScreenChrome::topBar(t.archTitle(), this));
+    auto* bar = new TopBar(t.archTitle(), this);
+    bar->setObjectName(QStringLiteral("screen-top-bar"));
+    bar->titleLabel()->setObjectName(QStringLiteral("screen-title"));
+    column->addWidget(bar);
 
     matches_ = DatabaseManager::getMatchSummariesOfActiveTeam();
 

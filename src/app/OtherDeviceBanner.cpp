@@ -1,7 +1,7 @@
 #include "app/OtherDeviceBanner.h"
 
+#include "core/AppIcon.h"
 #include "widgets/AppColors.h"
-#include "widgets/AppIcon.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -2,18 +2,8 @@
 
 #include <QString>
 
-class QLabel;
-class QToolButton;
-class QWidget;
-
-// The dark top bar the shell's own screens share: an optional back arrow and a
-// centred white title.
+// What the shell's own screens show alike.
 class ScreenChrome {
 public:
-    static constexpr int kTopBarHeight = 48;
-
-    // `back` receives the back arrow (nullptr: none); the title label is named "screen-title".
-    static QWidget* topBar(const QString& title, QWidget* parent, QToolButton** back = nullptr,
-                           const QString& backTooltip = QString());
     static QString formatDate(const class DateTime& date, const QString& pattern);
 };

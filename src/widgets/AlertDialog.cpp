@@ -51,6 +51,9 @@ QPushButton* AlertDialog::addButton(const QString& label, ButtonStyle style, std
         button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 18px;"
                                              " padding: 9px 18px; font-weight: bold; }")
                                   .arg(ink.name()));
+    } else if (!color.isValid()) {
+        // The application's style sheet draws the plain text button, focus ring included.
+        button->setProperty("look", QStringLiteral("text"));
     } else {
         button->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: %1; border: none;"
                                              " border-radius: 18px; padding: 9px 14px; font-weight: bold; }"

@@ -1,7 +1,7 @@
 #include "widgets/AppDropdown.h"
 
+#include "core/AppIcon.h"
 #include "widgets/AppColors.h"
-#include "widgets/AppIcon.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>

@@ -1,7 +1,7 @@
 #include "widgets/FeedbackCard.h"
 
+#include "core/AppIcon.h"
 #include "widgets/AppColors.h"
-#include "widgets/AppIcon.h"
 
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/AppIcon.h"
+
 #include <QColor>
 #include <QFrame>
 #include <QIcon>
@@ -7,9 +9,6 @@
 
 class QLabel;
 class QToolButton;
-
-// The icons hint cards use.
-enum class HintIcon { tips, chart, pdf };
 
 // A small tip at the top of a screen until the user closes it. Closed tips are
 // remembered by id across starts (the onboarding store): every card with that id,
@@ -24,9 +23,9 @@ public:
 
     HintCard(QString id, const QIcon& icon, QString text, QColor accent = QColor::fromRgba(kAccent),
         QWidget* parent = nullptr);
-    HintCard(QString id, HintIcon icon, QString text, QWidget* parent = nullptr);
+    HintCard(QString id, AppIconKind icon, QString text, QWidget* parent = nullptr);
 
-    static QIcon icon(HintIcon kind, const QColor& color = QColor::fromRgba(kAccent));
+    static QIcon icon(AppIconKind kind, const QColor& color = QColor::fromRgba(kAccent));
 
     const QString& hintId() const { return id_; }
     QString text() const { return text_; }

@@ -1,8 +1,8 @@
 #include "widgets/NumericStepper.h"
 
+#include "core/AppIcon.h"
 #include "core/Numbers.h"
 #include "widgets/AppColors.h"
-#include "widgets/AppIcon.h"
 #include "widgets/DecimalInputFormatter.h"
 
 #include <QAbstractButton>

@@ -1,8 +1,8 @@
 #include "widgets/StatsImagePreview.h"
 
+#include "core/AppIcon.h"
 #include "l10n/AppLocale.h"
 #include "platform/FileDialogs.h"
-#include "widgets/AppIcon.h"
 #include "widgets/BusySpinner.h"
 #include "widgets/NoticeHost.h"
 #include "widgets/PageNavigator.h"

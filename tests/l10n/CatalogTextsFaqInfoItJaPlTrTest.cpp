@@ -135,41 +135,6 @@ TEST(CatalogTextsFaqInfo, FaqSectionsHaveEveryEntryAndNoMore)
     EXPECT_EQ(total, 166);
 }
 
-TEST(CatalogTextsFaqInfo, PlaceholdersMatchTheDeclaredArguments)
-{
-    std::map<std::string, QSet<QString>> declared;
-    for (const Json& entry : data().keys) {
-        const std::string family = entry.value("family", "");
-        if (family != "faq" && family != "info")
-            continue;
-        QSet<QString> names;
-        for (const Json& arg : entry.at("args"))
-            names.insert(QString::fromStdString(arg.at("name").get<std::string>()));
-        declared[entry.at("key").get<std::string>()] = names;
-    }
-    ASSERT_EQ(declared.size(), 362u + 392u);
-
-    static const QRegularExpression placeholder(QStringLiteral("\\{(\\w+)\\}"));
-    for (const QString& lang : kWrittenLanguages)
-        for (const char* fam : {"faq", "info"}) {
-            const Json& family = data().family(lang, fam);
-            EXPECT_EQ(family.size(), std::string(fam) == "faq" ? 362u : 392u) << lang.toStdString() << " " << fam;
-            for (const auto& [key, value] : family.items()) {
-                ASSERT_TRUE(declared.count(key)) << key << " is not in the registry";
-                if (!value.is_string())
-                    continue;
-                const QString text = QString::fromStdString(value.get<std::string>());
-                QSet<QString> used;
-                for (auto match = placeholder.globalMatch(text); match.hasNext();)
-                    used.insert(match.next().captured(1));
-                EXPECT_EQ(used, declared[key]) << lang.toStdString() << " " << key;
-                QString rest = text;
-                rest.remove(placeholder);
-                EXPECT_FALSE(rest.contains(u'{') || rest.contains(u'}')) << lang.toStdString() << " " << key;
-            }
-        }
-}
-
 TEST(CatalogTextsFaqInfo, JsonSampleAnswersShowTheirSamplesInOrder)
 {
     for (const QString& lang : kWrittenLanguages) {

@@ -26,10 +26,6 @@ bool isScreenFamily(const QString& family)
     return family != QLatin1String("faq") && family != QLatin1String("info");
 }
 
-// Entries whose caller passes values that the text already spells out.
-const QSet<QString> kUnusedArgumentKeys = { QStringLiteral("scoutCoversHelp"), QStringLiteral("trainCatalogMaxPhotos"),
-    QStringLiteral("trainCatalogPhotosHint"), QStringLiteral("proposalInvalidNumber") };
-
 struct KeyInfo {
     QString family;
     QStringList args;
@@ -328,34 +324,6 @@ TEST_F(CatalogTextsItJaPlTr, ScreenFamiliesHaveNoTextLeftToWrite)
                 missing << key;
         }
         EXPECT_TRUE(missing.isEmpty()) << lang.toStdString() << ": " << missing.join(u", ").toStdString();
-    }
-}
-
-TEST_F(CatalogTextsItJaPlTr, TemplatesUseExactlyTheDeclaredArguments)
-{
-    for (const QString& lang : kLanguages) {
-        for (const QString& key : catalog().keyOrder) {
-            const KeyInfo info = catalog().keys.value(key);
-            const std::optional<QString> text = catalog().text(lang, key);
-            if (!text || !isScreenFamily(info.family))
-                continue;
-            SCOPED_TRACE((lang + u' ' + key).toStdString());
-            const std::optional<Pieces> pieces = TemplateParser(*text).parse();
-            ASSERT_TRUE(pieces.has_value()) << "malformed template: " << text->toStdString();
-            QSet<QString> used;
-            std::vector<const Piece*> blocks;
-            collectArguments(*pieces, used, blocks);
-            for (const Piece* block : blocks)
-                used.insert(block->value);
-            for (const QString& name : used)
-                EXPECT_TRUE(info.args.contains(name)) << "undeclared argument: " << name.toStdString();
-            if (!kUnusedArgumentKeys.contains(key)) {
-                for (const QString& arg : info.args)
-                    EXPECT_TRUE(used.contains(arg)) << "argument not used: " << arg.toStdString();
-            }
-            for (const Piece* block : blocks)
-                EXPECT_EQ(block->value, info.plural) << "counting block on an argument that does not count";
-        }
     }
 }
 

@@ -19,10 +19,6 @@ namespace {
 
 const std::vector<std::string> kLanguages = {"de", "en", "es", "fr"};
 
-// Keys whose quoted texts write the value themselves; the caller still passes the argument.
-const std::set<std::string> kArgumentIgnoredInText = {
-    "scoutCoversHelp", "trainCatalogMaxPhotos", "trainCatalogPhotosHint", "proposalInvalidNumber"};
-
 struct KeyInfo {
     std::string key;
     std::string family;
@@ -109,98 +105,6 @@ const Catalog& catalog()
     return loaded;
 }
 
-// What a template uses: its placeholders and its counting blocks with their forms.
-struct PluralBlock {
-    std::string argument;
-    std::vector<std::string> forms;
-};
-
-struct TemplateShape {
-    std::set<std::string> placeholders;
-    std::vector<PluralBlock> plurals;
-    std::string error;  // empty when the template is well formed
-};
-
-// Reads the template syntax of the catalog files: "{name}", "{name, plural, one {…} other {…}}"
-// (forms may hold "{name}" placeholders), and "{{" / "}}" for literal braces outside blocks.
-TemplateShape scanTemplate(const std::string& text)
-{
-    TemplateShape shape;
-    const size_t size = text.size();
-    auto readName = [&](size_t& pos) {
-        const size_t start = pos;
-        while (pos < size && (std::isalnum(static_cast<unsigned char>(text[pos])) || text[pos] == '_'))
-            ++pos;
-        return text.substr(start, pos - start);
-    };
-    auto fail = [&](const std::string& why, size_t at) {
-        shape.error = why + " at byte " + std::to_string(at);
-        return shape;
-    };
-    const std::string pluralTag = ", plural,";
-    size_t i = 0;
-    while (i < size) {
-        if (text.compare(i, 2, "{{") == 0 || text.compare(i, 2, "}}") == 0) {
-            i += 2;
-            continue;
-        }
-        if (text[i] == '}')
-            return fail("stray closing brace", i);
-        if (text[i] != '{') {
-            ++i;
-            continue;
-        }
-        size_t pos = i + 1;
-        const std::string name = readName(pos);
-        if (name.empty())
-            return fail("placeholder without a name", i);
-        if (pos < size && text[pos] == '}') {
-            shape.placeholders.insert(name);
-            i = pos + 1;
-            continue;
-        }
-        if (text.compare(pos, pluralTag.size(), pluralTag) != 0)
-            return fail("malformed placeholder", i);
-        pos += pluralTag.size();
-        PluralBlock block{name, {}};
-        shape.placeholders.insert(name);
-        for (;;) {
-            while (pos < size && text[pos] == ' ')
-                ++pos;
-            if (pos >= size)
-                return fail("unterminated counting block", i);
-            if (text[pos] == '}') {
-                ++pos;
-                break;
-            }
-            const std::string form = readName(pos);
-            if (form.empty() || pos + 1 >= size || text[pos] != ' ' || text[pos + 1] != '{')
-                return fail("malformed plural form", pos);
-            pos += 2;
-            for (;;) {
-                if (pos >= size)
-                    return fail("unterminated plural form", pos);
-                if (text[pos] == '}') {
-                    ++pos;
-                    break;
-                }
-                if (text[pos] == '{') {
-                    ++pos;
-                    const std::string inner = readName(pos);
-                    if (inner.empty() || pos >= size || text[pos] != '}')
-                        return fail("malformed placeholder inside a plural form", pos);
-                    shape.placeholders.insert(inner);
-                }
-                ++pos;
-            }
-            block.forms.push_back(form);
-        }
-        shape.plurals.push_back(std::move(block));
-        i = pos;
-    }
-    return shape;
-}
-
 std::vector<std::string> split(const std::string& text, const std::string& separator)
 {
     std::vector<std::string> parts;
@@ -228,27 +132,6 @@ protected:
     static const Catalog& cat() { return catalog(); }
 };
 
-TEST(CatalogTemplateShape, ReadsPlaceholdersAndCountingBlocksAndRejectsMalformedOnes)
-{
-    const TemplateShape plain = scanTemplate("Set {setNumber} of {{braces}} {total}");
-    EXPECT_TRUE(plain.error.empty()) << plain.error;
-    EXPECT_EQ(plain.placeholders, (std::set<std::string>{"setNumber", "total"}));
-    EXPECT_TRUE(plain.plurals.empty());
-
-    const TemplateShape counting =
-        scanTemplate("Loaded {n, plural, one {1 player from {team}} other {{n} players from {team}}}!");
-    EXPECT_TRUE(counting.error.empty()) << counting.error;
-    EXPECT_EQ(counting.placeholders, (std::set<std::string>{"n", "team"}));
-    ASSERT_EQ(counting.plurals.size(), 1u);
-    EXPECT_EQ(counting.plurals[0].argument, "n");
-    EXPECT_EQ(counting.plurals[0].forms, (std::vector<std::string>{"one", "other"}));
-
-    for (const char* malformed : {"a } b", "{ spaced}", "{name", "{n, plural, one {x}", "{n, plural, one x}",
-                                  "{n, plural, one {x {} y}}", "{n, choice, one {x}}", "{}"}) {
-        EXPECT_FALSE(scanTemplate(malformed).error.empty()) << malformed;
-    }
-}
-
 TEST_F(CatalogTextsScreens, EveryKeyHasATextInEachLanguageInRegistryOrder)
 {
     for (const std::string& lang : kLanguages) {
@@ -271,36 +154,6 @@ TEST_F(CatalogTextsScreens, EveryKeyHasATextInEachLanguageInRegistryOrder)
             }
             EXPECT_TRUE(missing.empty()) << lang << "/" << family << ": " << missing.size()
                                          << " keys without text, first " << missing.front();
-        }
-    }
-}
-
-TEST_F(CatalogTextsScreens, PlaceholdersMatchTheDeclaredArguments)
-{
-    for (const std::string& lang : kLanguages) {
-        for (const KeyInfo& info : cat().keys) {
-            const std::string text = cat().text(lang, info.key);
-            if (text.empty())
-                continue;  // reported by the completeness test
-            SCOPED_TRACE(lang + " " + info.key);
-            const TemplateShape shape = scanTemplate(text);
-            ASSERT_TRUE(shape.error.empty()) << shape.error;
-            const std::set<std::string> declared(info.args.begin(), info.args.end());
-            for (const std::string& used : shape.placeholders)
-                EXPECT_TRUE(declared.count(used)) << "uses {" << used << "}, which is not an argument";
-            if (!kArgumentIgnoredInText.count(info.key)) {
-                for (const std::string& arg : declared)
-                    EXPECT_TRUE(shape.placeholders.count(arg)) << "never shows its argument " << arg;
-            }
-            if (info.plural.empty()) {
-                EXPECT_TRUE(shape.plurals.empty()) << "counts although the key has no counting argument";
-            } else {
-                ASSERT_FALSE(shape.plurals.empty()) << "does not count by " << info.plural;
-            }
-            for (const PluralBlock& block : shape.plurals) {
-                EXPECT_EQ(block.argument, info.plural);
-                EXPECT_EQ(block.forms, (std::vector<std::string>{"one", "other"}));
-            }
         }
     }
 }

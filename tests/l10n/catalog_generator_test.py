@@ -223,6 +223,18 @@ class TemplateFaults(CatalogCase):
                 self.assertRefused("texts/en/common.json: commonGreeting: ", message)
 
 
+class ApplicationCatalog(unittest.TestCase):
+    """The catalog the application is built from passes every check above, in every language."""
+
+    def test_the_application_catalog_has_no_fault(self):
+        catalog = catalog_data.load_catalog(os.path.join(ROOT, "src", "l10n", "catalog"))
+        self.assertEqual(catalog.errors, [])
+        # The few keys whose texts spell out a value their caller still passes.
+        self.assertEqual(sorted(k.name for k in catalog.keys if k.unused),
+                         ["proposalInvalidNumber", "scoutCoversHelp", "trainCatalogMaxPhotos",
+                          "trainCatalogPhotosHint"])
+
+
 class TemplateParsing(unittest.TestCase):
     def test_literal_braces_and_forms(self):
         nodes = catalog_data.parse_template("{{x}} {n, plural, one {{n} a} other {b {n}}} end")

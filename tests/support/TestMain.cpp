@@ -1,3 +1,5 @@
+#include "app/AppLook.h"
+
 #include <QApplication>
 #include <QLocale>
 #include <gtest/gtest.h>
@@ -12,6 +14,9 @@ int main(int argc, char** argv)
     QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy));
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("volley-kelm"));
+    // The shared controls are drawn by the application's style sheet: screens under
+    // test look as they do in the application.
+    app.setStyleSheet(AppLook::styleSheet());
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

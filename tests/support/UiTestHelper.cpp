@@ -1,9 +1,13 @@
 #include "support/UiTestHelper.h"
 
+#include <QAbstractButton>
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QDir>
 #include <QImage>
+#include <QLabel>
 #include <QPainter>
+#include <QTextDocument>
 #include <QWidget>
 
 namespace uitest {
@@ -26,6 +30,136 @@ bool renderToPng(QWidget* widget, const QString& path, qreal pixelRatio)
     }
     QDir().mkpath(QFileInfo(path).absolutePath());
     return image.save(path, "PNG");
+}
+
+QImage shoot(QWidget* widget, const QString& name, qreal pixelRatio)
+{
+    const QString path = screenshotDir() + QLatin1Char('/') + name + QStringLiteral(".png");
+    if (!renderToPng(widget, path, pixelRatio))
+        return QImage();
+    QImage image(path);
+    image.setDevicePixelRatio(pixelRatio);
+    return image;
+}
+
+QColor colorAt(const QImage& image, QWidget* root, QWidget* widget, QPoint point)
+{
+    const QPoint inRoot = widget == root ? point : widget->mapTo(root, point);
+    const qreal ratio = image.devicePixelRatio();
+    return image.pixelColor(QPoint(int(inRoot.x() * ratio), int(inRoot.y() * ratio)));
+}
+
+namespace {
+
+QString plainTextOf(const QLabel* label)
+{
+    const bool rich = label->textFormat() == Qt::RichText
+        || (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(label->text()));
+    if (!rich)
+        return label->text();
+    QTextDocument document;
+    document.setHtml(label->text());
+    return document.toPlainText();
+}
+
+QString textOf(const QWidget* widget)
+{
+    if (auto* label = qobject_cast<const QLabel*>(widget))
+        return plainTextOf(label);
+    if (auto* button = qobject_cast<const QAbstractButton*>(widget))
+        return QString(button->text()).remove(QLatin1Char('&'));
+    return QString();
+}
+
+bool insideScrollArea(const QWidget* widget, const QWidget* root)
+{
+    for (const QWidget* w = widget->parentWidget(); w && w != root; w = w->parentWidget())
+        if (qobject_cast<const QAbstractScrollArea*>(w))
+            return true;
+    return false;
+}
+
+// Why the widget's text does not fit, or an empty string when it does.
+QString cutReason(const QWidget* widget)
+{
+    const int slack = 1;
+    if (auto* label = qobject_cast<const QLabel*>(widget)) {
+        const QRect room = label->contentsRect().adjusted(label->margin(), label->margin(), -label->margin(), -label->margin());
+        if (label->wordWrap()) {
+            if (label->heightForWidth(label->width()) > label->height() + slack)
+                return QStringLiteral("wrapped text taller than its label");
+            return QString();
+        }
+        const QFontMetrics metrics(label->font());
+        int widest = 0;
+        const QStringList lines = plainTextOf(label).split(QLatin1Char('\n'));
+        for (const QString& line : lines)
+            widest = std::max(widest, metrics.horizontalAdvance(line));
+        if (widest > room.width() + slack)
+            return QStringLiteral("text %1 px wide in %2 px").arg(widest).arg(room.width());
+        if (int(lines.size()) * metrics.height() > room.height() + metrics.leading() + 2 * slack)
+            return QStringLiteral("text taller than its label");
+        return QString();
+    }
+    if (auto* button = qobject_cast<const QAbstractButton*>(widget)) {
+        const QSize wanted = button->sizeHint();
+        if (wanted.width() > button->width() + slack)
+            return QStringLiteral("button needs %1 px, has %2 px").arg(wanted.width()).arg(button->width());
+    }
+    return QString();
+}
+
+} // namespace
+
+// The part of the widget that its ancestors up to `root` leave in view, in root's
+// coordinates.
+QRect visiblePart(const QWidget* widget, const QWidget* root)
+{
+    QRect part(widget->mapTo(root, QPoint(0, 0)), widget->size());
+    for (const QWidget* w = widget->parentWidget(); w && w != root; w = w->parentWidget())
+        part &= QRect(w->mapTo(root, QPoint(0, 0)), w->size());
+    return part & root->rect();
+}
+
+QStringList clippedTexts(QWidget* root)
+{
+    QStringList faults;
+    for (QWidget* widget : root->findChildren<QWidget*>()) {
+        if (!widget->isVisibleTo(root) || widget->isWindow())
+            continue;
+        const QString text = textOf(widget);
+        if (text.trimmed().isEmpty())
+            continue;
+        const QRect area(widget->mapTo(root, QPoint(0, 0)), widget->size());
+        const QRect seen = visiblePart(widget, root);
+        // Folded away whole (a collapsed section, a page not shown): nothing to see.
+        if (seen.isEmpty())
+            continue;
+        QString reason = cutReason(widget);
+        if (reason.isEmpty() && seen != area && !insideScrollArea(widget, root))
+            reason = QStringLiteral("only %1x%2 of %3x%4 in view at %5,%6")
+                         .arg(seen.width())
+                         .arg(seen.height())
+                         .arg(area.width())
+                         .arg(area.height())
+                         .arg(area.x())
+                         .arg(area.y());
+        if (!reason.isEmpty())
+            faults << QStringLiteral("%1 \"%2\": %3").arg(widget->objectName(), text.left(40), reason);
+    }
+    return faults;
+}
+
+bool showsText(QWidget* root, const QString& text)
+{
+    for (QWidget* widget : root->findChildren<QWidget*>()) {
+        if (!widget->isVisibleTo(root) || !textOf(widget).contains(text))
+            continue;
+        const QRect area(widget->mapTo(root, QPoint(0, 0)), widget->size());
+        if (root->rect().intersects(area))
+            return true;
+    }
+    return false;
 }
 
 QString screenshotDir()

@@ -1,6 +1,10 @@
 #pragma once
 
+#include <QColor>
+#include <QImage>
+#include <QPoint>
 #include <QString>
+#include <QStringList>
 
 class QWidget;
 
@@ -9,6 +13,23 @@ namespace uitest {
 // Lays out and renders the widget off screen and writes it to a PNG file.
 // Returns whether the file was written.
 bool renderToPng(QWidget* widget, const QString& path, qreal pixelRatio = 1.0);
+
+// Renders the widget like renderToPng into screenshotDir()/name and returns the
+// picture, to be looked at by the test as a person would (a null image when the
+// file could not be written).
+QImage shoot(QWidget* widget, const QString& name, qreal pixelRatio = 1.0);
+
+// The colour of the rendered `root` at `point` of `widget` (a child of root).
+QColor colorAt(const QImage& image, QWidget* root, QWidget* widget, QPoint point);
+
+// What a person would see cut inside `root`: each visible label or button whose text
+// needs more room than it has, or that reaches outside `root` (content inside a
+// scrolling area may). One line per fault, naming the widget and its text.
+QStringList clippedTexts(QWidget* root);
+
+// Whether a visible label or button inside `root`, and within its bounds, shows
+// `text` (part of its text is enough).
+bool showsText(QWidget* root, const QString& text);
 
 // Where screenshots of a test run go: $VK_SCREENSHOT_DIR, else a temporary folder.
 QString screenshotDir();

@@ -2,6 +2,7 @@
 #include "support/TestEnvironment.h"
 #include "support/UiTestHelper.h"
 #include "support/Waits.h"
+#include "widgets/AppColors.h"
 #include "widgets/AppFeedback.h"
 #include "widgets/FeedbackCard.h"
 #include "widgets/FloatingNotice.h"
@@ -114,7 +115,16 @@ TEST_F(AppFeedbackTest, TitlesFollowTheLanguageOfTheScreen)
     }
     AppLocale::setContextLanguage(window_.get(), QStringLiteral("de"));
     AppFeedback::problem(screen_, QStringLiteral("Speichern fehlgeschlagen"));
-    EXPECT_TRUE(uitest::renderToPng(window_.get(), uitest::screenshotDir() + QStringLiteral("/feedback-problem-de.png")));
+    const QImage image = uitest::shoot(window_.get(), QStringLiteral("feedback-problem-de"));
+    ASSERT_FALSE(image.isNull());
+    // The German card, its title and message whole, on the dark notice surface.
+    ASSERT_NE(visibleCard(), nullptr);
+    EXPECT_EQ(visibleCard()->title(), QStringLiteral("Etwas hat nicht geklappt"));
+    EXPECT_TRUE(uitest::showsText(window_.get(), QStringLiteral("Speichern fehlgeschlagen")));
+    const QStringList cut = uitest::clippedTexts(visibleCard());
+    EXPECT_TRUE(cut.isEmpty()) << cut.join(QStringLiteral("; ")).toStdString();
+    EXPECT_EQ(uitest::colorAt(image, window_.get(), visibleCard(), QPoint(visibleCard()->width() - 6, visibleCard()->height() / 2)),
+              QColor::fromRgba(AppColors::noticeSurface));
 }
 
 TEST_F(AppFeedbackTest, AProblemRightAfterASuccessReplacesItAndStaysLonger)

@@ -1,9 +1,9 @@
-#include "widgets/HintCard.h"
 #include "l10n/AppLocale.h"
 #include "logic/persistence/OnboardingService.h"
 #include "platform/PreferenceStore.h"
 #include "support/TestEnvironment.h"
 #include "support/UiTestHelper.h"
+#include "widgets/HintCard.h"
 
 #include <QLabel>
 #include <QTest>
@@ -33,7 +33,7 @@ protected:
 
     HintCard* addCard(const QString& id)
     {
-        auto* card = new HintCard(id, HintIcon::tips, QStringLiteral("Tap a match to open it."), screen_.get());
+        auto* card = new HintCard(id, AppIconKind::tip, QStringLiteral("Tap a match to open it."), screen_.get());
         column_->addWidget(card, 0, Qt::AlignTop);
         uitest::processEvents();
         return card;
@@ -96,15 +96,33 @@ TEST_F(HintCardTest, ADismissedHintStaysHiddenAfterARestart)
     EXPECT_TRUE(addCard(QStringLiteral("calendar_views_and_attendance"))->isVisible());
 }
 
-TEST_F(HintCardTest, ScreenshotOfACard)
+TEST_F(HintCardTest, ACardShowsItsTextWholeInATintedBoxWithItsIcon)
 {
-    addCard(QStringLiteral("report_pdf_export"));
-    auto* chart = new HintCard(QStringLiteral("player_detail_chart"), HintIcon::chart,
-        AppLocale::textsOf(screen_.get()).dataPlayersHint(), screen_.get());
+    HintCard* tip = addCard(QStringLiteral("report_pdf_export"));
+    const QString longText = AppLocale::textsOf(screen_.get()).dataPlayersHint();
+    auto* chart = new HintCard(QStringLiteral("player_detail_chart"), AppIconKind::chart, longText, screen_.get());
     column_->insertWidget(0, chart);
     column_->addStretch(1);
     screen_->setStyleSheet(QStringLiteral("background: white;"));
-    EXPECT_TRUE(uitest::renderToPng(screen_.get(), uitest::screenshotDir() + QStringLiteral("/hint-cards.png")));
+    const QImage image = uitest::shoot(screen_.get(), QStringLiteral("hint-cards"));
+    ASSERT_FALSE(image.isNull());
+
+    const QStringList cut = uitest::clippedTexts(screen_.get());
+    EXPECT_TRUE(cut.isEmpty()) << cut.join(QStringLiteral("; ")).toStdString();
+    EXPECT_TRUE(uitest::showsText(screen_.get(), longText.left(20)));
+    for (HintCard* card : {tip, chart}) {
+        // Inside the box, left of the icon: a faint tint of the accent over the white.
+        const QColor tint = uitest::colorAt(image, screen_.get(), card, QPoint(5, 12));
+        EXPECT_GT(tint.blue(), tint.red() + 8);
+        EXPECT_GT(tint.lightness(), 220);
+        // The icon is drawn in the accent.
+        auto* icon = card->findChild<QLabel*>(QStringLiteral("hint-card-icon"));
+        int accentPixels = 0;
+        for (int y = 0; y < icon->height(); ++y)
+            for (int x = 0; x < icon->width(); ++x)
+                accentPixels += uitest::colorAt(image, screen_.get(), icon, QPoint(x, y)) == QColor::fromRgba(HintCard::kAccent);
+        EXPECT_GT(accentPixels, 10);
+    }
 }
 
 } // namespace

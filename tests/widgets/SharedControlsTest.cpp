@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 #include <numeric>
+#include <vector>
 
 namespace {
 
@@ -68,14 +69,37 @@ TEST(SheetNoticeTest, LongMessagesWrapAndShowAsPlainText)
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(text->textFormat(), Qt::PlainText);
 
+    // Each kind in its own tint, its text whole.
     QWidget sheet;
+    sheet.setAutoFillBackground(true);
+    QPalette palette = sheet.palette();
+    palette.setColor(QPalette::Window, Qt::white);
+    sheet.setPalette(palette);
     auto* layout = new QVBoxLayout(&sheet);
-    for (NoticeKind kind : {NoticeKind::info, NoticeKind::error, NoticeKind::success})
-        layout->addWidget(new SheetNotice(QStringLiteral("Notice of this kind, with a second line to show that the "
+    struct Kind {
+        NoticeKind kind;
+        QColor tint;
+    };
+    const std::vector<Kind> kinds = {{NoticeKind::info, QColor(0xEF, 0xF4, 0xFF)},
+        {NoticeKind::error, QColor(0xFF, 0xF8, 0xE1)}, {NoticeKind::success, QColor(0xE8, 0xF5, 0xE9)}};
+    std::vector<SheetNotice*> notices;
+    for (const Kind& k : kinds) {
+        notices.push_back(new SheetNotice(QStringLiteral("Notice of this kind, with a second line to show that the "
                                                          "icon stays at the top of the row."),
-                                          kind, &sheet));
+                                          k.kind, &sheet));
+        layout->addWidget(notices.back());
+    }
     sheet.resize(300, 280);
-    EXPECT_TRUE(uitest::renderToPng(&sheet, uitest::screenshotDir() + QStringLiteral("/sheet-notices.png"), 2));
+    const QImage image = uitest::shoot(&sheet, QStringLiteral("sheet-notices"), 2);
+    ASSERT_FALSE(image.isNull());
+    const QStringList cut = uitest::clippedTexts(&sheet);
+    EXPECT_TRUE(cut.isEmpty()) << cut.join(QStringLiteral("; ")).toStdString();
+    for (size_t i = 0; i < kinds.size(); ++i) {
+        QLabel* label = notices[i]->findChild<QLabel*>(QStringLiteral("sheet-notice-text"));
+        // Just right of the text, inside the box: the kind's tint.
+        const QPoint inBox(label->geometry().right() + 4, label->geometry().center().y());
+        EXPECT_EQ(uitest::colorAt(image, &sheet, notices[i], inBox), kinds[i].tint) << i;
+    }
 }
 
 TEST(AppDropdownTest, ShowsTheEntryOfTheValueAndReportsChoices)

@@ -1,5 +1,6 @@
 #include "features/onboarding/WelcomeSheet.h"
 
+#include "core/AppIcon.h"
 #include "l10n/AppLocale.h"
 #include "l10n/AppLocalizations.h"
 #include "logic/tours/TourAnswer.h"
@@ -25,96 +26,6 @@ const QColor kBackdrop(0, 0, 0, 0x73);
 constexpr QRgb kFeatureOrange = 0xFFE8862B;
 constexpr QRgb kHandleGrey = 0xFFCFD8DC;
 constexpr qreal kTopRadius = 24;
-
-enum class SheetIcon { volleyball, tap, chart, calendarCheck, sparkle };
-
-// Drawn on a 24 x 24 grid.
-void paintSheetIcon(QPainter& p, SheetIcon kind, const QColor& color)
-{
-    QPen pen(color, 2.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-    p.setPen(pen);
-    p.setBrush(Qt::NoBrush);
-    switch (kind) {
-    case SheetIcon::volleyball: {
-        p.drawEllipse(QPointF(12, 12), 9.5, 9.5);
-        QPainterPath seams;
-        seams.moveTo(12, 2.5);
-        seams.cubicTo(9, 7, 9, 11, 12, 12);
-        seams.moveTo(12, 12);
-        seams.cubicTo(16.5, 12.5, 19.5, 10, 21, 8);
-        seams.moveTo(12, 12);
-        seams.cubicTo(10, 15.5, 6.5, 18, 4, 18.2);
-        seams.moveTo(5.2, 5.5);
-        seams.cubicTo(8.5, 8, 14, 6.5, 17, 3.8);
-        seams.moveTo(21.3, 13.5);
-        seams.cubicTo(17, 14, 14.5, 18, 14.8, 21.1);
-        p.drawPath(seams);
-        break;
-    }
-    case SheetIcon::tap: {
-        // A pointing finger with two ripples around its tip.
-        p.drawArc(QRectF(5, 1.5, 11, 11), 30 * 16, 120 * 16);
-        p.drawArc(QRectF(7.5, 4, 6, 6), 20 * 16, 140 * 16);
-        QPainterPath hand;
-        hand.moveTo(9.2, 22.5);
-        hand.lineTo(6.2, 16.8);
-        hand.cubicTo(5.6, 15.6, 7.2, 14.6, 8.1, 15.6);
-        hand.lineTo(9.5, 17.2);
-        hand.lineTo(9.5, 8.3);
-        hand.cubicTo(9.5, 6.6, 12, 6.6, 12, 8.3);
-        hand.lineTo(12, 13.2);
-        hand.lineTo(17.2, 14.1);
-        hand.cubicTo(18.6, 14.4, 19.4, 15.6, 19.2, 17);
-        hand.lineTo(18.5, 22.5);
-        p.drawPath(hand);
-        break;
-    }
-    case SheetIcon::chart:
-        p.drawLine(QPointF(3.5, 20.5), QPointF(20.5, 20.5));
-        pen.setWidthF(3.2);
-        pen.setCapStyle(Qt::FlatCap);
-        p.setPen(pen);
-        p.drawLine(QPointF(7, 18.5), QPointF(7, 12));
-        p.drawLine(QPointF(12, 18.5), QPointF(12, 5));
-        p.drawLine(QPointF(17, 18.5), QPointF(17, 9));
-        break;
-    case SheetIcon::calendarCheck:
-        p.drawRoundedRect(QRectF(3.5, 5, 17, 16), 2.5, 2.5);
-        p.drawLine(QPointF(3.5, 9.5), QPointF(20.5, 9.5));
-        p.drawLine(QPointF(8, 3), QPointF(8, 6.5));
-        p.drawLine(QPointF(16, 3), QPointF(16, 6.5));
-        p.drawPolyline(QPolygonF({ { 8.3, 15.2 }, { 10.8, 17.6 }, { 15.8, 12.6 } }));
-        break;
-    case SheetIcon::sparkle: {
-        QPainterPath star;
-        auto addStar = [&star](QPointF c, qreal r) {
-            star.moveTo(c.x(), c.y() - r);
-            star.quadTo(c, QPointF(c.x() + r, c.y()));
-            star.quadTo(c, QPointF(c.x(), c.y() + r));
-            star.quadTo(c, QPointF(c.x() - r, c.y()));
-            star.quadTo(c, QPointF(c.x(), c.y() - r));
-        };
-        addStar(QPointF(10, 13), 8.5);
-        addStar(QPointF(18.5, 5.5), 4);
-        p.setPen(Qt::NoPen);
-        p.setBrush(color);
-        p.drawPath(star);
-        break;
-    }
-    }
-}
-
-QPixmap sheetIcon(SheetIcon kind, const QColor& color, int size)
-{
-    QPixmap pixmap(QSize(size, size) * 2);
-    pixmap.setDevicePixelRatio(2);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.scale(size / 24.0, size / 24.0);
-    paintSheetIcon(p, kind, color);
-    return pixmap;
-}
 
 QLabel* textLabel(const QString& name, const QString& text, int pixelSize, bool bold, QRgb color, QWidget* parent)
 {
@@ -175,7 +86,7 @@ protected:
     }
 };
 
-QWidget* featureRow(SheetIcon icon, const QString& name, const QString& title, const QString& body, QWidget* parent)
+QWidget* featureRow(AppIconKind icon, const QString& name, const QString& title, const QString& body, QWidget* parent)
 {
     auto* row = new QWidget(parent);
     row->setObjectName(name);
@@ -183,7 +94,7 @@ QWidget* featureRow(SheetIcon icon, const QString& name, const QString& title, c
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(14);
     auto* iconLabel = new QLabel(row);
-    iconLabel->setPixmap(sheetIcon(icon, QColor::fromRgba(kFeatureOrange), 26));
+    iconLabel->setPixmap(AppIcon::pixmap(icon, QColor::fromRgba(kFeatureOrange), 26));
     iconLabel->setFixedSize(26, 26);
     layout->addWidget(iconLabel, 0, Qt::AlignTop);
     auto* texts = new QVBoxLayout;
@@ -253,7 +164,7 @@ void WelcomeSheet::build(const QObject* textContext)
     badge->setObjectName(QStringLiteral("welcome-badge"));
     badge->setFixedSize(44, 44);
     badge->setAlignment(Qt::AlignCenter);
-    badge->setPixmap(sheetIcon(SheetIcon::volleyball, Qt::white, 26));
+    badge->setPixmap(AppIcon::pixmap(AppIconKind::volleyball, Qt::white, 26));
     badge->setStyleSheet(QStringLiteral("QLabel { background: #263238; border-radius: 12px; }"));
     header->addWidget(badge, 0, Qt::AlignVCenter);
     header->addWidget(
@@ -266,19 +177,19 @@ void WelcomeSheet::build(const QObject* textContext)
         textLabel(QStringLiteral("welcome-intro"), t.miscWelcomeIntro(), 15, false, AppColors::softText, content_));
     column->addSpacing(20);
 
-    column->addWidget(featureRow(SheetIcon::tap, QStringLiteral("welcome-scouting"), t.miscWelcomeScoutingTitle(),
+    column->addWidget(featureRow(AppIconKind::touch, QStringLiteral("welcome-scouting"), t.miscWelcomeScoutingTitle(),
         t.miscWelcomeScoutingBody(), content_));
     column->addSpacing(14);
-    column->addWidget(featureRow(SheetIcon::chart, QStringLiteral("welcome-stats"), t.miscWelcomeStatsTitle(),
+    column->addWidget(featureRow(AppIconKind::chart, QStringLiteral("welcome-stats"), t.miscWelcomeStatsTitle(),
         t.miscWelcomeStatsBody(), content_));
     column->addSpacing(14);
-    column->addWidget(featureRow(SheetIcon::calendarCheck, QStringLiteral("welcome-calendar"),
+    column->addWidget(featureRow(AppIconKind::eventAvailable, QStringLiteral("welcome-calendar"),
         t.miscWelcomeCalendarTitle(), t.miscWelcomeCalendarBody(), content_));
     column->addSpacing(24);
 
     tourButton_ = new QPushButton(t.miscWelcomeTourButton(), content_);
     tourButton_->setObjectName(QStringLiteral("welcome-tour"));
-    tourButton_->setIcon(QIcon(sheetIcon(SheetIcon::sparkle, Qt::white, 20)));
+    tourButton_->setIcon(QIcon(AppIcon::pixmap(AppIconKind::sparkle, Qt::white, 20)));
     tourButton_->setIconSize(QSize(20, 20));
     tourButton_->setMinimumHeight(50);
     tourButton_->setCursor(Qt::PointingHandCursor);

@@ -1,9 +1,9 @@
 #include "features/scouting/ActionListRatingSheet.h"
 
+#include "core/AppIcon.h"
 #include "l10n/AppLocalizations.h"
 #include "logic/actions/ActionListLabels.h"
 #include "widgets/AppColors.h"
-#include "widgets/AppIcon.h"
 
 #include <QAbstractButton>
 #include <QFrame>
@@ -75,28 +75,19 @@ private:
 
 ActionListRatingSheet::ActionListRatingSheet(const AppLocalizations& t, const QString& title,
     const std::vector<Evaluation>& choices, Evaluation current, QWidget* parent)
-    : QDialog(parent ? parent->window() : nullptr, Qt::Dialog | Qt::FramelessWindowHint)
+    : BottomSheet(parent)
     , choices_(choices)
 {
     setObjectName(QStringLiteral("ratingSheet"));
-    setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_DeleteOnClose);
-    setModal(true);
-
-    panel_ = new QFrame(this);
-    panel_->setObjectName(QStringLiteral("sheetPanel"));
-    panel_->setStyleSheet(QStringLiteral("QFrame#sheetPanel { background: white; border-top-left-radius: 20px;"
-                                         " border-top-right-radius: 20px; }"));
-    auto* column = new QVBoxLayout(panel_);
-    column->setContentsMargins(0, 10, 0, 16);
+    setMaxPanelWidth(kMaxPanelWidth);
+    QWidget* panel = content();
+    QVBoxLayout* column = this->column();
+    // The rows reach the panel's edges, as list rows do.
+    column->setContentsMargins(0, 8, 0, 16);
     column->setSpacing(0);
-    auto* handle = new QFrame(panel_);
-    handle->setFixedSize(40, 4);
-    handle->setStyleSheet(QStringLiteral("background: #B0BEC5; border-radius: 2px;"));
-    column->addWidget(handle, 0, Qt::AlignHCenter);
-    column->addSpacing(14);
 
-    auto* heading = new QLabel(title, panel_);
+    auto* heading = new QLabel(title, panel);
     heading->setObjectName(QStringLiteral("sheetTitle"));
     heading->setTextFormat(Qt::PlainText);
     heading->setWordWrap(true);
@@ -105,7 +96,7 @@ ActionListRatingSheet::ActionListRatingSheet(const AppLocalizations& t, const QS
     column->addWidget(heading);
 
     for (const Evaluation rating : choices_) {
-        auto* choice = new RatingChoice(rating, ActionListLabels::ratingName(t, rating), rating == current, panel_);
+        auto* choice = new RatingChoice(rating, ActionListLabels::ratingName(t, rating), rating == current, panel);
         choice->setObjectName(QStringLiteral("ratingChoice"));
         choice->setAccessibleName(evaluationSymbol(rating) + u' ' + ActionListLabels::ratingName(t, rating));
         connect(choice, &QAbstractButton::clicked, this, [this, rating] {
@@ -115,41 +106,4 @@ ActionListRatingSheet::ActionListRatingSheet(const AppLocalizations& t, const QS
         buttons_.append(choice);
         column->addWidget(choice);
     }
-}
-
-void ActionListRatingSheet::showEvent(QShowEvent* event)
-{
-    if (QWidget* host = parentWidget()) {
-        setGeometry(host->geometry());
-        backdrop_.capture(host);
-    }
-    placePanel();
-    QDialog::showEvent(event);
-}
-
-void ActionListRatingSheet::resizeEvent(QResizeEvent* event)
-{
-    placePanel();
-    QDialog::resizeEvent(event);
-}
-
-void ActionListRatingSheet::placePanel()
-{
-    const int width = std::min(this->width(), kMaxPanelWidth);
-    const int height = std::min(panel_->sizeHint().height(), std::max(0, this->height() - 24));
-    panel_->setGeometry((this->width() - width) / 2, this->height() - height, width, height);
-}
-
-void ActionListRatingSheet::paintEvent(QPaintEvent*)
-{
-    QPainter p(this);
-    backdrop_.paint(p, rect(), QColor(0, 0, 0, 110));
-}
-
-void ActionListRatingSheet::mousePressEvent(QMouseEvent* event)
-{
-    if (!panel_->geometry().contains(event->position().toPoint()))
-        reject();
-    else
-        QDialog::mousePressEvent(event);
 }

@@ -1,22 +1,19 @@
 #pragma once
 
 #include "core/MatchEnums.h"
+#include "widgets/BottomSheet.h"
 
-#include "widgets/SheetBackdrop.h"
-
-#include <QDialog>
 #include <QList>
 #include <vector>
 
 class AppLocalizations;
 class QAbstractButton;
-class QFrame;
 
 // The bottom sheet that changes (or, on a followed team, suggests) an action's
 // rating: a drag handle, the title and one row per offered rating with its symbol
 // on the rating's colour, its name and a check on the current one. A tap on a row
 // closes the sheet with that rating; a tap outside closes it without one.
-class ActionListRatingSheet : public QDialog {
+class ActionListRatingSheet : public BottomSheet {
     Q_OBJECT
 public:
     ActionListRatingSheet(const AppLocalizations& t, const QString& title, const std::vector<Evaluation>& choices,
@@ -28,17 +25,7 @@ public:
 Q_SIGNALS:
     void chosen(Evaluation rating);
 
-protected:
-    void showEvent(QShowEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-
 private:
-    void placePanel();
-
     std::vector<Evaluation> choices_;
     QList<QAbstractButton*> buttons_;
-    QFrame* panel_ = nullptr;
-    SheetBackdrop backdrop_;
 };

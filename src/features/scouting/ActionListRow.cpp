@@ -1,12 +1,11 @@
 #include "features/scouting/ActionListRow.h"
 
+#include "core/AppIcon.h"
 #include "core/ClockTimer.h"
-#include "features/scouting/ActionListIcons.h"
 #include "l10n/AppLocalizations.h"
 #include "logic/actions/ActionListLabels.h"
 #include "logic/video/VideoLinks.h"
 #include "widgets/AppColors.h"
-#include "widgets/AppIcon.h"
 
 #include <QContextMenuEvent>
 #include <QHBoxLayout>
@@ -178,7 +177,7 @@ ActionListRow::ActionListRow(const AppLocalizations& t, const Match& match, cons
         video_->setFlat(true);
         if (second) {
             video_->setText(formatVideoTime(*second));
-            video_->setIcon(ActionListIcons::icon(ActionListIcon::play, kVideoOrange, 16));
+            video_->setIcon(AppIcon::icon(AppIconKind::play, kVideoOrange, 16));
             video_->setStyleSheet(QStringLiteral("QPushButton { color: #E8862B; font-weight: bold; font-size: 14px;"
                                                  " border: none; border-radius: 14px; padding: 5px 10px; }"
                                                  "QPushButton:hover { background: rgba(232,134,43,0.12); }"));
@@ -187,7 +186,7 @@ ActionListRow::ActionListRow(const AppLocalizations& t, const Match& match, cons
             connect(video_, &VideoTimeButton::longPressed, this, &ActionListRow::editSecondPressed);
         } else {
             video_->setText(t.scoutMinuteShort());
-            video_->setIcon(ActionListIcons::icon(ActionListIcon::clock, AppColors::color(AppColors::muted), 14));
+            video_->setIcon(AppIcon::icon(AppIconKind::clock, AppColors::color(AppColors::muted), 14));
             video_->setStyleSheet(QStringLiteral("QPushButton { color: #78909C; font-size: 12px; border: none;"
                                                  " border-radius: 12px; padding: 4px 8px; }"
                                                  "QPushButton:hover { background: rgba(38,50,56,0.08); }"));
@@ -198,13 +197,13 @@ ActionListRow::ActionListRow(const AppLocalizations& t, const Match& match, cons
     }
 
     if (controls.showsDelete) {
-        delete_ = iconButton(ActionListIcons::icon(ActionListIcon::bin, QColor(0xB0, 0x3A, 0x2E), 22),
+        delete_ = iconButton(AppIcon::icon(AppIconKind::bin, QColor(0xB0, 0x3A, 0x2E), 22),
             item.isAction() ? t.scoutDeleteActionTooltip() : t.scoutDeletePointTooltip(), "delete", this);
         connect(delete_, &QToolButton::clicked, this, &ActionListRow::deletePressed);
         row->addWidget(delete_, 0, Qt::AlignVCenter);
     } else if (controls.showsComment) {
         comment_
-            = iconButton(ActionListIcons::icon(ActionListIcon::chatBubble, AppColors::color(AppColors::blueGrey), 22),
+            = iconButton(AppIcon::icon(AppIconKind::chatBubble, AppColors::color(AppColors::blueGrey), 22),
                 t.scoutCommentTooltip(), "comment", this);
         connect(comment_, &QToolButton::clicked, this, &ActionListRow::commentPressed);
         row->addWidget(comment_, 0, Qt::AlignVCenter);

@@ -1,7 +1,7 @@
 #include "features/scouting/ActionListScreen.h"
 
+#include "core/AppIcon.h"
 #include "features/scouting/ActionListCommentDialog.h"
-#include "features/scouting/ActionListIcons.h"
 #include "features/scouting/ActionListRatingSheet.h"
 #include "features/scouting/ActionListRow.h"
 #include "features/scouting/ActionListTimeDialog.h"
@@ -18,9 +18,9 @@
 #include "platform/UrlLauncher.h"
 #include "widgets/AppColors.h"
 #include "widgets/AppFeedback.h"
-#include "widgets/AppIcon.h"
 #include "widgets/NoticeHost.h"
 #include "widgets/PageNavigator.h"
+#include "widgets/TopBar.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -35,7 +35,6 @@
 
 namespace {
 
-constexpr int kTopBarHeight = 48;
 constexpr int kMaxColumnWidth = 760;
 const QColor kHintAccent(0x15, 0x65, 0xC0);
 
@@ -85,7 +84,7 @@ public:
         row->setContentsMargins(12, 10, 4, 10);
         row->setSpacing(10);
         auto* icon = new QLabel(card);
-        icon->setPixmap(ActionListIcons::pixmap(ActionListIcon::tips, kHintAccent, 18));
+        icon->setPixmap(AppIcon::pixmap(AppIconKind::tip, kHintAccent, 18));
         icon->setFixedSize(18, 18);
         row->addWidget(icon, 0, Qt::AlignTop);
         text_ = new QLabel(card);
@@ -96,7 +95,7 @@ public:
         row->addWidget(text_, 1, Qt::AlignTop);
         auto* close = new QToolButton(card);
         close->setObjectName(QStringLiteral("hintClose"));
-        close->setIcon(ActionListIcons::icon(ActionListIcon::close, AppColors::color(AppColors::muted), 18));
+        close->setIcon(AppIcon::icon(AppIconKind::close, AppColors::color(AppColors::muted), 18));
         close->setIconSize(QSize(18, 18));
         close->setToolTip(closeTooltip);
         close->setAutoRaise(true);
@@ -210,7 +209,7 @@ ActionListScreen::ActionListScreen(std::shared_ptr<OpenMatch> owner, QWidget* pa
     auto* emptyColumn = new QVBoxLayout(empty_);
     emptyColumn->addStretch(1);
     auto* emptyIcon = new QLabel(empty_);
-    emptyIcon->setPixmap(ActionListIcons::pixmap(ActionListIcon::filterOff, QColor(0xB0, 0xBE, 0xC5), 56));
+    emptyIcon->setPixmap(AppIcon::pixmap(AppIconKind::filterOff, QColor(0xB0, 0xBE, 0xC5), 56));
     emptyColumn->addWidget(emptyIcon, 0, Qt::AlignHCenter);
     emptyColumn->addSpacing(12);
     emptyLabel_ = new QLabel(empty_);
@@ -240,42 +239,12 @@ const AppLocalizations& ActionListScreen::texts() const
 QWidget* ActionListScreen::buildTopBar()
 {
     const AppLocalizations& t = texts();
-    auto* bar = new QWidget(this);
+    auto* bar = new TopBar(t.scoutActionsTitle(), this);
     bar->setObjectName(QStringLiteral("actionListTopBar"));
-    bar->setFixedHeight(kTopBarHeight);
-    bar->setAutoFillBackground(true);
-    QPalette palette = bar->palette();
-    palette.setColor(QPalette::Window, AppColors::color(AppColors::seed));
-    bar->setPalette(palette);
-    auto* row = new QHBoxLayout(bar);
-    row->setContentsMargins(4, 0, 4, 0);
-
-    auto* back = new QToolButton(bar);
+    bar->titleLabel()->setObjectName(QStringLiteral("actionListTitle"));
+    QToolButton* back = bar->addBack(t.commonBack());
     back->setObjectName(QStringLiteral("actionListBack"));
-    back->setIcon(AppIcon::icon(AppIconKind::arrowBack, Qt::white, 24));
-    back->setIconSize(QSize(24, 24));
-    back->setToolTip(t.commonBack());
-    back->setAutoRaise(true);
-    back->setCursor(Qt::PointingHandCursor);
-    back->setStyleSheet(QStringLiteral("QToolButton { border: none; padding: 8px; border-radius: 20px; }"
-                                       "QToolButton:hover { background: rgba(255,255,255,0.12); }"));
     connect(back, &QToolButton::clicked, this, &ActionListScreen::leave);
-    row->addWidget(back);
-
-    auto* title = new QLabel(t.scoutActionsTitle(), bar);
-    title->setObjectName(QStringLiteral("actionListTitle"));
-    title->setTextFormat(Qt::PlainText);
-    title->setAlignment(Qt::AlignCenter);
-    QFont font = title->font();
-    font.setPixelSize(16);
-    font.setBold(true);
-    title->setFont(font);
-    QPalette titlePalette = title->palette();
-    titlePalette.setColor(QPalette::WindowText, Qt::white);
-    title->setPalette(titlePalette);
-    row->addWidget(title, 1);
-    // Keeps the title centred against the back arrow.
-    row->addSpacing(back->sizeHint().width());
     return bar;
 }
 

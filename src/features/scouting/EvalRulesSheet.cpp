@@ -96,35 +96,16 @@ QString paragraphsHtml(const QString& body)
 
 EvalRulesSheet::EvalRulesSheet(const EvaluationRuleText& rule, bool showDiagram, const QString& showDiagramText,
                                const QString& hideDiagramText, QWidget* parent)
-    : QDialog(parent ? parent->window() : nullptr, Qt::Dialog | Qt::FramelessWindowHint),
+    : BottomSheet(parent),
       body_(rule.body),
       showText_(showDiagramText),
       hideText_(hideDiagramText)
 {
     setObjectName(QStringLiteral("evalRulesSheet"));
-    setAttribute(Qt::WA_TranslucentBackground);
-    setModal(true);
-
-    panel_ = new QFrame(this);
-    panel_->setObjectName(QStringLiteral("sheetPanel"));
-    panel_->setStyleSheet(QStringLiteral("QFrame#sheetPanel { background: white; border-top-left-radius: 20px;"
-                                         " border-top-right-radius: 20px; }"));
-    auto* outer = new QVBoxLayout(panel_);
-    outer->setContentsMargins(0, 10, 0, 0);
-    outer->setSpacing(6);
-    auto* handle = new QFrame(panel_);
-    handle->setFixedSize(40, 4);
-    handle->setStyleSheet(QStringLiteral("background: #B0BEC5; border-radius: 2px;"));
-    outer->addWidget(handle, 0, Qt::AlignHCenter);
-
-    scroll_ = new QScrollArea(panel_);
-    scroll_->setFrameShape(QFrame::NoFrame);
-    scroll_->setWidgetResizable(true);
-    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* content = new QWidget;
-    content->setObjectName(QStringLiteral("sheetContent"));
-    content->setStyleSheet(QStringLiteral("QWidget#sheetContent { background: white; }"));
-    auto* column = new QVBoxLayout(content);
+    setMaxPanelWidth(820);
+    setMinPanelHeight(240);
+    QWidget* content = this->content();
+    QVBoxLayout* column = this->column();
     column->setContentsMargins(20, 8, 20, 24);
     column->setSpacing(12);
 
@@ -164,16 +145,13 @@ EvalRulesSheet::EvalRulesSheet(const EvaluationRuleText& rule, bool showDiagram,
         setDiagramOpen(false);
     }
     column->addStretch(1);
-    scroll_->setWidget(content);
-    outer->addWidget(scroll_);
 }
 
 EvalRulesSheet* EvalRulesSheet::open(const EvaluationRuleText& rule, bool showDiagram, const QString& showDiagramText,
                                      const QString& hideDiagramText, QWidget* parent)
 {
     auto* sheet = new EvalRulesSheet(rule, showDiagram, showDiagramText, hideDiagramText, parent);
-    sheet->setAttribute(Qt::WA_DeleteOnClose);
-    sheet->QDialog::open();
+    sheet->openSheet();
     return sheet;
 }
 
@@ -190,42 +168,4 @@ void EvalRulesSheet::setDiagramOpen(bool open)
     // Arrow up while the diagram is open, down while it is closed.
     diagramButton_->setText((open ? QStringLiteral("▲  ") : QStringLiteral("▼  ")) + (open ? hideText_ : showText_));
     diagram_->setVisible(open);
-}
-
-void EvalRulesSheet::showEvent(QShowEvent* event)
-{
-    if (QWidget* host = parentWidget()) {
-        setGeometry(host->geometry());
-        backdrop_.capture(host);
-    }
-    placePanel();
-    QDialog::showEvent(event);
-}
-
-void EvalRulesSheet::resizeEvent(QResizeEvent* event)
-{
-    placePanel();
-    QDialog::resizeEvent(event);
-}
-
-void EvalRulesSheet::placePanel()
-{
-    const int width = std::min(this->width(), 820);
-    const int wanted = panel_->sizeHint().height() + scroll_->widget()->sizeHint().height();
-    const int height = std::clamp(wanted, std::min(240, this->height()), std::max(0, this->height() - 24));
-    panel_->setGeometry((this->width() - width) / 2, this->height() - height, width, height);
-}
-
-void EvalRulesSheet::paintEvent(QPaintEvent*)
-{
-    QPainter p(this);
-    backdrop_.paint(p, rect(), QColor(0, 0, 0, 110));
-}
-
-void EvalRulesSheet::mousePressEvent(QMouseEvent* event)
-{
-    if (!panel_->geometry().contains(event->position().toPoint()))
-        reject();
-    else
-        QDialog::mousePressEvent(event);
 }

@@ -1,15 +1,10 @@
 #pragma once
 
 #include "logic/rules/RatingRules.h"
+#include "widgets/BottomSheet.h"
 
-#include "widgets/SheetBackdrop.h"
-
-#include <QDialog>
-
-class QFrame;
 class QLabel;
 class QPushButton;
-class QScrollArea;
 class QWidget;
 
 // The sheet that reminds the scout what each rating of a skill means: the rule's
@@ -18,7 +13,7 @@ class QWidget;
 //
 // Docked at the bottom of the parent's window over a dimmed backdrop; Esc, a tap
 // on the backdrop or the window's back request close it.
-class EvalRulesSheet : public QDialog {
+class EvalRulesSheet : public BottomSheet {
     Q_OBJECT
 public:
     static constexpr int kMaxDiagramWidth = 340;
@@ -36,23 +31,13 @@ public:
     QString titleText() const;
     QString bodyText() const { return body_; }
 
-protected:
-    void paintEvent(QPaintEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-
 private:
     void setDiagramOpen(bool open);
-    void placePanel();
 
     QString body_;
     QString showText_;
     QString hideText_;
     bool diagramOpen_ = false;
-    QFrame* panel_ = nullptr;
-    SheetBackdrop backdrop_;
-    QScrollArea* scroll_ = nullptr;
     QLabel* title_ = nullptr;
     QPushButton* diagramButton_ = nullptr;
     QWidget* diagram_ = nullptr;

@@ -28,7 +28,7 @@ std::vector<qint64> idsOf(const std::vector<const Player*>& players)
 
 LiberoCoversSheet::LiberoCoversSheet(const std::vector<const Player*>& players,
     const std::vector<qint64>& initialCovers, const QString& liberoLabel, QWidget* parent)
-    : LineupBarSheet(parent)
+    : BottomSheet(parent)
     , selection_(initialCovers, idsOf(players))
 {
     setObjectName(QStringLiteral("liberoCoversSheet"));
@@ -55,7 +55,7 @@ LiberoCoversSheet::LiberoCoversSheet(const std::vector<const Player*>& players,
         ScoutingTexts::capitals(t, AlertDialog::standardLabel(QDialogButtonBox::Cancel)), this);
     cancel_->setObjectName(QStringLiteral("coversCancel"));
     confirm_ = LineupBarStyle::filledButton(
-        ScoutingTexts::capitals(t, t.scoutCoversConfirm()), LineupBarStyle::liberoPurple(), this);
+        ScoutingTexts::capitals(t, t.scoutCoversConfirm()), LineupBarStyle::Accent::libero, this);
     confirm_->setObjectName(QStringLiteral("coversConfirm"));
     footer()->addWidget(cancel_, 1);
     footer()->addWidget(confirm_, 2);
@@ -64,22 +64,11 @@ LiberoCoversSheet::LiberoCoversSheet(const std::vector<const Player*>& players,
     refresh();
 }
 
-LiberoCoversSheet::~LiberoCoversSheet()
-{
-    // Destroyed unanswered (its window went away): the same as a dismissal.
-    if (!answered_) {
-        answered_ = true;
-        if (onAnswer_ && context_)
-            onAnswer_(std::nullopt);
-    }
-}
-
 LiberoCoversSheet* LiberoCoversSheet::showSheet(QWidget* parent, const std::vector<qint64>& initialCovers,
     const QString& liberoLabel, const std::vector<const Player*>& players, QObject* context, Answer onAnswer)
 {
     auto* sheet = new LiberoCoversSheet(players, initialCovers, liberoLabel, parent);
-    sheet->context_ = context;
-    sheet->onAnswer_ = std::move(onAnswer);
+    sheet->answer_.bind(context, std::move(onAnswer));
     sheet->openSheet();
     return sheet;
 }
@@ -112,16 +101,13 @@ void LiberoCoversSheet::refresh()
 void LiberoCoversSheet::done(int result)
 {
     answer(std::nullopt);
-    LineupBarSheet::done(result);
+    BottomSheet::done(result);
 }
 
 void LiberoCoversSheet::answer(const std::optional<std::vector<qint64>>& covers)
 {
-    if (answered_)
-        return;
-    answered_ = true;
-    if (isVisible())
-        close();
-    if (onAnswer_ && context_)
-        onAnswer_(covers);
+    answer_.give(covers, [this] {
+        if (isVisible())
+            close();
+    });
 }

@@ -1,10 +1,9 @@
 #pragma once
 
-#include "widgets/LineupBarSheet.h"
 #include "logic/lineup/CoversSelection.h"
+#include "widgets/AnswerOnce.h"
+#include "widgets/BottomSheet.h"
 
-#include <QPointer>
-#include <functional>
 #include <optional>
 #include <vector>
 
@@ -15,14 +14,13 @@ struct Player;
 // at most two chosen (the others are disabled while two are). It answers the
 // chosen ids, possibly none (then the libero replaces the middle blockers), or
 // nothing when cancelled or dismissed. Shared by the lineup bar and the editor.
-class LiberoCoversSheet : public LineupBarSheet {
+class LiberoCoversSheet : public BottomSheet {
     Q_OBJECT
 public:
-    using Answer = std::function<void(const std::optional<std::vector<qint64>>&)>;
+    using Answer = AnswerOnce<std::vector<qint64>>::Routine;
 
     LiberoCoversSheet(const std::vector<const Player*>& players, const std::vector<qint64>& initialCovers,
         const QString& liberoLabel, QWidget* parent);
-    ~LiberoCoversSheet() override;
 
     static LiberoCoversSheet* showSheet(QWidget* parent, const std::vector<qint64>& initialCovers,
         const QString& liberoLabel, const std::vector<const Player*>& players, QObject* context, Answer onAnswer);
@@ -45,7 +43,5 @@ private:
     std::vector<QString> chipTexts_;
     QPushButton* confirm_ = nullptr;
     QPushButton* cancel_ = nullptr;
-    QPointer<QObject> context_;
-    Answer onAnswer_;
-    bool answered_ = false;
+    AnswerOnce<std::vector<qint64>> answer_;
 };

@@ -1,12 +1,11 @@
 #include "features/scouting/LineupBar.h"
 
+#include "core/AppIcon.h"
 #include "features/scouting/LiberoCoversSheet.h"
 #include "features/scouting/LineupBarCourt.h"
-#include "features/scouting/LineupBarIcons.h"
 #include "features/scouting/LineupBarLiberoPicker.h"
 #include "features/scouting/LineupBarStyle.h"
 #include "features/scouting/LineupEditor.h"
-#include "features/scouting/ScoutingIcons.h"
 #include "features/scouting/ScoutingNotices.h"
 #include "features/scouting/SubstitutionSheet.h"
 #include "l10n/AppLocale.h"
@@ -170,14 +169,14 @@ void LineupBar::build()
     inviteRow->setSpacing(12);
     auto* inviteIcon = iconLabel(invite_);
     inviteIcon->setFixedSize(24, 24);
-    inviteIcon->setPixmap(LineupBarIcons::pixmap(LineupBarIcon::court, LineupBarStyle::accentOrange(), 24));
+    inviteIcon->setPixmap(AppIcon::pixmap(AppIconKind::court, LineupBarStyle::accentOrange(), 24));
     inviteText_ = new QLabel(invite_);
     inviteText_->setObjectName(QStringLiteral("lineupInviteText"));
     inviteText_->setTextFormat(Qt::PlainText);
     inviteText_->setWordWrap(true);
     inviteText_->setStyleSheet(QStringLiteral("color: #5D3A14; font-size: 14px; font-weight: 600;"));
     auto* chevron = iconLabel(invite_);
-    chevron->setPixmap(LineupBarIcons::pixmap(LineupBarIcon::chevron, LineupBarStyle::accentOrange(), 20));
+    chevron->setPixmap(AppIcon::pixmap(AppIconKind::chevronRight, LineupBarStyle::accentOrange(), 20));
     for (QLabel* l : { inviteIcon, inviteText_, chevron })
         l->setAttribute(Qt::WA_TransparentForMouseEvents);
     inviteRow->addWidget(inviteIcon, 0, Qt::AlignVCenter);
@@ -204,7 +203,7 @@ void LineupBar::build()
     auto* first = new QHBoxLayout;
     first->setSpacing(8);
     auto* gridIcon = iconLabel(card_);
-    gridIcon->setPixmap(LineupBarIcons::pixmap(LineupBarIcon::court, LineupBarStyle::muted(), 20));
+    gridIcon->setPixmap(AppIcon::pixmap(AppIconKind::court, LineupBarStyle::muted(), 20));
     sixLabel_ = new QLabel(card_);
     sixLabel_->setObjectName(QStringLiteral("lineupSixLabel"));
     sixLabel_->setTextFormat(Qt::PlainText);
@@ -219,7 +218,7 @@ void LineupBar::build()
         "QPushButton:focus { border-color: #1565C0; }"));
     connect(rosterToggle_, &QPushButton::clicked, this, [this] { setShowFullRoster(!showFullRoster_); });
     editButton_ = barIconButton(QStringLiteral("lineupEdit"), card_);
-    editButton_->setIcon(ScoutingIcons::icon(ScoutingIcon::edit, LineupBarStyle::ink()));
+    editButton_->setIcon(AppIcon::icon(AppIconKind::edit, LineupBarStyle::ink()));
     connect(editButton_, &QToolButton::clicked, this, &LineupBar::openLineupEditor);
     first->addWidget(gridIcon);
     first->addWidget(sixLabel_);
@@ -237,7 +236,7 @@ void LineupBar::build()
     serveText_ = serveText;
     subButton_ = new QPushButton(card_);
     subButton_->setObjectName(QStringLiteral("lineupSubButton"));
-    subButton_->setIcon(LineupBarIcons::icon(LineupBarIcon::swap, LineupBarStyle::ink(), 18));
+    subButton_->setIcon(AppIcon::icon(AppIconKind::swapHorizontal, LineupBarStyle::ink(), 18));
     subButton_->setIconSize(QSize(18, 18));
     subButton_->setCursor(Qt::PointingHandCursor);
     subButton_->setStyleSheet(QStringLiteral(
@@ -247,10 +246,10 @@ void LineupBar::build()
         "QPushButton:focus { border-color: #1565C0; }"));
     connect(subButton_, &QPushButton::clicked, this, &LineupBar::openSubstitution);
     rotateBack_ = barIconButton(QStringLiteral("lineupRotateBack"), card_);
-    rotateBack_->setIcon(LineupBarIcons::icon(LineupBarIcon::rotateBack, LineupBarStyle::ink()));
+    rotateBack_->setIcon(AppIcon::icon(AppIconKind::rotateLeft, LineupBarStyle::ink()));
     connect(rotateBack_, &QToolButton::clicked, this, [this] { rotate(-1); });
     rotateForward_ = barIconButton(QStringLiteral("lineupRotateForward"), card_);
-    rotateForward_->setIcon(LineupBarIcons::icon(LineupBarIcon::rotateForward, LineupBarStyle::ink()));
+    rotateForward_->setIcon(AppIcon::icon(AppIconKind::rotateRight, LineupBarStyle::ink()));
     connect(rotateForward_, &QToolButton::clicked, this, [this] { rotate(+1); });
     second->addWidget(serveIcon_);
     second->addWidget(serveText_, 1);
@@ -333,8 +332,8 @@ void LineupBar::refresh()
     editButton_->setToolTip(t.scoutEditLineupTooltip());
     editButton_->setAccessibleName(t.scoutEditLineupTooltip());
 
-    serveIcon_->setPixmap(LineupBarIcons::pixmap(
-        LineupBarIcon::ball, court.weServe ? LineupBarStyle::servingGreen() : LineupBarStyle::muted(), 20));
+    serveIcon_->setPixmap(AppIcon::pixmap(
+        AppIconKind::volleyball, court.weServe ? LineupBarStyle::servingGreen() : LineupBarStyle::muted(), 20));
     QString serving = t.scoutReceiving();
     if (court.weServe) {
         const auto serverId = lineup.serverAt(court.rotation);
@@ -352,8 +351,8 @@ void LineupBar::refresh()
     const auto libero = LiberoLine::of(match_, currentSet_);
     liberoLine_->setVisible(libero.has_value());
     if (libero) {
-        liberoIcon_->setPixmap(LineupBarIcons::pixmap(
-            LineupBarIcon::shield, libero->onCourt ? LineupBarStyle::servingGreen() : LineupBarStyle::muted(), 20));
+        liberoIcon_->setPixmap(AppIcon::pixmap(
+            AppIconKind::shield, libero->onCourt ? LineupBarStyle::servingGreen() : LineupBarStyle::muted(), 20));
         QString text = t.scoutLibero();
         if (libero->libero) {
             const QString who = LineupLabels::who(*libero->libero);

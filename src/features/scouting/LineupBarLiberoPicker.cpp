@@ -13,7 +13,7 @@
 
 LineupBarLiberoPicker::LineupBarLiberoPicker(const QString& title, const QString& subtitle,
     const std::vector<const Player*>& candidates, bool offerRemove, QWidget* parent)
-    : LineupBarSheet(parent)
+    : BottomSheet(parent)
 {
     setObjectName(QStringLiteral("liberoPicker"));
     const AppLocalizations& t = AppLocale::textsOf(parent);
@@ -47,22 +47,11 @@ LineupBarLiberoPicker::LineupBarLiberoPicker(const QString& title, const QString
         holder->hide();
 }
 
-LineupBarLiberoPicker::~LineupBarLiberoPicker()
-{
-    // Destroyed unanswered (its window went away): the same as a dismissal.
-    if (!answered_) {
-        answered_ = true;
-        if (onAnswer_ && context_)
-            onAnswer_(std::nullopt);
-    }
-}
-
 LineupBarLiberoPicker* LineupBarLiberoPicker::showSheet(QWidget* parent, const QString& title, const QString& subtitle,
     const std::vector<const Player*>& candidates, bool offerRemove, QObject* context, Answer onAnswer)
 {
     auto* sheet = new LineupBarLiberoPicker(title, subtitle, candidates, offerRemove, parent);
-    sheet->context_ = context;
-    sheet->onAnswer_ = std::move(onAnswer);
+    sheet->answer_.bind(context, std::move(onAnswer));
     sheet->openSheet();
     return sheet;
 }
@@ -78,16 +67,13 @@ QPushButton* LineupBarLiberoPicker::chip(qint64 playerId) const
 void LineupBarLiberoPicker::done(int result)
 {
     answer(std::nullopt);
-    LineupBarSheet::done(result);
+    BottomSheet::done(result);
 }
 
 void LineupBarLiberoPicker::answer(const std::optional<qint64>& id)
 {
-    if (answered_)
-        return;
-    answered_ = true;
-    if (isVisible())
-        close();
-    if (onAnswer_ && context_)
-        onAnswer_(id);
+    answer_.give(id, [this] {
+        if (isVisible())
+            close();
+    });
 }

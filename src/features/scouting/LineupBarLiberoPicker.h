@@ -1,9 +1,8 @@
 #pragma once
 
-#include "widgets/LineupBarSheet.h"
+#include "widgets/AnswerOnce.h"
+#include "widgets/BottomSheet.h"
 
-#include <QPointer>
-#include <functional>
 #include <optional>
 #include <vector>
 
@@ -14,16 +13,15 @@ struct Player;
 // for players whose roles make them a libero) and, when the lineup has a libero,
 // a first red chip that removes it. A tap answers at once: the player's id, or
 // kRemove; dismissing answers nothing. There is no cancel button.
-class LineupBarLiberoPicker : public LineupBarSheet {
+class LineupBarLiberoPicker : public BottomSheet {
     Q_OBJECT
 public:
     static constexpr qint64 kRemove = -1;
-    using Answer = std::function<void(const std::optional<qint64>&)>;
+    using Answer = AnswerOnce<qint64>::Routine;
 
     // `subtitle` is shown under the title when not empty.
     LineupBarLiberoPicker(const QString& title, const QString& subtitle, const std::vector<const Player*>& candidates,
         bool offerRemove, QWidget* parent);
-    ~LineupBarLiberoPicker() override;
 
     static LineupBarLiberoPicker* showSheet(QWidget* parent, const QString& title, const QString& subtitle,
         const std::vector<const Player*>& candidates, bool offerRemove, QObject* context, Answer onAnswer);
@@ -39,7 +37,5 @@ private:
 
     std::vector<std::pair<qint64, QPushButton*>> chips_;
     QPushButton* remove_ = nullptr;
-    QPointer<QObject> context_;
-    Answer onAnswer_;
-    bool answered_ = false;
+    AnswerOnce<qint64> answer_;
 };

@@ -8,7 +8,8 @@ class QPushButton;
 class QWidget;
 
 // The look shared by the lineup bar, the score bar, their sheets and the lineup
-// editor: colours by meaning and the few kinds of buttons, chips and labels.
+// editor: colours by meaning and the few kinds of buttons, chips and labels, drawn
+// by the application's style sheet.
 class LineupBarStyle {
 public:
     static QColor ink() { return QColor(0x26, 0x32, 0x38); }
@@ -27,11 +28,15 @@ public:
     // A chip showing user data as plain text (a button never reads markup).
     static QPushButton* chip(const QString& text, Chip kind, QWidget* parent);
 
-    static QPushButton* filledButton(const QString& text, const QColor& color, QWidget* parent);
+    enum class Accent { ink, orange, libero };
+    static QPushButton* filledButton(const QString& text, Accent accent, QWidget* parent);
     static QPushButton* outlinedButton(const QString& text, QWidget* parent);
 
     static QLabel* sheetTitle(const QString& text, QWidget* parent);
     static QLabel* helpText(const QString& text, QWidget* parent);
     // A group title in small capitals style (the sheets' OUT / IN, the editor's sections).
     static QLabel* groupTitle(const QString& text, QWidget* parent);
+
+private:
+    static QLabel* label(const QString& text, const char* look, QWidget* parent);
 };

@@ -1,8 +1,8 @@
 #include "features/scouting/LineupEditor.h"
 
+#include "core/AppIcon.h"
 #include "features/scouting/LiberoCoversSheet.h"
 #include "features/scouting/LineupBarFlow.h"
-#include "features/scouting/LineupBarIcons.h"
 #include "features/scouting/LineupBarLiberoPicker.h"
 #include "features/scouting/LineupBarStyle.h"
 #include "l10n/AppLocale.h"
@@ -11,7 +11,6 @@
 #include "logic/scouting/ScoutingTexts.h"
 #include "widgets/AlertDialog.h"
 #include "widgets/AppFeedback.h"
-#include "widgets/AppIcon.h"
 #include "widgets/PageNavigator.h"
 
 #include <QAbstractButton>
@@ -81,11 +80,11 @@ protected:
         p.setPen(ink);
         p.drawText(box.adjusted(9, 6, -9, -6), Qt::AlignLeft | Qt::AlignTop, QString::number(zone_));
         if (zone_ == 1)
-            LineupBarIcons::paint(p, QRectF(box.right() - 22, box.top() + 6, 16, 16), LineupBarIcon::ball, ink);
+            AppIcon::paint(p, QRectF(box.right() - 22, box.top() + 6, 16, 16), AppIconKind::volleyball, ink);
 
         if (!filled) {
-            LineupBarIcons::paint(
-                p, QRectF(box.center().x() - 14, box.center().y() - 14, 28, 28), LineupBarIcon::plus, kEmptyZoneText);
+            AppIcon::paint(
+                p, QRectF(box.center().x() - 14, box.center().y() - 14, 28, 28), AppIconKind::add, kEmptyZoneText);
             return;
         }
         f.setPixelSize(28);
@@ -155,11 +154,11 @@ QLabel* plainLabel(QWidget* parent, const QString& style)
     return label;
 }
 
-QToolButton* cornerButton(const QString& name, LineupBarIcon icon, QWidget* parent)
+QToolButton* cornerButton(const QString& name, AppIconKind icon, QWidget* parent)
 {
     auto* b = new QToolButton(parent);
     b->setObjectName(name);
-    b->setIcon(LineupBarIcons::icon(icon, Qt::white, 18));
+    b->setIcon(AppIcon::icon(icon, Qt::white, 18));
     b->setIconSize(QSize(18, 18));
     b->setAutoRaise(true);
     b->setCursor(Qt::PointingHandCursor);
@@ -186,15 +185,9 @@ LineupEditor::LineupEditor(const std::vector<Player>& players, int setNumber, co
     refresh();
 }
 
-LineupEditor::~LineupEditor()
-{
-    // Taken away without an answer (the match page closed): the same as cancel. Only
-    // the caller hears of it; the page around the editor may be going away too.
-    if (!finished_) {
-        finished_ = true;
-        deliver(std::nullopt);
-    }
-}
+// Taken away without an answer (the match page closed), the editor's AnswerOnce
+// tells only the caller, as for cancel: the page around it may be going away too.
+LineupEditor::~LineupEditor() = default;
 
 LineupEditor* LineupEditor::open(QWidget* context, const Lineup* existing, const std::vector<Player>& players,
     int setNumber, QObject* receiver, Answer onAnswer)
@@ -203,8 +196,7 @@ LineupEditor* LineupEditor::open(QWidget* context, const Lineup* existing, const
     // Built under its final parent, so that it speaks the window's language from the start.
     QWidget* parent = navigator ? static_cast<QWidget*>(navigator) : context->window();
     auto* editor = new LineupEditor(players, setNumber, existing, parent);
-    editor->receiver_ = receiver;
-    editor->onAnswer_ = std::move(onAnswer);
+    editor->answer_.bind(receiver, std::move(onAnswer));
     if (navigator) {
         navigator->push(editor);
     } else {
@@ -342,7 +334,7 @@ void LineupEditor::build()
     serveRow->setContentsMargins(12, 8, 12, 8);
     serveRow->setSpacing(10);
     auto* ball = new QLabel(serve);
-    ball->setPixmap(LineupBarIcons::pixmap(LineupBarIcon::ball, LineupBarStyle::accentOrange(), 22));
+    ball->setPixmap(AppIcon::pixmap(AppIconKind::volleyball, LineupBarStyle::accentOrange(), 22));
     auto* serveTexts = new QVBoxLayout;
     serveTexts->setSpacing(0);
     serveQuestion_ = plainLabel(serve, QStringLiteral("color: #263238; font-size: 14px; font-weight: 700;"));
@@ -380,7 +372,7 @@ void LineupEditor::build()
     auto* addRow = new QHBoxLayout(add);
     addRow->setContentsMargins(14, 8, 14, 8);
     auto* plus = new QLabel(add);
-    plus->setPixmap(LineupBarIcons::pixmap(LineupBarIcon::plus, LineupBarStyle::liberoPurple(), 22));
+    plus->setPixmap(AppIcon::pixmap(AppIconKind::add, LineupBarStyle::liberoPurple(), 22));
     addLiberoText_ = plainLabel(add, QStringLiteral("color: #4527A0; font-size: 14px; font-weight: 700;"));
     for (QLabel* l : { plus, addLiberoText_ })
         l->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -413,8 +405,8 @@ void LineupEditor::build()
     liberoCovers_->setObjectName(QStringLiteral("liberoCovers"));
     for (QLabel* l : { liberoCorner_, liberoName_, liberoCovers_ })
         l->setAttribute(Qt::WA_TransparentForMouseEvents);
-    liberoRemove_ = cornerButton(QStringLiteral("liberoRemoveButton"), LineupBarIcon::close, cell);
-    liberoSwap_ = cornerButton(QStringLiteral("liberoSwapButton"), LineupBarIcon::swap, cell);
+    liberoRemove_ = cornerButton(QStringLiteral("liberoRemoveButton"), AppIconKind::close, cell);
+    liberoSwap_ = cornerButton(QStringLiteral("liberoSwapButton"), AppIconKind::swapHorizontal, cell);
     cellGrid->addWidget(liberoCorner_, 0, 0);
     cellGrid->addWidget(liberoRemove_, 0, 1, Qt::AlignRight | Qt::AlignTop);
     cellGrid->addWidget(liberoName_, 1, 0);
@@ -459,7 +451,7 @@ void LineupEditor::build()
     buttonRow->setSpacing(12);
     cancel_ = LineupBarStyle::outlinedButton(QString(), buttons);
     cancel_->setObjectName(QStringLiteral("lineupCancel"));
-    confirm_ = LineupBarStyle::filledButton(QString(), LineupBarStyle::accentOrange(), buttons);
+    confirm_ = LineupBarStyle::filledButton(QString(), LineupBarStyle::Accent::orange, buttons);
     confirm_->setObjectName(QStringLiteral("lineupConfirm"));
     buttonRow->addWidget(cancel_, 1);
     buttonRow->addWidget(confirm_, 2);
@@ -648,23 +640,15 @@ bool LineupEditor::handleBack()
 
 void LineupEditor::finish(const std::optional<Lineup>& lineup)
 {
-    if (finished_)
+    if (answer_.answered())
         return;
-    finished_ = true;
-    Q_EMIT finished(lineup);
-    deliver(lineup);
+    answer_.give(lineup, [this, &lineup] { Q_EMIT finished(lineup); });
     // The page closes itself: off the navigator, or its own window closed.
     PageNavigator* navigator = PageNavigator::of(this);
     if (navigator && navigator->top() == this)
         navigator->pop();
     else if (isWindow())
         close();
-}
-
-void LineupEditor::deliver(const std::optional<Lineup>& lineup)
-{
-    if (onAnswer_ && receiver_)
-        onAnswer_(lineup);
 }
 
 QAbstractButton* LineupEditor::zoneCell(int zone) const

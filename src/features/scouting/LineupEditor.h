@@ -2,6 +2,7 @@
 
 #include "logic/lineup/LineupDraft.h"
 #include "models/Player.h"
+#include "widgets/AnswerOnce.h"
 #include "widgets/BackHandler.h"
 
 #include <QPointer>
@@ -25,7 +26,7 @@ class LineupEditor : public QWidget, public BackHandler {
     Q_OBJECT
 public:
     static constexpr int kMaxWidth = 720;
-    using Answer = std::function<void(const std::optional<Lineup>&)>;
+    using Answer = AnswerOnce<Lineup>::Routine;
 
     LineupEditor(const std::vector<Player>& players, int setNumber, const Lineup* existing, QWidget* parent = nullptr);
     ~LineupEditor() override;
@@ -69,16 +70,13 @@ private:
     void build();
     void refresh();
     void finish(const std::optional<Lineup>& lineup);
-    void deliver(const std::optional<Lineup>& lineup);
     const Player* playerById(qint64 id) const;
     QString playerLabel(qint64 id) const; // "7 Rossi", or the word for the libero
 
     std::vector<Player> players_; // the match's roster, without actions
     int setNumber_;
     LineupDraft draft_;
-    bool finished_ = false;
-    QPointer<QObject> receiver_;
-    Answer onAnswer_;
+    AnswerOnce<Lineup> answer_;
 
     QLabel* title_ = nullptr;
     QToolButton* back_ = nullptr;

@@ -1,8 +1,8 @@
 #include "features/scouting/ScoreBar.h"
 
+#include "core/AppIcon.h"
 #include "core/Clock.h"
 #include "core/ClockTimer.h"
-#include "features/scouting/LineupBarIcons.h"
 #include "features/scouting/ScoutingNotices.h"
 #include "features/scouting/SetNotesSheet.h"
 #include "l10n/AppLocale.h"
@@ -59,8 +59,8 @@ protected:
         p.setPen(QPen(hasFocus() ? QColor(0x90, 0xCA, 0xF9) : QColor(255, 255, 255, 170), 2));
         p.drawEllipse(circle);
         const qreal icon = circle.width() / 2;
-        LineupBarIcons::paint(p, QRectF(circle.center() - QPointF(icon / 2, icon / 2), QSizeF(icon, icon)),
-            LineupBarIcon::plus, Qt::white);
+        AppIcon::paint(p, QRectF(circle.center() - QPointF(icon / 2, icon / 2), QSizeF(icon, icon)),
+            AppIconKind::add, Qt::white);
     }
     void mousePressEvent(QMouseEvent* event) override
     {

@@ -1,6 +1,6 @@
 #include "features/scouting/ScoutingHintCard.h"
 
-#include "features/scouting/ScoutingIcons.h"
+#include "core/AppIcon.h"
 #include "logic/persistence/OnboardingService.h"
 
 #include <QHBoxLayout>
@@ -17,7 +17,7 @@ ScoutingHintCard::ScoutingHintCard(const QString& hintId, QWidget* parent)
     row->setContentsMargins(12, 10, 4, 10);
     row->setSpacing(10);
     auto* icon = new QLabel(this);
-    icon->setPixmap(ScoutingIcons::icon(ScoutingIcon::tip, QColor(0x15, 0x65, 0xC0), 18).pixmap(18, 18));
+    icon->setPixmap(AppIcon::icon(AppIconKind::tip, QColor(0x15, 0x65, 0xC0), 18).pixmap(18, 18));
     icon->setStyleSheet(QStringLiteral("background: transparent; border: none;"));
     row->addWidget(icon, 0, Qt::AlignTop);
     text_->setTextFormat(Qt::PlainText);
@@ -25,7 +25,7 @@ ScoutingHintCard::ScoutingHintCard(const QString& hintId, QWidget* parent)
     text_->setStyleSheet(QStringLiteral("color: #37474F; font-size: 12.5px; background: transparent; border: none;"));
     row->addWidget(text_, 1);
     close_->setObjectName(QStringLiteral("hintCardClose"));
-    close_->setIcon(ScoutingIcons::icon(ScoutingIcon::close, QColor(0x78, 0x90, 0x9C), 18));
+    close_->setIcon(AppIcon::icon(AppIconKind::close, QColor(0x78, 0x90, 0x9C), 18));
     close_->setAutoRaise(true);
     close_->setFocusPolicy(Qt::StrongFocus);
     close_->setStyleSheet(QStringLiteral("background: transparent; border: none;"));

@@ -1,5 +1,6 @@
 #include "features/scouting/ScoutingScreen.h"
 
+#include "core/AppIcon.h"
 #include "core/Clock.h"
 #include "core/ClockTimer.h"
 #include "features/scouting/EvalRulesSheet.h"
@@ -10,7 +11,6 @@
 #include "features/scouting/RatingRow.h"
 #include "features/scouting/ScoreBar.h"
 #include "features/scouting/ScoutingHintCard.h"
-#include "features/scouting/ScoutingIcons.h"
 #include "features/scouting/ScoutingNotices.h"
 #include "features/scouting/SkillChip.h"
 #include "features/scouting/TrajectorySheet.h"
@@ -356,7 +356,7 @@ QWidget* ScoutingScreen::buildTopBar()
     row->addLayout(titles, 1);
 
     actionListButton_ = topBarButton(QStringLiteral("actionListButton"), bar);
-    actionListButton_->setIcon(ScoutingIcons::icon(ScoutingIcon::actionList, Qt::white));
+    actionListButton_->setIcon(AppIcon::icon(AppIconKind::list, Qt::white));
     connect(actionListButton_, &QToolButton::clicked, this, [this] {
         if (!recording_ && openActionList_)
             openActionList_();
@@ -366,7 +366,7 @@ QWidget* ScoutingScreen::buildTopBar()
     matrixButton_ = topBarButton(QStringLiteral("matrixButton"), bar);
     connect(matrixButton_, &QToolButton::clicked, this, [this] { setMatrixInput(!matrixInput_); });
     editButton_ = topBarButton(QStringLiteral("editButton"), bar);
-    editButton_->setIcon(ScoutingIcons::icon(ScoutingIcon::edit, Qt::white));
+    editButton_->setIcon(AppIcon::icon(AppIconKind::edit, Qt::white));
     connect(editButton_, &QToolButton::clicked, this, [this] {
         if (recording_ || !onEdit_)
             return;
@@ -405,7 +405,7 @@ QWidget* ScoutingScreen::sectionTitle(const QString& name, QLabel** label, QPush
     if (infoButton) {
         *infoButton = new QToolButton(w);
         (*infoButton)->setObjectName(name + QStringLiteral("Info"));
-        (*infoButton)->setIcon(ScoutingIcons::icon(ScoutingIcon::info, kMuted, 18));
+        (*infoButton)->setIcon(AppIcon::icon(AppIconKind::info, kMuted, 18));
         (*infoButton)->setAutoRaise(true);
         (*infoButton)->setFocusPolicy(Qt::StrongFocus);
         FocusRing::markOwnRing(*infoButton);
@@ -420,7 +420,7 @@ QWidget* ScoutingScreen::sectionTitle(const QString& name, QLabel** label, QPush
     if (undoLink) {
         *undoLink = new QPushButton(w);
         (*undoLink)->setObjectName(name + QStringLiteral("Undo"));
-        (*undoLink)->setIcon(ScoutingIcons::icon(ScoutingIcon::undo, kUndoOrange, 16));
+        (*undoLink)->setIcon(AppIcon::icon(AppIconKind::undo, kUndoOrange, 16));
         (*undoLink)->setCursor(Qt::PointingHandCursor);
         FocusRing::markOwnRing(*undoLink);
         (*undoLink)->setStyleSheet(QStringLiteral(
@@ -516,7 +516,7 @@ QWidget* ScoutingScreen::buildBody()
     empty->setSpacing(12);
     emptyUndoButton_ = new QPushButton(emptyState_);
     emptyUndoButton_->setObjectName(QStringLiteral("emptyUndoButton"));
-    emptyUndoButton_->setIcon(ScoutingIcons::icon(ScoutingIcon::undo, kUndoOrange, 18));
+    emptyUndoButton_->setIcon(AppIcon::icon(AppIconKind::undo, kUndoOrange, 18));
     emptyUndoButton_->setCursor(Qt::PointingHandCursor);
     FocusRing::markOwnRing(emptyUndoButton_);
     emptyUndoButton_->setStyleSheet(QStringLiteral(
@@ -533,7 +533,7 @@ QWidget* ScoutingScreen::buildBody()
     auto* touch = new QLabel(emptyState_);
     touch->setObjectName(QStringLiteral("emptyIcon"));
     touchIcon_ = touch;
-    touch->setPixmap(ScoutingIcons::icon(ScoutingIcon::touch, QColor(0xB0, 0xBE, 0xC5), 64).pixmap(64, 64));
+    touch->setPixmap(AppIcon::icon(AppIconKind::touch, QColor(0xB0, 0xBE, 0xC5), 64).pixmap(64, 64));
     empty->addWidget(touch, 0, Qt::AlignHCenter);
     emptyHint_ = new QLabel(emptyState_);
     emptyHint_->setObjectName(QStringLiteral("emptyHint"));
@@ -777,12 +777,12 @@ void ScoutingScreen::refreshTopBar(const OpenSets& open)
     actionListButton_->setToolTip(t.scoutActionListTooltip());
 
     trajectoryFirstButton_->setVisible(ScoutingInputRules::offersTrajectoryFirst(match_, matrixInput_));
-    trajectoryFirstButton_->setIcon(ScoutingIcons::icon(ScoutingIcon::trajectory,
+    trajectoryFirstButton_->setIcon(AppIcon::icon(AppIconKind::trajectory,
                                                         trajectoryFirst_ ? QColor(0xFF, 0xD5, 0x4F) : Qt::white));
     trajectoryFirstButton_->setProperty("active", trajectoryFirst_);
     trajectoryFirstButton_->setToolTip(trajectoryFirst_ ? t.scoutTrajFirstOn() : t.scoutTrajFirstOff());
 
-    matrixButton_->setIcon(ScoutingIcons::icon(matrixInput_ ? ScoutingIcon::matrix : ScoutingIcon::rows, Qt::white));
+    matrixButton_->setIcon(AppIcon::icon(matrixInput_ ? AppIconKind::matrix : AppIconKind::rows, Qt::white));
     matrixButton_->setToolTip(matrixInput_ ? t.scoutMatrixOn() : t.scoutMatrixOff());
 
     editButton_->setVisible(bool(onEdit_) && !ReadOnlyMode::active());

@@ -12,7 +12,7 @@
 #include <QVBoxLayout>
 
 SetNotesSheet::SetNotesSheet(int setNumber, const QString& scoreText, const QString& initialNotes, QWidget* parent)
-    : LineupBarSheet(parent)
+    : BottomSheet(parent)
 {
     setObjectName(QStringLiteral("setNotesSheet"));
     const AppLocalizations& t = AppLocale::textsOf(parent);
@@ -47,7 +47,7 @@ SetNotesSheet::SetNotesSheet(int setNumber, const QString& scoreText, const QStr
 
     skip_ = LineupBarStyle::outlinedButton(ScoutingTexts::capitals(t, t.commonSkip()), this);
     skip_->setObjectName(QStringLiteral("setNotesSkip"));
-    save_ = LineupBarStyle::filledButton(t.scoutSaveNotes(), LineupBarStyle::ink(), this);
+    save_ = LineupBarStyle::filledButton(t.scoutSaveNotes(), LineupBarStyle::Accent::ink, this);
     save_->setObjectName(QStringLiteral("setNotesSave"));
     footer()->addWidget(skip_, 1);
     footer()->addWidget(save_, 1);
@@ -56,22 +56,11 @@ SetNotesSheet::SetNotesSheet(int setNumber, const QString& scoreText, const QStr
     field_->setFocus();
 }
 
-SetNotesSheet::~SetNotesSheet()
-{
-    // Destroyed unanswered (its window went away): the same as a dismissal.
-    if (!answered_) {
-        answered_ = true;
-        if (onAnswer_ && context_)
-            onAnswer_(std::nullopt);
-    }
-}
-
 SetNotesSheet* SetNotesSheet::showSheet(QWidget* parent, int setNumber, const QString& scoreText,
     const QString& initialNotes, QObject* context, Answer onAnswer)
 {
     auto* sheet = new SetNotesSheet(setNumber, scoreText, initialNotes, parent);
-    sheet->context_ = context;
-    sheet->onAnswer_ = std::move(onAnswer);
+    sheet->answer_.bind(context, std::move(onAnswer));
     sheet->openSheet();
     return sheet;
 }
@@ -80,16 +69,13 @@ void SetNotesSheet::done(int result)
 {
     // Closed any other way than by its two buttons: nothing typed is kept.
     answer(std::nullopt);
-    LineupBarSheet::done(result);
+    BottomSheet::done(result);
 }
 
 void SetNotesSheet::answer(const std::optional<QString>& notes)
 {
-    if (answered_)
-        return;
-    answered_ = true;
-    if (isVisible())
-        close();
-    if (onAnswer_ && context_)
-        onAnswer_(notes);
+    answer_.give(notes, [this] {
+        if (isVisible())
+            close();
+    });
 }

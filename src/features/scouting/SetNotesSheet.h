@@ -1,9 +1,8 @@
 #pragma once
 
-#include "widgets/LineupBarSheet.h"
+#include "widgets/AnswerOnce.h"
+#include "widgets/BottomSheet.h"
 
-#include <QPointer>
-#include <functional>
 #include <optional>
 
 class QPlainTextEdit;
@@ -11,14 +10,13 @@ class QPushButton;
 
 // Offered when a set is closed: the set's final score and a field for the set's
 // notes. It answers the text as typed (save) or nothing (skip, or dismissed).
-class SetNotesSheet : public LineupBarSheet {
+class SetNotesSheet : public BottomSheet {
     Q_OBJECT
 public:
-    using Answer = std::function<void(const std::optional<QString>& notes)>;
+    using Answer = AnswerOnce<QString>::Routine;
 
     // `scoreText` is the derived score, the user's team first.
     SetNotesSheet(int setNumber, const QString& scoreText, const QString& initialNotes, QWidget* parent);
-    ~SetNotesSheet() override;
 
     // Opens the sheet over `parent`'s window and hands its answer to `onAnswer`
     // unless `context` is gone by then.
@@ -38,7 +36,5 @@ private:
     QPlainTextEdit* field_ = nullptr;
     QPushButton* skip_ = nullptr;
     QPushButton* save_ = nullptr;
-    QPointer<QObject> context_;
-    Answer onAnswer_;
-    bool answered_ = false;
+    AnswerOnce<QString> answer_;
 };

@@ -16,7 +16,7 @@
 
 SubstitutionSheet::SubstitutionSheet(
     const std::vector<const Player*>& onCourt, const std::vector<const Player*>& bench, QWidget* parent)
-    : LineupBarSheet(parent)
+    : BottomSheet(parent)
 {
     setObjectName(QStringLiteral("substitutionSheet"));
     const AppLocalizations& t = AppLocale::textsOf(parent);
@@ -48,7 +48,7 @@ SubstitutionSheet::SubstitutionSheet(
     cancel_ = LineupBarStyle::outlinedButton(
         ScoutingTexts::capitals(t, AlertDialog::standardLabel(QDialogButtonBox::Cancel)), this);
     cancel_->setObjectName(QStringLiteral("subCancel"));
-    confirm_ = LineupBarStyle::filledButton(t.scoutSubConfirm(), LineupBarStyle::ink(), this);
+    confirm_ = LineupBarStyle::filledButton(t.scoutSubConfirm(), LineupBarStyle::Accent::ink, this);
     confirm_->setObjectName(QStringLiteral("subConfirm"));
     footer()->addWidget(cancel_, 1);
     footer()->addWidget(confirm_, 2);
@@ -60,22 +60,11 @@ SubstitutionSheet::SubstitutionSheet(
     refresh();
 }
 
-SubstitutionSheet::~SubstitutionSheet()
-{
-    // Destroyed unanswered (its window went away): the same as a dismissal.
-    if (!answered_) {
-        answered_ = true;
-        if (onAnswer_ && context_)
-            onAnswer_(std::nullopt);
-    }
-}
-
 SubstitutionSheet* SubstitutionSheet::showSheet(QWidget* parent, const std::vector<const Player*>& onCourt,
     const std::vector<const Player*>& bench, QObject* context, Answer onAnswer)
 {
     auto* sheet = new SubstitutionSheet(onCourt, bench, parent);
-    sheet->context_ = context;
-    sheet->onAnswer_ = std::move(onAnswer);
+    sheet->answer_.bind(context, std::move(onAnswer));
     sheet->openSheet();
     return sheet;
 }
@@ -108,16 +97,13 @@ void SubstitutionSheet::refresh()
 void SubstitutionSheet::done(int result)
 {
     answer(std::nullopt);
-    LineupBarSheet::done(result);
+    BottomSheet::done(result);
 }
 
 void SubstitutionSheet::answer(const std::optional<Choice>& choice)
 {
-    if (answered_)
-        return;
-    answered_ = true;
-    if (isVisible())
-        close();
-    if (onAnswer_ && context_)
-        onAnswer_(choice);
+    answer_.give(choice, [this] {
+        if (isVisible())
+            close();
+    });
 }

@@ -1,9 +1,8 @@
 #pragma once
 
-#include "widgets/LineupBarSheet.h"
+#include "widgets/AnswerOnce.h"
+#include "widgets/BottomSheet.h"
 
-#include <QPointer>
-#include <functional>
 #include <optional>
 #include <vector>
 
@@ -13,18 +12,17 @@ struct Player;
 // The substitution sheet: one player going off from the six on court and one
 // coming on from the bench. A chip tapped becomes its group's choice; the confirm
 // button needs both. It answers the pair, or nothing when cancelled or dismissed.
-class SubstitutionSheet : public LineupBarSheet {
+class SubstitutionSheet : public BottomSheet {
     Q_OBJECT
 public:
     struct Choice {
         qint64 inn = 0; // coming on (from the bench)
         qint64 out = 0; // going off (from the court)
     };
-    using Answer = std::function<void(const std::optional<Choice>&)>;
+    using Answer = AnswerOnce<Choice>::Routine;
 
     SubstitutionSheet(
         const std::vector<const Player*>& onCourt, const std::vector<const Player*>& bench, QWidget* parent);
-    ~SubstitutionSheet() override;
 
     static SubstitutionSheet* showSheet(QWidget* parent, const std::vector<const Player*>& onCourt,
         const std::vector<const Player*>& bench, QObject* context, Answer onAnswer);
@@ -47,7 +45,5 @@ private:
     std::vector<std::pair<qint64, QPushButton*>> inChips_;
     QPushButton* confirm_ = nullptr;
     QPushButton* cancel_ = nullptr;
-    QPointer<QObject> context_;
-    Answer onAnswer_;
-    bool answered_ = false;
+    AnswerOnce<Choice> answer_;
 };

@@ -1,5 +1,6 @@
 #include "features/scouting/TrajectorySheet.h"
 
+#include "core/AppIcon.h"
 #include "l10n/AppLocale.h"
 #include "l10n/DomainLabels.h"
 #include "logic/court/CourtPainter.h"
@@ -29,9 +30,6 @@ const QColor kBodyText(0x37, 0x47, 0x4F);
 const QColor kMuted(0x78, 0x90, 0x9C);
 const QColor kOutline(0xCF, 0xD8, 0xDC);
 const QColor kSelectedFill(0xE3, 0xE9, 0xEC);
-const QColor kBackdrop(0, 0, 0, 0x8A);
-
-constexpr int kPanelRadius = 20;
 // Room left above the sheet, so there is always backdrop to tap.
 constexpr double kTopGapFraction = 0.06;
 
@@ -117,22 +115,6 @@ void paintLens(QPainter& painter, const SheetCourtPicture& picture, const QSizeF
     painter.drawEllipse(QPointF(0, 0), radius - 1, radius - 1);
 }
 
-QIcon magnifierIcon(const QColor& color)
-{
-    constexpr int kSize = 18;
-    QPixmap pixmap(kSize * 2, kSize * 2);
-    pixmap.setDevicePixelRatio(2);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QPen pen(color, 2);
-    pen.setCapStyle(Qt::RoundCap);
-    painter.setPen(pen);
-    painter.drawEllipse(QPointF(7.5, 7.5), 5, 5);
-    painter.drawLine(QPointF(11.2, 11.2), QPointF(16, 16));
-    return QIcon(pixmap);
-}
-
 // Rows of chips that wrap onto the next line when they run out of width.
 class FlowLayout : public QLayout {
 public:
@@ -210,30 +192,13 @@ QPushButton* makeChip(const QString& key, QWidget* parent)
     return chip;
 }
 
-QIcon checkIcon(const QColor& color)
-{
-    constexpr int kSize = 18;
-    QPixmap pixmap(kSize * 2, kSize * 2);
-    pixmap.setDevicePixelRatio(2);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QPen pen(color, 2);
-    pen.setCapStyle(Qt::RoundCap);
-    pen.setJoinStyle(Qt::RoundJoin);
-    painter.setPen(pen);
-    const QPointF mark[] = {{3.5, 9.5}, {7.5, 13.5}, {15, 5}};
-    painter.drawPolyline(mark, 3);
-    return QIcon(pixmap);
-}
-
 // A selected chip carries a check mark in front of its label, as filter chips do.
 void showSelected(QPushButton* chip, bool selected)
 {
     if (chip->isChecked() == selected && chip->icon().isNull() != selected)
         return;
     chip->setChecked(selected);
-    chip->setIcon(selected ? checkIcon(kInk) : QIcon());
+    chip->setIcon(selected ? AppIcon::icon(AppIconKind::check, kInk, 18) : QIcon());
 }
 
 QPushButton* makeTextButton(const QString& key, QWidget* parent)
@@ -277,21 +242,6 @@ QString hintText(const AppLocalizations& texts, TrajectoryHint hint)
 }
 
 // The grey grip at the top of the sheet.
-class DragHandle : public QWidget {
-public:
-    explicit DragHandle(QWidget* parent) : QWidget(parent) { setFixedHeight(16); }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(kOutline);
-        painter.drawRoundedRect(QRectF(width() / 2.0 - 16, 6, 32, 4), 2, 2);
-    }
-};
-
 } // namespace
 
 // One line of help, cut with an ellipsis when it does not fit.
@@ -531,11 +481,11 @@ private:
 
 TrajectorySheet::TrajectorySheet(const QString& label, Skill skill, std::optional<Evaluation> evaluation,
                                  QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), state_(skill, evaluation)
+    : BottomSheet(parent), state_(skill, evaluation)
 {
     setObjectName(QStringLiteral("trajectory-sheet"));
-    setAttribute(Qt::WA_TranslucentBackground);
-    setModal(true);
+    setMaxPanelWidth(kMaxWidth);
+    setTopGap(kTopGapFraction);
     build(label);
     // A stored "true" turns the magnifier on; an unreadable value leaves it off.
     if (Preferences::store().getBool(kLensPreference).value_or(false))
@@ -572,23 +522,14 @@ void TrajectorySheet::build(const QString& label)
 {
     const AppLocalizations& texts = AppLocale::texts();
 
-    panel_ = new QFrame(this);
-    panel_->setObjectName(QStringLiteral("trajectory-sheet-panel"));
-    // Presses on the sheet itself must not reach the backdrop, which dismisses.
-    panel_->setAttribute(Qt::WA_NoMousePropagation);
-    panel_->installEventFilter(this);
-    panel_->setStyleSheet(QStringLiteral("#trajectory-sheet-panel { background: white; border-top-left-radius: %1px;"
-                                         " border-top-right-radius: %1px; }")
-                              .arg(kPanelRadius));
-
-    auto* column = new QVBoxLayout(panel_);
+    QWidget* area = content();
+    QVBoxLayout* column = this->column();
     column->setContentsMargins(16, 0, 16, 12);
     column->setSpacing(8);
-    column->addWidget(new DragHandle(panel_));
 
     auto* header = new QHBoxLayout();
     header->setSpacing(8);
-    title_ = new QLabel(panel_);
+    title_ = new QLabel(area);
     title_->setObjectName(QStringLiteral("trajectory-title"));
     title_->setTextFormat(Qt::PlainText);
     const QString suffix =
@@ -604,13 +545,13 @@ void TrajectorySheet::build(const QString& label)
     title_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     header->addWidget(title_, 1);
 
-    lensChip_ = makeChip(QStringLiteral("trajectory-lens-toggle"), panel_);
-    lensChip_->setIcon(magnifierIcon(kInk));
+    lensChip_ = makeChip(QStringLiteral("trajectory-lens-toggle"), area);
+    lensChip_->setIcon(AppIcon::icon(AppIconKind::search, kInk, 18));
     lensChip_->setText(texts.scoutTrajLens());
     connect(lensChip_, &QPushButton::clicked, this, [this](bool checked) { setLensMode(checked); });
     header->addWidget(lensChip_);
 
-    skipButton_ = makeTextButton(QStringLiteral("trajectory-skip"), panel_);
+    skipButton_ = makeTextButton(QStringLiteral("trajectory-skip"), area);
     skipButton_->setText(inCapitals(texts, texts.commonSkip()));
     connect(skipButton_, &QPushButton::clicked, this, [this] { finishWith(state_.skipResult(), true); });
     header->addWidget(skipButton_);
@@ -620,7 +561,7 @@ void TrajectorySheet::build(const QString& label)
         auto* serveTypes = new FlowLayout(8);
         for (ServeType type : kAllServeTypes) {
             QPushButton* chip =
-                makeChip(QStringLiteral("trajectory-serve-type-") + QString::fromLatin1(serveTypeName(type)), panel_);
+                makeChip(QStringLiteral("trajectory-serve-type-") + QString::fromLatin1(serveTypeName(type)), area);
             chip->setText(DomainLabels::serveType(texts, type));
             connect(chip, &QPushButton::clicked, this, [this, type] {
                 state_.tapServeType(type);
@@ -634,7 +575,7 @@ void TrajectorySheet::build(const QString& label)
 
     auto* touches = new FlowLayout(8);
     if (state_.skill() == Skill::attack) {
-        blockChip_ = makeChip(QStringLiteral("trajectory-touch-block"), panel_);
+        blockChip_ = makeChip(QStringLiteral("trajectory-touch-block"), area);
         blockChip_->setText(texts.scoutBlockTouch());
         connect(blockChip_, &QPushButton::clicked, this, [this] {
             state_.tapTouch(false);
@@ -642,7 +583,7 @@ void TrajectorySheet::build(const QString& label)
         });
         touches->addWidget(blockChip_);
     }
-    netChip_ = makeChip(QStringLiteral("trajectory-touch-net"), panel_);
+    netChip_ = makeChip(QStringLiteral("trajectory-touch-net"), area);
     netChip_->setText(texts.scoutNetTouch());
     connect(netChip_, &QPushButton::clicked, this, [this] {
         state_.tapTouch(true);
@@ -650,7 +591,7 @@ void TrajectorySheet::build(const QString& label)
     });
     touches->addWidget(netChip_);
 
-    firstSegmentChip_ = makeChip(QStringLiteral("trajectory-segment-first"), panel_);
+    firstSegmentChip_ = makeChip(QStringLiteral("trajectory-segment-first"), area);
     firstSegmentChip_->setText(state_.skill() == Skill::serve ? DomainLabels::skill(texts, Skill::serve)
                                                               : texts.scoutTrajAttackChip());
     connect(firstSegmentChip_, &QPushButton::clicked, this, [this] {
@@ -658,7 +599,7 @@ void TrajectorySheet::build(const QString& label)
         refresh();
     });
     touches->addWidget(firstSegmentChip_);
-    secondSegmentChip_ = makeChip(QStringLiteral("trajectory-segment-second"), panel_);
+    secondSegmentChip_ = makeChip(QStringLiteral("trajectory-segment-second"), area);
     connect(secondSegmentChip_, &QPushButton::clicked, this, [this] {
         state_.selectSecondSegment();
         refresh();
@@ -666,14 +607,14 @@ void TrajectorySheet::build(const QString& label)
     touches->addWidget(secondSegmentChip_);
     column->addLayout(touches);
 
-    court_ = new CourtArea(state_, [this] { refresh(); }, panel_);
+    court_ = new CourtArea(state_, [this] { refresh(); }, area);
     column->addWidget(court_, 1);
 
-    hint_ = new HintLabel(panel_);
+    hint_ = new HintLabel(area);
     column->addWidget(hint_);
 
     auto* bottom = new QHBoxLayout();
-    clearButton_ = makeTextButton(QStringLiteral("trajectory-clear"), panel_);
+    clearButton_ = makeTextButton(QStringLiteral("trajectory-clear"), area);
     clearButton_->setText(texts.scoutTrajClear());
     connect(clearButton_, &QPushButton::clicked, this, [this] {
         state_.clear();
@@ -681,7 +622,7 @@ void TrajectorySheet::build(const QString& label)
     });
     bottom->addWidget(clearButton_);
     bottom->addStretch(1);
-    confirmButton_ = new QPushButton(panel_);
+    confirmButton_ = new QPushButton(area);
     confirmButton_->setObjectName(QStringLiteral("trajectory-confirm"));
     confirmButton_->setCursor(Qt::PointingHandCursor);
     confirmButton_->setText(inCapitals(texts, toolkitSaveLabel()));
@@ -741,75 +682,12 @@ void TrajectorySheet::reject()
     finishWith(TrajectoryResult{}, false);
 }
 
-void TrajectorySheet::paintEvent(QPaintEvent*)
-{
-    QPainter painter(this);
-    backdrop_.paint(painter, rect(), kBackdrop);
-}
-
-void TrajectorySheet::resizeEvent(QResizeEvent* event)
-{
-    QDialog::resizeEvent(event);
-    placePanel();
-}
-
-void TrajectorySheet::placePanel()
-{
-    const int panelWidth = std::min(width(), kMaxWidth);
-    const int gap = int(std::lround(height() * kTopGapFraction));
-    panel_->setGeometry((width() - panelWidth) / 2, gap, panelWidth, height() - gap);
-}
-
-void TrajectorySheet::mousePressEvent(QMouseEvent* event)
-{
-    // Only presses outside the sheet get here: the backdrop, or a back button.
-    if (event->button() == Qt::LeftButton || event->button() == Qt::BackButton) {
-        reject();
-        return;
-    }
-    QDialog::mousePressEvent(event);
-}
-
 void TrajectorySheet::keyPressEvent(QKeyEvent* event)
 {
-    if (event->key() == Qt::Key_Left && event->modifiers() == Qt::AltModifier) {
-        reject();
-        return;
-    }
     if (event->key() == Qt::Key_Back) {
         reject();
         return;
     }
-    QDialog::keyPressEvent(event);
+    BottomSheet::keyPressEvent(event);
 }
 
-bool TrajectorySheet::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == panel_ && event->type() == QEvent::MouseButtonPress &&
-        static_cast<QMouseEvent*>(event)->button() == Qt::BackButton) {
-        reject();
-        return true;
-    }
-    if (parentWidget() && watched == parentWidget()->window() &&
-        (event->type() == QEvent::Resize || event->type() == QEvent::Move))
-        followParentWindow();
-    return QDialog::eventFilter(watched, event);
-}
-
-void TrajectorySheet::showEvent(QShowEvent* event)
-{
-    if (QWidget* host = parentWidget() ? parentWidget()->window() : nullptr) {
-        host->installEventFilter(this);
-        followParentWindow();
-    }
-    QDialog::showEvent(event);
-    placePanel();
-}
-
-void TrajectorySheet::followParentWindow()
-{
-    if (QWidget* host = parentWidget() ? parentWidget()->window() : nullptr) {
-        setGeometry(host->geometry());
-        backdrop_.capture(host);
-    }
-}

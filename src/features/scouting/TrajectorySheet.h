@@ -3,16 +3,13 @@
 #include "core/MatchEnums.h"
 #include "logic/court/TrajectoryResult.h"
 #include "logic/court/TrajectorySheetState.h"
+#include "widgets/BottomSheet.h"
 
-#include "widgets/SheetBackdrop.h"
-
-#include <QDialog>
 #include <functional>
 #include <optional>
 
 class QLabel;
 class QPushButton;
-class QFrame;
 
 // The bottom sheet in which the scout draws the flight of a serve or an attack:
 // start and landing point by a drag or two taps (or one lift per point with the
@@ -27,7 +24,7 @@ class QFrame;
 //
 // The magnifier choice is the one thing it remembers between sheets
 // (`trajectory_lens_mode_v1`).
-class TrajectorySheet : public QDialog {
+class TrajectorySheet : public BottomSheet {
     Q_OBJECT
 
 public:
@@ -57,12 +54,7 @@ public Q_SLOTS:
     void reject() override;
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     class CourtArea;
@@ -73,14 +65,10 @@ private:
     void refresh();
     void setLensMode(bool on);
     void finishWith(const TrajectoryResult& result, bool accepted);
-    void followParentWindow();
-    void placePanel();
 
     TrajectorySheetState state_;
     std::optional<TrajectoryResult> result_;
 
-    QFrame* panel_ = nullptr;
-    SheetBackdrop backdrop_;
     QLabel* title_ = nullptr;
     QPushButton* lensChip_ = nullptr;
     QPushButton* skipButton_ = nullptr;

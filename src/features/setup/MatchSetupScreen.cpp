@@ -1,10 +1,10 @@
 #include "features/setup/MatchSetupScreen.h"
 
+#include "core/AppIcon.h"
 #include "core/Clock.h"
 #include "features/setup/SetupDatePicker.h"
 #include "features/setup/SetupDateRow.h"
 #include "features/setup/SetupElidedLabel.h"
-#include "features/setup/SetupIcon.h"
 #include "features/setup/SetupLook.h"
 #include "features/setup/SetupSummaryTable.h"
 #include "features/setup/SetupSwitchTile.h"
@@ -19,6 +19,7 @@
 #include "widgets/FocusRing.h"
 #include "widgets/NoticeHost.h"
 #include "widgets/SpotlightTour.h"
+#include "widgets/TopBar.h"
 
 #include <QBoxLayout>
 #include <QDialogButtonBox>
@@ -137,14 +138,14 @@ MatchSetupScreen::MatchSetupScreen(std::optional<Match> match, QWidget* parent)
     column->setContentsMargins(16, 16, 16, 24);
     column->setSpacing(10);
 
-    teamsHeading_ = makeHeading(SetupIconKind::group, body_);
+    teamsHeading_ = makeHeading(AppIconKind::group, body_);
     column->addWidget(teamsHeading_.widget);
     column->addWidget(buildNamesCard());
     column->addSpacing(8);
     column->addWidget(buildRosterHeader());
     column->addWidget(buildRosterCard());
     column->addSpacing(8);
-    trackingHeading_ = makeHeading(SetupIconKind::tune, body_);
+    trackingHeading_ = makeHeading(AppIconKind::tune, body_);
     column->addWidget(trackingHeading_.widget);
     column->addWidget(buildTracking());
     column->addSpacing(8);
@@ -238,40 +239,18 @@ const AppLocalizations& MatchSetupScreen::texts() const
 
 void MatchSetupScreen::buildTopBar(QVBoxLayout* root)
 {
-    auto* bar = new QWidget(this);
+    auto* bar = new TopBar(QString(), this);
     bar->setObjectName(QStringLiteral("setupTopBar"));
-    bar->setAttribute(Qt::WA_StyledBackground);
-    bar->setStyleSheet(
-        QStringLiteral("#setupTopBar { background: #263238; }"
-                       "#setupTopBar QToolButton { background: transparent; border: none; border-radius: 18px; }"
-                       "#setupTopBar QToolButton:hover { background: rgba(255,255,255,25); }"));
-    bar->setFixedHeight(52);
-    auto* row = new QHBoxLayout(bar);
-    row->setContentsMargins(8, 0, 8, 0);
-
-    closeButton_ = new QToolButton(bar);
+    closeButton_ = bar->addLeading(AppIconKind::close, QString());
     closeButton_->setObjectName(QStringLiteral("closeButton"));
-    closeButton_->setIcon(SetupIcon::icon(SetupIconKind::close, QColor(255, 255, 255, 200), 22));
-    closeButton_->setIconSize(QSize(22, 22));
-    closeButton_->setAutoRaise(true);
     closeButton_->setFocusPolicy(Qt::TabFocus);
-    closeButton_->setFixedSize(36, 36);
-    closeButton_->setCursor(Qt::PointingHandCursor);
     connect(closeButton_, &QToolButton::clicked, this, &MatchSetupScreen::backRequested);
-
-    title_ = new QLabel(bar);
+    title_ = bar->titleLabel();
     title_->setObjectName(QStringLiteral("setupTitle"));
-    title_->setAlignment(Qt::AlignCenter);
-    title_->setStyleSheet(QStringLiteral("color: white; font-size: 15px; font-weight: 800;"));
-
-    // A spacer as wide as the close button keeps the title centred on the bar.
-    row->addWidget(closeButton_);
-    row->addWidget(title_, 1);
-    row->addSpacing(36);
     root->addWidget(bar);
 }
 
-MatchSetupScreen::Heading MatchSetupScreen::makeHeading(SetupIconKind iconKind, QWidget* parent)
+MatchSetupScreen::Heading MatchSetupScreen::makeHeading(AppIconKind iconKind, QWidget* parent)
 {
     Heading heading;
     heading.widget = new QWidget(parent);
@@ -279,7 +258,7 @@ MatchSetupScreen::Heading MatchSetupScreen::makeHeading(SetupIconKind iconKind, 
     row->setContentsMargins(2, 4, 2, 0);
     row->setSpacing(8);
     auto* icon = new QLabel(heading.widget);
-    icon->setPixmap(SetupIcon::pixmap(iconKind, QColor(SetupLook::kLabel), 18));
+    icon->setPixmap(AppIcon::pixmap(iconKind, QColor(SetupLook::kLabel), 18));
     heading.text = new QLabel(heading.widget);
     heading.text->setObjectName(QStringLiteral("headingText"));
     row->addWidget(icon);
@@ -295,7 +274,7 @@ QWidget* MatchSetupScreen::buildNamesCard()
     column->setContentsMargins(16, 14, 16, 8);
     column->setSpacing(10);
 
-    auto nameColumn = [&](QLabel*& label, QLineEdit*& field, SetupIconKind icon, const QString& name) {
+    auto nameColumn = [&](QLabel*& label, QLineEdit*& field, AppIconKind icon, const QString& name) {
         auto* w = new QWidget(frame);
         auto* v = new QVBoxLayout(w);
         v->setContentsMargins(0, 0, 0, 0);
@@ -303,13 +282,13 @@ QWidget* MatchSetupScreen::buildNamesCard()
         label = fieldLabel(w);
         field = new QLineEdit(w);
         field->setObjectName(name);
-        field->addAction(SetupIcon::icon(icon, QColor(SetupLook::kLabel), 18), QLineEdit::LeadingPosition);
+        field->addAction(AppIcon::icon(icon, QColor(SetupLook::kLabel), 18), QLineEdit::LeadingPosition);
         v->addWidget(label);
         v->addWidget(field);
         return w;
     };
-    QWidget* home = nameColumn(homeLabel_, homeField_, SetupIconKind::home, QStringLiteral("homeField"));
-    QWidget* away = nameColumn(awayLabel_, awayField_, SetupIconKind::runner, QStringLiteral("awayField"));
+    QWidget* home = nameColumn(homeLabel_, homeField_, AppIconKind::home, QStringLiteral("homeField"));
+    QWidget* away = nameColumn(awayLabel_, awayField_, AppIconKind::runner, QStringLiteral("awayField"));
 
     swapButton_ = new QToolButton(frame);
     swapButton_->setObjectName(QStringLiteral("swapButton"));
@@ -345,7 +324,7 @@ QWidget* MatchSetupScreen::buildNamesCard()
     dateLine->setContentsMargins(6, 8, 4, 8);
     dateLine->setSpacing(10);
     auto* calendarIcon = new QLabel(dateRow_);
-    calendarIcon->setPixmap(SetupIcon::pixmap(SetupIconKind::calendar, QColor(SetupLook::kLabel), 20));
+    calendarIcon->setPixmap(AppIcon::pixmap(AppIconKind::calendar, QColor(SetupLook::kLabel), 20));
     dateLabel_ = new QLabel(dateRow_);
     dateLabel_->setStyleSheet(QStringLiteral("color: #37474F; font-size: 14px; font-weight: 600;"));
     dateLabel_->setWordWrap(true); // the chip keeps its width in a small window
@@ -355,7 +334,7 @@ QWidget* MatchSetupScreen::buildNamesCard()
     dateChip_ = new QLabel(dateRow_);
     dateChip_->setObjectName(QStringLiteral("dateChip"));
     auto* chevron = new QLabel(dateRow_);
-    chevron->setPixmap(SetupIcon::pixmap(SetupIconKind::chevronRight, QColor(SetupLook::kMuted), 20));
+    chevron->setPixmap(AppIcon::pixmap(AppIconKind::chevronRight, QColor(SetupLook::kMuted), 20));
     dateLine->addWidget(calendarIcon);
     dateLine->addWidget(dateLabel_, 1);
     dateLine->addWidget(dateToday_);
@@ -374,21 +353,21 @@ QWidget* MatchSetupScreen::buildRosterHeader()
     row->setContentsMargins(2, 4, 0, 0);
     row->setSpacing(8);
     auto* icon = new QLabel(rosterHeader_);
-    icon->setPixmap(SetupIcon::pixmap(SetupIconKind::personAdd, QColor(SetupLook::kLabel), 18));
+    icon->setPixmap(AppIcon::pixmap(AppIconKind::personAdd, QColor(SetupLook::kLabel), 18));
     rosterTitle_ = new QLabel(rosterHeader_);
     rosterTitle_->setObjectName(QStringLiteral("headingText"));
 
-    auto rosterButton = [&](const QString& name, SetupIconKind kind) {
+    auto rosterButton = [&](const QString& name, AppIconKind kind) {
         auto* b = new QPushButton(rosterHeader_);
         b->setObjectName(name);
         b->setProperty("rosterButton", true);
-        b->setIcon(SetupIcon::icon(kind, QColor(SetupLook::kInk), 18));
+        b->setIcon(AppIcon::icon(kind, QColor(SetupLook::kInk), 18));
         b->setIconSize(QSize(18, 18));
         b->setCursor(Qt::PointingHandCursor);
         return b;
     };
-    lastMatchButton_ = rosterButton(QStringLiteral("lastMatchButton"), SetupIconKind::history);
-    myTeamButton_ = rosterButton(QStringLiteral("myTeamButton"), SetupIconKind::people);
+    lastMatchButton_ = rosterButton(QStringLiteral("lastMatchButton"), AppIconKind::history);
+    myTeamButton_ = rosterButton(QStringLiteral("myTeamButton"), AppIconKind::people);
     connect(lastMatchButton_, &QPushButton::clicked, this, &MatchSetupScreen::loadPreviousRoster);
     connect(myTeamButton_, &QPushButton::clicked, this, &MatchSetupScreen::loadFromTeamProfile);
 
@@ -426,7 +405,7 @@ QWidget* MatchSetupScreen::buildRosterCard()
     nameColumn->addWidget(nameField_);
     addPlayerButton_ = new QToolButton(frame);
     addPlayerButton_->setObjectName(QStringLiteral("addPlayerButton"));
-    addPlayerButton_->setIcon(SetupIcon::icon(SetupIconKind::add, Qt::white, 24));
+    addPlayerButton_->setIcon(AppIcon::icon(AppIconKind::add, Qt::white, 24));
     addPlayerButton_->setIconSize(QSize(24, 24));
     addPlayerButton_->setFixedSize(42, 42);
     addPlayerButton_->setCursor(Qt::PointingHandCursor);
@@ -483,11 +462,11 @@ QWidget* MatchSetupScreen::buildTracking()
     auto* column = new QVBoxLayout(trackingGroup_);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
-    liveTile_ = new SetupSwitchTile(SetupIconKind::scoreboard, trackingGroup_);
+    liveTile_ = new SetupSwitchTile(AppIconKind::scoreboard, trackingGroup_);
     liveTile_->setObjectName(QStringLiteral("liveSwitch"));
-    trajectoryTile_ = new SetupSwitchTile(SetupIconKind::timeline, trackingGroup_);
+    trajectoryTile_ = new SetupSwitchTile(AppIconKind::timeline, trackingGroup_);
     trajectoryTile_->setObjectName(QStringLiteral("trajectorySwitch"));
-    friendlyTile_ = new SetupSwitchTile(SetupIconKind::handshake, trackingGroup_);
+    friendlyTile_ = new SetupSwitchTile(AppIconKind::handshake, trackingGroup_);
     friendlyTile_->setObjectName(QStringLiteral("friendlySwitch"));
     for (SetupSwitchTile* tile : { liveTile_, trajectoryTile_, friendlyTile_ })
         column->addWidget(tile);
@@ -514,7 +493,7 @@ QWidget* MatchSetupScreen::buildSetsSection()
     auto* column = new QVBoxLayout(setsSection_);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(10);
-    setsHeading_ = makeHeading(SetupIconKind::chart, setsSection_);
+    setsHeading_ = makeHeading(AppIconKind::chart, setsSection_);
     column->addWidget(setsHeading_.widget);
 
     setRowsCard_ = card(setsSection_);
@@ -528,7 +507,7 @@ QWidget* MatchSetupScreen::buildSetsSection()
     addSetButton_ = new QPushButton(setRowsCard_);
     addSetButton_->setObjectName(QStringLiteral("addSetButton"));
     addSetButton_->setProperty("valueKey", QStringLiteral("add-set-row"));
-    addSetButton_->setIcon(SetupIcon::icon(SetupIconKind::add, QColor(SetupLook::kAccentOrange), 18));
+    addSetButton_->setIcon(AppIcon::icon(AppIconKind::add, QColor(SetupLook::kAccentOrange), 18));
     addSetButton_->setCursor(Qt::PointingHandCursor);
     connect(addSetButton_, &QPushButton::clicked, this, &MatchSetupScreen::addSetRow);
     cardColumn->addWidget(addSetButton_);
@@ -614,6 +593,8 @@ void MatchSetupScreen::retranslate()
 {
     const AppLocalizations& t = texts();
     title_->setText(isEditing() ? t.archSetupTitleEdit() : t.archSetupTitleNew());
+    closeButton_->setToolTip(t.commonClose());
+    closeButton_->setAccessibleName(t.commonClose());
     closeButton_->setToolTip(AlertDialog::standardLabel(QDialogButtonBox::Cancel));
     teamsHeading_.text->setText(t.archSetupTeamsHeader());
     homeLabel_->setText(t.commonHome());
@@ -704,7 +685,7 @@ void MatchSetupScreen::refreshRosterList()
         name->setStyleSheet(QStringLiteral("font-size: 14px; font-weight: 600;"));
         auto* remove = new QToolButton(line);
         remove->setObjectName(QStringLiteral("removePlayerButton"));
-        remove->setIcon(SetupIcon::icon(SetupIconKind::remove, QColor(0xE5, 0x73, 0x73), 20));
+        remove->setIcon(AppIcon::icon(AppIconKind::remove, QColor(0xE5, 0x73, 0x73), 20));
         remove->setIconSize(QSize(20, 20));
         remove->setFixedSize(32, 32);
         remove->setCursor(Qt::PointingHandCursor);
@@ -755,8 +736,8 @@ void MatchSetupScreen::updateResponsiveLayout()
 
     namesLayout_->setDirection(wide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
     namesLayout_->setAlignment(swapButton_, wide ? Qt::AlignHCenter | Qt::AlignBottom : Qt::AlignHCenter);
-    swapButton_->setIcon(SetupIcon::icon(
-        wide ? SetupIconKind::swapHorizontal : SetupIconKind::swapVertical, QColor(SetupLook::kInk), 22));
+    swapButton_->setIcon(AppIcon::icon(
+        wide ? AppIconKind::swapHorizontal : AppIconKind::swapVertical, QColor(SetupLook::kInk), 22));
 
     setsLayout_->setDirection(wide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
     setsLayout_->setStretchFactor(setRowsCard_, wide ? 4 : 0);

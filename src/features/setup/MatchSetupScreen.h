@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/setup/SetupIcon.h"
+#include "core/AppIcon.h"
 #include "features/setup/SetupNotice.h"
 #include "logic/setup/MatchSetupForm.h"
 #include "logic/tours/ScreenTours.h"
@@ -125,7 +125,7 @@ private:
     QWidget* buildRosterCard();
     QWidget* buildTracking();
     QWidget* buildSetsSection();
-    Heading makeHeading(SetupIconKind icon, QWidget* parent);
+    Heading makeHeading(AppIconKind icon, QWidget* parent);
     void addRowBlock(size_t index);
 
     void retranslate();

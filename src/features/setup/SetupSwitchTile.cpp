@@ -8,7 +8,7 @@
 #include <QMouseEvent>
 #include <QVBoxLayout>
 
-SetupSwitchTile::SetupSwitchTile(SetupIconKind icon, QWidget* parent)
+SetupSwitchTile::SetupSwitchTile(AppIconKind icon, QWidget* parent)
     : QFrame(parent)
     , iconKind_(icon)
     , icon_(new QLabel(this))
@@ -77,5 +77,5 @@ void SetupSwitchTile::mouseReleaseEvent(QMouseEvent* event)
 void SetupSwitchTile::paintIcon()
 {
     const QColor color = toggle_->isChecked() ? QColor(SetupLook::kAccentOrange) : QColor(SetupLook::kMuted);
-    icon_->setPixmap(SetupIcon::pixmap(iconKind_, color, 24));
+    icon_->setPixmap(AppIcon::pixmap(iconKind_, color, 24));
 }

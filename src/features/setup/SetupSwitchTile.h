@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/setup/SetupIcon.h"
+#include "core/AppIcon.h"
 
 #include <QFrame>
 
@@ -13,7 +13,7 @@ class SetupToggle;
 class SetupSwitchTile : public QFrame {
     Q_OBJECT
 public:
-    SetupSwitchTile(SetupIconKind icon, QWidget* parent = nullptr);
+    SetupSwitchTile(AppIconKind icon, QWidget* parent = nullptr);
 
     void setTexts(const QString& title, const QString& description);
     void setChecked(bool on);
@@ -30,7 +30,7 @@ protected:
 private:
     void paintIcon();
 
-    SetupIconKind iconKind_;
+    AppIconKind iconKind_;
     QLabel* icon_;
     QLabel* title_;
     QLabel* description_;

@@ -108,7 +108,7 @@ QIcon painted(const std::function<void(QPainter&)>& draw)
 
 StatsChoiceSheet::StatsChoiceSheet(
     const QString& heading, const QString& line, const std::vector<Entry>& entries, Answer answer, QWidget* parent)
-    : LineupBarSheet(parent)
+    : BottomSheet(parent)
     , answer_(std::move(answer))
 {
     setObjectName(QStringLiteral("statsChoiceSheet"));
@@ -148,7 +148,7 @@ void StatsChoiceSheet::choose(int index)
 
 void StatsChoiceSheet::done(int result)
 {
-    LineupBarSheet::done(result);
+    BottomSheet::done(result);
     // Exactly once, whatever closed the sheet.
     if (Answer answer = std::exchange(answer_, nullptr))
         answer(result == QDialog::Accepted ? chosen_ : std::nullopt);

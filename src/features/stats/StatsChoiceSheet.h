@@ -1,6 +1,6 @@
 #pragma once
 
-#include "widgets/LineupBarSheet.h"
+#include "widgets/BottomSheet.h"
 
 #include <QIcon>
 #include <QString>
@@ -14,7 +14,7 @@ class QAbstractButton;
 // and a list of entries (icon, title, subtitle), thin dividers between them. It
 // answers once when it closes: the index of the chosen entry, or nothing when it
 // was dismissed.
-class StatsChoiceSheet : public LineupBarSheet {
+class StatsChoiceSheet : public BottomSheet {
     Q_OBJECT
 public:
     struct Entry {

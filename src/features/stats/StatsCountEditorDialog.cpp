@@ -1,5 +1,6 @@
 #include "features/stats/StatsCountEditorDialog.h"
 
+#include "core/AppIcon.h"
 #include "l10n/AppLocalizations.h"
 #include "l10n/DomainLabels.h"
 #include "logic/stats/ManualCountEdit.h"
@@ -15,26 +16,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-// A small pencil, drawn so the dialog needs no icon theme.
-QIcon editIcon()
-{
-    QPixmap pixmap(36, 36);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.translate(18, 18);
-    p.rotate(45);
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(0x60, 0x7D, 0x8B));
-    p.drawRect(QRectF(-4, -14, 8, 20));
-    QPolygonF tip;
-    tip << QPointF(-4, 8) << QPointF(4, 8) << QPointF(0, 15);
-    p.drawPolygon(tip);
-    p.end();
-    pixmap.setDevicePixelRatio(2);
-    return QIcon(pixmap);
-}
 
 } // namespace
 
@@ -83,7 +64,7 @@ StatsCountEditorDialog::StatsCountEditorDialog(const Subject& subject, const App
         QRegularExpression(QStringLiteral("[0-9]{0,%1}").arg(ManualCountEdit::kMaxDigits)), field_));
     field_->setMaxLength(ManualCountEdit::kMaxDigits);
     field_->setInputMethodHints(Qt::ImhDigitsOnly);
-    field_->addAction(editIcon(), QLineEdit::LeadingPosition);
+    field_->addAction(AppIcon::icon(AppIconKind::edit, QColor(0x60, 0x7D, 0x8B), 18), QLineEdit::LeadingPosition);
     field_->setMinimumWidth(260);
     field_->setStyleSheet(
         QStringLiteral("QLineEdit { border: 1px solid #90A4AE; border-radius: 4px; padding: 8px 6px; font-size: 16px; }"

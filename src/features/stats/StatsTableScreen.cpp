@@ -1,5 +1,6 @@
 #include "features/stats/StatsTableScreen.h"
 
+#include "core/AppIcon.h"
 #include "features/stats/StatsCountEditorDialog.h"
 #include "features/stats/StatsExportFlow.h"
 #include "features/stats/StatsSummaryView.h"
@@ -11,7 +12,7 @@
 #include "logic/stats/ManualCountEdit.h"
 #include "logic/stats/StatsSummaryRenderer.h"
 #include "models/Match.h"
-#include "widgets/AppIcon.h"
+#include "widgets/BottomSheet.h"
 #include "widgets/HintCard.h"
 #include "widgets/NoticeHost.h"
 #include "widgets/SpotlightTour.h"
@@ -61,41 +62,6 @@ QWidget* verticalDivider(QWidget* parent)
     return line;
 }
 
-QIcon shareIcon()
-{
-    QPixmap pixmap(48, 48);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QPointF a(34, 11), b(14, 24), c(34, 37);
-    p.setPen(QPen(Qt::white, 3));
-    p.drawLine(a, b);
-    p.drawLine(b, c);
-    p.setPen(Qt::NoPen);
-    p.setBrush(Qt::white);
-    for (const QPointF& point : { a, b, c })
-        p.drawEllipse(point, 6, 6);
-    p.end();
-    pixmap.setDevicePixelRatio(2);
-    return QIcon(pixmap);
-}
-
-void drawChevron(QPainter& p, const QPointF& center, qreal size, bool up, const QColor& color)
-{
-    p.save();
-    p.setRenderHint(QPainter::Antialiasing);
-    QPen pen(color, size * 0.16);
-    pen.setCapStyle(Qt::RoundCap);
-    pen.setJoinStyle(Qt::RoundJoin);
-    p.setPen(pen);
-    const qreal h = size * 0.18 * (up ? 1 : -1);
-    QPolygonF line;
-    line << QPointF(center.x() - size * 0.3, center.y() + h) << QPointF(center.x(), center.y() - h)
-         << QPointF(center.x() + size * 0.3, center.y() + h);
-    p.drawPolyline(line);
-    p.restore();
-}
-
 // The bar under the narrow table that opens the analysis panel.
 class BottomBar : public QAbstractButton {
 public:
@@ -123,8 +89,8 @@ protected:
         const QString shown = metrics.elidedText(text(), Qt::ElideRight, textWidth + 1);
         const qreal cy = height() / 2.0;
         const qreal left = (width() - textWidth) / 2;
-        drawChevron(p, QPointF(left - 18, cy), 20, true, rgb(kAmber));
-        drawChevron(p, QPointF(left + textWidth + 18, cy), 20, true, rgb(kAmber));
+        AppIcon::paint(p, QRectF(left - 30, cy - 12, 24, 24), AppIconKind::collapse, rgb(kAmber));
+        AppIcon::paint(p, QRectF(left + textWidth + 6, cy - 12, 24, 24), AppIconKind::collapse, rgb(kAmber));
         p.setPen(Qt::white);
         p.drawText(QRectF(left, 0, textWidth + 1, height()), Qt::AlignCenter, shown);
     }
@@ -256,7 +222,7 @@ void StatsTableScreen::buildUi()
     title_->setFont(titleFont);
     bar->addWidget(title_, 1);
     exportButton_ = new QToolButton(appBar_);
-    exportButton_->setIcon(shareIcon());
+    exportButton_->setIcon(AppIcon::icon(AppIconKind::share, Qt::white));
     exportButton_->setIconSize(QSize(22, 22));
     exportButton_->setAutoRaise(true);
     exportButton_->setCursor(Qt::PointingHandCursor);
@@ -271,7 +237,7 @@ void StatsTableScreen::buildUi()
     summary_ = new StatsSummaryView(this);
     column->addWidget(summary_);
 
-    hintCard_ = new HintCard(QStringLiteral("stats_table_export"), HintIcon::tips, texts().statsHintExport(), this);
+    hintCard_ = new HintCard(QStringLiteral("stats_table_export"), AppIconKind::tip, texts().statsHintExport(), this);
     auto* hintRow = new QHBoxLayout;
     hintRow->setContentsMargins(12, 0, 12, 0);
     hintRow->addWidget(hintCard_);
@@ -586,30 +552,26 @@ void StatsTableScreen::showPlayerNotice(const QString& text)
 
 void StatsTableScreen::openDetailsSheet()
 {
-    QWidget* host = window();
-    auto* sheet = new QDialog(this, Qt::FramelessWindowHint | Qt::Dialog);
-    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    auto* sheet = new BottomSheet(this);
     sheet->setObjectName(QStringLiteral("statsDetailsSheet"));
-    sheet->setStyleSheet(QStringLiteral("#statsDetailsSheet { background: white; border-top-left-radius: 16px;"
-                                        " border-top-right-radius: 16px; }"));
-    auto* layout = new QVBoxLayout(sheet);
-    layout->setContentsMargins(0, 8, 0, 0);
-    layout->setSpacing(0);
-    auto* handle = new QWidget(sheet);
-    handle->setFixedSize(40, 4);
-    handle->setStyleSheet(QStringLiteral("background: #CFD8DC; border-radius: 2px;"));
-    layout->addWidget(handle, 0, Qt::AlignHCenter);
+    // Seven tenths of the window, as wide as the window.
+    sheet->setTopGap(0.3);
+    sheet->setMaxPanelWidth(QWIDGETSIZE_MAX);
+    QWidget* area = sheet->content();
+    QVBoxLayout* column = sheet->column();
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
     auto* header = new QHBoxLayout;
-    header->setContentsMargins(16, 8, 8, 8);
+    header->setContentsMargins(16, 0, 8, 8);
     header->setSpacing(8);
-    auto* icon = new QLabel(sheet);
+    auto* icon = new QLabel(area);
     icon->setPixmap(AppIcon::pixmap(AppIconKind::analytics, rgb(kBarColor), 22));
     header->addWidget(icon);
-    auto* heading = new QLabel(texts().statsDetailsTitle(), sheet);
+    auto* heading = new QLabel(texts().statsDetailsTitle(), area);
     heading->setTextFormat(Qt::PlainText);
     heading->setStyleSheet(QStringLiteral("color: #263238; font-size: 15px; font-weight: bold;"));
     header->addWidget(heading, 1);
-    auto* close = new QToolButton(sheet);
+    auto* close = new QToolButton(area);
     close->setIcon(AppIcon::icon(AppIconKind::expand, rgb(kBarColor), 28));
     close->setIconSize(QSize(28, 28));
     close->setAutoRaise(true);
@@ -618,19 +580,11 @@ void StatsTableScreen::openDetailsSheet()
     close->setAccessibleName(texts().commonClose());
     connect(close, &QToolButton::clicked, sheet, &QDialog::close);
     header->addWidget(close);
-    layout->addLayout(header);
-    auto* scroll = new QScrollArea(sheet);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: white; }"));
+    column->addLayout(header);
     if (panelFactory_) {
         const StatsPanelContext context { *match_, figures_, resolvedSide_, options_, true };
-        if (QWidget* panel = panelFactory_(context, scroll))
-            scroll->setWidget(panel);
+        if (QWidget* panel = panelFactory_(context, area))
+            column->addWidget(panel, 1);
     }
-    layout->addWidget(scroll, 1);
-    const QRect area = host->geometry();
-    const int height = int(area.height() * 0.7);
-    sheet->setGeometry(area.left(), area.bottom() - height + 1, area.width(), height);
-    sheet->open();
+    sheet->openSheet();
 }

@@ -1,7 +1,7 @@
 #include "logic/exports/StatsImageLayout.h"
 
+#include "core/AppIcon.h"
 #include "l10n/AppLocalizations.h"
-#include "logic/stats/analysis/AnalysisIcons.h"
 #include "logic/stats/analysis/MatchRotationCard.h"
 #include "logic/stats/analysis/MatchTrajectoryMaps.h"
 
@@ -195,8 +195,8 @@ void paintExportSignature(QPainter& painter, const QRectF& row, const QString& f
     const qreal total = kSignatureIcon + kSignatureIconGap + textWidth;
     const qreal left = row.left() + (row.width() - total) / 2;
     const QColor ink = QColor::fromRgba(kSignatureInk);
-    paintAnalysisIcon(painter,
-        QRectF(left, row.center().y() - kSignatureIcon / 2, kSignatureIcon, kSignatureIcon), AnalysisIcon::volleyball,
+    AppIcon::paint(painter,
+        QRectF(left, row.center().y() - kSignatureIcon / 2, kSignatureIcon, kSignatureIcon), AppIconKind::volleyball,
         ink);
     painter.save();
     painter.setFont(f);

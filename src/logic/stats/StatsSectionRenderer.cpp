@@ -1,5 +1,6 @@
 #include "logic/stats/StatsSectionRenderer.h"
 
+#include "core/AppIcon.h"
 #include "l10n/AppLocalizations.h"
 #include "logic/stats/StatsFormat.h"
 
@@ -41,45 +42,6 @@ constexpr qreal kBadgeGap = 4;
 QColor rgb(QRgb value)
 {
     return QColor::fromRgba(value);
-}
-
-void drawNotesIcon(QPainter& p, const QRectF& box, const QColor& color)
-{
-    p.save();
-    p.setRenderHint(QPainter::Antialiasing);
-    QPen pen(color, box.height() * 0.13);
-    pen.setCapStyle(Qt::FlatCap);
-    p.setPen(pen);
-    const qreal left = box.left() + box.width() * 0.12;
-    const qreal right = box.right() - box.width() * 0.12;
-    const qreal rows[] = { 0.3, 0.5, 0.7 };
-    for (int i = 0; i < 3; ++i) {
-        const qreal y = box.top() + box.height() * rows[i];
-        const qreal end = i == 2 ? left + (right - left) * 0.62 : right;
-        p.drawLine(QPointF(left, y), QPointF(end, y));
-    }
-    p.restore();
-}
-
-void drawPersonIcon(QPainter& p, const QRectF& box, const QColor& color)
-{
-    p.save();
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(color);
-    const qreal s = std::min(box.width(), box.height());
-    const QPointF c = box.center();
-    p.drawEllipse(QPointF(c.x(), c.y() - s * 0.17), s * 0.19, s * 0.19);
-    QPainterPath body;
-    const QRectF shoulders(c.x() - s * 0.36, c.y() + s * 0.08, s * 0.72, s * 0.5);
-    body.moveTo(shoulders.left(), shoulders.bottom() - s * 0.16);
-    body.cubicTo(shoulders.left(), shoulders.top(), shoulders.right(), shoulders.top(), shoulders.right(),
-        shoulders.bottom() - s * 0.16);
-    body.lineTo(shoulders.right(), shoulders.bottom() - s * 0.16);
-    body.lineTo(shoulders.left(), shoulders.bottom() - s * 0.16);
-    body.closeSubpath();
-    p.drawPath(body);
-    p.restore();
 }
 
 // Draws at most two lines of text from the top left of `box`, the second one cut
@@ -239,7 +201,7 @@ void StatsSectionRenderer::paintHeader(QPainter& painter) const
 void StatsSectionRenderer::paintNameOnlyHeader(QPainter& painter) const
 {
     const qreal icon = 18;
-    drawPersonIcon(painter, QRectF((size_.width() - icon) / 2, (kHeaderHeight - icon) / 2, icon, icon), Qt::white);
+    AppIcon::paint(painter, QRectF((size_.width() - icon) / 2, (kHeaderHeight - icon) / 2, icon, icon), AppIconKind::person, Qt::white);
 }
 
 void StatsSectionRenderer::paintBody(QPainter& painter) const
@@ -296,7 +258,7 @@ void StatsSectionRenderer::paintTitleBlock(QPainter& painter) const
     if (figures_.hasNotes()) {
         const QRectF line(kTitleInset, kHeaderHeight + kTitleHeight, size_.width() - 2 * kTitleInset, kNotesHeight);
         const qreal icon = 13;
-        drawNotesIcon(painter, QRectF(line.left(), line.center().y() - icon / 2, icon, icon), rgb(kNotesIcon));
+        AppIcon::paint(painter, QRectF(line.left(), line.center().y() - icon / 2, icon, icon), AppIconKind::notes, rgb(kNotesIcon));
         const QFont notesFont = font(12, 400, true);
         painter.setFont(notesFont);
         painter.setPen(rgb(kNotesText));

@@ -28,6 +28,8 @@
 #include "widgets/NoticeHost.h"
 #include "widgets/PageNavigator.h"
 
+#include <QAbstractButton>
+#include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -814,6 +816,14 @@ TEST_F(ActionListScreenTest, RendersInEnglishAndGerman)
 
 namespace {
 
+void expectWhole(QWidget* shown)
+{
+    const QStringList cut = uitest::clippedTexts(shown);
+    EXPECT_TRUE(cut.isEmpty()) << cut.join(QStringLiteral("; ")).toStdString();
+}
+
+// The rating sheet and the dialogs as the user sees them: nothing cut, the sheet's
+// rows on its white panel.
 TEST_F(ActionListScreenTest, RendersTheSheetAndDialogs)
 {
     match_->videoUrl = kServiceLink;
@@ -826,8 +836,14 @@ TEST_F(ActionListScreenTest, RendersTheSheetAndDialogs)
         auto* sheet = openDialog<ActionListRatingSheet>();
         ASSERT_NE(sheet, nullptr);
         sheet->resize(window_->size());
-        EXPECT_TRUE(uitest::renderToPng(
-            sheet, uitest::screenshotDir() + QStringLiteral("/action-list-sheet-%1.png").arg(lang)));
+        const QImage shot = uitest::shoot(sheet, QStringLiteral("action-list-sheet-%1").arg(lang));
+        ASSERT_FALSE(shot.isNull());
+        expectWhole(sheet);
+        // One row per offered rating, each showing its name, on the white panel.
+        ASSERT_FALSE(sheet->choiceButtons().isEmpty());
+        for (QAbstractButton* choice : sheet->choiceButtons())
+            EXPECT_TRUE(sheet->panel()->geometry().contains(choice->mapTo(sheet, QPoint(0, 0))));
+        EXPECT_EQ(shot.pixelColor(sheet->panel()->geometry().topLeft() + QPoint(8, 30)), QColor(Qt::white));
         sheet->reject();
         uitest::processEvents();
 
@@ -835,8 +851,8 @@ TEST_F(ActionListScreenTest, RendersTheSheetAndDialogs)
         auto* time = openDialog<ActionListTimeDialog>();
         ASSERT_NE(time, nullptr);
         QTest::keyClicks(time->field(), QStringLiteral("12345"));
-        EXPECT_TRUE(
-            uitest::renderToPng(time, uitest::screenshotDir() + QStringLiteral("/action-list-time-%1.png").arg(lang)));
+        EXPECT_FALSE(uitest::shoot(time, QStringLiteral("action-list-time-%1").arg(lang)).isNull());
+        expectWhole(time);
         time->reject();
         uitest::processEvents();
         nav_->pop();
@@ -846,13 +862,15 @@ TEST_F(ActionListScreenTest, RendersTheSheetAndDialogs)
     giveChat();
     AppLocale::setContextLanguage(window_.get(), QStringLiteral("en"));
     ActionListScreen* screen = open();
-    EXPECT_TRUE(
-        uitest::renderToPng(window_.get(), uitest::screenshotDir() + QStringLiteral("/action-list-follower-en.png")));
+    EXPECT_FALSE(uitest::shoot(window_.get(), QStringLiteral("action-list-follower-en")).isNull());
+    expectWhole(window_.get());
+    EXPECT_TRUE(uitest::showsText(window_.get(), QStringLiteral("ACTIONS")));
     click(rowOf(screen, attack2_.get())->commentButton());
     auto* comment = openDialog<ActionListCommentDialog>();
     ASSERT_NE(comment, nullptr);
     QTest::keyClicks(comment->field(), QStringLiteral("Look at the approach"));
-    EXPECT_TRUE(uitest::renderToPng(comment, uitest::screenshotDir() + QStringLiteral("/action-list-comment-en.png")));
+    EXPECT_FALSE(uitest::shoot(comment, QStringLiteral("action-list-comment-en")).isNull());
+    expectWhole(comment);
     comment->reject();
 }
 

@@ -1,7 +1,7 @@
-#include "features/scouting/LineupBarIcons.h"
 #include "features/scouting/LineupBarTestFixture.h"
 #include "features/scouting/ScoutingScreen.h"
 
+#include <QFrame>
 #include <QImage>
 #include <QLibraryInfo>
 #include <QPainter>
@@ -31,10 +31,17 @@ protected:
             QCoreApplication::installTranslator(translator_.get());
     }
 
-    // The window with whatever sheet or dialog lies over it.
+    // The window with whatever sheet or dialog lies over it. Nothing in either may
+    // be cut, and a sheet shows its white panel over the dimmed window.
     QString shoot(const QString& name, QWidget* over = nullptr)
     {
         uitest::processEvents();
+        for (QWidget* shown : { window.get(), over }) {
+            if (!shown)
+                continue;
+            const QStringList cut = uitest::clippedTexts(shown);
+            EXPECT_TRUE(cut.isEmpty()) << name.toStdString() << ": " << cut.join(QStringLiteral("; ")).toStdString();
+        }
         QImage image(window->size() * 2, QImage::Format_ARGB32_Premultiplied);
         image.setDevicePixelRatio(2);
         image.fill(Qt::white);
@@ -45,6 +52,12 @@ protected:
                 const QPoint at = over->mapToGlobal(QPoint(0, 0)) - window->mapToGlobal(QPoint(0, 0));
                 over->render(&p, at);
             }
+        }
+        if (auto* sheet = qobject_cast<BottomSheet*>(over)) {
+            // In the panel's left margin, below its rounded corner.
+            const QPoint inPanel = sheet->panel()->geometry().topLeft() + QPoint(8, 30);
+            EXPECT_EQ(image.pixelColor(inPanel * 2), QColor(Qt::white)) << name.toStdString();
+            EXPECT_LT(image.pixelColor(QPoint(4, 4)).lightness(), 160) << name.toStdString() << ": backdrop not dimmed";
         }
         const QString path = uitest::screenshotDir() + QStringLiteral("/") + name + QStringLiteral(".png");
         EXPECT_TRUE(image.save(path, "PNG")) << path.toStdString();
@@ -110,20 +123,6 @@ TEST_F(LineupBarScreenshotTest, BarsAndSheetsInTwoLanguages)
         window.reset();
         match.id.reset();
     }
-}
-
-TEST_F(LineupBarScreenshotTest, IconsLarge)
-{
-    const std::vector<LineupBarIcon> icons = { LineupBarIcon::court, LineupBarIcon::ball, LineupBarIcon::swap,
-        LineupBarIcon::rotateBack, LineupBarIcon::rotateForward, LineupBarIcon::shield, LineupBarIcon::chevron,
-        LineupBarIcon::plus, LineupBarIcon::close };
-    QImage image(int(icons.size()) * 80, 80, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::white);
-    QPainter p(&image);
-    for (size_t i = 0; i < icons.size(); ++i)
-        LineupBarIcons::paint(p, QRectF(double(i) * 80 + 8, 8, 64, 64), icons[i], QColor(0x26, 0x32, 0x38));
-    p.end();
-    EXPECT_TRUE(image.save(uitest::screenshotDir() + QStringLiteral("/icons.png"), "PNG"));
 }
 
 TEST_F(LineupBarScreenshotTest, OnTheScoutingScreen)

@@ -1,14 +1,16 @@
 #include "features/scouting/LineupBarTestFixture.h"
+#include "widgets/AppColors.h"
 
 #include <QImage>
 #include <QLibraryInfo>
 #include <QPainter>
+#include <QPushButton>
 #include <QTranslator>
 
 namespace {
 
 // Renders the lineup editor half filled and complete, in English and Italian, wide
-// and narrow, for a look at layout and texts.
+// and narrow, and looks at it as the scout would.
 class LineupEditorScreenshotTest : public LineupBarTest {
 protected:
     void TearDown() override
@@ -28,10 +30,21 @@ protected:
             QCoreApplication::installTranslator(translator_.get());
     }
 
-    void shoot(const QString& name)
+    // Nothing cut; the confirm button orange once the lineup is complete, grey before.
+    void shoot(const QString& name, bool complete)
     {
-        const QString path = uitest::screenshotDir() + QStringLiteral("/") + name + QStringLiteral(".png");
-        EXPECT_TRUE(uitest::renderToPng(window.get(), path, 2.0)) << path.toStdString();
+        const QImage image = uitest::shoot(window.get(), name, 2.0);
+        ASSERT_FALSE(image.isNull()) << name.toStdString();
+        const QStringList cut = uitest::clippedTexts(window.get());
+        EXPECT_TRUE(cut.isEmpty()) << name.toStdString() << ": " << cut.join(QStringLiteral("; ")).toStdString();
+        auto* confirm = window->findChild<QPushButton*>(QStringLiteral("lineupConfirm"));
+        ASSERT_NE(confirm, nullptr);
+        EXPECT_EQ(confirm->isEnabled(), complete);
+        const QColor fill = uitest::colorAt(image, window.get(), confirm, QPoint(14, confirm->height() / 2));
+        if (complete)
+            EXPECT_EQ(fill, QColor::fromRgba(AppColors::accentOrange)) << name.toStdString();
+        else
+            EXPECT_EQ(fill, QColor::fromRgba(AppColors::outline)) << name.toStdString();
     }
 
     std::unique_ptr<QTranslator> translator_;
@@ -50,7 +63,7 @@ TEST_F(LineupEditorScreenshotTest, HalfFilledAndCompleteInTwoLanguages)
         ASSERT_NE(editor, nullptr);
         for (qint64 id : { 1, 2, 3, 4 })
             click(editor->rosterChip(id));
-        shoot(QStringLiteral("editor-half-") + language);
+        shoot(QStringLiteral("editor-half-") + language, false);
 
         click(editor->rosterChip(5));
         click(editor->rosterChip(6));
@@ -61,11 +74,11 @@ TEST_F(LineupEditorScreenshotTest, HalfFilledAndCompleteInTwoLanguages)
         click(shown<LiberoCoversSheet>()->chip(6));
         click(shown<LiberoCoversSheet>()->confirmButton());
         click(editor->zoneCell(4));
-        shoot(QStringLiteral("editor-zone4-freed-") + language);
+        shoot(QStringLiteral("editor-zone4-freed-") + language, false);
         click(editor->rosterChip(4));
-        shoot(QStringLiteral("editor-complete-") + language);
+        shoot(QStringLiteral("editor-complete-") + language, true);
         window->resize(400, 1300);
-        shoot(QStringLiteral("editor-narrow-") + language);
+        shoot(QStringLiteral("editor-narrow-") + language, true);
         window.reset();
         match.id.reset();
     }

@@ -7,6 +7,7 @@
 #include "support/TestEnvironment.h"
 #include "support/UiTestHelper.h"
 
+#include <QFrame>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -225,7 +226,11 @@ TEST_F(TrajectorySheetTest, DragBeyondTheCourtIsClampedToItsEdge)
     // A press in the space around the court box draws nothing.
     open(Skill::attack);
     const QRectF box = courtLayout().box;
-    const QPoint around = box.left() > 4 ? QPoint(2, court()->height() / 2) : QPoint(court()->width() / 2, 2);
+    // In the widest margin the court leaves around its box.
+    const QSizeF area = court()->size();
+    const QPoint around = box.left() >= area.height() - box.bottom()
+        ? QPoint(2, court()->height() / 2)
+        : QPoint(court()->width() / 2, court()->height() - 2);
     ASSERT_FALSE(box.contains(QPointF(around)));
     tap(around);
     EXPECT_FALSE(sheet_->state().start());
@@ -365,7 +370,7 @@ TEST_F(TrajectorySheetTest, EveryDismissalGivesTheEmptyResultOnce)
 
     // A press on the sheet itself (not the backdrop) does not dismiss it.
     open(Skill::serve);
-    QTest::mouseClick(sheet_->findChild<QWidget*>(QStringLiteral("trajectory-sheet-panel")), Qt::LeftButton, {},
+    QTest::mouseClick(sheet_->panel(), Qt::LeftButton, {},
                       QPoint(5, 40));
     uitest::processEvents();
     EXPECT_TRUE(results_.empty());
@@ -543,14 +548,14 @@ TEST_F(TrajectorySheetTest, TouchGesturesDrawAndACancelKeepsTheDrawing)
 TEST_F(TrajectorySheetTest, SheetIsDockedAtTheBottomAndAtMost820Wide)
 {
     open(Skill::serve, std::nullopt, QSize(1200, 800));
-    QWidget* panel = sheet_->findChild<QWidget*>(QStringLiteral("trajectory-sheet-panel"));
+    QWidget* panel = sheet_->panel();
     EXPECT_EQ(sheet_->size(), QSize(1200, 800));
     EXPECT_EQ(panel->width(), 820);
     EXPECT_EQ(panel->geometry().left(), 190);
     EXPECT_EQ(panel->geometry().bottom(), 799);
 
     open(Skill::serve, std::nullopt, QSize(400, 860));
-    panel = sheet_->findChild<QWidget*>(QStringLiteral("trajectory-sheet-panel"));
+    panel = sheet_->panel();
     EXPECT_EQ(panel->width(), 400);
     // The sheet follows its window.
     host_->resize(500, 900);

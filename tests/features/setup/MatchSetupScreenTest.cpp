@@ -5,10 +5,12 @@
 #include "features/setup/SetupSwitchTile.h"
 #include "features/setup/SetupToggle.h"
 #include "l10n/AppLocale.h"
+#include "l10n/AppLocalizations.h"
 #include "logic/persistence/DatabaseManager.h"
 #include "logic/persistence/StoreTestFixture.h"
 #include "logic/persistence/TeamsService.h"
 #include "support/UiTestHelper.h"
+#include "widgets/AppColors.h"
 #include "widgets/FeedbackCard.h"
 #include "widgets/FloatingNotice.h"
 #include "widgets/NoticeHost.h"
@@ -703,7 +705,8 @@ TEST_F(MatchSetupScreenTest, TheCloseButtonAsksToGoBack)
 namespace {
 
 // Renders the whole screen (tall enough for every section) in the look of the
-// application, for a person to look at; checks only that the image was written.
+// application and looks at it as a person would: nothing cut, the title on the
+// dark bar, the button that goes on in its language at the bottom.
 class MatchSetupScreenshotTest : public MatchSetupScreenTest {
 protected:
     void SetUp() override
@@ -729,13 +732,23 @@ protected:
         font.setPixelSize(14);
         screen->window()->setFont(font);
         uitest::processEvents();
-        const QString path = uitest::screenshotDir()
-            + QStringLiteral("/match_setup_%1_%2x%3%4.png")
-                  .arg(language)
-                  .arg(size.width())
-                  .arg(size.height())
-                  .arg(filled ? QStringLiteral("_edit") : QString());
-        EXPECT_TRUE(uitest::renderToPng(screen->window(), path)) << path.toStdString();
+        const QString name = QStringLiteral("match_setup_%1_%2x%3%4")
+                                 .arg(language)
+                                 .arg(size.width())
+                                 .arg(size.height())
+                                 .arg(filled ? QStringLiteral("_edit") : QString());
+        SCOPED_TRACE(name.toStdString());
+        QWidget* window = screen->window();
+        const QImage image = uitest::shoot(window, name);
+        ASSERT_FALSE(image.isNull());
+        const QStringList cut = uitest::clippedTexts(window);
+        EXPECT_TRUE(cut.isEmpty()) << cut.join(QStringLiteral("; ")).toStdString();
+        const AppLocalizations& t = lookupAppLocalizations(language);
+        EXPECT_TRUE(uitest::showsText(window, filled ? t.archSetupTitleEdit() : t.archSetupTitleNew()));
+        EXPECT_TRUE(uitest::showsText(window, filled ? t.archSetupSaveContinue() : t.archSetupStartScouting()));
+        auto* bar = window->findChild<QWidget*>(QStringLiteral("setupTopBar"));
+        ASSERT_NE(bar, nullptr);
+        EXPECT_EQ(uitest::colorAt(image, window, bar, QPoint(bar->width() - 4, 4)), QColor::fromRgba(AppColors::seed));
     }
 
 private:

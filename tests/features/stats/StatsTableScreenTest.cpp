@@ -6,6 +6,7 @@
 #include "features/stats/StatsSummaryView.h"
 #include "features/stats/StatsTableView.h"
 #include "l10n/AppLocale.h"
+#include "l10n/AppLocalizations.h"
 #include "logic/persistence/DatabaseManager.h"
 #include "logic/persistence/StoreTestFixture.h"
 #include "logic/persistence/TeamsService.h"
@@ -464,20 +465,29 @@ TEST_F(StatsTableScreenTest, PanelSitsBesideTheWideTableAndInTheSheetOfTheNarrow
     EXPECT_TRUE(inSheet->isVisible());
 }
 
-// Renders both layouts in two languages for a look at them.
+void expectNothingCut(QWidget* shown)
+{
+    const QStringList cut = uitest::clippedTexts(shown);
+    EXPECT_TRUE(cut.isEmpty()) << cut.join(QStringLiteral("; ")).toStdString();
+}
+
+// Renders both layouts in three languages and looks at them: no text cut, the
+// sheet of the narrow layout over a dimmed window.
 TEST_F(StatsTableScreenTest, RendersBothLayoutsToPng)
 {
     for (const QString language : { QStringLiteral("en"), QStringLiteral("de"), QStringLiteral("ja") }) {
         for (const QSize size : { QSize(1680, 1000), QSize(640, 1000) }) {
             StatsTableScreen* screen = open(size, language);
-            const QString name
-                = QStringLiteral("stats_%1_%2.png").arg(language, size.width() > 860 ? "wide" : "narrow");
-            EXPECT_TRUE(uitest::renderToPng(host.get(), uitest::screenshotDir() + u'/' + name));
+            const QString name = QStringLiteral("stats_%1_%2").arg(language, size.width() > 860 ? "wide" : "narrow");
+            SCOPED_TRACE(name.toStdString());
+            EXPECT_FALSE(uitest::shoot(host.get(), name).isNull());
+            expectNothingCut(host.get());
             if (size.width() > 860) {
                 clickCell(screen->wideTable(), 0, 0, S::reception, E::plus);
                 ASSERT_NE(screen->countEditor(), nullptr);
-                EXPECT_TRUE(uitest::renderToPng(screen->countEditor(),
-                    uitest::screenshotDir() + u'/' + QStringLiteral("stats_%1_count_editor.png").arg(language)));
+                EXPECT_FALSE(
+                    uitest::shoot(screen->countEditor(), QStringLiteral("stats_%1_count_editor").arg(language)).isNull());
+                expectNothingCut(screen->countEditor());
                 screen->countEditor()->reject();
                 uitest::processEvents();
             }
@@ -497,8 +507,13 @@ TEST_F(StatsTableScreenTest, RendersBothLayoutsToPng)
                 uitest::processEvents();
                 auto* sheet = screen->findChild<QDialog*>(QStringLiteral("statsDetailsSheet"));
                 ASSERT_NE(sheet, nullptr);
-                EXPECT_TRUE(uitest::renderToPng(sheet,
-                    uitest::screenshotDir() + u'/' + QStringLiteral("stats_%1_details_sheet.png").arg(language)));
+                const QImage image = uitest::shoot(sheet, QStringLiteral("stats_%1_details_sheet").arg(language));
+                ASSERT_FALSE(image.isNull());
+                // The panel shows over the dimmed window, under the sheet's title.
+                EXPECT_TRUE(uitest::showsText(sheet, QStringLiteral("Played sets:")));
+                EXPECT_TRUE(uitest::showsText(sheet, lookupAppLocalizations(language).statsDetailsTitle()));
+                expectNothingCut(sheet);
+                EXPECT_LT(image.pixelColor(5, 5).lightness(), 200);
                 sheet->close();
             }
         }

@@ -51,12 +51,12 @@ std::array<AverageTile, 6> AggregateCards::averages(const std::vector<Player>& p
     const int errors = totals.totalErrors;
     const int sets = setCount.value_or(0);
     return {{
-        {QString::number(matchCount), texts.statsMatchesLabel(), AnalysisIcon::eventNote, kCountColor},
-        {QString::number(sets), texts.statsAvgSets(), AnalysisIcon::layers, kCountColor},
-        {quotientText(points, matchCount), texts.statsAvgPointsPerMatch(), AnalysisIcon::volleyball, kPointsColor},
-        {quotientText(errors, matchCount), texts.statsAvgErrorsPerMatch(), AnalysisIcon::warning, kErrorsColor},
-        {quotientText(points, sets), texts.statsAvgPointsPerSet(), AnalysisIcon::trendUp, kPointsColor},
-        {quotientText(errors, sets), texts.statsAvgErrorsPerSet(), AnalysisIcon::trendDown, kErrorsColor},
+        {QString::number(matchCount), texts.statsMatchesLabel(), AppIconKind::eventNote, kCountColor},
+        {QString::number(sets), texts.statsAvgSets(), AppIconKind::layers, kCountColor},
+        {quotientText(points, matchCount), texts.statsAvgPointsPerMatch(), AppIconKind::volleyball, kPointsColor},
+        {quotientText(errors, matchCount), texts.statsAvgErrorsPerMatch(), AppIconKind::warning, kErrorsColor},
+        {quotientText(points, sets), texts.statsAvgPointsPerSet(), AppIconKind::trendUp, kPointsColor},
+        {quotientText(errors, sets), texts.statsAvgErrorsPerSet(), AppIconKind::trendDown, kErrorsColor},
     }};
 }
 
@@ -71,7 +71,7 @@ ServeAttackBlock AggregateCards::block(const std::vector<Player>& players, Skill
     out.firstValue = shareText(sumCount(players, skill, Evaluation::perfect), total);
     out.errorLabel = texts.statsErrorPct();
     out.errorValue = shareText(sumCount(players, skill, Evaluation::error), total);
-    out.icon = skill == Skill::serve ? AnalysisIcon::volleyball : AnalysisIcon::lightning;
+    out.icon = skill == Skill::serve ? AppIconKind::volleyball : AppIconKind::lightning;
     out.color = skill == Skill::serve ? 0xFF1E88E5 : 0xFFE53935;
     return out;
 }

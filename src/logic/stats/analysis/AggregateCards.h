@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/AppIcon.h"
 #include "core/MatchEnums.h"
-#include "logic/stats/analysis/AnalysisIcons.h"
 #include "models/Player.h"
 
 #include <QRgb>
@@ -16,7 +16,7 @@ class AppLocalizations;
 struct AverageTile {
     QString value;
     QString label;
-    AnalysisIcon icon = AnalysisIcon::eventNote;
+    AppIconKind icon = AppIconKind::eventNote;
     QRgb color = 0;
 
     bool operator==(const AverageTile&) const = default;
@@ -31,7 +31,7 @@ struct ServeAttackBlock {
     QString firstValue;  // perfect share, or "–"
     QString errorLabel;
     QString errorValue;  // error share, or "–"
-    AnalysisIcon icon = AnalysisIcon::volleyball;
+    AppIconKind icon = AppIconKind::volleyball;
     QRgb color = 0;
 };
 

@@ -65,11 +65,11 @@ void AnalysisPaint::cardFrame(QPainter& painter, const QRectF& rect)
     painter.restore();
 }
 
-void AnalysisPaint::sectionTitle(QPainter& painter, const QRectF& rect, AnalysisIcon icon, QRgb accent,
+void AnalysisPaint::sectionTitle(QPainter& painter, const QRectF& rect, AppIconKind icon, QRgb accent,
                                  const QString& title, const QString& fontFamily)
 {
     const QRectF iconBox(rect.left(), rect.center().y() - kTitleIconSize / 2, kTitleIconSize, kTitleIconSize);
-    paintAnalysisIcon(painter, iconBox, icon, color(accent));
+    AppIcon::paint(painter, iconBox, icon, color(accent));
     const QRectF textBox(iconBox.right() + 8, rect.top(), rect.width() - kTitleIconSize - 8, rect.height());
     lineText(painter, textBox, font(fontFamily, 13, 800, 1.1), color(kTitleInk), title,
              Qt::AlignLeft | Qt::AlignVCenter);
@@ -143,8 +143,8 @@ void AnalysisPaint::selector(QPainter& painter, const QRectF& rect, const QStrin
     painter.setBrush(Qt::white);
     painter.drawRoundedRect(rect.adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
     qreal x = rect.left() + kSelectorInset;
-    paintAnalysisIcon(painter, QRectF(x, rect.center().y() - kSelectorIcon / 2, kSelectorIcon, kSelectorIcon),
-                      AnalysisIcon::filter, color(kGrey));
+    AppIcon::paint(painter, QRectF(x, rect.center().y() - kSelectorIcon / 2, kSelectorIcon, kSelectorIcon),
+                      AppIconKind::filter, color(kGrey));
     x += kSelectorIcon + 6;
     const QFont labelFont = font(fontFamily, 12, 400);
     const qreal labelWidth = textWidth(labelFont, label);
@@ -156,7 +156,7 @@ void AnalysisPaint::selector(QPainter& painter, const QRectF& rect, const QStrin
         lineText(painter, QRectF(x, rect.top(), std::max<qreal>(0, arrowLeft - 2 - x), rect.height()),
                  font(fontFamily, 12, 600), color(kInk), current, Qt::AlignLeft | Qt::AlignVCenter);
     }
-    paintAnalysisIcon(painter, QRectF(arrowLeft, rect.center().y() - kSelectorArrow / 2, kSelectorArrow, kSelectorArrow),
-                      AnalysisIcon::dropDown, color(kTitleInk));
+    AppIcon::paint(painter, QRectF(arrowLeft, rect.center().y() - kSelectorArrow / 2, kSelectorArrow, kSelectorArrow),
+                      AppIconKind::dropDown, color(kTitleInk));
     painter.restore();
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "logic/stats/analysis/AnalysisIcons.h"
+#include "core/AppIcon.h"
 
 #include <QFont>
 #include <QRectF>
@@ -32,7 +32,7 @@ public:
     static void cardFrame(QPainter& painter, const QRectF& rect);
     // A section's title: its icon in the accent colour, then the title in capitals'
     // weight with wide letter spacing, elided to the width.
-    static void sectionTitle(QPainter& painter, const QRectF& rect, AnalysisIcon icon, QRgb accent,
+    static void sectionTitle(QPainter& painter, const QRectF& rect, AppIconKind icon, QRgb accent,
                              const QString& title, const QString& fontFamily);
 
     // Height of a text wrapped to the width in at most `maxLines` lines.

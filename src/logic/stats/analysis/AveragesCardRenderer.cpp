@@ -57,7 +57,7 @@ void AveragesCardRenderer::paint(QPainter& p) const
         p.setPen(Qt::NoPen);
         p.setBrush(P::color(P::kTileGround));
         p.drawRoundedRect(box, kTileRadius, kTileRadius);
-        paintAnalysisIcon(p, QRectF(x + kTileInset, y + kTileInset + 2, kIconSize, kIconSize), tile.icon,
+        AppIcon::paint(p, QRectF(x + kTileInset, y + kTileInset + 2, kIconSize, kIconSize), tile.icon,
                           P::color(tile.color));
         const qreal textLeft = x + kTileInset + kIconSize + kIconGap;
         const qreal textWidth = box.right() - kTileInset - textLeft;

@@ -20,15 +20,15 @@ constexpr QRgb kLabelInk = 0xFF455A64;
 constexpr qreal kNoteGap = 8;
 
 struct RowStyle {
-    AnalysisIcon icon;
+    AppIconKind icon;
     QRgb color;
 };
 
 constexpr RowStyle kRows[4] = {
-    {AnalysisIcon::volleyball, 0xFF1E88E5},
-    {AnalysisIcon::shield, 0xFFF57C00},
-    {AnalysisIcon::lightning, 0xFFE53935},
-    {AnalysisIcon::warning, 0xFF263238},
+    {AppIconKind::volleyball, 0xFF1E88E5},
+    {AppIconKind::shield, 0xFFF57C00},
+    {AppIconKind::lightning, 0xFFE53935},
+    {AppIconKind::warning, 0xFF263238},
 };
 
 } // namespace
@@ -107,7 +107,7 @@ void EtnCardRenderer::paint(QPainter& p) const
         p.fillRect(QRectF(totX, y, kColumnWidth, kRowHeight),
                    P::color(total ? kTotColumnTotalGround : kTotColumnGround));
         const RowStyle& style = kRows[row];
-        paintAnalysisIcon(p, QRectF(4, y + (kRowHeight - kIconSize) / 2, kIconSize, kIconSize), style.icon,
+        AppIcon::paint(p, QRectF(4, y + (kRowHeight - kIconSize) / 2, kIconSize, kIconSize), style.icon,
                           P::color(style.color));
         const QFont labelFont = P::font(fontFamily_, 12, total ? 800 : 500);
         P::wrappedText(p, QRectF(4 + kIconSize + 8, y, labelWidth - kIconSize - 16, kRowHeight), labelFont,

@@ -103,12 +103,12 @@ void ObjectivesCardRenderer::paint(QPainter& p) const
         p.setBrush(P::color(accent, 0.12));
         p.drawRoundedRect(g.chip, kChipHeight / 2, kChipHeight / 2);
         P::lineText(p, g.chip, P::font(fontFamily_, 11, 700), P::color(accent), row.targetText, Qt::AlignCenter);
-        paintAnalysisIcon(p, g.icon, row.met ? AnalysisIcon::checkCircle : AnalysisIcon::cancel, P::color(accent));
+        AppIcon::paint(p, g.icon, row.met ? AppIconKind::checkCircle : AppIconKind::cancel, P::color(accent));
     }
     if (editable_) {
         const QRectF button = buttonRect();
         const QRectF icon(button.left() + 8, button.center().y() - kButtonIcon / 2, kButtonIcon, kButtonIcon);
-        paintAnalysisIcon(p, icon, AnalysisIcon::edit, P::color(kMet));
+        AppIcon::paint(p, icon, AppIconKind::edit, P::color(kMet));
         P::lineText(p, QRectF(icon.right() + 6, button.top(), button.right() - icon.right() - 6, button.height()),
                     P::font(fontFamily_, 12, 600), P::color(kMet), texts_.statsEditTargets(),
                     Qt::AlignLeft | Qt::AlignVCenter);

@@ -68,16 +68,16 @@ QRgb PanelComposition::accent(PanelSection section)
     return 0xFF455A64;
 }
 
-AnalysisIcon PanelComposition::icon(PanelSection section)
+AppIconKind PanelComposition::icon(PanelSection section)
 {
     switch (section) {
-    case PanelSection::etn: return AnalysisIcon::warning;
-    case PanelSection::scores: return AnalysisIcon::scoreboard;
-    case PanelSection::targets: return AnalysisIcon::target;
-    case PanelSection::rotation: return AnalysisIcon::rotateRight;
-    case PanelSection::averages: return AnalysisIcon::calculator;
-    case PanelSection::serveAttack: return AnalysisIcon::percent;
-    case PanelSection::maps: return AnalysisIcon::timeline;
+    case PanelSection::etn: return AppIconKind::warning;
+    case PanelSection::scores: return AppIconKind::scoreboard;
+    case PanelSection::targets: return AppIconKind::target;
+    case PanelSection::rotation: return AppIconKind::rotateRight;
+    case PanelSection::averages: return AppIconKind::calculator;
+    case PanelSection::serveAttack: return AppIconKind::percent;
+    case PanelSection::maps: return AppIconKind::timeline;
     }
-    return AnalysisIcon::warning;
+    return AppIconKind::warning;
 }

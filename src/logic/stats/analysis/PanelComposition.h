@@ -1,6 +1,6 @@
 #pragma once
 
-#include "logic/stats/analysis/AnalysisIcons.h"
+#include "core/AppIcon.h"
 
 #include <QRgb>
 #include <QString>
@@ -38,5 +38,5 @@ public:
 
     static QString title(PanelSection section, const AppLocalizations& texts);
     static QRgb accent(PanelSection section);
-    static AnalysisIcon icon(PanelSection section);
+    static AppIconKind icon(PanelSection section);
 };

@@ -99,7 +99,7 @@ void ScoreCardRenderer::paint(QPainter& p) const
         const bool won = figures_.arrows[i] == SetArrow::won;
         const QRectF box(columnX(i) + (kColumnWidth - kArrowSize) / 2, y + (kWinnerRowHeight - kArrowSize) / 2,
                          kArrowSize, kArrowSize);
-        paintAnalysisIcon(p, box, won ? AnalysisIcon::arrowUpward : AnalysisIcon::arrowDownward,
+        AppIcon::paint(p, box, won ? AppIconKind::arrowUpward : AppIconKind::arrowDownward,
                           P::color(won ? kWon : kLost));
     }
     p.restore();

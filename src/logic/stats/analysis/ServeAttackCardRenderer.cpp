@@ -43,7 +43,7 @@ void ServeAttackCardRenderer::paint(QPainter& p) const
         const QRectF inner = box.adjusted(kInset, kInset, -kInset, -kInset);
 
         const QRectF header(inner.left(), inner.top(), inner.width(), kHeaderHeight);
-        paintAnalysisIcon(p, QRectF(header.left(), header.center().y() - kIconSize / 2, kIconSize, kIconSize),
+        AppIcon::paint(p, QRectF(header.left(), header.center().y() - kIconSize / 2, kIconSize, kIconSize),
                           block.icon, P::color(block.color));
         const QFont totalFont = P::font(fontFamily_, 10, 400);
         const qreal totalWidth = P::textWidth(totalFont, block.totalText) + 1;

@@ -305,8 +305,8 @@ void TrajectoryMapsRenderer::paintCourtCard(QPainter& p, const QRectF& rect, con
     // Title line: icon, "Attacks · 12", and in an image the view's tag.
     const QRectF title(inner.left(), inner.top(), inner.width(), kTitleHeight);
     const qreal iconSize = 16;
-    paintAnalysisIcon(p, QRectF(title.left(), title.center().y() - iconSize / 2, iconSize, iconSize),
-                      card.skill == Skill::serve ? AnalysisIcon::arrowUpward : AnalysisIcon::volleyball,
+    AppIcon::paint(p, QRectF(title.left(), title.center().y() - iconSize / 2, iconSize, iconSize),
+                      card.skill == Skill::serve ? AppIconKind::arrowUpward : AppIconKind::volleyball,
                       P::color(P::kTitleInk));
     const QString name = (card.skill == Skill::serve ? texts_.statsServes() : texts_.statsAttacks())
         + QStringLiteral(" · ") + QString::number(card.shots.size());

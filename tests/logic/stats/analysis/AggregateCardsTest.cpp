@@ -83,7 +83,7 @@ TEST_F(AggregateCardsTest, AveragesPerMatchAndPerSet)
     const auto tiles = AggregateCards::averages(players(), 2, 7, AppLocale::texts());
     EXPECT_EQ(tiles[0].label, QStringLiteral("Matches"));
     EXPECT_EQ(tiles[3].label, QStringLiteral("Errors / match"));
-    EXPECT_EQ(tiles[3].icon, AnalysisIcon::warning);
+    EXPECT_EQ(tiles[3].icon, AppIconKind::warning);
     EXPECT_EQ(tiles[3].color, AggregateCards::kErrorsColor);
     // Ten points over three matches.
     EXPECT_EQ(AggregateCards::quotientText(10, 3), QStringLiteral("3.3"));

@@ -1,0 +1,150 @@
+#include "core/AppIcon.h"
+
+#include <QFile>
+#include <QHash>
+#include <QPainter>
+#include <QSvgRenderer>
+
+#include <memory>
+
+namespace {
+
+QLatin1StringView fileName(AppIconKind kind)
+{
+    switch (kind) {
+    case AppIconKind::check: return QLatin1StringView("check");
+    case AppIconKind::exclamation: return QLatin1StringView("priority_high");
+    case AppIconKind::info: return QLatin1StringView("info");
+    case AppIconKind::warning: return QLatin1StringView("warning");
+    case AppIconKind::checkCircle: return QLatin1StringView("check_circle");
+    case AppIconKind::cancel: return QLatin1StringView("cancel");
+    case AppIconKind::add: return QLatin1StringView("add");
+    case AppIconKind::remove: return QLatin1StringView("remove");
+    case AppIconKind::close: return QLatin1StringView("close");
+    case AppIconKind::expand: return QLatin1StringView("expand_more");
+    case AppIconKind::collapse: return QLatin1StringView("expand_less");
+    case AppIconKind::chevronRight: return QLatin1StringView("chevron_right");
+    case AppIconKind::dropDown: return QLatin1StringView("arrow_drop_down");
+    case AppIconKind::arrowBack: return QLatin1StringView("arrow_back");
+    case AppIconKind::arrowUpward: return QLatin1StringView("arrow_upward");
+    case AppIconKind::arrowDownward: return QLatin1StringView("arrow_downward");
+    case AppIconKind::list: return QLatin1StringView("list");
+    case AppIconKind::rows: return QLatin1StringView("table_rows");
+    case AppIconKind::matrix: return QLatin1StringView("apps");
+    case AppIconKind::devices: return QLatin1StringView("devices");
+    case AppIconKind::editNote: return QLatin1StringView("edit_note");
+    case AppIconKind::edit: return QLatin1StringView("edit");
+    case AppIconKind::analytics: return QLatin1StringView("analytics");
+    case AppIconKind::chart: return QLatin1StringView("bar_chart");
+    case AppIconKind::trendUp: return QLatin1StringView("trending_up");
+    case AppIconKind::trendDown: return QLatin1StringView("trending_down");
+    case AppIconKind::timeline: return QLatin1StringView("timeline");
+    case AppIconKind::trajectory: return QLatin1StringView("moving");
+    case AppIconKind::group: return QLatin1StringView("group");
+    case AppIconKind::people: return QLatin1StringView("groups");
+    case AppIconKind::personAdd: return QLatin1StringView("person_add");
+    case AppIconKind::home: return QLatin1StringView("home");
+    case AppIconKind::runner: return QLatin1StringView("directions_run");
+    case AppIconKind::handshake: return QLatin1StringView("handshake");
+    case AppIconKind::swapHorizontal: return QLatin1StringView("swap_horiz");
+    case AppIconKind::swapVertical: return QLatin1StringView("swap_vert");
+    case AppIconKind::rotateLeft: return QLatin1StringView("rotate_left");
+    case AppIconKind::rotateRight: return QLatin1StringView("rotate_right");
+    case AppIconKind::calendar: return QLatin1StringView("calendar_today");
+    case AppIconKind::eventNote: return QLatin1StringView("event_note");
+    case AppIconKind::eventAvailable: return QLatin1StringView("event_available");
+    case AppIconKind::history: return QLatin1StringView("history");
+    case AppIconKind::clock: return QLatin1StringView("schedule");
+    case AppIconKind::tune: return QLatin1StringView("tune");
+    case AppIconKind::scoreboard: return QLatin1StringView("scoreboard");
+    case AppIconKind::court: return QLatin1StringView("view_module");
+    case AppIconKind::volleyball: return QLatin1StringView("sports_volleyball");
+    case AppIconKind::shield: return QLatin1StringView("shield");
+    case AppIconKind::target: return QLatin1StringView("adjust");
+    case AppIconKind::calculator: return QLatin1StringView("calculate");
+    case AppIconKind::percent: return QLatin1StringView("percent");
+    case AppIconKind::lightning: return QLatin1StringView("bolt");
+    case AppIconKind::filter: return QLatin1StringView("filter_alt");
+    case AppIconKind::filterOff: return QLatin1StringView("filter_alt_off");
+    case AppIconKind::layers: return QLatin1StringView("layers");
+    case AppIconKind::undo: return QLatin1StringView("undo");
+    case AppIconKind::touch: return QLatin1StringView("touch_app");
+    case AppIconKind::tip: return QLatin1StringView("lightbulb");
+    case AppIconKind::sparkle: return QLatin1StringView("auto_awesome");
+    case AppIconKind::bin: return QLatin1StringView("delete");
+    case AppIconKind::play: return QLatin1StringView("play_arrow");
+    case AppIconKind::chatBubble: return QLatin1StringView("chat_bubble");
+    case AppIconKind::pdf: return QLatin1StringView("picture_as_pdf");
+    case AppIconKind::share: return QLatin1StringView("share");
+    case AppIconKind::search: return QLatin1StringView("search");
+    case AppIconKind::notes: return QLatin1StringView("notes");
+    case AppIconKind::person: return QLatin1StringView("person");
+    }
+    return QLatin1StringView("info");
+}
+
+// The files carry no colour: the colour is given to the root element, from which
+// every shape inherits its fill.
+QByteArray colouredSvg(AppIconKind kind, const QColor& color)
+{
+    QFile file(AppIcon::resourcePath(kind));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QByteArray svg = file.readAll();
+    const QByteArray fill = QByteArrayLiteral("<svg fill=\"") + color.name(QColor::HexRgb).toLatin1()
+        + QByteArrayLiteral("\" fill-opacity=\"") + QByteArray::number(color.alphaF(), 'g', 4)
+        + QByteArrayLiteral("\" ");
+    svg.replace(QByteArrayLiteral("<svg "), fill);
+    return svg;
+}
+
+// Parsed once per icon and colour. Renderers are not shared between threads:
+// exports paint on worker threads while the screens paint on the main one.
+QSvgRenderer& renderer(AppIconKind kind, const QColor& color)
+{
+    thread_local QHash<quint64, std::shared_ptr<QSvgRenderer>> cache;
+    const quint64 key = (quint64(kind) << 32) | quint64(color.rgba());
+    auto found = cache.constFind(key);
+    if (found != cache.constEnd())
+        return **found;
+    auto made = std::make_shared<QSvgRenderer>(colouredSvg(kind, color));
+    cache.insert(key, made);
+    return *made;
+}
+
+} // namespace
+
+QString AppIcon::resourcePath(AppIconKind kind)
+{
+    return QStringLiteral(":/icons/") + fileName(kind) + QStringLiteral(".svg");
+}
+
+void AppIcon::paint(QPainter& painter, const QRectF& box, AppIconKind kind, const QColor& color)
+{
+    const qreal side = std::min(box.width(), box.height());
+    if (side <= 0)
+        return;
+    const QRectF square(box.center().x() - side / 2, box.center().y() - side / 2, side, side);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    renderer(kind, color).render(&painter, square);
+    painter.restore();
+}
+
+QPixmap AppIcon::pixmap(AppIconKind kind, const QColor& color, int size, qreal devicePixelRatio)
+{
+    QPixmap pixmap(QSize(size, size) * devicePixelRatio);
+    pixmap.setDevicePixelRatio(devicePixelRatio);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    paint(painter, QRectF(0, 0, size, size), kind, color);
+    return pixmap;
+}
+
+QIcon AppIcon::icon(AppIconKind kind, const QColor& color, int size)
+{
+    QIcon icon;
+    icon.addPixmap(pixmap(kind, color, size, 1.0));
+    icon.addPixmap(pixmap(kind, color, size, 2.0));
+    return icon;
+}

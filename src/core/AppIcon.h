@@ -1,0 +1,97 @@
+#pragma once
+
+#include <QColor>
+#include <QIcon>
+#include <QPixmap>
+#include <QRectF>
+#include <QString>
+
+class QPainter;
+
+// Every icon the application shows, on screen and in exported pictures. Each is a
+// Material icon kept as an SVG resource (assets/icons), so it stays sharp at any size
+// and pixel ratio and takes any colour. Pictures no icon set has (the court, the
+// figures) are painted by their own screens.
+enum class AppIconKind {
+    check,
+    exclamation,    // exclamation mark alone
+    info,           // "i" in a circle outline
+    warning,        // solid triangle with an exclamation mark
+    checkCircle,    // check mark in a circle outline
+    cancel,         // cross in a solid circle
+    add,
+    remove,
+    close,
+    expand,         // downward chevron
+    collapse,       // upward chevron
+    chevronRight,
+    dropDown,       // small downward triangle of a drop-down
+    arrowBack,
+    arrowUpward,
+    arrowDownward,
+    list,
+    rows,           // stacked bars (the three-tap input)
+    matrix,         // a 3 x 3 grid
+    devices,
+    editNote,
+    edit,           // pencil
+    analytics,
+    chart,          // bar chart
+    trendUp,
+    trendDown,
+    timeline,
+    trajectory,     // a curved arrow
+    group,          // the two sides
+    people,         // the user's team
+    personAdd,
+    home,
+    runner,         // the away side
+    handshake,      // friendly match
+    swapHorizontal, // substitution, change of libero, swapped sides
+    swapVertical,
+    rotateLeft,
+    rotateRight,
+    calendar,
+    eventNote,      // calendar page with lines
+    eventAvailable, // calendar page with a check mark
+    history,
+    clock,
+    tune,
+    scoreboard,
+    court,          // the six zones of a half court
+    volleyball,
+    shield,         // the libero
+    target,
+    calculator,
+    percent,
+    lightning,
+    filter,
+    filterOff,
+    layers,
+    undo,
+    touch,          // a finger tapping
+    tip,            // a light bulb
+    sparkle,
+    bin,
+    play,
+    chatBubble,
+    pdf,
+    share,
+    search,         // magnifier
+    notes,          // lines of text
+    person,
+};
+
+// How many kinds there are (the last one above plus one), for going through all.
+inline constexpr int kAppIconKindCount = int(AppIconKind::person) + 1;
+
+class AppIcon {
+public:
+    // Draws the icon centred in `box`, as large as the box's shorter side.
+    static void paint(QPainter& painter, const QRectF& box, AppIconKind kind, const QColor& color);
+    static QPixmap pixmap(AppIconKind kind, const QColor& color, int size = 24, qreal devicePixelRatio = 2.0);
+    // Sharp at pixel ratios 1 and 2.
+    static QIcon icon(AppIconKind kind, const QColor& color, int size = 24);
+    // The SVG resource the icon is drawn from.
+    static QString resourcePath(AppIconKind kind);
+};

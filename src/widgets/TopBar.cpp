@@ -1,0 +1,104 @@
+#include "widgets/TopBar.h"
+
+#include "widgets/AppColors.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QToolButton>
+
+#include <algorithm>
+
+TopBar::TopBar(const QString& title, QWidget* parent, Size size)
+    : QWidget(parent)
+    , size_(size)
+{
+    const bool compact = size == Size::compact;
+    setFixedHeight(compact ? kCompactHeight : kHeight);
+    setAutoFillBackground(true);
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, AppColors::color(AppColors::seed));
+    setPalette(palette);
+
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(compact ? 4 : 6, 0, compact ? 4 : 6, 0);
+    row->setSpacing(0);
+
+    leading_ = new QWidget(this);
+    leadingRow_ = new QHBoxLayout(leading_);
+    leadingRow_->setContentsMargins(0, 0, 0, 0);
+    leadingRow_->setSpacing(0);
+    leadingRow_->addStretch(1);
+    row->addWidget(leading_);
+
+    title_ = new QLabel(title, this);
+    // Titles show team and match names typed by users.
+    title_->setTextFormat(Qt::PlainText);
+    title_->setAlignment(Qt::AlignCenter);
+    QFont font = title_->font();
+    font.setPixelSize(compact ? 14 : 16);
+    font.setBold(true);
+    if (!compact)
+        font.setLetterSpacing(QFont::AbsoluteSpacing, 0.8);
+    title_->setFont(font);
+    QPalette titlePalette = title_->palette();
+    titlePalette.setColor(QPalette::WindowText, Qt::white);
+    title_->setPalette(titlePalette);
+    // A long title is cut rather than pushing the buttons out of the bar.
+    title_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    row->addWidget(title_, 1);
+
+    trailing_ = new QWidget(this);
+    trailingRow_ = new QHBoxLayout(trailing_);
+    trailingRow_->setContentsMargins(0, 0, 0, 0);
+    trailingRow_->setSpacing(0);
+    trailingRow_->addStretch(1);
+    row->addWidget(trailing_);
+    balanceSides();
+}
+
+void TopBar::setTitle(const QString& title)
+{
+    title_->setText(title);
+}
+
+QToolButton* TopBar::addBack(const QString& tooltip)
+{
+    return addLeading(AppIconKind::arrowBack, tooltip);
+}
+
+QToolButton* TopBar::addLeading(AppIconKind icon, const QString& tooltip)
+{
+    QToolButton* button = iconButton(icon, tooltip);
+    leadingRow_->insertWidget(leadingRow_->count() - 1, button);
+    balanceSides();
+    return button;
+}
+
+QToolButton* TopBar::addAction(AppIconKind icon, const QString& tooltip)
+{
+    QToolButton* button = iconButton(icon, tooltip);
+    trailingRow_->addWidget(button);
+    balanceSides();
+    return button;
+}
+
+QToolButton* TopBar::iconButton(AppIconKind icon, const QString& tooltip)
+{
+    auto* button = new QToolButton(this);
+    const QColor ink = AppColors::color(0xFFFFFFFF, size_ == Size::compact ? 0.7 : 1.0);
+    button->setIcon(AppIcon::icon(icon, ink, 22));
+    button->setIconSize(QSize(22, 22));
+    button->setFixedSize(kButtonSide, kButtonSide);
+    button->setAutoRaise(true);
+    button->setToolTip(tooltip);
+    button->setAccessibleName(tooltip);
+    button->setCursor(Qt::PointingHandCursor);
+    return button;
+}
+
+void TopBar::balanceSides()
+{
+    const int side = std::max({kButtonSide, leadingRow_->sizeHint().width(), trailingRow_->sizeHint().width()});
+    leading_->setFixedWidth(side);
+    trailing_->setFixedWidth(side);
+}

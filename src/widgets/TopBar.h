@@ -1,0 +1,49 @@
+#pragma once
+
+#include "core/AppIcon.h"
+
+#include <QWidget>
+
+class QHBoxLayout;
+class QLabel;
+class QToolButton;
+
+// The dark bar at the top of a screen: an optional back arrow at the leading edge,
+// a centred white title and icon actions at the trailing edge. The title stays
+// centred on the bar whatever sits on either side of it.
+//
+// The standard bar is 48 px high with a 16 px title in spaced capitals; the compact
+// one (the live match page, where the height goes to the court) is 40 px high with
+// a 14 px title and its icons at 70 % white.
+class TopBar : public QWidget {
+    Q_OBJECT
+public:
+    enum class Size { standard, compact };
+    static constexpr int kHeight = 48;
+    static constexpr int kCompactHeight = 40;
+    static constexpr int kButtonSide = 36;
+
+    explicit TopBar(const QString& title, QWidget* parent = nullptr, Size size = Size::standard);
+
+    QLabel* titleLabel() const { return title_; }
+    void setTitle(const QString& title);
+
+    // The back arrow at the leading edge.
+    QToolButton* addBack(const QString& tooltip);
+    // Another button at the leading edge (a close cross).
+    QToolButton* addLeading(AppIconKind icon, const QString& tooltip);
+    // An icon button at the trailing edge; later ones go further right.
+    QToolButton* addAction(AppIconKind icon, const QString& tooltip);
+
+private:
+    QToolButton* iconButton(AppIconKind icon, const QString& tooltip);
+    // Gives both sides the width of the wider one, so the title stays centred.
+    void balanceSides();
+
+    Size size_;
+    QLabel* title_ = nullptr;
+    QWidget* leading_ = nullptr;
+    QWidget* trailing_ = nullptr;
+    QHBoxLayout* leadingRow_ = nullptr;
+    QHBoxLayout* trailingRow_ = nullptr;
+};

@@ -1,0 +1,210 @@
+#include "support/UiTestHelper.h"
+#include "widgets/AnswerOnce.h"
+#include "widgets/AppColors.h"
+#include "widgets/BottomSheet.h"
+#include "widgets/TopBar.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QPointer>
+#include <QTest>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace {
+
+// --- AnswerOnce --------------------------------------------------------------------------------
+
+struct Heard {
+    std::vector<std::optional<int>> answers;
+    AnswerOnce<int>::Routine routine()
+    {
+        return [this](const std::optional<int>& value) { answers.push_back(value); };
+    }
+};
+
+TEST(AnswerOnceTest, TheFirstAnswerWinsAndAClosingItCausesIsNoSecondOne)
+{
+    QObject context;
+    Heard heard;
+    bool closedBeforeTheCallerHeard = false;
+    {
+        AnswerOnce<int> answer;
+        answer.bind(&context, heard.routine());
+        answer.give(7, [&] {
+            closedBeforeTheCallerHeard = heard.answers.empty();
+            answer.give(std::nullopt); // the dismissal the closing brings
+        });
+        answer.give(8);
+        EXPECT_TRUE(answer.answered());
+    } // destroyed answered: nothing more
+    EXPECT_TRUE(closedBeforeTheCallerHeard);
+    EXPECT_EQ(heard.answers, (std::vector<std::optional<int>> { 7 }));
+}
+
+TEST(AnswerOnceTest, DestroyedUnansweredIsADismissalUnlessTheCallerIsGone)
+{
+    Heard heard;
+    auto context = std::make_unique<QObject>();
+    {
+        AnswerOnce<int> answer;
+        answer.bind(context.get(), heard.routine());
+    }
+    EXPECT_EQ(heard.answers, (std::vector<std::optional<int>> { std::nullopt }));
+
+    {
+        AnswerOnce<int> answer;
+        answer.bind(context.get(), heard.routine());
+        context.reset(); // the screen that asked closed under the sheet
+        answer.give(3);
+    }
+    EXPECT_EQ(heard.answers.size(), 1u);
+}
+
+// --- TopBar ------------------------------------------------------------------------------------
+
+int centreOf(QWidget* widget, QWidget* root)
+{
+    return widget->mapTo(root, QPoint(0, 0)).x() + widget->width() / 2;
+}
+
+TEST(TopBarTest, TheTitleStaysCentredWhateverSitsBesideIt)
+{
+    struct Case {
+        TopBar::Size size;
+        int height;
+        int backs;
+        int actions;
+    };
+    for (const Case& c : std::vector<Case> { { TopBar::Size::standard, 48, 0, 0 }, { TopBar::Size::standard, 48, 1, 0 },
+             { TopBar::Size::compact, 40, 1, 1 }, { TopBar::Size::compact, 40, 1, 3 } }) {
+        SCOPED_TRACE(testing::Message() << c.backs << " back, " << c.actions << " actions");
+        QWidget window;
+        auto* column = new QVBoxLayout(&window);
+        column->setContentsMargins(0, 0, 0, 0);
+        auto* bar = new TopBar(QStringLiteral("MATCH ARCHIVE"), &window, c.size);
+        column->addWidget(bar);
+        column->addStretch(1);
+        std::vector<QToolButton*> buttons;
+        for (int i = 0; i < c.backs; ++i)
+            buttons.push_back(bar->addBack(QStringLiteral("Back")));
+        for (int i = 0; i < c.actions; ++i)
+            buttons.push_back(bar->addAction(AppIconKind::list, QStringLiteral("Action list")));
+        window.resize(600, 200);
+        const QImage image = uitest::shoot(&window, QStringLiteral("top-bar"));
+        ASSERT_FALSE(image.isNull());
+
+        EXPECT_EQ(bar->height(), c.height);
+        EXPECT_NEAR(centreOf(bar->titleLabel(), &window), 300, 1);
+        EXPECT_TRUE(uitest::clippedTexts(&window).isEmpty());
+        for (QToolButton* button : buttons)
+            EXPECT_TRUE(bar->rect().contains(QRect(button->mapTo(bar, QPoint(0, 0)), button->size())));
+        // The bar in the ink of the look, the title in white on it.
+        EXPECT_EQ(uitest::colorAt(image, &window, bar, QPoint(bar->width() / 2, 2)), QColor::fromRgba(AppColors::seed));
+        EXPECT_EQ(bar->titleLabel()->palette().color(QPalette::WindowText), QColor(Qt::white));
+    }
+}
+
+TEST(TopBarTest, ALongTitleIsCutBeforeItPushesTheButtonsOut)
+{
+    TopBar bar(QString(200, QLatin1Char('W')), nullptr, TopBar::Size::compact);
+    QToolButton* back = bar.addBack(QStringLiteral("Back"));
+    QToolButton* list = bar.addAction(AppIconKind::list, QStringLiteral("Action list"));
+    bar.resize(360, 40);
+    bar.show();
+    uitest::processEvents();
+    auto left = [&](QWidget* w) { return w->mapTo(&bar, QPoint(0, 0)).x(); };
+    EXPECT_EQ(bar.width(), 360);
+    EXPECT_GE(left(back), 0);
+    EXPECT_LE(left(list) + list->width(), 360);
+    EXPECT_LE(left(bar.titleLabel()) + bar.titleLabel()->width(), left(list));
+    EXPECT_GE(left(bar.titleLabel()), left(back) + back->width());
+}
+
+// --- BottomSheet -------------------------------------------------------------------------------
+
+class BottomSheetTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        window_ = std::make_unique<QWidget>();
+        window_->resize(1000, 700);
+        window_->show();
+        uitest::processEvents();
+    }
+
+    BottomSheet* openSheet(int rows)
+    {
+        auto* sheet = new BottomSheet(window_.get());
+        for (int i = 0; i < rows; ++i)
+            sheet->column()->addWidget(new QLabel(QStringLiteral("Row %1").arg(i), sheet->content()));
+        sheet->openSheet();
+        uitest::processEvents();
+        return sheet;
+    }
+
+    std::unique_ptr<QWidget> window_;
+};
+
+TEST_F(BottomSheetTest, DocksAtTheBottomAsTallAsItsContentAndAtMostItsWidth)
+{
+    BottomSheet* small = openSheet(2);
+    EXPECT_EQ(small->geometry(), window_->geometry());
+    const QRect panel = small->panel()->geometry();
+    EXPECT_EQ(panel.width(), BottomSheet::kMaxWidth);
+    EXPECT_EQ(panel.left(), (1000 - BottomSheet::kMaxWidth) / 2);
+    EXPECT_EQ(panel.bottom(), 699);
+    EXPECT_LT(panel.height(), 200);
+    small->reject();
+
+    // More than the window holds: it leaves backdrop above and scrolls.
+    BottomSheet* big = openSheet(80);
+    EXPECT_EQ(big->panel()->geometry().top(), 24);
+
+    // A tall sheet keeps its share of the window whatever its content.
+    BottomSheet* tall = openSheet(1);
+    tall->setTopGap(0.3);
+    window_->resize(800, 1000);
+    uitest::processEvents();
+    EXPECT_EQ(tall->size(), QSize(800, 1000));
+    EXPECT_EQ(tall->panel()->geometry(), QRect(40, 300, 720, 700));
+}
+
+TEST_F(BottomSheetTest, TheBackdropTheEscapeKeyAndTheBackButtonDismissItButThePanelDoesNot)
+{
+    for (int way = 0; way < 3; ++way) {
+        QPointer<BottomSheet> sheet = openSheet(3);
+        QTest::mouseClick(sheet->panel(), Qt::LeftButton, {}, QPoint(10, 30));
+        uitest::processEvents();
+        ASSERT_FALSE(sheet.isNull());
+        if (way == 0)
+            QTest::mouseClick(sheet, Qt::LeftButton, {}, QPoint(5, 5));
+        else if (way == 1)
+            QTest::keyClick(sheet, Qt::Key_Escape);
+        else
+            QTest::keyClick(sheet, Qt::Key_Left, Qt::AltModifier);
+        uitest::processEvents();
+        EXPECT_TRUE(sheet.isNull()) << way;
+    }
+}
+
+TEST_F(BottomSheetTest, AWhitePanelOverADimmedWindow)
+{
+    BottomSheet* sheet = openSheet(3);
+    const QImage image = uitest::shoot(sheet, QStringLiteral("bottom-sheet"));
+    ASSERT_FALSE(image.isNull());
+    const QPoint inPanel = sheet->panel()->geometry().topLeft() + QPoint(8, 30);
+    EXPECT_EQ(image.pixelColor(inPanel), QColor(Qt::white));
+    // The handle, centred at the panel's top.
+    const QPoint handle = sheet->panel()->geometry().topLeft() + QPoint(sheet->panel()->width() / 2, 12);
+    EXPECT_EQ(image.pixelColor(handle), QColor::fromRgba(AppColors::handle));
+    // Above the panel, the backdrop's shade (drawn over the transparent sheet).
+    EXPECT_EQ(image.pixelColor(5, 5), AppColors::color(AppColors::backdrop));
+}
+
+} // namespace
