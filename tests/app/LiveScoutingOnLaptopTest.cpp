@@ -210,12 +210,15 @@ protected:
     ScoutingScreen* screen_ = nullptr;
 };
 
-TEST_F(LiveScoutingOnLaptopTest, TheRecordingPathIsInViewAndStaysPutAtLaptopSizes)
+// One run per language, each through the four window sizes.
+class LiveScoutingOnLaptopSizes : public LiveScoutingOnLaptopTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(LiveScoutingOnLaptopSizes, TheRecordingPathIsInViewAndStaysPut)
 {
     const Match original = storeMatch();
     const std::vector<QSize> sizes = {{1024, 700}, {1280, 720}, {1280, 800}, {1920, 1080}};
-    const QStringList languages = {QStringLiteral("de"), QStringLiteral("ja"), QStringLiteral("en")};
-    for (const QString& language : languages) {
+    {
+        const QString language = QString::fromLatin1(GetParam());
         for (const QSize& size : sizes) {
             SCOPED_TRACE((language + QStringLiteral(" %1x%2").arg(size.width()).arg(size.height())).toStdString());
             Match fresh = original;
@@ -250,6 +253,9 @@ TEST_F(LiveScoutingOnLaptopTest, TheRecordingPathIsInViewAndStaysPutAtLaptopSize
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Languages, LiveScoutingOnLaptopSizes, ::testing::Values("de", "ja", "en"),
+    [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 TEST_F(LiveScoutingOnLaptopTest, TouchesAreRecordedByTypingOnly)
 {
