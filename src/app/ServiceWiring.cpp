@@ -20,6 +20,7 @@
 #include "l10n/AppLocale.h"
 #include "logic/demo/DemoData.h"
 #include "logic/persistence/DatabaseManager.h"
+#include "logic/persistence/GuestTeamsService.h"
 #include "logic/persistence/OneTimeMigrations.h"
 #include "logic/persistence/ReadOnlyMode.h"
 #include "logic/persistence/RescheduleRequest.h"
@@ -90,6 +91,15 @@ MainFlowServices MainFlowServices::standard()
         told = &store;
         return path;
     };
+    services.takeGuestRegistryDamaged = [] {
+        static const PreferenceStore* told = nullptr;
+        PreferenceStore& store = Preferences::store();
+        if (told == &store || GuestTeamsService::registryReadable())
+            return false;
+        told = &store;
+        return true;
+    };
+    services.setGuestRegistryAside = [] { return GuestTeamsService::setUnreadableAside(); };
     return services;
 }
 
