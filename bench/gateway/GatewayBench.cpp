@@ -53,6 +53,8 @@ protected:
                 port_ = gateway.port();
                 ready_.release();
                 exec();
+                // Sockets whose peers hung up at the end asked to be deleted later; later is now.
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             } else {
                 qWarning("gateway did not start: %s", qPrintable(error));
                 ready_.release();
@@ -134,9 +136,11 @@ private:
     int made_ = 0;
 };
 
+// Torn down by main while the application object still exists, so the gateway thread ends cleanly.
+std::unique_ptr<Environment> env;
+
 Environment* environment(benchmark::State& state)
 {
-    static std::unique_ptr<Environment> env;
     static QString failure;
     if (!env && failure.isEmpty()) {
         env = std::make_unique<Environment>();
@@ -389,5 +393,6 @@ int main(int argc, char** argv)
         return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    env.reset();
     return 0;
 }
