@@ -4,6 +4,9 @@
 
 #include "BenchSupport.h"
 #include "StartupProbe.h"
+#include "BenchApplication.h"
+#include "features/archive/MatchArchiveScreen.h"
+#include "l10n/AppLocale.h"
 #include "logic/persistence/DatabaseManager.h"
 #include "logic/persistence/TeamsService.h"
 
@@ -92,5 +95,37 @@ void BM_ArchiveReadWholeMatches(benchmark::State& state)
         benchmark::DoNotOptimize(DatabaseManager::getMatchesOfActiveTeam().size());
 }
 BENCHMARK(BM_ArchiveReadWholeMatches)->Arg(benchSize(300, 3))->Unit(benchmark::kMillisecond)->MinTime(benchMinTime(1.0));
+
+// A change of sort or filter on a long archive: the list arranged again and its
+// first cards built and laid out (the target is one frame, 16 ms).
+void BM_ArchiveRelistOnChipChange(benchmark::State& state)
+{
+    BenchStorage storage;
+    if (!storeMatches(int(state.range(0)))) {
+        state.SkipWithError("the matches could not be stored");
+        return;
+    }
+    QWidget window;
+    AppLocale::setContextLanguage(&window, QStringLiteral("en"));
+    auto* screen = new MatchArchiveScreen({}, &window);
+    window.resize(1024, 700);
+    screen->resize(1024, 700);
+    window.show();
+    QApplication::processEvents();
+    const QStringList sorts{QStringLiteral("date_asc"), QStringLiteral("won_first"), QStringLiteral("lost_first"),
+                            QStringLiteral("date_desc")};
+    int step = 0;
+    // Each round is one change: a sort, then a filter, in turn.
+    for (auto _ : state) {
+        if (step % 2 == 0)
+            screen->setSortMode(sorts[(step / 2) % sorts.size()]);
+        else
+            screen->setFilterMode((step / 2) % 2 ? QStringLiteral("official") : QStringLiteral("all"));
+        ++step;
+        QApplication::processEvents();
+    }
+    state.counters["shown"] = screen->shownCount();
+}
+BENCHMARK(BM_ArchiveRelistOnChipChange)->Arg(benchSize(300, 3))->Unit(benchmark::kMillisecond)->MinTime(benchMinTime(1.0));
 
 } // namespace

@@ -7,7 +7,7 @@
 #include "app/InitServices.h"
 #include "app/MainFlowScreens.h"
 #include "app/MainFlowServices.h"
-#include "app/MatchListScreen.h"
+#include "features/archive/MatchArchiveScreen.h"
 #include "app/VolleyKelmApp.h"
 #include "logic/persistence/DatabaseManager.h"
 #include "logic/persistence/OneTimeMigrations.h"
@@ -47,9 +47,9 @@ protected:
     {
         if (!reported_ && event->type() == QEvent::Paint) {
             // The archive itself or any part of it: its rows may cover it whole.
-            MatchListScreen* archive = nullptr;
+            MatchArchiveScreen* archive = nullptr;
             for (QObject* o = watched; o && !archive; o = o->parent())
-                archive = qobject_cast<MatchListScreen*>(o);
+                archive = qobject_cast<MatchArchiveScreen*>(o);
             if (archive) {
                 reported_ = true;
                 const int rows = archive->matchCount();

@@ -6,6 +6,8 @@
 #include "platform/PreferenceStore.h"
 
 #include <QDir>
+#include <QtGlobal>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <cstdlib>
@@ -17,7 +19,11 @@ namespace {
 
 QTemporaryDir& dir()
 {
-    static QTemporaryDir d;
+    // The stores sync every write to disk; in memory a target gets through about ten
+    // times as many inputs.
+    static QTemporaryDir d(QFileInfo(QStringLiteral("/dev/shm")).isWritable()
+                               ? QStringLiteral("/dev/shm/vk-fuzz-XXXXXX")
+                               : QDir::tempPath() + QStringLiteral("/vk-fuzz-XXXXXX"));
     return d;
 }
 
@@ -31,6 +37,14 @@ void initOnce()
     done = true;
     if (!dir().isValid())
         broken("no temporary folder");
+    // The readers log every bad input they refuse; at thousands of inputs a second
+    // that is most of the time spent and buries what libFuzzer reports.
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& message) {
+        if (type == QtFatalMsg) {
+            std::fprintf(stderr, "%s\n", qPrintable(message));
+            std::abort();
+        }
+    });
     QDir().mkpath(dir().filePath(QStringLiteral("data")));
     QDir().mkpath(dir().filePath(QStringLiteral("config")));
     AppPaths::setDataDirOverride(dir().filePath(QStringLiteral("data")));

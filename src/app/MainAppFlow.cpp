@@ -363,6 +363,33 @@ void MainAppFlow::showConflictDialog()
     dialog->open();
 }
 
+void MainAppFlow::askAboutGuestRegistry(std::function<void()> then)
+{
+    const AppLocalizations& t = AppLocale::textsOf(this);
+    auto* dialog = new AlertDialog(t.appGuestRegistryTitle(), t.appGuestRegistryBody(), this);
+    dialog->setObjectName(QStringLiteral("guest-registry-dialog"));
+    QPointer<MainAppFlow> self(this);
+    const auto setAside = services_.setGuestRegistryAside;
+    dialog->addButton(t.appGuestRegistryLater(), AlertDialog::ButtonStyle::text, then);
+    dialog->addButton(t.appGuestRegistrySetAside(), AlertDialog::ButtonStyle::filled, [self, setAside, then] {
+        const WriteResult result = setAside ? setAside() : WriteResult::failed;
+        if (self) {
+            const AppLocalizations& texts = AppLocale::textsOf(self);
+            if (result == WriteResult::saved) {
+                // Read-only mode may have ended: the archive offers new matches again.
+                if (self->state_ == AppState::archive)
+                    self->rebuildArchive();
+                AppFeedback::success(self, texts.appGuestRegistrySetAsideDone());
+            } else {
+                AppFeedback::problem(self, texts.appGuestRegistrySetAsideFailed());
+            }
+        }
+        then();
+    });
+    dialog->setOnDismiss(then);
+    dialog->open();
+}
+
 void MainAppFlow::askOtherAccount()
 {
     if (otherAccountAsking_)
@@ -457,11 +484,19 @@ void MainAppFlow::firstFrameShown()
     if (firstFrameDone_)
         return;
     firstFrameDone_ = true;
-    if (screens_.offerWelcome)
-        tours_->offerWelcome();
+    QPointer<MainAppFlow> self(this);
+    auto welcome = [self] {
+        if (self && self->screens_.offerWelcome)
+            self->tours_->offerWelcome();
+    };
+    // Saves are refused while the registry cannot be read: without a word the user
+    // would only see changes that do not stay.
+    if (services_.takeGuestRegistryDamaged && services_.takeGuestRegistryDamaged())
+        askAboutGuestRegistry(welcome);
+    else
+        welcome();
     if (services_.checkForUpdate)
         services_.checkForUpdate(this);
-    QPointer<MainAppFlow> self(this);
     auto afterSession = [self] {
         if (!self)
             return;

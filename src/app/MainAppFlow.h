@@ -96,6 +96,8 @@ private:
     void startSyncTimer();
     void showConflictDialog();
     void askOtherAccount();
+    // Offers the way out of a damaged guest registry, then runs `then`.
+    void askAboutGuestRegistry(std::function<void()> then);
     void takeOverSession();
     void clearNotices();
 

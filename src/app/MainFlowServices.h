@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/SyncOutcomes.h"
+#include "logic/persistence/WriteResult.h"
 
 #include <QString>
 #include <functional>
@@ -39,6 +40,11 @@ struct MainFlowServices {
     // Where an unreadable preference file was kept at start; answers once per store,
     // so the user is told once.
     std::function<std::optional<QString>()> takePreferencesSetAside;
+    // Whether the guest-team registry cannot be read (every save is refused then);
+    // answers true once per store, so the user is asked once.
+    std::function<bool()> takeGuestRegistryDamaged;
+    // The way out of it: the damaged registry is copied aside and starts empty.
+    std::function<WriteResult()> setGuestRegistryAside;
 
     // Wired to the application's real services.
     static MainFlowServices standard();

@@ -10,7 +10,7 @@
 #include "app/MainFlowScreens.h"
 #include "app/MainFlowServices.h"
 #include "app/MainNavigationScreen.h"
-#include "app/MatchListScreen.h"
+#include "features/archive/MatchArchiveScreen.h"
 #include "features/scouting/ActionListScreen.h"
 #include "features/scouting/ScoutingScreen.h"
 #include "features/setup/MatchSetupScreen.h"
@@ -21,6 +21,7 @@
 #include "l10n/AppLocale.h"
 #include "logic/demo/DemoData.h"
 #include "logic/persistence/DatabaseManager.h"
+#include "logic/persistence/GuestTeamsService.h"
 #include "logic/persistence/OneTimeMigrations.h"
 #include "logic/persistence/ReadOnlyMode.h"
 #include "logic/persistence/RescheduleRequest.h"
@@ -91,6 +92,15 @@ MainFlowServices MainFlowServices::standard()
         told = &store;
         return path;
     };
+    services.takeGuestRegistryDamaged = [] {
+        static const PreferenceStore* told = nullptr;
+        PreferenceStore& store = Preferences::store();
+        if (told == &store || GuestTeamsService::registryReadable())
+            return false;
+        told = &store;
+        return true;
+    };
+    services.setGuestRegistryAside = [] { return GuestTeamsService::setUnreadableAside(); };
     return services;
 }
 
@@ -170,7 +180,16 @@ MainFlowScreens MainFlowScreens::standard()
 {
     MainFlowScreens screens;
     screens.archive = [](const ArchiveRoutines& routines, QWidget* parent) {
-        return new MatchListScreen(routines, parent);
+        MatchArchiveScreen::Routines archive;
+        archive.open = routines.open;
+        archive.edit = routines.edit;
+        archive.newMatch = routines.newMatch;
+        archive.dataManagement = routines.dataManagement;
+        // The archive's video page stores link changes through an owner of its own.
+        archive.videoPage = [](std::shared_ptr<Match> match) -> QWidget* {
+            return new VideoScreen(std::make_shared<OpenMatch>(std::move(match)), std::nullopt);
+        };
+        return new MatchArchiveScreen(std::move(archive), parent);
     };
     screens.setup = [](const SetupRoutines& routines, QWidget* parent) -> QWidget* {
         MatchSetupScreen* screen = MatchSetupScreen::create(routines.match, routines.onSaved, routines.onBack, parent);

@@ -78,6 +78,18 @@ QLatin1StringView fileName(AppIconKind kind)
     case AppIconKind::share: return QLatin1StringView("share");
     case AppIconKind::search: return QLatin1StringView("search");
     case AppIconKind::notes: return QLatin1StringView("notes");
+    case AppIconKind::trophy: return QLatin1StringView("emoji_events");
+    case AppIconKind::sad: return QLatin1StringView("sentiment_dissatisfied");
+    case AppIconKind::verified: return QLatin1StringView("verified");
+    case AppIconKind::playCircle: return QLatin1StringView("play_circle");
+    case AppIconKind::playCircleFilled: return QLatin1StringView("play_circle_filled");
+    case AppIconKind::moreVertical: return QLatin1StringView("more_vert");
+    case AppIconKind::save: return QLatin1StringView("save");
+    case AppIconKind::table: return QLatin1StringView("table_chart");
+    case AppIconKind::link: return QLatin1StringView("link");
+    case AppIconKind::folder: return QLatin1StringView("folder");
+    case AppIconKind::videocam: return QLatin1StringView("videocam");
+    case AppIconKind::archiveBox: return QLatin1StringView("inventory_2");
     case AppIconKind::person: return QLatin1StringView("person");
     }
     return QLatin1StringView("info");

@@ -79,6 +79,18 @@ enum class AppIconKind {
     share,
     search,         // magnifier
     notes,          // lines of text
+    trophy, // a cup (wins first)
+    sad, // a sad face (losses first)
+    verified, // a badge with a check mark (official match)
+    playCircle, // a play sign in a circle outline
+    playCircleFilled, // a play sign in a solid circle
+    moreVertical, // three dots, one above the other
+    save,
+    table, // a spreadsheet
+    link,
+    folder,
+    videocam, // a video camera
+    archiveBox, // an archive box
     person,
 };
 

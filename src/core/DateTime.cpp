@@ -203,11 +203,21 @@ std::optional<DateTime> DateTime::parse(const QString& input)
     }
 
     DateTime dt;
-    dt.date_ = date;
     dt.utc_ = utc;
-    dt.microsOfDay_ = ((qint64(hour) * 60 + minute) * 60 + second) * 1000000LL + fractionMicros;
-    if (hasOffset || hour == 24)
+    if (hour == 24) {
+        // The end of a day is the start of the next, in local time as in UTC.
+        dt.date_ = date.addDays(1);
+        dt.microsOfDay_ = 0;
+    } else {
+        dt.date_ = date;
+        dt.microsOfDay_ = ((qint64(hour) * 60 + minute) * 60 + second) * 1000000LL + fractionMicros;
+    }
+    if (hasOffset)
         dt = dt.addMicros(-qint64(offsetMinutes) * 60000000LL);
+    // An offset or 24:00 can carry the last readable day into a year that would not
+    // read back from what toIso writes.
+    if (qAbs(dt.date_.year()) > kMaxYear)
+        return std::nullopt;
     return dt;
 }
 

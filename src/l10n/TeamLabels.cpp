@@ -51,20 +51,20 @@ QString TeamLabels::teamDateText(const DateTime& date)
     return teamDateText(date, AppLocale::effectiveCode());
 }
 
-QString TeamLabels::teamDateText(const DateTime& date, const QString& languageCode)
+namespace {
+
+// The calendar day in the language's pattern for an ICU skeleton, or the fallback
+// when the locale data cannot format it.
+QString dayText(const DateTime& date, const QString& languageCode, const char* skeleton, const QString& fallback)
 {
     const QDate day = date.date();
-    const QString fallback = QStringLiteral("%1/%2/%3")
-                                 .arg(day.day(), 2, 10, QLatin1Char('0'))
-                                 .arg(day.month(), 2, 10, QLatin1Char('0'))
-                                 .arg(day.year());
     UErrorCode status = U_ZERO_ERROR;
     const icu::Locale locale(languageCode.toLatin1().constData());
     std::unique_ptr<icu::DateTimePatternGenerator> generator(
         icu::DateTimePatternGenerator::createInstance(locale, status));
     if (U_FAILURE(status) || !generator)
         return fallback;
-    const icu::UnicodeString pattern = generator->getBestPattern(icu::UnicodeString("yMd"), status);
+    const icu::UnicodeString pattern = generator->getBestPattern(icu::UnicodeString(skeleton), status);
     if (U_FAILURE(status))
         return fallback;
     icu::SimpleDateFormat format(pattern, locale, status);
@@ -76,4 +76,28 @@ QString TeamLabels::teamDateText(const DateTime& date, const QString& languageCo
     icu::UnicodeString out;
     format.format(midnight, out);
     return QString(reinterpret_cast<const QChar*>(out.getBuffer()), out.length());
+}
+
+} // namespace
+
+QString TeamLabels::teamDateText(const DateTime& date, const QString& languageCode)
+{
+    const QDate day = date.date();
+    return dayText(date, languageCode, "yMd",
+        QStringLiteral("%1/%2/%3")
+            .arg(day.day(), 2, 10, QLatin1Char('0'))
+            .arg(day.month(), 2, 10, QLatin1Char('0'))
+            .arg(day.year()));
+}
+
+QString TeamLabels::monthDayText(const DateTime& date)
+{
+    return monthDayText(date, AppLocale::effectiveCode());
+}
+
+QString TeamLabels::monthDayText(const DateTime& date, const QString& languageCode)
+{
+    const QDate day = date.date();
+    return dayText(date, languageCode, "Md",
+        QStringLiteral("%1/%2").arg(day.day(), 2, 10, QLatin1Char('0')).arg(day.month(), 2, 10, QLatin1Char('0')));
 }

@@ -20,4 +20,8 @@ public:
     // the locale data cannot format it.
     static QString teamDateText(const DateTime& date);
     static QString teamDateText(const DateTime& date, const QString& languageCode);
+    // The numeric month and day of the language in effect ("Md": 3/14, 14.3., 3/14 in
+    // Japanese order), or dd/MM when the locale data cannot format it.
+    static QString monthDayText(const DateTime& date);
+    static QString monthDayText(const DateTime& date, const QString& languageCode);
 };

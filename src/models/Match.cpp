@@ -1,4 +1,5 @@
 #include "models/Match.h"
+#include "models/MatchSide.h"
 
 #include "core/Clock.h"
 #include "core/Ids.h"
@@ -323,16 +324,7 @@ QString Match::newUid() { return Ids::newUuidV4(); }
 
 std::optional<bool> Match::resolveMyTeamIsHome(const QString& teamName) const
 {
-    if (myTeamIsHome)
-        return myTeamIsHome;
-    const QString name = teamName.trimmed().toLower();
-    if (name.isEmpty())
-        return std::nullopt;
-    if (name == ourTeamName.trimmed().toLower())
-        return true;
-    if (name == opponentName.trimmed().toLower())
-        return false;
-    return std::nullopt;
+    return resolveMatchSide(myTeamIsHome, teamName, ourTeamName, opponentName);
 }
 
 std::pair<int, int> Match::scoreFromMySide(const MatchSet& set) const

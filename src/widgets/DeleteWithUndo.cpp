@@ -15,11 +15,16 @@
 void DeleteWithUndo::run(QWidget* context, const std::function<WriteResult()>& remove, TrashKind kind,
     const QString& label, std::function<void()> reload)
 {
+    runWithNotice(context, remove, kind, AppLocale::textsOf(context).trainRemovedExercise(label), std::move(reload));
+}
+
+void DeleteWithUndo::runWithNotice(QWidget* context, const std::function<WriteResult()>& remove, TrashKind kind,
+    const QString& removedText, std::function<void()> reload)
+{
     // Taken before anything changes: the deletion may close the screen.
     const QPointer<QWidget> screen(context);
     const QPointer<NoticeHost> host = NoticeHost::of(context);
     const AppLocalizations& t = AppLocale::textsOf(context);
-    const QString removedText = t.trainRemovedExercise(label);
     const QString failedText = t.acctDeleteFailedRetry();
     const QString readOnlyText = t.dataBlockedReadOnly();
     const QString undoLabel = AlertDialog::standardLabel(QDialogButtonBox::Cancel).toUpper();

@@ -29,6 +29,9 @@ public:
 
     static void run(QWidget* context, const std::function<WriteResult()>& remove, TrashKind kind, const QString& label,
         std::function<void()> reload);
+    // The same, with the whole text of the notice that confirms the deletion.
+    static void runWithNotice(QWidget* context, const std::function<WriteResult()>& remove, TrashKind kind,
+        const QString& removedText, std::function<void()> reload);
 
     // How the notice names a calendar event: its trash title, or its day as
     // dd/MM/yyyy when it has none.

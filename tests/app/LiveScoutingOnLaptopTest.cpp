@@ -3,7 +3,7 @@
 // touches recorded by typing only.
 
 #include "app/MainNavigationScreen.h"
-#include "app/MatchListScreen.h"
+#include "features/archive/MatchArchiveScreen.h"
 #include "app/VolleyKelmApp.h"
 #include "features/scouting/PlayerStrip.h"
 #include "features/scouting/RatingButton.h"
@@ -115,7 +115,7 @@ protected:
         QApplication::setActiveWindow(app_.get());
         ASSERT_TRUE(QTest::qWaitForWindowActive(app_.get()));
         uitest::processEvents();
-        auto* list = qobject_cast<MatchListScreen*>(app_->flow()->currentScreen());
+        auto* list = qobject_cast<MatchArchiveScreen*>(app_->flow()->currentScreen());
         ASSERT_NE(list, nullptr);
         auto* row = list->findChild<QPushButton*>(QStringLiteral("match-row"));
         ASSERT_NE(row, nullptr);
@@ -210,12 +210,15 @@ protected:
     ScoutingScreen* screen_ = nullptr;
 };
 
-TEST_F(LiveScoutingOnLaptopTest, TheRecordingPathIsInViewAndStaysPutAtLaptopSizes)
+// One run per language, each through the four window sizes.
+class LiveScoutingOnLaptopSizes : public LiveScoutingOnLaptopTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(LiveScoutingOnLaptopSizes, TheRecordingPathIsInViewAndStaysPut)
 {
     const Match original = storeMatch();
     const std::vector<QSize> sizes = {{1024, 700}, {1280, 720}, {1280, 800}, {1920, 1080}};
-    const QStringList languages = {QStringLiteral("de"), QStringLiteral("ja"), QStringLiteral("en")};
-    for (const QString& language : languages) {
+    {
+        const QString language = QString::fromLatin1(GetParam());
         for (const QSize& size : sizes) {
             SCOPED_TRACE((language + QStringLiteral(" %1x%2").arg(size.width()).arg(size.height())).toStdString());
             Match fresh = original;
@@ -250,6 +253,9 @@ TEST_F(LiveScoutingOnLaptopTest, TheRecordingPathIsInViewAndStaysPutAtLaptopSize
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Languages, LiveScoutingOnLaptopSizes, ::testing::Values("de", "ja", "en"),
+    [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 TEST_F(LiveScoutingOnLaptopTest, TouchesAreRecordedByTypingOnly)
 {
@@ -328,7 +334,7 @@ TEST_F(LiveScoutingOnLaptopTest, EveryControlOfTheArchiveSetUpAndLivePageShowsTh
 
     app_->requestBack();
     uitest::processEvents();
-    ASSERT_NE(qobject_cast<MatchListScreen*>(app_->flow()->currentScreen()), nullptr);
+    ASSERT_NE(qobject_cast<MatchArchiveScreen*>(app_->flow()->currentScreen()), nullptr);
     expectVisibleFocus(app_->flow()->currentScreen(), "archive");
 
     app_->flow()->currentScreen()->findChild<QPushButton*>(QStringLiteral("new-match"))->click();

@@ -1,9 +1,10 @@
 #include "app/MainNavigationScreen.h"
-#include "app/MatchListScreen.h"
+#include "features/archive/MatchArchiveScreen.h"
 #include "features/setup/MatchSetupScreen.h"
 #include "features/setup/SetupSwitchTile.h"
 #include "features/setup/SetupToggle.h"
 #include "app/VolleyKelmApp.h"
+#include "features/onboarding/WelcomeSheet.h"
 #include "core/Clock.h"
 #include "l10n/AppLocale.h"
 #include "logic/persistence/DatabaseManager.h"
@@ -107,7 +108,7 @@ TEST_F(ShellScreensTest, TheArchiveListsTheActiveTeamsMatchesByTitleAndDate)
     storedMatch(QStringLiteral("Pallavolo Nord"), DateTime::fromParts(2025, 10, 4, 18, 30));
     storedMatch(QStringLiteral("<i>Virtus</i>"), DateTime::fromParts(2025, 11, 2, 20, 0));
     buildApp(QStringLiteral("en"));
-    auto* list = qobject_cast<MatchListScreen*>(app_->flow()->currentScreen());
+    auto* list = qobject_cast<MatchArchiveScreen*>(app_->flow()->currentScreen());
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->matchCount(), 2);
     QStringList titles, dates;
@@ -143,7 +144,7 @@ TEST_F(ShellScreensTest, TheArchiveOpensTheWholeMatchAndReportsOneThatCannotBeRe
     ASSERT_TRUE(DatabaseManager::insertRawRowForTests(QStringLiteral("2025-11-02T20:00:00.000"),
                                                       broken.replace("Pallavolo Nord", "Virtus")));
     buildApp(QStringLiteral("de"));
-    auto* list = qobject_cast<MatchListScreen*>(app_->flow()->currentScreen());
+    auto* list = qobject_cast<MatchArchiveScreen*>(app_->flow()->currentScreen());
     ASSERT_NE(list, nullptr);
     ASSERT_EQ(list->matchCount(), 2);
 
@@ -228,7 +229,7 @@ TEST_F(ShellScreensTest, ADatabaseInUseIsNamedInsteadOfNoMatchesAndTheArchiveRet
 
     sqlite3_close(other);
     buildApp(QStringLiteral("de"));
-    auto* list = qobject_cast<MatchListScreen*>(app_->flow()->currentScreen());
+    auto* list = qobject_cast<MatchArchiveScreen*>(app_->flow()->currentScreen());
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->matchCount(), 1);
     EXPECT_EQ(list->findChild<QLabel*>(QStringLiteral("match-list-unavailable")), nullptr);
@@ -261,6 +262,87 @@ TEST_F(ShellScreensTest, APreferenceFileSetAsideAtStartIsToldOnceWithItsPlace)
     buildApp(QStringLiteral("de"));
     uitest::processEvents();
     EXPECT_EQ(NoticeHost::of(app_.get())->current(), nullptr);
+}
+
+TEST_F(ShellScreensTest, ADamagedGuestRegistryIsToldOnceAndSetAsideWithACopyKept)
+{
+    const QString damaged = QStringLiteral("{\"t1\": ");
+    prefs().setString("guest_teams_v1", damaged);
+    const auto openDialog = [this]() -> AlertDialog* {
+        AlertDialog* dialog = nullptr;
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return (dialog = app_->findChild<AlertDialog*>(QStringLiteral("guest-registry-dialog"))) != nullptr; },
+            2000));
+        return dialog;
+    };
+    const auto press = [](AlertDialog* dialog, const QString& label) {
+        for (QPushButton* button : dialog->findChildren<QPushButton*>())
+            if (button->text() == label)
+                return QTest::mouseClick(button, Qt::LeftButton);
+        ADD_FAILURE() << "no button " << label.toStdString();
+    };
+    const auto noticeText = [this]() -> QString {
+        NoticeHost* host = NoticeHost::of(app_.get());
+        if (!QTest::qWaitFor([&] { return host->current() != nullptr; }, 2000))
+            return {};
+        auto* card = host->current()->findChild<FeedbackCard*>();
+        return card ? card->message() : QString();
+    };
+
+    // The copy aside cannot be stored: nothing changes and the user hears so.
+    buildApp(QStringLiteral("ja"));
+    const AppLocalizations& ja = lookupAppLocalizations(QStringLiteral("ja"));
+    AlertDialog* dialog = openDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->findChild<QLabel*>(QStringLiteral("alert-title"))->text(), ja.appGuestRegistryTitle());
+    EXPECT_EQ(dialog->findChild<QLabel*>(QStringLiteral("alert-body"))->text(), ja.appGuestRegistryBody());
+    // The welcome waits for the answer instead of covering the question.
+    EXPECT_EQ(app_->findChild<WelcomeSheet*>(), nullptr);
+    EXPECT_TRUE(uitest::renderToPng(dialog, uitest::screenshotDir() + QStringLiteral("/guest-registry-ja.png")));
+    prefs().setFailWrites(true);
+    press(dialog, ja.appGuestRegistrySetAside());
+    EXPECT_EQ(noticeText(), ja.appGuestRegistrySetAsideFailed());
+    prefs().setFailWrites(false);
+    EXPECT_EQ(prefs().getString("guest_teams_v1").value_or(QString()), damaged);
+    EXPECT_FALSE(GuestTeamsService::registryReadable());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return app_->findChild<WelcomeSheet*>() != nullptr; }, 2000));
+
+    // Once per run: the next window of the same run asks no more.
+    app_.reset();
+    uitest::processEvents();
+    buildApp(QStringLiteral("de"));
+    uitest::processEvents();
+    EXPECT_EQ(app_->findChild<AlertDialog*>(QStringLiteral("guest-registry-dialog")), nullptr);
+}
+
+TEST_F(ShellScreensTest, ADamagedGuestRegistrySetAsideLetsTheArchiveSaveAgain)
+{
+    const QString damaged = QStringLiteral("[\"not an object\"]");
+    prefs().setString("guest_teams_v1", damaged);
+    buildApp(QStringLiteral("de"));
+    const AppLocalizations& de = lookupAppLocalizations(QStringLiteral("de"));
+    AlertDialog* dialog = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return (dialog = app_->findChild<AlertDialog*>(QStringLiteral("guest-registry-dialog"))) != nullptr; },
+        2000));
+    EXPECT_EQ(dialog->findChild<QLabel*>(QStringLiteral("alert-body"))->text(), de.appGuestRegistryBody());
+    // Every save is refused meanwhile: the archive offers no new match.
+    EXPECT_EQ(app_->flow()->currentScreen()->findChild<QPushButton*>(QStringLiteral("new-match")), nullptr);
+    shoot(QStringLiteral("guest-registry-de"));
+
+    QPushButton* setAside = nullptr;
+    for (QPushButton* button : dialog->findChildren<QPushButton*>())
+        if (button->text() == de.appGuestRegistrySetAside())
+            setAside = button;
+    ASSERT_NE(setAside, nullptr);
+    QTest::mouseClick(setAside, Qt::LeftButton);
+    NoticeHost* host = NoticeHost::of(app_.get());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return host->current() != nullptr; }, 2000));
+    EXPECT_EQ(host->current()->findChild<FeedbackCard*>()->message(), de.appGuestRegistrySetAsideDone());
+    EXPECT_EQ(prefs().getString("guest_teams_v1_corrupt").value_or(QString()), damaged);
+    EXPECT_TRUE(GuestTeamsService::registryReadable());
+    EXPECT_FALSE(ReadOnlyMode::active());
+    EXPECT_NE(app_->flow()->currentScreen()->findChild<QPushButton*>(QStringLiteral("new-match")), nullptr);
 }
 
 TEST_F(ShellScreensTest, ANewMatchIsSavedFromTheSetupAndBecomesTheLiveMatch)
@@ -296,7 +378,7 @@ TEST_F(ShellScreensTest, ANewMatchIsSavedFromTheSetupAndBecomesTheLiveMatch)
 
     // Back to the archive, which now lists it.
     app_->requestBack();
-    auto* list = qobject_cast<MatchListScreen*>(app_->flow()->currentScreen());
+    auto* list = qobject_cast<MatchArchiveScreen*>(app_->flow()->currentScreen());
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->matchCount(), 1);
 }

@@ -3,7 +3,7 @@
 #include "app/InitServices.h"
 #include "app/MainFlowScreens.h"
 #include "app/MainNavigationScreen.h"
-#include "app/MatchListScreen.h"
+#include "features/archive/MatchArchiveScreen.h"
 #include "app/VolleyKelmApp.h"
 #include "features/onboarding/WelcomeSheet.h"
 #include "features/scouting/ActionListCommentDialog.h"
@@ -236,7 +236,7 @@ TEST_F(WindowLanguageTest, EveryScreenAndDialogAsItsOwnWindowSpeaksTheChosenLang
     ASSERT_FALSE(italian_.matches(texts().statsDetailsTitle()));
 
     const std::vector<std::pair<const char*, WindowFactory>> windows {
-        { "archive", [](QWidget*) -> QWidget* { return new MatchListScreen({}); } },
+        { "archive", [](QWidget*) -> QWidget* { return new MatchArchiveScreen({}); } },
         { "new match set-up", [](QWidget*) -> QWidget* { return MatchSetupScreen::create(nullptr, {}, {}, nullptr); } },
         { "match set-up", [this](QWidget*) -> QWidget* { return MatchSetupScreen::create(match_, {}, {}, nullptr); } },
         { "match page", [this](QWidget*) -> QWidget* {

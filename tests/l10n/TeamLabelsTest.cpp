@@ -55,6 +55,9 @@ TEST_F(TeamLabelsTest, DatesInTheLanguagesShortForm)
     EXPECT_EQ(TeamLabels::teamDateText(day, QStringLiteral("en")), QStringLiteral("3/14/2005"));
     EXPECT_EQ(TeamLabels::teamDateText(day, QStringLiteral("de")), QStringLiteral("14.3.2005"));
     EXPECT_EQ(TeamLabels::teamDateText(day, QStringLiteral("ja")), QStringLiteral("2005/3/14"));
+    EXPECT_EQ(TeamLabels::monthDayText(day, QStringLiteral("it")), QStringLiteral("14/3"));
+    EXPECT_EQ(TeamLabels::monthDayText(day, QStringLiteral("de")), QStringLiteral("14.3."));
+    EXPECT_EQ(TeamLabels::monthDayText(day, QStringLiteral("ja")), QStringLiteral("3/14"));
 }
 
 } // namespace

@@ -299,6 +299,27 @@ class ServerRules(unittest.TestCase):
                 outcome = self.expect(name, 'select data::text from team_shared_data', 'ok')
                 self.assertTrue(all(r[0] == '{}' for r in outcome.rows))
 
+    def test_avatars_are_written_only_below_the_own_folder(self):
+        i = self.ids
+        put = "insert into storage.objects (bucket_id, name, owner) values ('avatars', $1, auth.uid())"
+        self.call('coach', put, i['coach'] + '/avatar.jpg')
+        cases = [
+            ('owner', put, 1, i['owner'] + '/avatar.jpg'),
+            ('guest', put, 1, i['guest'] + '/avatar.jpg'),
+            ('owner', put, 'row-level security', i['coach'] + '/avatar.jpg'),
+            ('owner', put, 'row-level security', 'avatar.jpg'),
+            ('anon', put, 'row-level security', i['owner'] + '/avatar.jpg'),
+            ('owner', "update storage.objects set metadata = '{}' where name = $1", 0, i['coach'] + '/avatar.jpg'),
+            ('owner', 'delete from storage.objects where name = $1', 0, i['coach'] + '/avatar.jpg'),
+            ('coach', 'delete from storage.objects where name = $1', 1, i['coach'] + '/avatar.jpg'),
+        ]
+        for case in cases:
+            self.expect(case[0], case[1], case[2], *case[3:])
+        # The bucket is public: everybody reads the object rows, signed in or not.
+        for name in ['stranger', 'anon']:
+            self.assertEqual(self.attempt(name, "select count(*) from storage.objects where name = $1",
+                                          i['coach'] + '/avatar.jpg').value(), '1', name)
+
     def test_direct_writes_follow_the_rules(self):
         i = self.ids
         own_backup = (self.BACKUP, i['owner'], {'version': 8}, '2026-03-02T10:00:00.000Z')

@@ -78,6 +78,16 @@ inline QStringList fonts(const QString& path)
     return lines.mid(2);
 }
 
+// The images of the document as stored (pdfimages, lossless PNG), in page order.
+inline QStringList images(const QString& path, const QString& outputBase)
+{
+    run(QStringLiteral("pdfimages"), { QStringLiteral("-png"), path, outputBase });
+    QStringList files;
+    for (int i = 0; QFile::exists(outputBase + QStringLiteral("-%1.png").arg(i, 3, 10, QLatin1Char('0'))); ++i)
+        files << outputBase + QStringLiteral("-%1.png").arg(i, 3, 10, QLatin1Char('0'));
+    return files;
+}
+
 // Renders one page to a PNG next to the PDF and returns its path ("" on failure).
 inline QString pagePng(const QString& path, int page, const QString& outputBase, int dpi = 50)
 {

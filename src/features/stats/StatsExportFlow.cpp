@@ -1,6 +1,7 @@
 #include "features/stats/StatsExportFlow.h"
 
-#include "features/stats/StatsChoiceSheet.h"
+#include "features/stats/StatsExportIcons.h"
+#include "widgets/ChoiceSheet.h"
 #include "features/stats/StatsTableScreen.h"
 #include "features/stats/analysis/AnalysisPanelHost.h"
 #include "l10n/AppLocale.h"
@@ -115,7 +116,7 @@ StatsExportSource StatsExportFlow::source() const
     return source;
 }
 
-void StatsExportFlow::openSheet(StatsChoiceSheet* sheet)
+void StatsExportFlow::openSheet(ChoiceSheet* sheet)
 {
     // One sheet at a time; the one answering now is already closing.
     if (sheet_ && sheet_->isVisible())
@@ -129,7 +130,7 @@ void StatsExportFlow::openSelector()
     if (!screen_ || (sheet_ && sheet_->isVisible()) || (progress_ && progress_->isVisible()))
         return;
     const AppLocalizations& t = AppLocale::textsOf(screen_);
-    std::vector<StatsChoiceSheet::Entry> entries;
+    std::vector<ChoiceSheet::Entry> entries;
     std::vector<std::function<void()>> actions;
     const QPointer<StatsExportFlow> self(this);
     if (hasWorkbookExport()) {
@@ -152,7 +153,7 @@ void StatsExportFlow::openSelector()
         if (self)
             self->startImageExport();
     });
-    openSheet(new StatsChoiceSheet(
+    openSheet(new ChoiceSheet(
         t.statsExport(), QString(), entries,
         [actions](std::optional<int> chosen) {
             if (chosen)
@@ -171,7 +172,7 @@ void StatsExportFlow::startImageExport()
         return;
     }
     const AppLocalizations& t = AppLocale::textsOf(screen_);
-    std::vector<StatsChoiceSheet::Entry> entries;
+    std::vector<ChoiceSheet::Entry> entries;
     entries.push_back(
         { t.statsTotalMatch(), t.statsTotalTableHint(), StatsExportIcons::table(), QStringLiteral("imageScopeMatch") });
     for (int set : sets) {
@@ -179,7 +180,7 @@ void StatsExportFlow::startImageExport()
             QStringLiteral("imageScopeSet%1").arg(set) });
     }
     const QPointer<StatsExportFlow> self(this);
-    openSheet(new StatsChoiceSheet(
+    openSheet(new ChoiceSheet(
         t.statsExportImageTitle(), t.statsExportImageChoose(), entries,
         [self, sets](std::optional<int> chosen) {
             if (!self || !self->screen_ || !chosen)
@@ -194,13 +195,13 @@ void StatsExportFlow::askExtras(std::optional<int> set)
     if (!screen_)
         return;
     const AppLocalizations& t = AppLocale::textsOf(screen_);
-    std::vector<StatsChoiceSheet::Entry> entries {
+    std::vector<ChoiceSheet::Entry> entries {
         { t.statsOnlyTable(), t.statsOnlyTableHint(), StatsExportIcons::table(), QStringLiteral("imageTableOnly") },
         { t.statsWithExtras(), set ? t.statsWithExtrasSetHint() : t.statsWithExtrasTotalHint(),
             StatsExportIcons::insights(), QStringLiteral("imageWithExtras") },
     };
     const QPointer<StatsExportFlow> self(this);
-    openSheet(new StatsChoiceSheet(
+    openSheet(new ChoiceSheet(
         StatsExportSource::scopeLabel(set, t), QString(), entries,
         [self, set](std::optional<int> chosen) {
             // A screen closed meanwhile cancels the export.

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "features/stats/StatsChoiceSheet.h"
+#include "features/stats/StatsExportIcons.h"
+#include "widgets/ChoiceSheet.h"
 #include "logic/exports/StatsExportSource.h"
 
 #include <QDialog>
@@ -42,13 +43,13 @@ public:
     void exportPdf();
 
     // The sheet on screen, if any; the progress dialog while the PDF is built.
-    StatsChoiceSheet* sheet() const { return sheet_; }
+    ChoiceSheet* sheet() const { return sheet_; }
     QDialog* progressDialog() const { return progress_ && progress_->isVisible() ? progress_.data() : nullptr; }
 
 private:
-    void openSheet(StatsChoiceSheet* sheet);
+    void openSheet(ChoiceSheet* sheet);
 
     QPointer<StatsTableScreen> screen_;
-    QPointer<StatsChoiceSheet> sheet_;
+    QPointer<ChoiceSheet> sheet_;
     QPointer<QDialog> progress_;
 };

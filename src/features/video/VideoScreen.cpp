@@ -12,6 +12,7 @@
 #include "widgets/BusySpinner.h"
 #include "widgets/NoticeHost.h"
 #include "widgets/PageNavigator.h"
+#include "widgets/VideoLinkDialog.h"
 
 #include <QAudioOutput>
 #include <QDialog>
@@ -35,7 +36,6 @@
 namespace {
 
 constexpr std::chrono::milliseconds kTempCopyNoticeDuration{6000};
-const char* kVideoFilter = "Video (*.mp4 *.m4v *.mov *.avi *.mkv *.webm *.3gp *.wmv)";
 
 const AppLocalizations& texts(const QWidget* w) { return AppLocale::textsOf(w); }
 
@@ -423,50 +423,16 @@ void VideoScreen::handleMenuAction(const QString& key)
 
 QWidget* VideoScreen::showYouTubeDialog()
 {
-    const auto& t = texts(this);
-    auto* dialog = new QDialog(this);
-    dialog->setObjectName(QStringLiteral("videoLinkDialog"));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowTitle(t.archVideoYtDialogTitle());
-    auto* layout = new QVBoxLayout(dialog);
-    auto* heading = new QLabel(t.archVideoYtDialogTitle(), dialog);
-    QFont f = heading->font();
-    f.setPixelSize(18);
-    f.setBold(true);
-    heading->setFont(f);
-    layout->addWidget(heading);
-    auto* field = new QLineEdit(match_->videoUrl.value_or(QString()), dialog);
-    field->setObjectName(QStringLiteral("videoLinkField"));
-    field->setPlaceholderText(QStringLiteral("https://www.") + VideoServiceHosts::current().main
-                              + QStringLiteral("/watch?v=..."));
-    field->setMinimumWidth(420);
-    field->setInputMethodHints(Qt::ImhUrlCharactersOnly);
-    layout->addWidget(field);
-    auto* buttons = new QDialogButtonBox(dialog);
-    auto* cancel = buttons->addButton(AlertDialog::standardLabel(QDialogButtonBox::Cancel).toUpper(),
-                                      QDialogButtonBox::RejectRole);
-    cancel->setObjectName(QStringLiteral("videoLinkCancel"));
-    auto* save = buttons->addButton(AlertDialog::standardLabel(QDialogButtonBox::Save).toUpper(),
-                                    QDialogButtonBox::AcceptRole);
-    save->setObjectName(QStringLiteral("videoLinkSave"));
-    save->setStyleSheet(QStringLiteral("QPushButton { background: #263238; color: white; padding: 6px 16px; }"));
-    layout->addWidget(buttons);
-    connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
-    QPointer<QDialog> guard(dialog);
-    connect(save, &QPushButton::clicked, this, [this, field, guard] {
-        const QString text = field->text().trimmed();
-        if (text.isEmpty())
-            return;
-        if (!isYouTubeUrl(text)) {
-            AppFeedback::info(this, texts(this).archVideoInvalidUrl());
-            return;
-        }
-        if (guard)
-            guard->accept();
-        saveVideoUrl(text);
-    });
+    QPointer<VideoScreen> self(this);
+    auto* dialog = new VideoLinkDialog(match_->videoUrl.value_or(QString()),
+                                       AlertDialog::standardLabel(QDialogButtonBox::Save).toUpper(),
+                                       [self](const QString& link) {
+                                           if (self)
+                                               self->saveVideoUrl(link);
+                                       },
+                                       this);
     dialog->open();
-    field->setFocus();
+    dialog->field()->setFocus();
     return dialog;
 }
 
@@ -476,7 +442,7 @@ void VideoScreen::pickLocalFile()
     if (!dialogs)
         return;
     QPointer<VideoScreen> self(this);
-    const auto path = dialogs->openFile(this, texts(this).archVideoLoadFile(), QString::fromLatin1(kVideoFilter));
+    const auto path = dialogs->openFile(this, texts(this).archVideoLoadFile(), VideoLinkDialog::kVideoFileFilter);
     if (!self || !path)
         return;
     if (path->isEmpty()) {

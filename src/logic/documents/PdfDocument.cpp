@@ -12,6 +12,53 @@ cairo_status_t appendBytes(void* closure, const unsigned char* data, unsigned in
     return CAIRO_STATUS_SUCCESS;
 }
 
+const cairo_user_data_key_t kPixelsKey {};
+
+// An image surface over the rows of a shallow copy of `pixels`, which it keeps
+// (and so their memory) until cairo lets go of it.
+cairo_surface_t* borrowingSurface(const QImage& pixels, cairo_format_t format)
+{
+    cairo_surface_t* surface = cairo_image_surface_create_for_data(const_cast<uchar*>(pixels.constBits()), format,
+        pixels.width(), pixels.height(), int(pixels.bytesPerLine()));
+    auto* kept = new QImage(pixels);
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS
+        || cairo_surface_set_user_data(surface, &kPixelsKey, kept, [](void* p) { delete static_cast<QImage*>(p); })
+            != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(surface);
+        delete kept;
+        return nullptr;
+    }
+    return surface;
+}
+
+// A pattern that hands cairo the surface when it writes the image out. A surface
+// pattern would do the same, but cairo then snapshots the source and copies all
+// its pixels once the source goes; every copy of this pattern holds a reference
+// to the surface instead.
+cairo_pattern_t* borrowedImagePattern(cairo_surface_t* surface, bool opaque)
+{
+    cairo_pattern_t* pattern = cairo_pattern_create_raster_source(surface,
+        opaque ? CAIRO_CONTENT_COLOR : CAIRO_CONTENT_COLOR_ALPHA, cairo_image_surface_get_width(surface),
+        cairo_image_surface_get_height(surface));
+    if (cairo_pattern_status(pattern) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(surface);
+        return pattern;
+    }
+    cairo_raster_source_pattern_set_acquire(
+        pattern,
+        [](cairo_pattern_t*, void* data, cairo_surface_t*, const cairo_rectangle_int_t*) {
+            return cairo_surface_reference(static_cast<cairo_surface_t*>(data));
+        },
+        [](cairo_pattern_t*, void*, cairo_surface_t* acquired) { cairo_surface_destroy(acquired); });
+    cairo_raster_source_pattern_set_copy(pattern, [](cairo_pattern_t*, void* data, const cairo_pattern_t*) {
+        cairo_surface_reference(static_cast<cairo_surface_t*>(data));
+        return CAIRO_STATUS_SUCCESS;
+    });
+    cairo_raster_source_pattern_set_finish(
+        pattern, [](cairo_pattern_t*, void* data) { cairo_surface_destroy(static_cast<cairo_surface_t*>(data)); });
+    return pattern;
+}
+
 void setColor(cairo_t* cr, const QColor& color)
 {
     cairo_set_source_rgba(cr, color.redF(), color.greenF(), color.blueF(), color.alphaF());
@@ -22,7 +69,6 @@ void setColor(cairo_t* cr, const QColor& color)
 struct PdfDocument::Cairo {
     cairo_surface_t* surface = nullptr;
     cairo_t* cr = nullptr;
-
     ~Cairo()
     {
         if (cr)
@@ -97,33 +143,33 @@ void PdfDocument::drawImage(const QImage& image, const QRectF& target)
     if (!usable() || pageCount_ == 0 || image.isNull() || target.isEmpty())
         return;
     const bool opaque = !image.hasAlphaChannel();
-    const QImage pixels = image.convertToFormat(opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
-    // The PDF surface may write the pixels out only when the page ends: give it a
-    // copy it owns.
-    cairo_surface_t* source = cairo_image_surface_create(
-        opaque ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32, pixels.width(), pixels.height());
-    if (cairo_surface_status(source) != CAIRO_STATUS_SUCCESS) {
-        cairo_surface_destroy(source);
+    const cairo_format_t format = opaque ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32;
+    // Both layouts are one native-endian 32-bit word per pixel: cairo reads the
+    // rows of the caller's image (or its conversion) where they are, and they stay
+    // alive until the page that shows them has been written.
+    QImage pixels = image.convertToFormat(opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
+    if (pixels.bytesPerLine() != cairo_format_stride_for_width(format, pixels.width()))
+        return;
+    cairo_surface_t* source = borrowingSurface(pixels, format);
+    if (!source)
+        return;
+    // The pattern owns the surface from here.
+    cairo_pattern_t* pattern = borrowedImagePattern(source, opaque);
+    if (cairo_pattern_status(pattern) != CAIRO_STATUS_SUCCESS) {
+        cairo_pattern_destroy(pattern);
         return;
     }
-    cairo_surface_flush(source);
-    unsigned char* data = cairo_image_surface_get_data(source);
-    const int stride = cairo_image_surface_get_stride(source);
-    const qsizetype rowBytes = qsizetype(pixels.width()) * 4;
-    for (int y = 0; y < pixels.height(); ++y)
-        memcpy(data + qsizetype(y) * stride, pixels.constScanLine(y), size_t(rowBytes));
-    cairo_surface_mark_dirty(source);
+    cairo_pattern_set_filter(pattern, CAIRO_FILTER_GOOD);
 
     cairo_t* cr = cairo_->cr;
     cairo_save(cr);
     cairo_translate(cr, target.left(), target.top());
     cairo_scale(cr, target.width() / pixels.width(), target.height() / pixels.height());
-    cairo_set_source_surface(cr, source, 0, 0);
-    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+    cairo_set_source(cr, pattern);
     cairo_rectangle(cr, 0, 0, pixels.width(), pixels.height());
     cairo_fill(cr);
     cairo_restore(cr);
-    cairo_surface_destroy(source);
+    cairo_pattern_destroy(pattern);
 }
 
 void PdfDocument::fillRect(const QRectF& rect, const QColor& color)

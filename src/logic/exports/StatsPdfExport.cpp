@@ -5,6 +5,9 @@
 #include "logic/exports/ExportPicture.h"
 #include "logic/exports/StatsImageLayout.h"
 
+#include <future>
+#include <memory>
+
 std::vector<std::optional<int>> StatsPdfExport::scopes(const StatsExportSource& source)
 {
     std::vector<std::optional<int>> out { std::nullopt };
@@ -34,10 +37,21 @@ StatsPdfExport::Result StatsPdfExport::build(
 {
     PdfDocument document({ texts.statsPdfDocTitle(), QStringLiteral("Volley KELM") });
     const std::vector<std::optional<int>> list = scopes(source);
-    int done = 0;
-    for (const std::optional<int>& set : list) {
-        const StatsImageLayout layout(source, { set, true }, texts, texts);
-        const QImage image = capture(layout);
+    // Each picture is painted on a worker while this thread hands the one before to
+    // the document, which writes out the page before that meanwhile (QPainter on a
+    // QImage needs no GUI thread). One capture at a time, in order.
+    std::vector<std::unique_ptr<StatsImageLayout>> layouts;
+    const auto paintAhead = [&](size_t i) {
+        layouts.push_back(std::make_unique<StatsImageLayout>(source, StatsImageLayout::Scope { list[i], true }, texts, texts));
+        const ExportPicture* picture = layouts.back().get();
+        return std::async(std::launch::async, [&capture, picture] { return capture(*picture); });
+    };
+    std::future<QImage> next = paintAhead(0);
+    for (size_t i = 0; i < list.size(); ++i) {
+        const QImage image = next.get();
+        if (i + 1 < list.size())
+            next = paintAhead(i + 1);
+        const StatsImageLayout& layout = *layouts[i];
         const QSizeF page = pageSizeFor(layout.size());
         if (!image.isNull() && !page.isEmpty() && document.beginPage(page)) {
             // The texts under the opaque picture: the document can be searched and
@@ -52,7 +66,7 @@ StatsPdfExport::Result StatsPdfExport::build(
             document.drawImage(image, QRectF(QPointF(0, 0), page));
         }
         if (progress)
-            progress(++done, int(list.size()));
+            progress(int(i) + 1, int(list.size()));
     }
     Result result;
     result.pages = document.pageCount();

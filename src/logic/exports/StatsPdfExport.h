@@ -21,6 +21,7 @@ public:
     static constexpr qreal kLongSide = 1400;
 
     // Renders a picture to pixels; a null image means it could not be captured.
+    // Called on a worker thread, for one picture at a time, in page order.
     using Capture = std::function<QImage(const ExportPicture& picture)>;
     // Told after each scope, so a caller can keep its window alive.
     using Progress = std::function<void(int done, int total)>;

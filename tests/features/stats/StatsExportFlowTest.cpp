@@ -2,7 +2,8 @@
 
 #include "app/InitServices.h"
 #include "features/stats/GlobalStatsScreen.h"
-#include "features/stats/StatsChoiceSheet.h"
+#include "features/stats/StatsExportIcons.h"
+#include "widgets/ChoiceSheet.h"
 #include "features/stats/StatsTableScreen.h"
 #include "features/stats/analysis/AnalysisPanel.h"
 #include "features/stats/analysis/AnalysisPanelHost.h"
@@ -69,14 +70,14 @@ protected:
         return screen;
     }
 
-    StatsChoiceSheet* clickExport()
+    ChoiceSheet* clickExport()
     {
         QTest::mouseClick(screen->exportButton(), Qt::LeftButton);
         uitest::processEvents();
         return screen->exportFlow()->sheet();
     }
 
-    static QStringList entryNames(const StatsChoiceSheet* sheet)
+    static QStringList entryNames(const ChoiceSheet* sheet)
     {
         QStringList out;
         for (int i = 0; i < sheet->entryCount(); ++i)
@@ -84,7 +85,7 @@ protected:
         return out;
     }
 
-    StatsChoiceSheet* choose(StatsChoiceSheet* sheet, const QString& entryName)
+    ChoiceSheet* choose(ChoiceSheet* sheet, const QString& entryName)
     {
         for (int i = 0; i < sheet->entryCount(); ++i) {
             if (sheet->entry(i)->objectName() == entryName) {
@@ -110,10 +111,10 @@ protected:
 TEST_F(StatsExportFlowTest, ExportButtonOffersTheFormatsInOrder)
 {
     open();
-    StatsChoiceSheet* sheet = clickExport();
+    ChoiceSheet* sheet = clickExport();
     ASSERT_TRUE(sheet);
     EXPECT_EQ(entryNames(sheet), (QStringList { "statsExportPdf", "statsExportImage" }));
-    EXPECT_EQ(sheet->findChild<QLabel*>(QStringLiteral("statsChoiceHeading"))->text(), QStringLiteral("Export"));
+    EXPECT_EQ(sheet->findChild<QLabel*>(QStringLiteral("choiceHeading"))->text(), QStringLiteral("Export"));
     sheet->reject();
     uitest::processEvents();
     EXPECT_FALSE(screen->exportFlow()->sheet());
@@ -132,16 +133,16 @@ TEST_F(StatsExportFlowTest, ExportButtonOffersTheFormatsInOrder)
 TEST_F(StatsExportFlowTest, ImageAsksScopeAndExtrasThenOpensThePreview)
 {
     open();
-    StatsChoiceSheet* scopes = choose(clickExport(), QStringLiteral("statsExportImage"));
+    ChoiceSheet* scopes = choose(clickExport(), QStringLiteral("statsExportImage"));
     ASSERT_TRUE(scopes);
     // Set 3 has no actions: not offered.
     EXPECT_EQ(entryNames(scopes), (QStringList { "imageScopeMatch", "imageScopeSet1", "imageScopeSet2" }));
-    EXPECT_EQ(scopes->findChild<QLabel*>(QStringLiteral("statsChoiceLine"))->text(),
+    EXPECT_EQ(scopes->findChild<QLabel*>(QStringLiteral("choiceLine"))->text(),
         QStringLiteral("Choose what to generate as an image."));
 
-    StatsChoiceSheet* extras = choose(scopes, QStringLiteral("imageScopeSet2"));
+    ChoiceSheet* extras = choose(scopes, QStringLiteral("imageScopeSet2"));
     ASSERT_TRUE(extras);
-    EXPECT_EQ(extras->findChild<QLabel*>(QStringLiteral("statsChoiceHeading"))->text(), QStringLiteral("Set 2"));
+    EXPECT_EQ(extras->findChild<QLabel*>(QStringLiteral("choiceHeading"))->text(), QStringLiteral("Set 2"));
     EXPECT_EQ(extras->entry(1)->accessibleDescription(), AppLocale::textsOf(screen).statsWithExtrasSetHint());
 
     // Closing the question cancels.

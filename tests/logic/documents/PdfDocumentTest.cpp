@@ -78,6 +78,41 @@ TEST_F(PdfDocumentTest, WrappedTextMeasuresAsItIsDrawn)
     EXPECT_LT(document.textHeight(QStringLiteral("one line"), 200, style), 2 * style.size);
 }
 
+// Every pixel its own colour, so a picture cannot come out right by chance.
+QImage speckled(int width, int height, QImage::Format format, int seed)
+{
+    QImage image(width, height, format);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            image.setPixel(x, y, qRgb((x * 7 + seed) % 256, (y * 13 + seed * 3) % 256, (x * y + seed) % 256));
+    return image;
+}
+
+TEST_F(PdfDocumentTest, PicturesAreStoredAsDrawnWhatTheCallerDoesWithItsImageAfterwards)
+{
+    const QImage first = speckled(64, 48, QImage::Format_RGB32, 1);
+    const QImage second = speckled(50, 30, QImage::Format_RGB888, 2);
+    PdfDocument document({});
+    {
+        QImage drawn = first;
+        ASSERT_TRUE(document.beginPage(QSizeF(200, 150)));
+        document.drawImage(drawn, QRectF(0, 0, 200, 150));
+        drawn.fill(Qt::green); // painted on again before the page is written
+    }
+    {
+        QImage drawn = second.copy();
+        ASSERT_TRUE(document.beginPage(QSizeF(100, 60)));
+        document.drawImage(drawn, QRectF(0, 0, 100, 60));
+    } // gone before the document is written
+    const auto bytes = document.finish();
+    ASSERT_TRUE(bytes);
+
+    const QStringList stored = pdftools::images(pdftools::store(dir, *bytes), dir.filePath(QStringLiteral("img")));
+    ASSERT_EQ(stored.size(), 2);
+    EXPECT_EQ(QImage(stored[0]).convertToFormat(QImage::Format_RGB32), first);
+    EXPECT_EQ(QImage(stored[1]).convertToFormat(QImage::Format_RGB32), second.convertToFormat(QImage::Format_RGB32));
+}
+
 TEST_F(PdfDocumentTest, ADocumentWithoutPagesIsAFailureNotAnEmptyFile)
 {
     PdfDocument empty({ QStringLiteral("t"), QStringLiteral("a") });

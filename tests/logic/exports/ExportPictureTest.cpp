@@ -62,6 +62,25 @@ TEST(ExportRenderingTest, RendersThePictureAtTheRatioIntoAPng)
     EXPECT_TRUE(ExportRendering::encodePng(QImage()).isEmpty());
 }
 
+TEST(ExportRenderingTest, PngKeepsEveryPixelAndTheResolution)
+{
+    const auto speckled = [](QImage::Format format) {
+        QImage image(67, 41, format);
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                image.setPixel(x, y, qRgba((x * 7) % 256, (y * 13) % 256, (x * y) % 256, format == QImage::Format_ARGB32 ? (x + y) % 256 : 255));
+        image.setDotsPerMeterX(11811);
+        image.setDotsPerMeterY(11811);
+        return image;
+    };
+    for (const QImage::Format format : { QImage::Format_RGB32, QImage::Format_ARGB32 }) {
+        const QImage image = speckled(format);
+        const QImage back = QImage::fromData(ExportRendering::encodePng(image), "png");
+        EXPECT_EQ(back.convertToFormat(format), image) << format;
+        EXPECT_EQ(back.dotsPerMeterX(), 11811) << format;
+    }
+}
+
 TEST(ExportFileNameTest, CleansRunsOfOtherCharactersIntoOneUnderscore)
 {
     const struct {

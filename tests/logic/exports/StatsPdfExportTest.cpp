@@ -10,6 +10,8 @@
 
 #include <QDir>
 #include <QImage>
+#include <atomic>
+#include <mutex>
 
 namespace {
 
@@ -141,6 +143,32 @@ TEST_F(StatsPdfExportTest, ScopesThatCannotBeCapturedAreLeftOutAndNoPageAtAllIsA
     EXPECT_EQ(none.pages, 0);
     EXPECT_FALSE(none.error.isEmpty());
     EXPECT_EQ(progress, (std::vector<std::pair<int, int>> { { 1, 3 }, { 2, 3 }, { 3, 3 } }));
+}
+
+TEST_F(StatsPdfExportTest, PicturesArePaintedOneAtATimeInPageOrder)
+{
+    std::mutex lock;
+    std::vector<std::optional<int>> order;
+    std::atomic<int> running { 0 };
+    std::atomic<int> mostAtOnce { 0 };
+    const StatsPdfExport::Capture watched = [&](const ExportPicture& picture) {
+        const int now = ++running;
+        for (int seen = mostAtOnce; now > seen && !mostAtOnce.compare_exchange_weak(seen, now);) {
+        }
+        {
+            const std::lock_guard<std::mutex> hold(lock);
+            order.push_back(dynamic_cast<const StatsImageLayout&>(picture).scope().set);
+        }
+        const QImage image = quickCapture(picture);
+        --running;
+        return image;
+    };
+    const StatsExportSource source = fixtureSource();
+    const StatsPdfExport::Result result = StatsPdfExport::build(source, texts("en"), watched);
+    ASSERT_TRUE(result.bytes);
+    EXPECT_EQ(result.pages, 3);
+    EXPECT_EQ(order, StatsPdfExport::scopes(source));
+    EXPECT_EQ(mostAtOnce.load(), 1);
 }
 
 } // namespace

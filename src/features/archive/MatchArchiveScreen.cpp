@@ -1,0 +1,736 @@
+#include "features/archive/MatchArchiveScreen.h"
+
+#include "core/AppIcon.h"
+#include "core/Clock.h"
+#include "features/archive/ArchiveFilterBar.h"
+#include "features/archive/MatchCard.h"
+#include "features/archive/PlannedMatchSheet.h"
+#include "l10n/AppLocale.h"
+#include "l10n/AppLocalizations.h"
+#include "logic/archive/ArchiveList.h"
+#include "logic/exports/ExportService.h"
+#include "logic/exports/ImportExportService.h"
+#include "logic/persistence/DatabaseManager.h"
+#include "logic/persistence/ReadOnlyMode.h"
+#include "logic/persistence/TeamsService.h"
+#include "platform/FileDialogs.h"
+#include "widgets/AlertDialog.h"
+#include "widgets/AppFeedback.h"
+#include "widgets/ChoiceSheet.h"
+#include "widgets/DeleteWithUndo.h"
+#include "widgets/FocusRing.h"
+#include "widgets/HintCard.h"
+#include "widgets/NoticeHost.h"
+#include "widgets/PageNavigator.h"
+#include "widgets/SpotlightTour.h"
+#include "widgets/TopBar.h"
+#include "widgets/VideoLinkDialog.h"
+
+#include <QCoro/QCoroTimer>
+#include <QGraphicsDropShadowEffect>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <stdexcept>
+
+namespace {
+
+constexpr QRgb kBackground = 0xFFF8F9FA;
+constexpr QRgb kInk = 0xFF263238;
+constexpr QRgb kEmpty = 0xFF90A4AE;
+constexpr QRgb kOrange = 0xFFE8862B;
+constexpr QRgb kDanger = 0xFFFF5252;
+constexpr QRgb kDeleteButton = 0xFFF44336;
+constexpr QRgb kLinkRed = 0xFFE53935;
+constexpr QRgb kUnavailable = 0xFF263238;
+// Cards are built in batches as the list scrolls towards its end, so a long
+// archive shows (and re-lists after a filter change) as fast as a short one.
+constexpr int kCardBatch = 8;
+constexpr auto kFileSavedDuration = std::chrono::milliseconds(5000);
+const QString kHintId = QStringLiteral("archive_match_actions");
+
+QLabel* centredText(const QString& text, QRgb color, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setAlignment(Qt::AlignCenter);
+    label->setWordWrap(true);
+    QFont f = label->font();
+    f.setPixelSize(15);
+    label->setFont(f);
+    label->setStyleSheet(QStringLiteral("color: %1;").arg(QColor::fromRgba(color).name()));
+    return label;
+}
+
+// A centred icon over a text, for the list's empty states.
+QWidget* emptyState(AppIconKind icon, QLabel* text, QWidget* parent)
+{
+    auto* box = new QWidget(parent);
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(24, 24, 24, 24);
+    column->addStretch(1);
+    auto* picture = new QLabel(box);
+    picture->setPixmap(AppIcon::pixmap(icon, QColor::fromRgba(kEmpty), 64));
+    picture->setAlignment(Qt::AlignCenter);
+    column->addWidget(picture);
+    text->setParent(box);
+    column->addWidget(text);
+    column->addStretch(1);
+    return box;
+}
+
+} // namespace
+
+MatchArchiveScreen::MatchArchiveScreen(Routines routines, QWidget* parent)
+    : QWidget(parent)
+    , routines_(std::move(routines))
+    , sortMode_(ArchiveList::kDefaultSort)
+    , filterMode_(ArchiveList::kDefaultFilter)
+{
+    setObjectName(QStringLiteral("match-list"));
+    const AppLocalizations& t = AppLocale::textsOf(this);
+    setAutoFillBackground(true);
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, QColor::fromRgba(kBackground));
+    setPalette(palette);
+
+    column_ = new QVBoxLayout(this);
+    column_->setContentsMargins(0, 0, 0, 0);
+    column_->setSpacing(0);
+    auto* bar = new TopBar(t.archTitle(), this);
+    bar->titleLabel()->setObjectName(QStringLiteral("screen-title"));
+    if (routines_.dataManagement) {
+        QToolButton* data = bar->addAction(AppIconKind::tune, t.dataManagementTitle());
+        data->setObjectName(QStringLiteral("open-data-management"));
+        connect(data, &QToolButton::clicked, this, [this] { routines_.dataManagement(); });
+    }
+    column_->addWidget(bar);
+
+    if (const std::optional<TeamProfile> team = TeamsService::loadActive())
+        teamName_ = team->teamName;
+    readOnly_ = ReadOnlyMode::active();
+    refreshMatches();
+    rebuildBottom();
+    FocusRing::attach(this);
+
+    // A followed team turned read-only (or back) changes the menus, the video
+    // buttons and the new-match button.
+    connect(ReadOnlyMode::instance(), &ReadOnlyMode::changed, this, [this] {
+        if (readOnly_ == ReadOnlyMode::active())
+            return;
+        readOnly_ = ReadOnlyMode::active();
+        relist();
+        rebuildBottom();
+    });
+
+    const QPointer<MatchArchiveScreen> self(this);
+    tours_.add(QStringLiteral("archive"), [self] { return tour(self, false); });
+    tours_.add(QStringLiteral("archive:detail"), [self] { return tour(self, false); });
+    tours_.add(QStringLiteral("archive:essential"), [self] { return tour(self, true); });
+}
+
+MatchArchiveScreen::~MatchArchiveScreen() = default;
+
+void MatchArchiveScreen::refreshMatches()
+{
+    matches_ = DatabaseManager::getMatchSummariesOfActiveTeam();
+    buildBody();
+}
+
+void MatchArchiveScreen::reloadTeamName()
+{
+    const std::optional<TeamProfile> team = TeamsService::loadActive();
+    const QString name = team ? team->teamName.trimmed() : QString();
+    // Whether any stored match resolves to a side for the name as it is now; the list
+    // itself is read again by refreshMatches.
+    const bool found = !name.isEmpty()
+                       && ArchiveList::teamRelativeFiltersAvailable(DatabaseManager::getMatchSummariesOfActiveTeam(), name);
+    teamName_ = name;
+    if (!found && ArchiveList::isTeamRelativeFilter(filterMode_))
+        filterMode_ = ArchiveList::kDefaultFilter;
+    buildBody();
+}
+
+void MatchArchiveScreen::buildBody()
+{
+    const AppLocalizations& t = AppLocale::textsOf(this);
+    QWidget* old = body_;
+    body_ = new QWidget(this);
+    body_->setObjectName(QStringLiteral("archive-body"));
+    filterBar_ = nullptr;
+    hint_ = nullptr;
+    scroll_ = nullptr;
+    listBox_ = nullptr;
+    rows_ = nullptr;
+    noneFiltered_ = nullptr;
+    cards_.clear();
+    order_.clear();
+
+    auto* column = new QVBoxLayout(body_);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    if (matches_.empty()) {
+        // "No matches" would be false while the file holding them cannot be used.
+        if (DatabaseManager::unavailable()) {
+            auto* said = centredText(t.archDatabaseUnavailable(), kUnavailable, body_);
+            said->setObjectName(QStringLiteral("match-list-unavailable"));
+            said->setContentsMargins(24, 0, 24, 0);
+            column->addWidget(said, 1);
+        } else {
+            auto* said = centredText(t.archNoMatchesSaved(), kEmpty, body_);
+            said->setObjectName(QStringLiteral("match-list-empty"));
+            column->addWidget(emptyState(AppIconKind::archiveBox, said, body_), 1);
+        }
+    } else {
+        filterBar_ = new ArchiveFilterBar(body_);
+        connect(filterBar_, &ArchiveFilterBar::sortChosen, this, &MatchArchiveScreen::setSortMode);
+        connect(filterBar_, &ArchiveFilterBar::filterChosen, this, &MatchArchiveScreen::setFilterMode);
+        column->addWidget(filterBar_);
+        hint_ = new HintCard(kHintId, AppIconKind::tip, t.archMatchActionsHint(), body_);
+        auto* hintRow = new QVBoxLayout;
+        hintRow->setContentsMargins(16, 12, 16, 0);
+        hintRow->addWidget(hint_);
+        column->addLayout(hintRow);
+
+        scroll_ = new QScrollArea(body_);
+        scroll_->setWidgetResizable(true);
+        scroll_->setFrameShape(QFrame::NoFrame);
+        scroll_->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+        listBox_ = new QWidget(scroll_);
+        listBox_->setObjectName(QStringLiteral("match-list-rows"));
+        listBox_->setStyleSheet(MatchCard::listStyleSheet());
+        rows_ = new QVBoxLayout(listBox_);
+        rows_->setContentsMargins(16, 12, 16, 12);
+        rows_->setSpacing(8);
+        rows_->addStretch(1);
+        scroll_->setWidget(listBox_);
+        connect(scroll_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
+            if (value >= scroll_->verticalScrollBar()->maximum() - 400)
+                buildMoreCards();
+        });
+        connect(scroll_->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this](int, int max) {
+            // A tall window shows more than a batch: fill it.
+            if (max <= 0 || scroll_->verticalScrollBar()->value() >= max - 400)
+                buildMoreCards();
+        });
+        column->addWidget(scroll_, 1);
+
+        auto* none = centredText(t.archNoMatchesFilter(), kEmpty, body_);
+        none->setObjectName(QStringLiteral("match-list-none-filtered"));
+        noneFiltered_ = emptyState(AppIconKind::filterOff, none, body_);
+        column->addWidget(noneFiltered_, 1);
+    }
+    if (old) {
+        // It may hold the card whose routine brought us here: it goes once that returns.
+        column_->removeWidget(old);
+        old->hide();
+        old->deleteLater();
+    }
+    column_->insertWidget(1, body_, 1);
+    if (filterBar_)
+        relist();
+}
+
+void MatchArchiveScreen::relist()
+{
+    if (!filterBar_)
+        return;
+    filterBar_->setChosen(sortMode_, filterMode_);
+    filterBar_->setTeamFiltersEnabled(ArchiveList::teamRelativeFiltersAvailable(matches_, teamName_));
+    order_ = ArchiveList::arrange(matches_, sortMode_, filterMode_, teamName_, Clock::now());
+    for (MatchCard* card : cards_)
+        delete card;
+    cards_.clear();
+    const bool none = order_.empty();
+    scroll_->setVisible(!none);
+    noneFiltered_->setVisible(none);
+    scroll_->verticalScrollBar()->setValue(0);
+    buildMoreCards();
+}
+
+void MatchArchiveScreen::buildMoreCards()
+{
+    if (!rows_ || cards_.size() >= order_.size())
+        return;
+    const int end = std::min(int(order_.size()), int(cards_.size()) + kCardBatch);
+    for (int row = int(cards_.size()); row < end; ++row) {
+        MatchCard* card = buildCard(row);
+        rows_->insertWidget(rows_->count() - 1, card);
+        cards_.push_back(card);
+    }
+}
+
+MatchCard* MatchArchiveScreen::cardAt(int row)
+{
+    if (row < 0 || row >= int(order_.size()))
+        return nullptr;
+    while (int(cards_.size()) <= row)
+        buildMoreCards();
+    return cards_[size_t(row)];
+}
+
+const MatchSummary& MatchArchiveScreen::shownMatch(int row) const
+{
+    return matches_.at(size_t(order_.at(size_t(row))));
+}
+
+MatchCard* MatchArchiveScreen::buildCard(int row)
+{
+    const MatchSummary& match = shownMatch(row);
+    auto* card = new MatchCard(match, match.isUpcoming(Clock::now()), readOnly_, listBox_);
+    card->installEventFilter(this);
+    const qint64 id = match.id;
+    // Rows move when the list is arranged again; the card finds its row by match id.
+    auto rowOf = [this, id]() -> int {
+        for (int r = 0; r < int(order_.size()); ++r)
+            if (shownMatch(r).id == id)
+                return r;
+        return -1;
+    };
+    connect(card, &QPushButton::clicked, this, [this, rowOf] { openAt(rowOf()); });
+    connect(card, &MatchCard::videoRequested, this, [this, rowOf] { handleVideoTap(rowOf()); });
+    connect(card, &MatchCard::menuRequested, this, [this, rowOf, card] {
+        const int r = rowOf();
+        if (r < 0)
+            return;
+        QMenu* menu = buildMenu(r);
+        const QWidget* anchor = card->menuButton();
+        menu->popup(anchor->mapToGlobal(QPoint(anchor->width() - menu->sizeHint().width(), anchor->height())));
+    });
+    return card;
+}
+
+void MatchArchiveScreen::setSortMode(const QString& key)
+{
+    if (key == sortMode_)
+        return;
+    sortMode_ = key;
+    relist();
+}
+
+void MatchArchiveScreen::setFilterMode(const QString& key)
+{
+    if (key == filterMode_)
+        return;
+    filterMode_ = key;
+    relist();
+}
+
+void MatchArchiveScreen::rebuildBottom()
+{
+    delete bottom_;
+    bottom_ = nullptr;
+    newMatchButton_ = nullptr;
+    // A followed, read-only team cannot get new matches.
+    if (readOnly_)
+        return;
+    const AppLocalizations& t = AppLocale::textsOf(this);
+    bottom_ = new QWidget(this);
+    bottom_->setObjectName(QStringLiteral("new-match-panel"));
+    bottom_->setAutoFillBackground(true);
+    QPalette panelPalette = bottom_->palette();
+    panelPalette.setColor(QPalette::Window, Qt::white);
+    bottom_->setPalette(panelPalette);
+    auto* shadow = new QGraphicsDropShadowEffect(bottom_);
+    shadow->setBlurRadius(16);
+    shadow->setOffset(0, -2);
+    shadow->setColor(QColor(0, 0, 0, 30));
+    bottom_->setGraphicsEffect(shadow);
+    auto* row = new QVBoxLayout(bottom_);
+    row->setContentsMargins(16, 10, 16, 12);
+    auto* button = new QPushButton(AppIcon::icon(AppIconKind::add, Qt::white, 20), t.archSetupTitleNew(), bottom_);
+    button->setObjectName(QStringLiteral("new-match"));
+    button->setCursor(Qt::PointingHandCursor);
+    button->setMinimumHeight(48);
+    button->setStyleSheet(QStringLiteral("QPushButton { background: #E8862B; color: white; border: none;"
+                                         " border-radius: 12px; font-size: 15px; font-weight: bold; }"
+                                         "QPushButton:hover { background: #D9771C; }"));
+    connect(button, &QPushButton::clicked, this, [this] {
+        if (routines_.newMatch)
+            routines_.newMatch();
+    });
+    row->addWidget(button);
+    column_->addWidget(bottom_);
+    newMatchButton_ = bottom_;
+}
+
+QCoro::Task<bool> MatchArchiveScreen::tour(QPointer<MatchArchiveScreen> screen, bool essential)
+{
+    using namespace std::chrono_literals;
+    co_await QCoro::sleepFor(0ms); // the end of the current frame
+    if (!screen)
+        co_return false;
+    // The tour may follow a change of team or data made elsewhere.
+    screen->refreshMatches();
+    screen->reloadTeamName();
+    const AppLocalizations& t = AppLocale::textsOf(screen);
+    QList<SpotlightStep> steps;
+    auto add = [&steps](QWidget* target, QString title, QString body) {
+        // A part this screen does not show (no match yet, a read-only team) has no step.
+        if (!target)
+            return;
+        SpotlightStep step;
+        step.target = target;
+        step.title = std::move(title);
+        step.body = std::move(body);
+        steps.append(step);
+    };
+    if (!essential) {
+        add(screen->filterBar_, t.archTourFiltersTitle(), t.archTourFiltersBody());
+        add(screen->cardAt(0), t.archTourCardTitle(), t.archTourCardBody());
+    }
+    add(screen->newMatchButton_, t.archTourNewTitle(), t.archTourNewBody());
+    co_return co_await SpotlightTour::show(screen, steps, t.archTourSection());
+}
+
+// Enter on a card opens its match, as a tap does; Up and Down walk the cards.
+bool MatchArchiveScreen::eventFilter(QObject* watched, QEvent* event)
+{
+    auto* card = qobject_cast<MatchCard*>(watched);
+    if (card && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && key->modifiers() == Qt::NoModifier) {
+            if (!key->isAutoRepeat())
+                card->click();
+            return true;
+        }
+        if (key->key() == Qt::Key_Down || key->key() == Qt::Key_Up) {
+            const auto at = std::find(cards_.begin(), cards_.end(), card) - cards_.begin();
+            const int next = int(at) + (key->key() == Qt::Key_Down ? 1 : -1);
+            if (MatchCard* target = cardAt(next)) {
+                target->setFocus(Qt::TabFocusReason);
+                scroll_->ensureWidgetVisible(target);
+            }
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+std::shared_ptr<Match> MatchArchiveScreen::wholeMatch(int row)
+{
+    if (row < 0 || row >= int(order_.size()))
+        return nullptr;
+    QString error;
+    std::optional<Match> match = DatabaseManager::loadMatch(shownMatch(row).id, &error);
+    if (!match) {
+        AppFeedback::problem(this, AppLocale::textsOf(this).archLoadError(error));
+        return nullptr;
+    }
+    return std::make_shared<Match>(std::move(*match));
+}
+
+void MatchArchiveScreen::openAt(int row)
+{
+    if (row < 0 || row >= int(order_.size()))
+        return;
+    const bool planned = shownMatch(row).isPlanned();
+    if (planned && readOnly_) {
+        showPlannedInfo(row);
+        return;
+    }
+    auto& routine = planned ? routines_.edit : routines_.open;
+    if (!routine)
+        return;
+    if (std::shared_ptr<Match> match = wholeMatch(row))
+        routine(std::move(match));
+}
+
+QStringList MatchArchiveScreen::menuKeys(int row) const
+{
+    if (row < 0 || row >= int(order_.size()))
+        return {};
+    QStringList keys;
+    if (!readOnly_)
+        keys << QStringLiteral("edit");
+    else if (routines_.suggest)
+        keys << QStringLiteral("suggest");
+    keys << QStringLiteral("share");
+    if (!readOnly_)
+        keys << QStringLiteral("delete");
+    return keys;
+}
+
+QMenu* MatchArchiveScreen::buildMenu(int row)
+{
+    const AppLocalizations& t = AppLocale::textsOf(this);
+    auto* menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("match-menu"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    const qint64 id = shownMatch(row).id;
+    for (const QString& key : menuKeys(row)) {
+        QString label;
+        AppIconKind icon = AppIconKind::edit;
+        QColor color = QColor::fromRgba(kInk);
+        if (key == QLatin1String("edit")) {
+            label = t.commonEdit();
+        } else if (key == QLatin1String("suggest")) {
+            label = t.proposalSuggestAction();
+            icon = AppIconKind::editNote;
+        } else if (key == QLatin1String("share")) {
+            label = t.archCardShare();
+            icon = AppIconKind::share;
+        } else {
+            label = t.commonDelete();
+            icon = AppIconKind::bin;
+            color = QColor::fromRgba(kDanger);
+        }
+        QAction* action = menu->addAction(AppIcon::icon(icon, color, 20), label);
+        action->setObjectName(QStringLiteral("match-menu-") + key);
+        connect(action, &QAction::triggered, this, [this, id, key] {
+            for (int r = 0; r < int(order_.size()); ++r)
+                if (shownMatch(r).id == id) {
+                    chooseMenuEntry(r, key);
+                    return;
+                }
+        });
+    }
+    return menu;
+}
+
+void MatchArchiveScreen::chooseMenuEntry(int row, const QString& key)
+{
+    if (!menuKeys(row).contains(key))
+        return;
+    if (key == QLatin1String("edit")) {
+        if (std::shared_ptr<Match> match = wholeMatch(row); match && routines_.edit)
+            routines_.edit(std::move(match));
+    } else if (key == QLatin1String("suggest")) {
+        if (std::shared_ptr<Match> match = wholeMatch(row))
+            routines_.suggest(std::move(match), this);
+    } else if (key == QLatin1String("share")) {
+        showExportOptions(row);
+    } else if (key == QLatin1String("delete")) {
+        confirmDelete(row);
+    }
+}
+
+void MatchArchiveScreen::confirmDelete(int row)
+{
+    const AppLocalizations& t = AppLocale::textsOf(this);
+    const qint64 id = shownMatch(row).id;
+    auto* dialog = new AlertDialog(t.archDeleteTitle(), t.archDeleteBody(), this);
+    dialog->setObjectName(QStringLiteral("match-delete-dialog"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->addButton(AlertDialog::standardLabel(QDialogButtonBox::Cancel).toUpper(), AlertDialog::ButtonStyle::text,
+                      nullptr);
+    const QPointer<MatchArchiveScreen> self(this);
+    dialog->addButton(
+        t.commonDelete().toUpper(), AlertDialog::ButtonStyle::text,
+        [self, id] {
+            if (!self || id <= 0)
+                return;
+            // Into the trash, with a moment to take it back; a deletion the store
+            // refused or that failed says so instead.
+            DeleteWithUndo::runWithNotice(
+                self, [id] { return DatabaseManager::deleteMatch(id); }, TrashKind::match,
+                AppLocale::textsOf(self).archDeleted(), [self] {
+                    if (self)
+                        self->refreshMatches();
+                });
+        },
+        QColor::fromRgba(kDeleteButton));
+    dialog->open();
+}
+
+void MatchArchiveScreen::showExportOptions(int row)
+{
+    const AppLocalizations& t = AppLocale::textsOf(this);
+    const MatchSummary& summary = shownMatch(row);
+    const qint64 id = summary.id;
+    std::vector<ChoiceSheet::Entry> entries{
+        {t.archExportJson(), t.archExportJsonSub(), AppIcon::icon(AppIconKind::save, QColor::fromRgba(kInk), 26),
+         QStringLiteral("share-match-file")},
+        {t.archExportExcel(), t.archExportExcelSub(),
+         AppIcon::icon(AppIconKind::table, QColor::fromRgba(kOrange), 26), QStringLiteral("share-workbook")},
+    };
+    const QPointer<MatchArchiveScreen> self(this);
+    auto* sheet = new ChoiceSheet(
+        t.archExportTitle(summary.ourTeamName, summary.opponentName), QString(), entries,
+        [self, id](std::optional<int> chosen) {
+            if (!self || !chosen)
+                return;
+            QString error;
+            const std::optional<Match> match = DatabaseManager::loadMatch(id, &error);
+            if (!match) {
+                AppFeedback::problem(self, AppLocale::textsOf(self).archLoadError(error));
+                return;
+            }
+            if (*chosen == 0)
+                self->exportMatchFile(*match);
+            else
+                self->exportWorkbook(*match);
+        },
+        this);
+    sheet->setObjectName(QStringLiteral("share-sheet"));
+    sheet->openSheet();
+}
+
+void MatchArchiveScreen::exportMatchFile(const Match& match)
+{
+    const QPointer<MatchArchiveScreen> self(this);
+    std::optional<QString> path;
+    try {
+        path = ImportExportService::exportMatch(match, this);
+    } catch (const std::exception& e) {
+        if (self)
+            AppFeedback::problem(self, AppLocale::textsOf(self).archLoadError(QString::fromUtf8(e.what())));
+        return;
+    }
+    if (!self || !path)
+        return;
+    if (NoticeHost* host = NoticeHost::of(self)) {
+        Notice notice;
+        notice.text = AppLocale::textsOf(self).archFileSaved(*path);
+        notice.duration = kFileSavedDuration;
+        host->hideCurrent();
+        host->show(std::move(notice));
+    }
+}
+
+void MatchArchiveScreen::exportWorkbook(const Match& match)
+{
+    // The notice area is taken before the save dialog: the screen may go meanwhile.
+    const QPointer<NoticeHost> host = NoticeHost::of(this);
+    const AppLocalizations& t = AppLocale::textsOf(this);
+    const QString done = t.archExcelExported();
+    try {
+        if (!ExportService::exportMatchToExcel(match, std::nullopt, this))
+            return;
+        if (host) {
+            Notice notice;
+            notice.text = done;
+            host->hideCurrent();
+            host->show(std::move(notice));
+        }
+    } catch (const std::exception& e) {
+        if (host) {
+            Notice notice;
+            notice.text = t.archExcelError(QString::fromUtf8(e.what()));
+            notice.duration = AppFeedback::kLongDuration;
+            host->hideCurrent();
+            host->show(std::move(notice));
+        }
+    }
+}
+
+void MatchArchiveScreen::showPlannedInfo(int row)
+{
+    auto* sheet = new PlannedMatchSheet(shownMatch(row), this);
+    sheet->openSheet();
+}
+
+void MatchArchiveScreen::handleVideoTap(int row)
+{
+    if (row < 0 || row >= int(order_.size()))
+        return;
+    const MatchSummary& summary = shownMatch(row);
+    if (MatchCard::videoButtonFor(summary, readOnly_) == MatchCard::VideoButton::none)
+        return;
+    if (summary.hasVideo()) {
+        if (std::shared_ptr<Match> match = wholeMatch(row))
+            openVideoPage(std::move(match));
+        return;
+    }
+    showAddVideoSheet(row);
+}
+
+void MatchArchiveScreen::showAddVideoSheet(int row)
+{
+    const AppLocalizations& t = AppLocale::textsOf(this);
+    const MatchSummary& summary = shownMatch(row);
+    const qint64 id = summary.id;
+    std::vector<ChoiceSheet::Entry> entries{
+        {t.archAddVideoYt(), t.archAddVideoYtSub(), AppIcon::icon(AppIconKind::link, QColor::fromRgba(kLinkRed), 26),
+         QStringLiteral("add-video-link")},
+        {t.archAddVideoFile(), t.archAddVideoFileSub(), AppIcon::icon(AppIconKind::folder, QColor::fromRgba(kInk), 26),
+         QStringLiteral("add-video-file")},
+    };
+    const QPointer<MatchArchiveScreen> self(this);
+    auto* sheet = new ChoiceSheet(
+        t.archAddVideoTitle(summary.ourTeamName, summary.opponentName), QString(), entries,
+        [self, id](std::optional<int> chosen) {
+            if (!self || !chosen)
+                return;
+            if (*chosen == 0)
+                self->showLinkDialog(id);
+            else
+                self->pickLocalVideo(id);
+        },
+        this);
+    sheet->setObjectName(QStringLiteral("add-video-sheet"));
+    sheet->openSheet();
+}
+
+void MatchArchiveScreen::showLinkDialog(qint64 id)
+{
+    const QPointer<MatchArchiveScreen> self(this);
+    auto* dialog = new VideoLinkDialog(QString(), AppLocale::textsOf(this).archAddVideoSaveWatch(),
+                                       [self, id](const QString& link) {
+                                           if (self)
+                                               self->saveVideoAndWatch(id, link);
+                                       },
+                                       this);
+    dialog->open();
+    dialog->field()->setFocus();
+}
+
+void MatchArchiveScreen::pickLocalVideo(qint64 id)
+{
+    FileDialogs* dialogs = FileDialogs::instance();
+    if (!dialogs)
+        return;
+    const QPointer<MatchArchiveScreen> self(this);
+    const std::optional<QString> path
+        = dialogs->openFile(this, AppLocale::textsOf(this).archAddVideoFile(), VideoLinkDialog::kVideoFileFilter);
+    if (!self || !path || path->isEmpty())
+        return;
+    saveVideoAndWatch(id, *path);
+}
+
+void MatchArchiveScreen::saveVideoAndWatch(qint64 id, const QString& link)
+{
+    const AppLocalizations& t = AppLocale::textsOf(this);
+    QString error;
+    std::optional<Match> loaded = DatabaseManager::loadMatch(id, &error);
+    if (!loaded) {
+        AppFeedback::problem(this, t.archLoadError(error));
+        return;
+    }
+    auto match = std::make_shared<Match>(std::move(*loaded));
+    match->videoUrl = link;
+    // The link lives only in the stored match: a save that did not reach the store
+    // is reported, and the video page (which would show a link that is not kept)
+    // stays closed.
+    const WriteResult result = DatabaseManager::saveMatch(*match);
+    if (result != WriteResult::saved) {
+        AppFeedback::problem(this, result == WriteResult::refused ? t.dataBlockedReadOnly() : t.scoutSaveFailed());
+        return;
+    }
+    refreshMatches();
+    openVideoPage(std::move(match));
+}
+
+void MatchArchiveScreen::openVideoPage(std::shared_ptr<Match> match)
+{
+    PageNavigator* navigator = PageNavigator::of(this);
+    if (!navigator || !routines_.videoPage)
+        return;
+    QWidget* page = routines_.videoPage(std::move(match));
+    if (!page)
+        return;
+    const QPointer<MatchArchiveScreen> self(this);
+    // Link changes and removals are stored by the page; the list follows when it closes.
+    connect(page, &QObject::destroyed, this, [self] {
+        if (self)
+            self->refreshMatches();
+    });
+    navigator->push(page);
+}

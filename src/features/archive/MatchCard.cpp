@@ -1,0 +1,163 @@
+#include "features/archive/MatchCard.h"
+
+#include "core/AppIcon.h"
+#include "l10n/AppLocale.h"
+#include "l10n/AppLocalizations.h"
+#include "logic/archive/ArchiveList.h"
+
+#include <QContextMenuEvent>
+#include <QHash>
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr QRgb kInk = 0xFF263238;
+constexpr QRgb kWatch = 0xFFFF5722;
+constexpr QRgb kAdd = 0xFF607D8B;
+constexpr qreal kUpcomingOpacity = 0.55;
+
+QLabel* plainLabel(const QString& text, int pixelSize, QFont::Weight weight, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);  // team names come from users, files and shared teams
+    QFont font = label->font();
+    font.setPixelSize(pixelSize);
+    font.setWeight(weight);
+    label->setFont(font);
+    label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    return label;
+}
+
+QToolButton* iconButton(AppIconKind icon, QRgb color, const QString& tooltip, QWidget* parent)
+{
+    auto* button = new QToolButton(parent);
+    // Drawn once per kind: a long list has many cards and only a few icons.
+    static QHash<QPair<int, QRgb>, QIcon> drawn;
+    const auto key = qMakePair(int(icon), color);
+    auto found = drawn.find(key);
+    if (found == drawn.end())
+        found = drawn.insert(key, AppIcon::icon(icon, QColor::fromRgba(color), 24));
+    button->setIcon(*found);
+    button->setIconSize(QSize(24, 24));
+    button->setToolTip(tooltip);
+    button->setAccessibleName(tooltip);
+    button->setAutoRaise(true);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setFixedSize(40, 40);
+    return button;
+}
+
+} // namespace
+
+QString MatchCard::listStyleSheet()
+{
+    return QStringLiteral(
+        "QLabel#match-row-sets { color: #263238; background: rgba(38,50,56,20); border-radius: 8px; }"
+        "QLabel#match-row-title { color: #263238; }"
+        "QLabel#match-row-date { color: #90A4AE; }"
+        "QLabel#match-row-planned { color: #78909C; }"
+        "QLabel#match-row-friendly { color: #B26A00; background: #FFF8E1; border: 1px solid #FFC107;"
+        " border-radius: 4px; padding: 1px 6px; }");
+}
+
+MatchCard::VideoButton MatchCard::videoButtonFor(const MatchSummary& match, bool readOnly)
+{
+    if (match.isPlanned())
+        return VideoButton::none;
+    if (match.hasVideo())
+        return VideoButton::watch;
+    return readOnly ? VideoButton::none : VideoButton::add;
+}
+
+MatchCard::MatchCard(const MatchSummary& match, bool upcoming, bool readOnly, QWidget* parent)
+    : QPushButton(parent), upcoming_(upcoming)
+{
+    setObjectName(QStringLiteral("match-row"));
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+    setFlat(true);
+    const AppLocalizations& t = AppLocale::textsOf(this);
+    const QString title = t.archMatchTitle(match.ourTeamName, match.opponentName);
+    setAccessibleName(title);
+
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(12, 10, 6, 10);
+    row->setSpacing(12);
+
+    auto* box = plainLabel(ArchiveList::setCountText(match), 15, QFont::Bold, this);
+    box->setObjectName(QStringLiteral("match-row-sets"));
+    box->setAlignment(Qt::AlignCenter);
+    box->setFixedSize(52, 44);
+    row->addWidget(box, 0, Qt::AlignVCenter);
+
+    auto* text = new QVBoxLayout;
+    text->setSpacing(2);
+    auto* name = plainLabel(title, 15, QFont::Bold, this);
+    name->setObjectName(QStringLiteral("match-row-title"));
+    name->setWordWrap(true);
+    text->addWidget(name);
+    auto* date = plainLabel(ArchiveList::dateText(match.date, t.archDatePattern()), 12, QFont::Normal, this);
+    date->setObjectName(QStringLiteral("match-row-date"));
+    text->addWidget(date);
+    if (upcoming) {
+        auto* planned = plainLabel(t.archPlannedLabel(), 10, QFont::ExtraBold, this);
+        planned->setObjectName(QStringLiteral("match-row-planned"));
+        text->addWidget(planned);
+    }
+    if (match.isFriendly) {
+        auto* badge = plainLabel(t.archFriendly().toUpper(), 10, QFont::Bold, this);
+        badge->setObjectName(QStringLiteral("match-row-friendly"));
+        text->addWidget(badge, 0, Qt::AlignLeft);
+    }
+    row->addLayout(text, 1);
+
+    switch (videoButtonFor(match, readOnly)) {
+    case VideoButton::watch:
+        video_ = iconButton(AppIconKind::playCircleFilled, kWatch, t.archCardWatchVideo(), this);
+        break;
+    case VideoButton::add:
+        video_ = iconButton(AppIconKind::videocam, kAdd, t.archCardAddVideo(), this);
+        break;
+    case VideoButton::none:
+        break;
+    }
+    if (video_) {
+        video_->setObjectName(QStringLiteral("match-row-video"));
+        connect(video_, &QToolButton::clicked, this, &MatchCard::videoRequested);
+        row->addWidget(video_, 0, Qt::AlignVCenter);
+    }
+    menu_ = iconButton(AppIconKind::moreVertical, kAdd, t.archCardMoreActions(), this);
+    menu_->setObjectName(QStringLiteral("match-row-menu"));
+    connect(menu_, &QToolButton::clicked, this, &MatchCard::menuRequested);
+    row->addWidget(menu_, 0, Qt::AlignVCenter);
+
+    if (upcoming) {
+        auto* fade = new QGraphicsOpacityEffect(this);
+        fade->setOpacity(kUpcomingOpacity);
+        setGraphicsEffect(fade);
+    }
+    setMinimumHeight(row->sizeHint().height());
+}
+
+void MatchCard::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    const bool focused = hasFocus() || underMouse();
+    p.setPen(QPen(QColor::fromRgba(focused ? kInk : 0xFFEEEEEE), 1));
+    p.setBrush(QColor::fromRgba(upcoming_ ? 0xFFF5F5F5 : 0xFFFFFFFF));
+    p.drawRoundedRect(box, 12, 12);
+}
+
+// A right click opens the same menu as the three dots.
+void MatchCard::contextMenuEvent(QContextMenuEvent* event)
+{
+    event->accept();
+    Q_EMIT menuRequested();
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "models/MatchSummary.h"
+
+#include <QPushButton>
+
+class QToolButton;
+
+// One match of the archive list: the set-count box, the title, the date, the
+// planned label and the friendly badge, then the video and menu buttons. A tap
+// (or Enter) opens the match; the card has no colour of its own for a win or a
+// loss. An upcoming match is faded.
+class MatchCard : public QPushButton {
+    Q_OBJECT
+public:
+    enum class VideoButton { none, watch, add };
+
+    MatchCard(const MatchSummary& match, bool upcoming, bool readOnly, QWidget* parent = nullptr);
+
+    // The looks of the cards' texts, set once on the widget that holds the list:
+    // one style sheet for every card instead of one per text.
+    static QString listStyleSheet();
+
+    // Which video button a match gets: none for a fixture, nor for a read-only team
+    // without a video.
+    static VideoButton videoButtonFor(const MatchSummary& match, bool readOnly);
+
+    QToolButton* videoButton() const { return video_; }
+    QToolButton* menuButton() const { return menu_; }
+    bool faded() const { return upcoming_; }
+
+Q_SIGNALS:
+    void videoRequested();
+    // The menu is to open below the menu button.
+    void menuRequested();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    bool upcoming_ = false;
+    QToolButton* video_ = nullptr;
+    QToolButton* menu_ = nullptr;
+};

@@ -1,0 +1,490 @@
+#include "features/archive/MatchArchiveScreen.h"
+
+#include "app/VolleyKelmApp.h"
+#include "features/archive/ArchiveFilterBar.h"
+#include "features/archive/MatchCard.h"
+#include "features/archive/PlannedMatchSheet.h"
+#include "features/setup/MatchSetupScreen.h"
+#include "features/video/VideoScreen.h"
+#include "l10n/AppLocale.h"
+#include "l10n/AppLocalizations.h"
+#include "logic/persistence/DatabaseManager.h"
+#include "logic/persistence/DemoMode.h"
+#include "logic/persistence/GuestTeamsService.h"
+#include "logic/persistence/OnboardingService.h"
+#include "logic/persistence/PersistenceHealth.h"
+#include "logic/persistence/ReadOnlyMode.h"
+#include "logic/persistence/ScheduleService.h"
+#include "logic/persistence/TeamsService.h"
+#include "logic/persistence/TrashService.h"
+#include "platform/FileDialogs.h"
+#include "support/TestEnvironment.h"
+#include "support/UiTestHelper.h"
+#include "widgets/AlertDialog.h"
+#include "widgets/ChoiceSheet.h"
+#include "widgets/FeedbackCard.h"
+#include "widgets/FloatingNotice.h"
+#include "widgets/NoticeHost.h"
+#include "widgets/PageNavigator.h"
+#include "widgets/VideoLinkDialog.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialog>
+#include <QJsonObject>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+
+class MatchArchiveScreenTest : public VkTest {
+protected:
+    void SetUp() override
+    {
+        VkTest::SetUp();
+        DemoMode::resetForTests();
+        ReadOnlyMode::resetForTests();
+        PersistenceHealth::resetForTests();
+        ASSERT_TRUE(DatabaseManager::init());
+        ASSERT_TRUE(TeamsService::create(QStringLiteral("Falcons")).has_value());
+        ASSERT_EQ(OnboardingService::markTourSeen(), WriteResult::saved);
+        TrashService::installRecorders();
+        auto dialogs = std::make_unique<ScriptedFileDialogs>();
+        dialogs_ = dialogs.get();
+        FileDialogs::setInstance(std::move(dialogs));
+    }
+
+    void TearDown() override
+    {
+        app_.reset();
+        uitest::processEvents();
+        FileDialogs::setInstance(nullptr);
+        TrashService::removeRecorders();
+        DatabaseManager::close();
+        DemoMode::resetForTests();
+        ReadOnlyMode::resetForTests();
+        PersistenceHealth::resetForTests();
+        VkTest::TearDown();
+    }
+
+    Match store(const QString& opponent, std::vector<std::pair<int, int>> sets, int day, int month = 10)
+    {
+        Match match;
+        match.ourTeamName = QStringLiteral("Falcons");
+        match.opponentName = opponent;
+        match.date = DateTime::fromParts(2025, month, day, 18, 30);
+        int n = 1;
+        for (auto [ours, theirs] : sets)
+            match.sets.push_back(MatchSet{n++, ours, theirs, std::nullopt});
+        match.players.push_back(Player(7, QStringLiteral("Rossi"), 7, {QStringLiteral("Banda")}));
+        EXPECT_EQ(DatabaseManager::saveMatch(match), WriteResult::saved);
+        return match;
+    }
+
+    // A season: a win, a loss, a 1-1 draw, an away win with a video (friendly),
+    // a fixture next month and one whose day has passed.
+    void seed()
+    {
+        store(QStringLiteral("Won"), {{25, 20}, {25, 18}, {25, 10}}, 3);
+        store(QStringLiteral("Lost"), {{20, 25}, {18, 25}, {10, 25}}, 5);
+        store(QStringLiteral("Draw"), {{25, 20}, {20, 25}}, 7);
+        Match away = store(QStringLiteral("Away"), {{20, 25}, {21, 25}, {25, 23}}, 10);
+        away.myTeamIsHome = false;
+        away.isFriendly = true;
+        away.videoUrl = QStringLiteral("https://www.youtube.com/watch?v=dQw4w9WgXcQ");
+        EXPECT_EQ(DatabaseManager::saveMatch(away), WriteResult::saved);
+        ScheduleEvent event;
+        event.id = QStringLiteral("ev-1");
+        event.type = EventType::match;
+        event.date = DateTime::fromParts(2025, 12, 20);
+        event.matchGymName = QStringLiteral("PalaNord");
+        event.matchGymAddress = QStringLiteral("  ");
+        ASSERT_EQ(ScheduleService::addOrUpdate(event), WriteResult::saved);
+        for (auto [name, month] : {std::pair{"Fixture", 12}, std::pair{"PastFixture", 9}}) {
+            Match planned;
+            planned.ourTeamName = QStringLiteral("Falcons");
+            planned.opponentName = QString::fromLatin1(name);
+            planned.date = DateTime::fromParts(2025, month, 20, 18, 0);
+            planned.eventId = QStringLiteral("ev-1");
+            planned.sets.push_back(MatchSet{});
+            EXPECT_EQ(DatabaseManager::saveMatch(planned), WriteResult::saved);
+        }
+    }
+
+    void buildApp(const QString& language, QSize size = QSize(1024, 700))
+    {
+        AppLocale::select(language);
+        app_ = std::make_unique<VolleyKelmApp>(MainFlowServices::standard(), MainFlowScreens::standard());
+        app_->resize(size);
+        app_->show();
+        uitest::processEvents();
+    }
+
+    MatchArchiveScreen* archive() const { return qobject_cast<MatchArchiveScreen*>(app_->flow()->currentScreen()); }
+
+    QStringList shownOpponents() const
+    {
+        QStringList names;
+        for (int row = 0; row < archive()->shownCount(); ++row)
+            names << archive()->shownMatch(row).opponentName;
+        return names;
+    }
+
+    int rowOf(const QString& opponent) const { return int(shownOpponents().indexOf(opponent)); }
+
+    QString noticeText() const
+    {
+        NoticeHost* host = app_->notices();
+        if (!host || !host->current())
+            return QString();
+        if (auto* card = host->current()->findChild<FeedbackCard*>())
+            return card->message();
+        return host->current()->text();
+    }
+
+    void followActiveTeam()
+    {
+        GuestTeam guest;
+        guest.teamId = *TeamsService::activeId();
+        guest.name = QStringLiteral("Falcons");
+        guest.mode = GuestMode::follower;
+        ASSERT_EQ(GuestTeamsService::add(guest), WriteResult::saved);
+        ReadOnlyMode::refresh();
+        ASSERT_TRUE(ReadOnlyMode::active());
+    }
+
+    template <class T> T* waitFor(const QString& name)
+    {
+        T* found = nullptr;
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* hit = w->objectName() == name ? qobject_cast<T*>(w) : w->findChild<T*>(name)) {
+                    found = hit;
+                    return true;
+                }
+            return false;
+        }, 2000));
+        return found;
+    }
+
+    void shoot(const QString& name)
+    {
+        EXPECT_TRUE(uitest::renderToPng(app_.get(), uitest::screenshotDir() + QLatin1Char('/') + name + ".png"));
+    }
+
+    ScriptedFileDialogs* dialogs_ = nullptr;
+    std::unique_ptr<VolleyKelmApp> app_;
+};
+
+TEST_F(MatchArchiveScreenTest, ChipsSortAndFilterTheSeasonWithFixturesLast)
+{
+    seed();
+    buildApp(QStringLiteral("en"));
+    ASSERT_NE(archive(), nullptr);
+    ArchiveFilterBar* bar = archive()->filterBar();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(bar->oneRow());
+    EXPECT_EQ(archive()->sortMode(), QStringLiteral("date_desc"));
+    EXPECT_EQ(archive()->filterMode(), QStringLiteral("all"));
+    EXPECT_TRUE(bar->filterChip(QStringLiteral("won"))->isEnabled());
+
+    struct Case {
+        const char* sort;
+        const char* filter;
+        QStringList expected;
+    };
+    const std::vector<Case> cases = {
+        {"date_desc", "all", {"Away", "Draw", "Lost", "Won", "PastFixture", "Fixture"}},
+        {"date_asc", "all", {"PastFixture", "Won", "Lost", "Draw", "Away", "Fixture"}},
+        {"won_first", "all", {"Away", "Won", "Draw", "Lost", "PastFixture", "Fixture"}},
+        {"lost_first", "won", {"Away", "Won"}},
+        {"date_desc", "lost", {"Lost"}},
+        {"date_desc", "away", {"Away"}},
+        {"date_asc", "video", {"Away"}},
+        {"date_desc", "official", {"Draw", "Lost", "Won", "PastFixture", "Fixture"}},
+    };
+    for (const Case& c : cases) {
+        bar->sortChip(QString::fromLatin1(c.sort))->click();
+        bar->filterChip(QString::fromLatin1(c.filter))->click();
+        EXPECT_EQ(shownOpponents(), c.expected) << c.sort << " / " << c.filter;
+    }
+
+    // The fixture: a dash, faded, labelled, no video button; the friendly away win
+    // keeps the Home side's count first.
+    bar->filterChip(QStringLiteral("all"))->click();
+    MatchCard* fixture = archive()->cardAt(rowOf(QStringLiteral("Fixture")));
+    ASSERT_NE(fixture, nullptr);
+    EXPECT_EQ(fixture->findChild<QLabel*>(QStringLiteral("match-row-sets"))->text(), QStringLiteral("\u2013"));
+    EXPECT_TRUE(fixture->faded());
+    EXPECT_NE(fixture->findChild<QLabel*>(QStringLiteral("match-row-planned")), nullptr);
+    EXPECT_EQ(fixture->videoButton(), nullptr);
+    MatchCard* past = archive()->cardAt(rowOf(QStringLiteral("PastFixture")));
+    EXPECT_FALSE(past->faded());
+    EXPECT_EQ(past->findChild<QLabel*>(QStringLiteral("match-row-planned")), nullptr);
+    MatchCard* away = archive()->cardAt(rowOf(QStringLiteral("Away")));
+    EXPECT_EQ(away->findChild<QLabel*>(QStringLiteral("match-row-sets"))->text(), QStringLiteral("1-2"));
+    EXPECT_EQ(away->findChild<QLabel*>(QStringLiteral("match-row-friendly"))->text(), QStringLiteral("FRIENDLY"));
+    EXPECT_EQ(away->videoButton()->toolTip(), QStringLiteral("Watch video"));
+    EXPECT_EQ(archive()->cardAt(rowOf(QStringLiteral("Won")))->videoButton()->toolTip(), QStringLiteral("Add video"));
+
+    // Without a team name the team filters go and a "won" filter turns to "all".
+    bar->filterChip(QStringLiteral("won"))->click();
+    ASSERT_EQ(TeamsService::clear(), WriteResult::saved);
+    archive()->reloadTeamName();
+    EXPECT_EQ(archive()->filterMode(), QStringLiteral("all"));
+    bar = archive()->filterBar();
+    EXPECT_FALSE(bar->filterChip(QStringLiteral("won"))->isEnabled());
+    EXPECT_TRUE(bar->filterChip(QStringLiteral("video"))->isEnabled());
+    EXPECT_EQ(archive()->shownCount(), 6);
+    // A "won" filter kept without a name goes by the stored sides.
+    archive()->setFilterMode(QStringLiteral("won"));
+    EXPECT_EQ(shownOpponents(), (QStringList{"Away", "Won"}));
+    archive()->setFilterMode(QStringLiteral("home"));
+    EXPECT_EQ(archive()->shownCount(), 6);
+}
+
+TEST_F(MatchArchiveScreenTest, TheBarTakesTwoRowsUpTo600PixelsAndSaysWhenNothingPasses)
+{
+    store(QStringLiteral("Won"), {{25, 20}}, 3);
+    buildApp(QStringLiteral("de"), QSize(601, 700));
+    EXPECT_TRUE(archive()->filterBar()->oneRow());
+    app_->resize(600, 700);
+    uitest::processEvents();
+    EXPECT_FALSE(archive()->filterBar()->oneRow());
+
+    archive()->filterBar()->filterChip(QStringLiteral("friendly"))->click();
+    EXPECT_EQ(archive()->shownCount(), 0);
+    auto* none = archive()->findChild<QLabel*>(QStringLiteral("match-list-none-filtered"));
+    ASSERT_NE(none, nullptr);
+    EXPECT_TRUE(none->isVisible());
+    EXPECT_EQ(none->text(), QStringLiteral("Kein Spiel entspricht den Filtern"));
+    archive()->filterBar()->filterChip(QStringLiteral("all"))->click();
+    EXPECT_FALSE(none->isVisible());
+}
+
+TEST_F(MatchArchiveScreenTest, TapsOpenLiveOrInTheSetupAndTheReadOnlyTeamGetsLess)
+{
+    seed();
+    buildApp(QStringLiteral("en"));
+    EXPECT_EQ(archive()->menuKeys(0), (QStringList{"edit", "share", "delete"}));
+    archive()->openAt(rowOf(QStringLiteral("Fixture")));
+    EXPECT_EQ(app_->flow()->state(), AppState::setup);
+    app_->requestBack();
+    archive()->openAt(rowOf(QStringLiteral("Won")));
+    EXPECT_EQ(app_->flow()->state(), AppState::active);
+    EXPECT_EQ(app_->flow()->currentMatch()->opponentName, QStringLiteral("Won"));
+    app_->requestBack();
+
+    followActiveTeam();
+    uitest::processEvents();
+    ASSERT_NE(archive(), nullptr);
+    EXPECT_EQ(archive()->menuKeys(0), (QStringList{"share"}));
+    EXPECT_EQ(archive()->findChild<QPushButton*>(QStringLiteral("new-match")), nullptr);
+    EXPECT_EQ(archive()->cardAt(rowOf(QStringLiteral("Won")))->videoButton(), nullptr);
+    ASSERT_NE(archive()->cardAt(rowOf(QStringLiteral("Away")))->videoButton(), nullptr);
+
+    // A fixture of a followed team is only shown, with its place.
+    archive()->openAt(rowOf(QStringLiteral("Fixture")));
+    EXPECT_EQ(app_->flow()->state(), AppState::archive);
+    auto* sheet = waitFor<PlannedMatchSheet>(QStringLiteral("planned-match-sheet"));
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_NE(sheet->placeLabel(), nullptr);
+    EXPECT_EQ(sheet->placeLabel()->text(), QStringLiteral("Where: PalaNord"));
+    sheet->reject();
+
+    // The video still plays.
+    archive()->handleVideoTap(rowOf(QStringLiteral("Away")));
+    EXPECT_NE(qobject_cast<VideoScreen*>(app_->navigator()->top()), nullptr);
+}
+
+TEST_F(MatchArchiveScreenTest, DeleteAsksThenGoesToTheTrashAndComesBack)
+{
+    seed();
+    buildApp(QStringLiteral("de"));
+    const int before = archive()->matchCount();
+    const int row = rowOf(QStringLiteral("Lost"));
+
+    // Cancel keeps it.
+    archive()->chooseMenuEntry(row, QStringLiteral("delete"));
+    auto* dialog = waitFor<AlertDialog>(QStringLiteral("match-delete-dialog"));
+    ASSERT_NE(dialog, nullptr);
+    static_cast<QDialog*>(dialog)->reject();
+    uitest::processEvents();
+    EXPECT_EQ(archive()->matchCount(), before);
+
+    archive()->chooseMenuEntry(row, QStringLiteral("delete"));
+    dialog = waitFor<AlertDialog>(QStringLiteral("match-delete-dialog"));
+    ASSERT_NE(dialog, nullptr);
+    QPushButton* remove = nullptr;
+    for (QPushButton* b : dialog->findChildren<QPushButton*>())
+        if (b->text() == QStringLiteral("LÖSCHEN"))
+            remove = b;
+    ASSERT_NE(remove, nullptr);
+    remove->click();
+    uitest::processEvents();
+    EXPECT_EQ(archive()->matchCount(), before - 1);
+    EXPECT_FALSE(shownOpponents().contains(QStringLiteral("Lost")));
+    EXPECT_EQ(noticeText(), QStringLiteral("Spiel gelöscht"));
+    const QList<TrashEntry> trash = TrashService::list();
+    ASSERT_EQ(trash.size(), 1);
+    EXPECT_EQ(trash.front().kind, TrashKind::match);
+
+    // The notice's undo brings it back from the trash.
+    auto* undo = app_->notices()->current()->findChild<QPushButton*>();
+    ASSERT_NE(undo, nullptr);
+    undo->click();
+    uitest::processEvents();
+    ASSERT_NE(archive(), nullptr);
+    EXPECT_EQ(archive()->matchCount(), before);
+    EXPECT_TRUE(shownOpponents().contains(QStringLiteral("Lost")));
+    EXPECT_TRUE(TrashService::list().isEmpty());
+}
+
+TEST_F(MatchArchiveScreenTest, ADeletionThatDidNotHappenIsReportedAsSuch)
+{
+    seed();
+    buildApp(QStringLiteral("en"));
+    const int before = archive()->matchCount();
+    // The file refuses every change from now on.
+    ASSERT_TRUE(DatabaseManager::execForTests(
+        "CREATE TRIGGER keep BEFORE DELETE ON matches BEGIN SELECT RAISE(ABORT, 'kept'); END"));
+    archive()->chooseMenuEntry(rowOf(QStringLiteral("Won")), QStringLiteral("delete"));
+    auto* dialog = waitFor<AlertDialog>(QStringLiteral("match-delete-dialog"));
+    ASSERT_NE(dialog, nullptr);
+    dialog->findChildren<QPushButton*>().back()->click();
+    uitest::processEvents();
+    EXPECT_EQ(archive()->matchCount(), before);
+    EXPECT_NE(noticeText(), QStringLiteral("Match deleted"));
+    EXPECT_EQ(noticeText(), AppLocale::textsOf(archive()).acctDeleteFailedRetry());
+    EXPECT_TRUE(TrashService::list().isEmpty());
+}
+
+TEST_F(MatchArchiveScreenTest, ShareWritesTheMatchFileAndTheWorkbook)
+{
+    seed();
+    buildApp(QStringLiteral("en"));
+    const int row = rowOf(QStringLiteral("Won"));
+    dialogs_->nextSave = FileSaveOutcome{FileSaveOutcome::Status::saved, tempPath(QStringLiteral("m.json")), {}};
+
+    archive()->chooseMenuEntry(row, QStringLiteral("share"));
+    auto* sheet = waitFor<ChoiceSheet>(QStringLiteral("share-sheet"));
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_EQ(sheet->entryCount(), 2);
+    sheet->choose(0);
+    uitest::processEvents();
+    EXPECT_EQ(dialogs_->lastSuggestedName, QStringLiteral("Partita_Falcons_vs_Won.json"));
+    const QJsonDocument file = QJsonDocument::fromJson(dialogs_->lastBytes);
+    EXPECT_EQ(file.object().value(QStringLiteral("opponentName")).toString(), QStringLiteral("Won"));
+    EXPECT_EQ(noticeText(), QStringLiteral("File saved: ") + tempPath(QStringLiteral("m.json")));
+    app_->notices()->clear();
+
+    archive()->chooseMenuEntry(row, QStringLiteral("share"));
+    sheet = waitFor<ChoiceSheet>(QStringLiteral("share-sheet"));
+    ASSERT_NE(sheet, nullptr);
+    sheet->choose(1);
+    uitest::processEvents();
+    EXPECT_TRUE(dialogs_->lastSuggestedName.endsWith(QStringLiteral(".xlsx")));
+    EXPECT_TRUE(dialogs_->lastBytes.startsWith("PK"));
+    EXPECT_EQ(noticeText(), QStringLiteral("Excel exported"));
+
+    // A dismissed save dialog says nothing.
+    app_->notices()->clear();
+    dialogs_->nextSave = FileSaveOutcome{};
+    archive()->chooseMenuEntry(row, QStringLiteral("share"));
+    sheet = waitFor<ChoiceSheet>(QStringLiteral("share-sheet"));
+    ASSERT_NE(sheet, nullptr);
+    sheet->choose(0);
+    uitest::processEvents();
+    EXPECT_EQ(noticeText(), QString());
+}
+
+TEST_F(MatchArchiveScreenTest, AVideoIsAddedByACheckedLinkOrALocalFile)
+{
+    seed();
+    buildApp(QStringLiteral("en"));
+    archive()->handleVideoTap(rowOf(QStringLiteral("Won")));
+    auto* sheet = waitFor<ChoiceSheet>(QStringLiteral("add-video-sheet"));
+    ASSERT_NE(sheet, nullptr);
+    sheet->choose(0);
+    auto* dialog = waitFor<VideoLinkDialog>(QStringLiteral("videoLinkDialog"));
+    ASSERT_NE(dialog, nullptr);
+    dialog->field()->setText(QStringLiteral("   "));
+    dialog->saveButton()->click();
+    EXPECT_TRUE(dialog->isVisible());
+    dialog->field()->setText(QStringLiteral("https://example.org/watch?v=1"));
+    dialog->saveButton()->click();
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(noticeText(), QStringLiteral("Invalid URL. Use a valid YouTube link."));
+    const QString link = QStringLiteral("https://youtu.be/dQw4w9WgXcQ");
+    dialog->field()->setText(link);
+    dialog->saveButton()->click();
+    uitest::processEvents();
+    EXPECT_NE(qobject_cast<VideoScreen*>(app_->navigator()->top()), nullptr);
+    app_->navigator()->pop();
+    uitest::processEvents();
+    ASSERT_NE(archive(), nullptr);
+    EXPECT_EQ(archive()->shownMatch(rowOf(QStringLiteral("Won"))).videoUrl, link);
+
+    // A local file; the save that fails is said and no video page opens.
+    const QString path = tempPath(QStringLiteral("match.mp4"));
+    dialogs_->nextOpen = path;
+    archive()->handleVideoTap(rowOf(QStringLiteral("Lost")));
+    sheet = waitFor<ChoiceSheet>(QStringLiteral("add-video-sheet"));
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_TRUE(DatabaseManager::execForTests(
+        "CREATE TRIGGER keep BEFORE UPDATE ON matches BEGIN SELECT RAISE(ABORT, 'kept'); END"));
+    sheet->choose(1);
+    uitest::processEvents();
+    EXPECT_EQ(app_->navigator()->depth(), 0);
+    EXPECT_EQ(noticeText(), AppLocale::textsOf(archive()).scoutSaveFailed());
+    EXPECT_FALSE(archive()->shownMatch(rowOf(QStringLiteral("Lost"))).hasVideo());
+
+    ASSERT_TRUE(DatabaseManager::execForTests("DROP TRIGGER keep"));
+    archive()->handleVideoTap(rowOf(QStringLiteral("Lost")));
+    sheet = waitFor<ChoiceSheet>(QStringLiteral("add-video-sheet"));
+    ASSERT_NE(sheet, nullptr);
+    sheet->choose(1);
+    uitest::processEvents();
+    EXPECT_NE(qobject_cast<VideoScreen*>(app_->navigator()->top()), nullptr);
+    EXPECT_EQ(dialogs_->lastFilter, VideoLinkDialog::kVideoFileFilter);
+    EXPECT_EQ(DatabaseManager::loadMatch(archive()->shownMatch(rowOf(QStringLiteral("Lost"))).id)->videoUrl, path);
+}
+
+TEST_F(MatchArchiveScreenTest, ScreenshotsWideAndNarrowEmptyAndFull)
+{
+    for (const char* language : {"de", "ja"}) {
+        const QString code = QString::fromLatin1(language);
+        buildApp(code, QSize(1024, 700));
+        auto* empty = archive()->findChild<QLabel*>(QStringLiteral("match-list-empty"));
+        ASSERT_NE(empty, nullptr);
+        EXPECT_EQ(empty->text(), AppLocale::textsOf(archive()).archNoMatchesSaved());
+        shoot(QStringLiteral("archive-empty-") + code);
+        app_.reset();
+    }
+    seed();
+    for (const char* language : {"de", "ja"}) {
+        const QString code = QString::fromLatin1(language);
+        for (QSize size : {QSize(1024, 700), QSize(1600, 1000), QSize(480, 800)}) {
+            buildApp(code, size);
+            const AppLocalizations& t = AppLocale::textsOf(archive());
+            auto* title = archive()->findChild<QLabel*>(QStringLiteral("screen-title"));
+            ASSERT_NE(title, nullptr);
+            EXPECT_EQ(title->text(), t.archTitle());
+            EXPECT_EQ(archive()->filterBar()->oneRow(), size.width() > 600);
+            // Every chip shows its whole label.
+            for (QAbstractButton* chip : archive()->filterBar()->findChildren<QAbstractButton*>())
+                EXPECT_GE(chip->width(), chip->sizeHint().width()) << chip->text().toStdString();
+            MatchCard* first = archive()->cardAt(0);
+            ASSERT_NE(first, nullptr);
+            EXPECT_LE(first->geometry().right(), archive()->width());
+            shoot(QStringLiteral("archive-%1-%2x%3").arg(code).arg(size.width()).arg(size.height()));
+            app_.reset();
+        }
+    }
+}
+
+} // namespace

@@ -1,0 +1,704 @@
+// The gateway spoken to over the wire, as the application's cloud client will: Qt Network requests
+// with the service's paths, headers and filter syntax, and the realtime websocket, against a
+// throwaway PostgreSQL that each test starts and removes.
+#include "Gateway.h"
+#include "Pg.h"
+#include "Throwaway.h"
+
+#include "support/TestEnvironment.h"
+
+#include <QDir>
+#include <QEventLoop>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QTest>
+#include <QTimer>
+#include <QUrlQuery>
+#include <QWebSocket>
+#include <atomic>
+
+using namespace gateway;
+
+namespace {
+
+const QByteArray kApiKey = "vk_local_0123456789abcdefghijklmnopqrstu";
+const QByteArray kSecret = "a-test-secret-of-enough-length-for-hs256-signing";
+
+struct Reply {
+    int status = 0;
+    QByteArray body;
+    QHash<QByteArray, QByteArray> headers;
+
+    QJsonObject object() const { return QJsonDocument::fromJson(body).object(); }
+    QJsonArray array() const { return QJsonDocument::fromJson(body).array(); }
+};
+
+// A session as the sign-in answers carry it.
+struct Session {
+    QString userId;
+    QByteArray accessToken;
+    QString refreshToken;
+};
+
+QString sourceRoot()
+{
+    // VK_TEST_SOURCE_DIR points at tests/; the migrations sit beside it.
+    return QDir(qEnvironmentVariable("VK_TEST_SOURCE_DIR", QStringLiteral(VK_SOURCE_TESTS))).absoluteFilePath(QStringLiteral(".."));
+}
+
+// Percent-encodes a filter value the way the client puts it in a query string.
+QString enc(const QString& value)
+{
+    return QString::fromLatin1(QUrl::toPercentEncoding(value));
+}
+
+class GatewayWireTest : public VkTest {
+protected:
+    void SetUp() override
+    {
+        VkTest::SetUp();
+        QString error;
+        db_ = std::make_unique<ThrowawayDatabase>();
+        if (!db_->start(&error))
+            GTEST_SKIP() << "PostgreSQL could not be started: " << error.toStdString();
+        ASSERT_TRUE(db_->migrate(sourceRoot() + QStringLiteral("/server/migrations"), &error)) << error.toStdString();
+        gateway_ = startGateway(false, &error);
+        ASSERT_TRUE(gateway_) << error.toStdString();
+        base_ = gateway_->baseUrl();
+    }
+
+    void TearDown() override
+    {
+        gateway_.reset();
+        db_.reset();
+        VkTest::TearDown();
+    }
+
+    std::unique_ptr<Gateway> startGateway(bool confirmEmail, QString* error)
+    {
+        GatewaySettings s;
+        s.conninfo = db_->conninfo();
+        s.jwtSecret = kSecret;
+        s.apiKey = kApiKey;
+        s.storageDir = tempPath(QStringLiteral("objects"));
+        s.mailDir = tempPath(QStringLiteral("mail"));
+        s.siteUrl = QStringLiteral("https://app.example");
+        s.confirmEmail = confirmEmail;
+        s.workers = 4;
+        s.nowSecs = [this]() { return QDateTime::currentSecsSinceEpoch() + skewSecs_.load(); };
+        auto g = std::make_unique<Gateway>(s);
+        if (!g->start(QHostAddress::LocalHost, 0, error))
+            return nullptr;
+        return g;
+    }
+
+    Reply call(const QByteArray& method, const QString& pathAndQuery, const QByteArray& body = {},
+               const QList<QPair<QByteArray, QByteArray>>& headers = {}, const QByteArray& token = {}, const QString& base = {})
+    {
+        QNetworkRequest request(QUrl((base.isEmpty() ? base_ : base) + pathAndQuery, QUrl::StrictMode));
+        request.setRawHeader("apikey", kApiKey);
+        request.setRawHeader("Authorization", "Bearer " + (token.isEmpty() ? kApiKey : token));
+        if (!body.isEmpty())
+            request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+        for (const auto& [name, value] : headers)
+            request.setRawHeader(name, value);
+        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+        QNetworkReply* reply = net_.sendCustomRequest(request, method, body);
+        QEventLoop loop;
+        QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+        QTimer::singleShot(20000, &loop, &QEventLoop::quit);
+        loop.exec();
+        Reply out;
+        out.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        out.body = reply->readAll();
+        for (const auto& [name, value] : reply->rawHeaderPairs())
+            out.headers.insert(name.toLower(), value);
+        reply->deleteLater();
+        return out;
+    }
+
+    Reply get(const QString& path, const QByteArray& token = {}, const QList<QPair<QByteArray, QByteArray>>& headers = {})
+    {
+        return call("GET", path, {}, headers, token);
+    }
+
+    Reply post(const QString& path, const QJsonValue& body, const QByteArray& token = {},
+               const QList<QPair<QByteArray, QByteArray>>& headers = {})
+    {
+        const QByteArray bytes = body.isArray() ? QJsonDocument(body.toArray()).toJson(QJsonDocument::Compact)
+                                                : QJsonDocument(body.toObject()).toJson(QJsonDocument::Compact);
+        return call("POST", path, bytes, headers, token);
+    }
+
+    static Session sessionOf(const Reply& r)
+    {
+        const QJsonObject o = r.object();
+        return Session{o.value(QStringLiteral("user")).toObject().value(QStringLiteral("id")).toString(),
+                       o.value(QStringLiteral("access_token")).toString().toUtf8(),
+                       o.value(QStringLiteral("refresh_token")).toString()};
+    }
+
+    Session signUp(const QString& email, const QString& role = QStringLiteral("coach"))
+    {
+        const Reply r = post(QStringLiteral("/auth/v1/signup"),
+                             QJsonObject{{QStringLiteral("email"), email}, {QStringLiteral("password"), QStringLiteral("correct horse")},
+                                         {QStringLiteral("data"), QJsonObject{{QStringLiteral("first_name"), email.section(u'@', 0, 0)},
+                                                                              {QStringLiteral("role"), role}}}});
+        EXPECT_EQ(r.status, 200) << r.body.toStdString();
+        return sessionOf(r);
+    }
+
+    // Direct database work with the owner's rights, for what no client may do (listing an admin).
+    PgResult sql(const QByteArray& statement, const PgParams& params = {})
+    {
+        PgConnection db(db_->conninfo());
+        return db.exec(statement, params);
+    }
+
+    std::unique_ptr<ThrowawayDatabase> db_;
+    std::unique_ptr<Gateway> gateway_;
+    QString base_;
+    QNetworkAccessManager net_;
+    std::atomic<qint64> skewSecs_{0};
+};
+
+// ---------------------------------------------------------------------------------------------
+
+TEST_F(GatewayWireTest, PasswordAnonymousRefreshRecoverAndSignOut)
+{
+    const Session ada = signUp(QStringLiteral("ada@example.org"));
+    ASSERT_FALSE(ada.accessToken.isEmpty());
+
+    // The profile comes from the sign-up metadata, read back as the new user.
+    Reply r = get(QStringLiteral("/rest/v1/profiles?select=first_name,role&id=eq.") + ada.userId, ada.accessToken,
+                  {{"Accept", "application/vnd.pgrst.object+json"}});
+    ASSERT_EQ(r.status, 200) << r.body.toStdString();
+    EXPECT_EQ(r.object().value(QStringLiteral("first_name")).toString(), QStringLiteral("ada"));
+    EXPECT_EQ(r.object().value(QStringLiteral("role")).toString(), QStringLiteral("coach"));
+
+    // Errors carry the texts the client matches.
+    r = post(QStringLiteral("/auth/v1/signup"), QJsonObject{{QStringLiteral("email"), QStringLiteral("ADA@example.org")},
+                                                           {QStringLiteral("password"), QStringLiteral("whatever1")}});
+    EXPECT_EQ(r.status, 422);
+    EXPECT_TRUE(r.object().value(QStringLiteral("msg")).toString().toLower().contains(QStringLiteral("already registered")));
+    r = post(QStringLiteral("/auth/v1/signup"), QJsonObject{{QStringLiteral("email"), QStringLiteral("bob@example.org")},
+                                                           {QStringLiteral("password"), QStringLiteral("123")}});
+    EXPECT_EQ(r.status, 422);
+    EXPECT_TRUE(r.object().value(QStringLiteral("msg")).toString().toLower().contains(QStringLiteral("password")));
+    r = post(QStringLiteral("/auth/v1/token?grant_type=password"),
+             QJsonObject{{QStringLiteral("email"), QStringLiteral("ada@example.org")}, {QStringLiteral("password"), QStringLiteral("wrong horse")}});
+    EXPECT_EQ(r.status, 400);
+    EXPECT_TRUE(r.object().value(QStringLiteral("msg")).toString().toLower().contains(QStringLiteral("invalid login")));
+
+    // Passwords are stored as salted slow hashes only.
+    const PgResult stored = sql("select password_hash from gateway.credentials where user_id = $1::uuid", {ada.userId.toUtf8()});
+    ASSERT_TRUE(stored.ok);
+    EXPECT_TRUE(stored.value().startsWith("$2a$10$")) << stored.value().constData();
+    EXPECT_FALSE(stored.value().contains("correct horse"));
+
+    r = post(QStringLiteral("/auth/v1/token?grant_type=password"),
+             QJsonObject{{QStringLiteral("email"), QStringLiteral("ada@example.org")}, {QStringLiteral("password"), QStringLiteral("correct horse")}});
+    ASSERT_EQ(r.status, 200) << r.body.toStdString();
+    const Session second = sessionOf(r);
+    EXPECT_EQ(second.userId, ada.userId);
+    EXPECT_EQ(r.object().value(QStringLiteral("token_type")).toString(), QStringLiteral("bearer"));
+
+    r = get(QStringLiteral("/auth/v1/user"), second.accessToken);
+    ASSERT_EQ(r.status, 200);
+    EXPECT_EQ(r.object().value(QStringLiteral("email")).toString(), QStringLiteral("ada@example.org"));
+    EXPECT_FALSE(r.object().value(QStringLiteral("is_anonymous")).toBool());
+
+    // A refresh token works once; the new one works in its place.
+    r = post(QStringLiteral("/auth/v1/token?grant_type=refresh_token"), QJsonObject{{QStringLiteral("refresh_token"), second.refreshToken}});
+    ASSERT_EQ(r.status, 200) << r.body.toStdString();
+    const Session refreshed = sessionOf(r);
+    EXPECT_NE(refreshed.refreshToken, second.refreshToken);
+    r = post(QStringLiteral("/auth/v1/token?grant_type=refresh_token"), QJsonObject{{QStringLiteral("refresh_token"), second.refreshToken}});
+    EXPECT_EQ(r.status, 400);
+
+    // Signing out ends the session: its refresh token no longer works, other sessions keep going.
+    r = call("POST", QStringLiteral("/auth/v1/logout"), {}, {}, refreshed.accessToken);
+    EXPECT_EQ(r.status, 204);
+    r = post(QStringLiteral("/auth/v1/token?grant_type=refresh_token"), QJsonObject{{QStringLiteral("refresh_token"), refreshed.refreshToken}});
+    EXPECT_EQ(r.status, 400);
+    r = post(QStringLiteral("/auth/v1/token?grant_type=refresh_token"), QJsonObject{{QStringLiteral("refresh_token"), ada.refreshToken}});
+    EXPECT_EQ(r.status, 200);
+
+    // Anonymous sign-in.
+    r = post(QStringLiteral("/auth/v1/signup"), QJsonObject{{QStringLiteral("data"), QJsonObject{}}});
+    ASSERT_EQ(r.status, 200) << r.body.toStdString();
+    EXPECT_TRUE(r.object().value(QStringLiteral("user")).toObject().value(QStringLiteral("is_anonymous")).toBool());
+    const Session guest = sessionOf(r);
+    r = get(QStringLiteral("/auth/v1/user"), guest.accessToken);
+    EXPECT_TRUE(r.object().value(QStringLiteral("is_anonymous")).toBool());
+
+    // Recovery mail: written to the mail folder, same answer for an unknown address.
+    r = post(QStringLiteral("/auth/v1/recover?redirect_to=") + enc(QStringLiteral("https://app.example/reset-password.html")),
+             QJsonObject{{QStringLiteral("email"), QStringLiteral("ada@example.org")}});
+    EXPECT_EQ(r.status, 200);
+    r = post(QStringLiteral("/auth/v1/recover"), QJsonObject{{QStringLiteral("email"), QStringLiteral("nobody@example.org")}});
+    EXPECT_EQ(r.status, 200);
+    const QStringList mails = QDir(tempPath(QStringLiteral("mail"))).entryList(QDir::Files);
+    ASSERT_EQ(mails.size(), 1);
+    QFile mail(QDir(tempPath(QStringLiteral("mail"))).filePath(mails.first()));
+    ASSERT_TRUE(mail.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(mail.readAll());
+    EXPECT_TRUE(text.contains(QStringLiteral("To: ada@example.org")));
+    const qsizetype at = text.indexOf(QStringLiteral("/auth/v1/verify?"));
+    ASSERT_GT(at, 0);
+    const QString link = text.mid(at).trimmed();
+    r = call("GET", link);
+    ASSERT_EQ(r.status, 303) << r.body.toStdString();
+    EXPECT_TRUE(r.headers.value("location").startsWith("https://app.example/reset-password.html#access_token="));
+    const QUrlQuery fragment(QUrl(QString::fromUtf8(r.headers.value("location"))).fragment());
+    const QByteArray recoveryToken = fragment.queryItemValue(QStringLiteral("access_token")).toUtf8();
+    r = call("PUT", QStringLiteral("/auth/v1/user"), R"({"password":"new horse!"})", {}, recoveryToken);
+    EXPECT_EQ(r.status, 200) << r.body.toStdString();
+    r = post(QStringLiteral("/auth/v1/token?grant_type=password"),
+             QJsonObject{{QStringLiteral("email"), QStringLiteral("ada@example.org")}, {QStringLiteral("password"), QStringLiteral("new horse!")}});
+    EXPECT_EQ(r.status, 200);
+    // The link works once.
+    EXPECT_EQ(call("GET", link).status, 403);
+
+    // Without the project key nothing answers; an expired token is refused in the REST shape.
+    QNetworkRequest bare(QUrl(base_ + QStringLiteral("/rest/v1/profiles")));
+    QNetworkReply* keyless = net_.get(bare);
+    ASSERT_TRUE(QTest::qWaitFor([&]() { return keyless->isFinished(); }, 10000));
+    EXPECT_EQ(keyless->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 401);
+    delete keyless;
+    skewSecs_ = 7200;
+    r = get(QStringLiteral("/rest/v1/profiles?select=id"), ada.accessToken);
+    EXPECT_EQ(r.status, 401);
+    EXPECT_EQ(r.object().value(QStringLiteral("code")).toString(), QStringLiteral("PGRST301"));
+    skewSecs_ = 0;
+    // A token signed with another key is no token at all.
+    QByteArray forged = ada.accessToken;
+    forged[forged.size() - 3] = forged[forged.size() - 3] == 'A' ? 'B' : 'A';
+    EXPECT_EQ(get(QStringLiteral("/rest/v1/profiles?select=id"), forged).status, 401);
+}
+
+TEST_F(GatewayWireTest, SignUpWaitsForTheConfirmationLinkWhenSoSet)
+{
+    QString error;
+    auto confirming = startGateway(true, &error);
+    ASSERT_TRUE(confirming) << error.toStdString();
+    const QString base = confirming->baseUrl();
+    const QByteArray signup = R"({"email":"cara@example.org","password":"correct horse","data":{"role":"athlete"}})";
+    Reply r = call("POST", QStringLiteral("/auth/v1/signup?redirect_to=") + enc(QStringLiteral("https://evil.example/x")), signup,
+                   {{"Content-Type", "application/json"}}, {}, base);
+    ASSERT_EQ(r.status, 200) << r.body.toStdString();
+    EXPECT_FALSE(r.object().contains(QStringLiteral("access_token")));
+    EXPECT_EQ(r.object().value(QStringLiteral("email")).toString(), QStringLiteral("cara@example.org"));
+
+    const QByteArray login = R"({"email":"cara@example.org","password":"correct horse"})";
+    r = call("POST", QStringLiteral("/auth/v1/token?grant_type=password"), login, {}, {}, base);
+    EXPECT_EQ(r.status, 400);
+    EXPECT_TRUE(r.object().value(QStringLiteral("msg")).toString().toLower().contains(QStringLiteral("email not confirmed")));
+
+    const QStringList mails = QDir(tempPath(QStringLiteral("mail"))).entryList(QDir::Files);
+    ASSERT_EQ(mails.size(), 1);
+    QFile mail(QDir(tempPath(QStringLiteral("mail"))).filePath(mails.first()));
+    ASSERT_TRUE(mail.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(mail.readAll());
+    const QString link = text.mid(text.indexOf(QStringLiteral("/auth/v1/verify?"))).trimmed();
+    r = call("GET", link, {}, {}, {}, base);
+    ASSERT_EQ(r.status, 303);
+    // A link leads back to the configured site only, never to an address put in the request.
+    EXPECT_TRUE(r.headers.value("location").startsWith("https://app.example#access_token=")) << r.headers.value("location").constData();
+    r = call("POST", QStringLiteral("/auth/v1/token?grant_type=password"), login, {}, {}, base);
+    EXPECT_EQ(r.status, 200) << r.body.toStdString();
+}
+
+// Activity rows with awkward text, read by an administrator through every filter the client uses.
+TEST_F(GatewayWireTest, FiltersOrderLimitAndAwkwardValues)
+{
+    const Session admin = signUp(QStringLiteral("root@example.org"));
+    const Session plain = signUp(QStringLiteral("plain@example.org"));
+    ASSERT_TRUE(sql("insert into public.admins (user_id) values ($1::uuid)", {admin.userId.toUtf8()}).ok);
+    const QString awkward = QStringLiteral("O'Brien, \"Tigers\" (U18) 100% & co");
+    ASSERT_TRUE(sql("delete from public.activity_log").ok);
+    ASSERT_TRUE(sql("insert into public.activity_log (at, action, actor_email, team_name) values "
+                    "('2026-03-01T10:00:00Z', 'a1', 'ann@example.org', $1), "
+                    "('2026-03-02T10:00:00Z', 'a2', 'bob@example.org', 'Lions'), "
+                    "('2026-03-03T10:00:00Z', 'a3', 'cid@example.org', 'Bears'), "
+                    "('2026-04-01T10:00:00Z', 'a4', null, 'Lions')",
+                    {awkward.toUtf8()}).ok);
+
+    auto actions = [](const Reply& r) {
+        QStringList out;
+        for (const auto& v : r.array())
+            out.append(v.toObject().value(QStringLiteral("action")).toString());
+        return out;
+    };
+    const QString window = QStringLiteral("&at=gte.") + enc(QStringLiteral("2026-03-01T00:00:00+00:00"))
+        + QStringLiteral("&at=lt.") + enc(QStringLiteral("2026-04-01T00:00:00+00:00"));
+
+    struct Case {
+        QString query;
+        QStringList expected;
+    };
+    const QList<Case> cases{
+        {QStringLiteral("order=at.desc.nullslast&limit=500") + window, {QStringLiteral("a3"), QStringLiteral("a2"), QStringLiteral("a1")}},
+        {QStringLiteral("order=at.asc&limit=2"), {QStringLiteral("a1"), QStringLiteral("a2")}},
+        {QStringLiteral("order=actor_email.desc.nullslast"), {QStringLiteral("a3"), QStringLiteral("a2"), QStringLiteral("a1"), QStringLiteral("a4")}},
+        {QStringLiteral("order=at.asc&or=") + enc(QStringLiteral("(actor_email.ilike.*BOB*,team_name.ilike.*bear*)")), {QStringLiteral("a2"), QStringLiteral("a3")}},
+        // Quotes, commas, parentheses and percent signs travel inside a value untouched.
+        {QStringLiteral("team_name=eq.") + enc(awkward), {QStringLiteral("a1")}},
+        {QStringLiteral("order=at.asc&team_name=in.") + enc(QStringLiteral("(\"O'Brien, \\\"Tigers\\\" (U18) 100% & co\",Bears)")),
+         {QStringLiteral("a1"), QStringLiteral("a3")}},
+        {QStringLiteral("or=") + enc(QStringLiteral("(team_name.eq.\"O'Brien, \\\"Tigers\\\" (U18) 100% & co\",action.eq.zz)")), {QStringLiteral("a1")}},
+        {QStringLiteral("order=at.asc&or=") + enc(QStringLiteral("(actor_email.ilike.*ann*,team_name.ilike.*(U18) 100%*)")), {QStringLiteral("a1")}},
+        // A value shaped like SQL is only ever a value.
+        {QStringLiteral("team_name=eq.") + enc(QStringLiteral("x'); delete from public.activity_log; --")), {}},
+        {QStringLiteral("order=at.asc&actor_email=is.null"), {QStringLiteral("a4")}},
+        {QStringLiteral("order=at.asc&action=not.in.(a1,a2)"), {QStringLiteral("a3"), QStringLiteral("a4")}},
+    };
+    for (const Case& c : cases) {
+        const Reply r = get(QStringLiteral("/rest/v1/activity_log?select=action,at,actor_email,team_name&") + c.query, admin.accessToken);
+        EXPECT_EQ(r.status, 200) << c.query.toStdString() << ": " << r.body.toStdString();
+        EXPECT_EQ(actions(r), c.expected) << c.query.toStdString();
+    }
+    EXPECT_EQ(sql("select count(*) from public.activity_log where action like 'a_'").value(), "4");
+
+    // The row rules decide: the same query as another user reads nothing.
+    Reply r = get(QStringLiteral("/rest/v1/activity_log?select=action"), plain.accessToken);
+    EXPECT_EQ(r.status, 200);
+    EXPECT_TRUE(r.array().isEmpty());
+
+    // Malformed requests are refused in the service's error shape, never run.
+    for (const QString& bad : {QStringLiteral("select=action;drop"), QStringLiteral("select=") + enc(QStringLiteral("action\"x")),
+                               QStringLiteral("action=zz.1"), QStringLiteral("or=") + enc(QStringLiteral("(action.eq.\"open")),
+                               QStringLiteral("order=at.sideways"), QStringLiteral("limit=-1"), QStringLiteral("nocolumn=eq.1")}) {
+        r = get(QStringLiteral("/rest/v1/activity_log?") + bad, admin.accessToken);
+        EXPECT_EQ(r.status, 400) << bad.toStdString() << ": " << r.body.toStdString();
+        EXPECT_TRUE(r.object().contains(QStringLiteral("code")) && r.object().contains(QStringLiteral("message"))) << r.body.toStdString();
+    }
+}
+
+TEST_F(GatewayWireTest, WritesEmbeddingsAndJsonPathAlias)
+{
+    const Session owner = signUp(QStringLiteral("owner@example.org"));
+    const Session fan = signUp(QStringLiteral("fan@example.org"), QStringLiteral("guest"));
+
+    // Upsert with merge on the key: the second write replaces the first.
+    const QList<QPair<QByteArray, QByteArray>> upsert{{"Prefer", "resolution=merge-duplicates,return=representation"}};
+    QJsonObject backup{{QStringLiteral("user_id"), owner.userId},
+                       {QStringLiteral("data"), QJsonObject{{QStringLiteral("teams"), QJsonArray{QJsonObject{{QStringLiteral("id"), QStringLiteral("t1")}}}}}},
+                       {QStringLiteral("snapshot_version"), 1}, {QStringLiteral("device_id"), QStringLiteral("linux")},
+                       {QStringLiteral("updated_at"), QStringLiteral("2026-03-01T10:00:00.000Z")}};
+    Reply r = post(QStringLiteral("/rest/v1/user_backups?on_conflict=user_id"), backup, owner.accessToken, upsert);
+    ASSERT_EQ(r.status, 201) << r.body.toStdString();
+    backup.insert(QStringLiteral("updated_at"), QStringLiteral("2026-03-02T10:00:00.000Z"));
+    r = post(QStringLiteral("/rest/v1/user_backups"), backup, owner.accessToken, upsert);
+    ASSERT_EQ(r.status, 201) << r.body.toStdString();
+    EXPECT_EQ(r.array().first().toObject().value(QStringLiteral("updated_at")).toString(), QStringLiteral("2026-03-02T10:00:00.000Z"));
+    r = get(QStringLiteral("/rest/v1/user_backups?select=") + enc(QStringLiteral("user_id,teams:data->teams")) + QStringLiteral("&user_id=eq.") + owner.userId,
+            owner.accessToken);
+    ASSERT_EQ(r.status, 200) << r.body.toStdString();
+    ASSERT_EQ(r.array().size(), 1);
+    EXPECT_EQ(r.array().first().toObject().value(QStringLiteral("teams")).toArray().first().toObject().value(QStringLiteral("id")).toString(),
+              QStringLiteral("t1"));
+
+    // Writing somebody else's row is refused by the row rules.
+    backup.insert(QStringLiteral("user_id"), fan.userId);
+    r = post(QStringLiteral("/rest/v1/user_backups"), backup, owner.accessToken, upsert);
+    EXPECT_EQ(r.status, 403) << r.body.toStdString();
+    EXPECT_EQ(r.object().value(QStringLiteral("code")).toString(), QStringLiteral("42501"));
+    EXPECT_TRUE(r.object().value(QStringLiteral("message")).toString().contains(QStringLiteral("row-level security")));
+
+    // Update and the minimal answer.
+    r = call("PATCH", QStringLiteral("/rest/v1/user_backups?user_id=eq.") + owner.userId,
+             R"({"updated_at":"2026-03-03T10:00:00.000Z"})", {}, owner.accessToken);
+    EXPECT_EQ(r.status, 204) << r.body.toStdString();
+    r = get(QStringLiteral("/rest/v1/user_backups?select=updated_at,device_id&user_id=eq.") + owner.userId + QStringLiteral("&limit=1"),
+            owner.accessToken, {{"Accept", "application/vnd.pgrst.object+json"}});
+    EXPECT_EQ(r.object().value(QStringLiteral("updated_at")).toString(), QStringLiteral("2026-03-03T10:00:00.000Z"));
+    EXPECT_EQ(r.object().value(QStringLiteral("device_id")).toString(), QStringLiteral("linux"));
+    r = get(QStringLiteral("/rest/v1/user_backups?select=updated_at&user_id=eq.") + fan.userId, fan.accessToken,
+            {{"Accept", "application/vnd.pgrst.object+json"}});
+    EXPECT_EQ(r.status, 406);
+    EXPECT_EQ(r.object().value(QStringLiteral("code")).toString(), QStringLiteral("PGRST116"));
+
+    // A shared team, a follower, and the embeddings the team screens read.
+    r = post(QStringLiteral("/rest/v1/rpc/share_team"), QJsonObject{{QStringLiteral("p_name"), QStringLiteral("Tigers")},
+                                                                    {QStringLiteral("p_local_ref"), QStringLiteral("t1")}}, owner.accessToken);
+    ASSERT_EQ(r.status, 200) << r.body.toStdString();
+    const QString teamId = r.object().value(QStringLiteral("id")).toString();
+    const QString code = r.object().value(QStringLiteral("join_code")).toString();
+    r = post(QStringLiteral("/rest/v1/rpc/follow_team_by_code"), QJsonObject{{QStringLiteral("p_code"), code.toLower()}}, fan.accessToken);
+    ASSERT_EQ(r.status, 200) << r.body.toStdString();
+
+    r = get(QStringLiteral("/rest/v1/team_members?select=role,status,teams(*)&user_id=eq.") + fan.userId, fan.accessToken);
+    ASSERT_EQ(r.array().size(), 1) << r.body.toStdString();
+    EXPECT_EQ(r.array().first().toObject().value(QStringLiteral("status")).toString(), QStringLiteral("follower"));
+    EXPECT_EQ(r.array().first().toObject().value(QStringLiteral("teams")).toObject().value(QStringLiteral("name")).toString(), QStringLiteral("Tigers"));
+    r = get(QStringLiteral("/rest/v1/team_members?select=user_id,role,status,profiles(id,first_name,last_name)&order=status.asc&team_id=eq.") + teamId,
+            owner.accessToken);
+    ASSERT_EQ(r.array().size(), 2) << r.body.toStdString();
+    EXPECT_EQ(r.array().at(0).toObject().value(QStringLiteral("profiles")).toObject().value(QStringLiteral("first_name")).toString(), QStringLiteral("owner"));
+    EXPECT_EQ(r.array().at(1).toObject().value(QStringLiteral("profiles")).toObject().value(QStringLiteral("first_name")).toString(), QStringLiteral("fan"));
+    r = get(QStringLiteral("/rest/v1/teams?select=id,team_members(user_id)&id=eq.") + teamId, owner.accessToken);
+    EXPECT_EQ(r.array().first().toObject().value(QStringLiteral("team_members")).toArray().size(), 2) << r.body.toStdString();
+    r = get(QStringLiteral("/rest/v1/teams?select=id,user_backups(*)"), owner.accessToken);
+    EXPECT_EQ(r.status, 400);
+    EXPECT_EQ(r.object().value(QStringLiteral("code")).toString(), QStringLiteral("PGRST200"));
+
+    // Direct writes the rules keep to procedures are refused; the owner deletes his team.
+    r = post(QStringLiteral("/rest/v1/teams"), QJsonObject{{QStringLiteral("name"), QStringLiteral("Mine")}, {QStringLiteral("owner_id"), fan.userId}},
+             fan.accessToken);
+    EXPECT_TRUE(r.status == 401 || r.status == 403) << r.body.toStdString();
+    r = call("DELETE", QStringLiteral("/rest/v1/teams?id=eq.") + teamId, {}, {}, fan.accessToken);
+    EXPECT_EQ(r.status, 204);
+    EXPECT_EQ(sql("select count(*) from public.teams").value(), "1");
+    r = call("DELETE", QStringLiteral("/rest/v1/teams?id=eq.") + teamId, {}, {{"Prefer", "return=representation"}}, owner.accessToken);
+    EXPECT_EQ(r.status, 200);
+    EXPECT_EQ(r.array().size(), 1);
+    EXPECT_EQ(sql("select count(*) from public.teams").value(), "0");
+
+    // Tables out of reach: absent, private, or no session.
+    r = get(QStringLiteral("/rest/v1/no_such_table"), owner.accessToken);
+    EXPECT_EQ(r.status, 404);
+    EXPECT_TRUE(r.object().value(QStringLiteral("message")).toString().contains(QStringLiteral("does not exist")));
+    r = get(QStringLiteral("/rest/v1/admins"), owner.accessToken);
+    EXPECT_EQ(r.status, 403);
+    EXPECT_TRUE(r.object().value(QStringLiteral("message")).toString().contains(QStringLiteral("permission denied")));
+    r = get(QStringLiteral("/rest/v1/profiles"));
+    EXPECT_EQ(r.status, 401) << r.body.toStdString();
+}
+
+TEST_F(GatewayWireTest, ProceduresTakeNamedParametersAndReportTheirCodes)
+{
+    const Session coach = signUp(QStringLiteral("coach@example.org"));
+    Reply r = post(QStringLiteral("/rest/v1/rpc/is_admin"), QJsonObject{}, coach.accessToken);
+    ASSERT_EQ(r.status, 200) << r.body.toStdString();
+    EXPECT_EQ(r.body, "false");
+
+    r = post(QStringLiteral("/rest/v1/rpc/touch_presence"), QJsonObject{{QStringLiteral("p_platform"), QStringLiteral("linux")},
+                                                                        {QStringLiteral("p_version"), QStringLiteral("1.8.3")}},
+             coach.accessToken);
+    EXPECT_LT(r.status, 300) << r.body.toStdString();
+    EXPECT_EQ(sql("select platform from public.user_presence where user_id = $1::uuid", {coach.userId.toUtf8()}).value(), "linux");
+
+    // A wrong code answers without an id; the error word leads.
+    r = post(QStringLiteral("/rest/v1/rpc/follow_team_by_code"), QJsonObject{{QStringLiteral("p_code"), QStringLiteral("ZZZZ'),(ZZ")}}, coach.accessToken);
+    EXPECT_EQ(r.status, 200) << r.body.toStdString();
+    EXPECT_TRUE(r.object().value(QStringLiteral("id")).isNull());
+    EXPECT_EQ(r.object().value(QStringLiteral("error")).toString(), QStringLiteral("INVALID_CODE"));
+
+    r = post(QStringLiteral("/rest/v1/rpc/admin_backup_teams"), QJsonObject{}, coach.accessToken);
+    EXPECT_EQ(r.status, 403) << r.body.toStdString();
+    EXPECT_TRUE(r.object().value(QStringLiteral("message")).toString().startsWith(QStringLiteral("NOT_ALLOWED"))) << r.body.toStdString();
+
+    r = post(QStringLiteral("/rest/v1/rpc/is_admin"), QJsonObject{});
+    EXPECT_EQ(r.status, 401) << r.body.toStdString();
+
+    r = post(QStringLiteral("/rest/v1/rpc/no_such_procedure"), QJsonObject{}, coach.accessToken);
+    EXPECT_EQ(r.status, 404);
+    const QString message = r.object().value(QStringLiteral("message")).toString();
+    EXPECT_TRUE(message.contains(QStringLiteral("function")) && message.contains(QStringLiteral("does not exist"))) << message.toStdString();
+    r = post(QStringLiteral("/rest/v1/rpc/share_team"), QJsonObject{{QStringLiteral("p_wrong"), 1}}, coach.accessToken);
+    EXPECT_EQ(r.status, 404);
+
+    // Set-returning procedures answer a list; deleting the account removes everything of it.
+    r = post(QStringLiteral("/rest/v1/rpc/share_team"), QJsonObject{{QStringLiteral("p_name"), QStringLiteral("Owls")},
+                                                                    {QStringLiteral("p_local_ref"), QStringLiteral("t9")}}, coach.accessToken);
+    ASSERT_EQ(r.status, 200);
+    r = post(QStringLiteral("/rest/v1/rpc/team_anon_members"), QJsonObject{{QStringLiteral("p_team"), r.object().value(QStringLiteral("id"))}},
+             coach.accessToken);
+    EXPECT_EQ(r.status, 200) << r.body.toStdString();
+    EXPECT_TRUE(QJsonDocument::fromJson(r.body).isArray()) << r.body.toStdString();
+    r = post(QStringLiteral("/rest/v1/rpc/delete_own_account"), QJsonObject{}, coach.accessToken);
+    EXPECT_LT(r.status, 300) << r.body.toStdString();
+    EXPECT_EQ(sql("select count(*) from auth.users where id = $1::uuid", {coach.userId.toUtf8()}).value(), "0");
+}
+
+TEST_F(GatewayWireTest, StorageKeepsEachUserInHisOwnFolder)
+{
+    const Session ada = signUp(QStringLiteral("ada@example.org"));
+    const Session bob = signUp(QStringLiteral("bob@example.org"));
+    const QString own = QStringLiteral("/storage/v1/object/avatars/") + ada.userId + QStringLiteral("/avatar.jpg");
+    const QList<QPair<QByteArray, QByteArray>> jpeg{{"Content-Type", "image/jpeg"}, {"x-upsert", "true"}, {"cache-control", "3600"}};
+
+    Reply r = call("POST", own, "first picture", jpeg, ada.accessToken);
+    ASSERT_EQ(r.status, 200) << r.body.toStdString();
+    EXPECT_EQ(r.object().value(QStringLiteral("Key")).toString(), QStringLiteral("avatars/") + ada.userId + QStringLiteral("/avatar.jpg"));
+    r = call("POST", own, "second picture", jpeg, ada.accessToken);
+    EXPECT_EQ(r.status, 200) << r.body.toStdString();
+    r = call("POST", own, "third", {{"Content-Type", "image/jpeg"}}, ada.accessToken);
+    EXPECT_EQ(r.status, 409) << r.body.toStdString();
+
+    // The public link needs no session; it serves the latest bytes with their type.
+    const QString link = QStringLiteral("/storage/v1/object/public/avatars/") + ada.userId + QStringLiteral("/avatar.jpg?t=1763152265123");
+    QNetworkReply* reply = net_.get(QNetworkRequest(QUrl(base_ + link)));
+    ASSERT_TRUE(QTest::qWaitFor([&]() { return reply->isFinished(); }, 10000));
+    EXPECT_EQ(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+    EXPECT_EQ(reply->readAll(), "second picture");
+    EXPECT_EQ(reply->header(QNetworkRequest::ContentTypeHeader).toString(), QStringLiteral("image/jpeg"));
+    delete reply;
+
+    // Another user's folder, the bucket root and names that climb out are all refused.
+    r = call("POST", QStringLiteral("/storage/v1/object/avatars/") + ada.userId + QStringLiteral("/evil.jpg"), "x", jpeg, bob.accessToken);
+    EXPECT_EQ(r.status, 403) << r.body.toStdString();
+    r = call("POST", QStringLiteral("/storage/v1/object/avatars/loose.jpg"), "x", jpeg, bob.accessToken);
+    EXPECT_EQ(r.status, 403) << r.body.toStdString();
+    r = call("POST", QStringLiteral("/storage/v1/object/avatars/") + bob.userId + QStringLiteral("/..%2F..%2Foutside.jpg"), "x", jpeg, bob.accessToken);
+    EXPECT_EQ(r.status, 400) << r.body.toStdString();
+    r = call("POST", own, "x", jpeg);
+    EXPECT_EQ(r.status, 403) << r.body.toStdString();
+    EXPECT_FALSE(QFile::exists(tempPath(QStringLiteral("outside.jpg"))));
+    r = call("DELETE", own, {}, {}, bob.accessToken);
+    EXPECT_EQ(r.status, 404);
+
+    r = call("DELETE", QStringLiteral("/storage/v1/object/avatars"),
+             QJsonDocument(QJsonObject{{QStringLiteral("prefixes"), QJsonArray{ada.userId + QStringLiteral("/avatar.jpg")}}}).toJson(),
+             {}, ada.accessToken);
+    EXPECT_EQ(r.status, 200) << r.body.toStdString();
+    EXPECT_EQ(r.array().size(), 1);
+    EXPECT_EQ(get(link).status, 404);
+    EXPECT_FALSE(QFile::exists(tempPath(QStringLiteral("objects/avatars/") + ada.userId + QStringLiteral("/avatar.jpg"))));
+}
+
+// A realtime client: the channel protocol over a websocket, messages kept in arrival order.
+class Subscriber {
+public:
+    Subscriber(const QString& base, const QByteArray& token) : token_(token)
+    {
+        QObject::connect(&socket_, &QWebSocket::textMessageReceived, [this](const QString& text) {
+            messages.append(QJsonDocument::fromJson(text.toUtf8()).object());
+        });
+        QUrl url(base);
+        url.setScheme(QStringLiteral("ws"));
+        url.setPath(QStringLiteral("/realtime/v1/websocket"));
+        url.setQuery(QStringLiteral("apikey=%1&vsn=1.0.0").arg(QString::fromLatin1(kApiKey)));
+        socket_.open(url);
+    }
+
+    bool connected() { return QTest::qWaitFor([this]() { return socket_.state() == QAbstractSocket::ConnectedState; }, 10000); }
+
+    void push(const QString& topic, const QString& event, const QJsonObject& payload)
+    {
+        const QString ref = QString::number(++ref_);
+        socket_.sendTextMessage(QString::fromUtf8(QJsonDocument(QJsonObject{
+            {QStringLiteral("topic"), topic}, {QStringLiteral("event"), event}, {QStringLiteral("payload"), payload},
+            {QStringLiteral("ref"), ref}, {QStringLiteral("join_ref"), ref}}).toJson(QJsonDocument::Compact)));
+    }
+
+    void join(const QString& channel, const QString& table, const QString& filter = {})
+    {
+        QJsonObject change{{QStringLiteral("event"), QStringLiteral("*")}, {QStringLiteral("schema"), QStringLiteral("public")},
+                           {QStringLiteral("table"), table}};
+        if (!filter.isEmpty())
+            change.insert(QStringLiteral("filter"), filter);
+        push(QStringLiteral("realtime:") + channel, QStringLiteral("phx_join"),
+             QJsonObject{{QStringLiteral("config"), QJsonObject{{QStringLiteral("postgres_changes"), QJsonArray{change}}}},
+                         {QStringLiteral("access_token"), QString::fromLatin1(token_)}});
+    }
+
+    QList<QJsonObject> withEvent(const QString& event) const
+    {
+        QList<QJsonObject> out;
+        for (const auto& m : messages) {
+            if (m.value(QStringLiteral("event")).toString() == event)
+                out.append(m);
+        }
+        return out;
+    }
+
+    bool waitFor(const QString& event, int count) { return QTest::qWaitFor([&]() { return withEvent(event).size() >= count; }, 10000); }
+
+    QList<QJsonObject> messages;
+
+private:
+    QWebSocket socket_;
+    QByteArray token_;
+    int ref_ = 0;
+};
+
+TEST_F(GatewayWireTest, RealtimeDeliversChangesOnlyToThoseWhoMayReadTheRow)
+{
+    const Session owner = signUp(QStringLiteral("owner@example.org"));
+    const Session fan = signUp(QStringLiteral("fan@example.org"), QStringLiteral("guest"));
+    const Session stranger = signUp(QStringLiteral("stranger@example.org"));
+    Reply r = post(QStringLiteral("/rest/v1/rpc/share_team"), QJsonObject{{QStringLiteral("p_name"), QStringLiteral("Tigers")},
+                                                                          {QStringLiteral("p_local_ref"), QStringLiteral("t1")}}, owner.accessToken);
+    ASSERT_EQ(r.status, 200);
+    const QString teamId = r.object().value(QStringLiteral("id")).toString();
+    ASSERT_EQ(post(QStringLiteral("/rest/v1/rpc/follow_team_by_code"), QJsonObject{{QStringLiteral("p_code"), r.object().value(QStringLiteral("join_code"))}},
+                   fan.accessToken).status, 200);
+
+    Subscriber a(base_, owner.accessToken), b(base_, fan.accessToken), c(base_, stranger.accessToken);
+    for (Subscriber* s : {&a, &b, &c})
+        ASSERT_TRUE(s->connected());
+    a.join(QStringLiteral("shared_data_") + owner.userId, QStringLiteral("team_shared_data"));
+    b.join(QStringLiteral("shared_data_") + fan.userId, QStringLiteral("team_shared_data"));
+    c.join(QStringLiteral("shared_data_") + stranger.userId, QStringLiteral("team_shared_data"));
+    // The stranger also listens for the owner's sessions, which the rules keep from him.
+    c.push(QStringLiteral("realtime:spy"), QStringLiteral("phx_join"),
+           QJsonObject{{QStringLiteral("config"), QJsonObject{{QStringLiteral("postgres_changes"), QJsonArray{QJsonObject{
+                            {QStringLiteral("event"), QStringLiteral("*")}, {QStringLiteral("schema"), QStringLiteral("public")},
+                            {QStringLiteral("table"), QStringLiteral("active_sessions")},
+                            {QStringLiteral("filter"), QStringLiteral("user_id=eq.") + owner.userId}}}}}},
+                       {QStringLiteral("access_token"), QString::fromLatin1(stranger.accessToken)}});
+    a.join(QStringLiteral("active_session_") + owner.userId, QStringLiteral("active_sessions"), QStringLiteral("user_id=eq.") + owner.userId);
+    c.join(QStringLiteral("active_session_") + stranger.userId, QStringLiteral("active_sessions"), QStringLiteral("user_id=eq.") + stranger.userId);
+    ASSERT_TRUE(a.waitFor(QStringLiteral("phx_reply"), 2));
+    ASSERT_TRUE(b.waitFor(QStringLiteral("phx_reply"), 1));
+    ASSERT_TRUE(c.waitFor(QStringLiteral("phx_reply"), 3));
+    EXPECT_EQ(a.withEvent(QStringLiteral("phx_reply")).first().value(QStringLiteral("payload")).toObject().value(QStringLiteral("status")).toString(),
+              QStringLiteral("ok"));
+
+    // The owner publishes: he and his follower hear of it, the stranger does not.
+    const QJsonObject document{{QStringLiteral("teams"), QJsonArray{QJsonObject{{QStringLiteral("id"), QStringLiteral("t1")},
+                                                                                 {QStringLiteral("teamName"), QStringLiteral("Tigers")}}}}};
+    r = post(QStringLiteral("/rest/v1/team_shared_data"),
+             QJsonObject{{QStringLiteral("team_id"), teamId}, {QStringLiteral("data"), document},
+                         {QStringLiteral("updated_at"), QStringLiteral("2026-03-01T10:00:00.000Z")}},
+             owner.accessToken, {{"Prefer", "resolution=merge-duplicates"}});
+    ASSERT_EQ(r.status, 201) << r.body.toStdString();
+    ASSERT_TRUE(a.waitFor(QStringLiteral("postgres_changes"), 1));
+    ASSERT_TRUE(b.waitFor(QStringLiteral("postgres_changes"), 1));
+    const QJsonObject data = b.withEvent(QStringLiteral("postgres_changes")).first().value(QStringLiteral("payload")).toObject()
+                                 .value(QStringLiteral("data")).toObject();
+    EXPECT_EQ(data.value(QStringLiteral("eventType")).toString(), QStringLiteral("INSERT"));
+    EXPECT_EQ(data.value(QStringLiteral("new")).toObject().value(QStringLiteral("team_id")).toString(), teamId);
+    EXPECT_FALSE(data.value(QStringLiteral("new")).toObject().contains(QStringLiteral("data")));
+
+    // Sessions: the owner's own channel hears his session; the stranger's spy channel does not. The
+    // stranger's own session comes after, so once it arrived nothing earlier is still on its way.
+    const QList<QPair<QByteArray, QByteArray>> merge{{"Prefer", "resolution=merge-duplicates"}};
+    ASSERT_EQ(post(QStringLiteral("/rest/v1/active_sessions"), QJsonObject{{QStringLiteral("user_id"), owner.userId},
+                                                                           {QStringLiteral("device_id"), QStringLiteral("linux-1")}},
+                   owner.accessToken, merge).status, 201);
+    ASSERT_EQ(post(QStringLiteral("/rest/v1/active_sessions"), QJsonObject{{QStringLiteral("user_id"), stranger.userId},
+                                                                           {QStringLiteral("device_id"), QStringLiteral("linux-2")}},
+                   stranger.accessToken, merge).status, 201);
+    ASSERT_TRUE(a.waitFor(QStringLiteral("postgres_changes"), 2));
+    ASSERT_TRUE(c.waitFor(QStringLiteral("postgres_changes"), 1));
+    const auto seen = c.withEvent(QStringLiteral("postgres_changes"));
+    ASSERT_EQ(seen.size(), 1);
+    EXPECT_EQ(seen.first().value(QStringLiteral("topic")).toString(), QStringLiteral("realtime:active_session_") + stranger.userId);
+    EXPECT_EQ(seen.first().value(QStringLiteral("payload")).toObject().value(QStringLiteral("data")).toObject()
+                  .value(QStringLiteral("new")).toObject().value(QStringLiteral("device_id")).toString(), QStringLiteral("linux-2"));
+    EXPECT_EQ(a.withEvent(QStringLiteral("postgres_changes")).size(), 2);
+
+    // Heartbeat, a bad token, and leaving.
+    a.push(QStringLiteral("phoenix"), QStringLiteral("heartbeat"), {});
+    a.push(QStringLiteral("realtime:bad"), QStringLiteral("phx_join"), QJsonObject{{QStringLiteral("access_token"), QStringLiteral("not-a-token")}});
+    a.push(QStringLiteral("realtime:shared_data_") + owner.userId, QStringLiteral("phx_leave"), {});
+    ASSERT_TRUE(a.waitFor(QStringLiteral("phx_close"), 1));
+    const auto replies = a.withEvent(QStringLiteral("phx_reply"));
+    ASSERT_GE(replies.size(), 5);
+    EXPECT_EQ(replies.at(2).value(QStringLiteral("topic")).toString(), QStringLiteral("phoenix"));
+    EXPECT_EQ(replies.at(3).value(QStringLiteral("payload")).toObject().value(QStringLiteral("status")).toString(), QStringLiteral("error"));
+    EXPECT_EQ(replies.at(4).value(QStringLiteral("payload")).toObject().value(QStringLiteral("status")).toString(), QStringLiteral("ok"));
+    r = call("PATCH", QStringLiteral("/rest/v1/team_shared_data?team_id=eq.") + teamId, R"({"updated_at":"2026-03-02T10:00:00.000Z"})", {},
+             owner.accessToken);
+    ASSERT_EQ(r.status, 204) << r.body.toStdString();
+    ASSERT_TRUE(b.waitFor(QStringLiteral("postgres_changes"), 2));
+    EXPECT_EQ(a.withEvent(QStringLiteral("postgres_changes")).size(), 2);
+}
+
+} // namespace

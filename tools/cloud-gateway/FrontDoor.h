@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QTcpServer>
+#include <QWebSocketServer>
+
+class QTcpSocket;
+
+namespace gateway {
+
+// The listening port. Each connection's first request decides where it goes: a websocket upgrade
+// to the realtime path goes to the websocket server, everything else to the HTTP server bound to
+// this port. The HTTP server's own upgrade handling misreads the first frames of some clients.
+class FrontDoor : public QTcpServer {
+    Q_OBJECT
+public:
+    explicit FrontDoor(QObject* parent = nullptr);
+
+    QWebSocketServer& webSockets() { return webSockets_; }
+
+protected:
+    void incomingConnection(qintptr descriptor) override;
+
+private:
+    void sniff(QTcpSocket* socket);
+
+    QWebSocketServer webSockets_;
+};
+
+} // namespace gateway

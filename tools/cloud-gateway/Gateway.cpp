@@ -1,0 +1,995 @@
+#include "Gateway.h"
+
+#include "Realtime.h"
+#include "RestQuery.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QHttpServerRequest>
+#include <QHttpServerResponder>
+#include <QHttpServerResponse>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QTcpSocket>
+#include <QUrlQuery>
+
+namespace gateway {
+
+namespace {
+
+// The gateway's own account tables. Fixed text; they live outside the schemas the client reaches.
+constexpr const char* kAccountSchema = R"sql(
+create schema if not exists gateway;
+revoke all on schema gateway from public;
+create table if not exists gateway.credentials (
+  user_id uuid primary key references auth.users (id) on delete cascade,
+  password_hash text not null,
+  confirmed_at timestamptz
+);
+create table if not exists gateway.sessions (
+  id uuid primary key default gen_random_uuid(),
+  user_id uuid not null references auth.users (id) on delete cascade,
+  refresh_hash text not null unique,
+  revoked boolean not null default false,
+  created_at timestamptz not null default now()
+);
+create table if not exists gateway.links (
+  token_hash text primary key,
+  user_id uuid not null references auth.users (id) on delete cascade,
+  kind text not null,
+  created_at timestamptz not null default now()
+);
+)sql";
+
+QJsonObject parseObject(const QByteArray& body)
+{
+    return QJsonDocument::fromJson(body).object();
+}
+
+Response authError(int status, const QString& code, const QString& message)
+{
+    return Response::json(status, QJsonObject{{QStringLiteral("code"), status},
+                                              {QStringLiteral("error_code"), code},
+                                              {QStringLiteral("msg"), message}});
+}
+
+Response storageError(int status, const QString& error, const QString& message)
+{
+    return Response::json(status, QJsonObject{{QStringLiteral("statusCode"), QString::number(status)},
+                                              {QStringLiteral("error"), error},
+                                              {QStringLiteral("message"), message}});
+}
+
+bool sameSecret(const QByteArray& a, const QByteArray& b)
+{
+    if (a.size() != b.size() || a.isEmpty())
+        return false;
+    unsigned char diff = 0;
+    for (qsizetype i = 0; i < a.size(); ++i)
+        diff |= static_cast<unsigned char>(a[i] ^ b[i]);
+    return diff == 0;
+}
+
+QByteArray bearer(const Request& request)
+{
+    const QByteArray value = request.header("authorization");
+    if (value.size() > 7 && value.left(7).toLower() == "bearer ")
+        return value.mid(7).trimmed();
+    return {};
+}
+
+bool validEmail(const QString& email)
+{
+    static const QRegularExpression re(QStringLiteral("^[^@\\s]+@[^@\\s]+\\.[^@\\s]+$"));
+    return email.size() <= 254 && re.match(email).hasMatch();
+}
+
+QJsonValue jsonOrNull(const std::optional<QByteArray>& v)
+{
+    return v ? QJsonValue(QString::fromUtf8(*v)) : QJsonValue(QJsonValue::Null);
+}
+
+// Object names are relative paths of plain segments; nothing may climb out of the bucket folder.
+bool validObjectName(const QString& name)
+{
+    if (name.isEmpty() || name.size() > 1024 || name.startsWith(u'/') || name.endsWith(u'/'))
+        return false;
+    for (const QString& segment : name.split(u'/')) {
+        if (segment.isEmpty() || segment == QStringLiteral(".") || segment == QStringLiteral(".."))
+            return false;
+        for (const QChar c : segment) {
+            if (c == u'\\' || c.unicode() < 0x20 || c.unicode() == 0x7f)
+                return false;
+        }
+    }
+    return true;
+}
+
+bool validBucket(const QString& bucket)
+{
+    static const QRegularExpression re(QStringLiteral("^[a-z0-9_-]{1,63}$"));
+    return re.match(bucket).hasMatch();
+}
+
+} // namespace
+
+Gateway::Gateway(GatewaySettings settings, QObject* parent)
+    : QAbstractHttpServer(parent), settings_(std::move(settings)), signer_(settings_.jwtSecret),
+      pool_(std::make_unique<PgPool>(settings_.conninfo, qMax(1, settings_.workers) + 1))
+{
+    workers_.setMaxThreadCount(qMax(1, settings_.workers));
+    workers_.setExpiryTimeout(-1);
+}
+
+Gateway::~Gateway()
+{
+    realtime_.reset();
+    workers_.waitForDone();
+}
+
+qint64 Gateway::now() const
+{
+    return settings_.nowSecs ? settings_.nowSecs() : QDateTime::currentSecsSinceEpoch();
+}
+
+QString Gateway::baseUrl() const
+{
+    return QStringLiteral("http://127.0.0.1:%1").arg(port_);
+}
+
+bool Gateway::prepareSchema(QString* error)
+{
+    PgConnection db(settings_.conninfo);
+    if (!db.isOpen()) {
+        *error = db.lastError();
+        return false;
+    }
+    const PgResult r = db.script(kAccountSchema);
+    if (!r.ok) {
+        *error = r.error.message;
+        return false;
+    }
+    return true;
+}
+
+bool Gateway::start(const QHostAddress& address, quint16 port, QString* error)
+{
+    if (settings_.jwtSecret.size() < 32 || settings_.apiKey.isEmpty()) {
+        *error = QStringLiteral("the token secret needs at least 32 characters and the API key must be set");
+        return false;
+    }
+    if (!prepareSchema(error))
+        return false;
+    door_ = new FrontDoor(this);
+    realtime_ = std::make_unique<Realtime>(this);
+    if (!realtime_->start(error))
+        return false;
+    if (!door_->listen(address, port)) {
+        *error = QStringLiteral("cannot listen on %1:%2: %3").arg(address.toString()).arg(port).arg(door_->errorString());
+        return false;
+    }
+    bind(door_);
+    port_ = door_->serverPort();
+    return true;
+}
+
+bool Gateway::handleRequest(const QHttpServerRequest& request, QTcpSocket* socket)
+{
+    Request req;
+    switch (request.method()) {
+    case QHttpServerRequest::Method::Get: req.method = "GET"; break;
+    case QHttpServerRequest::Method::Head: req.method = "HEAD"; break;
+    case QHttpServerRequest::Method::Post: req.method = "POST"; break;
+    case QHttpServerRequest::Method::Put: req.method = "PUT"; break;
+    case QHttpServerRequest::Method::Patch: req.method = "PATCH"; break;
+    case QHttpServerRequest::Method::Delete: req.method = "DELETE"; break;
+    case QHttpServerRequest::Method::Options: req.method = "OPTIONS"; break;
+    default: req.method = "OTHER"; break;
+    }
+    const QUrl url = request.url();
+    req.path = url.path(QUrl::FullyDecoded);
+    // Values are decoded once here; '+' stays a plus sign, as the REST service reads it.
+    const QString rawQuery = url.query(QUrl::FullyEncoded);
+    if (!rawQuery.isEmpty()) {
+        for (const QString& pair : rawQuery.split(u'&', Qt::SkipEmptyParts)) {
+            const qsizetype eq = pair.indexOf(u'=');
+            const QString key = eq < 0 ? pair : pair.left(eq);
+            const QString value = eq < 0 ? QString() : pair.mid(eq + 1);
+            req.query.append({QUrl::fromPercentEncoding(key.toUtf8()), QUrl::fromPercentEncoding(value.toUtf8())});
+        }
+    }
+    for (const auto& [name, value] : request.headers())
+        req.headers.insert(name.toLower(), value);
+    req.body = request.body();
+
+    auto responder = std::make_shared<QHttpServerResponder>(makeResponder(request, socket));
+    QPointer<QTcpSocket> alive(socket);
+    QPointer<Gateway> self(this);
+    workers_.start([this, self, req = std::move(req), responder, alive]() {
+        Response response = dispatch(req);
+        QMetaObject::invokeMethod(
+            this,
+            [self, responder, alive, response = std::move(response)]() {
+                if (!self || !alive)
+                    return;
+                QHttpServerResponse out(response.contentType, response.body,
+                                        static_cast<QHttpServerResponder::StatusCode>(response.status));
+                for (const auto& [name, value] : response.headers)
+                    out.addHeader(name, value);
+                out.write(std::move(*responder));
+            },
+            Qt::QueuedConnection);
+    });
+    return true;
+}
+
+void Gateway::missingHandler(const QHttpServerRequest& request, QTcpSocket* socket)
+{
+    makeResponder(request, socket).write(QHttpServerResponder::StatusCode::NotFound);
+}
+
+std::optional<Caller> Gateway::callerFromToken(const QByteArray& token, Response* refusal) const
+{
+    Caller caller;
+    if (token.isEmpty() || sameSecret(token, settings_.apiKey))
+        return caller;
+    const auto claims = signer_.verify(token, now());
+    const QString role = claims ? claims->value(QStringLiteral("role")).toString() : QString();
+    if (!claims || role != QStringLiteral("authenticated")) {
+        if (refusal) {
+            *refusal = RestError{401, "PGRST301", QStringLiteral("JWT expired or invalid"), {}, {}}.toResponse();
+            refusal->headers.append(qMakePair(QByteArray("WWW-Authenticate"), QByteArray("Bearer error=\"invalid_token\"")));
+        }
+        return std::nullopt;
+    }
+    caller.role = "authenticated";
+    caller.claims = QJsonDocument(*claims).toJson(QJsonDocument::Compact);
+    caller.userId = claims->value(QStringLiteral("sub")).toString();
+    caller.sessionId = claims->value(QStringLiteral("session_id")).toString();
+    return caller;
+}
+
+Response Gateway::dispatch(const Request& request)
+{
+    if (request.method == "OPTIONS") {
+        Response r = Response::empty(204);
+        r.headers = {{"Access-Control-Allow-Origin", "*"},
+                     {"Access-Control-Allow-Headers", "authorization, apikey, content-type, prefer, accept, x-upsert, cache-control, x-client-info"},
+                     {"Access-Control-Allow-Methods", "GET, POST, PUT, PATCH, DELETE, OPTIONS"}};
+        return r;
+    }
+    const bool publicObject = request.method == "GET" && request.path.startsWith(QStringLiteral("/storage/v1/object/public/"));
+    const bool mailLink = request.method == "GET" && request.path == QStringLiteral("/auth/v1/verify");
+    if (!publicObject && !mailLink) {
+        const QByteArray key = request.header("apikey");
+        if (!sameSecret(key, settings_.apiKey)) {
+            return Response::json(401, QJsonObject{{QStringLiteral("message"), key.isEmpty() ? QStringLiteral("No API key found in request")
+                                                                                              : QStringLiteral("Invalid API key")}});
+        }
+    }
+    try {
+        static const QString authPrefix = QStringLiteral("/auth/v1/");
+        static const QString restPrefix = QStringLiteral("/rest/v1/");
+        static const QString storagePrefix = QStringLiteral("/storage/v1/object/");
+        if (request.path.startsWith(authPrefix))
+            return auth(request, request.path.mid(authPrefix.size()));
+        if (request.path.startsWith(storagePrefix))
+            return storage(request, request.path.mid(storagePrefix.size()));
+        if (request.path.startsWith(restPrefix)) {
+            Response refusal;
+            const auto caller = callerFromToken(bearer(request), &refusal);
+            if (!caller)
+                return refusal;
+            const QString tail = request.path.mid(restPrefix.size());
+            if (tail.startsWith(QStringLiteral("rpc/")))
+                return rpc(request, *caller, tail.mid(4));
+            return rest(request, *caller, tail);
+        }
+    } catch (const RestError& e) {
+        return e.toResponse();
+    }
+    return Response::json(404, QJsonObject{{QStringLiteral("message"), QStringLiteral("no route for %1").arg(request.path)}});
+}
+
+RestError restErrorFor(const PgError& error, const Caller& caller)
+{
+    const QByteArray& s = error.sqlstate;
+    int status = 400;
+    if (s == "42501")
+        status = caller.role == "anon" ? 401 : 403;
+    else if (s == "23505" || s == "23503")
+        status = 409;
+    else if (s == "42P01" || s == "42883")
+        status = 404;
+    else if (s.startsWith("08") || s.startsWith("53") || s == "57P01")
+        status = 503;
+    else if (s.startsWith("XX") || s.startsWith("58") || s == "40001" || s == "40P01" || s.startsWith("25"))
+        status = 500;
+    return RestError{status, s, error.message, error.detail, error.hint};
+}
+
+Response Gateway::runAsCaller(const Caller& caller, const std::function<Response(PgConnection&)>& work)
+{
+    auto db = pool_->acquire();
+    if (!db->isOpen())
+        return RestError{503, "PGRST000", QStringLiteral("Database connection error: %1").arg(db->lastError()), {}, {}}.toResponse();
+    // The transaction and the caller's identity travel with the first statement, in one round trip.
+    db->deferUntilNextExec({{"begin", {}},
+                            {"select set_config('role', $1, true), set_config('request.jwt.claims', $2, true), "
+                             "set_config('request.jwt.claim.sub', $3, true), set_config('request.jwt.claim.role', $1, true)",
+                             {caller.role, caller.claims, caller.userId.toUtf8()}}});
+    Response response;
+    try {
+        response = work(*db);
+    } catch (const RestError& e) {
+        db->exec("rollback");
+        return e.toResponse();
+    } catch (const PgError& e) {
+        db->exec("rollback");
+        return restErrorFor(e, caller).toResponse();
+    }
+    if (response.status >= 400) {
+        db->exec("rollback");
+        return response;
+    }
+    const PgResult r = db->exec("commit");
+    if (!r.ok) {
+        db->exec("rollback");
+        return restErrorFor(r.error, caller).toResponse();
+    }
+    return response;
+}
+
+// Runs a statement and turns a database error into an exception the transaction wrapper maps.
+static PgResult run(PgConnection& db, const QByteArray& sql, const PgParams& params = {})
+{
+    PgResult r = db.exec(sql, params);
+    if (!r.ok)
+        throw r.error;
+    return r;
+}
+
+// Catalog answers (tables, keys, relations, procedure signatures) are kept for the life of the
+// gateway: the schema does not change under a running gateway.
+PgResult Gateway::catalog(PgConnection& db, const QByteArray& sql, const PgParams& params)
+{
+    QByteArray key = sql;
+    for (const auto& p : params)
+        key += '\0' + p.value_or("\1null");
+    {
+        QMutexLocker lock(&catalogMutex_);
+        const auto it = catalog_.constFind(key);
+        if (it != catalog_.constEnd())
+            return *it;
+    }
+    PgResult r = run(db, sql, params);
+    QMutexLocker lock(&catalogMutex_);
+    catalog_.insert(key, r);
+    return r;
+}
+
+// ---------------------------------------------------------------------------------------------
+// REST
+
+QList<Relation> Gateway::lookupRelations(PgConnection& db, const QString& a, const QString& b)
+{
+    static const QByteArray sql = R"sql(
+select src.relname::text, array_to_json(array(select att.attname from unnest(c.conkey) with ordinality k(n, i)
+         join pg_attribute att on att.attrelid = c.conrelid and att.attnum = k.n order by k.i))::text,
+       dst.relname::text, array_to_json(array(select att.attname from unnest(c.confkey) with ordinality k(n, i)
+         join pg_attribute att on att.attrelid = c.confrelid and att.attnum = k.n order by k.i))::text
+from pg_constraint c
+join pg_class src on src.oid = c.conrelid join pg_namespace sn on sn.oid = src.relnamespace
+join pg_class dst on dst.oid = c.confrelid join pg_namespace dn on dn.oid = dst.relnamespace
+where c.contype = 'f' and sn.nspname = 'public' and dn.nspname = 'public'
+  and ((src.relname = $1 and dst.relname = $2) or (src.relname = $2 and dst.relname = $1))
+  and src.oid <> dst.oid)sql";
+    const PgResult r = catalog(db, sql, {a.toUtf8(), b.toUtf8()});
+    QList<Relation> out;
+    auto names = [](const std::optional<QByteArray>& json) {
+        QStringList list;
+        for (const auto& v : QJsonDocument::fromJson(json.value_or("[]")).array())
+            list.append(v.toString());
+        return list;
+    };
+    for (const auto& row : r.rows)
+        out.append(Relation{QString::fromUtf8(*row[0]), names(row[1]), QString::fromUtf8(*row[2]), names(row[3])});
+    return out;
+}
+
+QStringList Gateway::primaryKey(PgConnection& db, const QString& table)
+{
+    static const QByteArray sql = R"sql(
+select array_to_json(array(select att.attname from pg_index i, unnest(i.indkey) with ordinality k(n, o)
+         join pg_attribute att on att.attnum = k.n
+         where i.indrelid = c.oid and i.indisprimary and att.attrelid = c.oid order by k.o))::text
+from pg_class c join pg_namespace n on n.oid = c.relnamespace
+where n.nspname = 'public' and c.relname = $1)sql";
+    const PgResult r = catalog(db, sql, {table.toUtf8()});
+    QStringList keys;
+    for (const auto& v : QJsonDocument::fromJson(r.value()).array())
+        keys.append(v.toString());
+    return keys;
+}
+
+Response Gateway::rest(const Request& request, const Caller& caller, const QString& table)
+{
+    if (!RestQuery::isIdentifier(table)) {
+        return RestError{404, "42P01", QStringLiteral("relation \"public.%1\" does not exist").arg(table), {}, {}}.toResponse();
+    }
+    return runAsCaller(caller, [&](PgConnection& db) {
+        const PgResult exists = catalog(db,
+            "select 1 from pg_class c join pg_namespace n on n.oid = c.relnamespace "
+            "where n.nspname = 'public' and c.relname = $1 and c.relkind in ('r', 'v', 'm', 'p', 'f')",
+            {table.toUtf8()});
+        if (exists.rows.isEmpty())
+            throw RestError{404, "42P01", QStringLiteral("relation \"public.%1\" does not exist").arg(table), {}, {}};
+        RestQuery query(table, [this, &db](const QString& a, const QString& b) { return lookupRelations(db, a, b); },
+                        [this, &db](const QString& t) { return primaryKey(db, t); });
+        Statement st;
+        int okStatus = 200;
+        bool representation = true;
+        if (request.method == "GET" || request.method == "HEAD") {
+            st = query.select(request);
+        } else if (request.method == "POST") {
+            st = query.insert(request);
+            okStatus = 201;
+            representation = preferIs(request, "return=representation");
+        } else if (request.method == "PATCH") {
+            st = query.update(request);
+            representation = preferIs(request, "return=representation");
+        } else if (request.method == "DELETE") {
+            st = query.remove(request);
+            representation = preferIs(request, "return=representation");
+        } else {
+            throw RestError{405, "PGRST117", QStringLiteral("Unsupported HTTP method"), {}, {}};
+        }
+        const PgResult r = run(db, st.sql, st.params);
+        const QByteArray rows = r.value();
+        const int count = r.rows.isEmpty() ? 0 : r.rows[0].value(1).value_or("0").toInt();
+        if (wantsSingleObject(request) && representation) {
+            if (count != 1) {
+                throw RestError{406, "PGRST116", QStringLiteral("JSON object requested, multiple (or no) rows returned"),
+                                QStringLiteral("The result contains %1 rows").arg(count), {}};
+            }
+            const QJsonArray array = QJsonDocument::fromJson(rows).array();
+            Response out = Response::raw(okStatus, QJsonDocument(array.first().toObject()).toJson(QJsonDocument::Compact),
+                                         "application/vnd.pgrst.object+json; charset=utf-8");
+            return out;
+        }
+        if (!representation)
+            return Response::empty(okStatus == 201 ? 201 : 204);
+        Response out = Response::raw(okStatus, rows, "application/json; charset=utf-8");
+        if (request.method == "GET")
+            out.headers.append(qMakePair(QByteArray("Content-Range"), count ? "0-" + QByteArray::number(count - 1) + "/*" : QByteArray("*/*")));
+        if (request.method == "HEAD")
+            out.body.clear();
+        return out;
+    });
+}
+
+Response Gateway::rpc(const Request& request, const Caller& caller, const QString& name)
+{
+    if (request.method != "POST" && request.method != "GET")
+        return RestError{405, "PGRST117", QStringLiteral("Unsupported HTTP method"), {}, {}}.toResponse();
+    QJsonObject args;
+    if (request.method == "POST" && !request.body.trimmed().isEmpty()) {
+        QJsonParseError error{};
+        const QJsonDocument doc = QJsonDocument::fromJson(request.body, &error);
+        if (error.error != QJsonParseError::NoError || !doc.isObject())
+            return RestError{400, "PGRST102", QStringLiteral("Empty or invalid json"), {}, {}}.toResponse();
+        args = doc.object();
+    } else {
+        for (const auto& [key, value] : request.query)
+            args.insert(key, value);
+    }
+    QStringList given = args.keys();
+    given.sort();
+    const RestError missing{404, "42883", QStringLiteral("function public.%1(%2) does not exist").arg(name, given.join(QStringLiteral(", "))),
+                            {}, QStringLiteral("No function matches the given name and argument names.")};
+    if (!RestQuery::isIdentifier(name))
+        return missing.toResponse();
+    return runAsCaller(caller, [&](PgConnection& db) {
+        static const QByteArray lookup = R"sql(
+select p.proretset, p.prorettype = 'void'::regtype, p.pronargdefaults,
+  coalesce((select json_agg(json_build_object('name', a.name, 'type', format_type(a.type, null)) order by a.i)
+    from unnest(coalesce(p.proallargtypes, p.proargtypes::oid[]), p.proargnames,
+                coalesce(p.proargmodes, array_fill('i'::"char", array[p.pronargs::int])))
+         with ordinality a(type, name, mode, i)
+    where a.mode in ('i', 'b', 'v')), '[]')::text
+from pg_proc p join pg_namespace n on n.oid = p.pronamespace
+where n.nspname = 'public' and p.proname = $1 and p.prokind = 'f')sql";
+        const PgResult found = catalog(db, lookup, {name.toUtf8()});
+        for (const auto& row : found.rows) {
+            const bool returnsSet = row[0] == QByteArray("t");
+            const bool returnsVoid = row[1] == QByteArray("t");
+            const int defaults = row[2].value_or("0").toInt();
+            const QJsonArray params = QJsonDocument::fromJson(row[3].value_or("[]")).array();
+            QStringList names;
+            for (const auto& p : params)
+                names.append(p.toObject().value(QStringLiteral("name")).toString());
+            bool fits = true;
+            for (const QString& key : given)
+                fits = fits && names.contains(key);
+            for (qsizetype i = 0; i < names.size() - defaults; ++i)
+                fits = fits && args.contains(names[i]);
+            if (!fits)
+                continue;
+            Statement st;
+            QList<QByteArray> bound;
+            for (const auto& p : params) {
+                const QString pname = p.toObject().value(QStringLiteral("name")).toString();
+                if (!args.contains(pname))
+                    continue;
+                const QString type = p.toObject().value(QStringLiteral("type")).toString();
+                const QJsonValue v = args.value(pname);
+                PgParam value;
+                if (v.isNull() || v.isUndefined())
+                    value = std::nullopt;
+                else if (v.isString() && type != QStringLiteral("jsonb") && type != QStringLiteral("json"))
+                    value = v.toString().toUtf8();
+                else if (v.isObject())
+                    value = QJsonDocument(v.toObject()).toJson(QJsonDocument::Compact);
+                else if (v.isArray())
+                    value = QJsonDocument(v.toArray()).toJson(QJsonDocument::Compact);
+                else
+                    value = QJsonDocument(QJsonArray{v}).toJson(QJsonDocument::Compact).mid(1).chopped(1);
+                st.params.push_back(value);
+                // The type name comes from the catalog, never from the request.
+                bound.append(RestQuery::quoteIdentifier(pname) + " => $" + QByteArray::number(qsizetype(st.params.size())) + "::" + type.toUtf8());
+            }
+            const QByteArray call = "public." + RestQuery::quoteIdentifier(name) + '(' + bound.join(", ") + ')';
+            if (returnsVoid) {
+                run(db, "select " + call, st.params);
+                return Response::empty(204);
+            }
+            if (returnsSet) {
+                const PgResult r = run(db, "select coalesce(json_agg(_r), '[]'::json)::text from " + call + " _r", st.params);
+                return Response::raw(200, r.value(), "application/json; charset=utf-8");
+            }
+            const PgResult r = run(db, "select to_json(" + call + ")::text", st.params);
+            return Response::raw(200, r.isNull() ? QByteArray("null") : r.value(), "application/json; charset=utf-8");
+        }
+        throw missing;
+    });
+}
+
+// ---------------------------------------------------------------------------------------------
+// Auth
+
+QJsonObject Gateway::userObject(PgConnection& db, const QString& userId)
+{
+    const PgResult r = run(db,
+        "select u.id::text, u.email, u.is_anonymous, u.raw_user_meta_data::text, "
+        "to_char(u.created_at at time zone 'UTC', 'YYYY-MM-DD\"T\"HH24:MI:SS.US\"Z\"'), "
+        "to_char(c.confirmed_at at time zone 'UTC', 'YYYY-MM-DD\"T\"HH24:MI:SS.US\"Z\"') "
+        "from auth.users u left join gateway.credentials c on c.user_id = u.id where u.id = $1::uuid",
+        {userId.toUtf8()});
+    if (r.rows.isEmpty())
+        return {};
+    const auto& row = r.rows[0];
+    const bool anonymous = row[2] == QByteArray("t");
+    return QJsonObject{
+        {QStringLiteral("id"), QString::fromUtf8(*row[0])},
+        {QStringLiteral("aud"), QStringLiteral("authenticated")},
+        {QStringLiteral("role"), QStringLiteral("authenticated")},
+        {QStringLiteral("email"), row[1] ? QString::fromUtf8(*row[1]) : QString()},
+        {QStringLiteral("phone"), QString()},
+        {QStringLiteral("email_confirmed_at"), jsonOrNull(row[5])},
+        {QStringLiteral("confirmed_at"), jsonOrNull(row[5])},
+        {QStringLiteral("app_metadata"), anonymous ? QJsonObject{}
+                                                   : QJsonObject{{QStringLiteral("provider"), QStringLiteral("email")},
+                                                                 {QStringLiteral("providers"), QJsonArray{QStringLiteral("email")}}}},
+        {QStringLiteral("user_metadata"), QJsonDocument::fromJson(row[3].value_or("{}")).object()},
+        {QStringLiteral("identities"), QJsonArray{}},
+        {QStringLiteral("created_at"), jsonOrNull(row[4])},
+        {QStringLiteral("updated_at"), jsonOrNull(row[4])},
+        {QStringLiteral("is_anonymous"), anonymous},
+    };
+}
+
+Response Gateway::issueSession(PgConnection& db, const QString& userId, const QString& sessionId)
+{
+    const QByteArray refresh = randomToken(32);
+    QString session = sessionId;
+    if (session.isEmpty()) {
+        session = QString::fromUtf8(run(db, "insert into gateway.sessions (user_id, refresh_hash) values ($1::uuid, $2) returning id::text",
+                                        {userId.toUtf8(), sha256Hex(refresh)}).value());
+    } else {
+        run(db, "update gateway.sessions set refresh_hash = $2 where id = $1::uuid", {session.toUtf8(), sha256Hex(refresh)});
+    }
+    const QJsonObject user = userObject(db, userId);
+    const qint64 issued = now();
+    const qint64 expires = issued + settings_.accessTokenSeconds;
+    const QJsonObject claims{
+        {QStringLiteral("aud"), QStringLiteral("authenticated")},
+        {QStringLiteral("sub"), userId},
+        {QStringLiteral("role"), QStringLiteral("authenticated")},
+        {QStringLiteral("email"), user.value(QStringLiteral("email"))},
+        {QStringLiteral("is_anonymous"), user.value(QStringLiteral("is_anonymous"))},
+        {QStringLiteral("session_id"), session},
+        {QStringLiteral("iat"), issued},
+        {QStringLiteral("exp"), expires},
+        {QStringLiteral("user_metadata"), user.value(QStringLiteral("user_metadata"))},
+    };
+    return Response::json(200, QJsonObject{
+        {QStringLiteral("access_token"), QString::fromLatin1(signer_.sign(claims))},
+        {QStringLiteral("token_type"), QStringLiteral("bearer")},
+        {QStringLiteral("expires_in"), settings_.accessTokenSeconds},
+        {QStringLiteral("expires_at"), expires},
+        {QStringLiteral("refresh_token"), QString::fromLatin1(refresh)},
+        {QStringLiteral("user"), user},
+    });
+}
+
+// Account work runs with the gateway's own rights, in one transaction.
+static Response serviceTransaction(PgPool& pool, const std::function<Response(PgConnection&)>& work)
+{
+    auto db = pool.acquire();
+    if (!db->isOpen())
+        return authError(503, QStringLiteral("unexpected_failure"), QStringLiteral("Database connection error"));
+    if (!db->exec("begin").ok)
+        return authError(503, QStringLiteral("unexpected_failure"), QStringLiteral("Database connection error"));
+    Response response;
+    try {
+        response = work(*db);
+    } catch (const PgError& e) {
+        db->exec("rollback");
+        qWarning("account request failed: %s %s", e.sqlstate.constData(), qPrintable(e.message));
+        return authError(500, QStringLiteral("unexpected_failure"), QStringLiteral("Database error"));
+    }
+    if (response.status >= 400 && response.status != 303) {
+        db->exec("rollback");
+        return response;
+    }
+    if (!db->exec("commit").ok)
+        return authError(500, QStringLiteral("unexpected_failure"), QStringLiteral("Database error"));
+    return response;
+}
+
+void Gateway::writeMail(const QString& to, const QString& subject, const QString& text)
+{
+    if (settings_.mailDir.isEmpty())
+        return;
+    QMutexLocker lock(&mailMutex_);
+    QDir().mkpath(settings_.mailDir);
+    const QString name = QStringLiteral("%1-%2.eml").arg(QDateTime::currentMSecsSinceEpoch()).arg(++mailCount_, 4, 10, QLatin1Char('0'));
+    QSaveFile file(QDir(settings_.mailDir).filePath(name));
+    if (!file.open(QIODevice::WriteOnly))
+        return;
+    file.write(QStringLiteral("To: %1\nSubject: %2\n\n%3\n").arg(to, subject, text).toUtf8());
+    file.commit();
+}
+
+static QString redirectTarget(const Request& request, const QString& site)
+{
+    // Links lead back only to the configured site, never to an address a stranger put in the request.
+    const QString wanted = request.queryValue(QStringLiteral("redirect_to"));
+    return !wanted.isEmpty() && wanted.startsWith(site) ? wanted : site;
+}
+
+Response Gateway::signUp(const Request& request)
+{
+    const QJsonObject body = parseObject(request.body);
+    const QString email = body.value(QStringLiteral("email")).toString().trimmed().toLower();
+    const QString password = body.value(QStringLiteral("password")).toString();
+    QJsonObject data = body.value(QStringLiteral("data")).toObject();
+    if (data.isEmpty())
+        data = body.value(QStringLiteral("options")).toObject().value(QStringLiteral("data")).toObject();
+    const QByteArray metadata = QJsonDocument(data).toJson(QJsonDocument::Compact);
+    if (email.isEmpty() && password.isEmpty()) {
+        // Anonymous sign-in: an account without e-mail or password.
+        return serviceTransaction(*pool_, [&](PgConnection& db) {
+            const QString id = QString::fromUtf8(run(db, "insert into auth.users (is_anonymous, raw_user_meta_data) values (true, $1::jsonb) returning id::text",
+                                                     {metadata}).value());
+            return issueSession(db, id, {});
+        });
+    }
+    if (!validEmail(email))
+        return authError(400, QStringLiteral("validation_failed"), QStringLiteral("Unable to validate email address: invalid format"));
+    if (password.size() < 6)
+        return authError(422, QStringLiteral("weak_password"), QStringLiteral("Password should be at least 6 characters."));
+    const QString redirect = redirectTarget(request, settings_.siteUrl);
+    return serviceTransaction(*pool_, [&](PgConnection& db) {
+        PgResult taken = run(db, "select 1 from auth.users where lower(email) = $1", {email.toUtf8()});
+        if (!taken.rows.isEmpty())
+            return authError(422, QStringLiteral("user_already_exists"), QStringLiteral("User already registered"));
+        const QString id = QString::fromUtf8(run(db, "insert into auth.users (email, is_anonymous, raw_user_meta_data) values ($1, false, $2::jsonb) returning id::text",
+                                                 {email.toUtf8(), metadata}).value());
+        run(db, "insert into gateway.credentials (user_id, password_hash, confirmed_at) "
+                "values ($1::uuid, extensions.crypt($2, extensions.gen_salt('bf', 10)), case when $3 then null else now() end)",
+            {id.toUtf8(), password.toUtf8(), settings_.confirmEmail ? QByteArray("true") : QByteArray("false")});
+        if (!settings_.confirmEmail)
+            return issueSession(db, id, {});
+        const QByteArray token = randomToken(32);
+        run(db, "insert into gateway.links (token_hash, user_id, kind) values ($1, $2::uuid, 'signup')", {sha256Hex(token), id.toUtf8()});
+        QUrlQuery link;
+        link.addQueryItem(QStringLiteral("token"), QString::fromLatin1(token));
+        link.addQueryItem(QStringLiteral("type"), QStringLiteral("signup"));
+        link.addQueryItem(QStringLiteral("redirect_to"), redirect);
+        writeMail(email, QStringLiteral("Confirm your e-mail"),
+                  baseUrl() + QStringLiteral("/auth/v1/verify?") + link.toString(QUrl::FullyEncoded));
+        return Response::json(200, userObject(db, id));
+    });
+}
+
+Response Gateway::signInWithPassword(const QJsonObject& body)
+{
+    const QString email = body.value(QStringLiteral("email")).toString().trimmed().toLower();
+    const QString password = body.value(QStringLiteral("password")).toString();
+    return serviceTransaction(*pool_, [&](PgConnection& db) {
+        const PgResult r = run(db,
+            "select u.id::text, c.confirmed_at is not null, c.password_hash = extensions.crypt($2, c.password_hash) "
+            "from auth.users u join gateway.credentials c on c.user_id = u.id where lower(u.email) = $1",
+            {email.toUtf8(), password.toUtf8()});
+        if (r.rows.isEmpty() || r.rows[0][2] != QByteArray("t"))
+            return authError(400, QStringLiteral("invalid_credentials"), QStringLiteral("Invalid login credentials"));
+        if (r.rows[0][1] != QByteArray("t"))
+            return authError(400, QStringLiteral("email_not_confirmed"), QStringLiteral("Email not confirmed"));
+        return issueSession(db, QString::fromUtf8(*r.rows[0][0]), {});
+    });
+}
+
+Response Gateway::refresh(const QJsonObject& body)
+{
+    const QByteArray token = body.value(QStringLiteral("refresh_token")).toString().toUtf8();
+    return serviceTransaction(*pool_, [&](PgConnection& db) {
+        const PgResult r = run(db, "select id::text, user_id::text from gateway.sessions where refresh_hash = $1 and not revoked for update",
+                               {sha256Hex(token)});
+        if (token.isEmpty() || r.rows.isEmpty())
+            return authError(400, QStringLiteral("refresh_token_not_found"), QStringLiteral("Invalid Refresh Token: Refresh Token Not Found"));
+        // Each refresh token works once: the session moves on to a new one.
+        return issueSession(db, QString::fromUtf8(*r.rows[0][1]), QString::fromUtf8(*r.rows[0][0]));
+    });
+}
+
+Response Gateway::recover(const Request& request)
+{
+    const QString email = parseObject(request.body).value(QStringLiteral("email")).toString().trimmed().toLower();
+    const QString redirect = redirectTarget(request, settings_.siteUrl);
+    return serviceTransaction(*pool_, [&](PgConnection& db) {
+        const PgResult r = run(db, "select u.id::text from auth.users u join gateway.credentials c on c.user_id = u.id where lower(u.email) = $1",
+                               {email.toUtf8()});
+        // The answer is the same whether or not the address has an account.
+        if (!r.rows.isEmpty()) {
+            const QByteArray token = randomToken(32);
+            run(db, "insert into gateway.links (token_hash, user_id, kind) values ($1, $2::uuid, 'recovery')", {sha256Hex(token), r.value()});
+            QUrlQuery link;
+            link.addQueryItem(QStringLiteral("token"), QString::fromLatin1(token));
+            link.addQueryItem(QStringLiteral("type"), QStringLiteral("recovery"));
+            link.addQueryItem(QStringLiteral("redirect_to"), redirect);
+            writeMail(email, QStringLiteral("Reset your password"),
+                      baseUrl() + QStringLiteral("/auth/v1/verify?") + link.toString(QUrl::FullyEncoded));
+        }
+        return Response::json(200, QJsonObject{});
+    });
+}
+
+Response Gateway::verify(const Request& request)
+{
+    const QByteArray token = request.queryValue(QStringLiteral("token")).toUtf8();
+    const QString type = request.queryValue(QStringLiteral("type"));
+    const QString redirect = redirectTarget(request, settings_.siteUrl);
+    return serviceTransaction(*pool_, [&](PgConnection& db) {
+        const PgResult r = run(db, "delete from gateway.links where token_hash = $1 and kind = $2 returning user_id::text, created_at > now() - interval '1 day'",
+                               {sha256Hex(token), type.toUtf8()});
+        if (token.isEmpty() || r.rows.isEmpty() || r.rows[0][1] != QByteArray("t"))
+            return authError(403, QStringLiteral("otp_expired"), QStringLiteral("Email link is invalid or has expired"));
+        const QString userId = QString::fromUtf8(r.value());
+        if (type == QStringLiteral("signup"))
+            run(db, "update gateway.credentials set confirmed_at = coalesce(confirmed_at, now()) where user_id = $1::uuid", {userId.toUtf8()});
+        const QJsonObject session = QJsonDocument::fromJson(issueSession(db, userId, {}).body).object();
+        QUrlQuery fragment;
+        for (const char* key : {"access_token", "refresh_token", "expires_in", "expires_at", "token_type"})
+            fragment.addQueryItem(QString::fromLatin1(key), session.value(QString::fromLatin1(key)).toVariant().toString());
+        fragment.addQueryItem(QStringLiteral("type"), type);
+        Response out = Response::empty(303);
+        out.headers.append(qMakePair(QByteArray("Location"), (redirect + u'#' + fragment.toString(QUrl::FullyEncoded)).toUtf8()));
+        return out;
+    });
+}
+
+Response Gateway::currentUser(const Request& request)
+{
+    const auto claims = signer_.verify(bearer(request), now());
+    if (!claims)
+        return authError(401, QStringLiteral("bad_jwt"), QStringLiteral("invalid JWT: unable to parse or verify signature, token has invalid claims"));
+    const QString id = claims->value(QStringLiteral("sub")).toString();
+    return serviceTransaction(*pool_, [&](PgConnection& db) {
+        const QJsonObject user = userObject(db, id);
+        if (user.isEmpty())
+            return authError(403, QStringLiteral("user_not_found"), QStringLiteral("User from sub claim in JWT does not exist"));
+        return Response::json(200, user);
+    });
+}
+
+Response Gateway::updateUser(const Request& request)
+{
+    const auto claims = signer_.verify(bearer(request), now());
+    if (!claims)
+        return authError(401, QStringLiteral("bad_jwt"), QStringLiteral("invalid JWT: unable to parse or verify signature, token has invalid claims"));
+    const QString id = claims->value(QStringLiteral("sub")).toString();
+    const QJsonObject body = parseObject(request.body);
+    return serviceTransaction(*pool_, [&](PgConnection& db) {
+        if (body.contains(QStringLiteral("password"))) {
+            const QString password = body.value(QStringLiteral("password")).toString();
+            if (password.size() < 6)
+                return authError(422, QStringLiteral("weak_password"), QStringLiteral("Password should be at least 6 characters."));
+            const PgResult r = run(db, "update gateway.credentials set password_hash = extensions.crypt($2, extensions.gen_salt('bf', 10)) where user_id = $1::uuid",
+                                   {id.toUtf8(), password.toUtf8()});
+            if (r.affected == 0)
+                return authError(422, QStringLiteral("validation_failed"), QStringLiteral("An anonymous account has no password"));
+        }
+        if (body.value(QStringLiteral("data")).isObject()) {
+            run(db, "update auth.users set raw_user_meta_data = raw_user_meta_data || $2::jsonb where id = $1::uuid",
+                {id.toUtf8(), QJsonDocument(body.value(QStringLiteral("data")).toObject()).toJson(QJsonDocument::Compact)});
+        }
+        const QJsonObject user = userObject(db, id);
+        if (user.isEmpty())
+            return authError(403, QStringLiteral("user_not_found"), QStringLiteral("User from sub claim in JWT does not exist"));
+        return Response::json(200, user);
+    });
+}
+
+Response Gateway::signOut(const Request& request)
+{
+    const auto claims = signer_.verify(bearer(request), now());
+    if (!claims)
+        return authError(401, QStringLiteral("bad_jwt"), QStringLiteral("invalid JWT: unable to parse or verify signature, token has invalid claims"));
+    const QString scope = request.queryValue(QStringLiteral("scope"));
+    return serviceTransaction(*pool_, [&](PgConnection& db) {
+        if (scope == QStringLiteral("global")) {
+            run(db, "update gateway.sessions set revoked = true where user_id = $1::uuid",
+                {claims->value(QStringLiteral("sub")).toString().toUtf8()});
+        } else {
+            run(db, "update gateway.sessions set revoked = true where id = $1::uuid",
+                {claims->value(QStringLiteral("session_id")).toString().toUtf8()});
+        }
+        return Response::empty(204);
+    });
+}
+
+Response Gateway::auth(const Request& request, const QString& tail)
+{
+    if (tail == QStringLiteral("signup") && request.method == "POST")
+        return signUp(request);
+    if (tail == QStringLiteral("token") && request.method == "POST") {
+        const QString grant = request.queryValue(QStringLiteral("grant_type"));
+        const QJsonObject body = parseObject(request.body);
+        if (grant == QStringLiteral("password"))
+            return signInWithPassword(body);
+        if (grant == QStringLiteral("refresh_token"))
+            return refresh(body);
+        return authError(400, QStringLiteral("validation_failed"), QStringLiteral("unsupported_grant_type"));
+    }
+    if (tail == QStringLiteral("recover") && request.method == "POST")
+        return recover(request);
+    if (tail == QStringLiteral("verify") && request.method == "GET")
+        return verify(request);
+    if (tail == QStringLiteral("user") && request.method == "GET")
+        return currentUser(request);
+    if (tail == QStringLiteral("user") && request.method == "PUT")
+        return updateUser(request);
+    if (tail == QStringLiteral("logout") && request.method == "POST")
+        return signOut(request);
+    return authError(404, QStringLiteral("not_found"), QStringLiteral("Not found"));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Storage: the object rows and their row rules decide; the bytes live in a folder per bucket.
+
+Response Gateway::storage(const Request& request, const QString& tail)
+{
+    const bool publicRead = tail.startsWith(QStringLiteral("public/"));
+    const QString rest = publicRead ? tail.mid(7) : tail;
+    const qsizetype slash = rest.indexOf(u'/');
+    const QString bucket = slash < 0 ? rest : rest.left(slash);
+    const QString name = slash < 0 ? QString() : rest.mid(slash + 1);
+    if (!validBucket(bucket))
+        return storageError(400, QStringLiteral("InvalidKey"), QStringLiteral("Invalid bucket name"));
+    if (!name.isEmpty() && !validObjectName(name))
+        return storageError(400, QStringLiteral("InvalidKey"), QStringLiteral("Invalid key: %1").arg(name));
+    const QString folder = QDir(settings_.storageDir).filePath(bucket);
+    Caller caller;
+    if (!publicRead) {
+        Response refusal;
+        const auto found = callerFromToken(bearer(request), &refusal);
+        if (!found)
+            return storageError(400, QStringLiteral("InvalidJWT"), QStringLiteral("jwt expired or invalid"));
+        caller = *found;
+    }
+    auto mapped = [](const Response& r) {
+        if (r.status < 400)
+            return r;
+        const QJsonObject e = QJsonDocument::fromJson(r.body).object();
+        if (e.contains(QStringLiteral("statusCode")))
+            return r;
+        const QString code = e.value(QStringLiteral("code")).toString();
+        if (code == QStringLiteral("23505"))
+            return storageError(409, QStringLiteral("Duplicate"), QStringLiteral("The resource already exists"));
+        if (code == QStringLiteral("42501"))
+            return storageError(403, QStringLiteral("Unauthorized"), e.value(QStringLiteral("message")).toString());
+        if (code == QStringLiteral("23503"))
+            return storageError(404, QStringLiteral("Bucket not found"), QStringLiteral("Bucket not found"));
+        return storageError(r.status, QStringLiteral("Error"), e.value(QStringLiteral("message")).toString());
+    };
+
+    if (request.method == "GET") {
+        if (name.isEmpty())
+            return storageError(400, QStringLiteral("InvalidKey"), QStringLiteral("Missing object name"));
+        return mapped(runAsCaller(caller, [&](PgConnection& db) {
+            const QByteArray sql = publicRead
+                ? "select o.metadata->>'mimetype' from storage.objects o join storage.buckets b on b.id = o.bucket_id "
+                  "where b.public and o.bucket_id = $1 and o.name = $2"
+                : "select o.metadata->>'mimetype' from storage.objects o where o.bucket_id = $1 and o.name = $2";
+            const PgResult r = run(db, sql, {bucket.toUtf8(), name.toUtf8()});
+            QFile file(QDir(folder).filePath(name));
+            if (r.rows.isEmpty() || !file.open(QIODevice::ReadOnly))
+                return storageError(404, QStringLiteral("not_found"), QStringLiteral("Object not found"));
+            return Response::raw(200, file.readAll(), r.isNull() ? QByteArray("application/octet-stream") : r.value());
+        }));
+    }
+    if (request.method == "POST" || request.method == "PUT") {
+        if (name.isEmpty())
+            return storageError(400, QStringLiteral("InvalidKey"), QStringLiteral("Missing object name"));
+        const bool upsert = request.method == "PUT" || request.header("x-upsert").toLower() == "true";
+        QByteArray type = request.header("content-type");
+        if (type.isEmpty())
+            type = "application/octet-stream";
+        const QJsonObject metadata{{QStringLiteral("mimetype"), QString::fromUtf8(type)},
+                                   {QStringLiteral("size"), request.body.size()},
+                                   {QStringLiteral("cacheControl"), QString::fromUtf8(request.header("cache-control"))}};
+        return mapped(runAsCaller(caller, [&](PgConnection& db) {
+            QByteArray sql = "insert into storage.objects (bucket_id, name, owner, metadata) values ($1, $2, auth.uid(), $3::jsonb)";
+            if (upsert)
+                sql += " on conflict (bucket_id, name) do update set metadata = excluded.metadata, owner = excluded.owner, updated_at = now()";
+            const PgResult r = run(db, sql + " returning id::text",
+                                   {bucket.toUtf8(), name.toUtf8(), QJsonDocument(metadata).toJson(QJsonDocument::Compact)});
+            const QString path = QDir(folder).filePath(name);
+            QDir().mkpath(QFileInfo(path).absolutePath());
+            QSaveFile file(path);
+            if (!file.open(QIODevice::WriteOnly) || file.write(request.body) != request.body.size() || !file.commit())
+                return storageError(500, QStringLiteral("InternalError"), QStringLiteral("The object could not be stored"));
+            return Response::json(200, QJsonObject{{QStringLiteral("Key"), bucket + u'/' + name},
+                                                   {QStringLiteral("Id"), QString::fromUtf8(r.value())}});
+        }));
+    }
+    if (request.method == "DELETE") {
+        QStringList names;
+        if (!name.isEmpty()) {
+            names.append(name);
+        } else {
+            for (const auto& v : parseObject(request.body).value(QStringLiteral("prefixes")).toArray()) {
+                if (!validObjectName(v.toString()))
+                    return storageError(400, QStringLiteral("InvalidKey"), QStringLiteral("Invalid key: %1").arg(v.toString()));
+                names.append(v.toString());
+            }
+        }
+        return mapped(runAsCaller(caller, [&](PgConnection& db) {
+            const QByteArray list = QJsonDocument(QJsonArray::fromStringList(names)).toJson(QJsonDocument::Compact);
+            const PgResult r = run(db,
+                "delete from storage.objects where bucket_id = $1 and name in (select jsonb_array_elements_text($2::jsonb)) "
+                "returning name, id::text",
+                {bucket.toUtf8(), list});
+            QJsonArray removed;
+            for (const auto& row : r.rows) {
+                const QString gone = QString::fromUtf8(*row[0]);
+                QFile::remove(QDir(folder).filePath(gone));
+                removed.append(QJsonObject{{QStringLiteral("name"), gone}, {QStringLiteral("bucket_id"), bucket},
+                                           {QStringLiteral("id"), QString::fromUtf8(*row[1])}});
+            }
+            if (!name.isEmpty() && removed.isEmpty())
+                return storageError(404, QStringLiteral("not_found"), QStringLiteral("Object not found"));
+            if (!name.isEmpty())
+                return Response::json(200, QJsonObject{{QStringLiteral("message"), QStringLiteral("Successfully deleted")}});
+            return Response::raw(200, QJsonDocument(removed).toJson(QJsonDocument::Compact));
+        }));
+    }
+    return storageError(405, QStringLiteral("MethodNotAllowed"), QStringLiteral("Method not allowed"));
+}
+
+} // namespace gateway

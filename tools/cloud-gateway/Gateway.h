@@ -1,0 +1,104 @@
+#pragma once
+
+#include "FrontDoor.h"
+#include "Http.h"
+#include "Pg.h"
+#include "RestQuery.h"
+#include "Token.h"
+
+#include <QAbstractHttpServer>
+#include <QHostAddress>
+#include <QMutex>
+#include <QThreadPool>
+#include <functional>
+#include <memory>
+
+namespace gateway {
+
+struct GatewaySettings {
+    QByteArray conninfo;       // libpq connection string of the database
+    QByteArray jwtSecret;      // signs the access tokens
+    QByteArray apiKey;         // the project's publishable key every request carries
+    QString storageDir;        // stored objects live under <storageDir>/<bucket>/...
+    QString mailDir;           // outgoing mails are written here as files
+    QString siteUrl = QStringLiteral("http://localhost"); // where confirmation links lead by default
+    bool confirmEmail = false; // sign-ups wait for the link in their mail before signing in
+    int accessTokenSeconds = 3600;
+    int workers = 8;
+    std::function<qint64()> nowSecs; // the clock tokens are checked against; the system's when empty
+};
+
+class Realtime;
+
+// The hosted service's wire protocols over a PostgreSQL database holding the cloud schema: auth,
+// REST, procedures, storage and realtime on one port. Every request runs in its own transaction as
+// the caller's role with the caller's claims set, so the database's row rules decide.
+class Gateway : public QAbstractHttpServer {
+    Q_OBJECT
+public:
+    explicit Gateway(GatewaySettings settings, QObject* parent = nullptr);
+    ~Gateway() override;
+
+    // Prepares the gateway's own account tables and starts listening; false with a reason on failure.
+    bool start(const QHostAddress& address, quint16 port, QString* error);
+    quint16 port() const { return port_; }
+    QString baseUrl() const;
+
+    // Runs one request to completion on the calling thread (the workers call it).
+    Response dispatch(const Request& request);
+
+    const GatewaySettings& settings() const { return settings_; }
+    qint64 now() const;
+    // The caller a bearer token stands for; nullopt with an error response when it does not hold.
+    std::optional<Caller> callerFromToken(const QByteArray& token, Response* refusal) const;
+    PgPool& pool() { return *pool_; }
+    QWebSocketServer& webSockets() { return door_->webSockets(); }
+    // A catalog query whose answer is kept for the gateway's life.
+    PgResult catalog(PgConnection& db, const QByteArray& sql, const PgParams& params);
+    QStringList primaryKey(PgConnection& db, const QString& table);
+    // Runs `work` inside a transaction as `caller`; a database error becomes the REST error shape,
+    // and an answer of 400 or more rolls the transaction back.
+    Response runAsCaller(const Caller& caller, const std::function<Response(PgConnection&)>& work);
+
+protected:
+    bool handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) override;
+    void missingHandler(const QHttpServerRequest& request, QTcpSocket* socket) override;
+
+private:
+    QList<Relation> lookupRelations(PgConnection& db, const QString& a, const QString& b);
+    Response auth(const Request& request, const QString& tail);
+    Response rest(const Request& request, const Caller& caller, const QString& tail);
+    Response rpc(const Request& request, const Caller& caller, const QString& name);
+    Response storage(const Request& request, const QString& tail);
+
+    Response signUp(const Request& request);
+    Response signInWithPassword(const QJsonObject& body);
+    Response refresh(const QJsonObject& body);
+    Response recover(const Request& request);
+    Response verify(const Request& request);
+    Response currentUser(const Request& request);
+    Response updateUser(const Request& request);
+    Response signOut(const Request& request);
+    Response issueSession(PgConnection& db, const QString& userId, const QString& sessionId);
+    QJsonObject userObject(PgConnection& db, const QString& userId);
+    void writeMail(const QString& to, const QString& subject, const QString& text);
+    bool prepareSchema(QString* error);
+
+
+    GatewaySettings settings_;
+    TokenSigner signer_;
+    std::unique_ptr<PgPool> pool_;
+    QThreadPool workers_;
+    FrontDoor* door_ = nullptr;
+    std::unique_ptr<Realtime> realtime_;
+    quint16 port_ = 0;
+    QMutex mailMutex_;
+    QMutex catalogMutex_;
+    QHash<QByteArray, PgResult> catalog_;
+    int mailCount_ = 0;
+};
+
+// The REST error for a database error, with the status the service gives it.
+RestError restErrorFor(const PgError& error, const Caller& caller);
+
+} // namespace gateway

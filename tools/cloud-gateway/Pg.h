@@ -1,0 +1,97 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QMutex>
+#include <QString>
+#include <QWaitCondition>
+#include <memory>
+#include <optional>
+#include <vector>
+
+struct pg_conn;
+
+namespace gateway {
+
+// One statement parameter: text form, or SQL null.
+using PgParam = std::optional<QByteArray>;
+using PgParams = std::vector<PgParam>;
+
+struct PgError {
+    QByteArray sqlstate;
+    QString message;
+    QString detail;
+    QString hint;
+};
+
+struct PgResult {
+    bool ok = false;
+    PgError error;
+    QList<QList<std::optional<QByteArray>>> rows;
+    int affected = 0;
+
+    // First column of the first row, or empty when there is none.
+    QByteArray value() const { return rows.isEmpty() || rows[0].isEmpty() ? QByteArray() : rows[0][0].value_or(QByteArray()); }
+    bool isNull() const { return rows.isEmpty() || rows[0].isEmpty() || !rows[0][0].has_value(); }
+};
+
+// A blocking libpq connection. Every statement goes through PQexecParams, so values travel apart
+// from the statement text.
+class PgConnection {
+public:
+    explicit PgConnection(const QByteArray& conninfo);
+    ~PgConnection();
+    PgConnection(const PgConnection&) = delete;
+    PgConnection& operator=(const PgConnection&) = delete;
+
+    bool isOpen() const;
+    QString lastError() const;
+    PgResult exec(const QByteArray& sql, const PgParams& params = {});
+    // Statements sent together with the next exec() in one round trip (a pipeline). When one of
+    // them fails, that exec() answers its error and the rest are skipped.
+    void deferUntilNextExec(std::vector<std::pair<QByteArray, PgParams>> statements) { deferred_ = std::move(statements); }
+    // Several statements without parameters (fixed text only).
+    PgResult script(const QByteArray& sql);
+
+    pg_conn* raw() const { return conn_; }
+
+private:
+    PgResult execPipelined(const QByteArray& sql, const PgParams& params);
+
+    pg_conn* conn_ = nullptr;
+    std::vector<std::pair<QByteArray, PgParams>> deferred_;
+};
+
+// Connections shared by the request workers; a caller blocks while all are in use.
+class PgPool {
+public:
+    PgPool(QByteArray conninfo, int size);
+    ~PgPool();
+
+    class Lease {
+    public:
+        Lease(PgPool* pool, std::unique_ptr<PgConnection> conn) : pool_(pool), conn_(std::move(conn)) {}
+        Lease(Lease&&) = default;
+        ~Lease();
+        PgConnection* operator->() const { return conn_.get(); }
+        PgConnection& operator*() const { return *conn_; }
+
+    private:
+        PgPool* pool_;
+        std::unique_ptr<PgConnection> conn_;
+    };
+
+    Lease acquire();
+
+private:
+    void release(std::unique_ptr<PgConnection> conn);
+
+    QByteArray conninfo_;
+    int size_;
+    int created_ = 0;
+    QMutex mutex_;
+    QWaitCondition available_;
+    std::vector<std::unique_ptr<PgConnection>> idle_;
+};
+
+} // namespace gateway

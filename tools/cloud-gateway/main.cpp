@@ -1,0 +1,88 @@
+// Local stand-in for the hosted cloud service: starts the gateway on loopback over an existing
+// database, or over a throwaway cluster loaded with the schema's migrations.
+#include "Gateway.h"
+#include "Throwaway.h"
+#include "Token.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+#include <QSocketNotifier>
+#include <csignal>
+#include <cstdio>
+#include <unistd.h>
+
+namespace {
+
+int signalPipe[2] = {-1, -1};
+
+void onSignal(int)
+{
+    const char byte = 1;
+    [[maybe_unused]] const auto written = ::write(signalPipe[1], &byte, 1);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Local cloud gateway"));
+    parser.addHelpOption();
+    const QCommandLineOption database(QStringLiteral("database"), QStringLiteral("libpq connection string of a database holding the schema."), QStringLiteral("conninfo"));
+    const QCommandLineOption migrations(QStringLiteral("throwaway"), QStringLiteral("Start a throwaway cluster loaded with the migrations of this folder."), QStringLiteral("folder"));
+    const QCommandLineOption port(QStringLiteral("port"), QStringLiteral("Port on 127.0.0.1 (0 picks a free one)."), QStringLiteral("port"), QStringLiteral("54321"));
+    const QCommandLineOption storage(QStringLiteral("storage"), QStringLiteral("Folder for stored objects."), QStringLiteral("folder"));
+    const QCommandLineOption mail(QStringLiteral("mail"), QStringLiteral("Folder the outgoing mails are written to."), QStringLiteral("folder"));
+    const QCommandLineOption site(QStringLiteral("site"), QStringLiteral("Address mail links lead back to."), QStringLiteral("url"), QStringLiteral("http://localhost"));
+    const QCommandLineOption confirm(QStringLiteral("confirm-email"), QStringLiteral("New accounts confirm their e-mail before signing in."));
+    parser.addOptions({database, migrations, port, storage, mail, site, confirm});
+    parser.process(app);
+
+    if (parser.isSet(database) == parser.isSet(migrations)) {
+        std::fprintf(stderr, "give either --database or --throwaway\n");
+        return 2;
+    }
+    gateway::ThrowawayDatabase throwaway;
+    gateway::GatewaySettings settings;
+    QString error;
+    if (parser.isSet(migrations)) {
+        if (!throwaway.start(&error) || !throwaway.migrate(parser.value(migrations), &error)) {
+            std::fprintf(stderr, "%s\n", qPrintable(error));
+            return 1;
+        }
+        settings.conninfo = throwaway.conninfo();
+    } else {
+        settings.conninfo = parser.value(database).toUtf8();
+    }
+    // Secrets come from the environment; without them each run makes its own.
+    settings.jwtSecret = qgetenv("VK_GATEWAY_JWT_SECRET");
+    if (settings.jwtSecret.isEmpty())
+        settings.jwtSecret = gateway::randomToken(48);
+    settings.apiKey = qgetenv("VK_GATEWAY_API_KEY");
+    if (settings.apiKey.isEmpty())
+        settings.apiKey = "vk_local_" + gateway::randomToken(24).left(31);
+    const QString base = QDir::tempPath() + QStringLiteral("/vk-cloud-gateway");
+    settings.storageDir = parser.isSet(storage) ? parser.value(storage) : base + QStringLiteral("/storage");
+    settings.mailDir = parser.isSet(mail) ? parser.value(mail) : base + QStringLiteral("/mail");
+    settings.siteUrl = parser.value(site);
+    settings.confirmEmail = parser.isSet(confirm);
+
+    gateway::Gateway server(settings);
+    if (!server.start(QHostAddress::LocalHost, quint16(parser.value(port).toUInt()), &error)) {
+        std::fprintf(stderr, "%s\n", qPrintable(error));
+        return 1;
+    }
+    std::printf("VK_CLOUD_URL=%s\nVK_CLOUD_KEY=%s\n", qPrintable(server.baseUrl()), settings.apiKey.constData());
+    std::printf("# mails: %s\n# objects: %s\n", qPrintable(settings.mailDir), qPrintable(settings.storageDir));
+    std::fflush(stdout);
+
+    if (::pipe(signalPipe) == 0) {
+        std::signal(SIGINT, onSignal);
+        std::signal(SIGTERM, onSignal);
+    }
+    QSocketNotifier stopper(signalPipe[0], QSocketNotifier::Read);
+    QObject::connect(&stopper, &QSocketNotifier::activated, &app, &QCoreApplication::quit);
+    return app.exec();
+}
