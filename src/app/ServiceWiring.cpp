@@ -182,6 +182,8 @@ MainFlowScreens MainFlowScreens::standard()
         archive.open = routines.open;
         archive.edit = routines.edit;
         archive.newMatch = routines.newMatch;
+        archive.openArea = routines.openArea;
+        archive.hasArea = routines.hasArea;
         // The archive's video page stores link changes through an owner of its own.
         archive.videoPage = [](std::shared_ptr<Match> match) -> QWidget* {
             return new VideoScreen(std::make_shared<OpenMatch>(std::move(match)), std::nullopt);
