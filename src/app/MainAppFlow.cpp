@@ -120,8 +120,10 @@ void MainAppFlow::buildScreen()
         routines.open = [self](std::shared_ptr<Match> m) { if (self) self->openMatch(std::move(m)); };
         routines.edit = [self](std::shared_ptr<Match> m) { if (self) self->editMatch(std::move(m)); };
         routines.newMatch = [self] { if (self) self->newMatch(); };
-        if (screens_.dataManagement)
-            routines.dataManagement = [self] { if (self) self->openDataManagement(); };
+        routines.openArea = [self](const QString& area, std::function<void()> closed) {
+            return self && self->openArea(area, std::move(closed));
+        };
+        routines.hasArea = [self](const QString& area) { return self && self->screens_.areas.contains(area); };
         routines.archiveKey = archiveKey_;
         if (screens_.archive)
             build = [this, routines] { return screens_.archive(routines, screenArea_); };
@@ -172,12 +174,19 @@ void MainAppFlow::openMatch(std::shared_ptr<Match> match)
     switchTo(AppState::active);
 }
 
-void MainAppFlow::openDataManagement()
+bool MainAppFlow::openArea(const QString& area, std::function<void()> closed)
 {
     PageNavigator* navigator = PageNavigator::of(this);
-    if (!navigator || !screens_.dataManagement)
-        return;
-    navigator->push(ScreenErrorBox::guard([this, navigator] { return screens_.dataManagement(navigator); }, navigator));
+    const auto build = screens_.areas.value(area);
+    if (!navigator || !build)
+        return false;
+    QWidget* page = ScreenErrorBox::guard([&build, navigator] { return build(navigator); }, navigator);
+    if (closed) {
+        // The navigator deletes a page when it is left; the archive may be gone by then.
+        connect(page, &QObject::destroyed, this, [closed = std::move(closed)] { closed(); });
+    }
+    navigator->push(page);
+    return true;
 }
 
 void MainAppFlow::editMatch(std::shared_ptr<Match> match)

@@ -59,7 +59,8 @@ public:
     void exitMatch();                               // the live page's onExit
     void askToEditMatch();                          // the live page's onEdit: asks first
     void editLiveMatch();                           // after the question was confirmed
-    void openDataManagement();                      // the archive's data management page
+    // Pushes an area's page over the archive; `closed` runs when it is left.
+    bool openArea(const QString& area, std::function<void()> closed);
 
     // The back rule: outside the archive back to the archive; in the archive a
     // second press within the exit window closes the application.

@@ -14,7 +14,11 @@ struct ArchiveRoutines {
     std::function<void(std::shared_ptr<Match>)> open;  // show the match live
     std::function<void(std::shared_ptr<Match>)> edit;  // edit it in the set-up (planned matches too)
     std::function<void()> newMatch;
-    std::function<void()> dataManagement;  // opens the data management page; empty: none
+    // Opens one of the areas of the archive's drawer (see MainFlowScreens::areas) over
+    // the archive; `closed` runs once its page has been left. False when the area has
+    // no page yet (the drawer then shows it as not yet available).
+    std::function<bool(const QString& area, std::function<void()> closed)> openArea;
+    std::function<bool(const QString& area)> hasArea;
     int archiveKey = 0;  // a new key means: build the archive afresh, reloading its data
 };
 
@@ -44,8 +48,11 @@ struct MainFlowScreens {
     std::function<QWidget*(const ArchiveRoutines&, QWidget* parent)> archive;
     std::function<QWidget*(const SetupRoutines&, QWidget* parent)> setup;
     std::function<QWidget*(const LiveRoutines&, QWidget* parent)> live;
-    // The page with the backup, opened over the archive.
-    std::function<QWidget*(QWidget* parent)> dataManagement;
+
+    // The areas the archive's drawer leads to, by key: "data", "roster", "calendar",
+    // "training", "contacts", "help", "settings" and "account". Each builds its page,
+    // which is pushed over the archive and deleted when left.
+    QHash<QString, std::function<QWidget*(QWidget* parent)>> areas;
 
     // The guided tours: the screens they open over the archive, by screen key
     // ("scouting", "team" ...; a key without a screen runs its tour in place), the

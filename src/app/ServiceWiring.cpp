@@ -184,7 +184,8 @@ MainFlowScreens MainFlowScreens::standard()
         archive.open = routines.open;
         archive.edit = routines.edit;
         archive.newMatch = routines.newMatch;
-        archive.dataManagement = routines.dataManagement;
+        archive.openArea = routines.openArea;
+        archive.hasArea = routines.hasArea;
         // The archive's video page stores link changes through an owner of its own.
         archive.videoPage = [](std::shared_ptr<Match> match) -> QWidget* {
             return new VideoScreen(std::make_shared<OpenMatch>(std::move(match)), std::nullopt);
@@ -200,7 +201,7 @@ MainFlowScreens MainFlowScreens::standard()
     screens.live = [](const LiveRoutines& routines, QWidget* parent) {
         return new MainNavigationScreen(routines, LivePages::standard(), parent);
     };
-    screens.dataManagement = [](QWidget* parent) -> QWidget* { return new BackupPage(parent); };
+    screens.areas.insert(QStringLiteral("data"), [](QWidget* parent) -> QWidget* { return new BackupPage(parent); });
     screens.tourScreens = guidedTourScreens();
     screens.offerWelcome = true;
     return screens;

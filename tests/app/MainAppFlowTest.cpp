@@ -106,6 +106,11 @@ protected:
             w->setObjectName(QStringLiteral("live"));
             return w;
         };
+        s.areas.insert(QStringLiteral("roster"), [](QWidget* parent) {
+            auto* w = new QLabel(QStringLiteral("roster"), parent);
+            w->setObjectName(QStringLiteral("roster"));
+            return w;
+        });
         return s;
     }
 
@@ -175,6 +180,25 @@ TEST_F(MainAppFlowTest, AfterTheFirstFrameItChecksForUpdatesClaimsTheSessionAndS
     const qsizetype presence = calls_.indexOf(QStringLiteral("presence(1)"));
     const qsizetype sync = calls_.indexOf(QStringLiteral("autoSync(pull)"));
     EXPECT_TRUE(update >= 0 && update < session && session < presence && presence < sync) << calls_.join(", ").toStdString();
+}
+
+TEST_F(MainAppFlowTest, AnAreaOpensOverTheArchiveAndReportsWhenItIsLeft)
+{
+    build();
+    ASSERT_TRUE(archive_.openArea && archive_.hasArea);
+    EXPECT_TRUE(archive_.hasArea(QStringLiteral("roster")));
+    EXPECT_FALSE(archive_.hasArea(QStringLiteral("calendar")));
+    EXPECT_FALSE(archive_.openArea(QStringLiteral("calendar"), {}));
+
+    int closed = 0;
+    ASSERT_TRUE(archive_.openArea(QStringLiteral("roster"), [&closed] { ++closed; }));
+    ASSERT_EQ(app_->navigator()->depth(), 1);
+    EXPECT_EQ(app_->navigator()->top()->objectName(), QStringLiteral("roster"));
+    EXPECT_EQ(closed, 0);
+    app_->navigator()->pop();
+    uitest::processEvents();
+    EXPECT_EQ(closed, 1);
+    EXPECT_EQ(screenName(), QStringLiteral("archive"));
 }
 
 TEST_F(MainAppFlowTest, StatesChangeAsTheRoutinesSay)

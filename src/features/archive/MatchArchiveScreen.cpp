@@ -106,10 +106,16 @@ MatchArchiveScreen::MatchArchiveScreen(Routines routines, QWidget* parent)
     column_->setSpacing(0);
     auto* bar = new TopBar(t.archTitle(), this);
     bar->titleLabel()->setObjectName(QStringLiteral("screen-title"));
-    if (routines_.dataManagement) {
+    if (routines_.hasArea && routines_.hasArea(QStringLiteral("data"))) {
         QToolButton* data = bar->addAction(AppIconKind::tune, t.dataManagementTitle());
         data->setObjectName(QStringLiteral("open-data-management"));
-        connect(data, &QToolButton::clicked, this, [this] { routines_.dataManagement(); });
+        connect(data, &QToolButton::clicked, this, [this] {
+            QPointer<MatchArchiveScreen> self(this);
+            routines_.openArea(QStringLiteral("data"), [self] {
+                if (self)
+                    self->refreshMatches();
+            });
+        });
     }
     column_->addWidget(bar);
 

@@ -36,8 +36,10 @@ public:
         // The change proposal for a followed team's match; without it the read-only
         // menu has no "suggest" entry.
         std::function<void(std::shared_ptr<Match>, QWidget* context)> suggest;
-        // The data management page (backups); without it the top bar has no button for it.
-        std::function<void()> dataManagement;
+        // The drawer's areas ("data", "roster", ...): opens one over the archive and
+        // runs `closed` once it is left; false when the area has no page yet.
+        std::function<bool(const QString& area, std::function<void()> closed)> openArea;
+        std::function<bool(const QString& area)> hasArea;
     };
 
     explicit MatchArchiveScreen(Routines routines, QWidget* parent = nullptr);
