@@ -112,8 +112,10 @@ MatchArchiveScreen::MatchArchiveScreen(Routines routines, QWidget* parent)
         connect(data, &QToolButton::clicked, this, [this] {
             QPointer<MatchArchiveScreen> self(this);
             routines_.openArea(QStringLiteral("data"), [self] {
-                if (self)
-                    self->refreshMatches();
+                if (!self)
+                    return;
+                self->refreshMatches();
+                self->reloadTeamName();
             });
         });
     }
