@@ -50,8 +50,9 @@ struct MainFlowScreens {
     std::function<QWidget*(const LiveRoutines&, QWidget* parent)> live;
 
     // The areas the archive's drawer leads to, by key: "data", "roster", "calendar",
-    // "training", "contacts", "help", "settings" and "account". Each builds its page,
-    // which is pushed over the archive and deleted when left.
+    // "training", "contacts", "help", "settings" and "account", and "trash", which the
+    // settings open. Each builds its page, which is pushed over the archive and deleted
+    // when left.
     QHash<QString, std::function<QWidget*(QWidget* parent)>> areas;
 
     // The guided tours: the screens they open over the archive, by screen key

@@ -6,11 +6,12 @@
 #include <QEvent>
 #include <QPointer>
 
-#include "app/BackupPage.h"
 #include "app/MainFlowScreens.h"
 #include "app/MainFlowServices.h"
 #include "app/MainNavigationScreen.h"
 #include "features/archive/MatchArchiveScreen.h"
+#include "features/data_management/DataManagementScreen.h"
+#include "features/data_management/TrashScreen.h"
 #include "features/scouting/ActionListScreen.h"
 #include "features/scouting/ScoutingScreen.h"
 #include "features/setup/MatchSetupScreen.h"
@@ -162,7 +163,7 @@ QHash<QString, std::function<QWidget*(QWidget*)>> guidedTourScreens()
         routines.onExit = [] {};
         return new MainNavigationScreen(routines, LivePages::standard(), parent);
     });
-    screens.insert(QStringLiteral("data"), [](QWidget* parent) -> QWidget* { return new BackupPage(parent); });
+    screens.insert(QStringLiteral("data"), [](QWidget* parent) -> QWidget* { return new DataManagementScreen(parent); });
     screens.insert(QStringLiteral("table"), [](QWidget* parent) -> QWidget* {
         const std::shared_ptr<Match> match = firstDemoMatch();
         if (!match)
@@ -201,7 +202,9 @@ MainFlowScreens MainFlowScreens::standard()
     screens.live = [](const LiveRoutines& routines, QWidget* parent) {
         return new MainNavigationScreen(routines, LivePages::standard(), parent);
     };
-    screens.areas.insert(QStringLiteral("data"), [](QWidget* parent) -> QWidget* { return new BackupPage(parent); });
+    screens.areas.insert(QStringLiteral("data"), [](QWidget* parent) -> QWidget* { return new DataManagementScreen(parent); });
+    // Reached from the settings, which open it by this key.
+    screens.areas.insert(QStringLiteral("trash"), [](QWidget* parent) -> QWidget* { return new TrashScreen(parent); });
     screens.tourScreens = guidedTourScreens();
     screens.offerWelcome = true;
     return screens;

@@ -90,6 +90,14 @@ QLatin1StringView fileName(AppIconKind kind)
     case AppIconKind::folder: return QLatin1StringView("folder");
     case AppIconKind::videocam: return QLatin1StringView("videocam");
     case AppIconKind::archiveBox: return QLatin1StringView("inventory_2");
+    case AppIconKind::settings: return QLatin1StringView("settings");
+    case AppIconKind::deleteForever: return QLatin1StringView("delete_forever");
+    case AppIconKind::sweep: return QLatin1StringView("cleaning_services");
+    case AppIconKind::restoreFromTrash: return QLatin1StringView("restore_from_trash");
+    case AppIconKind::clipboard: return QLatin1StringView("assignment");
+    case AppIconKind::dumbbell: return QLatin1StringView("fitness_center");
+    case AppIconKind::refresh: return QLatin1StringView("refresh");
+    case AppIconKind::cloudSync: return QLatin1StringView("cloud_sync");
     case AppIconKind::person: return QLatin1StringView("person");
     }
     return QLatin1StringView("info");

@@ -91,6 +91,14 @@ enum class AppIconKind {
     folder,
     videocam, // a video camera
     archiveBox, // an archive box
+    settings, // a gear
+    deleteForever, // a bin with a cross
+    sweep, // a broom
+    restoreFromTrash, // a bin with an upward arrow
+    clipboard, // a clipboard with lines
+    dumbbell,
+    refresh,
+    cloudSync, // a cloud with circling arrows
     person,
 };
 

@@ -1,18 +1,20 @@
-#include "app/BackupPage.h"
-#include "app/MatchListScreen.h"
+#include "app/MainAppFlow.h"
 #include "app/VolleyKelmApp.h"
 #include "features/data_management/BackupCard.h"
 #include "features/data_management/BackupRestoreDialog.h"
 #include "features/data_management/BackupScopeSheet.h"
+#include "features/data_management/CollapsibleSection.h"
+#include "features/data_management/DataManagementScreen.h"
+#include "features/data_management/HubManagementSection.h"
 #include "features/onboarding/SpotlightDriver.h"
 #include "l10n/AppLocale.h"
 #include "l10n/AppLocalizations.h"
 #include "logic/backup/BackupTestFixture.h"
-#include "logic/persistence/DataEpoch.h"
 #include "logic/persistence/ScheduleService.h"
 #include "logic/persistence/TeamsService.h"
 #include "logic/tours/ScreenTours.h"
 #include "support/UiTestHelper.h"
+#include "support/Waits.h"
 #include "widgets/FloatingNotice.h"
 #include "widgets/NoticeHost.h"
 #include "widgets/PageNavigator.h"
@@ -42,8 +44,9 @@ protected:
         uitest::processEvents();
     }
 
-    // Opens the page from the archive's top bar, as the user does.
-    BackupPage* openPage()
+    // Opens the data hub from the archive's top bar, as the user does, and unfolds
+    // its management section, where the backup card is.
+    DataManagementScreen* openPage()
     {
         auto* open = app_->flow()->currentScreen()->findChild<QToolButton*>(QStringLiteral("open-data-management"));
         EXPECT_NE(open, nullptr);
@@ -51,8 +54,16 @@ protected:
             return nullptr;
         open->click();
         uitest::processEvents();
-        return qobject_cast<BackupPage*>(PageNavigator::of(app_->flow())->top());
+        auto* page = qobject_cast<DataManagementScreen*>(PageNavigator::of(app_->flow())->top());
+        EXPECT_NE(page, nullptr);
+        if (!page || !uitest::waitUntil([page] { return page->view() == DataManagementScreen::View::loaded; }))
+            return nullptr;
+        page->managementSection()->header()->click();
+        uitest::processEvents();
+        return page;
     }
+
+    static BackupCard* card(DataManagementScreen* page) { return page->management()->backupCard(); }
 
     QString noticeText() const
     {
@@ -70,15 +81,15 @@ TEST_F(BackupFlowTest, ExportAsksForTheScopeAndImportRestoresWhatTheFileHolds)
     stored("Under 18 / Girls", "Lions", 3, second.id);
     ASSERT_EQ(ScheduleService::saveAll({event("e1", second.id)}), WriteResult::saved);
     buildApp(QStringLiteral("en"));
-    BackupPage* page = openPage();
+    DataManagementScreen* page = openPage();
     ASSERT_NE(page, nullptr);
-    EXPECT_EQ(page->findChild<QLabel*>(QStringLiteral("backup-hint"))->text(),
+    EXPECT_EQ(card(page)->findChild<QLabel*>(QStringLiteral("backup-hint"))->text(),
               AppLocale::textsOf(page).dataBackupHintMulti());
     EXPECT_TRUE(uitest::renderToPng(app_.get(), uitest::screenshotDir() + QStringLiteral("/backup-page-en.png")));
 
     // Two teams: the scope is asked; the second team alone goes to its own file.
     dialogs->savePath = tempPath(QStringLiteral("one.json"));
-    page->card()->exportButton()->click();
+    card(page)->exportButton()->click();
     auto* sheet = app_->findChild<BackupScopeSheet*>();
     ASSERT_NE(sheet, nullptr);
     ASSERT_EQ(sheet->rowCount(), 3);
@@ -93,10 +104,9 @@ TEST_F(BackupFlowTest, ExportAsksForTheScopeAndImportRestoresWhatTheFileHolds)
     stored("Tigers", "Other", 4, first.id);
     DatabaseManager::deleteMatchesOfTeams({second.id});
     ASSERT_EQ(ScheduleService::saveAll({}), WriteResult::saved);
-    const int epoch = DataEpoch::changes();
     app_->notices()->clear();
     dialogs->openPath = dialogs->savePath;
-    page->card()->importButton()->click();
+    card(page)->importButton()->click();
     auto* dialog = app_->findChild<BackupRestoreDialog*>();
     ASSERT_NE(dialog, nullptr);
     QStringList lines;
@@ -111,7 +121,9 @@ TEST_F(BackupFlowTest, ExportAsksForTheScopeAndImportRestoresWhatTheFileHolds)
     EXPECT_TRUE(uitest::renderToPng(dialog, uitest::screenshotDir() + QStringLiteral("/backup-restore-en.png")));
     dialog->restoreButton()->click();
     EXPECT_EQ(noticeText(), QStringLiteral("Imported: 1 match, 1 event, 1 team"));
-    EXPECT_GT(DataEpoch::changes(), epoch);
+    // The hub reloads and counts what the device holds now.
+    ASSERT_TRUE(uitest::waitUntil([page] { return page->view() == DataManagementScreen::View::loaded; }));
+    EXPECT_TRUE(page->management()->storageSummary()->text().startsWith(QStringLiteral("2 matches")));
     // Only the touched team's matches were replaced.
     EXPECT_EQ(DatabaseManager::getAllMatches().size(), 2u);
     EXPECT_EQ(ScheduleService::load().size(), 1);
@@ -123,7 +135,7 @@ TEST_F(BackupFlowTest, ExportAsksForTheScopeAndImportRestoresWhatTheFileHolds)
     bad.close();
     dialogs->openPath = bad.fileName();
     app_->notices()->clear();
-    page->card()->importButton()->click();
+    card(page)->importButton()->click();
     EXPECT_EQ(noticeText(), AppLocale::textsOf(app_.get()).dataBackupUnreadable());
 }
 
@@ -132,11 +144,11 @@ TEST_F(BackupFlowTest, ThePageReadsInEveryLanguageAtLaptopSize)
     ASSERT_TRUE(TeamsService::create(QStringLiteral("Tigers")).has_value());
     for (const char* language : {"de", "ja"}) {
         buildApp(QString::fromLatin1(language));
-        BackupPage* page = openPage();
+        DataManagementScreen* page = openPage();
         ASSERT_NE(page, nullptr);
         EXPECT_EQ(page->findChild<QLabel*>(QStringLiteral("screen-title"))->text(),
-                  AppLocale::textsOf(page).dataManagementTitle());
-        EXPECT_EQ(page->card()->exportButton()->text(), AppLocale::textsOf(page).dataExportBackup());
+                  AppLocale::textsOf(page).dataScreenTitle());
+        EXPECT_EQ(card(page)->exportButton()->text(), AppLocale::textsOf(page).dataExportBackup());
         EXPECT_TRUE(uitest::renderToPng(app_.get(), uitest::screenshotDir() + QStringLiteral("/backup-page-%1.png")
                                                         .arg(QString::fromLatin1(language))));
     }
@@ -148,7 +160,8 @@ TEST_F(BackupFlowTest, ThePageReadsInEveryLanguageAtLaptopSize)
     auto tour = ScreenTours::run(QStringLiteral("data:detail")).then([&completed](bool done) { completed = done; });
     ASSERT_TRUE(QTest::qWaitFor([&completed] { return completed.has_value(); }, 10000));
     EXPECT_EQ(completed, true);
-    EXPECT_EQ(driver.titles, (QStringList{t.dataTourBackupTitle(), t.dataTourContentTitle(), t.dataTourRestoreTitle()}));
+    EXPECT_EQ(driver.titles, (QStringList{t.dataTourBackupTitle(), t.dataTourContentTitle(), t.dataTourRestoreTitle(),
+                                            t.dataTourPlayersTitle()}));
 }
 
 } // namespace

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "core/AppIcon.h"
+
+#include <QWidget>
+
+class QLabel;
+class QToolButton;
+class QVariantAnimation;
+
+// A section of the data hub: a header row (icon, title in capitals, chevron) that
+// folds and unfolds the body below it. The body slides open or shut over 220 ms,
+// clipped while it moves, and the chevron turns from down (open) to right (shut).
+class CollapsibleSection : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kDurationMs = 220;
+
+    CollapsibleSection(AppIconKind icon, const QString& title, QWidget* body, bool open, QWidget* parent = nullptr);
+
+    bool isOpen() const { return open_; }
+    // Without animation (the initial state, or a state that must hold at once).
+    void setOpen(bool open, bool animated = true);
+    QToolButton* header() const { return header_; }
+    QWidget* body() const { return body_; }
+
+Q_SIGNALS:
+    // The user tapped the header; the owner keeps the flag and answers with setOpen.
+    void toggleRequested();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void applyHeight(qreal openness);
+
+    QToolButton* header_ = nullptr;
+    QLabel* chevron_ = nullptr;
+    QWidget* clip_ = nullptr;
+    QWidget* body_ = nullptr;
+    QVariantAnimation* animation_ = nullptr;
+    bool open_ = true;
+    qreal openness_ = 1; // 0 shut .. 1 open
+};

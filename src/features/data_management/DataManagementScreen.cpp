@@ -1,0 +1,414 @@
+#include "features/data_management/DataManagementScreen.h"
+
+#include "features/data_management/AddToRosterSheet.h"
+#include "features/data_management/BackupCard.h"
+#include "features/data_management/CollapsibleSection.h"
+#include "features/data_management/HubBadges.h"
+#include "features/data_management/HubManagementSection.h"
+#include "features/data_management/HubPlayerRows.h"
+#include "features/data_management/HubStatTile.h"
+#include "l10n/AppLocale.h"
+#include "l10n/AppLocalizations.h"
+#include "logic/persistence/ReadOnlyMode.h"
+#include "widgets/AppColors.h"
+#include "widgets/AppFeedback.h"
+#include "widgets/BusySpinner.h"
+#include "widgets/FocusRing.h"
+#include "widgets/HintCard.h"
+#include "widgets/PageNavigator.h"
+#include "widgets/SpotlightTour.h"
+#include "widgets/TopBar.h"
+
+#include <QCoro/QCoroTimer>
+#include <QGridLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <exception>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr int kContentMaxWidth = 760;
+
+// The stores answer at once; the load waits one turn of the event loop first, so
+// the progress indicator is painted before the reading starts.
+void loadFromStores(QObject* context, std::function<void(DataHubLoad)> done, std::function<void(QString)> failed)
+{
+    QTimer::singleShot(0, context, [done = std::move(done), failed = std::move(failed)] {
+        DataHubLoad load;
+        try {
+            load = DataHubLoad::fromStores();
+        } catch (const std::exception& error) {
+            failed(QString::fromUtf8(error.what()));
+            return;
+        }
+        done(std::move(load));
+    });
+}
+
+QWidget* centred(QWidget* child, QWidget* parent)
+{
+    auto* box = new QWidget(parent);
+    auto* row = new QHBoxLayout(box);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addStretch(0);
+    child->setParent(box);
+    child->setMaximumWidth(kContentMaxWidth);
+    row->addWidget(child, 1);
+    row->addStretch(0);
+    return box;
+}
+
+} // namespace
+
+DataManagementScreen::DataManagementScreen(QWidget* parent)
+    : DataManagementScreen(Options {}, parent)
+{
+}
+
+DataManagementScreen::DataManagementScreen(Options options, QWidget* parent)
+    : QWidget(parent)
+    , options_(std::move(options))
+{
+    setObjectName(QStringLiteral("data-management-screen"));
+    if (!options_.loader)
+        options_.loader = loadFromStores;
+    const AppLocalizations& t = AppLocale::textsOf(parent ? parent : this);
+    setAutoFillBackground(true);
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, QColor(0xEE, 0xF1, 0xF4));
+    setPalette(palette);
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto* bar = new TopBar(t.dataScreenTitle(), this);
+    bar->titleLabel()->setObjectName(QStringLiteral("screen-title"));
+    QToolButton* back = bar->addBack(t.commonBack());
+    column->addWidget(bar);
+    const QPointer<DataManagementScreen> self(this);
+    connect(back, &QToolButton::clicked, this, [self] {
+        if (PageNavigator* navigator = self ? PageNavigator::of(self) : nullptr)
+            navigator->pop();
+    });
+
+    stack_ = new QStackedWidget(this);
+    column->addWidget(stack_, 1);
+
+    pendingView_ = new QWidget(stack_);
+    auto* pendingColumn = new QVBoxLayout(pendingView_);
+    auto* spinner = new BusySpinner(40, 3.5, pendingView_);
+    spinner->setObjectName(QStringLiteral("data-loading"));
+    pendingColumn->addWidget(spinner, 0, Qt::AlignCenter);
+    stack_->addWidget(pendingView_);
+
+    errorView_ = new QWidget(stack_);
+    auto* errorColumn = new QVBoxLayout(errorView_);
+    errorColumn->setContentsMargins(24, 24, 24, 24);
+    errorColumn->setSpacing(16);
+    errorColumn->addStretch(1);
+    error_ = new QLabel(errorView_);
+    error_->setObjectName(QStringLiteral("data-load-error"));
+    error_->setTextFormat(Qt::PlainText); // a failure's text may quote stored data
+    error_->setWordWrap(true);
+    error_->setAlignment(Qt::AlignCenter);
+    error_->setStyleSheet(QStringLiteral("color: #37474F; font-size: 15px;"));
+    errorColumn->addWidget(error_);
+    retry_ = new QPushButton(AppIcon::icon(AppIconKind::refresh, Qt::white, 18), t.acctRetry(), errorView_);
+    retry_->setObjectName(QStringLiteral("data-retry"));
+    retry_->setProperty("look", QStringLiteral("filled"));
+    retry_->setMinimumHeight(42);
+    retry_->setCursor(Qt::PointingHandCursor);
+    connect(retry_, &QPushButton::clicked, this, &DataManagementScreen::reload);
+    errorColumn->addWidget(retry_, 0, Qt::AlignCenter);
+    errorColumn->addStretch(1);
+    stack_->addWidget(errorView_);
+
+    scroll_ = new QScrollArea(stack_);
+    scroll_->setObjectName(QStringLiteral("data-scroll"));
+    scroll_->setWidgetResizable(true);
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->viewport()->setAutoFillBackground(false);
+    stack_->addWidget(scroll_);
+
+    deadline_ = new QTimer(this);
+    deadline_->setSingleShot(true);
+    connect(deadline_, &QTimer::timeout, this, [this] {
+        if (view_ != View::pending)
+            return;
+        const AppLocalizations& texts = AppLocale::textsOf(this);
+        const int seconds = int(std::chrono::duration_cast<std::chrono::seconds>(options_.timeLimit).count());
+        showFailure(texts.dataLoadError(texts.dataLoadTimedOut(seconds)));
+    });
+    FocusRing::attach(this);
+
+    const QPointer<DataManagementScreen> screen(this);
+    tours_.add(QStringLiteral("data"), [screen] { return tour(screen, false); });
+    tours_.add(QStringLiteral("data:detail"), [screen] { return tour(screen, true); });
+    reload();
+}
+
+QString DataManagementScreen::errorText() const
+{
+    return view_ == View::failed ? error_->text() : QString();
+}
+
+void DataManagementScreen::reload()
+{
+    const int generation = ++generation_;
+    view_ = View::pending;
+    stack_->setCurrentWidget(pendingView_);
+    deadline_->start(options_.timeLimit);
+    const QPointer<DataManagementScreen> self(this);
+    // Only the newest load is shown; one that answers after its time ran out still
+    // brings the teams and counts, but the page keeps the error until the next load.
+    options_.loader(
+        this,
+        [self, generation](DataHubLoad load) {
+            if (!self || generation != self->generation_)
+                return;
+            self->teams_ = load.teams;
+            self->activeTeamId_ = load.activeTeamId;
+            self->sheetCount_ = load.sheetCount;
+            self->catalogCount_ = load.catalogCount;
+            if (self->view_ != View::pending)
+                return;
+            self->deadline_->stop();
+            self->buildLoaded(load);
+        },
+        [self, generation](QString failure) {
+            if (!self || generation != self->generation_ || self->view_ != View::pending)
+                return;
+            self->deadline_->stop();
+            self->showFailure(AppLocale::textsOf(self).dataLoadError(failure));
+        });
+    ReadOnlyMode::refresh();
+}
+
+void DataManagementScreen::showFailure(const QString& text)
+{
+    view_ = View::failed;
+    error_->setText(text);
+    stack_->setCurrentWidget(errorView_);
+}
+
+CollapsibleSection* DataManagementScreen::section(AppIconKind icon, const QString& title, QWidget* body, bool* flag,
+    QWidget* parent)
+{
+    auto* section = new CollapsibleSection(icon, title, body, *flag, parent);
+    const QPointer<CollapsibleSection> guard(section);
+    connect(section, &CollapsibleSection::toggleRequested, this, [guard, flag] {
+        *flag = !*flag;
+        if (guard)
+            guard->setOpen(*flag);
+    });
+    return section;
+}
+
+void DataManagementScreen::buildLoaded(const DataHubLoad& load)
+{
+    const AppLocalizations& t = AppLocale::textsOf(this);
+    const DataHubSummary& summary = load.summary;
+    auto* content = new QWidget;
+    content->setObjectName(QStringLiteral("data-content"));
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(16, 16, 16, 32);
+    column->setSpacing(20);
+
+    // The season report banner and the teams sections take their places above the
+    // summary once they exist; the page reads the same without them.
+    summary_ = section(AppIconKind::chart, t.dataSummaryTitle(), summaryBody(t, summary, content), &summaryOpen_,
+        content);
+    summary_->setObjectName(QStringLiteral("summary-section"));
+    column->addWidget(summary_);
+
+    profile_ = nullptr;
+    if (summary.team) {
+        const QString name = summary.team->displayName().trimmed();
+        QWidget* body = summary.team->players.isEmpty() ? HubBadges::emptyCard(t.dataNoPlayersInRoster(), content)
+                                                        : HubPlayerRows::rosterCard(t, *summary.team, content);
+        profile_ = section(AppIconKind::people, name.isEmpty() ? t.dataMyTeam() : name, body, &profileOpen_, content);
+        profile_->setObjectName(QStringLiteral("profile-section"));
+        column->addWidget(profile_);
+    }
+
+    players_ = section(AppIconKind::person, t.dataPlayersTitle(), playersBody(t, summary, content), &playersOpen_,
+        content);
+    players_->setObjectName(QStringLiteral("players-section"));
+    column->addWidget(players_);
+
+    const QPointer<DataManagementScreen> self(this);
+    managementBody_ = new HubManagementSection(
+        load,
+        [self] {
+            if (self)
+                self->reload();
+        },
+        content);
+    management_ = section(AppIconKind::settings, t.dataManagementTitle(), managementBody_, &managementOpen_, content);
+    management_->setObjectName(QStringLiteral("management-section-frame"));
+    column->addWidget(management_);
+    column->addStretch(1);
+
+    QWidget* old = scroll_->takeWidget();
+    scroll_->setWidget(centred(content, nullptr));
+    if (old)
+        old->deleteLater();
+    view_ = View::loaded;
+    stack_->setCurrentWidget(scroll_);
+}
+
+QString DataManagementScreen::periodText(const DataHubSummary& summary)
+{
+    if (summary.matchCount < 1 || !summary.firstDate || !summary.lastDate)
+        return QStringLiteral("—");
+    const QString format = QStringLiteral("dd/MM/yy");
+    return summary.firstDate->date().toString(format) + QStringLiteral(" – ") + summary.lastDate->date().toString(format);
+}
+
+QWidget* DataManagementScreen::summaryBody(const AppLocalizations& t, const DataHubSummary& summary, QWidget* parent)
+{
+    if (summary.matchCount == 0)
+        return HubBadges::emptyCard(t.dataNoMatchesSaved(), parent);
+    auto* grid = new QWidget(parent);
+    grid->setObjectName(QStringLiteral("summary-tiles"));
+    auto* layout = new QGridLayout(grid);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(12);
+    layout->addWidget(new HubStatTile(AppIconKind::volleyball, QString::number(summary.matchCount), t.dataStatMatches(),
+                          QColor(0x15, 0x65, 0xC0), grid),
+        0, 0);
+    layout->addWidget(new HubStatTile(AppIconKind::touch, QString::number(summary.actionCount), t.dataStatActions(),
+                          QColor(0xE8, 0x86, 0x2B), grid),
+        0, 1);
+    layout->addWidget(new HubStatTile(AppIconKind::people, QString::number(summary.playerCount), t.dataStatPlayers(),
+                          QColor(0x6A, 0x1B, 0x9A), grid),
+        1, 0);
+    layout->addWidget(new HubStatTile(AppIconKind::calendar, periodText(summary), t.dataStatPeriod(),
+                          QColor(0xE6, 0x51, 0x00), grid),
+        1, 1);
+    layout->setColumnStretch(0, 1);
+    layout->setColumnStretch(1, 1);
+    return grid;
+}
+
+QWidget* DataManagementScreen::playersBody(const AppLocalizations& t, const DataHubSummary& summary, QWidget* parent)
+{
+    if (summary.players.isEmpty())
+        return HubBadges::emptyCard(t.dataNoPlayersYet(), parent);
+    auto* body = new QWidget(parent);
+    body->setObjectName(QStringLiteral("player-cards"));
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(10);
+    column->addWidget(new HintCard(QStringLiteral("player_detail_chart"), AppIconKind::chart, t.dataPlayersHint(), body));
+    const QPointer<DataManagementScreen> self(this);
+    for (const HubPlayerStats& entry : summary.players) {
+        column->addWidget(HubPlayerRows::playerCard(
+            t, entry,
+            [self, entry] {
+                if (self)
+                    self->showAddToRoster(entry);
+            },
+            body));
+    }
+    return body;
+}
+
+void DataManagementScreen::showAddToRoster(const HubPlayerStats& entry)
+{
+    const AppLocalizations& t = AppLocale::textsOf(this);
+    // A roster numbers its players 1 to 99: a match number outside cannot go on it.
+    if (!RosterAddition::numberFits(entry.number)) {
+        AppFeedback::problem(this, t.teamErrNumberRange());
+        return;
+    }
+    const QPointer<DataManagementScreen> self(this);
+    auto* sheet = new AddToRosterSheet(entry.name, entry.number,
+        [self](const std::optional<RosterAddition::Request>& request) {
+            if (self && request)
+                self->addToRoster(*request);
+        },
+        this);
+    sheet->openSheet();
+}
+
+void DataManagementScreen::addToRoster(const RosterAddition::Request& request)
+{
+    const AppLocalizations& t = AppLocale::textsOf(this);
+    const RosterAddition::Outcome outcome = RosterAddition::add(request);
+    switch (outcome) {
+    case RosterAddition::Outcome::added:
+        AppFeedback::info(this, t.dataAddedToRoster(request.firstName.isEmpty() ? request.lastName : request.firstName));
+        break;
+    case RosterAddition::Outcome::refused:
+        AppFeedback::problem(this, ReadOnlyMode::blocksWrites() ? t.dataBlockedReadOnly() : t.dataOperationFailed());
+        break;
+    case RosterAddition::Outcome::failed:
+        AppFeedback::problem(this, t.dataOperationFailed());
+        break;
+    case RosterAddition::Outcome::numberOutOfRange:
+        AppFeedback::problem(this, t.teamErrNumberRange());
+        break;
+    case RosterAddition::Outcome::numberTaken:
+        AppFeedback::problem(this, t.teamErrNumberTaken(request.number));
+        break;
+    }
+    reload();
+}
+
+QCoro::Task<bool> DataManagementScreen::tour(QPointer<DataManagementScreen> screen, bool detailed)
+{
+    if (!screen)
+        co_return false;
+    // The tour may start while the page still loads: the sections it points at come
+    // with the loaded view.
+    for (int wait = 0; screen && screen->view_ == View::pending && wait < 200; ++wait)
+        co_await QCoro::sleepFor(25ms);
+    if (!screen)
+        co_return false;
+    const bool wasOpen = screen->managementOpen_;
+    if (!wasOpen) {
+        screen->managementOpen_ = true;
+        if (screen->management_)
+            screen->management_->setOpen(true, false);
+    }
+    co_await QCoro::sleepFor(0ms); // the end of the current frame
+    if (!screen)
+        co_return false;
+
+    const AppLocalizations& t = AppLocale::textsOf(screen);
+    const SpotlightTarget backup(std::function<QWidget*()>([screen]() -> QWidget* {
+        return screen && screen->managementBody_ ? screen->managementBody_->backupCard() : nullptr;
+    }));
+    const SpotlightTarget players(std::function<QWidget*()>([screen]() -> QWidget* {
+        return screen ? screen->players_.data() : nullptr;
+    }));
+    QList<SpotlightStep> steps;
+    auto add = [&steps](const SpotlightTarget& target, QString title, QString body) {
+        SpotlightStep step;
+        step.target = target;
+        step.title = std::move(title);
+        step.body = std::move(body);
+        steps.append(step);
+    };
+    add(backup, t.dataTourBackupTitle(), t.dataTourBackupBody());
+    if (detailed) {
+        add(backup, t.dataTourContentTitle(), t.dataTourContentBody());
+        add(backup, t.dataTourRestoreTitle(), t.dataTourRestoreBody());
+        add(players, t.dataTourPlayersTitle(), t.dataTourPlayersBody());
+    }
+    const bool completed = co_await SpotlightTour::show(screen, steps, t.dataTourSection());
+    if (!wasOpen && screen) {
+        screen->managementOpen_ = false;
+        if (screen->management_)
+            screen->management_->setOpen(false, false);
+    }
+    co_return completed;
+}

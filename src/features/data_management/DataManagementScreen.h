@@ -1,0 +1,103 @@
+#pragma once
+
+#include "core/AppIcon.h"
+#include "features/data_management/CollapsibleSection.h"
+#include "features/data_management/HubManagementSection.h"
+#include "logic/datahub/DataHubLoad.h"
+#include "logic/datahub/RosterAddition.h"
+#include "logic/tours/ScreenTours.h"
+
+#include <QPointer>
+#include <QWidget>
+#include <chrono>
+#include <functional>
+
+class AppLocalizations;
+class QLabel;
+class QPushButton;
+class QScrollArea;
+class QStackedWidget;
+class QTimer;
+
+// The data hub ("MY DATA"): one scrolling page summarising what the device holds,
+// the active team's roster, every player met in the matches and the backup and
+// delete-all tools. Every change made here reloads it, and a load that fails or
+// takes longer than the time limit shows the error with "Try again".
+class DataManagementScreen : public QWidget {
+    Q_OBJECT
+public:
+    // Loads in the background of the user-interface thread and answers exactly once
+    // through `done` or `failed` (a failure's own text), as long as `context` lives.
+    using Loader = std::function<void(
+        QObject* context, std::function<void(DataHubLoad)> done, std::function<void(QString)> failed)>;
+
+    struct Options {
+        Loader loader; // the stores, when empty
+        std::chrono::milliseconds timeLimit { 30000 };
+    };
+
+    explicit DataManagementScreen(QWidget* parent = nullptr);
+    DataManagementScreen(Options options, QWidget* parent);
+
+    enum class View { pending, failed, loaded };
+    View view() const { return view_; }
+    QString errorText() const;
+    QPushButton* retryButton() const { return retry_; }
+
+    // Starts a fresh load: the page shows progress until it answers.
+    void reload();
+
+    // The sections of the last load (null while none is shown).
+    CollapsibleSection* summarySection() const { return summary_; }
+    CollapsibleSection* profileSection() const { return profile_; }
+    CollapsibleSection* playersSection() const { return players_; }
+    CollapsibleSection* managementSection() const { return management_; }
+    HubManagementSection* management() const { return managementBody_; }
+    // What the last finished load read (also after a time-out).
+    const QList<TeamProfile>& teams() const { return teams_; }
+
+    // "Add to roster" of a player card: the form, then the roster.
+    void showAddToRoster(const HubPlayerStats& entry);
+    void addToRoster(const RosterAddition::Request& request);
+
+    static QString periodText(const DataHubSummary& summary);
+
+private:
+    void buildLoaded(const DataHubLoad& load);
+    void showFailure(const QString& text);
+    QWidget* summaryBody(const AppLocalizations& t, const DataHubSummary& summary, QWidget* parent);
+    QWidget* playersBody(const AppLocalizations& t, const DataHubSummary& summary, QWidget* parent);
+    CollapsibleSection* section(AppIconKind icon, const QString& title, QWidget* body, bool* flag, QWidget* parent);
+
+    // The coach marks, registered as "data" and (longer) "data:detail" while the
+    // page exists. The management section is unfolded for the run when it was shut.
+    static QCoro::Task<bool> tour(QPointer<DataManagementScreen> screen, bool detailed);
+
+    Options options_;
+    View view_ = View::pending;
+    int generation_ = 0;
+    QStackedWidget* stack_ = nullptr;
+    QWidget* pendingView_ = nullptr;
+    QWidget* errorView_ = nullptr;
+    QLabel* error_ = nullptr;
+    QPushButton* retry_ = nullptr;
+    QScrollArea* scroll_ = nullptr;
+    QTimer* deadline_ = nullptr;
+
+    QList<TeamProfile> teams_;
+    std::optional<QString> activeTeamId_;
+    int sheetCount_ = 0;
+    int catalogCount_ = 0;
+
+    bool profileOpen_ = true;
+    bool summaryOpen_ = true;
+    bool playersOpen_ = false;
+    bool managementOpen_ = false;
+
+    QPointer<CollapsibleSection> summary_;
+    QPointer<CollapsibleSection> profile_;
+    QPointer<CollapsibleSection> players_;
+    QPointer<CollapsibleSection> management_;
+    QPointer<HubManagementSection> managementBody_;
+    ScreenTours::Registration tours_;
+};

@@ -1,0 +1,359 @@
+#include "features/data_management/AddToRosterSheet.h"
+#include "features/data_management/CollapsibleSection.h"
+#include "features/data_management/DataManagementScreen.h"
+#include "features/data_management/HubManagementSection.h"
+#include "features/data_management/HubStatTile.h"
+#include "l10n/AppLocale.h"
+#include "l10n/AppLocalizations.h"
+#include "logic/backup/BackupTestFixture.h"
+#include "logic/persistence/ScheduleService.h"
+#include "logic/persistence/TeamsService.h"
+#include "logic/persistence/TrainingSheetService.h"
+#include "support/UiTestHelper.h"
+#include "support/Waits.h"
+#include "widgets/AlertDialog.h"
+#include "widgets/FeedbackCard.h"
+#include "widgets/FloatingNotice.h"
+#include "widgets/NoticeHost.h"
+#include "widgets/NumericStepper.h"
+#include "widgets/PageNavigator.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+class DataManagementScreenTest : public BackupTest {
+protected:
+    void TearDown() override
+    {
+        navigator_.reset();
+        uitest::processEvents();
+        BackupTest::TearDown();
+    }
+
+    // The hub as the top page of a window with notices, as the application shows it.
+    DataManagementScreen* open(const QString& language = QStringLiteral("en"), QSize size = { 1024, 700 },
+        DataManagementScreen::Options options = {})
+    {
+        navigator_ = std::make_unique<PageNavigator>();
+        AppLocale::setContextLanguage(navigator_.get(), language);
+        AppLocale::adopt(language);
+        NoticeHost::install(navigator_.get());
+        navigator_->setRoot(new QWidget);
+        auto* screen = new DataManagementScreen(std::move(options), navigator_.get());
+        navigator_->push(screen);
+        navigator_->resize(size);
+        navigator_->show();
+        uitest::processEvents();
+        return screen;
+    }
+
+    static bool loaded(DataManagementScreen* screen)
+    {
+        return uitest::waitUntil([screen] { return screen->view() == DataManagementScreen::View::loaded; });
+    }
+
+    QString notice() const
+    {
+        NoticeHost* host = NoticeHost::of(navigator_.get());
+        if (!host || !host->current())
+            return {};
+        if (auto* card = host->current()->findChild<FeedbackCard*>())
+            return card->message();
+        return host->current()->text();
+    }
+
+    template <typename T> T* topDialog(const QString& name) const
+    {
+        for (T* dialog : navigator_->findChildren<T*>(name)) {
+            if (dialog->isVisible())
+                return dialog;
+        }
+        return nullptr;
+    }
+
+    static void pressButton(QWidget* dialog, const QString& text)
+    {
+        for (QPushButton* button : dialog->findChildren<QPushButton*>()) {
+            if (button->text() == text) {
+                button->click();
+                uitest::processEvents();
+                return;
+            }
+        }
+        ADD_FAILURE() << "no button " << text.toStdString();
+    }
+
+    static Match withPlayer(const char* name, int number, int day, std::optional<QString> teamId = {})
+    {
+        Match m = match("Tigers", "Lions", day, std::move(teamId), 3);
+        m.players.front().name = QString::fromUtf8(name);
+        m.players.front().number = number;
+        EXPECT_EQ(DatabaseManager::saveMatch(m), WriteResult::saved);
+        return m;
+    }
+
+    std::unique_ptr<PageNavigator> navigator_;
+};
+
+TEST_F(DataManagementScreenTest, ALoadPastItsTimeLimitShowsTheErrorAndTryAgainStartsAFreshOne)
+{
+    // The first load never answers in time; the second one answers at once.
+    int loads = 0;
+    std::function<void(DataHubLoad)> late;
+    DataManagementScreen::Options options;
+    options.timeLimit = 40ms;
+    options.loader = [&](QObject*, std::function<void(DataHubLoad)> done, std::function<void(QString)>) {
+        if (++loads == 1) {
+            late = std::move(done);
+            return;
+        }
+        done(DataHubLoad::fromStores());
+    };
+    DataManagementScreen* screen = open(QStringLiteral("en"), { 1024, 700 }, options);
+    ASSERT_TRUE(uitest::waitUntil([screen] { return screen->view() == DataManagementScreen::View::failed; }));
+    const AppLocalizations& t = AppLocale::textsOf(screen);
+    EXPECT_EQ(screen->errorText(), t.dataLoadError(t.dataLoadTimedOut(0)));
+    EXPECT_TRUE(screen->retryButton()->isVisible());
+    EXPECT_TRUE(uitest::renderToPng(navigator_.get(), uitest::screenshotDir() + QStringLiteral("/data-timeout-en.png")));
+
+    // The late answer brings its teams but the page keeps the error until the next load.
+    DataHubLoad answer;
+    answer.teams = { TeamProfile::make(QStringLiteral("Late")) };
+    late(answer);
+    EXPECT_EQ(screen->view(), DataManagementScreen::View::failed);
+    ASSERT_EQ(screen->teams().size(), 1);
+
+    screen->retryButton()->click();
+    EXPECT_EQ(loads, 2);
+    EXPECT_EQ(screen->view(), DataManagementScreen::View::loaded);
+    EXPECT_TRUE(screen->teams().isEmpty());
+
+    // A load that fails says why.
+    options.loader = [](QObject*, std::function<void(DataHubLoad)>, std::function<void(QString)> failed) {
+        failed(QStringLiteral("disk gone"));
+    };
+    DataManagementScreen* failing = open(QStringLiteral("en"), { 1024, 700 }, options);
+    EXPECT_EQ(failing->errorText(), QStringLiteral("Loading error: disk gone"));
+}
+
+TEST_F(DataManagementScreenTest, SectionsComeInOrderFoldAsSetAndKeepTheirStateAcrossReloads)
+{
+    const TeamProfile team = *TeamsService::create(QStringLiteral("Tigers"));
+    withPlayer("Anna", 5, 3, team.id); // 3 October 2025
+    Match older = match("Tigers", "Wolves", 1, team.id, 2);
+    older.date = DateTime::fromParts(2024, 3, 3, 20, 0);
+    ASSERT_EQ(DatabaseManager::saveMatch(older), WriteResult::saved);
+    Match newer = match("Tigers", "Bears", 1, team.id, 2);
+    newer.date = DateTime::fromParts(2025, 2, 1, 20, 0);
+    ASSERT_EQ(DatabaseManager::saveMatch(newer), WriteResult::saved);
+
+    DataManagementScreen* screen = open();
+    ASSERT_TRUE(loaded(screen));
+    const QList<QWidget*> order { screen->summarySection(), screen->profileSection(), screen->playersSection(),
+        screen->managementSection() };
+    for (qsizetype i = 1; i < order.size(); ++i)
+        EXPECT_LT(order[i - 1]->y(), order[i]->y()) << i;
+    EXPECT_TRUE(screen->summarySection()->isOpen());
+    EXPECT_TRUE(screen->profileSection()->isOpen());
+    EXPECT_FALSE(screen->playersSection()->isOpen());
+    EXPECT_FALSE(screen->managementSection()->isOpen());
+    EXPECT_FALSE(screen->managementSection()->body()->isVisible());
+    EXPECT_EQ(screen->profileSection()->findChild<QLabel*>(QStringLiteral("section-title"))->text(),
+        QStringLiteral("TIGERS"));
+
+    // The summary's tiles: matches, actions, players, period.
+    QStringList values;
+    for (HubStatTile* tile : screen->summarySection()->findChildren<HubStatTile*>())
+        values << tile->value();
+    EXPECT_EQ(values, (QStringList { "3", "7", "2", "03/03/24 – 03/10/25" }));
+    screen->summarySection()->findChildren<HubStatTile*>().last()->showEnlarged();
+    uitest::processEvents();
+    ASSERT_NE(screen->summarySection()->findChildren<HubStatTile*>().last()->enlarged(), nullptr);
+
+    screen->playersSection()->header()->click();
+    screen->summarySection()->header()->click();
+    ASSERT_TRUE(uitest::waitUntil([screen] { return !screen->summarySection()->body()->isVisible(); }));
+    EXPECT_TRUE(screen->playersSection()->body()->isVisible());
+    screen->reload();
+    ASSERT_TRUE(loaded(screen));
+    EXPECT_TRUE(screen->playersSection()->isOpen());
+    EXPECT_FALSE(screen->summarySection()->isOpen());
+    EXPECT_FALSE(screen->managementSection()->isOpen());
+}
+
+TEST_F(DataManagementScreenTest, AnEmptyDeviceShowsTheEmptyCardsAndNothingToDelete)
+{
+    DataManagementScreen* screen = open();
+    ASSERT_TRUE(loaded(screen));
+    const AppLocalizations& t = AppLocale::textsOf(screen);
+    EXPECT_TRUE(uitest::showsText(screen->summarySection(), t.dataNoMatchesSaved()));
+    EXPECT_EQ(screen->profileSection(), nullptr);
+    screen->playersSection()->header()->click();
+    QTest::qWait(CollapsibleSection::kDurationMs + 80); // unfolded all the way
+    EXPECT_TRUE(uitest::showsText(screen->playersSection(), t.dataNoPlayersYet()));
+    EXPECT_FALSE(screen->management()->deleteAllButton()->isEnabled());
+}
+
+TEST_F(DataManagementScreenTest, AddToRosterPrefillsTheNameReadsACommaAndLinksThePlayerAfterTheReload)
+{
+    const TeamProfile team = *TeamsService::create(QStringLiteral("Tigers"));
+    withPlayer("Anna Maria Rossi", 8, 4, team.id);
+    withPlayer("Zero", 0, 5, team.id);
+    DataManagementScreen* screen = open();
+    ASSERT_TRUE(loaded(screen));
+    screen->playersSection()->header()->click();
+    uitest::processEvents();
+    QList<QPushButton*> adds = screen->playersSection()->findChildren<QPushButton*>(QStringLiteral("add-to-roster"));
+    ASSERT_EQ(adds.size(), 2);
+
+    // Number 0 has no place on a roster: told at once, no form.
+    adds[0]->click();
+    uitest::processEvents();
+    EXPECT_EQ(notice(), AppLocale::textsOf(screen).teamErrNumberRange());
+    EXPECT_EQ(navigator_->findChild<AddToRosterSheet*>(), nullptr);
+
+    adds[1]->click();
+    uitest::processEvents();
+    auto* sheet = navigator_->findChild<AddToRosterSheet*>();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->firstNameField()->text(), QStringLiteral("Anna"));
+    EXPECT_EQ(sheet->lastNameField()->text(), QStringLiteral("Maria Rossi"));
+    EXPECT_TRUE(uitest::showsText(sheet, QStringLiteral("Jersey number: 8")));
+    // Libero chosen before the outside hitter is stored in that order.
+    sheet->roleChips()[2]->click();
+    sheet->roleChips()[0]->click();
+    sheet->weightStepper()->field()->setText(QStringLiteral("72,5"));
+    EXPECT_TRUE(uitest::renderToPng(sheet, uitest::screenshotDir() + QStringLiteral("/data-add-to-roster-en.png")));
+
+    // Both names empty: the button does nothing.
+    const QString first = sheet->firstNameField()->text();
+    const QString last = sheet->lastNameField()->text();
+    sheet->firstNameField()->setText(QStringLiteral("  "));
+    sheet->lastNameField()->clear();
+    sheet->addButton()->click();
+    uitest::processEvents();
+    ASSERT_TRUE(sheet->isVisible());
+    sheet->firstNameField()->setText(first);
+    sheet->lastNameField()->setText(last);
+    sheet->addButton()->click();
+    uitest::processEvents();
+
+    EXPECT_EQ(notice(), QStringLiteral("Anna added to the roster."));
+    const std::optional<TeamProfile> active = TeamsService::loadActive();
+    ASSERT_EQ(active->players.size(), 1);
+    EXPECT_EQ(active->players[0].number, 8);
+    EXPECT_EQ(active->players[0].roles, (QStringList { "Libero", "Banda" }));
+    EXPECT_EQ(active->players[0].weight, 72.5);
+    EXPECT_FALSE(active->players[0].height.has_value());
+    ASSERT_TRUE(loaded(screen));
+    EXPECT_EQ(screen->playersSection()->findChildren<QPushButton*>(QStringLiteral("add-to-roster")).size(), 1);
+    EXPECT_TRUE(uitest::showsText(screen->profileSection(), QStringLiteral("Anna Maria Rossi")));
+    EXPECT_EQ(screen->profileSection()->findChild<QWidget*>(QStringLiteral("bmi-chip")), nullptr);
+}
+
+TEST_F(DataManagementScreenTest, ARefusedRosterSaveIsToldAsARefusal)
+{
+    const TeamProfile team = *TeamsService::create(QStringLiteral("Tigers"));
+    withPlayer("Bea", 9, 4, team.id);
+    ASSERT_EQ(GuestTeamsService::add(follower(team.id.toLatin1().constData())), WriteResult::saved);
+    DataManagementScreen* screen = open();
+    ASSERT_TRUE(loaded(screen));
+    RosterAddition::Request request;
+    request.firstName = QStringLiteral("Bea");
+    request.number = 9;
+    screen->addToRoster(request);
+    EXPECT_EQ(notice(), AppLocale::textsOf(screen).dataBlockedReadOnly());
+    EXPECT_TRUE(TeamsService::loadActive()->players.isEmpty());
+}
+
+TEST_F(DataManagementScreenTest, DeleteAllTakesTwoQuestionsThatTellAboutTheCloudCopy)
+{
+    const TeamProfile team = *TeamsService::create(QStringLiteral("Tigers"));
+    withPlayer("Anna", 5, 4, team.id);
+    ASSERT_EQ(ScheduleService::saveAll({ event("e1", team.id) }), WriteResult::saved);
+    DataManagementScreen* screen = open(QStringLiteral("en"), { 1280, 900 });
+    ASSERT_TRUE(loaded(screen));
+    const AppLocalizations& t = AppLocale::textsOf(screen);
+    screen->managementSection()->header()->click();
+    uitest::processEvents();
+    ASSERT_TRUE(screen->management()->deleteAllButton()->isEnabled());
+    EXPECT_EQ(screen->management()->storageSummary()->text(),
+        QStringLiteral("1 matches · 3 recorded actions · 1 calendar events · 0 sheets · 0 exercises in the catalog"));
+
+    // Cancelling either question deletes nothing.
+    screen->management()->deleteAllButton()->click();
+    uitest::processEvents();
+    AlertDialog* first = topDialog<AlertDialog>(QStringLiteral("delete-all-first"));
+    ASSERT_NE(first, nullptr);
+    EXPECT_TRUE(uitest::showsText(first, t.dataDeleteAllCloudNote()));
+    EXPECT_TRUE(uitest::showsText(first, QStringLiteral("• 1 match with statistics and actions")));
+    EXPECT_TRUE(uitest::renderToPng(first, uitest::screenshotDir() + QStringLiteral("/data-delete-first-en.png")));
+    pressButton(first, AlertDialog::standardLabel(QDialogButtonBox::Cancel).toUpper());
+    EXPECT_EQ(topDialog<AlertDialog>(QStringLiteral("delete-all-final")), nullptr);
+
+    screen->management()->deleteAllButton()->click();
+    uitest::processEvents();
+    pressButton(topDialog<AlertDialog>(QStringLiteral("delete-all-first")), t.dataContinue().toUpper());
+    AlertDialog* final = topDialog<AlertDialog>(QStringLiteral("delete-all-final"));
+    ASSERT_NE(final, nullptr);
+    EXPECT_TRUE(uitest::showsText(final, t.dataDeleteAllCloudNote()));
+    pressButton(final, t.dataNoGoBack());
+    EXPECT_EQ(DatabaseManager::getAllMatches().size(), 1u);
+    EXPECT_EQ(TeamsService::loadAll().size(), 1);
+
+    screen->management()->deleteAllButton()->click();
+    uitest::processEvents();
+    pressButton(topDialog<AlertDialog>(QStringLiteral("delete-all-first")), t.dataContinue().toUpper());
+    pressButton(topDialog<AlertDialog>(QStringLiteral("delete-all-final")), t.dataYesDeleteAll());
+    EXPECT_EQ(notice(), t.dataAllDeleted());
+    EXPECT_TRUE(DatabaseManager::getAllMatches().empty());
+    EXPECT_TRUE(TeamsService::loadAll().isEmpty());
+    EXPECT_TRUE(ScheduleService::load().isEmpty());
+    ASSERT_TRUE(loaded(screen));
+    EXPECT_FALSE(screen->management()->deleteAllButton()->isEnabled());
+}
+
+TEST_F(DataManagementScreenTest, TheHubReadsInGermanAndJapaneseAtLaptopSizeAndLarge)
+{
+    const TeamProfile team = *TeamsService::create(QStringLiteral("Tigers"));
+    TeamPlayer tall = player("p1", 4);
+    tall.roles = { QStringLiteral("Palleggiatore"), QStringLiteral("Capitano") };
+    tall.weight = 80;
+    tall.height = 1.80;
+    tall.jump = 58.9;
+    TeamProfileChanges changes;
+    changes.players = QList<TeamPlayer> { tall };
+    ASSERT_EQ(TeamsService::save(team.copyWith(changes)), WriteResult::saved);
+    withPlayer("Anna", 4, 4, team.id);
+    withPlayer("Giulia Bianchi", 12, 5, team.id);
+    for (const char* language : { "de", "ja" }) {
+        for (const QSize size : { QSize(1024, 700), QSize(1600, 1000) }) {
+            DataManagementScreen* screen = open(QString::fromLatin1(language), size);
+            ASSERT_TRUE(loaded(screen));
+            screen->playersSection()->header()->click();
+            screen->managementSection()->header()->click();
+            ASSERT_TRUE(uitest::waitUntil([screen] { return screen->managementSection()->body()->isVisible(); }));
+            QTest::qWait(CollapsibleSection::kDurationMs + 50);
+            const AppLocalizations& t = AppLocale::textsOf(screen);
+            EXPECT_TRUE(uitest::showsText(screen, t.dataScreenTitle()));
+            // The jump is cut to whole centimetres and the index has one decimal.
+            EXPECT_TRUE(uitest::showsText(screen->profileSection(), QStringLiteral("58 cm")));
+            EXPECT_TRUE(uitest::showsText(screen->profileSection(), QStringLiteral("24.7")));
+            EXPECT_TRUE(uitest::showsText(screen->profileSection(), QStringLiteral("Capitano")));
+            const QString name = QStringLiteral("/data-hub-%1-%2.png").arg(QString::fromLatin1(language)).arg(size.width());
+            EXPECT_TRUE(uitest::renderToPng(screen->findChild<QWidget*>(QStringLiteral("data-content")),
+                uitest::screenshotDir() + name));
+            EXPECT_TRUE(uitest::clippedTexts(screen->findChild<QWidget*>(QStringLiteral("data-content"))).isEmpty())
+                << uitest::clippedTexts(screen->findChild<QWidget*>(QStringLiteral("data-content"))).join(u'\n').toStdString();
+        }
+    }
+}
+
+} // namespace
