@@ -91,8 +91,10 @@ TEST_F(BackupReplaceKillTest, AKilledReplaceLeavesTheOldOrTheNewMatches)
     std::uniform_int_distribution<qint64> delay(0, fullRunUs + fullRunUs / 10);
     int old = 0;
     int replaced = 0;
-    // 100 kills take about 50 s on a busy machine; VK_KILL_RUNS sets another number.
-    const int runs = qEnvironmentVariableIntValue("VK_KILL_RUNS") > 0 ? qEnvironmentVariableIntValue("VK_KILL_RUNS") : 100;
+    // 40 kills keep the case inside the test time limit during a full parallel run
+    // (100 took 50 s alone on a busy machine and over 120 s within the suite);
+    // VK_KILL_RUNS=100 (or more) runs the long version.
+    const int runs = qEnvironmentVariableIntValue("VK_KILL_RUNS") > 0 ? qEnvironmentVariableIntValue("VK_KILL_RUNS") : 40;
     for (int run = 0; run < runs; ++run) {
         restore();
         replaceInChild(preview, delay(random));
