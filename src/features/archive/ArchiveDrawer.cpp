@@ -4,7 +4,6 @@
 #include "l10n/AppLocale.h"
 #include "l10n/AppLocalizations.h"
 
-#include <QCoreApplication>
 #include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -171,7 +170,7 @@ ArchiveDrawer::ArchiveDrawer(QWidget* host)
     footerRow->setContentsMargins(20, 10, 20, 16);
     auto* footerText = new QVBoxLayout;
     footerText->setSpacing(2);
-    version_ = plainLabel(QStringLiteral("Volley KELM ") + QCoreApplication::applicationVersion(), footer);
+    version_ = plainLabel(QStringLiteral("Volley KELM " VK_VERSION), footer);
     version_->setObjectName(QStringLiteral("archive-drawer-version"));
     QFont versionFont = version_->font();
     versionFont.setPixelSize(12);

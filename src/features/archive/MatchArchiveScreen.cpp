@@ -425,7 +425,7 @@ void MatchArchiveScreen::rebuildTopBar()
         connect(files, &QToolButton::clicked, this, &MatchArchiveScreen::showExportImportMenu);
     }
     if (bar_) {
-        column_->replaceWidget(bar_, bar);
+        delete column_->replaceWidget(bar_, bar);
         // It may hold the button whose click brought us here.
         bar_->hide();
         bar_->deleteLater();
@@ -731,22 +731,24 @@ QCoro::Task<bool> MatchArchiveScreen::howToTour(QPointer<MatchArchiveScreen> scr
         screen->leaveSelectionMode();
     const AppLocalizations& t = AppLocale::textsOf(screen);
     const QString section = t.miscTourEndSection();
-    const SpotlightStep menu = tourStep(SpotlightTarget([screen]() -> QWidget* {
+    QList<SpotlightStep> menu;
+    menu.append(tourStep(SpotlightTarget([screen]() -> QWidget* {
         return screen ? screen->menuButton_ : nullptr;
-    }), t.howToMenuTitle(), t.howToMenuBody(), 24);
-    const SpotlightStep settings = tourStep(SpotlightTarget([screen]() -> QWidget* {
+    }), t.howToMenuTitle(), t.howToMenuBody(), 24));
+    QList<SpotlightStep> settings;
+    settings.append(tourStep(SpotlightTarget([screen]() -> QWidget* {
         return screen && screen->drawer_ ? screen->drawer_->entry(QStringLiteral("settings")) : nullptr;
-    }), t.howToSettingsTitle(), t.howToSettingsBody(), 12);
+    }), t.howToSettingsTitle(), t.howToSettingsBody(), 12));
     const QString goodbyeTitle = t.miscTourEssGoodbyeTitle();
     const QString goodbyeBody = t.miscTourEssGoodbyeBody();
 
-    if (!co_await SpotlightTour::show(screen, {menu}, section) || !screen)
+    if (!co_await SpotlightTour::show(screen, menu, section) || !screen)
         co_return false;
     screen->openDrawer();
     co_await QCoro::sleepFor(450ms);
     if (!screen)
         co_return false;
-    const bool passed = co_await SpotlightTour::show(screen, {settings}, section);
+    const bool passed = co_await SpotlightTour::show(screen, settings, section);
     if (screen && screen->drawer_)
         screen->drawer_->closeDrawer();
     if (!passed || !screen)
@@ -770,10 +772,11 @@ QCoro::Task<bool> MatchArchiveScreen::howToTour(QPointer<MatchArchiveScreen> scr
     if (screen) {
         // The settings page names its tutorial tile; without one the step explains
         // the page as a whole.
-        const SpotlightStep tutorial = tourStep(SpotlightTarget([page]() -> QWidget* {
+        QList<SpotlightStep> tutorial;
+        tutorial.append(tourStep(SpotlightTarget([page]() -> QWidget* {
             return page ? page->findChild<QWidget*>(QStringLiteral("settings-tutorial")) : nullptr;
-        }), goodbyeTitle, goodbyeBody, 12);
-        result = co_await SpotlightTour::show(screen, {tutorial}, section);
+        }), goodbyeTitle, goodbyeBody, 12));
+        result = co_await SpotlightTour::show(screen, tutorial, section);
     }
     if (navigator && page) {
         while (navigator->depth() > 0 && navigator->top() != page)

@@ -24,6 +24,7 @@
 #include "platform/FileDialogs.h"
 #include "support/TestEnvironment.h"
 #include "support/UiTestHelper.h"
+#include "support/Waits.h"
 #include "widgets/AlertDialog.h"
 #include "widgets/ChoiceSheet.h"
 #include "widgets/FeedbackCard.h"
