@@ -148,10 +148,12 @@ ArchiveDrawer::ArchiveDrawer(QWidget* host)
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->viewport()->setAutoFillBackground(false);
     list_ = new QWidget(scroll);
     list_->setObjectName(QStringLiteral("archive-drawer-list"));
     list_->setStyleSheet(
-        QStringLiteral("QToolButton[drawerLook=\"selected\"] { background: rgba(38,50,56,18); border: none;"
+        QStringLiteral("QWidget#archive-drawer-list { background: white; }"
+                       "QToolButton[drawerLook=\"selected\"] { background: rgba(38,50,56,18); border: none;"
                        " border-radius: 10px; }"
                        "QToolButton[drawerLook=\"normal\"], QToolButton[drawerLook=\"unavailable\"] {"
                        " background: transparent; border: none; border-radius: 10px; }"
