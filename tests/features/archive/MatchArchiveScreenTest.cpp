@@ -780,6 +780,11 @@ TEST_F(ArchiveDrawerTest, EntriesFollowTheKindOfAccountAndTheTeamName)
 TEST_F(ArchiveDrawerTest, EveryAreaOfTheApplicationOpensFromItsEntryAndTheOthersAreNotYetAvailable)
 {
     buildApp(QStringLiteral("en"));
+    // Back closes the drawer, and does not yet ask to press again to leave.
+    ASSERT_NE(openDrawer(), nullptr);
+    app_->requestBack();
+    EXPECT_FALSE(archive()->drawer()->isOpen());
+    EXPECT_EQ(noticeText(), QString());
     QStringList keys = archive()->drawer()->entryKeys();
     keys.removeAll(QStringLiteral("archive"));
     keys << QStringLiteral("account");
