@@ -625,6 +625,8 @@ TEST_F(ArchiveSelectionTest, TheExportedSelectionIsImportedIntoAnotherInstallati
     ASSERT_TRUE(TeamsService::create(QStringLiteral("Owls")).has_value());
     buildApp(QStringLiteral("en"));
     EXPECT_EQ(archive()->matchCount(), 0);
+    archive()->chooseExportImport(QStringLiteral("export"));
+    EXPECT_EQ(noticeText(), QStringLiteral("No matches to export"));
     app_->notices()->clear();
 
     // A dismissed open dialog says nothing either.
@@ -641,16 +643,31 @@ TEST_F(ArchiveSelectionTest, TheExportedSelectionIsImportedIntoAnotherInstallati
     EXPECT_EQ(imported[1].sets.size(), 2u);
     EXPECT_EQ(imported[1].teamId, TeamsService::activeId());
 
-    // A file without a match, and export-all of an empty team.
+    // Only what the store really took is counted.
+    ASSERT_TRUE(DatabaseManager::execForTests("CREATE TRIGGER keep BEFORE INSERT ON matches WHEN NEW.data LIKE "
+                                              "'%\"opponentName\":\"B\"%' BEGIN SELECT RAISE(ABORT, 'kept'); END"));
+    archive()->chooseExportImport(QStringLiteral("import"));
+    EXPECT_EQ(noticeText(), QStringLiteral("1 match imported successfully!"));
+    EXPECT_EQ(archive()->matchCount(), 3);
+    ASSERT_TRUE(DatabaseManager::execForTests("CREATE TRIGGER keepAll BEFORE INSERT ON matches BEGIN "
+                                              "SELECT RAISE(ABORT, 'kept'); END"));
+    archive()->chooseExportImport(QStringLiteral("import"));
+    EXPECT_EQ(noticeText(), QStringLiteral("No matches found in the file"));
+    EXPECT_EQ(archive()->matchCount(), 3);
+    ASSERT_TRUE(DatabaseManager::execForTests("DROP TRIGGER keep"));
+    ASSERT_TRUE(DatabaseManager::execForTests("DROP TRIGGER keepAll"));
+
+    // A file without a match.
     const QString empty = tempPath(QStringLiteral("empty.json"));
     QFile none(empty);
     ASSERT_TRUE(none.open(QIODevice::WriteOnly));
     none.write("[]");
     none.close();
     dialogs_->nextOpen = empty;
+    app_->notices()->clear();
     archive()->chooseExportImport(QStringLiteral("import"));
     EXPECT_EQ(noticeText(), QStringLiteral("No matches found in the file"));
-    EXPECT_EQ(archive()->matchCount(), 2);
+    EXPECT_EQ(archive()->matchCount(), 3);
 }
 
 TEST_F(ArchiveSelectionTest, AReadOnlyTeamExportsAndShowsStatisticsButImportsNothing)
