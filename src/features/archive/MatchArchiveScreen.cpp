@@ -243,6 +243,9 @@ void MatchArchiveScreen::buildBody()
     column_->insertWidget(1, body_, 1);
     if (filterBar_)
         relist();
+    // A body built while the drawer is open would cover it.
+    if (drawer_ && drawer_->isOpen())
+        drawer_->raise();
 }
 
 void MatchArchiveScreen::relist()
