@@ -1,5 +1,7 @@
 #include "app/MainAppFlow.h"
 #include "app/VolleyKelmApp.h"
+#include "features/archive/ArchiveDrawer.h"
+#include "features/archive/MatchArchiveScreen.h"
 #include "features/data_management/BackupCard.h"
 #include "features/data_management/BackupRestoreDialog.h"
 #include "features/data_management/BackupScopeSheet.h"
@@ -44,15 +46,21 @@ protected:
         uitest::processEvents();
     }
 
-    // Opens the data hub from the archive's top bar, as the user does, and unfolds
+    // Opens the data hub from the archive's drawer, as the user does, and unfolds
     // its management section, where the backup card is.
     DataManagementScreen* openPage()
     {
-        auto* open = app_->flow()->currentScreen()->findChild<QToolButton*>(QStringLiteral("open-data-management"));
-        EXPECT_NE(open, nullptr);
-        if (!open)
+        auto* archive = qobject_cast<MatchArchiveScreen*>(app_->flow()->currentScreen());
+        EXPECT_NE(archive, nullptr);
+        if (!archive)
             return nullptr;
-        open->click();
+        archive->topBar()->findChild<QToolButton*>(QStringLiteral("archive-menu"))->click();
+        uitest::processEvents();
+        QToolButton* entry = archive->drawer()->entry(QStringLiteral("data"));
+        EXPECT_NE(entry, nullptr);
+        if (!entry)
+            return nullptr;
+        entry->click();
         uitest::processEvents();
         auto* page = qobject_cast<DataManagementScreen*>(PageNavigator::of(app_->flow())->top());
         EXPECT_NE(page, nullptr);
