@@ -10,6 +10,7 @@
 #include "app/MainFlowServices.h"
 #include "app/MainNavigationScreen.h"
 #include "features/archive/MatchArchiveScreen.h"
+#include "features/roster/RosterScreen.h"
 #include "features/scouting/ActionListScreen.h"
 #include "features/scouting/ScoutingScreen.h"
 #include "features/setup/MatchSetupScreen.h"
@@ -146,6 +147,13 @@ private:
 
 // The screens the guided tours open over the archive, each on the demo data with
 // routines that change nothing.
+// The roster with the pages of other areas that it leads to, as far as the
+// application has them.
+QWidget* rosterScreen(QWidget* parent)
+{
+    return new RosterScreen(RosterRoutines {}, parent);
+}
+
 QHash<QString, std::function<QWidget*(QWidget*)>> guidedTourScreens()
 {
     QHash<QString, std::function<QWidget*(QWidget*)>> screens;
@@ -161,6 +169,7 @@ QHash<QString, std::function<QWidget*(QWidget*)>> guidedTourScreens()
         routines.onExit = [] {};
         return new MainNavigationScreen(routines, LivePages::standard(), parent);
     });
+    screens.insert(QStringLiteral("team"), [](QWidget* parent) -> QWidget* { return rosterScreen(parent); });
     screens.insert(QStringLiteral("table"), [](QWidget* parent) -> QWidget* {
         const std::shared_ptr<Match> match = firstDemoMatch();
         if (!match)
@@ -199,6 +208,7 @@ MainFlowScreens MainFlowScreens::standard()
     screens.live = [](const LiveRoutines& routines, QWidget* parent) {
         return new MainNavigationScreen(routines, LivePages::standard(), parent);
     };
+    screens.areas.insert(QStringLiteral("roster"), [](QWidget* parent) -> QWidget* { return rosterScreen(parent); });
     screens.tourScreens = guidedTourScreens();
     screens.offerWelcome = true;
     return screens;
