@@ -111,6 +111,8 @@ PlayerFormSheet::PlayerFormSheet(const std::optional<TeamPlayer>& player, bool c
         auto* chip = new QPushButton(DomainLabels::role(t, role), host);
         chip->setObjectName(QStringLiteral("roleChip-") + role);
         chip->setCursor(Qt::PointingHandCursor);
+        chip->setAutoDefault(false);
+        chip->setMinimumHeight(30);
         roleChips_.insert(role, chip);
         connect(chip, &QPushButton::clicked, this, [this, role] { toggleRole(role); });
         chips->addWidget(chip);
@@ -240,6 +242,11 @@ PlayerFormSheet::PlayerFormSheet(const std::optional<TeamPlayer>& player, bool c
     save_ = new QPushButton(capitals(AlertDialog::standardLabel(QDialogButtonBox::Save)), this);
     save_->setObjectName(QStringLiteral("playerFormSave"));
     save_->setProperty("look", QStringLiteral("filled"));
+    for (QPushButton* button : { cancel_, save_ }) {
+        button->setMinimumHeight(42);
+        button->setAutoDefault(false);
+        button->setCursor(Qt::PointingHandCursor);
+    }
     footer()->addWidget(cancel_, 1);
     footer()->addWidget(save_, 1);
     connect(cancel_, &QPushButton::clicked, this, [this] {
@@ -287,10 +294,10 @@ void PlayerFormSheet::refreshRoleChip(const QString& role)
     chip->setText(selected ? QStringLiteral("\u2713 ") + DomainLabels::role(t, role) : DomainLabels::role(t, role));
     chip->setProperty("selected", selected);
     chip->setStyleSheet(selected
-            ? QStringLiteral("QPushButton { color: white; background: %1; border: 1px solid %1; border-radius: 16px;"
+            ? QStringLiteral("QPushButton { color: white; background: %1; border: 1px solid %1; border-radius: 14px;"
                              " padding: 6px 12px; font-weight: 600; }")
                   .arg(color.name())
-            : QStringLiteral("QPushButton { color: %1; background: white; border: 1px solid %1; border-radius: 16px;"
+            : QStringLiteral("QPushButton { color: %1; background: white; border: 1px solid %1; border-radius: 14px;"
                              " padding: 6px 12px; font-weight: 600; }")
                   .arg(color.name()));
 }

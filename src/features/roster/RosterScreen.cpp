@@ -157,7 +157,15 @@ RosterScreen::RosterScreen(RosterRoutines routines, QWidget* parent)
     content_ = new QWidget(scroll_);
     content_->setObjectName(QStringLiteral("rosterContent"));
     content_->setStyleSheet(QStringLiteral("#rosterContent { background: #F5F7F9; }"));
-    auto* column = new QVBoxLayout(content_);
+    // Wide windows keep the roster readable in a centred column.
+    auto* centre = new QHBoxLayout(content_);
+    centre->setContentsMargins(0, 0, 0, 0);
+    auto* columnHost = new QWidget(content_);
+    columnHost->setMaximumWidth(kMaxContentWidth);
+    centre->addStretch(1);
+    centre->addWidget(columnHost, 1000);
+    centre->addStretch(1);
+    auto* column = new QVBoxLayout(columnHost);
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(12);
 
@@ -286,7 +294,8 @@ WriteResult RosterScreen::persist(const TeamProfile& team)
 {
     team_ = team;
     rebuild();
-    if (nameField_->text().trimmed() != team_.teamName)
+    // A name still being typed keeps its own delayed save; any other change shows the stored name.
+    if (!nameTimer_->isActive() && nameField_->text().trimmed() != team_.teamName)
         nameField_->setText(team_.teamName);
     const WriteResult result = TeamsService::save(team_);
     if (result == WriteResult::failed) {
@@ -474,15 +483,16 @@ QWidget* RosterScreen::buildPlayerCard(const TeamPlayer& player, bool first)
     nameRow->setSpacing(6);
     auto* name = plainLabel(player.fullName(), QStringLiteral("color: #263238; font-size: 15px; font-weight: 700;"), frame);
     name->setObjectName(QStringLiteral("rosterPlayerName"));
-    name->setMinimumWidth(40);
+    // Shrinks (and is cut) only when the card is too narrow; the badge follows the name.
     name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    name->setText(name->fontMetrics().elidedText(player.fullName(), Qt::ElideRight, 10000));
+    name->setMaximumWidth(name->sizeHint().width() + 2);
     nameRow->addWidget(name, 1);
     if (team_.isCaptain(player.id)) {
         auto* badge = new CaptainBadge(16, frame);
         badge->setObjectName(QStringLiteral("rosterCaptainBadge"));
         nameRow->addWidget(badge);
     }
+    nameRow->addStretch(1);
     col->addLayout(nameRow);
     if (!player.roles.isEmpty()) {
         auto* chips = new QHBoxLayout;
@@ -609,6 +619,7 @@ QWidget* RosterScreen::buildRoleCard()
     rows->setContentsMargins(12, 8, 12, 8);
     rows->setSpacing(6);
     const QList<RoleGroup> groups = RosterQuery::byRole(team_.players);
+    QList<QFrame*> tags;
     for (int i = 0; i < groups.size(); ++i) {
         const RoleGroup& group = groups.at(i);
         if (i > 0) {
@@ -622,14 +633,13 @@ QWidget* RosterScreen::buildRoleCard()
         const bool noRole = group.role.isEmpty();
         const QColor color = noRole ? QColor::fromRgb(0xFF9E9E9E) : RoleColors::of(group.role);
         auto* tag = new QFrame(frame);
-        tag->setFixedWidth(110);
+        tags << tag;
         tag->setStyleSheet(QStringLiteral("background: %1; border-radius: 8px;").arg(color.name()));
         auto* tagRow = new QHBoxLayout(tag);
         tagRow->setContentsMargins(8, 4, 6, 4);
         tagRow->setSpacing(4);
         auto* tagText = plainLabel(noRole ? t.teamNoRole() : DomainLabels::role(t, group.role),
             QStringLiteral("color: white; font-size: 12px; font-weight: 700; background: transparent;"), tag);
-        tagText->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         tagRow->addWidget(tagText, 1);
         if (!noRole) {
             auto* count = plainLabel(QString::number(group.players.size()),
@@ -652,6 +662,12 @@ QWidget* RosterScreen::buildRoleCard()
         row->addWidget(list, 1);
         rows->addLayout(row);
     }
+    // One column of tags, 110 wide unless a label of the language needs more.
+    int tagWidth = 110;
+    for (QFrame* tag : tags)
+        tagWidth = std::max(tagWidth, tag->sizeHint().width());
+    for (QFrame* tag : tags)
+        tag->setFixedWidth(tagWidth);
     col->addWidget(frame);
     return box;
 }

@@ -43,6 +43,7 @@ class RosterScreen : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kNameSaveDelayMs = 700;
+    static constexpr int kMaxContentWidth = 960;
 
     explicit RosterScreen(RosterRoutines routines = {}, QWidget* parent = nullptr);
     ~RosterScreen() override;

@@ -5,6 +5,7 @@
 #include "logic/persistence/RecordIds.h"
 #include "logic/roster/ContactRules.h"
 
+#include <QLocale>
 #include <cmath>
 
 namespace {
@@ -27,17 +28,8 @@ QString limitText(double value)
 
 QString PlayerFormCheck::decimalText(double value)
 {
-    QString text = QString::number(value, 'g', 17);
-    // The shortest text that reads back as the same value.
-    for (int precision = 1; precision <= 17; ++precision) {
-        const QString candidate = QString::number(value, 'g', precision);
-        if (candidate.toDouble() == value) {
-            text = candidate;
-            break;
-        }
-    }
-    if (text.contains(QLatin1Char('e')))
-        text = QString::number(value, 'f', 6);
+    // The shortest text that reads back as the same value, never in exponent form.
+    QString text = QString::number(value, 'f', QLocale::FloatingPointShortest);
     if (!text.contains(QLatin1Char('.')))
         text += QStringLiteral(".0");
     return text;

@@ -22,6 +22,7 @@
 #include "widgets/AlertDialog.h"
 #include "widgets/FloatingNotice.h"
 #include "widgets/NoticeHost.h"
+#include "widgets/NumericStepper.h"
 #include "widgets/PageNavigator.h"
 #include "widgets/SheetNotice.h"
 
@@ -138,7 +139,8 @@ protected:
 
     TeamPlayer storedPlayer(const QString& id) const
     {
-        for (const TeamPlayer& p : TeamsService::loadActive()->players)
+        const TeamProfile team = *TeamsService::loadActive();
+        for (const TeamPlayer& p : team.players)
             if (p.id == id)
                 return p;
         return {};
@@ -225,6 +227,13 @@ TEST_F(RosterScreenTest, DrawerAreaShowsCardsByNumberWithFiguresAndCertificateBa
         staff << name->text();
     EXPECT_EQ(staff, (QStringList { "?", "MB" }));
     EXPECT_EQ(screen->content()->findChildren<QWidget*>(QStringLiteral("rosterRolePlayers")).size(), 6);
+
+    // The screen's tours are there while it is open, and gone once it is left.
+    for (const char* key : { "team", "team:essential", "team:detail" })
+        EXPECT_TRUE(ScreenTours::has(QString::fromLatin1(key))) << key;
+    app_->navigator()->pop();
+    uitest::processEvents();
+    EXPECT_FALSE(ScreenTours::has(QStringLiteral("team")));
 }
 
 TEST_F(RosterScreenTest, SearchNarrowsTheListAndClearingRestoresEverySection)
@@ -423,4 +432,35 @@ TEST_F(RosterScreenTest, StaffContactsOpenOnlyCheckedLinks)
     mail->click();
     EXPECT_EQ(launcher_->opened.size(), 1u);
     EXPECT_EQ(noticeText(), QStringLiteral("Impossibile aprire l'app della posta."));
+}
+
+TEST_F(RosterScreenTest, ScreenshotsInGermanAndJapanese)
+{
+    struct Shot {
+        const char* language;
+        QSize size;
+    };
+    const Shot shots[] = { { "de", QSize(1024, 700) }, { "ja", QSize(1024, 700) }, { "de", QSize(1600, 1000) },
+        { "ja", QSize(1600, 1000) } };
+    for (const Shot& shot : shots) {
+        const QString language = QString::fromLatin1(shot.language);
+        RosterScreen* screen = open(language, shot.size);
+        ASSERT_NE(screen, nullptr);
+        const QString name = QStringLiteral("roster-%1-%2").arg(language).arg(shot.size.width());
+        EXPECT_FALSE(uitest::shoot(app_.get(), name).isNull());
+        EXPECT_EQ(uitest::clippedTexts(screen->content()), QStringList()) << shot.language;
+        screen->addPlayerButton()->click();
+        auto* form = topLevel<PlayerFormSheet>(QStringLiteral("playerFormSheet"));
+        ASSERT_NE(form, nullptr);
+        form->weightStepper()->field()->setText(QStringLiteral("80"));
+        form->heightStepper()->field()->setText(QStringLiteral("1.80"));
+        Q_EMIT form->heightStepper()->changed();
+        form->saveButton()->click();
+        uitest::processEvents();
+        EXPECT_FALSE(uitest::shoot(form, QStringLiteral("roster-form-%1-%2").arg(language).arg(shot.size.width())).isNull());
+        form->cancelButton()->click();
+        uitest::processEvents();
+        app_.reset();
+        uitest::processEvents();
+    }
 }

@@ -3,6 +3,7 @@
 #include "logic/persistence/ScheduleService.h"
 #include "logic/persistence/TeamsService.h"
 #include "logic/roster/ContactRules.h"
+#include "platform/PreferenceStore.h"
 #include "support/TestEnvironment.h"
 
 namespace {
