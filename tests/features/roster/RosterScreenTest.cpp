@@ -5,6 +5,7 @@
 #include "app/MainFlowServices.h"
 #include "app/VolleyKelmApp.h"
 #include "core/Clock.h"
+#include "features/onboarding/SpotlightDriver.h"
 #include "features/roster/PlayerFormSheet.h"
 #include "l10n/AppLocale.h"
 #include "logic/persistence/DemoMode.h"
@@ -27,6 +28,7 @@
 #include "widgets/SheetNotice.h"
 
 #include <QApplication>
+#include <QCoro/QCoroTask>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -234,6 +236,12 @@ TEST_F(RosterScreenTest, DrawerAreaShowsCardsByNumberWithFiguresAndCertificateBa
     app_->navigator()->pop();
     uitest::processEvents();
     EXPECT_FALSE(ScreenTours::has(QStringLiteral("team")));
+
+    // The guided tours open the same screen.
+    const MainFlowScreens screens = MainFlowScreens::standard();
+    ASSERT_TRUE(screens.tourScreens.contains(QStringLiteral("team")));
+    std::unique_ptr<QWidget> toured(screens.tourScreens.value(QStringLiteral("team"))(nullptr));
+    EXPECT_NE(qobject_cast<RosterScreen*>(toured.get()), nullptr);
 }
 
 TEST_F(RosterScreenTest, SearchNarrowsTheListAndClearingRestoresEverySection)
@@ -463,4 +471,43 @@ TEST_F(RosterScreenTest, ScreenshotsInGermanAndJapanese)
         app_.reset();
         uitest::processEvents();
     }
+}
+
+TEST_F(RosterScreenTest, ToursPointAtTheScreensOwnParts)
+{
+    RosterScreen* screen = open();
+    ASSERT_NE(screen, nullptr);
+    struct Case {
+        const char* key;
+        QStringList titles;
+    };
+    const Case cases[] = {
+        { "team:essential", { "La tua squadra", "Aggiungi un giocatore" } },
+        // No ranking, menu or comparison here yet: their steps are left out, not shown empty.
+        { "team:detail",
+            { "La tua squadra", "Aggiungi un giocatore", "Il menu ⋮ di ogni giocatore", "Ricerca e raggruppamento",
+                "Lo staff" } },
+    };
+    for (const Case& c : cases) {
+        SpotlightDriver driver;
+        EXPECT_TRUE(QCoro::waitFor(ScreenTours::run(QString::fromLatin1(c.key)))) << c.key;
+        EXPECT_EQ(driver.titles, c.titles) << c.key;
+    }
+}
+
+TEST_F(RosterScreenTest, AChangeRefusedBecauseTheTeamTurnedReadOnlyIsNotShownAsKept)
+{
+    RosterScreen* screen = open();
+    ASSERT_NE(screen, nullptr);
+    screen->addPlayerButton()->click();
+    auto* form = topLevel<PlayerFormSheet>(QStringLiteral("playerFormSheet"));
+    ASSERT_NE(form, nullptr);
+    QTest::keyClicks(form->firstNameField(), QStringLiteral("Lia"));
+    QTest::keyClicks(form->numberField(), QStringLiteral("9"));
+    followActiveTeam(true); // the copy became a followed one while the form was open
+    form->saveButton()->click();
+    uitest::processEvents();
+    EXPECT_EQ(cardNumbers(screen), (QList<int> { 3, 7, 17, 70 }));
+    EXPECT_EQ(TeamsService::loadActive()->players.size(), 4);
+    EXPECT_EQ(noticeText(), AppLocale::texts().dataBlockedReadOnly());
 }
