@@ -228,10 +228,11 @@ TEST_F(GuidedTourTest, TheFullTourRunsTheScreensOwnToursOnDemoDataAndLeavesTheSt
             QStringLiteral("table depth=1 page=1 panel=1"),
         }));
     // Welcome, the archive's new-match step, the first three scouting steps, the
-    // table's first step and the goodbye.
+    // roster's two steps, the table's first step and the goodbye.
     EXPECT_EQ(driver.titles,
         (QStringList { QStringLiteral("Welcome to Volley K.E.L.M."), en.archTourNewTitle(), en.scoutTourPlayersTitle(),
-            en.scoutTourSkillsTitle(), en.scoutTourEvalsTitle(), en.statsTourReadTitle(),
+            en.scoutTourSkillsTitle(), en.scoutTourEvalsTitle(), en.teamTourTeamTitle(), en.teamTourAddTitle(),
+            en.statsTourReadTitle(),
             QStringLiteral("Every topic has a full tutorial") }));
 
     // Over: demo mode off, every page closed, the archive rebuilt on the real data.
