@@ -88,16 +88,16 @@ void BirthDateField::openPicker()
     calendar->setSelectedDate(initialDay(date_, today));
     calendar->setGridVisible(false);
     column->addWidget(calendar);
-    connect(calendar, &QCalendarWidget::activated, dialog, [this, dialog](const QDate& day) {
+    // A click picks the day; a double click also activates it, which must not pick twice.
+    auto pick = [this, dialog](const QDate& day) {
+        if (!dialog->isVisible())
+            return;
         dialog->accept();
         setDate(DateTime::fromDate(day));
         Q_EMIT changed(date_);
-    });
-    connect(calendar, &QCalendarWidget::clicked, dialog, [this, dialog](const QDate& day) {
-        dialog->accept();
-        setDate(DateTime::fromDate(day));
-        Q_EMIT changed(date_);
-    });
+    };
+    connect(calendar, &QCalendarWidget::activated, dialog, pick);
+    connect(calendar, &QCalendarWidget::clicked, dialog, pick);
     dialog->open();
 }
 
