@@ -12,6 +12,7 @@
 #include "features/archive/MatchArchiveScreen.h"
 #include "features/data_management/DataManagementScreen.h"
 #include "features/data_management/TrashScreen.h"
+#include "features/roster/RosterScreen.h"
 #include "features/scouting/ActionListScreen.h"
 #include "features/scouting/ScoutingScreen.h"
 #include "features/setup/MatchSetupScreen.h"
@@ -149,6 +150,13 @@ private:
 
 // The screens the guided tours open over the archive, each on the demo data with
 // routines that change nothing.
+// The roster with the pages of other areas that it leads to, as far as the
+// application has them.
+QWidget* rosterScreen(QWidget* parent)
+{
+    return new RosterScreen(RosterRoutines {}, parent);
+}
+
 QHash<QString, std::function<QWidget*(QWidget*)>> guidedTourScreens()
 {
     QHash<QString, std::function<QWidget*(QWidget*)>> screens;
@@ -165,6 +173,7 @@ QHash<QString, std::function<QWidget*(QWidget*)>> guidedTourScreens()
         return new MainNavigationScreen(routines, LivePages::standard(), parent);
     });
     screens.insert(QStringLiteral("data"), [](QWidget* parent) -> QWidget* { return new DataManagementScreen(parent); });
+    screens.insert(QStringLiteral("team"), [](QWidget* parent) -> QWidget* { return rosterScreen(parent); });
     screens.insert(QStringLiteral("table"), [](QWidget* parent) -> QWidget* {
         const std::shared_ptr<Match> match = firstDemoMatch();
         if (!match)
@@ -209,6 +218,7 @@ MainFlowScreens MainFlowScreens::standard()
     screens.areas.insert(QStringLiteral("data"), [](QWidget* parent) -> QWidget* { return new DataManagementScreen(parent); });
     // Reached from the settings, which open it by this key.
     screens.areas.insert(QStringLiteral("trash"), [](QWidget* parent) -> QWidget* { return new TrashScreen(parent); });
+    screens.areas.insert(QStringLiteral("roster"), [](QWidget* parent) -> QWidget* { return rosterScreen(parent); });
     screens.tourScreens = guidedTourScreens();
     screens.offerWelcome = true;
     return screens;

@@ -113,6 +113,15 @@ QLatin1StringView fileName(AppIconKind kind)
     case AppIconKind::accountCircle: return QLatin1StringView("account_circle");
     case AppIconKind::checkCircleFilled: return QLatin1StringView("check_circle_filled");
     case AppIconKind::radioUnchecked: return QLatin1StringView("radio_button_unchecked");
+    case AppIconKind::phone: return QLatin1StringView("phone");
+    case AppIconKind::mail: return QLatin1StringView("mail");
+    case AppIconKind::medicalInfo: return QLatin1StringView("medical_information");
+    case AppIconKind::medicalServices: return QLatin1StringView("medical_services");
+    case AppIconKind::cake: return QLatin1StringView("cake");
+    case AppIconKind::star: return QLatin1StringView("star");
+    case AppIconKind::badge: return QLatin1StringView("badge");
+    case AppIconKind::searchOff: return QLatin1StringView("search_off");
+    case AppIconKind::weight: return QLatin1StringView("monitor_weight");
     }
     return QLatin1StringView("info");
 }

@@ -114,10 +114,19 @@ enum class AppIconKind {
     accountCircle,
     checkCircleFilled,
     radioUnchecked, // an empty circle
+    phone,
+    mail,
+    medicalInfo, // a card with a medical cross (a certificate on file)
+    medicalServices, // a bag with a medical cross (no certificate yet)
+    cake,
+    star,
+    badge, // an id badge (the staff)
+    searchOff,
+    weight, // a scale (body figures)
 };
 
 // How many kinds there are (the last one above plus one), for going through all.
-inline constexpr int kAppIconKindCount = int(AppIconKind::radioUnchecked) + 1;
+inline constexpr int kAppIconKindCount = int(AppIconKind::weight) + 1;
 
 class AppIcon {
 public:

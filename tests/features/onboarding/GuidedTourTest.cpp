@@ -228,11 +228,13 @@ TEST_F(GuidedTourTest, TheFullTourRunsTheScreensOwnToursOnDemoDataAndLeavesTheSt
             QStringLiteral("table depth=1 page=1 panel=1"),
         }));
     // Welcome, the archive's menu and new-match steps, the first three scouting steps,
-    // the table's first step, and the archive's way to the tutorials ending in the goodbye.
+    // the roster's two steps, the table's first step, and the archive's way to the
+    // tutorials ending in the goodbye.
     EXPECT_EQ(driver.titles,
         (QStringList { QStringLiteral("Welcome to Volley K.E.L.M."), en.archTourMenuTitle(), en.archTourNewTitle(),
-            en.scoutTourPlayersTitle(), en.scoutTourSkillsTitle(), en.scoutTourEvalsTitle(), en.statsTourReadTitle(),
-            en.howToMenuTitle(), en.howToSettingsTitle(), QStringLiteral("Every topic has a full tutorial") }));
+            en.scoutTourPlayersTitle(), en.scoutTourSkillsTitle(), en.scoutTourEvalsTitle(), en.teamTourTeamTitle(),
+            en.teamTourAddTitle(), en.statsTourReadTitle(), en.howToMenuTitle(), en.howToSettingsTitle(),
+            QStringLiteral("Every topic has a full tutorial") }));
 
     // Over: demo mode off, every page closed, the archive rebuilt on the real data.
     EXPECT_FALSE(DemoMode::active());
