@@ -16,6 +16,7 @@
 #include "features/stats/StatsExportFlow.h"
 #include "features/stats/StatsTableScreen.h"
 #include "features/stats/analysis/AnalysisPanelHost.h"
+#include "features/training/TrainingSheetsScreen.h"
 #include "features/video/VideoScreen.h"
 #include "l10n/AppLocale.h"
 #include "logic/demo/DemoData.h"
@@ -169,6 +170,7 @@ QHash<QString, std::function<QWidget*(QWidget*)>> guidedTourScreens()
         AnalysisPanelHost::install(table, match);
         return table;
     });
+    screens.insert(QStringLiteral("sheets"), [](QWidget* parent) -> QWidget* { return new TrainingSheetsScreen(parent); });
     return screens;
 }
 
@@ -199,6 +201,9 @@ MainFlowScreens MainFlowScreens::standard()
     screens.live = [](const LiveRoutines& routines, QWidget* parent) {
         return new MainNavigationScreen(routines, LivePages::standard(), parent);
     };
+    screens.areas.insert(QStringLiteral("training"), [](QWidget* parent) -> QWidget* {
+        return new TrainingSheetsScreen(parent);
+    });
     screens.tourScreens = guidedTourScreens();
     screens.offerWelcome = true;
     return screens;
