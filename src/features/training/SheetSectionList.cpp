@@ -15,9 +15,7 @@ SheetSectionList::SheetSectionList(bool reorderable, const QString& handleTip, Q
     , handleTip_(handleTip)
 {
     setObjectName(QStringLiteral("sheet-section"));
-    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    policy.setHeightForWidth(true);
-    setSizePolicy(policy);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
 
 void SheetSectionList::addCard(const QString& id, QWidget* card)
@@ -67,30 +65,38 @@ QWidget* SheetSectionList::rowAt(int index) const
     return index >= 0 && index < rows_.size() ? rows_[index].row : nullptr;
 }
 
-int SheetSectionList::rowHeight(int index, int width) const
+int SheetSectionList::rowHeight(int index) const
 {
-    const QWidget* row = rows_[index].row;
-    const int h = row->hasHeightForWidth() ? row->heightForWidth(width) : -1;
-    return h > 0 ? h : row->sizeHint().height();
+    return rows_[index].row->sizeHint().height();
 }
 
-int SheetSectionList::heightForWidth(int width) const
+int SheetSectionList::totalHeight() const
 {
     int total = 0;
     for (int i = 0; i < rows_.size(); ++i)
-        total += rowHeight(i, width) + (i > 0 ? kSpacing : 0);
+        total += rowHeight(i) + (i > 0 ? kSpacing : 0);
     return total;
 }
 
 QSize SheetSectionList::sizeHint() const
 {
-    const int w = width() > 0 ? width() : 400;
-    return { w, heightForWidth(w) };
+    return { 200, totalHeight() };
 }
 
 QSize SheetSectionList::minimumSizeHint() const
 {
-    return { 0, heightForWidth(width() > 0 ? width() : 400) };
+    return { 0, totalHeight() };
+}
+
+// The rows have no layout above them: when one of them changes its size (a style
+// applied on first show, a longer text) the column measures itself again.
+bool SheetSectionList::event(QEvent* event)
+{
+    if (event->type() == QEvent::LayoutRequest) {
+        updateGeometry();
+        layoutRows();
+    }
+    return QWidget::event(event);
 }
 
 void SheetSectionList::resizeEvent(QResizeEvent* event)
@@ -111,14 +117,13 @@ int SheetSectionList::indexOfHandle(const QObject* handle) const
 // the dragged card's middle.
 int SheetSectionList::dropIndex() const
 {
-    const int w = width();
-    const int middle = dragTop_ + rowHeight(dragging_, w) / 2;
+    const int middle = dragTop_ + rowHeight(dragging_) / 2;
     int y = 0;
     int index = 0;
     for (int i = 0; i < rows_.size(); ++i) {
         if (i == dragging_)
             continue;
-        const int h = rowHeight(i, w);
+        const int h = rowHeight(i);
         if (y + h / 2 < middle)
             ++index;
         y += h + kSpacing;
@@ -137,7 +142,7 @@ void SheetSectionList::layoutRows()
         order.insert(dropIndex(), dragging_);
     int y = 0;
     for (int i : order) {
-        const int h = rowHeight(i, w);
+        const int h = rowHeight(i);
         // The dragged card follows the pointer; its slot stays free for it.
         const int top = i == dragging_ ? dragTop_ : y;
         rows_[i].row->setGeometry(0, top, w, h);

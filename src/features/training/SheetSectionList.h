@@ -27,8 +27,6 @@ public:
     QWidget* rowAt(int index) const;
     bool isDragging() const { return dragging_ >= 0; }
 
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override;
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
@@ -37,6 +35,7 @@ Q_SIGNALS:
     void moved(int from, int to);
 
 protected:
+    bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
@@ -47,7 +46,8 @@ private:
         QToolButton* handle = nullptr;
     };
 
-    int rowHeight(int index, int width) const;
+    int rowHeight(int index) const;
+    int totalHeight() const;
     int indexOfHandle(const QObject* handle) const;
     void layoutRows();
     int dropIndex() const;

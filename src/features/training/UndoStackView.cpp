@@ -19,9 +19,15 @@ constexpr QRgb kCard = 0xFF323232;
 constexpr QRgb kAction = 0xFF80D8FF;
 constexpr int kBarHeight = 3;
 
-QString rgba(QColor color, double opacity)
+QColor faded(QColor color, double opacity)
 {
     color.setAlphaF(float(std::clamp(opacity, 0.0, 1.0)));
+    return color;
+}
+
+QString rgba(QColor color, double opacity)
+{
+    color = faded(color, opacity);
     return QStringLiteral("rgba(%1,%2,%3,%4)")
         .arg(color.red())
         .arg(color.green())
@@ -86,11 +92,11 @@ protected:
         QPainterPath card;
         card.addRoundedRect(QRectF(rect()), 8, 8);
         p.setClipPath(card);
-        p.fillPath(card, QColor(rgba(QColor::fromRgba(kCard), opacity_)));
+        p.fillPath(card, faded(QColor::fromRgba(kCard), opacity_));
         const QRectF track(0, height() - kBarHeight, width(), kBarHeight);
-        p.fillRect(track, QColor(rgba(Qt::white, 0.24 * opacity_)));
+        p.fillRect(track, faded(Qt::white, 0.24 * opacity_));
         p.fillRect(QRectF(track.left(), track.top(), track.width() * progress_, kBarHeight),
-            QColor(rgba(QColor::fromRgba(kAction), opacity_)));
+            faded(QColor::fromRgba(kAction), opacity_));
     }
 
 private:
