@@ -132,7 +132,7 @@ TrainingSheetsScreen::TrainingSheetsScreen(QWidget* parent, TrainingPages pages)
     auto* content = new QWidget(scroll_);
     listColumn_ = new QVBoxLayout(content);
     listColumn_->setContentsMargins(16, 12, 16, kBottomRoom);
-    listColumn_->setSpacing(0);
+    listColumn_->setSpacing(8);
 
     dragHint_ = new QWidget(content);
     dragHint_->setObjectName(QStringLiteral("sheets-drag-hint"));
@@ -220,9 +220,8 @@ QWidget* TrainingSheetsScreen::buildEmpty()
     body->setTextFormat(Qt::PlainText);
     body->setAlignment(Qt::AlignCenter);
     body->setWordWrap(true);
-    body->setMaximumWidth(460);
     body->setStyleSheet(QStringLiteral("color: %1; font-size: 14px;").arg(QColor::fromRgba(AppColors::helpText).name()));
-    column->addWidget(body, 0, Qt::AlignHCenter);
+    column->addWidget(body);
     if (pages_.catalog) {
         auto* open = new QPushButton(
             AppIcon::icon(AppIconKind::book, QColor::fromRgba(AppColors::seed), 20), t.trainOpenCatalog(), box);
@@ -291,7 +290,7 @@ void TrainingSheetsScreen::rebuild()
     sections_ = new QWidget(content);
     sections_->setObjectName(QStringLiteral("sheets-sections"));
     auto* column = new QVBoxLayout(sections_);
-    column->setContentsMargins(0, HintCard::kSpaceBelow, 0, 0);
+    column->setContentsMargins(0, 4, 0, 0);
     column->setSpacing(10);
     const bool custom = mode_.sort == SheetSort::custom;
     const QString handleTip = AppLocale::textsOf(this).trainSortCustom();
@@ -460,7 +459,6 @@ void TrainingSheetsScreen::setDragHintVisible(bool visible)
     opacity->setEndValue(show ? 1.0 : 0.0);
     if (show) {
         dragHint_->show();
-        listColumn_->setSpacing(0);
     } else {
         connect(group, &QAbstractAnimation::finished, dragHint_, [this] {
             if (!hintWanted_)

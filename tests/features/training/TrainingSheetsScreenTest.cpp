@@ -319,9 +319,12 @@ TEST_F(TrainingSheetsScreenTest, SortChoicesShowAtOnceAndAreStored)
 
     // The custom order shows its hint for six seconds, and again after every load.
     EXPECT_TRUE(screen_->dragHintShown());
+    QWidget* strip = screen_->findChild<QWidget*>(QStringLiteral("sheets-drag-hint"));
+    ASSERT_TRUE(uitest::waitUntil([strip] { return strip->isVisible() && strip->height() > 20; }));
+    uitest::shoot(window_.get(), QStringLiteral("training-sheets-hint-it"));
     ASSERT_NE(screen_->sectionList(SheetType::session)->handleAt(0), nullptr);
     clock().advanceSeconds(6);
-    ASSERT_TRUE(uitest::waitUntil([this] { return !screen_->dragHintShown(); }));
+    ASSERT_TRUE(uitest::waitUntil([this, strip] { return !screen_->dragHintShown() && strip->isHidden(); }));
     screen_->reload();
     EXPECT_TRUE(screen_->dragHintShown());
 
@@ -472,6 +475,7 @@ TEST_F(TrainingSheetsScreenTest, ANewSheetAsksTheTypeAndForAProgrammeThePlayer)
 {
     openScreen();
     EXPECT_FALSE(screen_->findChild<QWidget*>(QStringLiteral("sheets-empty"))->isHidden());
+    EXPECT_TRUE(uitest::clippedTexts(screen_).isEmpty()) << uitest::clippedTexts(screen_).join("\n").toStdString();
     uitest::shoot(window_.get(), QStringLiteral("training-sheets-empty-it"));
     QTest::mouseClick(screen_->newSheetButton(), Qt::LeftButton);
     ChoiceSheet* type = openChoice(QStringLiteral("sheets-new-choice"));
