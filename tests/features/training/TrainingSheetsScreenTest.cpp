@@ -619,3 +619,33 @@ TEST_F(TrainingSheetsScreenTest, TheToursPointAtTheFirstCardsControls)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(TrainingSheetsScreenTest, TheGuidedTourOpensTheSheetsOnDemoDataAndWritesNothing)
+{
+    storeSheet("mine", "Mia scheda");
+    const auto before = Preferences::store().getString(QStringLiteral("training_sheets_v1"));
+    DemoMode::Session demo;
+    const auto build = MainFlowScreens::standard().tourScreens.value(QStringLiteral("sheets"));
+    ASSERT_TRUE(build);
+    openScreen();
+    auto* page = qobject_cast<TrainingSheetsScreen*>(build(navigator_));
+    ASSERT_NE(page, nullptr);
+    navigator_->push(page);
+    uitest::processEvents();
+    const QList<TrainingSheet> demoSheets = TrainingSheetService::loadSheetsOfActiveTeam();
+    ASSERT_FALSE(demoSheets.isEmpty());
+    EXPECT_EQ(page->cards().size(), demoSheets.size());
+    EXPECT_EQ(page->sheets(), demoSheets);
+
+    // The tour's demo pretends like the rest of it: no refusal notice, nothing stored.
+    page->pickSort(SheetSort::custom);
+    page->reorder(page->sheets().first().type, 0, 5);
+    page->duplicate(page->sheets().first().id);
+    EXPECT_NE(feedback(), AppLocale::textsOf(page).dataBlockedReadOnly());
+    EXPECT_EQ(Preferences::store().getString(QStringLiteral("training_sheets_v1")), before);
+    EXPECT_FALSE(Preferences::store().getString(QStringLiteral("training_sheets_sort_v1")).has_value());
+}
+
+} // namespace
