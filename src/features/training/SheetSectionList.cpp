@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QScrollArea>
 #include <QToolButton>
 #include <algorithm>
 
@@ -189,6 +190,16 @@ bool SheetSectionList::eventFilter(QObject* watched, QEvent* event)
         const int top = handle->mapTo(this, mouse->position().toPoint()).y() - grabOffset_;
         dragTop_ = std::clamp(top, 0, std::max(0, height() - rows_[index].row->height()));
         layoutRows();
+        // Near the edge of the visible part the page scrolls along, so a card can be
+        // carried past what fits on the screen.
+        for (QWidget* up = parentWidget(); up; up = up->parentWidget()) {
+            if (auto* area = qobject_cast<QScrollArea*>(up)) {
+                const int h = rows_[index].row->height();
+                const QPoint middle = mapTo(area->widget(), QPoint(0, dragTop_ + h / 2));
+                area->ensureVisible(middle.x(), middle.y(), 0, h / 2 + 24);
+                break;
+            }
+        }
         return true;
     }
     case QEvent::MouseButtonRelease:
