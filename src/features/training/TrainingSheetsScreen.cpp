@@ -416,10 +416,13 @@ void TrainingSheetsScreen::pickSort(SheetSort sort)
 {
     mode_ = mode_.picked(sort);
     rebuild();
-    if (sort == SheetSort::custom)
+    if (sort == SheetSort::custom) {
         flashDragHint();
-    else
+    } else {
+        hintTimer_.stop();
+        hintWanted_ = false;
         setDragHintVisible(false);
+    }
     // The sort mode is the device's choice, kept also for a followed team.
     const WriteResult result = TrainingSheetService::saveSortMode(mode_.storedText());
     if (result == WriteResult::failed)
@@ -447,9 +450,13 @@ void TrainingSheetsScreen::setDragHintVisible(bool visible)
         fade = new QGraphicsOpacityEffect(dragHint_);
         dragHint_->setGraphicsEffect(fade);
     }
-    const int natural = dragHint_->sizeHint().height() + 0;
-    // The strip grows and shrinks so the list below slides rather than jumps.
+    const int natural = dragHint_->sizeHint().height();
+    // The strip grows and shrinks so the list below slides rather than jumps; a new
+    // change takes over from one still running.
+    if (hintAnimation_)
+        hintAnimation_->stop();
     auto* group = new QParallelAnimationGroup(dragHint_);
+    hintAnimation_ = group;
     auto* size = new QPropertyAnimation(dragHint_, "maximumHeight", group);
     size->setDuration(kHintSizeMs);
     size->setEasingCurve(QEasingCurve::OutCubic);

@@ -15,6 +15,7 @@
 #include <optional>
 
 class HintCard;
+class QAbstractAnimation;
 class QLabel;
 class QMenu;
 class QPushButton;
@@ -100,6 +101,7 @@ private:
     QStackedWidget* stack_ = nullptr;
     QScrollArea* scroll_ = nullptr;
     QWidget* dragHint_ = nullptr;
+    QPointer<QAbstractAnimation> hintAnimation_;
     HintCard* hintCard_ = nullptr;
     QWidget* sections_ = nullptr;
     QVBoxLayout* listColumn_ = nullptr;
