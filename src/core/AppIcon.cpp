@@ -89,7 +89,6 @@ QLatin1StringView fileName(AppIconKind kind)
     case AppIconKind::dragHandle: return QLatin1StringView("drag_indicator");
     case AppIconKind::copy: return QLatin1StringView("content_copy");
     case AppIconKind::clipboard: return QLatin1StringView("assignment");
-    case AppIconKind::checklist: return QLatin1StringView("checklist");
     case AppIconKind::save: return QLatin1StringView("save");
     case AppIconKind::table: return QLatin1StringView("table_chart");
     case AppIconKind::link: return QLatin1StringView("link");

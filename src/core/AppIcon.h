@@ -90,7 +90,6 @@ enum class AppIconKind {
     dragHandle, // two columns of dots, a grip
     copy, // two overlapping pages
     clipboard, // a clipboard with lines
-    checklist, // lines with check marks
     save,
     table, // a spreadsheet
     link,
