@@ -20,6 +20,7 @@
 #include "features/stats/StatsExportFlow.h"
 #include "features/stats/StatsTableScreen.h"
 #include "features/stats/analysis/AnalysisPanelHost.h"
+#include "features/training/TrainingSheetsScreen.h"
 #include "features/video/VideoScreen.h"
 #include "l10n/AppLocale.h"
 #include "logic/demo/DemoData.h"
@@ -182,6 +183,7 @@ QHash<QString, std::function<QWidget*(QWidget*)>> guidedTourScreens()
         AnalysisPanelHost::install(table, match);
         return table;
     });
+    screens.insert(QStringLiteral("sheets"), [](QWidget* parent) -> QWidget* { return new TrainingSheetsScreen(parent); });
     return screens;
 }
 
@@ -219,6 +221,9 @@ MainFlowScreens MainFlowScreens::standard()
     // Reached from the settings, which open it by this key.
     screens.areas.insert(QStringLiteral("trash"), [](QWidget* parent) -> QWidget* { return new TrashScreen(parent); });
     screens.areas.insert(QStringLiteral("roster"), [](QWidget* parent) -> QWidget* { return rosterScreen(parent); });
+    screens.areas.insert(QStringLiteral("training"), [](QWidget* parent) -> QWidget* {
+        return new TrainingSheetsScreen(parent);
+    });
     screens.tourScreens = guidedTourScreens();
     screens.offerWelcome = true;
     return screens;

@@ -84,6 +84,11 @@ QLatin1StringView fileName(AppIconKind kind)
     case AppIconKind::playCircle: return QLatin1StringView("play_circle");
     case AppIconKind::playCircleFilled: return QLatin1StringView("play_circle_filled");
     case AppIconKind::moreVertical: return QLatin1StringView("more_vert");
+    case AppIconKind::sort: return QLatin1StringView("sort");
+    case AppIconKind::book: return QLatin1StringView("menu_book");
+    case AppIconKind::dragHandle: return QLatin1StringView("drag_indicator");
+    case AppIconKind::copy: return QLatin1StringView("content_copy");
+    case AppIconKind::clipboard: return QLatin1StringView("assignment");
     case AppIconKind::save: return QLatin1StringView("save");
     case AppIconKind::table: return QLatin1StringView("table_chart");
     case AppIconKind::link: return QLatin1StringView("link");

@@ -85,6 +85,11 @@ enum class AppIconKind {
     playCircle, // a play sign in a circle outline
     playCircleFilled, // a play sign in a solid circle
     moreVertical, // three dots, one above the other
+    sort, // three lines of falling length
+    book, // an open book (the exercise catalog)
+    dragHandle, // two columns of dots, a grip
+    copy, // two overlapping pages
+    clipboard, // a clipboard with lines
     save,
     table, // a spreadsheet
     link,
