@@ -46,7 +46,7 @@ TEST_F(ReminderWiringTest, StartUpStoresAndTheMainFlowReachTheService)
     ASSERT_EQ(TeamsService::save(team), WriteResult::saved);
     ScheduleEvent e;
     e.id = QStringLiteral("e1");
-    e.date = DateTime::fromParts(2030, 1, 1);
+    e.date = DateTime::fromParts(2025, 11, 20);
     ASSERT_EQ(ScheduleService::addOrUpdate(e), WriteResult::saved);
     EXPECT_TRUE(NotificationService::reschedulePending());
     clock().advanceSeconds(2);
