@@ -4,6 +4,8 @@
 #include "logic/notifications/NotificationService.h"
 #include "logic/notifications/NotificationSettingsService.h"
 #include "logic/persistence/DatabaseManager.h"
+#include "logic/persistence/DemoMode.h"
+#include "logic/persistence/TourPause.h"
 #include "logic/persistence/GuestTeamsService.h"
 #include "logic/persistence/ScheduleService.h"
 #include "logic/persistence/TeamsService.h"
@@ -62,6 +64,8 @@ protected:
     }
     void TearDown() override
     {
+        DemoMode::resetForTests();
+        TourPause::resetForTests();
         ConsoleLog::setSink({});
         VkTest::TearDown();
     }
@@ -216,6 +220,19 @@ TEST_F(NotificationServiceTest, ARequestDuringARunGetsOneFreshRunAfterIt)
     NotificationService::rescheduleAll();
     EXPECT_EQ(facility->listings, 2);
     EXPECT_EQ(facility->titles(), QStringList{"New at 18:00"});
+}
+
+TEST_F(NotificationServiceTest, DuringAGuidedTourTheRescheduleWaitsForTheRealData)
+{
+    ASSERT_EQ(ScheduleService::saveAll({titledEvent(QStringLiteral("e1"), QStringLiteral("Real"), at(2025, 3, 2))}),
+              WriteResult::saved);
+    {
+        DemoMode::Session tour;
+        NotificationService::rescheduleAll();
+        EXPECT_EQ(facility->listings, 0);
+    }
+    ASSERT_TRUE(uitest::waitUntil([&] { return facility->listings == 1; }));
+    EXPECT_EQ(facility->titles(), QStringList{"Real at 18:00"});
 }
 
 TEST_F(NotificationServiceTest, AnUnreachableDesktopMakesEveryCallReturnQuietly)
