@@ -92,10 +92,26 @@ enum class AppIconKind {
     videocam, // a video camera
     archiveBox, // an archive box
     person,
+    menu, // three lines (the drawer)
+    checklist, // ticked lines (select several)
+    selectAll, // a dashed square
+    upload,
+    download,
+    importExport, // arrows up and down
+    manageSearch, // a magnifier over lines (the data area)
+    archiveBoxFilled,
+    calendarMonth,
+    dumbbell,
+    contactPage, // a contact card
+    helpOutline, // a question mark in a circle outline
+    settings, // a gear
+    accountCircle,
+    checkCircleFilled,
+    radioUnchecked, // an empty circle
 };
 
 // How many kinds there are (the last one above plus one), for going through all.
-inline constexpr int kAppIconKindCount = int(AppIconKind::person) + 1;
+inline constexpr int kAppIconKindCount = int(AppIconKind::radioUnchecked) + 1;
 
 class AppIcon {
 public:
