@@ -3,6 +3,7 @@
 // does not have yet stay empty here and are skipped by their callers.
 #include "app/InitServices.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QPointer>
 
@@ -24,6 +25,7 @@
 #include "features/video/VideoScreen.h"
 #include "l10n/AppLocale.h"
 #include "logic/demo/DemoData.h"
+#include "logic/notifications/NotificationService.h"
 #include "logic/persistence/DatabaseManager.h"
 #include "logic/persistence/GuestTeamsService.h"
 #include "logic/persistence/OneTimeMigrations.h"
@@ -74,6 +76,20 @@ InitServices InitServices::standard()
         return count;
     };
     services.purgeExpiredTrash = [] { TrashService::purgeExpired(); };
+    // Saves of teams, events and event-linked matches, and language changes, reach the
+    // reminders through the debounce.
+    RescheduleRequest::setHook([] { NotificationService::rescheduleAllDebounced(); });
+    // Queued, so the first window is painted before the stores are read for reminders.
+    services.requestNotificationPermission = [](std::function<void()> answered) {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [answered] {
+                NotificationService::requestPermissions();
+                answered();
+            },
+            Qt::QueuedConnection);
+    };
+    services.rescheduleReminders = [] { NotificationService::rescheduleAll(); };
     // The reminders are rescheduled in the newly chosen language, through the
     // reminder service's debounce once it is installed.
     services.listenToLanguageChanges = [] {
@@ -87,6 +103,7 @@ MainFlowServices MainFlowServices::standard()
 {
     MainFlowServices services;
     services.refreshReadOnly = [] { ReadOnlyMode::refresh(); };
+    services.flushPendingReschedule = [] { NotificationService::flushPendingReschedule(); };
     services.takePreferencesSetAside = []() -> std::optional<QString> {
         static const PreferenceStore* told = nullptr;
         PreferenceStore& store = Preferences::store();

@@ -5,6 +5,7 @@
 #include "app/MainFlowScreens.h"
 #include "app/MainFlowServices.h"
 #include "app/VolleyKelmApp.h"
+#include "logic/notifications/NotificationService.h"
 #include "widgets/DesktopFileDialogs.h"
 
 #include <memory>
@@ -30,5 +31,12 @@ int main(int argc, char* argv[])
     boot.setWindowTitle(QString::fromLatin1(VolleyKelmApp::kTitle));
     boot.resize(1280, 800);
     boot.show();
+    // A click on one of our reminders brings the application forward.
+    NotificationService::setOnActivated([&boot] {
+        if (boot.isMinimized())
+            boot.showNormal();
+        boot.raise();
+        boot.activateWindow();
+    });
     return app.exec();
 }

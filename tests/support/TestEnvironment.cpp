@@ -4,6 +4,7 @@
 #include "core/Ids.h"
 #include "core/Random.h"
 #include "l10n/AppLocale.h"
+#include "logic/notifications/NotificationService.h"
 #include "logic/persistence/DatabaseManager.h"
 #include "platform/AppPaths.h"
 #include "platform/PreferenceStore.h"
@@ -29,6 +30,8 @@ void VkTest::TearDown()
 {
     // A case that opened (or tried to open) the match file leaves no handle behind.
     DatabaseManager::close();
+    // Nothing armed or pending may fire into the next case.
+    NotificationService::resetForTests();
     Preferences::setStore(nullptr);
     Clock::setSource(nullptr);
     Random::setSource(nullptr);

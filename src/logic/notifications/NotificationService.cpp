@@ -1,0 +1,296 @@
+#include "logic/notifications/NotificationService.h"
+
+#include "core/Clock.h"
+#include "core/ClockTimer.h"
+#include "l10n/AppLocale.h"
+#include "logic/notifications/DueReminders.h"
+#include "logic/notifications/NotificationSettingsService.h"
+#include "logic/persistence/DatabaseManager.h"
+#include "logic/persistence/GuestTeamsService.h"
+#include "logic/persistence/ScheduleService.h"
+#include "logic/persistence/TeamsService.h"
+#include "logic/persistence/TourPause.h"
+#include "platform/ConsoleLog.h"
+#include "platform/FreedesktopNotifier.h"
+#include "platform/NotificationFacility.h"
+#include "platform/TimedNotifications.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <exception>
+
+namespace {
+
+struct State {
+    std::unique_ptr<NotificationFacility> facility;
+    std::shared_ptr<FreedesktopNotifier> desktop;  // the default facility's notifier
+    std::function<void()> onActivated;
+    bool initialised = false;
+    std::optional<QString> lastInitError;
+    QPointer<ClockTimer> debounce;
+    bool pending = false;
+    bool running = false;
+    bool rerun = false;
+    bool shutdownRegistered = false;
+};
+
+State& state()
+{
+    static State s;
+    return s;
+}
+
+// Timers and D-Bus objects must go while the application object still runs the
+// event loop's machinery, not with the other statics after it.
+void shutdown()
+{
+    State& s = state();
+    delete s.debounce.data();
+    s.facility.reset();
+    s.desktop.reset();
+    s.pending = false;
+    s.initialised = false;
+    s.shutdownRegistered = false;
+}
+
+void registerShutdown()
+{
+    State& s = state();
+    if (!s.shutdownRegistered && QCoreApplication::instance()) {
+        qAddPostRoutine(&shutdown);
+        s.shutdownRegistered = true;
+    }
+}
+
+NotificationFacility& facility()
+{
+    State& s = state();
+    registerShutdown();
+    if (!s.facility) {
+        s.desktop = std::make_shared<FreedesktopNotifier>();
+        QObject::connect(s.desktop.get(), &FreedesktopNotifier::activated, [] {
+            if (state().onActivated)
+                state().onActivated();
+        });
+        s.facility = std::make_unique<TimedNotifications>(s.desktop);
+    }
+    if (s.desktop)
+        s.desktop->setOpenLabel(AppLocale::texts().notifLinuxOpen());
+    return *s.facility;
+}
+
+void log(const QString& prefix, const QString& error)
+{
+    ConsoleLog::write(prefix + error);
+}
+
+// What the reminders are computed from: the user's own teams' players and events,
+// and the followed copies' events for event reminders. Administered copies are
+// someone else's team and remind of nothing.
+struct Inputs {
+    QList<TeamPlayer> players;
+    QList<ScheduleEvent> ownEvents;
+    QList<ScheduleEvent> eventFamilyEvents;
+    QSet<QString> eventIdsWithData;
+};
+
+Inputs gatherInputs(const NotificationSettings& on)
+{
+    Inputs in;
+    const QSet<QString> guests = GuestTeamsService::ids();
+    const QSet<QString> followed = GuestTeamsService::readOnlyIds();
+    if (on.birthdays || on.medCerts) {
+        for (const TeamProfile& team : TeamsService::loadAll()) {
+            if (!guests.contains(team.id))
+                in.players += team.players;
+        }
+    }
+    if (on.events || on.attendance || on.scores) {
+        for (const ScheduleEvent& e : ScheduleService::load()) {
+            const bool own = !e.teamId || !guests.contains(*e.teamId);
+            if (own)
+                in.ownEvents.append(e);
+            if (own || followed.contains(*e.teamId))
+                in.eventFamilyEvents.append(e);
+        }
+    }
+    if (on.scores) {
+        // Summaries carry the planned state without decoding every action; a read that
+        // stops part-way gives the ids found so far.
+        for (const MatchSummary& m : DatabaseManager::getAllMatchSummaries()) {
+            if (m.eventId && !m.isPlanned())
+                in.eventIdsWithData.insert(*m.eventId);
+        }
+    }
+    return in;
+}
+
+void scheduleOne(NotificationFacility& f, int number, const Reminder& r)
+{
+    if (number > NotificationService::kMaxScheduled)
+        return;
+    if (auto error = f.schedule(number, r.title, r.body, r.when.toMicrosSinceEpoch()))
+        log(QStringLiteral("NotificationService schedule error (") + r.title + QStringLiteral("): "), *error);
+}
+
+void cancelEverything(NotificationFacility& f)
+{
+    const std::optional<QList<int>> numbers = f.pending();
+    bool ok = numbers.has_value();
+    if (ok) {
+        for (const int n : *numbers)
+            ok = f.cancel(n) && ok;
+    }
+    if (!ok)
+        f.cancelAll();
+}
+
+void runOnce()
+{
+    if (!NotificationService::init())
+        return;
+    NotificationFacility& f = facility();
+    try {
+        cancelEverything(f);
+        const NotificationSettings on = NotificationSettingsService::load();
+        if (!on.events && !on.birthdays && !on.medCerts && !on.attendance && !on.scores)
+            return;
+        const Inputs in = gatherInputs(on);
+        const QList<Reminder> due =
+            DueReminders::collect(in.ownEvents, in.eventFamilyEvents, Clock::now(), in.players, in.eventIdsWithData, on);
+        for (qsizetype i = 0; i < due.size() && i < NotificationService::kMaxScheduled; ++i)
+            scheduleOne(f, int(i + 1), due[i]);
+    } catch (const std::exception& e) {
+        log(QStringLiteral("NotificationService reschedule error: "), QString::fromUtf8(e.what()));
+    }
+}
+
+} // namespace
+
+bool NotificationService::init()
+{
+    State& s = state();
+    if (s.initialised)
+        return true;
+    const std::optional<QString> error = facility().initialise();
+    if (!error) {
+        s.initialised = true;
+        s.lastInitError.reset();
+        return true;
+    }
+    // A desktop without a notification service stays so for the whole session: one line
+    // is enough, not one per reschedule.
+    if (s.lastInitError != error)
+        log(QStringLiteral("NotificationService init error: "), *error);
+    s.lastInitError = error;
+    return false;
+}
+
+bool NotificationService::initialised()
+{
+    return state().initialised;
+}
+
+void NotificationService::rescheduleAll()
+{
+    // During a guided tour the stores serve demo data: the real reminders would be
+    // replaced by demo ones.
+    if (TourPause::holdBack(QStringLiteral("reminder-reschedule"), [] { rescheduleAll(); }))
+        return;
+    State& s = state();
+    if (s.running) {
+        s.rerun = true;
+        return;
+    }
+    // An older run's data must never stay armed after a newer request: runs never
+    // overlap, and a request that came during one gets one more run after it.
+    s.running = true;
+    do {
+        s.rerun = false;
+        runOnce();
+    } while (s.rerun);
+    s.running = false;
+}
+
+void NotificationService::rescheduleAllDebounced()
+{
+    State& s = state();
+    registerShutdown();
+    if (!s.debounce) {
+        s.debounce = new ClockTimer(QCoreApplication::instance());
+        QObject::connect(s.debounce.data(), &ClockTimer::timeout, [] {
+            state().pending = false;
+            rescheduleAll();
+        });
+    }
+    s.pending = true;
+    s.debounce->start(kDebounce);
+}
+
+bool NotificationService::reschedulePending()
+{
+    return state().pending;
+}
+
+void NotificationService::flushPendingReschedule()
+{
+    State& s = state();
+    if (!s.pending)
+        return;
+    if (s.debounce)
+        s.debounce->stop();
+    s.pending = false;
+    rescheduleAll();
+}
+
+bool NotificationService::requestPermissions()
+{
+    // The desktop asks nobody for permission; what can fail is reaching its service.
+    return init();
+}
+
+void NotificationService::showTest()
+{
+    if (!init())
+        return;
+    const AppLocalizations& t = AppLocale::texts();
+    if (auto error = facility().show(kTestNumber, t.notifTestTitle(), t.notifTestBody()))
+        log(QStringLiteral("NotificationService test error: "), *error);
+}
+
+int NotificationService::pendingCount()
+{
+    if (!state().initialised)
+        return 0;
+    const std::optional<QList<int>> numbers = facility().pending();
+    return numbers ? int(numbers->size()) : 0;
+}
+
+void NotificationService::setOnActivated(std::function<void()> handler)
+{
+    state().onActivated = std::move(handler);
+}
+
+void NotificationService::setFacility(std::unique_ptr<NotificationFacility> replacement)
+{
+    State& s = state();
+    registerShutdown();
+    s.facility = std::move(replacement);
+    s.desktop.reset();
+    s.initialised = false;
+    s.lastInitError.reset();
+}
+
+void NotificationService::resetForTests()
+{
+    State& s = state();
+    if (s.debounce)
+        s.debounce->stop();
+    s.facility.reset();
+    s.desktop.reset();
+    s.initialised = false;
+    s.lastInitError.reset();
+    s.pending = false;
+    s.running = false;
+    s.rerun = false;
+}
