@@ -91,6 +91,21 @@ QLatin1StringView fileName(AppIconKind kind)
     case AppIconKind::videocam: return QLatin1StringView("videocam");
     case AppIconKind::archiveBox: return QLatin1StringView("inventory_2");
     case AppIconKind::person: return QLatin1StringView("person");
+    case AppIconKind::manageSearch: return QLatin1StringView("manage_search");
+    case AppIconKind::calendarMonth: return QLatin1StringView("calendar_month");
+    case AppIconKind::dumbbell: return QLatin1StringView("fitness_center");
+    case AppIconKind::contactPage: return QLatin1StringView("contact_page");
+    case AppIconKind::addCircle: return QLatin1StringView("add_circle_outline");
+    case AppIconKind::notificationsActive: return QLatin1StringView("notifications_active");
+    case AppIconKind::dataObject: return QLatin1StringView("data_object");
+    case AppIconKind::cloudSync: return QLatin1StringView("cloud_sync");
+    case AppIconKind::contactSupport: return QLatin1StringView("contact_support");
+    case AppIconKind::heartFilled: return QLatin1StringView("favorite_filled");
+    case AppIconKind::email: return QLatin1StringView("email");
+    case AppIconKind::camera: return QLatin1StringView("photo_camera");
+    case AppIconKind::openInNew: return QLatin1StringView("open_in_new");
+    case AppIconKind::send: return QLatin1StringView("send");
+    case AppIconKind::searchOff: return QLatin1StringView("search_off");
     }
     return QLatin1StringView("info");
 }

@@ -92,10 +92,25 @@ enum class AppIconKind {
     videocam, // a video camera
     archiveBox, // an archive box
     person,
+    manageSearch, // a magnifier over lines (the data area)
+    calendarMonth,
+    dumbbell,
+    contactPage, // a contact card
+    addCircle, // a plus in a circle outline
+    notificationsActive, // a ringing bell
+    dataObject, // braces
+    cloudSync,
+    contactSupport, // a speech bubble with a question mark
+    heartFilled,
+    email, // an envelope
+    camera,
+    openInNew, // a square with an arrow leaving it
+    send, // a paper plane
+    searchOff, // a crossed-out magnifier
 };
 
 // How many kinds there are (the last one above plus one), for going through all.
-inline constexpr int kAppIconKindCount = int(AppIconKind::person) + 1;
+inline constexpr int kAppIconKindCount = int(AppIconKind::searchOff) + 1;
 
 class AppIcon {
 public:
