@@ -93,10 +93,10 @@ TEST(FaqContentTest, SearchIgnoresCaseButNotAccentsAndCoversAnswersAndSamples)
     };
     const std::vector<Case> cases = {
         {"en", QStringLiteral("JSON"), QStringLiteral("json"), -1},
-        {"fr", QStringLiteral("ÉTÉ"), QStringLiteral("été"), -1},
+        {"fr", QStringLiteral("ÉQUIPE"), QStringLiteral("équipe"), -1},
         {"de", QStringLiteral("ÜBERSICHT"), QStringLiteral("übersicht"), -1},
         // No folding of accents: the plain letters are another word.
-        {"fr", QStringLiteral("ete"), {}, 0},
+        {"fr", QStringLiteral("equipe"), {}, 0},
         {"de", QStringLiteral("ubersicht"), {}, 0},
         // Inner spaces are part of the query.
         {"en", QStringLiteral("set up"), {}, 1},

@@ -283,10 +283,10 @@ TEST_F(FaqScreenTest, Screenshots)
     ASSERT_NE(ja, nullptr);
     ja->searchField()->setText(QStringLiteral("ゴミ箱"));
     ASSERT_TRUE(uitest::waitUntil([&] { return allSettled(ja); }));
-    EXPECT_FALSE(uitest::shoot(window_.get(), QStringLiteral("faq-ja-search-1024x700.png")).isNull());
+    EXPECT_FALSE(uitest::shoot(window_.get(), QStringLiteral("faq-ja-search-1024x700")).isNull());
     ja->searchField()->clear();
     ASSERT_TRUE(uitest::waitUntil([&] { return allSettled(ja); }));
-    EXPECT_FALSE(uitest::shoot(window_.get(), QStringLiteral("faq-ja-1024x700.png")).isNull());
+    EXPECT_FALSE(uitest::shoot(window_.get(), QStringLiteral("faq-ja-1024x700")).isNull());
 
     FaqScreen* tr = open(QStringLiteral("tr"), QSize(1600, 1000));
     ASSERT_NE(tr, nullptr);
@@ -294,12 +294,13 @@ TEST_F(FaqScreenTest, Screenshots)
     ASSERT_NE(reception, nullptr);
     reception->toggle();
     ASSERT_TRUE(uitest::waitUntil([&] { return reception->isSettled(); }));
-    tr->list()->ensureWidgetVisible(reception, 0, 0);
+    ASSERT_NE(reception->pictureLabel(), nullptr);
+    tr->list()->ensureWidgetVisible(reception->pictureLabel());
     uitest::processEvents();
-    EXPECT_FALSE(uitest::shoot(window_.get(), QStringLiteral("faq-tr-reception-1600x1000.png")).isNull());
+    EXPECT_FALSE(uitest::shoot(window_.get(), QStringLiteral("faq-tr-reception-1600x1000")).isNull());
     tr->list()->ensureWidgetVisible(tr->contactSection());
     uitest::processEvents();
-    EXPECT_FALSE(uitest::shoot(window_.get(), QStringLiteral("faq-tr-contact-1600x1000.png")).isNull());
+    EXPECT_FALSE(uitest::shoot(window_.get(), QStringLiteral("faq-tr-contact-1600x1000")).isNull());
     EXPECT_TRUE(uitest::clippedTexts(tr).isEmpty()) << uitest::clippedTexts(tr).join(u'\n').toStdString();
 }
 
