@@ -4,6 +4,7 @@
 #include "features/help/FaqContent.h"
 #include "features/help/FaqLinks.h"
 #include "features/help/FaqPressableRow.h"
+#include "features/help/FaqText.h"
 #include "features/help/FaqTile.h"
 #include "l10n/AppLocale.h"
 #include "widgets/AppColors.h"
@@ -57,11 +58,9 @@ private:
     int radius_;
 };
 
-QLabel* textLabel(const QString& text, int pixelSize, QRgb color, QWidget* parent, bool bold = false)
+FaqText* textLabel(const QString& text, int pixelSize, QRgb color, QWidget* parent, bool bold = false)
 {
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
+    auto* label = new FaqText(text, parent);
     QFont font = label->font();
     font.setPixelSize(pixelSize);
     if (bold)
@@ -410,7 +409,7 @@ void FaqScreen::refilter()
     contact_->setVisible(!searching);
     noResults_->setVisible(searching && count == 0);
     if (searching && count == 0)
-        noResultsText_->setText(t.faqNoResults(query_));
+        noResultsText_->showText(t.faqNoResults(query_));
 }
 
 std::vector<FaqTile*> FaqScreen::shownTiles() const
@@ -433,4 +432,9 @@ QStringList FaqScreen::shownSectionTitles() const
         if (!view.block->isHidden())
             titles << view.block->findChild<QLabel*>(QStringLiteral("faqSectionTitle"))->text();
     return titles;
+}
+
+QLabel* FaqScreen::noResultsLabel() const
+{
+    return noResultsText_;
 }

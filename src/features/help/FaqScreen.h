@@ -5,6 +5,7 @@
 #include <vector>
 
 class AppLocalizations;
+class FaqText;
 class FaqTile;
 class QAction;
 struct FaqSection;
@@ -32,7 +33,7 @@ public:
     QWidget* intro() const { return intro_; }
     QWidget* contactSection() const { return contact_; }
     QWidget* noResults() const { return noResults_; }
-    QLabel* noResultsLabel() const { return noResultsText_; }
+    QLabel* noResultsLabel() const;
     QScrollArea* list() const { return scroll_; }
 
 private:
@@ -57,6 +58,6 @@ private:
     QWidget* intro_ = nullptr;
     QWidget* contact_ = nullptr;
     QWidget* noResults_ = nullptr;
-    QLabel* noResultsText_ = nullptr;
+    FaqText* noResultsText_ = nullptr;
     std::vector<SectionView> sections_;
 };

@@ -1,6 +1,7 @@
 #include "features/help/FaqTile.h"
 
 #include "features/help/FaqPressableRow.h"
+#include "features/help/FaqText.h"
 #include "widgets/AppColors.h"
 
 #include <QEasingCurve>
@@ -127,9 +128,7 @@ FaqTile::FaqTile(FaqEntry entry, QRgb accent, QWidget* parent)
         p.drawEllipse(r);
     }, row_);
     line->addWidget(dotView_, 0, Qt::AlignVCenter);
-    question_ = new QLabel(entry_.question, row_);
-    question_->setTextFormat(Qt::PlainText);
-    question_->setWordWrap(true);
+    question_ = new FaqText(entry_.question, row_);
     question_->setAttribute(Qt::WA_TransparentForMouseEvents);
     QFont font = question_->font();
     font.setPixelSize(14);
@@ -249,12 +248,9 @@ void FaqTile::ensureAnswer()
     // 12 px on either side of the box, 12 below it; inside it 14 px, 17 from the bar.
     column->setContentsMargins(12 + 17, 14, 12 + 14, 12 + 14);
     column->setSpacing(14);
-    answerText_ = new QLabel(entry_.answer, area_);
+    answerText_ = new FaqText(entry_.answer, area_);
     answerText_->setObjectName(QStringLiteral("faqAnswerText"));
-    answerText_->setTextFormat(Qt::PlainText);
-    answerText_->setWordWrap(true);
     answerText_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    answerText_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     QFont font = answerText_->font();
     font.setPixelSize(13);
     answerText_->setFont(font);

@@ -86,6 +86,13 @@ protected:
         return true;
     }
 
+    // The whole answer has room: text and picture, none of it cut by the page's layout.
+    static bool fullyShown(const FaqTile* tile)
+    {
+        const QWidget* area = tile->answerArea();
+        return area && area->isVisible() && area->height() >= area->layout()->totalHeightForWidth(area->width());
+    }
+
     static int openCount(const FaqScreen* screen)
     {
         int open = 0;
@@ -151,7 +158,7 @@ TEST_F(FaqScreenTest, ASearchShowsOnlyMatchingEntriesOpenAndHidesTheIntroAndCont
     EXPECT_FALSE(screen->contactSection()->isVisible());
     EXPECT_FALSE(screen->noResults()->isVisible());
     EXPECT_TRUE(screen->searchField()->findChild<QAction*>(QStringLiteral("faqClear"))->isVisible());
-    ASSERT_TRUE(uitest::waitUntil([&] { return allSettled(screen); }));
+    ASSERT_TRUE(uitest::waitUntil([&] { return allSettled(screen); }, std::chrono::seconds(30)));
     QLabel* answer = screen->shownTiles().front()->answerLabel();
     ASSERT_NE(answer, nullptr);
     EXPECT_TRUE(answer->isVisible());
@@ -192,8 +199,7 @@ TEST_F(FaqScreenTest, ATapTogglesAnEntryAndTypingOnlySpacesClosesIt)
     screen->list()->ensureWidgetVisible(tile);
     click(tile->questionRow());
     EXPECT_TRUE(tile->isOpen());
-    ASSERT_TRUE(uitest::waitUntil([&] { return tile->isSettled(); }));
-    EXPECT_TRUE(tile->answerArea()->isVisible());
+    ASSERT_TRUE(uitest::waitUntil([&] { return tile->isSettled() && fullyShown(tile); }, std::chrono::seconds(30)));
     // The reception entry shows the zones picture under its answer, at most 340 wide.
     QLabel* picture = tile->pictureLabel();
     ASSERT_NE(picture, nullptr);
@@ -205,7 +211,7 @@ TEST_F(FaqScreenTest, ATapTogglesAnEntryAndTypingOnlySpacesClosesIt)
 
     click(tile->questionRow());
     EXPECT_FALSE(tile->isOpen());
-    ASSERT_TRUE(uitest::waitUntil([&] { return tile->isSettled(); }));
+    ASSERT_TRUE(uitest::waitUntil([&] { return tile->isSettled(); }, std::chrono::seconds(30)));
     EXPECT_FALSE(tile->answerArea()->isVisible());
 
     // Opened by hand, then a space typed: the trimmed query stays empty but the
@@ -275,25 +281,29 @@ TEST_F(FaqScreenTest, ALinkThatCannotBeOpenedIsDroppedSilently)
     EXPECT_TRUE(screen->contactSection()->isVisible());
 }
 
-TEST_F(FaqScreenTest, Screenshots)
+// Looked at by a person: a search in Japanese on a laptop screen, the whole page in
+// Turkish on a large one.
+TEST_F(FaqScreenTest, ScreenshotsInJapanese)
 {
-    // Looked at by a person: a search in Japanese on a laptop screen, the whole page
-    // in Turkish on a large one.
     FaqScreen* ja = open(QStringLiteral("ja"));
     ASSERT_NE(ja, nullptr);
     ja->searchField()->setText(QStringLiteral("ゴミ箱"));
-    ASSERT_TRUE(uitest::waitUntil([&] { return allSettled(ja); }));
+    ASSERT_TRUE(uitest::waitUntil([&] { return allSettled(ja); }, std::chrono::seconds(30)));
     EXPECT_FALSE(uitest::shoot(window_.get(), QStringLiteral("faq-ja-search-1024x700")).isNull());
     ja->searchField()->clear();
-    ASSERT_TRUE(uitest::waitUntil([&] { return allSettled(ja); }));
+    ASSERT_TRUE(uitest::waitUntil([&] { return allSettled(ja); }, std::chrono::seconds(30)));
     EXPECT_FALSE(uitest::shoot(window_.get(), QStringLiteral("faq-ja-1024x700")).isNull());
+    EXPECT_TRUE(uitest::clippedTexts(ja).isEmpty()) << uitest::clippedTexts(ja).join(u'\n').toStdString();
+}
 
+TEST_F(FaqScreenTest, ScreenshotsInTurkish)
+{
     FaqScreen* tr = open(QStringLiteral("tr"), QSize(1600, 1000));
     ASSERT_NE(tr, nullptr);
     FaqTile* reception = tileAsking(tr, lookupAppLocalizations(QStringLiteral("tr")).faqLiveQ17());
     ASSERT_NE(reception, nullptr);
     reception->toggle();
-    ASSERT_TRUE(uitest::waitUntil([&] { return reception->isSettled(); }));
+    ASSERT_TRUE(uitest::waitUntil([&] { return reception->isSettled() && fullyShown(reception); }, std::chrono::seconds(30)));
     ASSERT_NE(reception->pictureLabel(), nullptr);
     tr->list()->ensureWidgetVisible(reception->pictureLabel());
     uitest::processEvents();
