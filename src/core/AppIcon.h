@@ -92,10 +92,22 @@ enum class AppIconKind {
     videocam, // a video camera
     archiveBox, // an archive box
     person,
+    menu, // three lines (the drawer)
+    checklist, // ticked lines (select several)
+    selectAll, // a dashed square
+    upload,
+    download,
+    importExport, // arrows up and down
     manageSearch, // a magnifier over lines (the data area)
+    archiveBoxFilled,
     calendarMonth,
     dumbbell,
     contactPage, // a contact card
+    helpOutline, // a question mark in a circle outline
+    settings, // a gear
+    accountCircle,
+    checkCircleFilled,
+    radioUnchecked, // an empty circle
     addCircle, // a plus in a circle outline
     notificationsActive, // a ringing bell
     dataObject, // braces
