@@ -14,6 +14,7 @@
 #include "features/data_management/DataManagementScreen.h"
 #include "features/data_management/TrashScreen.h"
 #include "features/roster/RosterScreen.h"
+#include "features/help/FaqScreen.h"
 #include "features/scouting/ActionListScreen.h"
 #include "features/scouting/ScoutingScreen.h"
 #include "features/setup/MatchSetupScreen.h"
@@ -241,6 +242,7 @@ MainFlowScreens MainFlowScreens::standard()
     screens.areas.insert(QStringLiteral("training"), [](QWidget* parent) -> QWidget* {
         return new TrainingSheetsScreen(parent);
     });
+    screens.areas.insert(QStringLiteral("help"), [](QWidget* parent) -> QWidget* { return new FaqScreen(parent); });
     screens.tourScreens = guidedTourScreens();
     screens.offerWelcome = true;
     return screens;

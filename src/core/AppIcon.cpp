@@ -127,6 +127,15 @@ QLatin1StringView fileName(AppIconKind kind)
     case AppIconKind::badge: return QLatin1StringView("badge");
     case AppIconKind::searchOff: return QLatin1StringView("search_off");
     case AppIconKind::weight: return QLatin1StringView("monitor_weight");
+    case AppIconKind::addCircle: return QLatin1StringView("add_circle_outline");
+    case AppIconKind::notificationsActive: return QLatin1StringView("notifications_active");
+    case AppIconKind::dataObject: return QLatin1StringView("data_object");
+    case AppIconKind::contactSupport: return QLatin1StringView("contact_support");
+    case AppIconKind::heartFilled: return QLatin1StringView("favorite_filled");
+    case AppIconKind::email: return QLatin1StringView("email");
+    case AppIconKind::camera: return QLatin1StringView("photo_camera");
+    case AppIconKind::openInNew: return QLatin1StringView("open_in_new");
+    case AppIconKind::send: return QLatin1StringView("send");
     }
     return QLatin1StringView("info");
 }

@@ -128,10 +128,19 @@ enum class AppIconKind {
     badge, // an id badge (the staff)
     searchOff,
     weight, // a scale (body figures)
+    addCircle, // a plus in a circle outline
+    notificationsActive, // a ringing bell
+    dataObject, // braces
+    contactSupport, // a speech bubble with a question mark
+    heartFilled,
+    email, // an envelope
+    camera,
+    openInNew, // a square with an arrow leaving it
+    send, // a paper plane
 };
 
 // How many kinds there are (the last one above plus one), for going through all.
-inline constexpr int kAppIconKindCount = int(AppIconKind::weight) + 1;
+inline constexpr int kAppIconKindCount = int(AppIconKind::send) + 1;
 
 class AppIcon {
 public:

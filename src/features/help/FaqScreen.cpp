@@ -1,0 +1,440 @@
+#include "features/help/FaqScreen.h"
+
+#include "core/AppIcon.h"
+#include "features/help/FaqContent.h"
+#include "features/help/FaqLinks.h"
+#include "features/help/FaqPressableRow.h"
+#include "features/help/FaqText.h"
+#include "features/help/FaqTile.h"
+#include "l10n/AppLocale.h"
+#include "widgets/AppColors.h"
+#include "widgets/FocusRing.h"
+#include "widgets/PageNavigator.h"
+#include "widgets/TopBar.h"
+
+#include <QAction>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr QRgb kPage = 0xFFF1F3F5;
+constexpr QRgb kIntroTop = 0xFF455A64;
+constexpr QRgb kHeart = 0xFFE53935;
+constexpr int kColumnWidth = 760;
+// The maker as the contact section names them; not a text of the catalog.
+constexpr auto kMaker = "TOLVANE";
+
+// A surface with rounded corners: a card, a tinted box, the intro's gradient.
+class Panel : public QWidget {
+public:
+    Panel(QBrush brush, int radius, QWidget* parent) : QWidget(parent), brush_(std::move(brush)), radius_(radius) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        QBrush brush = brush_;
+        if (brush.gradient()) {
+            // Stretched over the panel's size, whatever it is now.
+            QLinearGradient gradient(rect().topLeft(), rect().bottomRight());
+            gradient.setStops(brush.gradient()->stops());
+            brush = QBrush(gradient);
+        }
+        painter.setBrush(brush);
+        painter.drawRoundedRect(QRectF(rect()), radius_, radius_);
+    }
+
+private:
+    QBrush brush_;
+    int radius_;
+};
+
+FaqText* textLabel(const QString& text, int pixelSize, QRgb color, QWidget* parent, bool bold = false)
+{
+    auto* label = new FaqText(text, parent);
+    QFont font = label->font();
+    font.setPixelSize(pixelSize);
+    if (bold)
+        font.setWeight(QFont::Bold);
+    label->setFont(font);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, QColor::fromRgba(color));
+    label->setPalette(palette);
+    return label;
+}
+
+QLabel* iconLabel(AppIconKind kind, const QColor& color, int size, QWidget* parent)
+{
+    auto* label = new QLabel(parent);
+    label->setPixmap(AppIcon::pixmap(kind, color, size));
+    label->setFixedSize(size, size);
+    return label;
+}
+
+// An icon in a small rounded square tinted with `tint`.
+QWidget* iconBadge(AppIconKind kind, const QColor& color, const QColor& tint, int side, int iconSize, QWidget* parent)
+{
+    auto* badge = new Panel(tint, side / 4, parent);
+    badge->setFixedSize(side, side);
+    auto* center = new QHBoxLayout(badge);
+    center->setContentsMargins(0, 0, 0, 0);
+    center->addWidget(iconLabel(kind, color, iconSize, badge), 0, Qt::AlignCenter);
+    return badge;
+}
+
+// A topic's or the contact section's header: icon, then the title in bold.
+QWidget* sectionHeader(QWidget* icon, const QString& title, QWidget* parent)
+{
+    auto* header = new QWidget(parent);
+    auto* row = new QHBoxLayout(header);
+    row->setContentsMargins(4, 0, 4, 10);
+    row->setSpacing(10);
+    icon->setParent(header);
+    row->addWidget(icon);
+    QLabel* label = textLabel(title, 15, AppColors::seed, header, true);
+    label->setObjectName(QStringLiteral("faqSectionTitle"));
+    row->addWidget(label, 1);
+    return header;
+}
+
+// A contact line: icon, small label over the value, and for a line that opens
+// something, the open-elsewhere mark.
+QWidget* contactLine(AppIconKind icon, const QString& label, const QString& value, bool opens, QWidget* parent)
+{
+    QWidget* line = opens ? new FaqPressableRow(parent) : new QWidget(parent);
+    if (auto* pressable = qobject_cast<FaqPressableRow*>(line))
+        pressable->setTintRadius(10);
+    line->setAccessibleName(label + QStringLiteral(": ") + value);
+    auto* row = new QHBoxLayout(line);
+    row->setContentsMargins(8, 8, 8, 8);
+    row->setSpacing(12);
+    row->addWidget(iconLabel(icon, QColor::fromRgba(AppColors::softText), 22, line));
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(1);
+    texts->addWidget(textLabel(label, 11, AppColors::muted, line));
+    QLabel* valueLabel = textLabel(value, 14, AppColors::seed, line, true);
+    valueLabel->setObjectName(QStringLiteral("faqContactValue"));
+    texts->addWidget(valueLabel);
+    row->addLayout(texts, 1);
+    if (opens)
+        row->addWidget(iconLabel(AppIconKind::openInNew, QColor::fromRgba(AppColors::muted), 18, line));
+    return line;
+}
+
+// Keeps `column` at most kColumnWidth wide, centred in a row that fills `parent`.
+QWidget* centred(QWidget* column, QWidget* parent)
+{
+    auto* row = new QWidget(parent);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addStretch(1);
+    column->setParent(row);
+    column->setMaximumWidth(kColumnWidth);
+    layout->addWidget(column, 100);
+    layout->addStretch(1);
+    return row;
+}
+
+} // namespace
+
+FaqScreen::FaqScreen(QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("faqScreen"));
+    const AppLocalizations& t = texts();
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    auto* bar = new TopBar(t.faqTitle(), this);
+    bar->setObjectName(QStringLiteral("faqTopBar"));
+    QToolButton* back = bar->addBack(t.commonBack());
+    back->setObjectName(QStringLiteral("faqBack"));
+    connect(back, &QToolButton::clicked, this, [this] {
+        if (PageNavigator* nav = PageNavigator::of(this); nav && nav->top() == this)
+            nav->pop();
+    });
+    column->addWidget(bar);
+    column->addWidget(buildSearchBar());
+
+    scroll_ = new QScrollArea(this);
+    scroll_->setObjectName(QStringLiteral("faqList"));
+    scroll_->setWidgetResizable(true);
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* page = new QWidget;
+    page->setAutoFillBackground(true);
+    QPalette palette = page->palette();
+    palette.setColor(QPalette::Window, QColor::fromRgba(kPage));
+    page->setPalette(palette);
+    auto* items = new QWidget;
+    auto* list = new QVBoxLayout(items);
+    list->setContentsMargins(0, 0, 0, 0);
+    list->setSpacing(0);
+    list->addWidget(intro_ = buildIntro());
+    for (const FaqSection& section : FaqContent::sections(t))
+        list->addWidget(buildSection(section));
+    list->addWidget(noResults_ = buildNoResults());
+    list->addWidget(contact_ = buildContactSection());
+    list->addStretch(1);
+    auto* pageColumn = new QVBoxLayout(page);
+    pageColumn->setContentsMargins(16, 16, 16, 24);
+    pageColumn->addWidget(centred(items, page));
+    scroll_->setWidget(page);
+    column->addWidget(scroll_, 1);
+
+    FocusRing::attach(this);
+    refilter();
+}
+
+const AppLocalizations& FaqScreen::texts() const
+{
+    return parentWidget() ? AppLocale::textsOf(this) : AppLocale::texts();
+}
+
+QWidget* FaqScreen::buildSearchBar()
+{
+    const AppLocalizations& t = texts();
+    auto* band = new QWidget(this);
+    band->setObjectName(QStringLiteral("faqSearchBand"));
+    band->setAutoFillBackground(true);
+    QPalette palette = band->palette();
+    palette.setColor(QPalette::Window, QColor::fromRgba(AppColors::seed));
+    band->setPalette(palette);
+    auto* layout = new QVBoxLayout(band);
+    layout->setContentsMargins(16, 4, 16, 14);
+
+    search_ = new QLineEdit;
+    search_->setObjectName(QStringLiteral("faqSearch"));
+    search_->setPlaceholderText(t.faqSearchHint());
+    search_->setAccessibleName(t.faqSearchHint());
+    search_->setStyleSheet(QStringLiteral(
+        "QLineEdit#faqSearch { background: rgba(255, 255, 255, 30); color: white; border: 2px solid transparent;"
+        " border-radius: 12px; padding: 7px 6px; font-size: 14px; selection-background-color: #546E7A; }"
+        "QLineEdit#faqSearch:focus { border-color: rgba(255, 255, 255, 110); }"));
+    QPalette fieldPalette = search_->palette();
+    fieldPalette.setColor(QPalette::PlaceholderText, QColor(255, 255, 255, 150));
+    search_->setPalette(fieldPalette);
+    FocusRing::markOwnRing(search_);
+    search_->addAction(AppIcon::icon(AppIconKind::search, QColor(255, 255, 255, 190), 20), QLineEdit::LeadingPosition);
+    clear_ = search_->addAction(AppIcon::icon(AppIconKind::close, QColor(255, 255, 255, 220), 20),
+                                QLineEdit::TrailingPosition);
+    clear_->setObjectName(QStringLiteral("faqClear"));
+    connect(clear_, &QAction::triggered, this, [this] { search_->clear(); });
+    connect(search_, &QLineEdit::textChanged, this, &FaqScreen::searchChanged);
+    layout->addWidget(centred(search_, band));
+    return band;
+}
+
+QWidget* FaqScreen::buildIntro()
+{
+    const AppLocalizations& t = texts();
+    auto* block = new QWidget;
+    block->setObjectName(QStringLiteral("faqIntro"));
+    auto* outer = new QVBoxLayout(block);
+    outer->setContentsMargins(0, 0, 0, 24);
+    QLinearGradient gradient;
+    gradient.setColorAt(0, QColor::fromRgba(kIntroTop));
+    gradient.setColorAt(1, QColor::fromRgba(AppColors::seed));
+    auto* card = new Panel(QBrush(gradient), 16, block);
+    auto* row = new QHBoxLayout(card);
+    row->setContentsMargins(18, 18, 18, 18);
+    row->setSpacing(14);
+    row->addWidget(iconBadge(AppIconKind::volleyball, Qt::white, QColor(255, 255, 255, 38), 48, 28, card), 0,
+                   Qt::AlignTop);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(6);
+    texts->addWidget(textLabel(t.faqIntroTitle(), 17, AppColors::white, card, true));
+    QLabel* body = textLabel(t.faqIntroBody(), 13, AppColors::white, card);
+    QPalette soft = body->palette();
+    soft.setColor(QPalette::WindowText, QColor(255, 255, 255, 210));
+    body->setPalette(soft);
+    texts->addWidget(body);
+    row->addLayout(texts, 1);
+    outer->addWidget(card);
+    return block;
+}
+
+QWidget* FaqScreen::buildSection(const FaqSection& section)
+{
+    const QColor accent = QColor::fromRgba(section.accent);
+    QColor tint = accent;
+    tint.setAlphaF(0.12f);
+    auto* block = new QWidget;
+    block->setObjectName(QStringLiteral("faqSection"));
+    auto* column = new QVBoxLayout(block);
+    column->setContentsMargins(0, 0, 0, 20);
+    column->setSpacing(0);
+    column->addWidget(sectionHeader(iconBadge(section.icon, accent, tint, 32, 18, nullptr), section.title, block));
+    auto* card = new Panel(QBrush(Qt::white), 14, block);
+    auto* tiles = new QVBoxLayout(card);
+    tiles->setContentsMargins(0, 4, 0, 4);
+    tiles->setSpacing(0);
+    SectionView view;
+    view.block = block;
+    for (const FaqEntry& entry : section.entries) {
+        auto* tile = new FaqTile(entry, section.accent, card);
+        tiles->addWidget(tile);
+        view.tiles.push_back(tile);
+    }
+    column->addWidget(card);
+    sections_.push_back(std::move(view));
+    return block;
+}
+
+QWidget* FaqScreen::buildNoResults()
+{
+    const AppLocalizations& t = texts();
+    auto* block = new QWidget;
+    block->setObjectName(QStringLiteral("faqNoResults"));
+    auto* column = new QVBoxLayout(block);
+    column->setContentsMargins(24, 48, 24, 48);
+    column->setSpacing(10);
+    column->addWidget(iconLabel(AppIconKind::searchOff, QColor::fromRgba(AppColors::handle), 72, block), 0,
+                      Qt::AlignHCenter);
+    noResultsText_ = textLabel(QString(), 16, AppColors::softText, block, true);
+    noResultsText_->setObjectName(QStringLiteral("faqNoResultsText"));
+    noResultsText_->setAlignment(Qt::AlignHCenter);
+    column->addWidget(noResultsText_);
+    QLabel* hint = textLabel(t.faqNoResultsHint(), 13, AppColors::muted, block);
+    hint->setAlignment(Qt::AlignHCenter);
+    column->addWidget(hint);
+    return block;
+}
+
+QWidget* FaqScreen::buildContactSection()
+{
+    const AppLocalizations& t = texts();
+    auto* block = new QWidget;
+    block->setObjectName(QStringLiteral("faqContact"));
+    auto* column = new QVBoxLayout(block);
+    column->setContentsMargins(0, 4, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(
+        sectionHeader(iconLabel(AppIconKind::contactSupport, QColor::fromRgba(AppColors::seed), 26, nullptr),
+                      t.faqHelpTitle(), block));
+
+    auto* card = new Panel(QBrush(Qt::white), 14, block);
+    auto* lines = new QVBoxLayout(card);
+    lines->setContentsMargins(16, 16, 16, 16);
+    lines->setSpacing(8);
+    lines->addWidget(textLabel(t.faqContactIntro(), 14, AppColors::bodyText, card));
+
+    auto* thanks = new Panel(AppColors::color(kHeart, 0.07), 12, card);
+    auto* thanksRow = new QHBoxLayout(thanks);
+    thanksRow->setContentsMargins(12, 12, 12, 12);
+    thanksRow->setSpacing(10);
+    thanksRow->addWidget(iconLabel(AppIconKind::heartFilled, QColor::fromRgba(kHeart), 22, thanks), 0, Qt::AlignTop);
+    thanksRow->addWidget(textLabel(t.faqContactMessage(), 13, AppColors::bodyText, thanks), 1);
+    lines->addWidget(thanks);
+
+    lines->addWidget(contactLine(AppIconKind::person, t.faqDeveloper(), QString::fromLatin1(kMaker), false, card));
+    // The mail subject and the chat greeting go out in the application's language,
+    // which a reader of the message expects, not necessarily the page's.
+    auto launchEmail = [] { FaqLinks::launch(FaqLinks::email(AppLocale::texts())); };
+    QWidget* email = contactLine(AppIconKind::email, QStringLiteral("Email"), FaqLinks::emailAddress(), true, card);
+    email->setObjectName(QStringLiteral("faqEmail"));
+    connect(static_cast<FaqPressableRow*>(email), &FaqPressableRow::activated, this, launchEmail);
+    lines->addWidget(email);
+    QWidget* chat = contactLine(AppIconKind::chatBubble, QStringLiteral("WhatsApp"), t.faqWhatsAppLabel(), true, card);
+    chat->setObjectName(QStringLiteral("faqChat"));
+    connect(static_cast<FaqPressableRow*>(chat), &FaqPressableRow::activated, this,
+            [] { FaqLinks::launch(FaqLinks::chat(AppLocale::texts())); });
+    lines->addWidget(chat);
+    QWidget* profile =
+        contactLine(AppIconKind::camera, QStringLiteral("Instagram"), FaqLinks::profileHandle(), true, card);
+    profile->setObjectName(QStringLiteral("faqProfile"));
+    connect(static_cast<FaqPressableRow*>(profile), &FaqPressableRow::activated, this,
+            [] { FaqLinks::launch(FaqLinks::profile()); });
+    lines->addWidget(profile);
+
+    auto* send = new QPushButton(AppIcon::icon(AppIconKind::send, Qt::white, 18), t.faqSendMessage(), card);
+    send->setObjectName(QStringLiteral("faqSend"));
+    send->setProperty("look", QStringLiteral("filled"));
+    send->setCursor(Qt::PointingHandCursor);
+    send->setMinimumHeight(44);
+    connect(send, &QPushButton::clicked, this, launchEmail);
+    lines->addSpacing(6);
+    lines->addWidget(send);
+    column->addWidget(card);
+    return block;
+}
+
+void FaqScreen::searchChanged(const QString& text)
+{
+    // Every change filters again, also one that leaves the trimmed text as it was:
+    // typing a space into an empty field closes what the reader had opened.
+    query_ = text.trimmed();
+    refilter();
+}
+
+void FaqScreen::refilter()
+{
+    const AppLocalizations& t = texts();
+    const bool searching = !query_.isEmpty();
+    clear_->setVisible(searching);
+    const std::vector<FaqSection> fresh = FaqContent::sections(t);
+    int count = 0;
+    for (std::size_t s = 0; s < sections_.size() && s < fresh.size(); ++s) {
+        SectionView& view = sections_[s];
+        const std::vector<int> passing = FaqContent::filtered(fresh[s], query_);
+        count += int(passing.size());
+        const bool sectionWasShown = !view.block->isHidden();
+        view.block->setVisible(!passing.empty());
+        std::vector<bool> shown(view.tiles.size(), false);
+        for (int i : passing)
+            shown[std::size_t(i)] = true;
+        bool first = true;
+        for (std::size_t i = 0; i < view.tiles.size(); ++i) {
+            FaqTile* tile = view.tiles[i];
+            const bool wasShown = sectionWasShown && !tile->isHidden();
+            tile->setVisible(shown[i]);
+            if (!shown[i])
+                continue;
+            tile->setDividerAbove(!first);
+            first = false;
+            tile->setQuery(query_, wasShown);
+        }
+    }
+    intro_->setVisible(!searching);
+    contact_->setVisible(!searching);
+    noResults_->setVisible(searching && count == 0);
+    if (searching && count == 0)
+        noResultsText_->showText(t.faqNoResults(query_));
+}
+
+std::vector<FaqTile*> FaqScreen::shownTiles() const
+{
+    std::vector<FaqTile*> tiles;
+    for (const SectionView& view : sections_) {
+        if (view.block->isHidden())
+            continue;
+        for (FaqTile* tile : view.tiles)
+            if (!tile->isHidden())
+                tiles.push_back(tile);
+    }
+    return tiles;
+}
+
+QStringList FaqScreen::shownSectionTitles() const
+{
+    QStringList titles;
+    for (const SectionView& view : sections_)
+        if (!view.block->isHidden())
+            titles << view.block->findChild<QLabel*>(QStringLiteral("faqSectionTitle"))->text();
+    return titles;
+}
+
+QLabel* FaqScreen::noResultsLabel() const
+{
+    return noResultsText_;
+}

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+#include <vector>
+
+class AppLocalizations;
+class FaqText;
+class FaqTile;
+class QAction;
+struct FaqSection;
+class QLabel;
+class QLineEdit;
+class QScrollArea;
+
+// The help page: every question and answer of the application in sixteen topics,
+// searchable, headed by an intro card and closed by the ways to reach the maker.
+// It reads and writes no data; its texts come from the catalog of the window's
+// language.
+class FaqScreen : public QWidget {
+    Q_OBJECT
+public:
+    explicit FaqScreen(QWidget* parent = nullptr);
+
+    QLineEdit* searchField() const { return search_; }
+    // The search field's text without surrounding white space.
+    QString query() const { return query_; }
+    // The tiles of the entries shown now, in page order.
+    std::vector<FaqTile*> shownTiles() const;
+    // The titles of the topics shown now, in page order.
+    QStringList shownSectionTitles() const;
+    int sectionCount() const { return int(sections_.size()); }
+    QWidget* intro() const { return intro_; }
+    QWidget* contactSection() const { return contact_; }
+    QWidget* noResults() const { return noResults_; }
+    QLabel* noResultsLabel() const;
+    QScrollArea* list() const { return scroll_; }
+
+private:
+    struct SectionView {
+        QWidget* block = nullptr;
+        std::vector<FaqTile*> tiles;
+    };
+
+    const AppLocalizations& texts() const;
+    QWidget* buildSearchBar();
+    QWidget* buildIntro();
+    QWidget* buildSection(const FaqSection& section);
+    QWidget* buildNoResults();
+    QWidget* buildContactSection();
+    void searchChanged(const QString& text);
+    void refilter();
+
+    QString query_;
+    QLineEdit* search_ = nullptr;
+    QAction* clear_ = nullptr;
+    QScrollArea* scroll_ = nullptr;
+    QWidget* intro_ = nullptr;
+    QWidget* contact_ = nullptr;
+    QWidget* noResults_ = nullptr;
+    FaqText* noResultsText_ = nullptr;
+    std::vector<SectionView> sections_;
+};

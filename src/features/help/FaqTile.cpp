@@ -1,0 +1,297 @@
+#include "features/help/FaqTile.h"
+
+#include "features/help/FaqPressableRow.h"
+#include "features/help/FaqText.h"
+#include "widgets/AppColors.h"
+
+#include <QEasingCurve>
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QImageReader>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+
+#include <cmath>
+#include <functional>
+
+namespace {
+
+constexpr QRgb kDotClosed = 0xFFCFD8DC;
+constexpr QRgb kArrowClosed = 0xFFB0BEC5;
+constexpr QRgb kQuestionClosed = 0xFF37474F;
+constexpr QRgb kQuestionOpen = 0xFF1C262B;
+constexpr int kPictureMaxWidth = 340;
+constexpr int kPictureRadius = 8;
+
+QColor mix(const QColor& from, const QColor& to, qreal t)
+{
+    return QColor::fromRgbF(float(from.redF() + (to.redF() - from.redF()) * t),
+                            float(from.greenF() + (to.greenF() - from.greenF()) * t),
+                            float(from.blueF() + (to.blueF() - from.blueF()) * t));
+}
+
+// A small painted piece of the question row (the dot, the arrow).
+class Painted : public QWidget {
+public:
+    Painted(QSize size, std::function<void(QPainter&, const QRectF&)> paint, QWidget* parent)
+        : QWidget(parent), paint_(std::move(paint))
+    {
+        setFixedSize(size);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        paint_(painter, QRectF(rect()));
+    }
+
+private:
+    std::function<void(QPainter&, const QRectF&)> paint_;
+};
+
+// The box of an open answer: the accent at 6 % with a 3 px accent bar at its left edge.
+class AnswerBox : public QWidget {
+public:
+    AnswerBox(const QColor& accent, QWidget* parent) : QWidget(parent), accent_(accent) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF box = QRectF(rect()).adjusted(12, 0, -12, -12);
+        if (box.height() <= 0)
+            return;
+        QPainterPath shape;
+        shape.addRoundedRect(box, 8, 8);
+        painter.setClipPath(shape);
+        QColor tint = accent_;
+        tint.setAlphaF(0.06f);
+        painter.fillPath(shape, tint);
+        painter.fillRect(QRectF(box.left(), box.top(), 3, box.height()), accent_);
+    }
+
+private:
+    QColor accent_;
+};
+
+// The zones picture at most 340 wide with rounded corners, or a null pixmap when it
+// cannot be read (no WebP decoder on this system).
+QPixmap roundedPicture(qreal ratio)
+{
+    QImageReader reader(FaqContent::picturePath());
+    const QImage image = reader.read();
+    if (image.isNull())
+        return {};
+    const QSize shown = image.width() > kPictureMaxWidth
+        ? QSize(kPictureMaxWidth, qRound(image.height() * qreal(kPictureMaxWidth) / image.width()))
+        : image.size();
+    QPixmap pixmap(shown * ratio);
+    pixmap.setDevicePixelRatio(ratio);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+    QPainterPath clip;
+    clip.addRoundedRect(QRectF(QPointF(0, 0), shown), kPictureRadius, kPictureRadius);
+    painter.setClipPath(clip);
+    painter.drawImage(QRectF(QPointF(0, 0), shown), image);
+    return pixmap;
+}
+
+} // namespace
+
+FaqTile::FaqTile(FaqEntry entry, QRgb accent, QWidget* parent)
+    : QWidget(parent)
+    , entry_(std::move(entry))
+    , accent_(QColor::fromRgba(accent))
+{
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    row_ = new FaqPressableRow(this);
+    row_->setObjectName(QStringLiteral("faqQuestion"));
+    row_->setAccessibleName(entry_.question);
+    auto* line = new QHBoxLayout(row_);
+    line->setContentsMargins(16, 14, 12, 14);
+    line->setSpacing(12);
+    dotView_ = new Painted(QSize(8, 8), [this](QPainter& p, const QRectF& r) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(mix(QColor::fromRgba(kDotClosed), accent_, dot_));
+        p.drawEllipse(r);
+    }, row_);
+    line->addWidget(dotView_, 0, Qt::AlignVCenter);
+    question_ = new FaqText(entry_.question, row_);
+    question_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    QFont font = question_->font();
+    font.setPixelSize(14);
+    font.setWeight(QFont::DemiBold);
+    question_->setFont(font);
+    line->addWidget(question_, 1);
+    arrowView_ = new Painted(QSize(22, 22), [this](QPainter& p, const QRectF& r) {
+        p.translate(r.center());
+        p.rotate(180.0 * progress_);
+        p.translate(-r.center());
+        AppIcon::paint(p, r, AppIconKind::expand, open_ ? accent_ : QColor::fromRgba(kArrowClosed));
+    }, row_);
+    line->addWidget(arrowView_, 0, Qt::AlignVCenter);
+    column->addWidget(row_);
+    inkQuestion();
+    connect(row_, &FaqPressableRow::activated, this, &FaqTile::toggle);
+
+    ctrl_ = new QVariantAnimation(this);
+    connect(ctrl_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        progress_ = value.toReal();
+        apply();
+    });
+    dotAnimation_ = new QVariantAnimation(this);
+    connect(dotAnimation_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        dot_ = value.toReal();
+        dotView_->update();
+    });
+    apply();
+}
+
+bool FaqTile::isSettled() const
+{
+    return ctrl_->state() != QAbstractAnimation::Running && progress_ == (open_ ? 1.0 : 0.0);
+}
+
+void FaqTile::toggle()
+{
+    animateTo(!open_);
+}
+
+void FaqTile::setQuery(const QString& query, bool animate)
+{
+    const bool open = !query.isEmpty();
+    if (open == open_ && (animate || isSettled()))
+        return;
+    if (animate) {
+        animateTo(open);
+        return;
+    }
+    open_ = open;
+    for (QVariantAnimation* animation : {ctrl_, dotAnimation_}) {
+        const QSignalBlocker quiet(animation);
+        animation->stop();
+    }
+    progress_ = dot_ = open ? 1.0 : 0.0;
+    if (open)
+        ensureAnswer();
+    inkQuestion();
+    apply();
+}
+
+void FaqTile::setDividerAbove(bool shown)
+{
+    if (divider_ == shown)
+        return;
+    divider_ = shown;
+    layout()->setContentsMargins(0, shown ? 1 : 0, 0, 0);
+    update();
+}
+
+void FaqTile::paintEvent(QPaintEvent*)
+{
+    if (!divider_)
+        return;
+    QPainter painter(this);
+    painter.fillRect(QRect(16, 0, width() - 32, 1), QColor::fromRgba(0xFFECEFF1));
+}
+
+void FaqTile::animateTo(bool open)
+{
+    open_ = open;
+    if (open)
+        ensureAnswer();
+    // Each animation goes on from where it is, so a quick second tap turns it back.
+    const qreal target = open ? 1.0 : 0.0;
+    for (QVariantAnimation* animation : {ctrl_, dotAnimation_}) {
+        const bool isCtrl = animation == ctrl_;
+        const qreal now = isCtrl ? progress_ : dot_;
+        {
+            // Setting the values would report a value for the old time in between.
+            const QSignalBlocker quiet(animation);
+            animation->stop();
+            animation->setStartValue(now);
+            animation->setEndValue(target);
+            animation->setDuration(std::max(1, qRound((isCtrl ? kDurationMs : kDotDurationMs) * std::abs(target - now))));
+        }
+        animation->start();
+    }
+    inkQuestion();
+    arrowView_->update();
+}
+
+void FaqTile::inkQuestion()
+{
+    QPalette palette = question_->palette();
+    palette.setColor(QPalette::WindowText, QColor::fromRgba(open_ ? kQuestionOpen : kQuestionClosed));
+    question_->setPalette(palette);
+}
+
+void FaqTile::ensureAnswer()
+{
+    if (area_)
+        return;
+    area_ = new AnswerBox(accent_, this);
+    area_->setObjectName(QStringLiteral("faqAnswer"));
+    auto* column = new QVBoxLayout(area_);
+    // 12 px on either side of the box, 12 below it; inside it 14 px, 17 from the bar.
+    column->setContentsMargins(12 + 17, 14, 12 + 14, 12 + 14);
+    column->setSpacing(14);
+    answerText_ = new FaqText(entry_.answer, area_);
+    answerText_->setObjectName(QStringLiteral("faqAnswerText"));
+    answerText_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    QFont font = answerText_->font();
+    font.setPixelSize(13);
+    answerText_->setFont(font);
+    QPalette palette = answerText_->palette();
+    palette.setColor(QPalette::WindowText, QColor::fromRgba(AppColors::bodyText));
+    answerText_->setPalette(palette);
+    column->addWidget(answerText_);
+    if (entry_.hasPicture) {
+        const QPixmap pixmap = roundedPicture(std::max<qreal>(2.0, devicePixelRatioF()));
+        if (!pixmap.isNull()) {
+            picture_ = new QLabel(area_);
+            picture_->setObjectName(QStringLiteral("faqPicture"));
+            picture_->setPixmap(pixmap);
+            picture_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+            column->addWidget(picture_);
+        }
+    }
+    fade_ = new QGraphicsOpacityEffect(area_);
+    area_->setGraphicsEffect(fade_);
+    static_cast<QVBoxLayout*>(layout())->addWidget(area_);
+}
+
+void FaqTile::apply()
+{
+    arrowView_->update();
+    dotView_->update();
+    if (!area_)
+        return;
+    const qreal eased = QEasingCurve(QEasingCurve::OutCubic).valueForProgress(progress_);
+    if (progress_ <= 0.0 && !open_) {
+        area_->hide();
+        return;
+    }
+    if (progress_ >= 1.0) {
+        area_->setMaximumHeight(QWIDGETSIZE_MAX);
+        fade_->setEnabled(false);
+    } else {
+        const int full = area_->layout()->totalHeightForWidth(width());
+        area_->setMaximumHeight(qRound(full * eased));
+        fade_->setEnabled(true);
+        fade_->setOpacity(eased);
+    }
+    area_->show();
+}

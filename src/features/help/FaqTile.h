@@ -1,0 +1,68 @@
+#pragma once
+
+#include "features/help/FaqContent.h"
+
+#include <QColor>
+#include <QWidget>
+
+class FaqPressableRow;
+class QGraphicsOpacityEffect;
+class QLabel;
+class QVariantAnimation;
+
+// One question of the help page: a row to tap, and under it, while open, the
+// answer in a box tinted with the topic's accent. Opening and closing animate
+// (the arrow turns, the answer grows and fades in over 220 ms).
+//
+// A search drives the tiles: every time the page filters, each tile shown is told
+// the query; a non-empty query opens it, an empty one closes it.
+class FaqTile : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kDurationMs = 220;
+    static constexpr int kDotDurationMs = 200;
+
+    FaqTile(FaqEntry entry, QRgb accent, QWidget* parent = nullptr);
+
+    const FaqEntry& entry() const { return entry_; }
+    bool isOpen() const { return open_; }
+    // Whether the answer area has reached its state (fully open, or gone).
+    bool isSettled() const;
+    FaqPressableRow* questionRow() const { return row_; }
+    QLabel* answerLabel() const { return answerText_; }  // null until first opened
+    QLabel* pictureLabel() const { return picture_; }    // null without a picture or its decoder
+    QWidget* answerArea() const { return area_; }
+
+    void toggle();
+    // The page's trimmed query at this filtering. A tile that was already shown
+    // animates into its state; one that appears now starts in it.
+    void setQuery(const QString& query, bool animate);
+    // A thin line above the tile, between it and the one shown before it.
+    void setDividerAbove(bool shown);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void animateTo(bool open);
+    void ensureAnswer();
+    void inkQuestion();  // darker while open
+    void apply();
+
+    FaqEntry entry_;
+    QColor accent_;
+    bool open_ = false;
+    bool divider_ = false;
+    qreal progress_ = 0;  // of the 220 ms opening, 0 closed .. 1 open
+    qreal dot_ = 0;       // of the dot's colour change
+    FaqPressableRow* row_ = nullptr;
+    QLabel* question_ = nullptr;
+    QWidget* dotView_ = nullptr;
+    QWidget* arrowView_ = nullptr;
+    QWidget* area_ = nullptr;
+    QLabel* answerText_ = nullptr;
+    QLabel* picture_ = nullptr;
+    QGraphicsOpacityEffect* fade_ = nullptr;
+    QVariantAnimation* ctrl_ = nullptr;
+    QVariantAnimation* dotAnimation_ = nullptr;
+};

@@ -1,0 +1,317 @@
+#include "features/help/FaqScreen.h"
+
+#include "app/MainFlowScreens.h"
+#include "features/help/FaqLinks.h"
+#include "features/help/FaqPressableRow.h"
+#include "features/help/FaqTile.h"
+#include "l10n/AppLocale.h"
+#include "l10n/AppLocalizations.h"
+#include "platform/UrlLauncher.h"
+#include "support/TestEnvironment.h"
+#include "support/UiTestHelper.h"
+#include "support/Waits.h"
+#include "widgets/PageNavigator.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTest>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <stdexcept>
+
+namespace {
+
+// A launcher without a handler for anything: it throws, as a platform call may.
+class ThrowingUrlLauncher : public UrlLauncher {
+public:
+    bool openExternal(const QUrl&) override
+    {
+        ++calls;
+        throw std::runtime_error("no handler");
+    }
+    int calls = 0;
+};
+
+class FaqScreenTest : public VkTest {
+protected:
+    void SetUp() override
+    {
+        VkTest::SetUp();
+        auto launcher = std::make_unique<RecordingUrlLauncher>();
+        launcher_ = launcher.get();
+        UrlLauncher::setInstance(std::move(launcher));
+    }
+
+    void TearDown() override
+    {
+        window_.reset();
+        uitest::processEvents();
+        UrlLauncher::setInstance(nullptr);
+        VkTest::TearDown();
+    }
+
+    // The help area as the drawer opens it: built by the application's own
+    // screen table under a window speaking `language`, pushed over the root page.
+    FaqScreen* open(const QString& language, QSize size = QSize(1024, 700))
+    {
+        window_ = std::make_unique<QWidget>();
+        window_->resize(size);
+        auto* layout = new QVBoxLayout(window_.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        nav_ = new PageNavigator(window_.get());
+        nav_->setRoot(new QLabel(QStringLiteral("archive")));
+        layout->addWidget(nav_);
+        AppLocale::setContextLanguage(window_.get(), language);
+        const auto build = MainFlowScreens::standard().areas.value(QStringLiteral("help"));
+        EXPECT_TRUE(build);
+        if (!build)
+            return nullptr;
+        QWidget* page = build(nav_);
+        nav_->push(page);
+        window_->show();
+        uitest::processEvents();
+        return qobject_cast<FaqScreen*>(page);
+    }
+
+    static bool allSettled(const FaqScreen* screen)
+    {
+        for (FaqTile* tile : screen->shownTiles())
+            if (!tile->isSettled())
+                return false;
+        return true;
+    }
+
+    // The whole answer has room: text and picture, none of it cut by the page's layout.
+    static bool fullyShown(const FaqTile* tile)
+    {
+        const QWidget* area = tile->answerArea();
+        return area && area->isVisible() && area->height() >= area->layout()->totalHeightForWidth(area->width());
+    }
+
+    static int openCount(const FaqScreen* screen)
+    {
+        int open = 0;
+        for (FaqTile* tile : screen->shownTiles())
+            open += tile->isOpen() ? 1 : 0;
+        return open;
+    }
+
+    static FaqTile* tileAsking(const FaqScreen* screen, const QString& question)
+    {
+        for (FaqTile* tile : screen->shownTiles())
+            if (tile->entry().question == question)
+                return tile;
+        return nullptr;
+    }
+
+    static void click(QWidget* widget)
+    {
+        QTest::mouseClick(widget, Qt::LeftButton, {}, QPoint(widget->width() / 2, widget->height() / 2));
+    }
+
+    std::unique_ptr<QWidget> window_;
+    PageNavigator* nav_ = nullptr;
+    RecordingUrlLauncher* launcher_ = nullptr;
+};
+
+TEST_F(FaqScreenTest, OpensFromTheDrawerAreaWithEveryEntryClosedAndLeavesWithBack)
+{
+    FaqScreen* screen = open(QStringLiteral("ja"));
+    ASSERT_NE(screen, nullptr);
+    const AppLocalizations& ja = lookupAppLocalizations(QStringLiteral("ja"));
+    EXPECT_TRUE(uitest::showsText(screen, ja.faqTitle()));
+    EXPECT_EQ(screen->searchField()->placeholderText(), ja.faqSearchHint());
+    EXPECT_EQ(screen->shownSectionTitles().size(), 16);
+    EXPECT_EQ(screen->shownSectionTitles().last(), ja.settingsTrashTitle());
+    EXPECT_EQ(screen->shownTiles().size(), 166u);
+    EXPECT_EQ(openCount(screen), 0);
+    EXPECT_TRUE(screen->intro()->isVisible());
+    EXPECT_TRUE(screen->contactSection()->isVisible());
+    EXPECT_FALSE(screen->noResults()->isVisible());
+    EXPECT_FALSE(screen->searchField()->findChild<QAction*>(QStringLiteral("faqClear"))->isVisible());
+
+    auto* back = screen->findChild<QToolButton*>(QStringLiteral("faqBack"));
+    ASSERT_NE(back, nullptr);
+    back->click();
+    uitest::processEvents();
+    EXPECT_EQ(nav_->depth(), 0);
+}
+
+TEST_F(FaqScreenTest, ASearchShowsOnlyMatchingEntriesOpenAndHidesTheIntroAndContact)
+{
+    FaqScreen* screen = open(QStringLiteral("en"));
+    ASSERT_NE(screen, nullptr);
+    const AppLocalizations& en = lookupAppLocalizations(QStringLiteral("en"));
+    // Only a sample of the JSON answers holds these words; capitals and outer spaces do not matter.
+    screen->searchField()->setText(QStringLiteral("  PALESTRA centrale "));
+    EXPECT_EQ(screen->query(), QStringLiteral("PALESTRA centrale"));
+    ASSERT_EQ(screen->shownTiles().size(), 1u);
+    EXPECT_EQ(screen->shownTiles().front()->entry().question, en.faqJsonQ7());
+    EXPECT_EQ(screen->shownSectionTitles(), QStringList{en.faqJsonTitle()});
+    EXPECT_TRUE(screen->shownTiles().front()->isOpen());
+    EXPECT_FALSE(screen->intro()->isVisible());
+    EXPECT_FALSE(screen->contactSection()->isVisible());
+    EXPECT_FALSE(screen->noResults()->isVisible());
+    EXPECT_TRUE(screen->searchField()->findChild<QAction*>(QStringLiteral("faqClear"))->isVisible());
+    ASSERT_TRUE(uitest::waitUntil([&] { return allSettled(screen); }, std::chrono::seconds(30)));
+    QLabel* answer = screen->shownTiles().front()->answerLabel();
+    ASSERT_NE(answer, nullptr);
+    EXPECT_TRUE(answer->isVisible());
+    EXPECT_TRUE(answer->text().contains(QLatin1String("\"gymName\": \"Palestra Centrale\"")));
+
+    // A wider search: every match shown open, in page order.
+    screen->searchField()->setText(QStringLiteral("json"));
+    const auto tiles = screen->shownTiles();
+    EXPECT_GT(tiles.size(), 1u);
+    EXPECT_EQ(openCount(screen), int(tiles.size()));
+
+    // Nothing found: the block quotes the trimmed query, and neither intro nor contact shows.
+    screen->searchField()->setText(QStringLiteral(" zzqxj  "));
+    EXPECT_TRUE(screen->shownTiles().empty());
+    EXPECT_TRUE(screen->shownSectionTitles().isEmpty());
+    EXPECT_TRUE(screen->noResults()->isVisible());
+    EXPECT_EQ(screen->noResultsLabel()->text(), QStringLiteral("No results for \"zzqxj\""));
+    EXPECT_FALSE(screen->intro()->isVisible());
+    EXPECT_FALSE(screen->contactSection()->isVisible());
+
+    // The clear button brings the whole page back, every entry closed.
+    screen->searchField()->findChild<QAction*>(QStringLiteral("faqClear"))->trigger();
+    EXPECT_TRUE(screen->searchField()->text().isEmpty());
+    EXPECT_EQ(screen->shownTiles().size(), 166u);
+    EXPECT_EQ(openCount(screen), 0);
+    EXPECT_TRUE(screen->intro()->isVisible());
+    EXPECT_TRUE(screen->contactSection()->isVisible());
+    EXPECT_FALSE(screen->noResults()->isVisible());
+}
+
+TEST_F(FaqScreenTest, ATapTogglesAnEntryAndTypingOnlySpacesClosesIt)
+{
+    FaqScreen* screen = open(QStringLiteral("en"));
+    ASSERT_NE(screen, nullptr);
+    const AppLocalizations& en = lookupAppLocalizations(QStringLiteral("en"));
+    FaqTile* tile = tileAsking(screen, en.faqLiveQ17());
+    ASSERT_NE(tile, nullptr);
+    screen->list()->ensureWidgetVisible(tile);
+    click(tile->questionRow());
+    EXPECT_TRUE(tile->isOpen());
+    ASSERT_TRUE(uitest::waitUntil([&] { return tile->isSettled() && fullyShown(tile); }, std::chrono::seconds(30)));
+    // The reception entry shows the zones picture under its answer, at most 340 wide.
+    QLabel* picture = tile->pictureLabel();
+    ASSERT_NE(picture, nullptr);
+    EXPECT_TRUE(picture->isVisible());
+    const QPixmap pixmap = picture->pixmap();
+    EXPECT_GT(pixmap.width() / pixmap.devicePixelRatio(), 100);
+    EXPECT_LE(pixmap.width() / pixmap.devicePixelRatio(), 340);
+    EXPECT_GE(picture->geometry().top(), tile->answerLabel()->geometry().bottom() + 14);
+
+    click(tile->questionRow());
+    EXPECT_FALSE(tile->isOpen());
+    ASSERT_TRUE(uitest::waitUntil([&] { return tile->isSettled(); }, std::chrono::seconds(30)));
+    EXPECT_FALSE(tile->answerArea()->isVisible());
+
+    // Opened by hand, then a space typed: the trimmed query stays empty but the
+    // page filters again, and the entry closes.
+    tile->questionRow()->setFocus();
+    QTest::keyClick(tile->questionRow(), Qt::Key_Space);
+    EXPECT_TRUE(tile->isOpen());
+    screen->searchField()->setText(QStringLiteral("   "));
+    EXPECT_FALSE(tile->isOpen());
+    EXPECT_EQ(screen->shownTiles().size(), 166u);
+    EXPECT_TRUE(screen->intro()->isVisible());
+    EXPECT_FALSE(screen->searchField()->findChild<QAction*>(QStringLiteral("faqClear"))->isVisible());
+}
+
+TEST_F(FaqScreenTest, TheContactLinesOpenTheirLinksInTheApplicationsLanguage)
+{
+    // The page speaks Japanese; the application's language in effect is German.
+    AppLocale::adopt(QStringLiteral("de"));
+    FaqScreen* screen = open(QStringLiteral("ja"));
+    ASSERT_NE(screen, nullptr);
+    const AppLocalizations& de = lookupAppLocalizations(QStringLiteral("de"));
+    const AppLocalizations& ja = lookupAppLocalizations(QStringLiteral("ja"));
+    EXPECT_TRUE(uitest::showsText(screen->contactSection(), ja.faqWhatsAppLabel()));
+    EXPECT_TRUE(uitest::showsText(screen->contactSection(), FaqLinks::emailAddress()));
+    EXPECT_TRUE(uitest::showsText(screen->contactSection(), QStringLiteral("TOLVANE")));
+
+    for (const char* name : {"faqEmail", "faqChat", "faqProfile"}) {
+        auto* row = screen->findChild<FaqPressableRow*>(QString::fromLatin1(name));
+        ASSERT_NE(row, nullptr) << name;
+        Q_EMIT row->activated();
+    }
+    screen->findChild<QPushButton*>(QStringLiteral("faqSend"))->click();
+    // Launched without waiting: nothing is open yet when the tap returns.
+    EXPECT_TRUE(launcher_->opened.empty());
+    ASSERT_TRUE(uitest::waitUntil([&] { return launcher_->opened.size() == 4; }));
+    EXPECT_EQ(launcher_->opened[0], FaqLinks::email(de));
+    EXPECT_TRUE(launcher_->opened[0].toString().contains(de.faqEmailSubject()));
+    EXPECT_EQ(launcher_->opened[1], FaqLinks::chat(de));
+    EXPECT_EQ(launcher_->opened[2], FaqLinks::profile());
+    EXPECT_EQ(launcher_->opened[3], launcher_->opened[0]);
+}
+
+TEST_F(FaqScreenTest, ALinkThatCannotBeOpenedIsDroppedSilently)
+{
+    FaqScreen* screen = open(QStringLiteral("en"));
+    ASSERT_NE(screen, nullptr);
+    auto* rows = screen->findChild<FaqPressableRow*>(QStringLiteral("faqEmail"));
+    ASSERT_NE(rows, nullptr);
+
+    launcher_->succeed = false;
+    Q_EMIT rows->activated();
+    ASSERT_TRUE(uitest::waitUntil([&] { return launcher_->opened.size() == 1; }));
+
+    auto throwing = std::make_unique<ThrowingUrlLauncher>();
+    ThrowingUrlLauncher* thrower = throwing.get();
+    UrlLauncher::setInstance(std::move(throwing));
+    launcher_ = nullptr;
+    const QWidgetList before = QApplication::topLevelWidgets();
+    Q_EMIT rows->activated();
+    screen->findChild<QPushButton*>(QStringLiteral("faqSend"))->click();
+    ASSERT_TRUE(uitest::waitUntil([&] { return thrower->calls == 2; }));
+    uitest::processEvents();
+    // Nothing told the user: no new window or dialog, the page as it was.
+    for (QWidget* w : QApplication::topLevelWidgets())
+        EXPECT_TRUE(!w->isVisible() || before.contains(w)) << w->metaObject()->className();
+    EXPECT_EQ(nav_->top(), screen);
+    EXPECT_TRUE(screen->contactSection()->isVisible());
+}
+
+// Looked at by a person: a search in Japanese on a laptop screen, the whole page in
+// Turkish on a large one.
+TEST_F(FaqScreenTest, ScreenshotsInJapanese)
+{
+    FaqScreen* ja = open(QStringLiteral("ja"));
+    ASSERT_NE(ja, nullptr);
+    ja->searchField()->setText(QStringLiteral("ゴミ箱"));
+    ASSERT_TRUE(uitest::waitUntil([&] { return allSettled(ja); }, std::chrono::seconds(30)));
+    EXPECT_FALSE(uitest::shoot(window_.get(), QStringLiteral("faq-ja-search-1024x700")).isNull());
+    ja->searchField()->clear();
+    ASSERT_TRUE(uitest::waitUntil([&] { return allSettled(ja); }, std::chrono::seconds(30)));
+    EXPECT_FALSE(uitest::shoot(window_.get(), QStringLiteral("faq-ja-1024x700")).isNull());
+    EXPECT_TRUE(uitest::clippedTexts(ja).isEmpty()) << uitest::clippedTexts(ja).join(u'\n').toStdString();
+}
+
+TEST_F(FaqScreenTest, ScreenshotsInTurkish)
+{
+    FaqScreen* tr = open(QStringLiteral("tr"), QSize(1600, 1000));
+    ASSERT_NE(tr, nullptr);
+    FaqTile* reception = tileAsking(tr, lookupAppLocalizations(QStringLiteral("tr")).faqLiveQ17());
+    ASSERT_NE(reception, nullptr);
+    reception->toggle();
+    ASSERT_TRUE(uitest::waitUntil([&] { return reception->isSettled() && fullyShown(reception); }, std::chrono::seconds(30)));
+    ASSERT_NE(reception->pictureLabel(), nullptr);
+    tr->list()->ensureWidgetVisible(reception->pictureLabel());
+    uitest::processEvents();
+    EXPECT_FALSE(uitest::shoot(window_.get(), QStringLiteral("faq-tr-reception-1600x1000")).isNull());
+    tr->list()->ensureWidgetVisible(tr->contactSection());
+    uitest::processEvents();
+    EXPECT_FALSE(uitest::shoot(window_.get(), QStringLiteral("faq-tr-contact-1600x1000")).isNull());
+    EXPECT_TRUE(uitest::clippedTexts(tr).isEmpty()) << uitest::clippedTexts(tr).join(u'\n').toStdString();
+}
+
+} // namespace
