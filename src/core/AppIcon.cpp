@@ -98,7 +98,6 @@ QLatin1StringView fileName(AppIconKind kind)
     case AppIconKind::deleteForever: return QLatin1StringView("delete_forever");
     case AppIconKind::sweep: return QLatin1StringView("cleaning_services");
     case AppIconKind::restoreFromTrash: return QLatin1StringView("restore_from_trash");
-    case AppIconKind::clipboard: return QLatin1StringView("assignment");
     case AppIconKind::refresh: return QLatin1StringView("refresh");
     case AppIconKind::cloudSync: return QLatin1StringView("cloud_sync");
     case AppIconKind::person: return QLatin1StringView("person");

@@ -99,7 +99,6 @@ enum class AppIconKind {
     deleteForever, // a bin with a cross
     sweep, // a broom
     restoreFromTrash, // a bin with an upward arrow
-    clipboard, // a clipboard with lines
     refresh,
     cloudSync, // a cloud with circling arrows
     person,
