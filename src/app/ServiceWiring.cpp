@@ -12,6 +12,9 @@
 #include "features/archive/MatchArchiveScreen.h"
 #include "features/scouting/ActionListScreen.h"
 #include "features/scouting/ScoutingScreen.h"
+#include "features/settings/SettingsScreen.h"
+#include "features/settings/SystemSoundOutput.h"
+#include "features/settings/UpdatePrompt.h"
 #include "features/setup/MatchSetupScreen.h"
 #include "features/stats/StatsExportFlow.h"
 #include "features/stats/StatsTableScreen.h"
@@ -32,6 +35,7 @@ InitServices InitServices::standard()
 {
     // The statistics table's export choices include the match workbook.
     StatsExportFlow::setWorkbookExport([](StatsTableScreen& screen) { screen.exportWorkbook(); });
+    SoundCues::setOutput(std::make_unique<SystemSoundOutput>());
     InitServices services;
     services.loadLanguage = [](Completion done) {
         AppLocale::load();
@@ -82,6 +86,7 @@ MainFlowServices MainFlowServices::standard()
 {
     MainFlowServices services;
     services.refreshReadOnly = [] { ReadOnlyMode::refresh(); };
+    services.checkForUpdate = [](QWidget* context) { UpdatePrompt::maybePrompt(context); };
     services.takePreferencesSetAside = []() -> std::optional<QString> {
         static const PreferenceStore* told = nullptr;
         PreferenceStore& store = Preferences::store();
@@ -200,6 +205,9 @@ MainFlowScreens MainFlowScreens::standard()
         return new MainNavigationScreen(routines, LivePages::standard(), parent);
     };
     screens.tourScreens = guidedTourScreens();
+    screens.areas.insert(QStringLiteral("settings"), [](QWidget* parent) -> QWidget* {
+        return new SettingsScreen(SettingsScreen::Routines(), parent);
+    });
     screens.offerWelcome = true;
     return screens;
 }

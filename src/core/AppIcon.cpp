@@ -91,6 +91,20 @@ QLatin1StringView fileName(AppIconKind kind)
     case AppIconKind::videocam: return QLatin1StringView("videocam");
     case AppIconKind::archiveBox: return QLatin1StringView("inventory_2");
     case AppIconKind::person: return QLatin1StringView("person");
+    case AppIconKind::volumeUp: return QLatin1StringView("volume_up");
+    case AppIconKind::volumeDown: return QLatin1StringView("volume_down");
+    case AppIconKind::bellRinging: return QLatin1StringView("notifications_active");
+    case AppIconKind::globe: return QLatin1StringView("language");
+    case AppIconKind::graduationCap: return QLatin1StringView("school");
+    case AppIconKind::gavel: return QLatin1StringView("gavel");
+    case AppIconKind::privacy: return QLatin1StringView("privacy_tip");
+    case AppIconKind::newReleases: return QLatin1StringView("new_releases");
+    case AppIconKind::cake: return QLatin1StringView("cake");
+    case AppIconKind::medicalRecord: return QLatin1StringView("medical_information");
+    case AppIconKind::checklist: return QLatin1StringView("checklist");
+    case AppIconKind::batterySaver: return QLatin1StringView("battery_saver");
+    case AppIconKind::radioOn: return QLatin1StringView("radio_button_checked");
+    case AppIconKind::radioOff: return QLatin1StringView("radio_button_unchecked");
     }
     return QLatin1StringView("info");
 }

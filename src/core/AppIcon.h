@@ -92,10 +92,24 @@ enum class AppIconKind {
     videocam, // a video camera
     archiveBox, // an archive box
     person,
+    volumeUp, // a loudspeaker with sound waves
+    volumeDown,
+    bellRinging, // a bell with sound marks
+    globe, // a language globe
+    graduationCap,
+    gavel,
+    privacy, // a shield with an "i"
+    newReleases, // a star badge with an exclamation mark
+    cake,
+    medicalRecord,
+    checklist,
+    batterySaver,
+    radioOn, // a filled radio mark
+    radioOff, // an empty radio mark
 };
 
 // How many kinds there are (the last one above plus one), for going through all.
-inline constexpr int kAppIconKindCount = int(AppIconKind::person) + 1;
+inline constexpr int kAppIconKindCount = int(AppIconKind::radioOff) + 1;
 
 class AppIcon {
 public:
