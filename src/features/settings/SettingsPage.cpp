@@ -67,7 +67,11 @@ void SettingsPage::rebuild()
     column->setSpacing(0);
     buildBody(column, t);
     column->addStretch(1);
-    // The scroll area deletes the column it showed before.
+    // The old column may hold the control whose signal led here: it goes once that is over.
+    if (QWidget* old = scroll_->takeWidget()) {
+        old->hide();
+        old->deleteLater();
+    }
     scroll_->setWidget(body);
     body_ = body;
 }
