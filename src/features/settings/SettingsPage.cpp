@@ -51,7 +51,7 @@ void SettingsPage::rebuild()
     back->setObjectName(QStringLiteral("settingsBack"));
     connect(back, &QToolButton::clicked, this, &SettingsPage::leave);
     if (bar_) {
-        layout_->replaceWidget(bar_, bar);
+        delete layout_->replaceWidget(bar_, bar);
         bar_->hide();
         bar_->deleteLater();
     } else {

@@ -73,7 +73,7 @@ TEST_F(UpdatePromptTest, TheStartOffersANewerReleaseAndNotNowSnoozesIt)
     ASSERT_NE(note, nullptr);
     EXPECT_EQ(note->text(), QStringLiteral("<b>Faster</b> start"));
     EXPECT_EQ(note->textFormat(), Qt::PlainText);
-    uitest::shoot(dialog, QStringLiteral("update-offer-en.png"));
+    uitest::shoot(dialog, QStringLiteral("update-offer-en"));
 
     QPushButton* notNow = button(dialog, QStringLiteral("NOT NOW"));
     ASSERT_NE(notNow, nullptr);
