@@ -266,8 +266,9 @@ void MainAppFlow::editLiveMatch()
 
 bool MainAppFlow::handleBack()
 {
-    // The live page leaves the way its own back arrow does, so that its tabs can finish first.
-    if (state_ == AppState::active)
+    // The live page leaves the way its own back arrow does, so that its tabs can finish
+    // first; the archive closes its drawer or ends its selection first.
+    if (state_ == AppState::active || state_ == AppState::archive)
         if (auto* page = dynamic_cast<BackHandler*>(screen_.data()); page && page->handleBack())
             return true;
     if (state_ != AppState::archive) {

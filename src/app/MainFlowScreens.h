@@ -51,7 +51,8 @@ struct MainFlowScreens {
 
     // The areas the archive's drawer leads to, by key: "data", "roster", "calendar",
     // "training", "contacts", "help", "settings" and "account". Each builds its page,
-    // which is pushed over the archive and deleted when left.
+    // which is pushed over the archive and deleted when left. The archive's how-to
+    // tour points at the settings page's child named "settings-tutorial".
     QHash<QString, std::function<QWidget*(QWidget* parent)>> areas;
 
     // The guided tours: the screens they open over the archive, by screen key

@@ -16,6 +16,7 @@
 #include "features/settings/SystemSoundOutput.h"
 #include "features/settings/UpdatePrompt.h"
 #include "features/setup/MatchSetupScreen.h"
+#include "features/stats/GlobalStatsScreen.h"
 #include "features/stats/StatsExportFlow.h"
 #include "features/stats/StatsTableScreen.h"
 #include "features/stats/analysis/AnalysisPanelHost.h"
@@ -192,6 +193,9 @@ MainFlowScreens MainFlowScreens::standard()
         // The archive's video page stores link changes through an owner of its own.
         archive.videoPage = [](std::shared_ptr<Match> match) -> QWidget* {
             return new VideoScreen(std::make_shared<OpenMatch>(std::move(match)), std::nullopt);
+        };
+        archive.globalStats = [](std::vector<Match> matches, std::optional<int> captainNumber) -> QWidget* {
+            return new GlobalStatsScreen(std::move(matches), captainNumber);
         };
         return new MatchArchiveScreen(std::move(archive), parent);
     };

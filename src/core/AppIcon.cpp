@@ -91,6 +91,22 @@ QLatin1StringView fileName(AppIconKind kind)
     case AppIconKind::videocam: return QLatin1StringView("videocam");
     case AppIconKind::archiveBox: return QLatin1StringView("inventory_2");
     case AppIconKind::person: return QLatin1StringView("person");
+    case AppIconKind::menu: return QLatin1StringView("menu");
+    case AppIconKind::checklist: return QLatin1StringView("checklist");
+    case AppIconKind::selectAll: return QLatin1StringView("select_all");
+    case AppIconKind::upload: return QLatin1StringView("upload");
+    case AppIconKind::download: return QLatin1StringView("download");
+    case AppIconKind::importExport: return QLatin1StringView("import_export");
+    case AppIconKind::manageSearch: return QLatin1StringView("manage_search");
+    case AppIconKind::archiveBoxFilled: return QLatin1StringView("inventory_2_filled");
+    case AppIconKind::calendarMonth: return QLatin1StringView("calendar_month");
+    case AppIconKind::dumbbell: return QLatin1StringView("fitness_center");
+    case AppIconKind::contactPage: return QLatin1StringView("contact_page");
+    case AppIconKind::helpOutline: return QLatin1StringView("help_outline");
+    case AppIconKind::settings: return QLatin1StringView("settings");
+    case AppIconKind::accountCircle: return QLatin1StringView("account_circle");
+    case AppIconKind::checkCircleFilled: return QLatin1StringView("check_circle_filled");
+    case AppIconKind::radioUnchecked: return QLatin1StringView("radio_button_unchecked");
     case AppIconKind::volumeUp: return QLatin1StringView("volume_up");
     case AppIconKind::volumeDown: return QLatin1StringView("volume_down");
     case AppIconKind::bellRinging: return QLatin1StringView("notifications_active");
@@ -101,10 +117,8 @@ QLatin1StringView fileName(AppIconKind kind)
     case AppIconKind::newReleases: return QLatin1StringView("new_releases");
     case AppIconKind::cake: return QLatin1StringView("cake");
     case AppIconKind::medicalRecord: return QLatin1StringView("medical_information");
-    case AppIconKind::checklist: return QLatin1StringView("checklist");
     case AppIconKind::batterySaver: return QLatin1StringView("battery_saver");
     case AppIconKind::radioOn: return QLatin1StringView("radio_button_checked");
-    case AppIconKind::radioOff: return QLatin1StringView("radio_button_unchecked");
     }
     return QLatin1StringView("info");
 }

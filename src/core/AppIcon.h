@@ -92,6 +92,22 @@ enum class AppIconKind {
     videocam, // a video camera
     archiveBox, // an archive box
     person,
+    menu, // three lines (the drawer)
+    checklist, // ticked lines (select several)
+    selectAll, // a dashed square
+    upload,
+    download,
+    importExport, // arrows up and down
+    manageSearch, // a magnifier over lines (the data area)
+    archiveBoxFilled,
+    calendarMonth,
+    dumbbell,
+    contactPage, // a contact card
+    helpOutline, // a question mark in a circle outline
+    settings, // a gear
+    accountCircle,
+    checkCircleFilled,
+    radioUnchecked, // an empty circle
     volumeUp, // a loudspeaker with sound waves
     volumeDown,
     bellRinging, // a bell with sound marks
@@ -102,14 +118,12 @@ enum class AppIconKind {
     newReleases, // a star badge with an exclamation mark
     cake,
     medicalRecord,
-    checklist,
     batterySaver,
     radioOn, // a filled radio mark
-    radioOff, // an empty radio mark
 };
 
 // How many kinds there are (the last one above plus one), for going through all.
-inline constexpr int kAppIconKindCount = int(AppIconKind::radioOff) + 1;
+inline constexpr int kAppIconKindCount = int(AppIconKind::radioOn) + 1;
 
 class AppIcon {
 public:

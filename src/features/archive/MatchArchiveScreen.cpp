@@ -2,6 +2,7 @@
 
 #include "core/AppIcon.h"
 #include "core/Clock.h"
+#include "features/archive/ArchiveDrawer.h"
 #include "features/archive/ArchiveFilterBar.h"
 #include "features/archive/MatchCard.h"
 #include "features/archive/PlannedMatchSheet.h"
@@ -50,6 +51,9 @@ constexpr QRgb kDanger = 0xFFFF5252;
 constexpr QRgb kDeleteButton = 0xFFF44336;
 constexpr QRgb kLinkRed = 0xFFE53935;
 constexpr QRgb kUnavailable = 0xFF263238;
+constexpr QRgb kSelectionBar = 0xFF455A64;
+constexpr QRgb kExportIcon = 0xFFE8862B;
+constexpr QRgb kImportIcon = 0xFF1565C0;
 // Cards are built in batches as the list scrolls towards its end, so a long
 // archive shows (and re-lists after a filter change) as fast as a short one.
 constexpr int kCardBatch = 8;
@@ -95,7 +99,6 @@ MatchArchiveScreen::MatchArchiveScreen(Routines routines, QWidget* parent)
     , filterMode_(ArchiveList::kDefaultFilter)
 {
     setObjectName(QStringLiteral("match-list"));
-    const AppLocalizations& t = AppLocale::textsOf(this);
     setAutoFillBackground(true);
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, QColor::fromRgba(kBackground));
@@ -104,20 +107,25 @@ MatchArchiveScreen::MatchArchiveScreen(Routines routines, QWidget* parent)
     column_ = new QVBoxLayout(this);
     column_->setContentsMargins(0, 0, 0, 0);
     column_->setSpacing(0);
-    auto* bar = new TopBar(t.archTitle(), this);
-    bar->titleLabel()->setObjectName(QStringLiteral("screen-title"));
-    column_->addWidget(bar);
 
-    if (const std::optional<TeamProfile> team = TeamsService::loadActive())
+    if (const std::optional<TeamProfile> team = TeamsService::loadActive()) {
         teamName_ = team->teamName;
+        displayName_ = team->displayName();
+        captainNumber_ = team->captainNumber();
+    }
     readOnly_ = ReadOnlyMode::active();
+    rebuildTopBar();
     refreshMatches();
     rebuildBottom();
+    drawer_ = new ArchiveDrawer(this);
+    connect(drawer_, &ArchiveDrawer::chosen, this, &MatchArchiveScreen::openArea);
+    updateDrawer();
     FocusRing::attach(this);
 
     // A followed team turned read-only (or back) changes the menus, the video
-    // buttons and the new-match button.
+    // buttons and the new-match button; a viewer sees fewer drawer entries.
     connect(ReadOnlyMode::instance(), &ReadOnlyMode::changed, this, [this] {
+        updateDrawer();
         if (readOnly_ == ReadOnlyMode::active())
             return;
         readOnly_ = ReadOnlyMode::active();
@@ -129,6 +137,7 @@ MatchArchiveScreen::MatchArchiveScreen(Routines routines, QWidget* parent)
     tours_.add(QStringLiteral("archive"), [self] { return tour(self, false); });
     tours_.add(QStringLiteral("archive:detail"), [self] { return tour(self, false); });
     tours_.add(QStringLiteral("archive:essential"), [self] { return tour(self, true); });
+    tours_.add(QStringLiteral("howto"), [self] { return howToTour(self); });
 }
 
 MatchArchiveScreen::~MatchArchiveScreen() = default;
@@ -148,9 +157,12 @@ void MatchArchiveScreen::reloadTeamName()
     const bool found = !name.isEmpty()
                        && ArchiveList::teamRelativeFiltersAvailable(DatabaseManager::getMatchSummariesOfActiveTeam(), name);
     teamName_ = name;
+    displayName_ = team ? team->displayName().trimmed() : QString();
+    captainNumber_ = team ? team->captainNumber() : std::nullopt;
     if (!found && ArchiveList::isTeamRelativeFilter(filterMode_))
         filterMode_ = ArchiveList::kDefaultFilter;
     buildBody();
+    updateDrawer();
 }
 
 void MatchArchiveScreen::buildBody()
@@ -231,6 +243,9 @@ void MatchArchiveScreen::buildBody()
     column_->insertWidget(1, body_, 1);
     if (filterBar_)
         relist();
+    // A body built while the drawer is open would cover it.
+    if (drawer_ && drawer_->isOpen())
+        drawer_->raise();
 }
 
 void MatchArchiveScreen::relist()
@@ -289,11 +304,19 @@ MatchCard* MatchArchiveScreen::buildCard(int row)
                 return r;
         return -1;
     };
-    connect(card, &QPushButton::clicked, this, [this, rowOf] { openAt(rowOf()); });
+    if (selectionMode_)
+        card->setSelection(selected_.count(id) > 0);
+    connect(card, &QPushButton::clicked, this, [this, rowOf, id] {
+        if (selectionMode_)
+            toggleSelection(id);
+        else
+            openAt(rowOf());
+    });
+    connect(card, &MatchCard::longPressed, this, [this, id] { toggleSelection(id); });
     connect(card, &MatchCard::videoRequested, this, [this, rowOf] { handleVideoTap(rowOf()); });
     connect(card, &MatchCard::menuRequested, this, [this, rowOf, card] {
         const int r = rowOf();
-        if (r < 0)
+        if (r < 0 || selectionMode_)
             return;
         QMenu* menu = buildMenu(r);
         const QWidget* anchor = card->menuButton();
@@ -323,8 +346,9 @@ void MatchArchiveScreen::rebuildBottom()
     delete bottom_;
     bottom_ = nullptr;
     newMatchButton_ = nullptr;
-    // A followed, read-only team cannot get new matches.
-    if (readOnly_)
+    globalStatsButton_ = nullptr;
+    // A followed, read-only team cannot get new matches; its statistics still show.
+    if (readOnly_ && !selectionMode_)
         return;
     const AppLocalizations& t = AppLocale::textsOf(this);
     bottom_ = new QWidget(this);
@@ -340,21 +364,334 @@ void MatchArchiveScreen::rebuildBottom()
     bottom_->setGraphicsEffect(shadow);
     auto* row = new QVBoxLayout(bottom_);
     row->setContentsMargins(16, 10, 16, 12);
-    auto* button = new QPushButton(AppIcon::icon(AppIconKind::add, Qt::white, 20), t.archSetupTitleNew(), bottom_);
-    button->setObjectName(QStringLiteral("new-match"));
+    QPushButton* button = nullptr;
+    if (selectionMode_) {
+        bottom_->setObjectName(QStringLiteral("global-stats-panel"));
+        button = new QPushButton(AppIcon::icon(AppIconKind::chart, Qt::white, 22), t.archGlobalStatsBtn(), bottom_);
+        button->setObjectName(QStringLiteral("global-stats"));
+        button->setMinimumHeight(60);
+        button->setStyleSheet(QStringLiteral("QPushButton { background: #1565C0; color: white; border: none;"
+                                             " border-radius: 16px; font-size: 15px; font-weight: bold; }"
+                                             "QPushButton:hover { background: #0D47A1; }"
+                                             "QPushButton:disabled { background: #90A4AE; color: #ECEFF1; }"));
+        button->setEnabled(!selected_.empty());
+        connect(button, &QPushButton::clicked, this, &MatchArchiveScreen::openGlobalStats);
+        globalStatsButton_ = button;
+    } else {
+        button = new QPushButton(AppIcon::icon(AppIconKind::add, Qt::white, 20), t.archSetupTitleNew(), bottom_);
+        button->setObjectName(QStringLiteral("new-match"));
+        button->setMinimumHeight(48);
+        button->setStyleSheet(QStringLiteral("QPushButton { background: #E8862B; color: white; border: none;"
+                                             " border-radius: 12px; font-size: 15px; font-weight: bold; }"
+                                             "QPushButton:hover { background: #D9771C; }"));
+        connect(button, &QPushButton::clicked, this, [this] {
+            if (routines_.newMatch)
+                routines_.newMatch();
+        });
+        newMatchButton_ = bottom_;
+    }
     button->setCursor(Qt::PointingHandCursor);
-    button->setMinimumHeight(48);
-    button->setStyleSheet(QStringLiteral("QPushButton { background: #E8862B; color: white; border: none;"
-                                         " border-radius: 12px; font-size: 15px; font-weight: bold; }"
-                                         "QPushButton:hover { background: #D9771C; }"));
-    connect(button, &QPushButton::clicked, this, [this] {
-        if (routines_.newMatch)
-            routines_.newMatch();
-    });
     row->addWidget(button);
     column_->addWidget(bottom_);
-    newMatchButton_ = bottom_;
 }
+
+void MatchArchiveScreen::rebuildTopBar()
+{
+    const AppLocalizations& t = AppLocale::textsOf(this);
+    auto* bar = new TopBar(selectionMode_ ? t.archSelectedCount(int(selected_.size())) : t.archTitle(), this);
+    bar->titleLabel()->setObjectName(QStringLiteral("screen-title"));
+    menuButton_ = nullptr;
+    exportSelectedButton_ = nullptr;
+    if (selectionMode_) {
+        QPalette palette = bar->palette();
+        palette.setColor(QPalette::Window, QColor::fromRgba(kSelectionBar));
+        bar->setPalette(palette);
+        QToolButton* close = bar->addLeading(AppIconKind::close, t.commonClose());
+        close->setObjectName(QStringLiteral("selection-close"));
+        connect(close, &QToolButton::clicked, this, &MatchArchiveScreen::leaveSelectionMode);
+        QToolButton* all = bar->addAction(AppIconKind::selectAll, t.archSelectAll());
+        all->setObjectName(QStringLiteral("select-all"));
+        connect(all, &QToolButton::clicked, this, &MatchArchiveScreen::toggleSelectAll);
+        exportSelectedButton_ = bar->addAction(AppIconKind::upload, t.archExportSelected());
+        exportSelectedButton_->setObjectName(QStringLiteral("export-selected"));
+        exportSelectedButton_->setEnabled(!selected_.empty());
+        connect(exportSelectedButton_, &QToolButton::clicked, this, &MatchArchiveScreen::exportSelected);
+    } else {
+        menuButton_ = bar->addLeading(AppIconKind::menu, t.archMenuTooltip());
+        menuButton_->setObjectName(QStringLiteral("archive-menu"));
+        connect(menuButton_, &QToolButton::clicked, this, &MatchArchiveScreen::openDrawer);
+        QToolButton* many = bar->addAction(AppIconKind::checklist, t.archSelectMany());
+        many->setObjectName(QStringLiteral("select-many"));
+        connect(many, &QToolButton::clicked, this, &MatchArchiveScreen::enterSelectionMode);
+        QToolButton* files = bar->addAction(AppIconKind::importExport, t.archExportImport());
+        files->setObjectName(QStringLiteral("export-import"));
+        connect(files, &QToolButton::clicked, this, &MatchArchiveScreen::showExportImportMenu);
+    }
+    if (bar_) {
+        delete column_->replaceWidget(bar_, bar);
+        // It may hold the button whose click brought us here.
+        bar_->hide();
+        bar_->deleteLater();
+    } else {
+        column_->insertWidget(0, bar);
+    }
+    bar_ = bar;
+}
+
+void MatchArchiveScreen::enterSelectionMode()
+{
+    if (drawer_)
+        drawer_->closeDrawer();
+    selectionMode_ = true;
+    selected_.clear();
+    selectionChanged();
+}
+
+void MatchArchiveScreen::leaveSelectionMode()
+{
+    selectionMode_ = false;
+    selected_.clear();
+    selectionChanged();
+}
+
+void MatchArchiveScreen::toggleSelection(qint64 id)
+{
+    if (selected_.erase(id) > 0) {
+        if (selected_.empty())
+            selectionMode_ = false;
+    } else {
+        selected_.insert(id);
+        if (!selectionMode_ && drawer_)
+            drawer_->closeDrawer();
+        selectionMode_ = true;
+    }
+    selectionChanged();
+}
+
+void MatchArchiveScreen::toggleSelectAll()
+{
+    // Read again: what the filters show now, not what the list showed when it was built.
+    const std::vector<MatchSummary> fresh = DatabaseManager::getMatchSummariesOfActiveTeam();
+    std::set<qint64> shown;
+    for (int at : ArchiveList::arrange(fresh, sortMode_, filterMode_, teamName_, Clock::now()))
+        if (fresh[size_t(at)].id > 0)
+            shown.insert(fresh[size_t(at)].id);
+    const bool all = !shown.empty()
+                     && std::all_of(shown.begin(), shown.end(), [this](qint64 id) { return selected_.count(id) > 0; });
+    // Selected matches the filters hide are dropped either way; the mode stays on.
+    selected_ = all ? std::set<qint64>() : shown;
+    selectionChanged();
+}
+
+void MatchArchiveScreen::selectionChanged()
+{
+    const bool barMode = bar_ && bar_->findChild<QToolButton*>(QStringLiteral("selection-close")) != nullptr;
+    if (barMode != selectionMode_) {
+        rebuildTopBar();
+        rebuildBottom();
+    } else {
+        if (selectionMode_)
+            bar_->setTitle(AppLocale::textsOf(this).archSelectedCount(int(selected_.size())));
+        if (exportSelectedButton_)
+            exportSelectedButton_->setEnabled(!selected_.empty());
+        if (globalStatsButton_)
+            globalStatsButton_->setEnabled(!selected_.empty());
+    }
+    for (size_t row = 0; row < cards_.size(); ++row) {
+        const qint64 id = shownMatch(int(row)).id;
+        cards_[row]->setSelection(selectionMode_ ? std::optional<bool>(selected_.count(id) > 0) : std::nullopt);
+    }
+}
+
+std::vector<Match> MatchArchiveScreen::selectedMatches() const
+{
+    std::vector<Match> kept;
+    for (Match& match : DatabaseManager::getMatchesOfActiveTeam())
+        if (match.id && selected_.count(*match.id) > 0)
+            kept.push_back(std::move(match));
+    return kept;
+}
+
+void MatchArchiveScreen::exportSelected()
+{
+    const std::vector<Match> matches = selectedMatches();
+    if (matches.empty())
+        return;
+    const QPointer<MatchArchiveScreen> self(this);
+    const QString done = AppLocale::textsOf(this).archExportedCount(int(matches.size()));
+    try {
+        // A dismissed dialog exported nothing and says nothing.
+        if (ImportExportService::exportMatches(matches, this) && self)
+            AppFeedback::info(self, done);
+    } catch (const std::exception& e) {
+        if (self)
+            AppFeedback::problem(self, AppLocale::textsOf(self).archLoadError(QString::fromUtf8(e.what())));
+    }
+}
+
+void MatchArchiveScreen::openGlobalStats()
+{
+    std::vector<Match> matches = selectedMatches();
+    PageNavigator* navigator = PageNavigator::of(this);
+    if (matches.empty() || !navigator || !routines_.globalStats)
+        return;
+    if (QWidget* page = routines_.globalStats(std::move(matches), captainNumber_))
+        navigator->push(page);
+}
+
+QStringList MatchArchiveScreen::exportImportKeys() const
+{
+    QStringList keys{QStringLiteral("export")};
+    if (!ReadOnlyMode::active())
+        keys << QStringLiteral("import");
+    return keys;
+}
+
+void MatchArchiveScreen::showExportImportMenu()
+{
+    const AppLocalizations& t = AppLocale::textsOf(this);
+    auto* menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("export-import-menu"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->setStyleSheet(QStringLiteral("QMenu::item { min-height: 48px; padding: 0 16px 0 12px; }"
+                                       "QMenu::icon { padding-left: 12px; }"));
+    for (const QString& key : exportImportKeys()) {
+        const bool exporting = key == QLatin1String("export");
+        if (!exporting)
+            menu->addSeparator();
+        QAction* action = menu->addAction(
+            AppIcon::icon(exporting ? AppIconKind::upload : AppIconKind::download,
+                          QColor::fromRgba(exporting ? kExportIcon : kImportIcon), 20),
+            exporting ? t.archExportAll() : t.archImport());
+        action->setObjectName(QStringLiteral("export-import-") + key);
+        connect(action, &QAction::triggered, this, [this, key] { chooseExportImport(key); });
+    }
+    const QWidget* anchor = bar_->findChild<QToolButton*>(QStringLiteral("export-import"));
+    const QPoint at = anchor ? anchor->mapToGlobal(QPoint(anchor->width() - menu->sizeHint().width(), anchor->height()))
+                             : mapToGlobal(QPoint(width() - menu->sizeHint().width(), TopBar::kHeight));
+    menu->popup(at);
+}
+
+void MatchArchiveScreen::chooseExportImport(const QString& key)
+{
+    if (!exportImportKeys().contains(key))
+        return;
+    if (key == QLatin1String("export"))
+        exportAll();
+    else
+        importFile();
+}
+
+void MatchArchiveScreen::exportAll()
+{
+    const std::vector<Match> matches = DatabaseManager::getMatchesOfActiveTeam();
+    if (matches.empty()) {
+        AppFeedback::info(this, AppLocale::textsOf(this).archNoMatchesToExport());
+        return;
+    }
+    const QPointer<MatchArchiveScreen> self(this);
+    try {
+        static_cast<void>(ImportExportService::exportMatches(matches, this));
+    } catch (const std::exception& e) {
+        if (self)
+            AppFeedback::problem(self, AppLocale::textsOf(self).archLoadError(QString::fromUtf8(e.what())));
+    }
+}
+
+void MatchArchiveScreen::importFile()
+{
+    const QPointer<MatchArchiveScreen> self(this);
+    const MatchImportResult result = ImportExportService::importMatches(this);
+    if (!self)
+        return;
+    const AppLocalizations& t = AppLocale::textsOf(this);
+    switch (result.status) {
+    case MatchImportResult::Status::dismissed:
+        // Nothing was chosen, so nothing was looked for.
+        return;
+    case MatchImportResult::Status::refused:
+        AppFeedback::problem(this, t.dataBlockedReadOnly());
+        return;
+    case MatchImportResult::Status::failed:
+    case MatchImportResult::Status::imported:
+        break;
+    }
+    if (result.imported < 1) {
+        AppFeedback::info(this, t.archNoMatchesInFile());
+        return;
+    }
+    refreshMatches();
+    AppFeedback::info(this, t.archImported(result.imported));
+}
+
+void MatchArchiveScreen::updateDrawer()
+{
+    if (!drawer_)
+        return;
+    ArchiveDrawer::State state;
+    state.displayName = displayName_;
+    state.teamName = teamName_;
+    state.viewerOnly = ReadOnlyMode::viewerOnly();
+    state.hasArea = routines_.hasArea;
+    drawer_->setState(std::move(state));
+}
+
+void MatchArchiveScreen::openDrawer()
+{
+    if (selectionMode_ || !drawer_)
+        return;
+    drawer_->openDrawer();
+}
+
+bool MatchArchiveScreen::handleBack()
+{
+    if (drawer_ && drawer_->isOpen()) {
+        drawer_->closeDrawer();
+        return true;
+    }
+    if (selectionMode_) {
+        leaveSelectionMode();
+        return true;
+    }
+    return false;
+}
+
+void MatchArchiveScreen::openArea(const QString& key)
+{
+    if (!routines_.openArea)
+        return;
+    const QPointer<MatchArchiveScreen> self(this);
+    std::function<void()> closed;
+    if (key == QLatin1String("data") || key == QLatin1String("account")) {
+        closed = [self] {
+            if (!self)
+                return;
+            self->refreshMatches();
+            self->reloadTeamName();
+        };
+    } else if (key == QLatin1String("roster")) {
+        closed = [self] {
+            if (self)
+                self->reloadTeamName();
+        };
+    }
+    routines_.openArea(key, std::move(closed));
+}
+
+namespace {
+
+SpotlightStep tourStep(SpotlightTarget target, QString title, QString body, qreal radius)
+{
+    SpotlightStep step;
+    step.target = std::move(target);
+    step.title = std::move(title);
+    step.body = std::move(body);
+    step.padding = 6;
+    step.radius = radius;
+    return step;
+}
+
+} // namespace
 
 QCoro::Task<bool> MatchArchiveScreen::tour(QPointer<MatchArchiveScreen> screen, bool essential)
 {
@@ -362,27 +699,95 @@ QCoro::Task<bool> MatchArchiveScreen::tour(QPointer<MatchArchiveScreen> screen, 
     co_await QCoro::sleepFor(0ms); // the end of the current frame
     if (!screen)
         co_return false;
+    // The tour shows the screen as it is normally: with its menu, without a selection.
+    if (screen->selectionMode_)
+        screen->leaveSelectionMode();
     // The tour may follow a change of team or data made elsewhere.
     screen->refreshMatches();
     screen->reloadTeamName();
     const AppLocalizations& t = AppLocale::textsOf(screen);
     QList<SpotlightStep> steps;
-    auto add = [&steps](QWidget* target, QString title, QString body) {
+    auto add = [&steps](QWidget* target, QString title, QString body, qreal radius) {
         // A part this screen does not show (no match yet, a read-only team) has no step.
         if (!target)
             return;
-        SpotlightStep step;
-        step.target = target;
-        step.title = std::move(title);
-        step.body = std::move(body);
-        steps.append(step);
+        steps.append(tourStep(target, std::move(title), std::move(body), radius));
     };
+    add(screen->menuButton_, t.archTourMenuTitle(), t.archTourMenuBody(), 24);
     if (!essential) {
-        add(screen->filterBar_, t.archTourFiltersTitle(), t.archTourFiltersBody());
-        add(screen->cardAt(0), t.archTourCardTitle(), t.archTourCardBody());
+        add(screen->filterBar_, t.archTourFiltersTitle(), t.archTourFiltersBody(), 12);
+        add(screen->cardAt(0), t.archTourCardTitle(), t.archTourCardBody(), 12);
     }
-    add(screen->newMatchButton_, t.archTourNewTitle(), t.archTourNewBody());
+    add(screen->newMatchButton_, t.archTourNewTitle(), t.archTourNewBody(), 12);
     co_return co_await SpotlightTour::show(screen, steps, t.archTourSection());
+}
+
+// Where the tutorials are: the menu, its settings entry, then the settings page
+// with its tutorial tile.
+QCoro::Task<bool> MatchArchiveScreen::howToTour(QPointer<MatchArchiveScreen> screen)
+{
+    using namespace std::chrono_literals;
+    co_await QCoro::sleepFor(0ms);
+    if (!screen)
+        co_return false;
+    if (screen->selectionMode_)
+        screen->leaveSelectionMode();
+    const AppLocalizations& t = AppLocale::textsOf(screen);
+    const QString section = t.miscTourEndSection();
+    QList<SpotlightStep> menu;
+    menu.append(tourStep(SpotlightTarget([screen]() -> QWidget* {
+        return screen ? screen->menuButton_ : nullptr;
+    }), t.howToMenuTitle(), t.howToMenuBody(), 24));
+    QList<SpotlightStep> settings;
+    settings.append(tourStep(SpotlightTarget([screen]() -> QWidget* {
+        return screen && screen->drawer_ ? screen->drawer_->entry(QStringLiteral("settings")) : nullptr;
+    }), t.howToSettingsTitle(), t.howToSettingsBody(), 12));
+    const QString goodbyeTitle = t.miscTourEssGoodbyeTitle();
+    const QString goodbyeBody = t.miscTourEssGoodbyeBody();
+
+    if (!co_await SpotlightTour::show(screen, menu, section) || !screen)
+        co_return false;
+    screen->openDrawer();
+    co_await QCoro::sleepFor(450ms);
+    if (!screen)
+        co_return false;
+    const bool passed = co_await SpotlightTour::show(screen, settings, section);
+    if (screen && screen->drawer_)
+        screen->drawer_->closeDrawer();
+    if (!passed || !screen)
+        co_return false;
+
+    co_await QCoro::sleepFor(300ms);
+    if (!screen)
+        co_return false;
+    QPointer<PageNavigator> navigator = PageNavigator::of(screen);
+    QPointer<QWidget> page;
+    if (navigator && screen->routines_.hasArea && screen->routines_.hasArea(QStringLiteral("settings"))
+        && screen->routines_.openArea) {
+        const int depth = navigator->depth();
+        screen->routines_.openArea(QStringLiteral("settings"), {});
+        if (navigator->depth() > depth)
+            page = navigator->top();
+    }
+    co_await QCoro::sleepFor(450ms);
+    co_await QCoro::sleepFor(0ms);
+    bool result = false;
+    if (screen) {
+        // The settings page names its tutorial tile; without one the step explains
+        // the page as a whole.
+        QList<SpotlightStep> tutorial;
+        tutorial.append(tourStep(SpotlightTarget([page]() -> QWidget* {
+            return page ? page->findChild<QWidget*>(QStringLiteral("settings-tutorial")) : nullptr;
+        }), goodbyeTitle, goodbyeBody, 12));
+        result = co_await SpotlightTour::show(screen, tutorial, section);
+    }
+    if (navigator && page) {
+        while (navigator->depth() > 0 && navigator->top() != page)
+            navigator->pop();
+        if (navigator->top() == page)
+            navigator->pop();
+    }
+    co_return result;
 }
 
 // Enter on a card opens its match, as a tap does; Up and Down walk the cards.

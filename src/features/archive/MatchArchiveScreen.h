@@ -1,6 +1,7 @@
 #pragma once
 
 #include "logic/tours/ScreenTours.h"
+#include "widgets/BackHandler.h"
 #include "models/Match.h"
 #include "models/MatchSummary.h"
 
@@ -10,21 +11,31 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <set>
 #include <vector>
 
+class ArchiveDrawer;
 class ArchiveFilterBar;
 class HintCard;
 class MatchCard;
 class QLabel;
 class QMenu;
+class QPushButton;
 class QScrollArea;
+class QToolButton;
 class QVBoxLayout;
+class TopBar;
 
 // The home screen: the active team's matches as cards under a bar of sort and
 // filter chips, newest first, upcoming fixtures last, and the button that starts
 // a new match. The list reads match summaries; a whole match is read only when
 // one is opened, edited, shared or given a video.
-class MatchArchiveScreen : public QWidget {
+//
+// Several matches can be selected together, to be exported into one file or shown
+// in one combined statistics table; the drawer behind the menu button leads to the
+// other areas of the application.
+class MatchArchiveScreen : public QWidget, public BackHandler {
     Q_OBJECT
 public:
     struct Routines {
@@ -40,6 +51,8 @@ public:
         // runs `closed` once it is left; false when the area has no page yet.
         std::function<bool(const QString& area, std::function<void()> closed)> openArea;
         std::function<bool(const QString& area)> hasArea;
+        // The combined statistics of the selected matches, pushed over the window.
+        std::function<QWidget*(std::vector<Match> matches, std::optional<int> captainNumber)> globalStats;
     };
 
     explicit MatchArchiveScreen(Routines routines, QWidget* parent = nullptr);
@@ -73,12 +86,49 @@ public:
     // pass for it any more turns to "all".
     void reloadTeamName();
 
+    // Selection of several matches, by match id. Ids of matches that went meanwhile
+    // may stay selected: every action reads the matches again and acts on those found.
+    bool selectionMode() const { return selectionMode_; }
+    const std::set<qint64>& selectedIds() const { return selected_; }
+    void enterSelectionMode();
+    void leaveSelectionMode();
+    // Adds or removes a match; removing the last one leaves selection mode.
+    void toggleSelection(qint64 id);
+    // Selects exactly the matches the filters show, or nothing when they all are.
+    void toggleSelectAll();
+    void exportSelected();
+    void openGlobalStats();
+    // The export and import menu: "export" (every match), "import" (not for a
+    // read-only team).
+    QStringList exportImportKeys() const;
+    void chooseExportImport(const QString& key);
+
+    TopBar* topBar() const { return bar_; }
+    QPushButton* globalStatsButton() const { return globalStatsButton_; }
+    ArchiveDrawer* drawer() const { return drawer_; }
+    void openDrawer();
+    // Opens a drawer area (an entry's key, or "account") and reloads afterwards
+    // what that area may have changed.
+    void openArea(const QString& key);
+
+    // Closes the open drawer, or ends the selection; false when neither is there.
+    bool handleBack() override;
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     static QCoro::Task<bool> tour(QPointer<MatchArchiveScreen> screen, bool essential);
+    static QCoro::Task<bool> howToTour(QPointer<MatchArchiveScreen> screen);
 
 private:
     void buildBody();
+    void rebuildTopBar();
+    void showExportImportMenu();
+    void exportAll();
+    void importFile();
+    void updateDrawer();
+    void selectionChanged();
+    // The active team's matches whose id is selected, in stored order.
+    std::vector<Match> selectedMatches() const;
     void relist();
     void buildMoreCards();
     void rebuildBottom();
@@ -103,9 +153,18 @@ private:
     QString sortMode_;
     QString filterMode_;
     QString teamName_;
+    QString displayName_;
+    std::optional<int> captainNumber_;
     bool readOnly_ = false;
+    bool selectionMode_ = false;
+    std::set<qint64> selected_;
 
     QVBoxLayout* column_ = nullptr;
+    TopBar* bar_ = nullptr;
+    QToolButton* menuButton_ = nullptr;
+    QToolButton* exportSelectedButton_ = nullptr;
+    QPushButton* globalStatsButton_ = nullptr;
+    ArchiveDrawer* drawer_ = nullptr;
     QWidget* body_ = nullptr;
     QWidget* bottom_ = nullptr;
     ArchiveFilterBar* filterBar_ = nullptr;

@@ -10,7 +10,9 @@
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -20,6 +22,8 @@ constexpr QRgb kInk = 0xFF263238;
 constexpr QRgb kWatch = 0xFFFF5722;
 constexpr QRgb kAdd = 0xFF607D8B;
 constexpr qreal kUpcomingOpacity = 0.55;
+constexpr QRgb kChecked = 0xFF1565C0;
+constexpr QRgb kUnchecked = 0xFF90A4AE;
 
 QLabel* plainLabel(const QString& text, int pixelSize, QFont::Weight weight, QWidget* parent)
 {
@@ -89,6 +93,13 @@ MatchCard::MatchCard(const MatchSummary& match, bool upcoming, bool readOnly, QW
     row->setContentsMargins(12, 10, 6, 10);
     row->setSpacing(12);
 
+    check_ = new QLabel(this);
+    check_->setObjectName(QStringLiteral("match-row-check"));
+    check_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    check_->setFixedSize(24, 24);
+    check_->hide();
+    row->addWidget(check_, 0, Qt::AlignVCenter);
+
     auto* box = plainLabel(ArchiveList::setCountText(match), 15, QFont::Bold, this);
     box->setObjectName(QStringLiteral("match-row-sets"));
     box->setAlignment(Qt::AlignCenter);
@@ -142,6 +153,59 @@ MatchCard::MatchCard(const MatchSummary& match, bool upcoming, bool readOnly, QW
         setGraphicsEffect(fade);
     }
     setMinimumHeight(row->sizeHint().height());
+
+    hold_ = new QTimer(this);
+    hold_->setSingleShot(true);
+    hold_->setInterval(kLongPressMs);
+    connect(hold_, &QTimer::timeout, this, [this] {
+        held_ = true;
+        setDown(false);
+        Q_EMIT longPressed();
+    });
+}
+
+void MatchCard::setSelection(std::optional<bool> selected)
+{
+    selection_ = selected;
+    check_->setVisible(selected.has_value());
+    if (selected) {
+        check_->setPixmap(*selected ? AppIcon::pixmap(AppIconKind::checkCircleFilled, QColor::fromRgba(kChecked), 24)
+                                    : AppIcon::pixmap(AppIconKind::radioUnchecked, QColor::fromRgba(kUnchecked), 24));
+    }
+    if (video_)
+        video_->setVisible(!selected);
+    menu_->setVisible(!selected);
+    setProperty("selected", selected.value_or(false));
+    update();
+}
+
+void MatchCard::mousePressEvent(QMouseEvent* event)
+{
+    held_ = false;
+    if (event->button() == Qt::LeftButton) {
+        pressedAt_ = event->position().toPoint();
+        hold_->start();
+    }
+    QPushButton::mousePressEvent(event);
+}
+
+void MatchCard::mouseMoveEvent(QMouseEvent* event)
+{
+    // A drag (scrolling the list by touch) is no hold.
+    if (hold_->isActive() && (event->position().toPoint() - pressedAt_).manhattanLength() > 12)
+        hold_->stop();
+    QPushButton::mouseMoveEvent(event);
+}
+
+void MatchCard::mouseReleaseEvent(QMouseEvent* event)
+{
+    hold_->stop();
+    if (held_) {
+        held_ = false;
+        event->accept();
+        return;
+    }
+    QPushButton::mouseReleaseEvent(event);
 }
 
 void MatchCard::paintEvent(QPaintEvent*)
@@ -150,8 +214,9 @@ void MatchCard::paintEvent(QPaintEvent*)
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     const bool focused = hasFocus() || underMouse();
-    p.setPen(QPen(QColor::fromRgba(focused ? kInk : 0xFFEEEEEE), 1));
-    p.setBrush(QColor::fromRgba(upcoming_ ? 0xFFF5F5F5 : 0xFFFFFFFF));
+    const bool selected = selection_.value_or(false);
+    p.setPen(QPen(QColor::fromRgba(selected ? kChecked : focused ? kInk : 0xFFEEEEEE), selected ? 1.5 : 1));
+    p.setBrush(QColor::fromRgba(selected ? 0xFFE3F2FD : upcoming_ ? 0xFFF5F5F5 : 0xFFFFFFFF));
     p.drawRoundedRect(box, 12, 12);
 }
 

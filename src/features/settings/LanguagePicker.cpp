@@ -56,7 +56,7 @@ void LanguagePicker::show(QWidget* context)
     const QString current = codeOf(AppLocale::selected());
     const QColor ink = AppColors::color(AppColors::seed);
     const QColor idle = AppColors::color(AppColors::muted);
-    auto radio = [&](bool on) { return AppIcon::icon(on ? AppIconKind::radioOn : AppIconKind::radioOff, on ? ink : idle); };
+    auto radio = [&](bool on) { return AppIcon::icon(on ? AppIconKind::radioOn : AppIconKind::radioUnchecked, on ? ink : idle); };
 
     std::vector<ChoiceSheet::Entry> entries;
     entries.push_back({t.appLanguageAuto(), t.appLanguageAutoHint(), radio(current.isEmpty()),

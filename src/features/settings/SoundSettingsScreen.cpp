@@ -327,7 +327,7 @@ void SoundSettingsScreen::refresh()
                                     "QPushButton:hover { background: %2; }")
                          .arg(QColor::fromRgba(AppColors::outline).name(), QColor::fromRgba(AppColors::hoverTint).name()));
         if (auto* mark = row.row->findChild<QLabel*>(QStringLiteral("mark")))
-            mark->setPixmap(AppIcon::pixmap(chosen ? AppIconKind::radioOn : AppIconKind::radioOff,
+            mark->setPixmap(AppIcon::pixmap(chosen ? AppIconKind::radioOn : AppIconKind::radioUnchecked,
                                             chosen ? accent : AppColors::color(AppColors::muted), 22, devicePixelRatioF()));
         if (auto* name = row.row->findChild<QLabel*>(QStringLiteral("name")))
             name->setStyleSheet(QStringLiteral("color: %1; font-size: 14px; font-weight: %2; background: transparent;")

@@ -1,10 +1,13 @@
 #include "features/archive/MatchArchiveScreen.h"
 
 #include "app/VolleyKelmApp.h"
+#include "features/archive/ArchiveDrawer.h"
 #include "features/archive/ArchiveFilterBar.h"
 #include "features/archive/MatchCard.h"
 #include "features/archive/PlannedMatchSheet.h"
+#include "features/onboarding/SpotlightDriver.h"
 #include "features/setup/MatchSetupScreen.h"
+#include "features/stats/GlobalStatsScreen.h"
 #include "features/video/VideoScreen.h"
 #include "l10n/AppLocale.h"
 #include "l10n/AppLocalizations.h"
@@ -17,20 +20,25 @@
 #include "logic/persistence/ScheduleService.h"
 #include "logic/persistence/TeamsService.h"
 #include "logic/persistence/TrashService.h"
+#include "logic/tours/ScreenTours.h"
 #include "platform/FileDialogs.h"
 #include "support/TestEnvironment.h"
 #include "support/UiTestHelper.h"
+#include "support/Waits.h"
 #include "widgets/AlertDialog.h"
 #include "widgets/ChoiceSheet.h"
 #include "widgets/FeedbackCard.h"
 #include "widgets/FloatingNotice.h"
 #include "widgets/NoticeHost.h"
 #include "widgets/PageNavigator.h"
+#include "widgets/TopBar.h"
 #include "widgets/VideoLinkDialog.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
+#include <QFile>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonDocument>
 #include <QLabel>
@@ -115,10 +123,11 @@ protected:
         }
     }
 
-    void buildApp(const QString& language, QSize size = QSize(1024, 700))
+    void buildApp(const QString& language, QSize size = QSize(1024, 700),
+                  MainFlowScreens screens = MainFlowScreens::standard())
     {
         AppLocale::select(language);
-        app_ = std::make_unique<VolleyKelmApp>(MainFlowServices::standard(), MainFlowScreens::standard());
+        app_ = std::make_unique<VolleyKelmApp>(MainFlowServices::standard(), std::move(screens));
         app_->resize(size);
         app_->show();
         uitest::processEvents();
@@ -482,6 +491,454 @@ TEST_F(MatchArchiveScreenTest, ScreenshotsWideAndNarrowEmptyAndFull)
             ASSERT_NE(first, nullptr);
             EXPECT_LE(first->geometry().right(), archive()->width());
             shoot(QStringLiteral("archive-%1-%2x%3").arg(code).arg(size.width()).arg(size.height()));
+            app_.reset();
+        }
+    }
+}
+
+// The selection: five matches, the second and fourth friendly.
+class ArchiveSelectionTest : public MatchArchiveScreenTest {
+protected:
+    void SetUp() override
+    {
+        MatchArchiveScreenTest::SetUp();
+        int day = 1;
+        for (const char* name : {"A", "B", "C", "D", "E"}) {
+            Match match = store(QString::fromLatin1(name), {{25, 20}, {20 + day, 25}}, day);
+            if (day == 2 || day == 4) {
+                match.isFriendly = true;
+                EXPECT_EQ(DatabaseManager::saveMatch(match), WriteResult::saved);
+            }
+            ++day;
+        }
+    }
+
+    qint64 idOf(const QString& opponent) const { return archive()->shownMatch(rowOf(opponent)).id; }
+    QString title() const { return archive()->topBar()->titleLabel()->text(); }
+    QToolButton* barButton(const char* name) const
+    {
+        return archive()->topBar()->findChild<QToolButton*>(QString::fromLatin1(name));
+    }
+    QColor barColor() const { return archive()->topBar()->palette().color(QPalette::Window); }
+};
+
+TEST_F(ArchiveSelectionTest, SelectAllTakesExactlyWhatTheFilterShowsAndTheModeEndsOnlyByHand)
+{
+    buildApp(QStringLiteral("en"));
+    ASSERT_NE(barButton("select-many"), nullptr);
+    barButton("select-many")->click();
+    uitest::processEvents();
+    EXPECT_TRUE(archive()->selectionMode());
+    EXPECT_EQ(title(), QStringLiteral("0 SELECTED"));
+    EXPECT_EQ(barColor(), QColor::fromRgba(0xFF455A64));
+    EXPECT_EQ(barButton("archive-menu"), nullptr);
+    EXPECT_FALSE(barButton("export-selected")->isEnabled());
+    ASSERT_NE(archive()->globalStatsButton(), nullptr);
+    EXPECT_FALSE(archive()->globalStatsButton()->isEnabled());
+    EXPECT_EQ(archive()->findChild<QPushButton*>(QStringLiteral("new-match")), nullptr);
+    MatchCard* first = archive()->cardAt(0);
+    EXPECT_FALSE(first->menuButton()->isVisibleTo(first));
+    EXPECT_EQ(first->selection(), std::optional<bool>(false));
+
+    // A match the filter then hides is dropped by select-all.
+    archive()->cardAt(rowOf(QStringLiteral("A")))->click();
+    EXPECT_EQ(title(), QStringLiteral("1 SELECTED"));
+    archive()->filterBar()->filterChip(QStringLiteral("friendly"))->click();
+    barButton("select-all")->click();
+    EXPECT_EQ(archive()->selectedIds(), (std::set<qint64>{idOf(QStringLiteral("B")), idOf(QStringLiteral("D"))}));
+    EXPECT_EQ(title(), QStringLiteral("2 SELECTED"));
+    EXPECT_TRUE(barButton("export-selected")->isEnabled());
+    EXPECT_TRUE(archive()->globalStatsButton()->isEnabled());
+    EXPECT_EQ(archive()->cardAt(0)->selection(), std::optional<bool>(true));
+    // Pressed again it clears them and stays in selection mode.
+    barButton("select-all")->click();
+    EXPECT_TRUE(archive()->selectedIds().empty());
+    EXPECT_TRUE(archive()->selectionMode());
+    EXPECT_EQ(title(), QStringLiteral("0 SELECTED"));
+
+    // A tap toggles; taking away the last one ends the mode.
+    archive()->cardAt(rowOf(QStringLiteral("D")))->click();
+    EXPECT_EQ(app_->flow()->state(), AppState::archive);
+    EXPECT_EQ(archive()->selectedIds(), std::set<qint64>{idOf(QStringLiteral("D"))});
+    archive()->cardAt(rowOf(QStringLiteral("D")))->click();
+    EXPECT_FALSE(archive()->selectionMode());
+    EXPECT_EQ(title(), AppLocale::textsOf(archive()).archTitle());
+    EXPECT_NE(barButton("archive-menu"), nullptr);
+    EXPECT_NE(archive()->findChild<QPushButton*>(QStringLiteral("new-match")), nullptr);
+    EXPECT_TRUE(archive()->cardAt(0)->menuButton()->isVisibleTo(archive()->cardAt(0)));
+    EXPECT_EQ(app_->flow()->state(), AppState::archive);
+}
+
+TEST_F(ArchiveSelectionTest, HoldingACardSelectsItInsteadOfOpeningIt)
+{
+    buildApp(QStringLiteral("en"));
+    MatchCard* card = archive()->cardAt(rowOf(QStringLiteral("C")));
+    const QPoint middle = card->rect().center();
+    QTest::mousePress(card, Qt::LeftButton, Qt::NoModifier, middle);
+    QTest::qWait(MatchCard::kLongPressMs + 150);
+    QTest::mouseRelease(card, Qt::LeftButton, Qt::NoModifier, middle);
+    uitest::processEvents();
+    EXPECT_EQ(app_->flow()->state(), AppState::archive);
+    ASSERT_NE(archive(), nullptr);
+    EXPECT_TRUE(archive()->selectionMode());
+    EXPECT_EQ(archive()->selectedIds(), std::set<qint64>{idOf(QStringLiteral("C"))});
+    EXPECT_EQ(title(), QStringLiteral("1 SELECTED"));
+    EXPECT_EQ(barColor(), QColor::fromRgba(0xFF455A64));
+    // Back ends the selection before it would leave the application.
+    app_->requestBack();
+    EXPECT_FALSE(archive()->selectionMode());
+}
+
+TEST_F(ArchiveSelectionTest, TheExportedSelectionIsImportedIntoAnotherInstallation)
+{
+    buildApp(QStringLiteral("en"));
+    archive()->toggleSelection(idOf(QStringLiteral("B")));
+    archive()->toggleSelection(idOf(QStringLiteral("E")));
+
+    // A dismissed dialog says nothing.
+    archive()->exportSelected();
+    EXPECT_EQ(noticeText(), QString());
+
+    const QString path = tempPath(QStringLiteral("chosen.json"));
+    dialogs_->nextSave = FileSaveOutcome{FileSaveOutcome::Status::saved, path, {}};
+    archive()->exportSelected();
+    EXPECT_EQ(noticeText(), QStringLiteral("2 matches exported"));
+    EXPECT_EQ(dialogs_->lastSuggestedName, QStringLiteral("VolleyKELM_2_Partite.json"));
+    const QJsonDocument written = QJsonDocument::fromJson(dialogs_->lastBytes);
+    ASSERT_TRUE(written.isArray());
+    // Newest first, as stored.
+    EXPECT_EQ(written.array().at(0).toObject().value(QStringLiteral("opponentName")).toString(), QStringLiteral("E"));
+    EXPECT_EQ(written.array().at(1).toObject().value(QStringLiteral("opponentName")).toString(), QStringLiteral("B"));
+    EXPECT_TRUE(archive()->selectionMode());
+    EXPECT_EQ(archive()->selectedIds().size(), 2u);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(dialogs_->lastBytes);
+    file.close();
+
+    // Another installation: an empty database and a team of its own.
+    app_.reset();
+    uitest::processEvents();
+    DatabaseManager::close();
+    ASSERT_TRUE(QFile::remove(DatabaseManager::filePath()));
+    ASSERT_TRUE(DatabaseManager::init());
+    ASSERT_TRUE(TeamsService::create(QStringLiteral("Owls")).has_value());
+    buildApp(QStringLiteral("en"));
+    EXPECT_EQ(archive()->matchCount(), 0);
+    archive()->chooseExportImport(QStringLiteral("export"));
+    EXPECT_EQ(noticeText(), QStringLiteral("No matches to export"));
+    app_->notices()->clear();
+
+    // A dismissed open dialog says nothing either.
+    dialogs_->nextOpen.reset();
+    archive()->chooseExportImport(QStringLiteral("import"));
+    EXPECT_EQ(noticeText(), QString());
+    dialogs_->nextOpen = path;
+    archive()->chooseExportImport(QStringLiteral("import"));
+    EXPECT_EQ(noticeText(), QStringLiteral("2 matches imported successfully!"));
+    EXPECT_EQ(shownOpponents(), (QStringList{"E", "B"}));
+    EXPECT_TRUE(archive()->shownMatch(0).isFriendly || archive()->shownMatch(1).isFriendly);
+    const std::vector<Match> imported = DatabaseManager::getMatchesOfActiveTeam();
+    ASSERT_EQ(imported.size(), 2u);
+    EXPECT_EQ(imported[1].sets.size(), 2u);
+    EXPECT_EQ(imported[1].teamId, TeamsService::activeId());
+
+    // Only what the store really took is counted.
+    ASSERT_TRUE(DatabaseManager::execForTests("CREATE TRIGGER keep BEFORE INSERT ON matches WHEN NEW.data LIKE "
+                                              "'%\"opponentName\":\"B\"%' BEGIN SELECT RAISE(ABORT, 'kept'); END"));
+    archive()->chooseExportImport(QStringLiteral("import"));
+    EXPECT_EQ(noticeText(), QStringLiteral("1 match imported successfully!"));
+    EXPECT_EQ(archive()->matchCount(), 3);
+    ASSERT_TRUE(DatabaseManager::execForTests("CREATE TRIGGER keepAll BEFORE INSERT ON matches BEGIN "
+                                              "SELECT RAISE(ABORT, 'kept'); END"));
+    archive()->chooseExportImport(QStringLiteral("import"));
+    EXPECT_EQ(noticeText(), QStringLiteral("No matches found in the file"));
+    EXPECT_EQ(archive()->matchCount(), 3);
+    ASSERT_TRUE(DatabaseManager::execForTests("DROP TRIGGER keep"));
+    ASSERT_TRUE(DatabaseManager::execForTests("DROP TRIGGER keepAll"));
+
+    // A file without a match.
+    const QString empty = tempPath(QStringLiteral("empty.json"));
+    QFile none(empty);
+    ASSERT_TRUE(none.open(QIODevice::WriteOnly));
+    none.write("[]");
+    none.close();
+    dialogs_->nextOpen = empty;
+    app_->notices()->clear();
+    archive()->chooseExportImport(QStringLiteral("import"));
+    EXPECT_EQ(noticeText(), QStringLiteral("No matches found in the file"));
+    EXPECT_EQ(archive()->matchCount(), 3);
+}
+
+TEST_F(ArchiveSelectionTest, AReadOnlyTeamExportsAndShowsStatisticsButImportsNothing)
+{
+    buildApp(QStringLiteral("en"));
+    EXPECT_EQ(archive()->exportImportKeys(), (QStringList{"export", "import"}));
+    followActiveTeam();
+    uitest::processEvents();
+    EXPECT_EQ(archive()->exportImportKeys(), QStringList{"export"});
+    archive()->chooseExportImport(QStringLiteral("import"));
+    EXPECT_EQ(noticeText(), QString());
+
+    dialogs_->nextSave = FileSaveOutcome{FileSaveOutcome::Status::saved, tempPath(QStringLiteral("all.json")), {}};
+    archive()->chooseExportImport(QStringLiteral("export"));
+    EXPECT_EQ(QJsonDocument::fromJson(dialogs_->lastBytes).array().size(), 5);
+    EXPECT_EQ(noticeText(), QString());
+
+    archive()->toggleSelection(idOf(QStringLiteral("A")));
+    archive()->toggleSelection(idOf(QStringLiteral("C")));
+    ASSERT_NE(archive()->globalStatsButton(), nullptr);
+    archive()->globalStatsButton()->click();
+    uitest::processEvents();
+    auto* stats = qobject_cast<GlobalStatsScreen*>(app_->navigator()->top());
+    ASSERT_NE(stats, nullptr);
+    EXPECT_NE(stats->table(), nullptr);
+    EXPECT_TRUE(archive()->selectionMode());
+    EXPECT_EQ(archive()->selectedIds().size(), 2u);
+}
+
+TEST_F(ArchiveSelectionTest, ScreenshotsOfSelectionMode)
+{
+    for (const char* language : {"de", "ja"}) {
+        for (QSize size : {QSize(1024, 700), QSize(1600, 1000)}) {
+            const QString code = QString::fromLatin1(language);
+            buildApp(code, size);
+            archive()->toggleSelection(idOf(QStringLiteral("B")));
+            archive()->toggleSelection(idOf(QStringLiteral("C")));
+            uitest::processEvents();
+            EXPECT_EQ(title(), AppLocale::textsOf(archive()).archSelectedCount(2));
+            shoot(QStringLiteral("archive-selection-%1-%2x%3").arg(code).arg(size.width()).arg(size.height()));
+            app_.reset();
+        }
+    }
+}
+
+// The drawer, as each kind of account sees it.
+class ArchiveDrawerTest : public MatchArchiveScreenTest {
+protected:
+    static bool hasPage(const QString& area) { return MainFlowScreens::standard().areas.contains(area); }
+
+    ArchiveDrawer* openDrawer()
+    {
+        auto* menu = archive()->topBar()->findChild<QToolButton*>(QStringLiteral("archive-menu"));
+        EXPECT_NE(menu, nullptr);
+        if (!menu)
+            return nullptr;
+        menu->click();
+        uitest::processEvents();
+        ArchiveDrawer* drawer = archive()->drawer();
+        EXPECT_TRUE(drawer->isOpen());
+        return drawer;
+    }
+};
+
+TEST_F(ArchiveDrawerTest, EntriesFollowTheKindOfAccountAndTheTeamName)
+{
+    enum class Account { owner, unnamedTeam, viewer };
+    struct Case {
+        Account account;
+        QStringList keys;
+        bool setTeamFirst;
+    };
+    const QStringList all{"data", "archive", "roster", "calendar", "training", "contacts", "help", "settings"};
+    const std::vector<Case> cases = {
+        {Account::owner, all, false},
+        {Account::unnamedTeam, all, true},
+        {Account::viewer, {"data", "archive", "roster", "calendar", "help", "settings"}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.account));
+        TeamProfile team = *TeamsService::loadActive();
+        team.teamName = c.account == Account::unnamedTeam ? QString() : QStringLiteral("Falcons");
+        ASSERT_EQ(TeamsService::save(team), WriteResult::saved);
+        if (c.account == Account::viewer) {
+            GuestTeam guest;
+            guest.teamId = team.id;
+            guest.name = team.teamName;
+            guest.mode = GuestMode::follower;
+            guest.viewerOnly = true;
+            ASSERT_EQ(GuestTeamsService::add(guest), WriteResult::saved);
+            ReadOnlyMode::refresh();
+            ASSERT_TRUE(ReadOnlyMode::viewerOnly());
+        }
+        buildApp(QStringLiteral("en"));
+        ArchiveDrawer* drawer = openDrawer();
+        ASSERT_NE(drawer, nullptr);
+        EXPECT_EQ(drawer->entryKeys(), c.keys);
+        EXPECT_EQ(drawer->look(QStringLiteral("archive")), ArchiveDrawer::Look::selected);
+        for (const QString& key : c.keys) {
+            if (key == QLatin1String("archive"))
+                continue;
+            const bool needsName = key == QLatin1String("training") || key == QLatin1String("contacts");
+            const bool open = hasPage(key) && !(needsName && c.setTeamFirst);
+            EXPECT_EQ(drawer->look(key), open ? ArchiveDrawer::Look::normal : ArchiveDrawer::Look::unavailable)
+                << key.toStdString();
+            EXPECT_EQ(drawer->entry(key)->isEnabled(), open) << key.toStdString();
+            auto* subtitle = drawer->entry(key)->findChild<QLabel*>(QStringLiteral("archive-drawer-subtitle"));
+            EXPECT_EQ(subtitle ? subtitle->text() : QString(),
+                      needsName && c.setTeamFirst ? QStringLiteral("Set the team name first") : QString())
+                << key.toStdString();
+        }
+        EXPECT_EQ(drawer->nameLabel()->text(),
+                  c.account == Account::unnamedTeam ? QStringLiteral("Scouting & Analysis") : QStringLiteral("Falcons"));
+        EXPECT_EQ(drawer->versionLabel()->text(), QStringLiteral("Volley KELM ") + QStringLiteral(VK_VERSION));
+        // The archive entry only closes the drawer.
+        drawer->entry(QStringLiteral("archive"))->click();
+        EXPECT_FALSE(drawer->isOpen());
+        EXPECT_EQ(app_->navigator()->depth(), 0);
+        app_.reset();
+        if (c.account == Account::viewer) {
+            ASSERT_EQ(GuestTeamsService::remove(team.id), WriteResult::saved);
+            ReadOnlyMode::refresh();
+        }
+    }
+}
+
+TEST_F(ArchiveDrawerTest, EveryAreaOfTheApplicationOpensFromItsEntryAndTheOthersAreNotYetAvailable)
+{
+    buildApp(QStringLiteral("en"));
+    // Back closes the drawer, and does not yet ask to press again to leave.
+    ASSERT_NE(openDrawer(), nullptr);
+    app_->requestBack();
+    EXPECT_FALSE(archive()->drawer()->isOpen());
+    EXPECT_EQ(noticeText(), QString());
+    QStringList keys = archive()->drawer()->entryKeys();
+    keys.removeAll(QStringLiteral("archive"));
+    keys << QStringLiteral("account");
+    for (const QString& key : keys) {
+        SCOPED_TRACE(key.toStdString());
+        ArchiveDrawer* drawer = openDrawer();
+        ASSERT_NE(drawer, nullptr);
+        QAbstractButton* entry = key == QLatin1String("account") ? drawer->accountButton() : drawer->entry(key);
+        ASSERT_NE(entry, nullptr);
+        EXPECT_EQ(entry->isEnabled(), hasPage(key));
+        entry->click();
+        uitest::processEvents();
+        EXPECT_EQ(app_->navigator()->depth(), hasPage(key) ? 1 : 0);
+        EXPECT_EQ(drawer->isOpen(), !hasPage(key));
+        drawer->closeDrawer();
+        if (app_->navigator()->depth() > 0)
+            app_->navigator()->pop();
+        uitest::processEvents();
+        ASSERT_NE(archive(), nullptr);
+    }
+}
+
+TEST_F(ArchiveDrawerTest, ClosingAnAreaReloadsWhatItMayHaveChanged)
+{
+    // Pages of our own for the areas, to see what the archive reloads when each is left.
+    MainFlowScreens screens = MainFlowScreens::standard();
+    for (const char* key : {"data", "roster", "calendar", "account"})
+        screens.areas.insert(QString::fromLatin1(key), [](QWidget* parent) -> QWidget* { return new QWidget(parent); });
+    store(QStringLiteral("Tigers"), {{25, 20}}, 3);
+    buildApp(QStringLiteral("en"), QSize(1024, 700), screens);
+
+    struct Case {
+        const char* key;
+        bool listReloaded;
+        bool nameReloaded;
+    };
+    for (const Case c : {Case{"calendar", false, false}, Case{"roster", false, true}, Case{"data", true, true},
+                         Case{"account", true, true}}) {
+        SCOPED_TRACE(c.key);
+        ArchiveDrawer* drawer = openDrawer();
+        ASSERT_NE(drawer, nullptr);
+        QAbstractButton* entry = QLatin1String(c.key) == QLatin1String("account")
+                                     ? drawer->accountButton()
+                                     : drawer->entry(QString::fromLatin1(c.key));
+        ASSERT_TRUE(entry->isEnabled());
+        entry->click();
+        uitest::processEvents();
+        ASSERT_EQ(app_->navigator()->depth(), 1);
+        // Meanwhile the team is renamed and a match arrives.
+        TeamProfile team = *TeamsService::loadActive();
+        team.teamName = QStringLiteral("Renamed ") + QString::fromLatin1(c.key);
+        ASSERT_EQ(TeamsService::save(team), WriteResult::saved);
+        const int before = archive()->matchCount();
+        store(QStringLiteral("New ") + QString::fromLatin1(c.key), {{25, 20}}, 4);
+        const QString nameBefore = archive()->teamName();
+        app_->navigator()->pop();
+        uitest::processEvents();
+        EXPECT_EQ(archive()->matchCount(), c.listReloaded ? before + 1 : before);
+        EXPECT_EQ(archive()->teamName(), c.nameReloaded ? team.teamName : nameBefore);
+        EXPECT_EQ(archive()->drawer()->nameLabel()->text(), c.nameReloaded ? team.teamName : nameBefore);
+        archive()->refreshMatches();
+        archive()->reloadTeamName();
+    }
+}
+
+TEST_F(ArchiveDrawerTest, TheArchiveTourAndTheHowToTourPointAtTheMenuAndTheSettingsEntry)
+{
+    ScreenTours::setWaitStep(std::chrono::milliseconds(1));
+    SpotlightOverlay::setDefaultTimings({std::chrono::milliseconds(0), std::chrono::milliseconds(10),
+                                         std::chrono::milliseconds(5)});
+    store(QStringLiteral("Tigers"), {{25, 20}}, 3);
+    MainFlowScreens screens = MainFlowScreens::standard();
+    if (!screens.areas.contains(QStringLiteral("settings"))) {
+        screens.areas.insert(QStringLiteral("settings"), [](QWidget* parent) -> QWidget* {
+            auto* page = new QWidget(parent);
+            auto* tile = new QPushButton(QStringLiteral("tutorial"), page);
+            tile->setObjectName(QStringLiteral("settings-tutorial"));
+            return page;
+        });
+    }
+    buildApp(QStringLiteral("en"), QSize(1024, 700), screens);
+    const AppLocalizations& en = AppLocale::textsOf(archive());
+
+    struct Case {
+        const char* key;
+        QStringList titles;
+    };
+    const std::vector<Case> cases = {
+        {"archive:essential", {en.archTourMenuTitle(), en.archTourNewTitle()}},
+        {"archive",
+         {en.archTourMenuTitle(), en.archTourFiltersTitle(), en.archTourCardTitle(), en.archTourNewTitle()}},
+        {"howto", {en.howToMenuTitle(), en.howToSettingsTitle(), en.miscTourEssGoodbyeTitle()}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        bool drawerOpenAtSettings = false;
+        bool settingsPageShown = false;
+        SpotlightDriver driver([&](const QString& title, int) {
+            if (title == en.howToSettingsTitle())
+                drawerOpenAtSettings = archive()->drawer()->isOpen();
+            if (title == en.miscTourEssGoodbyeTitle())
+                settingsPageShown = app_->navigator()->depth() == 1;
+            return SpotlightDriver::Press::next;
+        });
+        std::optional<bool> result;
+        auto run = [&]() -> QCoro::Task<> { result = co_await ScreenTours::run(QString::fromLatin1(c.key)); };
+        run();
+        ASSERT_TRUE(uitest::waitUntil([&] { return result.has_value(); }, std::chrono::milliseconds(10000)));
+        EXPECT_TRUE(*result);
+        EXPECT_EQ(driver.titles, c.titles);
+        // Every step found its part of the screen.
+        for (const QList<QRectF>& holes : driver.holes)
+            EXPECT_EQ(holes.size(), 1);
+        if (QLatin1String(c.key) == QLatin1String("howto")) {
+            EXPECT_TRUE(drawerOpenAtSettings);
+            EXPECT_TRUE(settingsPageShown);
+        }
+        EXPECT_FALSE(archive()->drawer()->isOpen());
+        EXPECT_EQ(app_->navigator()->depth(), 0);
+    }
+    SpotlightOverlay::setDefaultTimings({});
+    ScreenTours::resetForTests();
+}
+
+TEST_F(ArchiveDrawerTest, ScreenshotsOfTheDrawer)
+{
+    store(QStringLiteral("Tigers"), {{25, 20}}, 3);
+    for (const char* language : {"de", "ja"}) {
+        for (QSize size : {QSize(1024, 700), QSize(1600, 1000)}) {
+            const QString code = QString::fromLatin1(language);
+            buildApp(code, size);
+            ArchiveDrawer* drawer = openDrawer();
+            ASSERT_NE(drawer, nullptr);
+            // Every entry shows its whole label.
+            for (QLabel* label : drawer->findChildren<QLabel*>(QStringLiteral("archive-drawer-label")))
+                EXPECT_GE(label->width(), label->sizeHint().width()) << label->text().toStdString();
+            shoot(QStringLiteral("archive-drawer-%1-%2x%3").arg(code).arg(size.width()).arg(size.height()));
             app_.reset();
         }
     }

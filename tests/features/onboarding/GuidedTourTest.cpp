@@ -227,12 +227,12 @@ TEST_F(GuidedTourTest, TheFullTourRunsTheScreensOwnToursOnDemoDataAndLeavesTheSt
             QStringLiteral("scouting depth=1 opponent=") + opponent1,
             QStringLiteral("table depth=1 page=1 panel=1"),
         }));
-    // Welcome, the archive's new-match step, the first three scouting steps, the
-    // table's first step and the goodbye.
+    // Welcome, the archive's menu and new-match steps, the first three scouting steps,
+    // the table's first step, and the archive's way to the tutorials ending in the goodbye.
     EXPECT_EQ(driver.titles,
-        (QStringList { QStringLiteral("Welcome to Volley K.E.L.M."), en.archTourNewTitle(), en.scoutTourPlayersTitle(),
-            en.scoutTourSkillsTitle(), en.scoutTourEvalsTitle(), en.statsTourReadTitle(),
-            QStringLiteral("Every topic has a full tutorial") }));
+        (QStringList { QStringLiteral("Welcome to Volley K.E.L.M."), en.archTourMenuTitle(), en.archTourNewTitle(),
+            en.scoutTourPlayersTitle(), en.scoutTourSkillsTitle(), en.scoutTourEvalsTitle(), en.statsTourReadTitle(),
+            en.howToMenuTitle(), en.howToSettingsTitle(), QStringLiteral("Every topic has a full tutorial") }));
 
     // Over: demo mode off, every page closed, the archive rebuilt on the real data.
     EXPECT_FALSE(DemoMode::active());
