@@ -42,7 +42,7 @@ void SettingsScreen::buildBody(QVBoxLayout* column, const AppLocalizations& t)
         {0xFF00838F, AppIconKind::globe, LanguagePicker::currentLabel(this), t.appLanguageTitle(), "tile-language",
          [self] { LanguagePicker::show(self); }},
         {0xFF6A1B9A, AppIconKind::graduationCap, t.settingsTutorialSubtitle(), t.settingsTutorialTitle(),
-         "tile-tutorial", routines_.tutorial ? std::function<void()>([this] { open(routines_.tutorial); }) : nullptr},
+         "settings-tutorial", routines_.tutorial ? std::function<void()>([this] { open(routines_.tutorial); }) : nullptr},
         {0xFF78909C, AppIconKind::bin, t.settingsTrashSubtitle(), t.settingsTrashTitle(), "tile-trash",
          routines_.trash ? std::function<void()>([this] { open(routines_.trash); }) : nullptr},
         {0xFF1565C0, AppIconKind::info, t.settingsInfoSubtitle(AppVersion::current()), t.settingsInfoTitle(),

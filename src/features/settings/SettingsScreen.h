@@ -21,8 +21,8 @@ public:
     enum Tile { sounds, notifications, language, tutorial, trash, about };
     static constexpr int kTileCount = 6;
 
-    // `tutorialTileName`, when given, names the tutorial tile (and no other) so a tour
-    // step can point at it.
+    // The tutorial tile (and no other) is named `tutorialTileName`, or "settings-tutorial",
+    // so a tour step can point at it.
     explicit SettingsScreen(Routines routines, QWidget* parent = nullptr, const QString& tutorialTileName = {});
 
     SettingsTile* tile(Tile which) const;

@@ -62,8 +62,12 @@ TEST_F(SettingsScreenTest, TheTutorialTileAloneCarriesTheNameATourPointsAt)
     SettingsScreen named({}, app_->navigator(), QStringLiteral("tour-tutorial"));
     EXPECT_EQ(named.findChildren<SettingsTile*>(QStringLiteral("tour-tutorial")),
               QList<SettingsTile*>{named.tile(SettingsScreen::tutorial)});
+    EXPECT_TRUE(named.findChildren<QWidget*>(QStringLiteral("settings-tutorial")).isEmpty());
+    // Without a name of its own the tile answers to the one the archive's tour looks for.
     SettingsScreen plain({}, app_->navigator());
     EXPECT_TRUE(plain.findChildren<SettingsTile*>(QStringLiteral("tour-tutorial")).isEmpty());
+    EXPECT_EQ(plain.findChildren<QWidget*>(QStringLiteral("settings-tutorial")),
+              QList<QWidget*>{plain.tile(SettingsScreen::tutorial)});
 }
 
 TEST_F(SettingsScreenTest, TheAboutDialogLeadsToTheReleaseNotesAndTheTwoDocuments)
