@@ -12,6 +12,7 @@
 #include "logic/persistence/DatabaseManager.h"
 #include "logic/persistence/OneTimeMigrations.h"
 #include "logic/persistence/TeamsService.h"
+#include "logic/settings/UpdateSettings.h"
 #include "platform/AppPaths.h"
 #include "platform/PreferenceStore.h"
 
@@ -160,6 +161,8 @@ int StartupProbe::runChild(int argc, char* argv[])
     AppLook::apply(app);
     ArchivePaintWatch watch;
     app.installEventFilter(&watch);
+    // Start-up is measured on this machine alone: the update check asks nobody.
+    UpdateSettings::setCurrent(UpdateSettings());
     AppBoot boot([] { return InitServices::standard().steps(); },
                  [](QWidget* parent) {
                      return new VolleyKelmApp(MainFlowServices::standard(), MainFlowScreens::standard(), {}, parent);

@@ -17,6 +17,9 @@
 #include "features/help/FaqScreen.h"
 #include "features/scouting/ActionListScreen.h"
 #include "features/scouting/ScoutingScreen.h"
+#include "features/settings/SettingsScreen.h"
+#include "features/settings/SystemSoundOutput.h"
+#include "features/settings/UpdatePrompt.h"
 #include "features/setup/MatchSetupScreen.h"
 #include "features/stats/GlobalStatsScreen.h"
 #include "features/stats/StatsExportFlow.h"
@@ -40,6 +43,7 @@ InitServices InitServices::standard()
 {
     // The statistics table's export choices include the match workbook.
     StatsExportFlow::setWorkbookExport([](StatsTableScreen& screen) { screen.exportWorkbook(); });
+    SoundCues::setOutput(std::make_unique<SystemSoundOutput>());
     InitServices services;
     services.loadLanguage = [](Completion done) {
         AppLocale::load();
@@ -105,6 +109,7 @@ MainFlowServices MainFlowServices::standard()
     MainFlowServices services;
     services.refreshReadOnly = [] { ReadOnlyMode::refresh(); };
     services.flushPendingReschedule = [] { NotificationService::flushPendingReschedule(); };
+    services.checkForUpdate = [](QWidget* context) { UpdatePrompt::maybePrompt(context); };
     services.takePreferencesSetAside = []() -> std::optional<QString> {
         static const PreferenceStore* told = nullptr;
         PreferenceStore& store = Preferences::store();
@@ -244,6 +249,9 @@ MainFlowScreens MainFlowScreens::standard()
     });
     screens.areas.insert(QStringLiteral("help"), [](QWidget* parent) -> QWidget* { return new FaqScreen(parent); });
     screens.tourScreens = guidedTourScreens();
+    screens.areas.insert(QStringLiteral("settings"), [](QWidget* parent) -> QWidget* {
+        return new SettingsScreen(SettingsScreen::Routines(), parent);
+    });
     screens.offerWelcome = true;
     return screens;
 }

@@ -136,10 +136,21 @@ enum class AppIconKind {
     camera,
     openInNew, // a square with an arrow leaving it
     send, // a paper plane
+    volumeUp, // a loudspeaker with sound waves
+    volumeDown,
+    bellRinging, // a bell with sound marks
+    globe, // a language globe
+    graduationCap,
+    gavel,
+    privacy, // a shield with an "i"
+    newReleases, // a star badge with an exclamation mark
+    medicalRecord,
+    batterySaver,
+    radioOn, // a filled radio mark
 };
 
 // How many kinds there are (the last one above plus one), for going through all.
-inline constexpr int kAppIconKindCount = int(AppIconKind::send) + 1;
+inline constexpr int kAppIconKindCount = int(AppIconKind::radioOn) + 1;
 
 class AppIcon {
 public:

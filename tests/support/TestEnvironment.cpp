@@ -6,6 +6,9 @@
 #include "l10n/AppLocale.h"
 #include "logic/notifications/NotificationService.h"
 #include "logic/persistence/DatabaseManager.h"
+#include "logic/settings/ReminderStatus.h"
+#include "logic/settings/SoundCues.h"
+#include "logic/settings/UpdateSettings.h"
 #include "platform/AppPaths.h"
 #include "platform/PreferenceStore.h"
 
@@ -24,6 +27,9 @@ void VkTest::SetUp()
     Random::setSource(std::make_unique<SeededRandomSource>(42));
     Ids::resetSequences();
     AppLocale::reset();
+    // No case reaches the product site: the update check asks for nothing unless a
+    // case points it at its own loopback server.
+    UpdateSettings::setCurrent(UpdateSettings());
 }
 
 void VkTest::TearDown()
@@ -38,6 +44,9 @@ void VkTest::TearDown()
     AppPaths::setDataDirOverride({});
     AppPaths::setConfigDirOverride({});
     AppLocale::reset();
+    ReminderStatus::clear();
+    SoundCues::reset();
+    UpdateSettings::setCurrent(UpdateSettings());
     clock_ = nullptr;
     prefs_ = nullptr;
     dir_.reset();

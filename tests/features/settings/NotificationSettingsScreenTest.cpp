@@ -1,0 +1,135 @@
+#include "features/settings/NotificationSettingsScreen.h"
+
+#include "features/settings/SettingsScreen.h"
+#include "features/settings/SettingsSwitch.h"
+#include "features/settings/SettingsTile.h"
+#include "l10n/AppLocalizations.h"
+#include "logic/persistence/RescheduleRequest.h"
+#include "logic/settings/ReminderStatus.h"
+#include "platform/PreferenceStore.h"
+#include "SettingsTestWindow.h"
+
+#include <QFrame>
+#include <QLayout>
+#include <QPushButton>
+
+namespace {
+
+// Stands in for the reminder service behind the settings' hook: it schedules one
+// reminder per switch that is on, and can be told that notifications cannot be shown.
+struct FakeReminders {
+    bool reachable = true;
+    int reschedules = 0;
+    int tests = 0;
+
+    void install()
+    {
+        ReminderStatus::Hooks hooks;
+        hooks.pendingCount = [](std::function<void(std::optional<int>)> done) {
+            const ReminderSwitches switches = ReminderSwitches::load();
+            done(int(std::count(switches.on.begin(), switches.on.end(), true)));
+        };
+        hooks.permission = [this](std::function<void(bool)> done) { done(reachable); };
+        hooks.sendTest = [this](std::function<void(bool)> done) {
+            ++tests;
+            done(reachable);
+        };
+        hooks.rescheduleAll = [this](std::function<void()> done) {
+            ++reschedules;
+            done();
+        };
+        ReminderStatus::install(std::move(hooks));
+    }
+};
+
+class NotificationSettingsScreenTest : public SettingsTestWindow {
+protected:
+    NotificationSettingsScreen* openPage(const QString& language)
+    {
+        buildApp(language);
+        auto* hub = qobject_cast<SettingsScreen*>(openArea(QStringLiteral("settings")));
+        if (!hub)
+            return nullptr;
+        hub->tile(SettingsScreen::notifications)->click();
+        uitest::processEvents();
+        return qobject_cast<NotificationSettingsScreen*>(app_->navigator()->top());
+    }
+
+    FakeReminders reminders_;
+};
+
+TEST_F(NotificationSettingsScreenTest, SwitchesAreStoredAtOnceAndTheRemindersScheduledAgain)
+{
+    reminders_.install();
+    prefs().setBool(ReminderSwitches::preferenceKey(ReminderSwitches::birthdays), false);
+    NotificationSettingsScreen* page = openPage(QStringLiteral("en"));
+    ASSERT_NE(page, nullptr);
+    EXPECT_TRUE(page->switchOf(ReminderSwitches::events)->isChecked());
+    EXPECT_FALSE(page->switchOf(ReminderSwitches::birthdays)->isChecked());
+    EXPECT_EQ(page->statusText(), QStringLiteral("4 notifications scheduled"));
+
+    for (int kind = 0; kind < ReminderSwitches::kCount; ++kind) {
+        if (page->switchOf(ReminderSwitches::Kind(kind))->isChecked())
+            page->switchOf(ReminderSwitches::Kind(kind))->click();
+    }
+    for (int kind = 0; kind < ReminderSwitches::kCount; ++kind)
+        EXPECT_EQ(prefs().getBool(ReminderSwitches::preferenceKey(ReminderSwitches::Kind(kind))), false);
+    EXPECT_EQ(reminders_.reschedules, 4);
+    EXPECT_EQ(page->statusText(), QStringLiteral("0 notifications scheduled"));
+    page->switchOf(ReminderSwitches::scores)->click();
+    EXPECT_EQ(page->statusText(), QStringLiteral("1 notification scheduled"));
+    EXPECT_EQ(prefs().getBool(QStringLiteral("notif_scores_v1")), true);
+}
+
+TEST_F(NotificationSettingsScreenTest, WithoutTheServiceTheCountIsUnknownAndNoTestCanBeSent)
+{
+    int raised = 0;
+    RescheduleRequest::setHook([&raised] { ++raised; });
+    NotificationSettingsScreen* page = openPage(QStringLiteral("de"));
+    ASSERT_NE(page, nullptr);
+    const AppLocalizations& de = lookupAppLocalizations(QStringLiteral("de"));
+    EXPECT_EQ(page->statusText(), de.settingsNotifCountUnknown());
+    EXPECT_FALSE(page->testButton()->isEnabled());
+    // Every kind is on when nothing was stored.
+    for (int kind = 0; kind < ReminderSwitches::kCount; ++kind)
+        EXPECT_TRUE(page->switchOf(ReminderSwitches::Kind(kind))->isChecked());
+    // The change still reaches the reminders through the stores' own request.
+    page->switchOf(ReminderSwitches::medCerts)->click();
+    EXPECT_EQ(raised, 1);
+    EXPECT_EQ(prefs().getBool(QStringLiteral("notif_medcerts_v1")), false);
+    RescheduleRequest::setHook(nullptr);
+}
+
+TEST_F(NotificationSettingsScreenTest, NotificationsThatCannotBeShownAreSaidSoAndATestReportsItsFailure)
+{
+    reminders_.reachable = false;
+    reminders_.install();
+    NotificationSettingsScreen* page = openPage(QStringLiteral("en"));
+    ASSERT_NE(page, nullptr);
+    EXPECT_TRUE(page->permissionMissing());
+    // The banner leads the list and the status line names the missing permission.
+    QWidget* first = page->body()->layout()->itemAt(0)->widget();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->objectName(), QStringLiteral("permissionBanner"));
+    EXPECT_EQ(page->statusText(), QStringLiteral("Permission missing: reminders won't be shown"));
+
+    page->testButton()->click();
+    EXPECT_EQ(reminders_.tests, 1);
+    EXPECT_EQ(noticeText(), lookupAppLocalizations(QStringLiteral("en")).settingsNotifTestFailed());
+
+    reminders_.reachable = true;
+    page->testButton()->click();
+    EXPECT_EQ(noticeText(), QStringLiteral("Test notification sent: check your notification center."));
+}
+
+TEST_F(NotificationSettingsScreenTest, ASwitchThatCannotBeStoredIsReported)
+{
+    reminders_.install();
+    NotificationSettingsScreen* page = openPage(QStringLiteral("en"));
+    ASSERT_NE(page, nullptr);
+    prefs().setFailWrites(true);
+    page->switchOf(ReminderSwitches::events)->click();
+    EXPECT_EQ(noticeText(), QStringLiteral("Couldn't save. Please try again."));
+}
+
+} // namespace
