@@ -89,7 +89,7 @@ public:
         s.apiKey = kApiKey;
         s.storageDir = dir_.filePath(QStringLiteral("objects"));
         s.mailDir = dir_.filePath(QStringLiteral("mail"));
-        s.workers = 8;
+        s.workers = qEnvironmentVariableIntValue("VK_GW_WORKERS") > 0 ? qEnvironmentVariableIntValue("VK_GW_WORKERS") : 8;
         thread_ = std::make_unique<GatewayThread>(s);
         thread_->start();
         port_ = thread_->waitForPort();
