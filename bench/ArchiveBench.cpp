@@ -1,6 +1,7 @@
 // The archive's way in: process start to the painted archive with many long
-// matches stored, and the read behind it (summaries) against reading every match
-// whole, as the archive used to.
+// matches stored, and the read behind it (kept summaries) against reading them
+// from the match texts and against reading every match whole, as the archive
+// used to.
 
 #include "BenchSupport.h"
 #include "StartupProbe.h"
@@ -19,7 +20,9 @@ constexpr int kActionsPerMatch = 600;
 
 // Process start to the archive's first frame; 0 matches is the baseline (what a
 // start costs without data). Counters: peak memory of the child and rows shown.
-void BM_StartupToArchivePaint(benchmark::State& state)
+// With `forget`, every start finds no kept summaries and reads the match texts, as
+// the first start of this version does (and every start did before).
+void startupToArchivePaint(benchmark::State& state, bool forget)
 {
     const int matches = int(state.range(0));
     QTemporaryDir home;
@@ -30,6 +33,10 @@ void BM_StartupToArchivePaint(benchmark::State& state)
     double rss = 0;
     int rows = 0;
     for (auto _ : state) {
+        if (forget && !StartupProbe::forgetKeptSummaries(home.path())) {
+            state.SkipWithError("the kept summaries could not be dropped");
+            return;
+        }
         QString error;
         const auto result = StartupProbe::run(home.path(), &error);
         if (!result) {
@@ -45,8 +52,19 @@ void BM_StartupToArchivePaint(benchmark::State& state)
     state.counters["peak_rss_mb"] = rss;
     state.counters["rows"] = rows;
 }
+
+void BM_StartupToArchivePaint(benchmark::State& state) { startupToArchivePaint(state, false); }
 BENCHMARK(BM_StartupToArchivePaint)
     ->Arg(0)
+    ->Arg(benchSize(300, 3))
+    ->Arg(benchSize(3000, 6))
+    ->UseManualTime()
+    ->Iterations(benchSize(5, 1))
+    ->Unit(benchmark::kMillisecond);
+
+// Baseline: the same starts reading every summary from the match texts.
+void BM_StartupToArchivePaintFromTexts(benchmark::State& state) { startupToArchivePaint(state, true); }
+BENCHMARK(BM_StartupToArchivePaintFromTexts)
     ->Arg(benchSize(300, 3))
     ->Arg(benchSize(3000, 6))
     ->UseManualTime()
@@ -82,6 +100,25 @@ void BM_ArchiveReadSummaries(benchmark::State& state)
         benchmark::DoNotOptimize(DatabaseManager::getMatchSummariesOfActiveTeam().size());
 }
 BENCHMARK(BM_ArchiveReadSummaries)->Arg(benchSize(300, 3))->Unit(benchmark::kMillisecond)->MinTime(benchMinTime(1.0));
+
+// Baseline: every summary read from its match's text (nothing kept yet).
+void BM_ArchiveReadSummariesFromTexts(benchmark::State& state)
+{
+    BenchStorage storage;
+    if (!storeMatches(int(state.range(0)))) {
+        state.SkipWithError("the matches could not be stored");
+        return;
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        const bool dropped = DatabaseManager::execForTests("DELETE FROM match_cards");
+        state.ResumeTiming();
+        if (!dropped)
+            state.SkipWithError("the kept summaries could not be dropped");
+        benchmark::DoNotOptimize(DatabaseManager::getMatchSummariesOfActiveTeam().size());
+    }
+}
+BENCHMARK(BM_ArchiveReadSummariesFromTexts)->Arg(benchSize(300, 3))->Unit(benchmark::kMillisecond)->MinTime(benchMinTime(1.0));
 
 // Baseline: every match decoded whole, as the archive read them before.
 void BM_ArchiveReadWholeMatches(benchmark::State& state)

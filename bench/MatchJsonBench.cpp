@@ -68,6 +68,26 @@ void BM_MatchDecode(benchmark::State& state)
 }
 BENCHMARK(BM_MatchDecode)->Arg(benchSize(2000, 200))->Unit(benchmark::kMillisecond);
 
+// Baseline: the same text with one escaped letter in a name, which the one-pass
+// reader leaves to the general one (a tree of everything but allActions).
+void BM_MatchDecodeGeneral(benchmark::State& state)
+{
+    Match match = scoutedMatch(int(state.range(0)));
+    match.players[0].name = QStringLiteral("PlayerX0");
+    QByteArray text = json::dump(match.toJson()).toUtf8();
+    text.replace("PlayerX0", "Player\\u0030");
+    if (Match::fromJsonText(text).players[0].name != QStringLiteral("Player0")) {
+        state.SkipWithError("the escape did not reach the reader");
+        return;
+    }
+    for (auto _ : state) {
+        const Match m = Match::fromJsonText(text);
+        benchmark::DoNotOptimize(m.allActions.data());
+    }
+    state.SetBytesProcessed(state.iterations() * text.size());
+}
+BENCHMARK(BM_MatchDecodeGeneral)->Arg(benchSize(2000, 200))->Unit(benchmark::kMillisecond);
+
 // Parsing the whole tree first (as for outside text) and reading it.
 void BM_MatchDecodeViaTree(benchmark::State& state)
 {

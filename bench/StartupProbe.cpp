@@ -109,6 +109,17 @@ bool StartupProbe::prepareHome(const QString& home, int matches, int actions)
     return ok;
 }
 
+bool StartupProbe::forgetKeptSummaries(const QString& home)
+{
+    AppPaths::setDataDirOverride(home + QStringLiteral("/data/volley-kelm"));
+    AppPaths::setConfigDirOverride(home + QStringLiteral("/config/volley-kelm"));
+    const bool ok = DatabaseManager::init() && DatabaseManager::execForTests("DELETE FROM match_cards");
+    DatabaseManager::close();
+    AppPaths::setDataDirOverride({});
+    AppPaths::setConfigDirOverride({});
+    return ok;
+}
+
 std::optional<StartupProbe::Result> StartupProbe::run(const QString& home, QString* error)
 {
     const auto fail = [error](const QString& why) -> std::optional<Result> {

@@ -20,6 +20,9 @@ public:
     // Stores `matches` matches of `actions` actions each for one active team under
     // `home` (as XDG data and config folders), the one-time migrations marked done.
     static bool prepareHome(const QString& home, int matches, int actions);
+    // Drops the match summaries the file keeps, as on the first start of a version
+    // that keeps them: the next start reads them from the match texts again.
+    static bool forgetKeptSummaries(const QString& home);
     // One start of the child over `home`; nothing when it failed or took over a minute.
     static std::optional<Result> run(const QString& home, QString* error = nullptr);
 

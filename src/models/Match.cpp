@@ -1,4 +1,5 @@
 #include "models/Match.h"
+#include "models/MatchJsonReader.h"
 #include "models/MatchSide.h"
 
 #include "core/Clock.h"
@@ -221,13 +222,14 @@ Match& Match::operator=(const Match& other)
     return *this;
 }
 
-Match Match::fromJson(const Json& obj)
+namespace {
+
+// Reads every field but `players`, which the caller has read already, and finishes
+// the players (ids made distinct, allActions rebuilt from them).
+Match readWithPlayers(const Json& obj, std::vector<Player> players)
 {
-    if (!obj.is_object())
-        throw JsonFormatError("match is not an object");
     Match m;
-    json::requireArray(obj, "players");
-    m.players = readList<Player>(obj, "players", Player::fromJson);
+    m.players = std::move(players);
     renumberDuplicateIds(m.players);
     m.syncAllActionsFromPlayers();
 
@@ -256,8 +258,29 @@ Match Match::fromJson(const Json& obj)
     return m;
 }
 
+} // namespace
+
+Match Match::fromJson(const Json& obj)
+{
+    if (!obj.is_object())
+        throw JsonFormatError("match is not an object");
+    json::requireArray(obj, "players");
+    return readWithPlayers(obj, readList<Player>(obj, "players", Player::fromJson));
+}
+
 Match Match::fromJsonText(const QByteArray& utf8)
 {
+    {
+        Json head;
+        std::vector<Player> players;
+        if (MatchJsonReader::tryRead(utf8, head, players)) {
+            try {
+                return readWithPlayers(head, std::move(players));
+            } catch (const JsonFormatError&) {
+                // The general reader below gives the message.
+            }
+        }
+    }
     Json document;
     DocumentWithoutAllActions builder(document);
     if (!Json::sax_parse(utf8.constBegin(), utf8.constEnd(), &builder))

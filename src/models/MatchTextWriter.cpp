@@ -117,11 +117,47 @@ public:
         }
     }
 
+    // The text json::fromDateTime gives, written in place: a match holds thousands.
     void dateTime(const DateTime& value)
     {
         if (value.isNull())
             throw NotDirect{};
-        tree(json::fromDateTime(value));
+        int year = 0, month = 0, day = 0;
+        value.date().getDate(&year, &month, &day);
+        if (year < 0 || year > 9999) {
+            tree(json::fromDateTime(value));
+            return;
+        }
+        char text[30];
+        char* at = text;
+        const auto put = [&at](qint64 number, int width) {
+            for (int i = width - 1; i >= 0; --i) {
+                at[i] = char('0' + number % 10);
+                number /= 10;
+            }
+            at += width;
+        };
+        const qint64 micros = value.microsOfDay();
+        *at++ = '"';
+        put(year, 4);
+        *at++ = '-';
+        put(month, 2);
+        *at++ = '-';
+        put(day, 2);
+        *at++ = 'T';
+        put(micros / 3600000000LL, 2);
+        *at++ = ':';
+        put(micros / 60000000LL % 60, 2);
+        *at++ = ':';
+        put(micros / 1000000LL % 60, 2);
+        *at++ = '.';
+        put(micros / 1000 % 1000, 3);
+        if (micros % 1000 != 0)
+            put(micros % 1000, 3);
+        if (value.isUtc())
+            *at++ = 'Z';
+        *at++ = '"';
+        out_.append(text, size_t(at - text));
     }
 
     void trajectory(const Trajectory& t)

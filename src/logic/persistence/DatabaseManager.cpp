@@ -3,6 +3,7 @@
 #include "logic/demo/DemoData.h"
 #include "logic/persistence/ChangeSignal.h"
 #include "logic/persistence/DemoMode.h"
+#include "logic/persistence/MatchCards.h"
 #include "logic/persistence/ReadOnlyMode.h"
 #include "logic/persistence/RescheduleRequest.h"
 #include "logic/persistence/SqliteDatabase.h"
@@ -25,6 +26,7 @@ struct State {
     bool lastReadFailed = false;
     bool lastReadPartial = false;
     bool unreadableRows = false;
+    bool cards = false;  // the file keeps the summaries of its rows (MatchCards)
     std::function<bool(const Match&)> trashRecorder;
     std::function<std::vector<Match>()> demoMatches;
 };
@@ -98,8 +100,74 @@ SqliteStatement prepareRead(const std::optional<QString>& teamId)
 // first. An index changes no table; a file where it cannot be made works without.
 void ensureReadIndexes()
 {
-    if (!state().db.exec("CREATE INDEX IF NOT EXISTS matches_by_date ON matches(date)"))
-        qWarning().noquote() << "SQLite: no date index: " + state().db.errorMessage();
+    auto& db = state().db;
+    if (!db.exec("CREATE INDEX IF NOT EXISTS matches_by_date ON matches(date)"))
+        qWarning().noquote() << "SQLite: no date index: " + db.errorMessage();
+    bool cards = db.exec("BEGIN");
+    for (const char* statement : MatchCards::kSchema)
+        cards = cards && db.exec(statement);
+    cards = cards && db.exec("COMMIT");
+    // A table of that name made by something else is left alone and not used.
+    cards = cards && db.prepare("SELECT id, rule, team_id, card FROM match_cards LIMIT 0").isValid();
+    if (!cards) {
+        qWarning().noquote() << "SQLite: summaries are read from the matches: " + db.errorMessage();
+        db.exec("ROLLBACK");
+    }
+    state().cards = cards;
+}
+
+// The rows in list order with their kept summary (column 1) or, without one, their
+// text (column 2); the team's rows only when a team is given.
+SqliteStatement prepareCardRead(const std::optional<QString>& teamId)
+{
+    auto& db = state().db;
+    SqliteStatement stmt = teamId
+        ? db.prepare("SELECT m.id, c.card, CASE WHEN c.card IS NULL THEN m.data END "
+                     "FROM matches m LEFT JOIN match_cards c ON c.id = m.id AND c.rule = ?1 "
+                     "WHERE c.team_id = ?2 OR (c.card IS NULL AND m.data LIKE ?3 ESCAPE '\\') "
+                     "ORDER BY m.date DESC, m.id ASC")
+        : db.prepare("SELECT m.id, c.card, CASE WHEN c.card IS NULL THEN m.data END "
+                     "FROM matches m LEFT JOIN match_cards c ON c.id = m.id AND c.rule = ?1 "
+                     "ORDER BY m.date DESC, m.id ASC");
+    if (stmt.isValid() && !stmt.bind(1, qint64(MatchCards::kRule)))
+        return SqliteStatement();
+    if (stmt.isValid() && teamId && (!stmt.bind(2, *teamId) || !stmt.bind(3, teamLikePattern(*teamId))))
+        return SqliteStatement();
+    return stmt;
+}
+
+// The text of one row; nothing when it is gone or not text.
+std::optional<QByteArray> rowText(qint64 id)
+{
+    SqliteStatement stmt = state().db.prepare("SELECT data FROM matches WHERE id = ?");
+    if (!stmt.isValid() || !stmt.bind(1, id) || !stmt.step() || stmt.columnType(0) != SQLITE_TEXT)
+        return std::nullopt;
+    return stmt.columnText(0);
+}
+
+// Keeps the summaries read from row texts. A card that cannot be written costs the
+// next read the same work again, nothing more.
+void keepCards(const std::vector<MatchSummary>& summaries)
+{
+    auto& db = state().db;
+    if (summaries.empty() || !db.exec("SAVEPOINT keep_cards"))
+        return;
+    SqliteStatement stmt = db.prepare("INSERT OR REPLACE INTO match_cards (id, rule, team_id, card) VALUES (?, ?, ?, ?)");
+    bool ok = stmt.isValid();
+    for (const MatchSummary& summary : summaries) {
+        if (!ok)
+            break;
+        stmt.reset();
+        ok = stmt.bind(1, summary.id) && stmt.bind(2, qint64(MatchCards::kRule))
+             && (summary.teamId ? stmt.bind(3, *summary.teamId) : stmt.bindNull(3))
+             && stmt.bind(4, MatchCards::encode(summary)) && (stmt.step(), stmt.done());
+    }
+    stmt = SqliteStatement();
+    if (!ok) {
+        qDebug().noquote() << "SQLite: summaries not kept: " + db.errorMessage();
+        db.exec("ROLLBACK TO keep_cards");
+    }
+    db.exec("RELEASE keep_cards");
 }
 
 struct QueriedRows {
@@ -210,7 +278,10 @@ std::vector<MatchSummary> readSummaries(const std::optional<QString>& teamId)
         s.lastReadFailed = true;
         return {};
     }
-    SqliteStatement stmt = prepareRead(teamId);
+    SqliteStatement stmt = s.cards ? prepareCardRead(teamId) : SqliteStatement();
+    const bool cards = stmt.isValid();
+    if (!cards)
+        stmt = prepareRead(teamId);
     if (!stmt.isValid()) {
         noteReadFailure();
         s.lastReadPartial = true;
@@ -218,18 +289,39 @@ std::vector<MatchSummary> readSummaries(const std::optional<QString>& teamId)
         return {};
     }
     std::vector<MatchSummary> summaries;
+    std::vector<MatchSummary> toKeep;
     int skipped = 0;
     while (stmt.step()) {
         const qint64 id = stmt.columnInt64(0);
-        if (stmt.columnType(0) != SQLITE_INTEGER || stmt.columnType(2) != SQLITE_TEXT) {
+        std::optional<QByteArray> fetched;
+        std::string_view text;
+        bool isText = false;
+        if (cards && stmt.columnType(1) == SQLITE_TEXT) {
+            if (std::optional<MatchSummary> kept = MatchCards::decode(stmt.columnTextView(1))) {
+                kept->id = id;
+                summaries.push_back(std::move(*kept));
+                continue;
+            }
+            // Not a card this version wrote: the row's text decides, as without one.
+            fetched = rowText(id);
+            isText = fetched.has_value();
+            if (fetched)
+                text = std::string_view(fetched->constData(), size_t(fetched->size()));
+        } else if (stmt.columnType(0) == SQLITE_INTEGER && stmt.columnType(2) == SQLITE_TEXT) {
+            isText = true;
+            text = stmt.columnTextView(2);
+        }
+        if (!isText) {
             // Skipped like a row that does not decode: the others are still there.
             ++skipped;
             qWarning().noquote() << QStringLiteral("Partita %1 illeggibile: data is not text").arg(id);
             continue;
         }
         try {
-            MatchSummary summary = MatchSummary::fromJsonText(stmt.columnTextView(2));
+            MatchSummary summary = MatchSummary::fromJsonText(text);
             summary.id = id;
+            if (cards)
+                toKeep.push_back(summary);
             if (!teamId || summary.teamId == *teamId)
                 summaries.push_back(std::move(summary));
         } catch (const std::exception& e) {
@@ -237,12 +329,15 @@ std::vector<MatchSummary> readSummaries(const std::optional<QString>& teamId)
             qWarning().noquote() << QStringLiteral("Partita %1 illeggibile: %2").arg(id).arg(QString::fromUtf8(e.what()));
         }
     }
-    if (stmt.failed()) {
+    const bool failed = stmt.failed();
+    stmt = SqliteStatement();
+    if (failed) {
         noteReadFailure();
         s.lastReadPartial = true;
         s.lastReadFailed = true;
         return {};
     }
+    keepCards(toKeep);
     if (skipped > 0) {
         s.lastReadPartial = true;
         s.unreadableRows = true;
@@ -340,6 +435,7 @@ bool DatabaseManager::isOpen() { return state().db.isOpen(); }
 void DatabaseManager::close()
 {
     state().db.close();
+    state().cards = false;
     state().initAttempted = false;
     state().damaged = false;
     state().lastReadFailed = false;

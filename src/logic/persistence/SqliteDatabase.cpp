@@ -40,6 +40,16 @@ bool SqliteStatement::bind(int index, const QByteArray& utf8)
     return stmt_ && sqlite3_bind_text(stmt_, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT) == SQLITE_OK;
 }
 
+bool SqliteStatement::bindNull(int index) { return stmt_ && sqlite3_bind_null(stmt_, index) == SQLITE_OK; }
+
+void SqliteStatement::reset()
+{
+    if (stmt_)
+        sqlite3_reset(stmt_);
+    done_ = false;
+    failed_ = false;
+}
+
 bool SqliteStatement::step()
 {
     if (!stmt_ || done_ || failed_)

@@ -24,6 +24,9 @@ public:
     bool bind(int index, qint64 value);
     bool bind(int index, const QString& value);
     bool bind(int index, const QByteArray& utf8);
+    bool bindNull(int index);
+    // Makes the statement ready to run again; bound values stay until bound anew.
+    void reset();
 
     // One step: true with a row ready, false when done. Errors set error().
     bool step();

@@ -386,6 +386,7 @@ TEST(DatabaseManagerOpen, AFileThatIsNotADatabaseLeavesNoHandle)
     EXPECT_EQ(DatabaseManager::saveMatch(m), WriteResult::failed);
     // The file is left as it was for the user to recover.
     EXPECT_EQ(QFileInfo(DatabaseManager::filePath()).size(), 4096);
+    DatabaseManager::close();  // the next test's file is a new one
     AppPaths::setDataDirOverride({});
 }
 

@@ -1,6 +1,7 @@
 #include "logic/persistence/DatabaseManager.h"
 
 #include "StoreTestFixture.h"
+#include "logic/persistence/MatchCards.h"
 #include "logic/persistence/TeamsService.h"
 
 #include <sqlite3.h>
@@ -182,6 +183,103 @@ TEST_F(MatchSummaryReadTest, TheLatestRosterComesFromTheNewestPlayedMatch)
     const auto roster = DatabaseManager::getLatestRoster();
     ASSERT_EQ(roster.size(), 2u);
     EXPECT_EQ(roster[1].name, QStringLiteral("Bianchi"));
+}
+
+// Lists read the summaries kept beside the matches; whatever changes a row, by
+// whichever statement, the next list is exactly what reading the whole matches gives.
+TEST_F(MatchSummaryReadTest, KeptSummariesFollowEveryChangeOfTheRows)
+{
+    std::vector<Match> stored = {match(10, 20, QStringLiteral("t_1")), match(11, 9, QStringLiteral("tX1")),
+                                 match(12, 18, QStringLiteral("t_1"), 0)};
+    for (Match& m : stored)
+        ASSERT_EQ(DatabaseManager::saveMatch(m), WriteResult::saved);
+    const auto cardCount = [] {
+        sqlite3* db = nullptr;
+        sqlite3_open_v2(DatabaseManager::filePath().toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+        sqlite3_stmt* stmt = nullptr;
+        sqlite3_prepare_v2(db, "SELECT count(*) FROM match_cards", -1, &stmt, nullptr);
+        const int count = sqlite3_step(stmt) == SQLITE_ROW ? sqlite3_column_int(stmt, 0) : -1;
+        sqlite3_finalize(stmt);
+        sqlite3_close(db);
+        return count;
+    };
+    const auto expectListsAsWholeReads = [](const char* after) {
+        SCOPED_TRACE(after);
+        for (int pass = 0; pass < 2; ++pass) {  // the first pass may read texts, the second reads kept summaries
+            EXPECT_EQ(DatabaseManager::getAllMatchSummaries(), summariesOf(DatabaseManager::getAllMatches()));
+            EXPECT_EQ(DatabaseManager::getMatchSummariesOfActiveTeam(),
+                      summariesOf(DatabaseManager::getMatchesOfActiveTeam()));
+        }
+    };
+    EXPECT_EQ(cardCount(), 0);
+    expectListsAsWholeReads("first read");
+    EXPECT_EQ(cardCount(), 3);
+
+    stored[0].opponentName = QStringLiteral("Renamed");
+    stored[0].teamId = QStringLiteral("tX1");
+    stored[0].sets[0].ourScore = 3;
+    ASSERT_EQ(DatabaseManager::saveMatch(stored[0]), WriteResult::saved);
+    expectListsAsWholeReads("a save moved a match to another team");
+    ASSERT_TRUE(DatabaseManager::execForTests("UPDATE matches SET data = replace(data, '\"tX1\"', '\"t_1\"')"));
+    expectListsAsWholeReads("a raw update of every row");
+    ASSERT_TRUE(DatabaseManager::execForTests("UPDATE matches SET date = '2020-01-01' WHERE id = (SELECT min(id) FROM matches)"));
+    expectListsAsWholeReads("a new date");
+    ASSERT_TRUE(DatabaseManager::execForTests("UPDATE matches SET data = replace(data, '\"sets\":[', '\"sets\":7,\"x\":[')"));
+    expectListsAsWholeReads("every row made unreadable");
+    EXPECT_TRUE(DatabaseManager::getAllMatchSummaries().empty());
+    EXPECT_TRUE(DatabaseManager::lastReadPartial());
+    ASSERT_TRUE(DatabaseManager::execForTests("UPDATE matches SET data = replace(data, '\"sets\":7,\"x\":[', '\"sets\":[')"));
+    expectListsAsWholeReads("mended again");
+    EXPECT_EQ(DatabaseManager::getAllMatchSummaries().size(), 3u);
+    ASSERT_EQ(DatabaseManager::deleteMatch(*stored[1].id, false), WriteResult::saved);
+    expectListsAsWholeReads("a deletion");
+    EXPECT_EQ(cardCount(), 2);
+    Match added = match(15, 10, QStringLiteral("t_1"));
+    ASSERT_TRUE(DatabaseManager::insertRawRowForTests(QStringLiteral("2025-11-15T10:30:00.000"),
+                                                      json::dump(added.toJson()).toUtf8()));
+    expectListsAsWholeReads("a raw insertion");
+
+    // A kept summary that is damaged, or of another version's rule, is not used.
+    ASSERT_TRUE(DatabaseManager::execForTests("UPDATE match_cards SET card = '[1,2]' WHERE id = (SELECT min(id) FROM match_cards)"));
+    ASSERT_TRUE(DatabaseManager::execForTests("UPDATE match_cards SET rule = rule + 1, team_id = 'tX1' WHERE id = (SELECT max(id) FROM match_cards)"));
+    expectListsAsWholeReads("damaged kept summaries");
+    DatabaseManager::deleteAllMatches();
+    EXPECT_EQ(cardCount(), 0);
+}
+
+TEST_F(MatchSummaryReadTest, AKeptSummaryHoldsEveryFieldExactly)
+{
+    MatchSummary full;
+    full.uid = QStringLiteral("u-1");
+    full.ourTeamName = QStringLiteral("Zoë \"A\" 日本 🏐");
+    full.opponentName = QString();
+    full.date = DateTime::fromParts(2025, 3, 30, 2, 30, 5, 123456, true);
+    full.sets = {MatchSet{1, 25, 23, QString()}, MatchSet{-2, 0, 2147483647, QStringLiteral("n\n\"")},
+                 MatchSet{3, 0, 0, std::nullopt}};
+    full.videoUrl = QString();
+    full.teamId = QStringLiteral("q\"uote");
+    full.myTeamIsHome = false;
+    full.eventId = QStringLiteral("ev");
+    full.isFriendly = true;
+    full.planned = true;
+    MatchSummary bare;
+    bare.date = DateTime::fromParts(-44, 3, 15, 23, 59, 59, 999999);
+    MatchSummary homeLate = bare;
+    homeLate.myTeamIsHome = true;
+    homeLate.date = DateTime::fromParts(12345, 12, 31);
+    for (const MatchSummary& summary : {full, bare, homeLate}) {
+        const QByteArray card = MatchCards::encode(summary);
+        SCOPED_TRACE(card.toStdString());
+        const std::optional<MatchSummary> back = MatchCards::decode(card.toStdString());
+        ASSERT_TRUE(back.has_value());
+        EXPECT_EQ(*back, summary);
+        EXPECT_EQ(back->date.isUtc(), summary.date.isUtc());
+    }
+    for (const char* notACard : {"", "[]", "{}", "x", R"([null,"A","B",[2460000,0,false],[],null,null,null,null,false])",
+                                 R"([null,"A","B",[2460000,-1,false],[],null,null,null,null,false,false])",
+                                 R"([null,"A","B",[2460000,0,false],[[1,2]],null,null,null,null,false,false])",
+                                 R"([null,null,"B",[2460000,0,false],[],null,null,null,null,false,false])"})
+        EXPECT_FALSE(MatchCards::decode(notACard).has_value()) << notACard;
 }
 
 } // namespace

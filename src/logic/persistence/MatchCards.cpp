@@ -1,0 +1,98 @@
+#include "logic/persistence/MatchCards.h"
+
+#include "core/Json.h"
+
+namespace MatchCards {
+
+namespace {
+
+Json optionalText(const std::optional<QString>& text) { return text ? json::fromQString(*text) : Json(nullptr); }
+
+// A string or null; false for anything else.
+bool readOptionalText(const Json& value, std::optional<QString>& out)
+{
+    if (value.is_null()) {
+        out.reset();
+        return true;
+    }
+    if (!value.is_string())
+        return false;
+    out = json::toQString(value);
+    return true;
+}
+
+bool isInt(const Json& value) { return value.is_number_integer(); }
+
+} // namespace
+
+QByteArray encode(const MatchSummary& s)
+{
+    Json sets = Json::array();
+    for (const MatchSet& set : s.sets)
+        sets.push_back(Json::array({set.setNumber, set.ourScore, set.opponentScore, optionalText(set.notes)}));
+    const Json card = Json::array({
+        optionalText(s.uid),
+        json::fromQString(s.ourTeamName),
+        json::fromQString(s.opponentName),
+        Json::array({s.date.date().toJulianDay(), s.date.microsOfDay(), s.date.isUtc()}),
+        std::move(sets),
+        optionalText(s.videoUrl),
+        optionalText(s.teamId),
+        s.myTeamIsHome ? Json(*s.myTeamIsHome) : Json(nullptr),
+        optionalText(s.eventId),
+        s.isFriendly,
+        s.planned,
+    });
+    return QByteArray::fromStdString(card.dump());
+}
+
+std::optional<MatchSummary> decode(std::string_view text)
+{
+    const Json card = Json::parse(text.begin(), text.end(), nullptr, false);
+    if (!card.is_array() || card.size() != 11)
+        return std::nullopt;
+    MatchSummary s;
+    std::optional<QString> ours, theirs;
+    if (!readOptionalText(card[0], s.uid) || !readOptionalText(card[1], ours) || !ours
+        || !readOptionalText(card[2], theirs) || !theirs)
+        return std::nullopt;
+    s.ourTeamName = *ours;
+    s.opponentName = *theirs;
+
+    const Json& date = card[3];
+    if (!date.is_array() || date.size() != 3 || !isInt(date[0]) || !isInt(date[1]) || !date[2].is_boolean())
+        return std::nullopt;
+    const QDate day = QDate::fromJulianDay(date[0].get<qint64>());
+    const qint64 micros = date[1].get<qint64>();
+    if (!day.isValid() || micros < 0 || micros >= 86400000000LL)
+        return std::nullopt;
+    s.date = DateTime::fromParts(day.year(), day.month(), day.day(), int(micros / 3600000000LL),
+                                 int(micros / 60000000LL % 60), int(micros / 1000000LL % 60), int(micros % 1000000LL),
+                                 date[2].get<bool>());
+
+    const Json& sets = card[4];
+    if (!sets.is_array())
+        return std::nullopt;
+    for (const Json& set : sets) {
+        if (!set.is_array() || set.size() != 4 || !isInt(set[0]) || !isInt(set[1]) || !isInt(set[2]))
+            return std::nullopt;
+        MatchSet out{int(set[0].get<qint64>()), int(set[1].get<qint64>()), int(set[2].get<qint64>()), std::nullopt};
+        if (!readOptionalText(set[3], out.notes))
+            return std::nullopt;
+        s.sets.push_back(std::move(out));
+    }
+    if (!readOptionalText(card[5], s.videoUrl) || !readOptionalText(card[6], s.teamId)
+        || !readOptionalText(card[8], s.eventId))
+        return std::nullopt;
+    if (card[7].is_boolean())
+        s.myTeamIsHome = card[7].get<bool>();
+    else if (!card[7].is_null())
+        return std::nullopt;
+    if (!card[9].is_boolean() || !card[10].is_boolean())
+        return std::nullopt;
+    s.isFriendly = card[9].get<bool>();
+    s.planned = card[10].get<bool>();
+    return s;
+}
+
+} // namespace MatchCards

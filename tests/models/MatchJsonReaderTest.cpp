@@ -1,0 +1,197 @@
+#include "models/MatchJsonReader.h"
+
+#include "models/Match.h"
+#include "models/MatchTestDocuments.h"
+#include "models/MatchTextWriter.h"
+#include "support/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+std::string written(const Match& match) { return json::dump(match.toJson()).toStdString(); }
+
+// Whether the one-pass reader reads the text itself.
+bool readInOnePass(const QByteArray& text)
+{
+    Json head;
+    std::vector<Player> players;
+    return MatchJsonReader::tryRead(text, head, players);
+}
+
+// What the stored-text reader makes of the text, or nothing when it refuses it.
+std::optional<std::string> viaText(const QByteArray& text)
+{
+    try {
+        return written(Match::fromJsonText(text));
+    } catch (const JsonFormatError&) {
+        return std::nullopt;
+    }
+}
+
+// What the tree reader makes of the text, or nothing when it refuses it.
+std::optional<std::string> viaTree(const QByteArray& text)
+{
+    const std::optional<Json> tree = json::parse(text);
+    if (!tree)
+        return std::nullopt;
+    try {
+        return written(Match::fromJson(*tree));
+    } catch (const JsonFormatError&) {
+        return std::nullopt;
+    }
+}
+
+// A scouted match with every kind of field our writer produces: non-ASCII names,
+// a quote and a backslash, UTC and microsecond timestamps, trajectories, serve
+// types, net touches, point events, lineups, objectives and a top-level key of a
+// newer version.
+Match scoutedMatch()
+{
+    Match m;
+    m.id = 12;
+    m.uid = QStringLiteral("3f2b8c1e-9a4d-4e7f-8b2a-1c3d5e7f9a0b");
+    m.ourTeamName = QStringLiteral("Volley Zoë \"A\" \\ 日本");
+    m.opponentName = QStringLiteral("Ünal 🏐");
+    m.date = DateTime::fromParts(2025, 11, 14, 20, 30);
+    m.teamId = QStringLiteral("team-1");
+    m.myTeamIsHome = false;
+    m.liveScouting = true;
+    m.trackTrajectories = true;
+    m.eventId = QStringLiteral("ev/7");
+    m.objectives = MatchObjectives{-5.5, 12.0, 40.0, 30.25};
+    m.extra["appVersion"] = "9.1";
+    m.players.emplace_back(1731612665000001, QStringLiteral("Anna Rossi"), 7, QStringList{QStringLiteral("Banda")});
+    m.players.emplace_back(-3, QStringLiteral("Chiara\tB"), 12, QStringList{});
+    m.players.emplace_back(1731612665000003, QStringLiteral("Lía"), 1, QStringList{QStringLiteral("Libero"), QStringLiteral("Centrale")});
+    m.sets = {MatchSet{1, 25, 23, QStringLiteral("note")}, MatchSet{2, 3, 1, std::nullopt}};
+    Lineup lineup;
+    lineup.setId = 1;
+    lineup.start = {1, 2, 3, 4, 5, 6};
+    m.lineups.push_back(lineup);
+    DateTime t = m.date;
+    for (int i = 0; i < 9; ++i) {
+        t = t.addMicros(i % 2 ? 1500123 : 2000000);
+        VolleyballAction a;
+        a.skill = kAllSkills[size_t(i % 4)];
+        a.evaluation = kAllEvaluations[size_t(i % 6)];
+        a.timestamp = i == 4 ? t.toUtc() : t;
+        a.playerId = m.players[size_t(i % 3)].id;
+        a.setId = 1 + i / 6;
+        if (i % 3 == 0)
+            a.videoSeconds = 60 * i;
+        if (i % 2 == 0)
+            a.trajectory = Trajectory{0.1 * i, 0.9, 1.0 / 3.0, 1e-7};
+        if (i == 5)
+            a.trajectory2 = Trajectory{0, 1, 0.5, -0.0};
+        a.netTouch = i == 2;
+        if (i % 4 == 0)
+            a.serveType = ServeType::jumpSpin;
+        if (i != 7) {
+            a.zone = 1 + i % 6;
+            a.rotationIndex = i % 6;
+        }
+        m.addAction(std::move(a));
+    }
+    m.genericEvents.push_back(GenericEvent{GenericKind::oppError, t.addMicros(5), 2, 14});
+    return m;
+}
+
+class MatchJsonReaderTest : public VkTest {};
+
+// Our own writer's text is read in one pass, and the result is what the tree
+// reader makes of the same text.
+TEST_F(MatchJsonReaderTest, ReadsStoredTextAsTheTreeReaderDoes)
+{
+    Match duplicateIds = scoutedMatch();
+    duplicateIds.players[2].id = duplicateIds.players[0].id;
+    Match empty;
+    empty.ourTeamName = QStringLiteral("A");
+    empty.date = DateTime::fromParts(2025, 1, 2, 3, 4, 5);
+    for (const Match& match : {scoutedMatch(), duplicateIds, empty}) {
+        const QByteArray text = MatchTextWriter::write(match);
+        SCOPED_TRACE(text.toStdString());
+        ASSERT_TRUE(readInOnePass(text));
+        const Match read = Match::fromJsonText(text);
+        EXPECT_EQ(written(read), viaTree(text));
+        // One object per action, shared by its player and allActions.
+        ASSERT_EQ(read.allActions.size(), match.allActions.size());
+        for (const auto& action : read.allActions) {
+            const Player* owner = read.playerById(action->playerId);
+            ASSERT_NE(owner, nullptr);
+            EXPECT_NE(std::find(owner->actions.begin(), owner->actions.end(), action), owner->actions.end());
+        }
+    }
+    EXPECT_TRUE(readInOnePass(QByteArray(kMinimalMatchDocument)));
+    EXPECT_EQ(viaText(QByteArray(kMinimalMatchDocument)), kMinimalMatchDocument);
+}
+
+// What the one-pass reader leaves to the general one: text it would need the tree
+// for, and every fault, so that the messages stay those of the general reader.
+TEST_F(MatchJsonReaderTest, HandsOverAnythingButThePlainForm)
+{
+    const std::string plain = MatchTextWriter::write(scoutedMatch()).toStdString();
+    const auto replaced = [&plain](const std::string& from, const std::string& to) {
+        std::string text = plain;
+        const size_t at = text.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        return at == std::string::npos ? text : text.replace(at, from.size(), to);
+    };
+    const std::vector<std::string> handedOver = {
+        kFullMatchDocument,  // unknown keys in an action and a raw action
+        replaced("\"name\":\"Anna Rossi\"", "\"name\":\"Anna\\u0020Rossi\""),
+        replaced("\"skill\":0", "\"skill\":0,\"skill\":1"),
+        replaced("\"skill\":0", "\"skill\":0.0"),
+        replaced("\"skill\":0", "\"skill\":9"),
+        replaced("\"setId\":1", "\"setId\":4294967296"),
+        replaced("\"playerId\":1731612665000001", "\"playerId\":99999999999999999999"),
+        replaced("\"number\":7", "\"number\":\"7\""),
+        replaced("\"name\":\"Anna Rossi\"", "\"name\":\"Anna \xc3\x28\""),
+        replaced("\"timestamp\":\"2025-11-14T20:30:02.000\"", "\"timestamp\":\"2025-02-30T20:30:02.000\""),
+        replaced("\"sx\":0.0", "\"sx\":1e999"),
+        replaced("\"ourTeamName\"", "\"videoUrl\":null,\"ourTeamName\""),
+        replaced("\"allActions\":[", "\"allActions\":[01,"),
+        plain + " x",
+        plain.substr(0, plain.size() - 1),
+        "[]",
+        "",
+    };
+    for (const std::string& text : handedOver)
+        EXPECT_FALSE(readInOnePass(QByteArray::fromStdString(text))) << text;
+
+    // Forms the general reader reads in its lenient way still come out the same.
+    for (const std::string& text :
+         {replaced("\"timestamp\":\"2025-11-14T20:30:02.000\"", "\"timestamp\":\" 2025-11-14 20:30:02,5+01:00\""),
+          replaced("\"netTouch\":true", "\"netTouch\":[1]"), replaced("\"serveType\":\"jumpSpin\"", "\"serveType\":7"),
+          replaced("\"roles\":[\"Banda\"]", "\"roles\":null,\"future\":{\"a\":[true,false,null,-1.5e3]}"),
+          replaced("\"sx\":0.0", "\"sx\":0,\"sx\":2E-1,\"zz\":\"\\n\"")}) {
+        const QByteArray utf8 = QByteArray::fromStdString(text);
+        ASSERT_TRUE(readInOnePass(utf8)) << text;
+        EXPECT_EQ(viaText(utf8), viaTree(utf8)) << text;
+    }
+}
+
+// Stored text damaged at every byte in turn: whatever the one-pass reader accepts,
+// the tree reader accepts too and reads the same way (nothing is read more
+// leniently than before).
+TEST_F(MatchJsonReaderTest, DamagedTextIsNeverReadMoreLeniently)
+{
+    const std::string plain = MatchTextWriter::write(scoutedMatch()).toStdString();
+    // One change per byte, the kinds taken in turn: each kind meets every part of the text.
+    const std::string replacements[] = {"\"", "\\", "0", "9", "-", "e", ".", "}", "]", ",", " ", "n", "\x80", "\xc3", "", "{"};
+    int accepted = 0;
+    for (size_t at = 0; at < plain.size(); ++at) {
+        std::string text = plain;
+        text.replace(at, 1, replacements[at % std::size(replacements)]);
+        const QByteArray utf8 = QByteArray::fromStdString(text);
+        if (!readInOnePass(utf8))
+            continue;
+        const std::optional<std::string> read = viaText(utf8);
+        accepted += read.has_value();
+        ASSERT_EQ(read, viaTree(utf8)) << text;
+    }
+    // Many changes leave a readable match (a digit for a digit, a space, a letter in a name).
+    EXPECT_GT(accepted, 100);
+}
+
+} // namespace
