@@ -37,6 +37,7 @@
 #include "logic/persistence/RescheduleRequest.h"
 #include "logic/persistence/TrashService.h"
 #include "logic/scouting/OpenMatch.h"
+#include "logic/settings/ReminderStatus.h"
 #include "platform/PreferenceStore.h"
 
 InitServices InitServices::standard()
@@ -84,6 +85,21 @@ InitServices InitServices::standard()
     // Saves of teams, events and event-linked matches, and language changes, reach the
     // reminders through the debounce.
     RescheduleRequest::setHook([] { NotificationService::rescheduleAllDebounced(); });
+    // What the notification settings read and do.
+    ReminderStatus::Hooks reminders;
+    reminders.pendingCount = [](std::function<void(std::optional<int>)> done) { done(NotificationService::pendingCount()); };
+    reminders.permission = [](std::function<void(bool)> done) { done(NotificationService::requestPermissions()); };
+    reminders.sendTest = [](std::function<void(bool)> done) {
+        const bool reachable = NotificationService::requestPermissions();
+        if (reachable)
+            NotificationService::showTest();
+        done(reachable);
+    };
+    reminders.rescheduleAll = [](std::function<void()> done) {
+        NotificationService::rescheduleAll();
+        done();
+    };
+    ReminderStatus::install(std::move(reminders));
     // Queued, so the first window is painted before the stores are read for reminders.
     services.requestNotificationPermission = [](std::function<void()> answered) {
         QMetaObject::invokeMethod(
@@ -250,7 +266,9 @@ MainFlowScreens MainFlowScreens::standard()
     screens.areas.insert(QStringLiteral("help"), [](QWidget* parent) -> QWidget* { return new FaqScreen(parent); });
     screens.tourScreens = guidedTourScreens();
     screens.areas.insert(QStringLiteral("settings"), [](QWidget* parent) -> QWidget* {
-        return new SettingsScreen(SettingsScreen::Routines(), parent);
+        SettingsScreen::Routines routines;
+        routines.trash = [](QWidget* parent) -> QWidget* { return new TrashScreen(parent); };
+        return new SettingsScreen(std::move(routines), parent);
     });
     screens.offerWelcome = true;
     return screens;
