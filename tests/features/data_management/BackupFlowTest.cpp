@@ -2,6 +2,7 @@
 #include "app/VolleyKelmApp.h"
 #include "features/archive/ArchiveDrawer.h"
 #include "features/archive/MatchArchiveScreen.h"
+#include "widgets/TopBar.h"
 #include "features/data_management/BackupCard.h"
 #include "features/data_management/BackupRestoreDialog.h"
 #include "features/data_management/BackupScopeSheet.h"
