@@ -137,13 +137,11 @@ QLatin1StringView fileName(AppIconKind kind)
     case AppIconKind::send: return QLatin1StringView("send");
     case AppIconKind::volumeUp: return QLatin1StringView("volume_up");
     case AppIconKind::volumeDown: return QLatin1StringView("volume_down");
-    case AppIconKind::bellRinging: return QLatin1StringView("notifications_active");
     case AppIconKind::globe: return QLatin1StringView("language");
     case AppIconKind::graduationCap: return QLatin1StringView("school");
     case AppIconKind::gavel: return QLatin1StringView("gavel");
     case AppIconKind::privacy: return QLatin1StringView("privacy_tip");
     case AppIconKind::newReleases: return QLatin1StringView("new_releases");
-    case AppIconKind::medicalRecord: return QLatin1StringView("medical_information");
     case AppIconKind::batterySaver: return QLatin1StringView("battery_saver");
     case AppIconKind::radioOn: return QLatin1StringView("radio_button_checked");
     }

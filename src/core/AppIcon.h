@@ -138,13 +138,11 @@ enum class AppIconKind {
     send, // a paper plane
     volumeUp, // a loudspeaker with sound waves
     volumeDown,
-    bellRinging, // a bell with sound marks
     globe, // a language globe
     graduationCap,
     gavel,
     privacy, // a shield with an "i"
     newReleases, // a star badge with an exclamation mark
-    medicalRecord,
     batterySaver,
     radioOn, // a filled radio mark
 };

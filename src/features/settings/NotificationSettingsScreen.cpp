@@ -98,7 +98,7 @@ void NotificationSettingsScreen::buildBody(QVBoxLayout* column, const AppLocaliz
     const Row rows[ReminderSwitches::kCount] = {
         {t.miscNotifEventsTitle(), t.miscNotifEventsSubtitle(), AppIconKind::calendar, 0xFFE8862B},
         {t.miscNotifBirthdaysTitle(), t.miscNotifBirthdaysSubtitle(), AppIconKind::cake, 0xFF6A1B9A},
-        {t.miscNotifCertsTitle(), t.miscNotifCertsSubtitle(), AppIconKind::medicalRecord, 0xFFC62828},
+        {t.miscNotifCertsTitle(), t.miscNotifCertsSubtitle(), AppIconKind::medicalInfo, 0xFFC62828},
         {t.miscNotifAttendanceTitle(), t.miscNotifAttendanceSubtitle(), AppIconKind::checklist, 0xFF00897B},
         {t.miscNotifScoresTitle(), t.miscNotifScoresSubtitle(), AppIconKind::volleyball, 0xFFE65100},
     };
@@ -130,7 +130,7 @@ void NotificationSettingsScreen::buildBody(QVBoxLayout* column, const AppLocaliz
     }
 
     column->addSpacing(20);
-    test_ = new QPushButton(AppIcon::icon(AppIconKind::bellRinging, AppColors::color(AppColors::seed), 20),
+    test_ = new QPushButton(AppIcon::icon(AppIconKind::notificationsActive, AppColors::color(AppColors::seed), 20),
                             t.miscNotifSendTest());
     test_->setObjectName(QStringLiteral("sendTestNotification"));
     test_->setProperty("look", QStringLiteral("outlined"));

@@ -37,7 +37,7 @@ void SettingsScreen::buildBody(QVBoxLayout* column, const AppLocalizations& t)
     const Spec specs[kTileCount] = {
         {0xFF00897B, AppIconKind::volumeUp, t.settingsSoundsSubtitle(), t.settingsSoundsTitle(), "tile-sounds",
          [this] { open([](QWidget* parent) -> QWidget* { return new SoundSettingsScreen(parent); }); }},
-        {0xFFF9A825, AppIconKind::bellRinging, t.settingsNotifSubtitle(), t.settingsNotifTitle(), "tile-notifications",
+        {0xFFF9A825, AppIconKind::notificationsActive, t.settingsNotifSubtitle(), t.settingsNotifTitle(), "tile-notifications",
          [this] { open([](QWidget* parent) -> QWidget* { return new NotificationSettingsScreen(parent); }); }},
         {0xFF00838F, AppIconKind::globe, LanguagePicker::currentLabel(this), t.appLanguageTitle(), "tile-language",
          [self] { LanguagePicker::show(self); }},

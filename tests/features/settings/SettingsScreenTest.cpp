@@ -1,5 +1,6 @@
 #include "features/settings/SettingsScreen.h"
 
+#include "features/data_management/TrashScreen.h"
 #include "features/settings/AppInfoDialog.h"
 #include "features/settings/InfoDialogFrame.h"
 #include "features/settings/NotificationSettingsScreen.h"
@@ -32,9 +33,13 @@ TEST_F(SettingsScreenTest, TheDrawersSettingsAreaShowsTheSixTilesInOrder)
     EXPECT_EQ(subtitles[1], QStringLiteral("Reminders for events, birthdays and certificate expiry dates"));
     EXPECT_EQ(subtitles[2], QStringLiteral("English"));
     EXPECT_EQ(subtitles[5], QStringLiteral("Version v1.8.8 · what's new, privacy and terms of use"));
-    // Pages that are not part of the application yet cannot be opened from their tiles.
+    // The tutorial is not part of the application yet, so its tile cannot be opened.
     EXPECT_FALSE(hub->tile(SettingsScreen::tutorial)->isEnabled());
-    EXPECT_FALSE(hub->tile(SettingsScreen::trash)->isEnabled());
+    EXPECT_TRUE(hub->tile(SettingsScreen::trash)->isEnabled());
+    hub->tile(SettingsScreen::trash)->click();
+    EXPECT_NE(qobject_cast<TrashScreen*>(app_->navigator()->top()), nullptr);
+    app_->requestBack();
+    EXPECT_EQ(app_->navigator()->top(), hub);
 
     hub->tile(SettingsScreen::sounds)->click();
     EXPECT_NE(qobject_cast<SoundSettingsScreen*>(app_->navigator()->top()), nullptr);
