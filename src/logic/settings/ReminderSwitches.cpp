@@ -1,6 +1,6 @@
 #include "logic/settings/ReminderSwitches.h"
 
-#include "platform/PreferenceStore.h"
+#include "logic/notifications/NotificationSettingsService.h"
 
 QString ReminderSwitches::preferenceKey(Kind kind)
 {
@@ -14,22 +14,24 @@ QString ReminderSwitches::preferenceKey(Kind kind)
     return {};
 }
 
+// The reminder service reads the same five keys; one reader and writer serves both.
 ReminderSwitches ReminderSwitches::load()
 {
+    const NotificationSettings stored = NotificationSettingsService::load();
     ReminderSwitches switches;
-    const PreferenceStore& store = Preferences::store();
-    for (int i = 0; i < kCount; ++i)
-        switches.on[i] = store.getBool(preferenceKey(Kind(i))).value_or(true);
+    switches.on = {stored.events, stored.birthdays, stored.medCerts, stored.attendance, stored.scores};
     return switches;
 }
 
 WriteResult ReminderSwitches::save() const
 {
-    PreferenceStore& store = Preferences::store();
-    bool stored = true;
-    for (int i = 0; i < kCount; ++i)
-        stored = store.setBool(preferenceKey(Kind(i)), on[i]) && stored;
-    return writeResultOf(stored);
+    NotificationSettings settings;
+    settings.events = on[events];
+    settings.birthdays = on[birthdays];
+    settings.medCerts = on[medCerts];
+    settings.attendance = on[attendance];
+    settings.scores = on[scores];
+    return NotificationSettingsService::save(settings);
 }
 
 ReminderSwitches ReminderSwitches::with(Kind kind, bool value) const
