@@ -144,12 +144,6 @@ QLatin1StringView fileName(AppIconKind kind)
     case AppIconKind::newReleases: return QLatin1StringView("new_releases");
     case AppIconKind::batterySaver: return QLatin1StringView("battery_saver");
     case AppIconKind::radioOn: return QLatin1StringView("radio_button_checked");
-    case AppIconKind::place: return QLatin1StringView("location_on");
-    case AppIconKind::map: return QLatin1StringView("map");
-    case AppIconKind::tag: return QLatin1StringView("sell");
-    case AppIconKind::label: return QLatin1StringView("label");
-    case AppIconKind::editCalendar: return QLatin1StringView("edit_calendar");
-    case AppIconKind::chevronLeft: return QLatin1StringView("chevron_left");
     }
     return QLatin1StringView("info");
 }

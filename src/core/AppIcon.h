@@ -145,16 +145,10 @@ enum class AppIconKind {
     newReleases, // a star badge with an exclamation mark
     batterySaver,
     radioOn, // a filled radio mark
-    place, // a map pin
-    map, // a folded map
-    tag, // a price tag
-    label, // a label with a pointed end
-    editCalendar, // a calendar page with a pencil
-    chevronLeft,
 };
 
 // How many kinds there are (the last one above plus one), for going through all.
-inline constexpr int kAppIconKindCount = int(AppIconKind::chevronLeft) + 1;
+inline constexpr int kAppIconKindCount = int(AppIconKind::radioOn) + 1;
 
 class AppIcon {
 public:

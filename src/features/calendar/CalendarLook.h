@@ -1,6 +1,10 @@
 #pragma once
 
 #include <QRgb>
+#include <QString>
+
+class QToolButton;
+class QWidget;
 
 // The calendar screen's own colours: a dark header panel with amber marks above
 // light lists.
@@ -14,4 +18,8 @@ inline constexpr int kCellHeight = 42;         // one week row of the month grid
 inline constexpr int kDot = 4;
 inline constexpr int kListEndRoom = 80;        // the floating button never hides the last card
 inline constexpr int kReadingWidth = 760;      // wide windows keep the calendar this wide, centred
+
+// A white chevron on the dark panel that moves to the period before or after.
+enum class Arrow { previous, next };
+QToolButton* arrowButton(Arrow arrow, const QString& name, QWidget* parent);
 } // namespace CalendarLook

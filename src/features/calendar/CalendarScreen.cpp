@@ -659,7 +659,7 @@ QMenu* CalendarScreen::buildEventMenu(const ScheduleEvent& event)
     menu->setAttribute(Qt::WA_DeleteOnClose);
     const QColor ink = QColor::fromRgba(AppColors::seed);
     for (const QString& key : menuKeys(event)) {
-        AppIconKind icon = AppIconKind::editCalendar;
+        AppIconKind icon = AppIconKind::eventAvailable;
         QString label;
         QColor color = ink;
         if (key == QLatin1String("suggest")) {

@@ -1,6 +1,7 @@
 #include "features/calendar/DayNavBar.h"
 
 #include "core/AppIcon.h"
+#include "features/calendar/CalendarLook.h"
 #include "l10n/AppLocale.h"
 #include "l10n/AppLocalizations.h"
 #include "logic/calendar/CalendarDateTexts.h"
@@ -19,17 +20,8 @@ DayNavBar::DayNavBar(QWidget* parent)
     setObjectName(QStringLiteral("day-nav"));
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(4, 4, 4, 8);
-    auto arrow = [this](AppIconKind icon, const QString& name) {
-        auto* button = new QToolButton(this);
-        button->setObjectName(name);
-        button->setIcon(AppIcon::icon(icon, Qt::white, 24));
-        button->setIconSize(QSize(24, 24));
-        button->setAutoRaise(true);
-        button->setCursor(Qt::PointingHandCursor);
-        return button;
-    };
-    previous_ = arrow(AppIconKind::chevronLeft, QStringLiteral("day-previous"));
-    next_ = arrow(AppIconKind::chevronRight, QStringLiteral("day-next"));
+    previous_ = CalendarLook::arrowButton(CalendarLook::Arrow::previous, QStringLiteral("day-previous"), this);
+    next_ = CalendarLook::arrowButton(CalendarLook::Arrow::next, QStringLiteral("day-next"), this);
     label_ = new QPushButton(this);
     label_->setObjectName(QStringLiteral("day-label"));
     label_->setFlat(true);

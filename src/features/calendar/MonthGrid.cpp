@@ -101,21 +101,6 @@ private:
     MonthGrid* grid_;
 };
 
-namespace {
-
-QToolButton* arrow(AppIconKind icon, const QString& name, QWidget* parent)
-{
-    auto* button = new QToolButton(parent);
-    button->setObjectName(name);
-    button->setIcon(AppIcon::icon(icon, Qt::white, 24));
-    button->setIconSize(QSize(24, 24));
-    button->setAutoRaise(true);
-    button->setCursor(Qt::PointingHandCursor);
-    return button;
-}
-
-} // namespace
-
 MonthGrid::MonthGrid(QWidget* parent)
     : QWidget(parent)
 {
@@ -125,8 +110,8 @@ MonthGrid::MonthGrid(QWidget* parent)
     column->setSpacing(4);
 
     auto* header = new QHBoxLayout;
-    previous_ = arrow(AppIconKind::chevronLeft, QStringLiteral("month-previous"), this);
-    next_ = arrow(AppIconKind::chevronRight, QStringLiteral("month-next"), this);
+    previous_ = arrowButton(CalendarLook::Arrow::previous, QStringLiteral("month-previous"), this);
+    next_ = arrowButton(CalendarLook::Arrow::next, QStringLiteral("month-next"), this);
     title_ = new QLabel(this);
     title_->setObjectName(QStringLiteral("month-title"));
     title_->setTextFormat(Qt::PlainText);

@@ -105,17 +105,8 @@ WeekStrip::WeekStrip(QWidget* parent)
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(4, 4, 4, 8);
     row->setSpacing(0);
-    auto arrow = [this](AppIconKind icon, const QString& name) {
-        auto* button = new QToolButton(this);
-        button->setObjectName(name);
-        button->setIcon(AppIcon::icon(icon, Qt::white, 24));
-        button->setIconSize(QSize(24, 24));
-        button->setAutoRaise(true);
-        button->setCursor(Qt::PointingHandCursor);
-        return button;
-    };
-    previous_ = arrow(AppIconKind::chevronLeft, QStringLiteral("week-previous"));
-    next_ = arrow(AppIconKind::chevronRight, QStringLiteral("week-next"));
+    previous_ = CalendarLook::arrowButton(CalendarLook::Arrow::previous, QStringLiteral("week-previous"), this);
+    next_ = CalendarLook::arrowButton(CalendarLook::Arrow::next, QStringLiteral("week-next"), this);
     daysView_ = new WeekDays(this);
     row->addWidget(previous_);
     row->addWidget(daysView_, 1);

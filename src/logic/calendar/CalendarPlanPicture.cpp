@@ -240,7 +240,7 @@ qreal CalendarPlanPicture::layDayHeader(
         text = CalendarDays::cap(CalendarDateTexts::format(day, "MMMEd", t));
     const QFont f = font(compact ? 9 : 11, QFont::Bold);
     const QFontMetricsF metrics(f);
-    const qreal padX = compact ? 5 : 12;
+    const qreal padX = compact ? 3 : 12;
     const qreal height = metrics.height() + (compact ? 4 : 8);
     const QString shown = metrics.elidedText(text, Qt::ElideRight, width - 2 * padX);
     const qreal pillWidth = compact ? width : std::min(width, metrics.horizontalAdvance(shown) + 2 * padX);
@@ -262,7 +262,7 @@ qreal CalendarPlanPicture::layTile(
     const ScheduleEvent& e, bool compact, qreal x, qreal y, qreal width, const AppLocalizations& t)
 {
     const qreal border = compact ? 3 : 3.5;
-    const qreal pad = compact ? 4 : 10;
+    const qreal pad = compact ? 3 : 10;
     const qreal textX = x + border + pad;
     const qreal textWidth = std::max<qreal>(8, width - border - 2 * pad);
     const QColor typeColor = EventLook::typeColor(e);
@@ -304,7 +304,7 @@ qreal CalendarPlanPicture::layTile(
             qreal(labelFont.pixelSize()) });
     cy += lineHeight;
     if (compact && !time.isEmpty())
-        cy += 1 + layText(time, font(9, QFont::DemiBold), QColor::fromRgba(kBlueGrey), textX, cy + 1, textWidth, 1);
+        cy += 1 + layText(time, font(9), QColor::fromRgba(kBlueGrey), textX, cy + 1, textWidth, 1);
 
     auto line = [&](const std::optional<QString>& text, std::optional<AppIconKind> lineIcon, int maxLines) {
         if (!text || text->isEmpty())
@@ -329,7 +329,7 @@ qreal CalendarPlanPicture::layTile(
         place = e.gymName;
     else if (e.type == EventType::match)
         place = e.matchGymName;
-    line(place, AppIconKind::place, 1);
+    line(place, AppIconKind::home, 1);
     if (e.type == EventType::match) {
         line(e.opponent ? std::optional(t.calVs(*e.opponent)) : std::nullopt, std::nullopt, 1);
         line(e.matchCode ? std::optional(t.calMatchCode(*e.matchCode)) : std::nullopt, std::nullopt, 1);

@@ -98,8 +98,8 @@ QList<EventLook::Detail> EventLook::details(const ScheduleEvent& e, const AppLoc
     };
     switch (e.type) {
     case EventType::training:
-        add(AppIconKind::place, e.gymName);
-        add(AppIconKind::map, e.gymAddress);
+        add(AppIconKind::home, e.gymName);
+        add(AppIconKind::mail, e.gymAddress);
         meeting();
         break;
     case EventType::match:
@@ -107,20 +107,20 @@ QList<EventLook::Detail> EventLook::details(const ScheduleEvent& e, const AppLoc
             rows.append({ AppIconKind::people, t.calVs(*e.opponent) });
         if (e.matchGymName) {
             const QString place = e.matchGymAddress ? *e.matchGymName + kDash + *e.matchGymAddress : *e.matchGymName;
-            rows.append({ AppIconKind::place, place });
+            rows.append({ AppIconKind::home, place });
         }
         if (e.matchCode)
-            rows.append({ AppIconKind::tag, t.calMatchCode(*e.matchCode) });
+            rows.append({ AppIconKind::badge, t.calMatchCode(*e.matchCode) });
         if (e.refereeInfo || e.refereeInfo2)
             rows.append({ AppIconKind::gavel, refereesLine(e, t) });
         meeting();
         break;
     case EventType::other:
-        add(AppIconKind::label, e.title);
+        add(AppIconKind::editNote, e.title);
         break;
     case EventType::weights:
-        add(AppIconKind::place, e.gymName);
-        add(AppIconKind::map, e.gymAddress);
+        add(AppIconKind::home, e.gymName);
+        add(AppIconKind::mail, e.gymAddress);
         break;
     }
     if (e.notes && !e.notes->isEmpty())

@@ -508,7 +508,8 @@ TEST_F(CalendarScreenTest, OutsideCalendarAndArchiveReportTheirOutcome)
     const QUrl url = launcher_->opened[0];
     EXPECT_EQ(url.scheme(), QStringLiteral("https"));
     EXPECT_EQ(url.path(), QStringLiteral("/calendar/render"));
-    EXPECT_EQ(QUrlQuery(url).queryItemValue(QStringLiteral("dates")), QStringLiteral("20250307T180000/20250307T200000"));
+    EXPECT_EQ(QUrlQuery(url).queryItemValue(QStringLiteral("dates"), QUrl::FullyDecoded),
+        QStringLiteral("20250307T180000/20250307T200000"));
     launcher_->succeed = false;
     screen_->addToCalendar(match);
     EXPECT_EQ(feedback(), QStringLiteral("Unable to open Google Calendar"));
@@ -647,7 +648,7 @@ TEST_F(CalendarScreenTest, TheCalendarFileGoesOutAndComesBackByChoice)
     EXPECT_EQ(importChoice(), nullptr);
     screen_->importBytes(CalendarBackupFile::encode({ foreign }));
     ASSERT_TRUE(uitest::waitUntil([] { return importChoice() != nullptr; }));
-    importChoice()->reject();
+    importChoice()->close();
     uitest::processEvents();
     EXPECT_EQ(Preferences::store().getString(QStringLiteral("schedule_events_v1")), before);
 

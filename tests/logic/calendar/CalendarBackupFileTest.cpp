@@ -1,5 +1,6 @@
 #include "logic/calendar/CalendarBackupFile.h"
 
+#include "core/Clock.h"
 #include "support/TestEnvironment.h"
 
 namespace {

@@ -98,7 +98,7 @@ TEST_F(CalendarTemplateLinkTest, TheLinkCarriesEveryFieldEncodedInOrder)
     for (const auto& [name, value] : read.queryItems())
         names << name;
     EXPECT_EQ(names, (QStringList { "action", "text", "dates", "details", "location" }));
-    EXPECT_EQ(read.queryItemValue(QStringLiteral("dates")), QStringLiteral("20250307T180000/20250307T200000"));
+    EXPECT_EQ(read.queryItemValue(QStringLiteral("dates"), QUrl::FullyDecoded), QStringLiteral("20250307T180000/20250307T200000"));
     EXPECT_EQ(read.queryItemValue(QStringLiteral("details"), QUrl::FullyDecoded).replace(u'+', u' '),
         QStringLiteral("50% più forte #1"));
     EXPECT_EQ(read.queryItemValue(QStringLiteral("location"), QUrl::FullyDecoded).replace(u'+', u' '),
