@@ -27,9 +27,12 @@ QLabel* EventGroupList::dayPill(const QString& text, bool today, QWidget* parent
     auto* pill = new QLabel(text, parent);
     pill->setObjectName(QStringLiteral("calendar-day-pill"));
     pill->setTextFormat(Qt::PlainText);
-    pill->setStyleSheet(QStringLiteral("background: %1; color: white; border-radius: 11px; padding: 3px 12px;"
+    // Half the height as radius at most: a larger one is not drawn at all.
+    pill->setStyleSheet(QStringLiteral("background: %1; color: white; border-radius: 10px; padding: 0 12px;"
                                        " font-size: 12px; font-weight: bold;")
             .arg(QColor::fromRgba(today ? kPillToday : kPillDay).name()));
+    pill->setFixedHeight(22);
+    pill->setAlignment(Qt::AlignVCenter | Qt::AlignLeft);
     pill->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     return pill;
 }
