@@ -128,6 +128,13 @@ QRgb SeasonReport::resultColor(const MatchSummary& match) const
     return isWin(match) ? kWinColor : kLossColor;
 }
 
+QRgb SeasonReport::attendanceColor(double rate)
+{
+    if (rate >= 0.8)
+        return 0xFF2E7D32;
+    return rate >= 0.6 ? 0xFFE65100 : 0xFFC62828;
+}
+
 int SeasonReport::decidedMatches() const
 {
     return int(std::count_if(matches_.begin(), matches_.end(), [this](const MatchSummary& m) { return isDecided(m); }));

@@ -91,6 +91,8 @@ public:
     QString setsLabelForUser(const MatchSummary& match) const;
     // The badge colour: win green, loss red, undecided blue-grey.
     QRgb resultColor(const MatchSummary& match) const;
+    // An attendance rate's colour: green from 80 %, orange from 60 %, red below.
+    static QRgb attendanceColor(double rate);
 
     int decidedMatches() const;
     int wins() const;

@@ -213,13 +213,6 @@ PdfItemPtr attendanceBoxes(const SeasonAttendance& attendance, const AppLocaliza
     return pdf::equalRow(std::move(boxes), 6);
 }
 
-QColor rateColour(double rate)
-{
-    if (rate >= 0.8)
-        return kGreen;
-    return rate >= 0.6 ? kOrange : kRed;
-}
-
 PdfTable playerTable(const SeasonReport& report, const std::vector<SeasonPlayerAttendance>& rows,
     const AppLocalizations& t)
 {
@@ -241,7 +234,7 @@ PdfTable playerTable(const SeasonReport& report, const std::vector<SeasonPlayerA
         table.rows.push_back({ pdf::text(QStringLiteral("#") + QString::number(player.number),
                                    style(9, kDark, false, Qt::AlignHCenter)),
             pdf::text(name, style(9, kDark)), count(c.present, kGreen), count(c.absent, kRed), count(c.injured, kOrange),
-            count(c.ill, kBlue), pdf::text(percent(c.rate(), 1), style(9, rateColour(c.rate()), true, Qt::AlignHCenter)) });
+            count(c.ill, kBlue), pdf::text(percent(c.rate(), 1), style(9, QColor::fromRgb(SeasonReport::attendanceColor(c.rate())), true, Qt::AlignHCenter)) });
     }
     return table;
 }
