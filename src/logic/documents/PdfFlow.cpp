@@ -483,14 +483,16 @@ std::vector<PdfFlow::Placement> PdfFlow::layout(const PdfDocument& doc, int* pag
                 && headerHeight + firstRow <= bottom - top)
                 newPage();
             placeHeader();
+            // The header opens every page the table continues on; a header that
+            // itself needs a break does not start another one.
+            bool placingHeader = false;
             onNewPage = [&] {
-                // Header first on the new page; the guard keeps it from recursing
-                // should the header itself need a break.
-                auto keep = std::move(onNewPage);
-                onNewPage = nullptr;
+                if (placingHeader)
+                    return;
+                placingHeader = true;
                 placeHeader();
+                placingHeader = false;
                 firstOnPage = true;
-                onNewPage = std::move(keep);
             };
             for (size_t i = 0; i < table->rows.size(); ++i) {
                 const qreal h = geometry->rowHeight(doc, table->rows[i]);

@@ -7,6 +7,8 @@
 #include "logic/documents/PdfFlow.h"
 #include "logic/exports/ExportService.h"
 
+#include <cmath>
+
 namespace {
 
 const QColor kDark(0x26, 0x32, 0x38);
@@ -245,7 +247,7 @@ std::optional<QByteArray> SeasonReportPdfService::generate(const SeasonReport& r
     const QDate& today, QString* error)
 {
     PdfFlow flow;
-    const PdfFlow::Page page;
+    const PdfFlow::Page page {};
     const qreal width = page.size.width() - page.margins.left() - page.margins.right();
 
     if (report.profile()) {
