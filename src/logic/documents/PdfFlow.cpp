@@ -314,21 +314,21 @@ PdfFlow::PdfFlow(Page page)
 {
 }
 
-void PdfFlow::add(PdfItemPtr item)
+void PdfFlow::add(PdfItemPtr item, bool keepWithNext)
 {
     if (item)
-        entries_.push_back({ Entry::Kind::item, std::move(item), 0, nullptr });
+        entries_.push_back({ Entry::Kind::item, std::move(item), 0, nullptr, keepWithNext });
 }
 
 void PdfFlow::addSpace(qreal points)
 {
     if (points > 0)
-        entries_.push_back({ Entry::Kind::space, nullptr, points, nullptr });
+        entries_.push_back({ Entry::Kind::space, nullptr, points, nullptr, false });
 }
 
 void PdfFlow::addTable(PdfTable table)
 {
-    entries_.push_back({ Entry::Kind::table, nullptr, 0, std::make_shared<const PdfTable>(std::move(table)) });
+    entries_.push_back({ Entry::Kind::table, nullptr, 0, std::make_shared<const PdfTable>(std::move(table)), false });
 }
 
 void PdfFlow::setFooter(Footer footer, qreal gap)
@@ -347,6 +347,16 @@ PdfFlow::Footer PdfFlow::pageNumberFooter(const QString& lead, const PdfDocument
 }
 
 namespace {
+
+// A table's columns are fixed or flexible; a natural one counts as flexible.
+std::vector<qreal> tableWidths(const PdfTable& table, qreal width)
+{
+    std::vector<PdfWidth> columns = table.columns;
+    for (PdfWidth& column : columns)
+        if (column.kind == PdfWidth::Kind::natural)
+            column = PdfWidth::flex();
+    return resolveWidths(columns, {}, width, 0);
+}
 
 // The rows of one table as laid out: column edges and the way to draw one row.
 struct TableGeometry {
@@ -388,6 +398,28 @@ struct TableGeometry {
 };
 
 } // namespace
+
+qreal PdfFlow::leadHeight(const PdfDocument& doc, size_t index, qreal width) const
+{
+    qreal spaces = 0;
+    for (; index < entries_.size(); ++index) {
+        const Entry& entry = entries_[index];
+        switch (entry.kind) {
+        case Entry::Kind::space:
+            spaces += entry.space;
+            break;
+        case Entry::Kind::item:
+            return spaces + entry.item->height(doc, width);
+        case Entry::Kind::table: {
+            const PdfTable& table = *entry.table;
+            const TableGeometry geometry { table, tableWidths(table, width) };
+            return spaces + (table.header.empty() ? 0 : geometry.rowHeight(doc, table.header))
+                + (table.rows.empty() ? 0 : geometry.rowHeight(doc, table.rows.front()));
+        }
+        }
+    }
+    return 0;
+}
 
 std::vector<PdfFlow::Placement> PdfFlow::layout(const PdfDocument& doc, int* pages) const
 {
@@ -446,7 +478,8 @@ std::vector<PdfFlow::Placement> PdfFlow::layout(const PdfDocument& doc, int* pag
         }
     };
 
-    for (const Entry& entry : entries_) {
+    for (size_t index = 0; index < entries_.size(); ++index) {
+        const Entry& entry = entries_[index];
         switch (entry.kind) {
         case Entry::Kind::space:
             if (pageHasContent) {
@@ -457,16 +490,18 @@ std::vector<PdfFlow::Placement> PdfFlow::layout(const PdfDocument& doc, int* pag
             break;
         case Entry::Kind::item: {
             const PdfItemPtr item = entry.item;
-            place(item->height(doc, width), [item](PdfDocument& d, const QRectF& r) { item->draw(d, r); });
+            const qreal h = item->height(doc, width);
+            if (entry.keepWithNext && pageHasContent) {
+                const qreal together = h + leadHeight(doc, index + 1, width);
+                if (y + together > bottom + kSlack && together <= bottom - top)
+                    newPage();
+            }
+            place(h, [item](PdfDocument& d, const QRectF& r) { item->draw(d, r); });
             break;
         }
         case Entry::Kind::table: {
             const std::shared_ptr<const PdfTable> table = entry.table;
-            std::vector<PdfWidth> columns = table->columns;
-            for (PdfWidth& column : columns)
-                if (column.kind == PdfWidth::Kind::natural)
-                    column = PdfWidth::flex();
-            auto geometry = std::make_shared<TableGeometry>(TableGeometry { *table, resolveWidths(columns, {}, width, 0) });
+            auto geometry = std::make_shared<TableGeometry>(TableGeometry { *table, tableWidths(*table, width) });
             const bool hasHeader = !table->header.empty();
             const qreal headerHeight = hasHeader ? geometry->rowHeight(doc, table->header) : 0;
             bool firstOnPage = true;

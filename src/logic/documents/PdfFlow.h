@@ -112,7 +112,10 @@ public:
 
     explicit PdfFlow(Page page = {});
 
-    void add(PdfItemPtr item);
+    // With `keepWithNext` the piece starts a new page rather than end one alone:
+    // it goes where the start of what follows (a piece, or a table's header and
+    // first row) fits too.
+    void add(PdfItemPtr item, bool keepWithNext = false);
     void addSpace(qreal points);
     void addTable(PdfTable table);
     // The footer starts `gap` points below the content area.
@@ -133,7 +136,10 @@ private:
         PdfItemPtr item;
         qreal space = 0;
         std::shared_ptr<const PdfTable> table;
+        bool keepWithNext = false;
     };
+    // The height the start of entry `index` needs on a page.
+    qreal leadHeight(const PdfDocument& doc, size_t index, qreal width) const;
     struct Placement;
     std::vector<Placement> layout(const PdfDocument& measure, int* pages) const;
 

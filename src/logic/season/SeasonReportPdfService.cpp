@@ -267,17 +267,17 @@ std::optional<QByteArray> SeasonReportPdfService::generate(const SeasonReport& r
             flow.addSpace(14);
         }
     }
-    // The section's label stays with the start of its table.
+    // Each section's label stays with the start of what it labels.
     if (report.matches().empty()) {
         flow.add(pdf::stack({ sectionLabel(t.archReportMatchesTitle()), pdf::space(8), noMatchesBox(t) }));
     } else {
-        flow.add(pdf::stack({ sectionLabel(t.archReportMatchesTitle()), pdf::space(8) }));
+        flow.add(pdf::stack({ sectionLabel(t.archReportMatchesTitle()), pdf::space(8) }), true);
         flow.addTable(matchTable(report, t));
     }
     if (report.hasAttendance()) {
         flow.addSpace(16);
         flow.add(pdf::stack(
-            { sectionLabel(t.archPdfAttendanceTitle()), pdf::space(8), attendanceBoxes(report.attendance(), t) }));
+            { sectionLabel(t.archPdfAttendanceTitle()), pdf::space(8), attendanceBoxes(report.attendance(), t) }), true);
         const std::vector<SeasonPlayerAttendance> rows = report.playerAttendance();
         if (!rows.empty()) {
             flow.addSpace(10);

@@ -176,6 +176,16 @@ TEST_F(PdfFlowTest, ABlockMovesWholeToTheNextPageAndSpaceVanishesAtTheBreak)
             EXPECT_EQ(word.page, 2);
     }
     EXPECT_EQ(pagesOf(words, QStringLiteral("Block-first")).size(), 1u);
+
+    // A label kept with its table does not stay behind when only it would fit.
+    PdfFlow labelled;
+    labelled.add(pdf::space(740));
+    labelled.add(pdf::text(QStringLiteral("Label"), style), true);
+    labelled.addSpace(8);
+    labelled.addTable(table(3));
+    const std::vector<pdftools::Word> placed = pdftools::words(write(labelled, QStringLiteral("labelled.pdf")));
+    EXPECT_EQ(pagesOf(placed, QStringLiteral("Label")), std::vector<int>({ 2 }));
+    EXPECT_EQ(pagesOf(placed, QStringLiteral("COLA")), std::vector<int>({ 2 }));
 }
 
 TEST_F(PdfFlowTest, ContentTallerThanAPageIsCutIntoSlicesAndTheFlowEnds)
