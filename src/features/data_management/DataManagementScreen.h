@@ -8,13 +8,13 @@
 #include "logic/tours/ScreenTours.h"
 
 #include <QPointer>
+#include <QPushButton>
 #include <QWidget>
 #include <chrono>
 #include <functional>
 
 class AppLocalizations;
 class QLabel;
-class QPushButton;
 class QScrollArea;
 class QStackedWidget;
 class QTimer;

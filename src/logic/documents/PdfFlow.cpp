@@ -309,6 +309,11 @@ struct PdfFlow::Placement {
     std::function<void(PdfDocument&)> draw;
 };
 
+PdfFlow::PdfFlow()
+    : PdfFlow(Page {})
+{
+}
+
 PdfFlow::PdfFlow(Page page)
     : page_(page)
 {

@@ -110,7 +110,8 @@ public:
     // The footer of page `page` (from 1) of `pages`, drawn in the bottom margin.
     using Footer = std::function<PdfItemPtr(int page, int pages)>;
 
-    explicit PdfFlow(Page page = {});
+    PdfFlow(); // A4 portrait, margins 28 pt left, top and right and 40 pt below
+    explicit PdfFlow(Page page);
 
     // With `keepWithNext` the piece starts a new page rather than end one alone:
     // it goes where the start of what follows (a piece, or a table's header and

@@ -9,6 +9,7 @@
 #include "logic/persistence/StoreTestFixture.h"
 #include "logic/persistence/TeamsService.h"
 #include "logic/season/SeasonFixture.h"
+#include "platform/FileDialogs.h"
 #include "support/UiTestHelper.h"
 #include "support/Waits.h"
 #include "widgets/FeedbackCard.h"
@@ -21,6 +22,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTest>
 #include <QToolButton>
 #include <QWheelEvent>
@@ -65,7 +67,7 @@ protected:
     // The seeded season in the stores, "Volley Kelm" active.
     static void seed(bool withMatches = true)
     {
-        const TeamProfile us = team();
+        const TeamProfile us = seasonfixture::team();
         ASSERT_EQ(TeamsService::save(us), WriteResult::saved);
         ASSERT_EQ(TeamsService::setActive(us.id), WriteResult::saved);
         if (withMatches)
@@ -257,7 +259,7 @@ TEST_F(SeasonReportScreenTest, PullingTheListDownReloadsItAndAnEmptySeasonSaysSo
     EXPECT_EQ(value(screen, QStringLiteral("rate")), QStringLiteral("0.0%"));
     EXPECT_TRUE(screen->findChildren<QWidget*>(QStringLiteral("report-chip")).isEmpty());
 
-    storeMatch(matches().back(), team().id); // Lupi, 3-0
+    storeMatch(matches().back(), seasonfixture::team().id); // Lupi, 3-0
     QWidget* viewport = screen->findChild<QScrollArea*>()->viewport();
     int reloads = 0;
     QObject::connect(screen, &SeasonReportScreen::reloaded, [&reloads] { ++reloads; });
@@ -275,7 +277,7 @@ TEST_F(SeasonReportScreenTest, AnUnreadableDatabaseShowsTheLoadErrorAndARenamedT
 {
     seed();
     {
-        TeamProfile renamed = team();
+        TeamProfile renamed = seasonfixture::team();
         renamed.teamName = QStringLiteral("Kelm Volley Club");
         ASSERT_EQ(TeamsService::save(renamed), WriteResult::saved);
         // Matches with a stored side still count; clear them so no match names the team.
@@ -305,7 +307,7 @@ TEST_F(SeasonReportScreenTest, AnUnreadableDatabaseShowsTheLoadErrorAndARenamedT
 
 TEST_F(SeasonReportScreenTest, ATeamWithoutANameHasNoBannerInTheHub)
 {
-    TeamProfile unnamed = team();
+    TeamProfile unnamed = seasonfixture::team();
     unnamed.teamName = QStringLiteral("   ");
     ASSERT_EQ(TeamsService::save(unnamed), WriteResult::saved);
     ASSERT_EQ(TeamsService::setActive(unnamed.id), WriteResult::saved);

@@ -29,7 +29,7 @@ protected:
         PdfDocument::TextStyle head;
         head.size = 8;
         head.color = Qt::white;
-        t.header = { pdf::text(QStringLiteral("COLA"), head), pdf::text(QStringLiteral("COLB"), head),
+        t.header = { pdf::text(QStringLiteral("N"), head), pdf::text(QStringLiteral("COLB"), head),
             pdf::text(QStringLiteral("COLC"), head), pdf::text(QStringLiteral("COLD"), head) };
         PdfDocument::TextStyle cell;
         cell.size = 9;
@@ -129,7 +129,7 @@ TEST_F(PdfFlowTest, FixedAndFlexibleColumnsShareTheWidthAndRowsAreStriped)
     };
     const qreal width = 595.2756 - 56;
     const qreal flexible = width - 24 - 42;
-    EXPECT_NEAR(leftOf(QStringLiteral("COLA")), 28 + 4, 1);
+    EXPECT_NEAR(leftOf(QStringLiteral("N")), 28 + 4, 1);
     EXPECT_NEAR(leftOf(QStringLiteral("COLB")), 28 + 24 + 4, 1);
     EXPECT_NEAR(leftOf(QStringLiteral("COLC")), 28 + 24 + flexible * 3 / 5.5 + 4, 1);
     EXPECT_NEAR(leftOf(QStringLiteral("COLD")), 28 + width - 42 + 4, 1);
@@ -141,7 +141,7 @@ TEST_F(PdfFlowTest, FixedAndFlexibleColumnsShareTheWidthAndRowsAreStriped)
     const QImage page(png);
     qreal rowTop[4] {};
     for (const pdftools::Word& word : words) {
-        if (word.text == QStringLiteral("COLA"))
+        if (word.text == QStringLiteral("COLB"))
             rowTop[0] = word.box.center().y();
         for (int i = 1; i <= 3; ++i)
             if (word.text == QString::number(i) && word.box.left() < 60)
@@ -185,7 +185,7 @@ TEST_F(PdfFlowTest, ABlockMovesWholeToTheNextPageAndSpaceVanishesAtTheBreak)
     labelled.addTable(table(3));
     const std::vector<pdftools::Word> placed = pdftools::words(write(labelled, QStringLiteral("labelled.pdf")));
     EXPECT_EQ(pagesOf(placed, QStringLiteral("Label")), std::vector<int>({ 2 }));
-    EXPECT_EQ(pagesOf(placed, QStringLiteral("COLA")), std::vector<int>({ 2 }));
+    EXPECT_EQ(pagesOf(placed, QStringLiteral("COLB")), std::vector<int>({ 2 }));
 }
 
 TEST_F(PdfFlowTest, ContentTallerThanAPageIsCutIntoSlicesAndTheFlowEnds)

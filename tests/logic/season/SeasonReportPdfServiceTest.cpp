@@ -13,6 +13,11 @@ namespace {
 
 using namespace seasonfixture;
 
+QString withoutBlanks(QString text)
+{
+    return text.remove(QRegularExpression(QStringLiteral("\\s+")));
+}
+
 class SeasonReportPdfServiceTest : public VkTest {
 protected:
     void TearDown() override
@@ -70,10 +75,9 @@ TEST_F(SeasonReportPdfServiceTest, ALongSeasonIsAnA4DocumentWithItsHeaderAndFoot
                  QStringLiteral("Jan Kowalski  (C)"), QStringLiteral("İzmir Şahinleri"), QStringLiteral("Rakip 40 Gençlik"),
                  t.archPdfSeason(QStringLiteral("2025-2026")), t.archPdfAttendanceTitle(), t.archReportTimes(40),
                  QStringLiteral("20-25  25-23  22-25  19-25") }) {
-            QString squeezed = all;
-            squeezed.replace(QRegularExpression(QStringLiteral("\\s+")), QStringLiteral(" "));
-            QString wanted = expected;
-            wanted.replace(QRegularExpression(QStringLiteral("\\s+")), QStringLiteral(" "));
+            // Letter-spaced titles come back with a blank between the letters.
+            const QString squeezed = withoutBlanks(all);
+            const QString wanted = withoutBlanks(expected);
             EXPECT_TRUE(squeezed.contains(wanted)) << language.toStdString() << ": " << expected.toStdString();
         }
         const QStringList fonts = pdftools::fonts(path);
@@ -96,10 +100,9 @@ TEST_F(SeasonReportPdfServiceTest, NoMatchesAndNoTeamGiveOnePageWithTheEmptyList
     EXPECT_EQ(info->pages, 1);
     const QString text = pdftools::text(path);
     EXPECT_TRUE(text.contains(t.archPdfNoMatches()));
-    EXPECT_TRUE(text.contains(t.archReportMatchesTitle()));
-    EXPECT_FALSE(text.contains(t.archReportWins()));
-    EXPECT_FALSE(text.contains(t.archReportSummaryTitle()));
-    EXPECT_FALSE(text.contains(t.archPdfAttendanceTitle()));
+    EXPECT_TRUE(withoutBlanks(text).contains(withoutBlanks(t.archReportMatchesTitle())));
+    for (const QString& absent : { t.archReportWins(), t.archReportSummaryTitle(), t.archPdfAttendanceTitle() })
+        EXPECT_FALSE(withoutBlanks(text).contains(withoutBlanks(absent))) << absent.toStdString();
     EXPECT_EQ(SeasonReportPdfService::fileName(empty, kToday), QStringLiteral("VolleyKELM_Report_Squadra_2026.pdf"));
 }
 

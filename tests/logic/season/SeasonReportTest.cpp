@@ -14,7 +14,7 @@ using namespace seasonfixture;
 
 class SeasonReportTest : public StoreTest {
 protected:
-    SeasonReport seeded() const { return SeasonReport::build(team(), matches(), events()); }
+    SeasonReport seeded() const { return SeasonReport::build(seasonfixture::team(), matches(), events()); }
 };
 
 TEST_F(SeasonReportTest, TheSeasonFiguresCountOnlyDecidedMatchesFromTheUsersSide)
@@ -152,7 +152,7 @@ TEST_F(SeasonReportTest, WithoutATeamEveryMatchStaysAndOnlyTheStoredFlagTurnsItR
 
 TEST_F(SeasonReportTest, ARenamedTeamIsToldWhichNamesTheMatchesCarry)
 {
-    TeamProfile renamed = team();
+    TeamProfile renamed = seasonfixture::team();
     renamed.teamName = QStringLiteral("New Name");
     std::vector<MatchSummary> games = matches();
     for (MatchSummary& m : games)
@@ -167,13 +167,13 @@ TEST_F(SeasonReportTest, ARenamedTeamIsToldWhichNamesTheMatchesCarry)
         [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; }));
 
     // One match that names the team is enough.
-    EXPECT_FALSE(SeasonReport::build(team(), games, {}).teamMissingFromMatches());
+    EXPECT_FALSE(SeasonReport::build(seasonfixture::team(), games, {}).teamMissingFromMatches());
 }
 
 TEST_F(SeasonReportTest, LoadReadsTheActiveTeamsPlayedMatchesAndSessionsFromTheStores)
 {
     ASSERT_TRUE(DatabaseManager::init());
-    const TeamProfile us = team();
+    const TeamProfile us = seasonfixture::team();
     ASSERT_EQ(TeamsService::save(us), WriteResult::saved);
     ASSERT_EQ(TeamsService::setActive(us.id), WriteResult::saved);
     const auto store = [](const QString& opponent, const QString& teamId, int day, bool planned, int ours) {
@@ -218,7 +218,7 @@ TEST_F(SeasonReportTest, LoadReadsTheActiveTeamsPlayedMatchesAndSessionsFromTheS
 
 TEST_F(SeasonReportTest, ADatabaseThatCannotBeReadIsALoadErrorNotAnEmptySeason)
 {
-    const TeamProfile us = team();
+    const TeamProfile us = seasonfixture::team();
     ASSERT_EQ(TeamsService::save(us), WriteResult::saved);
     ASSERT_EQ(TeamsService::setActive(us.id), WriteResult::saved);
     ASSERT_TRUE(DatabaseManager::init());
