@@ -220,9 +220,9 @@ TEST_F(SeasonReportScreenTest, TheReportReadsWellInGermanAndJapaneseSmallAndLarg
             const QStringList clipped = uitest::clippedTexts(content);
             EXPECT_TRUE(clipped.isEmpty()) << clipped.join(u'\n').toStdString();
             const QImage shot = uitest::shoot(navigator_.get(),
-                QStringLiteral("season-report-%1-%2.png").arg(language).arg(size.width()));
+                QStringLiteral("season-report-%1-%2").arg(language).arg(size.width()));
             EXPECT_FALSE(shot.isNull());
-            const QImage whole = uitest::shoot(content, QStringLiteral("season-report-%1-%2-all.png").arg(language).arg(size.width()));
+            const QImage whole = uitest::shoot(content, QStringLiteral("season-report-%1-%2-all").arg(language).arg(size.width()));
             EXPECT_FALSE(whole.isNull());
             navigator_.reset();
         }

@@ -85,8 +85,11 @@ TEST_F(SeasonReportPdfServiceTest, ALongSeasonIsAnA4DocumentWithItsHeaderAndFoot
             EXPECT_TRUE(font.contains(QStringLiteral(" yes "))) << "not embedded: " << font.toStdString();
         // A page to look at.
         const QString looks = qEnvironmentVariable("VK_SCREENSHOT_DIR", dir.path());
-        const QString png = pdftools::pagePng(path, 1, QDir(looks).filePath(QStringLiteral("season-report-") + language), 60);
-        EXPECT_FALSE(png.isEmpty());
+        for (const int page : { 1, info->pages }) {
+            const QString png = pdftools::pagePng(
+                path, page, QDir(looks).filePath(QStringLiteral("season-report-%1-%2").arg(language).arg(page)), 60);
+            EXPECT_FALSE(png.isEmpty());
+        }
     }
 }
 
