@@ -341,7 +341,7 @@ QWidget* playerTable(const std::vector<SeasonPlayerAttendance>& rows, const AppL
     head->addWidget(text(t.archReportColPlayer(), 11, true, grey, table), 1);
     for (const QString& heading : { t.archReportColPresent(), t.archReportColAbsent(), t.archReportColInjured(),
              t.archReportColSick() })
-        head->addWidget(fixedCell(elided(heading, 11, true, grey, table), 34));
+        head->addWidget(fixedCell(text(heading, 11, true, grey, table), 34));
     head->addWidget(fixedCell(text(QStringLiteral("%"), 11, true, grey, table), 42));
     column->addLayout(head);
     for (const SeasonPlayerAttendance& entry : rows) {

@@ -105,6 +105,7 @@ protected:
         EXPECT_TRUE(hub->reportBanner());
         if (!hub->reportBanner())
             return nullptr;
+        EXPECT_FALSE(uitest::shoot(navigator, QStringLiteral("season-banner-%1-%2").arg(language).arg(size.width())).isNull());
         hub->reportBanner()->click();
         uitest::processEvents();
         auto* report = navigator->findChild<SeasonReportScreen*>();
