@@ -2,12 +2,14 @@
 
 #include "app/MainFlowScreens.h"
 #include "features/data_management/DataManagementScreen.h"
+#include "features/onboarding/SpotlightDriver.h"
 #include "l10n/AppLocale.h"
 #include "l10n/AppLocalizations.h"
 #include "logic/persistence/DatabaseManager.h"
 #include "logic/persistence/ScheduleService.h"
 #include "logic/persistence/StoreTestFixture.h"
 #include "logic/persistence/TeamsService.h"
+#include "logic/tours/ScreenTours.h"
 #include "logic/season/SeasonFixture.h"
 #include "platform/FileDialogs.h"
 #include "support/UiTestHelper.h"
@@ -304,6 +306,35 @@ TEST_F(SeasonReportScreenTest, AnUnreadableDatabaseShowsTheLoadErrorAndARenamedT
     ASSERT_EQ(screen->view(), SeasonReportScreen::View::failed);
     EXPECT_TRUE(screen->errorText().startsWith(lookupAppLocalizations(QStringLiteral("en")).archLoadError(QString())));
     EXPECT_FALSE(screen->pdfButton()->isVisible());
+}
+
+TEST_F(SeasonReportScreenTest, TheDataHubsTourStartsAtTheReportBanner)
+{
+    seed();
+    PageNavigator* navigator = window(QStringLiteral("en"));
+    auto* hub = qobject_cast<DataManagementScreen*>(MainFlowScreens::standard().areas.value(QStringLiteral("data"))(navigator));
+    ASSERT_TRUE(hub);
+    navigator->push(hub);
+    ASSERT_TRUE(uitest::waitUntil([hub] { return hub->view() == DataManagementScreen::View::loaded; }));
+    ASSERT_TRUE(hub->reportBanner());
+    // Where the banner is before later steps scroll the page.
+    const QPoint centre = hub->reportBanner()->mapTo(navigator, hub->reportBanner()->rect().center());
+
+    SpotlightDriver driver;
+    bool done = false;
+    auto run = [&]() -> QCoro::Task<void> {
+        co_await ScreenTours::run(QStringLiteral("data"));
+        done = true;
+    };
+    auto task = run();
+    ASSERT_TRUE(uitest::waitUntil([&done] { return done; }, std::chrono::seconds(10)));
+    const AppLocalizations& t = lookupAppLocalizations(QStringLiteral("en"));
+    ASSERT_FALSE(driver.titles.isEmpty());
+    EXPECT_EQ(driver.titles.front(), t.dataTourReportTitle());
+    ASSERT_EQ(driver.holes.front().size(), 1);
+    const QRectF hole = driver.holes.front().front();
+    EXPECT_TRUE(hole.contains(centre)) << hole.x() << "," << hole.y() << " " << hole.width() << "x" << hole.height() << " vs "
+                                       << centre.x() << "," << centre.y();
 }
 
 TEST_F(SeasonReportScreenTest, ATeamWithoutANameHasNoBannerInTheHub)
