@@ -13,6 +13,7 @@
 #include "features/archive/MatchArchiveScreen.h"
 #include "features/calendar/CalendarScreen.h"
 #include "features/data_management/DataManagementScreen.h"
+#include "features/season/SeasonReportScreen.h"
 #include "features/data_management/TrashScreen.h"
 #include "features/roster/RosterScreen.h"
 #include "features/help/FaqScreen.h"
@@ -205,6 +206,14 @@ QWidget* calendarScreen(QWidget* parent)
     return new CalendarScreen(CalendarRoutines {}, parent);
 }
 
+// The data hub, whose banner opens the season report.
+QWidget* dataHub(QWidget* parent)
+{
+    DataManagementScreen::Options options;
+    options.seasonReport = [](QWidget* parent) -> QWidget* { return new SeasonReportScreen(parent); };
+    return new DataManagementScreen(std::move(options), parent);
+}
+
 QHash<QString, std::function<QWidget*(QWidget*)>> guidedTourScreens()
 {
     QHash<QString, std::function<QWidget*(QWidget*)>> screens;
@@ -220,7 +229,7 @@ QHash<QString, std::function<QWidget*(QWidget*)>> guidedTourScreens()
         routines.onExit = [] {};
         return new MainNavigationScreen(routines, LivePages::standard(), parent);
     });
-    screens.insert(QStringLiteral("data"), [](QWidget* parent) -> QWidget* { return new DataManagementScreen(parent); });
+    screens.insert(QStringLiteral("data"), [](QWidget* parent) -> QWidget* { return dataHub(parent); });
     screens.insert(QStringLiteral("team"), [](QWidget* parent) -> QWidget* { return rosterScreen(parent); });
     screens.insert(QStringLiteral("table"), [](QWidget* parent) -> QWidget* {
         const std::shared_ptr<Match> match = firstDemoMatch();
@@ -265,7 +274,7 @@ MainFlowScreens MainFlowScreens::standard()
     screens.live = [](const LiveRoutines& routines, QWidget* parent) {
         return new MainNavigationScreen(routines, LivePages::standard(), parent);
     };
-    screens.areas.insert(QStringLiteral("data"), [](QWidget* parent) -> QWidget* { return new DataManagementScreen(parent); });
+    screens.areas.insert(QStringLiteral("data"), [](QWidget* parent) -> QWidget* { return dataHub(parent); });
     // Reached from the settings, which open it by this key.
     screens.areas.insert(QStringLiteral("trash"), [](QWidget* parent) -> QWidget* { return new TrashScreen(parent); });
     screens.areas.insert(QStringLiteral("roster"), [](QWidget* parent) -> QWidget* { return rosterScreen(parent); });
