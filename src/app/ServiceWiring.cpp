@@ -39,6 +39,7 @@
 #include "logic/scouting/OpenMatch.h"
 #include "logic/settings/ReminderStatus.h"
 #include "platform/PreferenceStore.h"
+#include "platform/cloud/BackendClient.h"
 
 InitServices InitServices::standard()
 {
@@ -80,6 +81,11 @@ InitServices InitServices::standard()
         const int count = step([](MigrationMatches& m) { return MatchUidMigration::run(m); });
         stored->release();
         return count;
+    };
+    // The cloud client, when the environment names a project; without one (or with
+    // settings it cannot use) the step fails, is logged, and the application runs offline.
+    services.initBackend = [](Completion done) {
+        done(BackendClient::start(CloudSettings::fromEnvironment(), SessionFile::standardPath()));
     };
     services.purgeExpiredTrash = [] { TrashService::purgeExpired(); };
     // Saves of teams, events and event-linked matches, and language changes, reach the
