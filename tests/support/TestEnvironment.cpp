@@ -11,6 +11,7 @@
 #include "logic/settings/UpdateSettings.h"
 #include "platform/AppPaths.h"
 #include "platform/PreferenceStore.h"
+#include "platform/cloud/BackendClient.h"
 
 void VkTest::SetUp()
 {
@@ -38,6 +39,8 @@ void VkTest::TearDown()
     DatabaseManager::close();
     // Nothing armed or pending may fire into the next case.
     NotificationService::resetForTests();
+    // No cloud client outlives its case.
+    BackendClient::install(nullptr);
     Preferences::setStore(nullptr);
     Clock::setSource(nullptr);
     Random::setSource(nullptr);
