@@ -1,3 +1,4 @@
-# The cloud client's tests (tests/platform/cloud) start the local gateway in-process over a
-# throwaway PostgreSQL, so the core tests link the gateway's library.
-target_link_libraries(vk_core_tests PRIVATE vk_cloud_gateway)
+# Cloud tests start the real local cloud in-process: the gateway over a throwaway PostgreSQL
+# (support/LocalCloud), so the test support links the gateway's library.
+target_sources(vk_test_support PRIVATE support/LocalCloud.cpp support/LocalCloud.h)
+target_link_libraries(vk_test_support PUBLIC vk_cloud_gateway)

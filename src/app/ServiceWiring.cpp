@@ -28,6 +28,7 @@
 #include "features/training/TrainingSheetsScreen.h"
 #include "features/video/VideoScreen.h"
 #include "l10n/AppLocale.h"
+#include "logic/cloud/SessionService.h"
 #include "logic/demo/DemoData.h"
 #include "logic/notifications/NotificationService.h"
 #include "logic/persistence/DatabaseManager.h"
@@ -130,6 +131,12 @@ MainFlowServices MainFlowServices::standard()
 {
     MainFlowServices services;
     services.refreshReadOnly = [] { ReadOnlyMode::refresh(); };
+    services.startSession = [](Done done) { SessionService::start(std::move(done)); };
+    services.presenceTouch = [](bool force) { PresenceService::touch(force); };
+    services.watchSession = [](QObject* context, std::function<void(bool)> changed) {
+        QObject::connect(&SessionService::instance(), &SessionService::activeChanged, context, [changed](bool active) { changed(active); });
+        changed(SessionService::isActive());
+    };
     services.flushPendingReschedule = [] { NotificationService::flushPendingReschedule(); };
     services.checkForUpdate = [](QWidget* context) { UpdatePrompt::maybePrompt(context); };
     services.takePreferencesSetAside = []() -> std::optional<QString> {

@@ -4,6 +4,7 @@
 #include "core/Ids.h"
 #include "core/Random.h"
 #include "l10n/AppLocale.h"
+#include "logic/cloud/SessionService.h"
 #include "logic/notifications/NotificationService.h"
 #include "logic/persistence/DatabaseManager.h"
 #include "logic/settings/ReminderStatus.h"
@@ -39,7 +40,8 @@ void VkTest::TearDown()
     DatabaseManager::close();
     // Nothing armed or pending may fire into the next case.
     NotificationService::resetForTests();
-    // No cloud client outlives its case.
+    // No cloud client, device session or presence throttle outlives its case.
+    SessionService::resetForTests();
     BackendClient::install(nullptr);
     Preferences::setStore(nullptr);
     Clock::setSource(nullptr);

@@ -4,7 +4,7 @@
 #include "platform/cloud/RealtimeClient.h"
 
 #include "Gateway.h"
-#include "LocalCloud.h"
+#include "support/LocalCloud.h"
 
 #include "core/Clock.h"
 #include "platform/ConsoleLog.h"

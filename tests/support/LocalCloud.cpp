@@ -1,4 +1,4 @@
-#include "LocalCloud.h"
+#include "support/LocalCloud.h"
 
 #include "Gateway.h"
 #include "Pg.h"
