@@ -260,7 +260,8 @@ void RealtimeClient::leave(RealtimeChannel* channel)
     channel->setState(RealtimeChannel::State::closed);
     channels_.remove(channel->name_);
     channel->deleteLater();
-    closeIfIdle();
+    // Queued: a channel left and joined again at once keeps the connection.
+    QMetaObject::invokeMethod(this, &RealtimeClient::closeIfIdle, Qt::QueuedConnection);
 }
 
 void RealtimeClient::closeIfIdle()
