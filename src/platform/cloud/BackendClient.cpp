@@ -173,6 +173,12 @@ TableQuery& TableQuery::limit(int rows)
     return *this;
 }
 
+TableQuery& TableQuery::offset(int rows)
+{
+    offset_ = rows;
+    return *this;
+}
+
 std::optional<QString> TableQuery::problem() const
 {
     if (!validName(table_))
@@ -197,6 +203,8 @@ QString TableQuery::pathAndQuery(const QList<QPair<QString, QString>>& extra) co
         items.append({QStringLiteral("order"), order_.join(u',')});
     if (limit_ >= 0)
         items.append({QStringLiteral("limit"), QString::number(limit_)});
+    if (offset_ > 0)
+        items.append({QStringLiteral("offset"), QString::number(offset_)});
     items.append(extra);
     const QString query = encodedQuery(items);
     return QStringLiteral("/rest/v1/") + table_ + (query.isEmpty() ? QString() : u'?' + query);

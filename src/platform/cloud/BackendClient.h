@@ -33,6 +33,7 @@ public:
     TableQuery& eq(const QString& column, const QString& value) { return where(RestFilter::eq(column, value)); }
     TableQuery& order(const QString& column, bool ascending = true, bool nullsLast = false);
     TableQuery& limit(int rows);
+    TableQuery& offset(int rows);
 
     void fetch(CloudCallback<QJsonArray> done) const;
     // The first row (the request asks for one), or nothing when no row matched.
@@ -58,6 +59,7 @@ private:
     QList<RestFilter> filters_;
     QStringList order_;
     int limit_ = -1;
+    int offset_ = 0;
 };
 
 // The one client of the hosted cloud service: accounts and the session, tables,

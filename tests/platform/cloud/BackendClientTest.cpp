@@ -310,8 +310,8 @@ TEST_F(BackendClientTest, FiltersKeepHostileValuesAsData)
                    QJsonObject{{QStringLiteral("p_item"), QJsonObject{{QStringLiteral("local_id"), QStringLiteral("id%1").arg(i)},
                                                                       {QStringLiteral("kind"), QStringLiteral("match")},
                                                                       {QStringLiteral("title"), titles[i]},
-                                                                      {QStringLiteral("deleted_at"), double(nowMs)},
-                                                                      {QStringLiteral("expires_at"), double(nowMs + 86400000)}}}},
+                                                                      {QStringLiteral("deleted_at"), QJsonValue(nowMs)},
+                                                                      {QStringLiteral("expires_at"), QJsonValue(nowMs + 86400000)}}}},
                    pushed.callback());
         ASSERT_TRUE(pushed.wait());
         ASSERT_TRUE(pushed->ok()) << describe(pushed->error()).toStdString();
