@@ -28,6 +28,7 @@
 #include "features/training/TrainingSheetsScreen.h"
 #include "features/video/VideoScreen.h"
 #include "l10n/AppLocale.h"
+#include "logic/cloud/CloudTrash.h"
 #include "logic/cloud/SessionService.h"
 #include "logic/demo/DemoData.h"
 #include "logic/notifications/NotificationService.h"
@@ -89,6 +90,10 @@ InitServices InitServices::standard()
         done(BackendClient::start(CloudSettings::fromEnvironment(), SessionFile::standardPath()));
     };
     services.purgeExpiredTrash = [] { TrashService::purgeExpired(); };
+    // The trash follows the account: exits are kept for the server while signed in,
+    // and the trash screen brings its list in step when it opens.
+    TrashService::setSignedInCheck([] { return BackendClient::current().signedInUser().has_value(); });
+    TrashScreen::setTrashSync([] { return CloudTrash::syncNowTask(); });
     // Saves of teams, events and event-linked matches, and language changes, reach the
     // reminders through the debounce.
     RescheduleRequest::setHook([] { NotificationService::rescheduleAllDebounced(); });

@@ -219,8 +219,8 @@ private:
 
 } // namespace
 
-TrashRemote::TrashRemote(BackendClient& client, QString userId)
-    : client_(&client), userId_(std::move(userId))
+TrashRemote::TrashRemote(BackendClient& client, QString userId, int pageRows)
+    : client_(&client), userId_(std::move(userId)), pageRows_(std::max(1, pageRows))
 {
 }
 
@@ -240,7 +240,7 @@ void TrashRemote::listFrom(int offset, QJsonArray soFar, CloudCallback<QJsonArra
     query.select(QStringLiteral("local_id,kind,title,item_date,matches,events,sheets,deleted_at,expires_at"))
         .eq(QStringLiteral("user_id"), userId_)
         .order(QStringLiteral("local_id"))
-        .limit(kPageRows)
+        .limit(pageRows_)
         .offset(offset);
     TrashRemote self = *this;
     query.fetch([self, offset, soFar, done](CloudResult<QJsonArray> page) mutable {
@@ -250,10 +250,10 @@ void TrashRemote::listFrom(int offset, QJsonArray soFar, CloudCallback<QJsonArra
         }
         for (const auto& row : page.value())
             soFar.append(row);
-        if (page.value().size() < kPageRows)
+        if (page.value().size() < self.pageRows_)
             done(soFar);
         else
-            self.listFrom(offset + kPageRows, soFar, done);
+            self.listFrom(offset + self.pageRows_, soFar, done);
     });
 }
 

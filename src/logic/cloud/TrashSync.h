@@ -12,7 +12,7 @@ public:
     // cut off by the server's row cap would make local entries look gone elsewhere.
     static constexpr int kPageRows = 500;
 
-    TrashRemote(BackendClient& client, QString userId);
+    TrashRemote(BackendClient& client, QString userId, int pageRows = kPageRows);
 
     // Every row of the user's online trash (the rows that left it are not listed).
     void list(CloudCallback<QJsonArray> done);
@@ -27,6 +27,7 @@ private:
 
     QPointer<BackendClient> client_;
     QString userId_;
+    int pageRows_;
 };
 
 // Brings the local trash in step with the account's online trash: sends the exits
