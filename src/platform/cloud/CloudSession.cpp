@@ -1,5 +1,6 @@
 #include "platform/cloud/CloudSession.h"
 
+#include "core/Clock.h"
 #include "platform/AppPaths.h"
 
 #include <QDir>
@@ -40,7 +41,11 @@ std::optional<CloudSession> CloudSession::fromAnswer(const QJsonObject& answer)
     CloudSession session;
     session.accessToken = answer.value(QStringLiteral("access_token")).toString();
     session.refreshToken = answer.value(QStringLiteral("refresh_token")).toString();
-    session.expiresAt = qint64(answer.value(QStringLiteral("expires_at")).toDouble(0));
+    // The lifetime counts from now on this device's clock: a device clock that is off
+    // must neither refresh in a loop nor keep a token the server has let expire.
+    const qint64 lifetime = qint64(answer.value(QStringLiteral("expires_in")).toDouble(0));
+    session.expiresAt = lifetime > 0 ? Clock::nowMicros() / 1000000 + lifetime
+                                     : qint64(answer.value(QStringLiteral("expires_at")).toDouble(0));
     const auto user = CloudUser::fromJson(answer.value(QStringLiteral("user")).toObject());
     if (session.accessToken.isEmpty() || session.refreshToken.isEmpty() || !user)
         return std::nullopt;

@@ -22,7 +22,7 @@ struct CloudUser {
 struct CloudSession {
     QString accessToken;
     QString refreshToken;
-    qint64 expiresAt = 0; // seconds since the epoch
+    qint64 expiresAt = 0; // seconds since the epoch, on this device's clock
     CloudUser user;
 
     // From the service's token answer; nothing when a token or the user is missing.
