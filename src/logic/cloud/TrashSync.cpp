@@ -77,7 +77,7 @@ private:
                 }
                 rows_ = rows.value();
                 for (const auto& row : std::as_const(rows_))
-                    remoteIds_.insert(row[QStringLiteral("local_id")].toString());
+                    remoteIds_.insert(row.toObject().value(QStringLiteral("local_id")).toString());
                 retentionDays_ = TrashService::retentionDays();
                 entries_ = TrashService::rawEntries();
                 visitEntry(0);
@@ -119,7 +119,7 @@ private:
             }
             QJsonObject row;
             for (const auto& r : std::as_const(rows_)) {
-                if (r[QStringLiteral("local_id")].toString() == entry.id) {
+                if (r.toObject().value(QStringLiteral("local_id")).toString() == entry.id) {
                     row = r.toObject();
                     break;
                 }

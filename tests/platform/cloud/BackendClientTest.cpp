@@ -319,7 +319,7 @@ TEST_F(BackendClientTest, FiltersKeepHostileValuesAsData)
     auto titlesOf = [](const QJsonArray& found) {
         QStringList out;
         for (const auto& row : found)
-            out << row[QStringLiteral("title")].toString();
+            out << row.toObject().value(QStringLiteral("title")).toString();
         out.sort();
         return out;
     };
