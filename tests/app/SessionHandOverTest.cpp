@@ -9,6 +9,7 @@
 #include "l10n/AppLocale.h"
 #include "logic/cloud/SessionService.h"
 #include "platform/cloud/BackendClient.h"
+#include "platform/cloud/RealtimeClient.h"
 #include "support/LocalCloud.h"
 #include "support/TestEnvironment.h"
 #include "support/UiTestHelper.h"

@@ -1,6 +1,7 @@
 #include "logic/cloud/SessionService.h"
 
 #include "core/Clock.h"
+#include "core/DateTime.h"
 #include "core/Random.h"
 #include "logic/settings/AppVersion.h"
 #include "platform/ConsoleLog.h"

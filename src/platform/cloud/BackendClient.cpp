@@ -455,7 +455,7 @@ void BackendClient::sendWithBearer(const Call& call, const QString& bearer, Clou
         return h.first.compare("Content-Type", Qt::CaseInsensitive) == 0;
     });
     if (!call.body.isEmpty() && !typed)
-        request.headers.append({"Content-Type", "application/json"});
+        request.headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("application/json")));
     request.headers.append(call.headers);
     request.body = call.body;
     QPointer<BackendClient> self(this);

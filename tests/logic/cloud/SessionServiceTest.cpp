@@ -121,11 +121,8 @@ TEST_F(SessionServiceTest, AnotherDeviceTakesTheSessionAndThisOneTakesItBack)
     ASSERT_TRUE(uitest::waitUntil([&] { return rejoined->state() == RealtimeChannel::State::joined; }, 20000ms));
 
     // A deletion of the row says nothing about who holds the account.
-    bool removed = false;
-    there->from(QStringLiteral("active_sessions")).eq(QStringLiteral("user_id"), there->sessionUser()->id).remove([&removed](auto r) {
-        removed = r.ok();
-    });
-    ASSERT_TRUE(uitest::waitUntil([&] { return removed; }, 20000ms));
+    // (No client may delete the row; the server's owner does.)
+    cloud.sql("delete from public.active_sessions where user_id = $1::uuid", {here.sessionUser()->id.toUtf8()});
     (void)uitest::waitUntil([] { return false; }, 500ms);
     EXPECT_TRUE(SessionService::isActive());
     EXPECT_GE(changes.size(), 2);

@@ -37,6 +37,9 @@ protected:
         VkTest::SetUp();
         if (!cloud_)
             GTEST_SKIP() << "the local cloud could not be started: " << startError_.toStdString();
+        // The server purges what expired long ago by its own clock: the test's clock
+        // starts at the real time so that what it trashes is fresh there too.
+        clock().setMicros(QDateTime::currentMSecsSinceEpoch() * 1000);
         ASSERT_EQ(BackendClient::start(cloud_->settings(), QDir(configDir()).filePath(QStringLiteral("cloud-session.json"))), std::nullopt);
         bool done = false;
         BackendClient::current().signUp(QStringLiteral("trash.%1@example.org").arg(++serial_), QStringLiteral("correct horse"), {}, {},
