@@ -39,7 +39,8 @@ TEST_F(SessionHandOverTest, TheBannerAppearsWhenAnotherDeviceTakesTheAccountAndT
     const QString userId = here.sessionUser()->id;
 
     AppLocale::select(QStringLiteral("de"));
-    VolleyKelmApp app(MainFlowServices::standard(), MainFlowScreens::standard());
+    auto window = std::make_unique<VolleyKelmApp>(MainFlowServices::standard(), MainFlowScreens::standard());
+    VolleyKelmApp& app = *window;
     app.resize(1024, 700);
     app.show();
     MainAppFlow* flow = app.flow();
@@ -75,6 +76,11 @@ TEST_F(SessionHandOverTest, TheBannerAppearsWhenAnotherDeviceTakesTheAccountAndT
     ASSERT_TRUE(uitest::waitUntil([&] { return !flow->otherDeviceBannerShown(); }, 20000ms));
     EXPECT_EQ(cloud.sql("select device_id from public.active_sessions where user_id = $1::uuid", {userId.toUtf8()}),
               SessionService::deviceId().toUtf8());
+
+    // The welcome sheet goes with the window and answers "no"; its waiting routine ends
+    // from the event loop.
+    window.reset();
+    uitest::processEvents();
 }
 
 } // namespace
