@@ -43,6 +43,8 @@ MainAppFlow::MainAppFlow(MainFlowServices services, MainFlowScreens screens, Mai
     column->addWidget(screenArea_, 1);
     banner_->hide();
     connect(banner_, &OtherDeviceBanner::takeOverRequested, this, &MainAppFlow::takeOverSession);
+    if (services_.watchSession)
+        services_.watchSession(this, [this](bool active) { setSessionActive(active); });
 
     connect(syncTimer_, &QTimer::timeout, this, [this] { runAutoSync(state_ == AppState::archive); });
     // Data replaced behind the screens (a trash restore, a refreshed followed team):

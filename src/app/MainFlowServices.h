@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 
+class QObject;
 class QWidget;
 
 // What the main flow calls of the cloud side, the update check and the
@@ -23,6 +24,9 @@ struct MainFlowServices {
     std::function<void(bool force)> presenceTouch;
     // Claims the account's session for this device.
     std::function<void(Done)> startSession;
+    // Reports whether this device holds the account's session: once at once, then on
+    // every change, for as long as `context` lives.
+    std::function<void(QObject* context, std::function<void(bool active)>)> watchSession;
     std::function<void(QWidget* context)> checkForUpdate;
     std::function<void()> flushPendingReschedule;
     std::function<void()> publishPending;

@@ -30,6 +30,8 @@
 #include "features/training/TrainingSheetsScreen.h"
 #include "features/video/VideoScreen.h"
 #include "l10n/AppLocale.h"
+#include "logic/cloud/CloudTrash.h"
+#include "logic/cloud/SessionService.h"
 #include "logic/demo/DemoData.h"
 #include "logic/notifications/NotificationService.h"
 #include "logic/persistence/DatabaseManager.h"
@@ -41,6 +43,7 @@
 #include "logic/scouting/OpenMatch.h"
 #include "logic/settings/ReminderStatus.h"
 #include "platform/PreferenceStore.h"
+#include "platform/cloud/BackendClient.h"
 
 InitServices InitServices::standard()
 {
@@ -83,7 +86,16 @@ InitServices InitServices::standard()
         stored->release();
         return count;
     };
+    // The cloud client, when the environment names a project; without one (or with
+    // settings it cannot use) the step fails, is logged, and the application runs offline.
+    services.initBackend = [](Completion done) {
+        done(BackendClient::start(CloudSettings::fromEnvironment(), SessionFile::standardPath()));
+    };
     services.purgeExpiredTrash = [] { TrashService::purgeExpired(); };
+    // The trash follows the account: exits are kept for the server while signed in,
+    // and the trash screen brings its list in step when it opens.
+    TrashService::setSignedInCheck([] { return BackendClient::current().signedInUser().has_value(); });
+    TrashScreen::setTrashSync([] { return CloudTrash::syncNowTask(); });
     // Saves of teams, events and event-linked matches, and language changes, reach the
     // reminders through the debounce.
     RescheduleRequest::setHook([] { NotificationService::rescheduleAllDebounced(); });
@@ -126,6 +138,12 @@ MainFlowServices MainFlowServices::standard()
 {
     MainFlowServices services;
     services.refreshReadOnly = [] { ReadOnlyMode::refresh(); };
+    services.startSession = [](Done done) { SessionService::start(std::move(done)); };
+    services.presenceTouch = [](bool force) { PresenceService::touch(force); };
+    services.watchSession = [](QObject* context, std::function<void(bool)> changed) {
+        QObject::connect(&SessionService::instance(), &SessionService::activeChanged, context, [changed](bool active) { changed(active); });
+        changed(SessionService::isActive());
+    };
     services.flushPendingReschedule = [] { NotificationService::flushPendingReschedule(); };
     services.checkForUpdate = [](QWidget* context) { UpdatePrompt::maybePrompt(context); };
     services.takePreferencesSetAside = []() -> std::optional<QString> {

@@ -4,6 +4,7 @@
 #include "logic/persistence/DatabaseManager.h"
 #include "platform/PreferenceStore.h"
 #include "platform/ConsoleLog.h"
+#include "platform/cloud/BackendClient.h"
 #include "support/TestEnvironment.h"
 
 #include <QSignalSpy>
@@ -171,6 +172,37 @@ TEST_F(InitServicesTest, TheBackendGoesOfflineOnFailureTimeOutOrWithoutAnAddress
         EXPECT_TRUE(lines_.contains(
             QStringLiteral("Supabase non inizializzato (si prosegue offline): indirizzo del server non configurato")));
     }
+}
+
+TEST_F(InitServicesTest, TheStandardStartUpMakesTheCloudClientFromTheEnvironment)
+{
+    const struct {
+        const char* url;
+        const char* key;
+        const char* line;
+        bool online;
+    } cases[] = {
+        {"", "", "Supabase non inizializzato (si prosegue offline): indirizzo del server non configurato", false},
+        {"http://cloud.example", "k", "Supabase non inizializzato (si prosegue offline): l'indirizzo del server deve usare https",
+         false},
+        // Making the client reaches nobody: without a stored session nothing is sent.
+        {"http://127.0.0.1:9", "k", "Supabase pronto", true},
+    };
+    const InitServices standard = InitServices::standard();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.url);
+        BackendClient::install(nullptr);
+        qputenv("VK_BACKEND_URL", c.url);
+        qputenv("VK_BACKEND_KEY", c.key);
+        lines_.clear();
+        InitServices s = quickServices();
+        s.initBackend = standard.initBackend;
+        EXPECT_EQ(run(s), std::nullopt);
+        EXPECT_TRUE(lines_.contains(QString::fromUtf8(c.line))) << lines_.join(u'|').toStdString();
+        EXPECT_EQ(BackendClient::current().isInitialized(), c.online);
+    }
+    qunsetenv("VK_BACKEND_URL");
+    qunsetenv("VK_BACKEND_KEY");
 }
 
 TEST_F(InitServicesTest, TheLanguageListenerIsInstalledOncePerProcess)

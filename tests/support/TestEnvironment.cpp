@@ -4,6 +4,7 @@
 #include "core/Ids.h"
 #include "core/Random.h"
 #include "l10n/AppLocale.h"
+#include "logic/cloud/SessionService.h"
 #include "logic/notifications/NotificationService.h"
 #include "logic/persistence/DatabaseManager.h"
 #include "logic/settings/ReminderStatus.h"
@@ -11,6 +12,7 @@
 #include "logic/settings/UpdateSettings.h"
 #include "platform/AppPaths.h"
 #include "platform/PreferenceStore.h"
+#include "platform/cloud/BackendClient.h"
 
 void VkTest::SetUp()
 {
@@ -38,6 +40,9 @@ void VkTest::TearDown()
     DatabaseManager::close();
     // Nothing armed or pending may fire into the next case.
     NotificationService::resetForTests();
+    // No cloud client, device session or presence throttle outlives its case.
+    SessionService::resetForTests();
+    BackendClient::install(nullptr);
     Preferences::setStore(nullptr);
     Clock::setSource(nullptr);
     Random::setSource(nullptr);

@@ -1,0 +1,43 @@
+#include "logic/cloud/CloudTrash.h"
+
+#include "logic/cloud/SessionService.h"
+#include "logic/cloud/TrashSync.h"
+#include "logic/persistence/DemoMode.h"
+#include "platform/PreferenceStore.h"
+
+#include <QCoro/QCoroSignal>
+#include <memory>
+
+bool CloudTrash::mayRun()
+{
+    BackendClient& client = BackendClient::current();
+    const auto user = client.isInitialized() ? client.signedInUser() : std::nullopt;
+    if (!user || DemoMode::active() || !SessionService::isActive())
+        return false;
+    return Preferences::store().getString(QString::fromLatin1(kOwnerKey)) == user->id;
+}
+
+void CloudTrash::syncNow(std::function<void(bool)> done)
+{
+    if (!mayRun()) {
+        if (done)
+            done(false);
+        return;
+    }
+    BackendClient& client = BackendClient::current();
+    TrashSyncService::sync(TrashRemote(client, client.signedInUser()->id), std::move(done));
+}
+
+QCoro::Task<bool> CloudTrash::syncNowTask()
+{
+    // The answer may come before anybody waits for it: it is kept as well as signalled.
+    auto relay = std::make_shared<CloudTrash>();
+    auto answer = std::make_shared<std::optional<bool>>();
+    syncNow([relay, answer](bool completed) {
+        *answer = completed;
+        Q_EMIT relay->finished(completed);
+    });
+    if (!*answer)
+        co_await qCoro(relay.get(), &CloudTrash::finished);
+    co_return answer->value_or(false);
+}

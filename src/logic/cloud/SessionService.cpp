@@ -1,0 +1,154 @@
+#include "logic/cloud/SessionService.h"
+
+#include "core/Clock.h"
+#include "core/DateTime.h"
+#include "core/Random.h"
+#include "logic/settings/AppVersion.h"
+#include "platform/ConsoleLog.h"
+#include "platform/PreferenceStore.h"
+#include "platform/cloud/BackendClient.h"
+#include "platform/cloud/RealtimeClient.h"
+
+namespace {
+
+std::optional<qint64>& lastPresence()
+{
+    static std::optional<qint64> at;
+    return at;
+}
+
+} // namespace
+
+SessionService& SessionService::instance()
+{
+    static SessionService service;
+    return service;
+}
+
+QString SessionService::deviceId()
+{
+    SessionService& self = instance();
+    if (self.deviceId_)
+        return *self.deviceId_;
+    PreferenceStore& prefs = Preferences::store();
+    const QString key = QString::fromLatin1(kDeviceIdKey);
+    if (const auto stored = prefs.getString(key); stored && !stored->isEmpty()) {
+        self.deviceId_ = *stored;
+        return *stored;
+    }
+    const QString made = QString::number(Clock::nowMicros()) + u'-' + QString::number(Random::below(2147483648u));
+    if (prefs.setString(key, made)) {
+        self.deviceId_ = made;
+        return made;
+    }
+    // The store refuses: an id for this run only.
+    self.deviceId_ = QString::number(Clock::nowMicros());
+    return *self.deviceId_;
+}
+
+void SessionService::setActive(bool active)
+{
+    if (active_ == active)
+        return;
+    active_ = active;
+    Q_EMIT activeChanged(active);
+}
+
+void SessionService::start(std::function<void()> done)
+{
+    BackendClient& client = BackendClient::current();
+    const auto user = client.isInitialized() ? client.sessionUser() : std::nullopt;
+    if (!user) {
+        if (done)
+            done();
+        return;
+    }
+    const QString id = deviceId();
+    const QString userId = user->id;
+    const QJsonObject row{{QStringLiteral("user_id"), userId},
+                          {QStringLiteral("device_id"), id},
+                          {QStringLiteral("device_label"), QString::fromLatin1(kDeviceLabel)},
+                          {QStringLiteral("updated_at"), Clock::nowUtc().toIso()}};
+    client.from(QStringLiteral("active_sessions"))
+        .upsert({row}, QStringLiteral("user_id"), [userId, id, done](CloudResult<QJsonArray> r) {
+            if (!r.ok())
+                ConsoleLog::write(QStringLiteral("Sessione: registrazione del dispositivo non riuscita: ") + r.error().message);
+            // A device that cannot reach the backend counts as the active one.
+            SessionService& self = instance();
+            self.setActive(true);
+            self.subscribe(userId, id);
+            if (done)
+                done();
+        });
+}
+
+void SessionService::subscribe(const QString& userId, const QString& deviceId)
+{
+    BackendClient& client = BackendClient::current();
+    if (!client.isInitialized())
+        return;
+    if (channel_)
+        channel_->unsubscribe();
+    const QString name = QStringLiteral("active_session_") + userId;
+    RealtimeChannel* channel = client.realtime().channel(name);
+    // A channel of that name still held is left and joined anew with this device's id.
+    if (channel->state() != RealtimeChannel::State::closed) {
+        channel->unsubscribe();
+        channel = client.realtime().channel(name);
+    }
+    channel->onChange(ChangeBinding::on(QStringLiteral("active_sessions")).whereEquals(QStringLiteral("user_id"), userId),
+                      [deviceId](const RealtimeChange& change) {
+                          // A deletion carries no new row and changes nothing.
+                          const QJsonValue holder = change.newRecord.value(QStringLiteral("device_id"));
+                          if (holder.isString())
+                              instance().setActive(holder.toString() == deviceId);
+                      });
+    channel->subscribe();
+    channel_ = channel;
+}
+
+void SessionService::stop()
+{
+    SessionService& self = instance();
+    if (self.channel_)
+        self.channel_->unsubscribe();
+    self.channel_ = nullptr;
+    self.setActive(true);
+}
+
+void SessionService::resetForTests()
+{
+    SessionService& self = instance();
+    self.channel_ = nullptr;
+    self.deviceId_.reset();
+    self.active_ = true;
+    lastPresence().reset();
+}
+
+void PresenceService::touch(bool force)
+{
+    BackendClient& client = BackendClient::current();
+    if (!client.isInitialized() || !client.sessionUser())
+        return;
+    const qint64 now = Clock::nowMicros();
+    if (!force && lastPresence() && now - *lastPresence() < kThrottleMicros)
+        return;
+    // Set before the call, so touches started meanwhile are throttled.
+    lastPresence() = now;
+    client.rpc(QStringLiteral("touch_presence"),
+               QJsonObject{{QStringLiteral("p_platform"), QString::fromLatin1(SessionService::kDeviceLabel)},
+                           {QStringLiteral("p_version"), AppVersion::current()}},
+               [now](CloudResult<QJsonValue> r) {
+                   if (r.ok())
+                       return;
+                   ConsoleLog::write(QStringLiteral("Presenza: invio non riuscito: ") + r.error().message);
+                   // The next touch goes through, whatever its force.
+                   if (lastPresence() == now)
+                       lastPresence().reset();
+               });
+}
+
+void PresenceService::resetForTests()
+{
+    lastPresence().reset();
+}

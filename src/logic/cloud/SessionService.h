@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <functional>
+#include <optional>
+
+class RealtimeChannel;
+
+// One device at a time per account. Starting claims the account's row of
+// `active_sessions` for this device and listens to that row: when another device
+// claims it, this device is no longer active (the backup sync stops here and the
+// main flow offers to take the session back). Never fails to its callers.
+class SessionService : public QObject {
+    Q_OBJECT
+public:
+    static constexpr const char* kDeviceIdKey = "device_id_v1";
+    // The platform this build names in the account's device row and presence.
+    static constexpr const char* kDeviceLabel = "linux";
+
+    static SessionService& instance();
+
+    // This device's id: microseconds "-" a random number, made once and stored.
+    static QString deviceId();
+    // Claims the account for this device (when a session user exists) and starts
+    // listening; `done` runs once the claim was answered, whatever the answer.
+    static void start(std::function<void()> done = {});
+    // Stops listening and marks the device active again (sign-out).
+    static void stop();
+    static bool isActive() { return instance().active_; }
+
+    // Forgets the device id in memory, the channel and the state.
+    static void resetForTests();
+
+Q_SIGNALS:
+    void activeChanged(bool active);
+
+private:
+    SessionService() = default;
+    void setActive(bool active);
+    void subscribe(const QString& userId, const QString& deviceId);
+
+    bool active_ = true;
+    std::optional<QString> deviceId_;
+    QPointer<RealtimeChannel> channel_;
+};
+
+// The presence ping: at most one per 30 seconds unless forced; a failed ping lets
+// the next one through. Never fails to its callers.
+class PresenceService {
+public:
+    static constexpr qint64 kThrottleMicros = 30LL * 1000 * 1000;
+
+    static void touch(bool force = false);
+    static void resetForTests();
+};

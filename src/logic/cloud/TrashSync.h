@@ -1,0 +1,47 @@
+#pragma once
+
+#include "platform/cloud/BackendClient.h"
+
+#include <functional>
+
+// The account's online trash as the trash sync reads and changes it, over the
+// backend client, for the session user.
+class TrashRemote {
+public:
+    // Rows are read in pages of this size until a page comes back short: a listing
+    // cut off by the server's row cap would make local entries look gone elsewhere.
+    static constexpr int kPageRows = 500;
+
+    TrashRemote(BackendClient& client, QString userId, int pageRows = kPageRows);
+
+    // Every row of the user's online trash (the rows that left it are not listed).
+    void list(CloudCallback<QJsonArray> done);
+    // The payload object of one row; nothing when the row has none.
+    void fetchPayload(const QString& localId, CloudCallback<std::optional<QJsonObject>> done);
+    void push(const QJsonObject& item, CloudCallback<QJsonValue> done);
+    void touch(const QString& localId, qint64 expiresAtMs, CloudCallback<QJsonValue> done);
+    void leave(const QJsonObject& record, CloudCallback<QJsonValue> done);
+
+private:
+    void listFrom(int offset, QJsonArray soFar, CloudCallback<QJsonArray> done);
+
+    QPointer<BackendClient> client_;
+    QString userId_;
+    int pageRows_;
+};
+
+// Brings the local trash in step with the account's online trash: sends the exits
+// queued here, drops entries that left the trash on another device, keeps the
+// server's expiry in line with this device's retention, pushes entries the server
+// lacks and takes in entries other devices trashed. One run at a time; a failed
+// remote call ends the run (what was done stays done, the rest is retried next
+// time), while one unreadable server row is skipped and logged.
+class TrashSyncService {
+public:
+    // A server expiry this far from the local one (whole seconds) is left alone.
+    static constexpr qint64 kToleranceSecs = 60;
+
+    // `done` gets true when every step completed; false at once when a run is going on.
+    static void sync(TrashRemote remote, std::function<void(bool)> done);
+    static bool running();
+};

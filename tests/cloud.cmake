@@ -1,0 +1,4 @@
+# Cloud tests start the real local cloud in-process: the gateway over a throwaway PostgreSQL
+# (support/LocalCloud), so the test support links the gateway's library.
+target_sources(vk_test_support PRIVATE support/LocalCloud.cpp support/LocalCloud.h)
+target_link_libraries(vk_test_support PUBLIC vk_cloud_gateway)

@@ -1,0 +1,192 @@
+// The device session and the presence ping over the real cloud client: the hand-over
+// between two devices against the local cloud, the throttle against a loopback server
+// that counts the pings, on the test clock.
+#include "logic/cloud/SessionService.h"
+
+#include "core/Clock.h"
+#include "platform/PreferenceStore.h"
+#include "platform/cloud/BackendClient.h"
+#include "platform/cloud/RealtimeClient.h"
+#include "support/LocalCloud.h"
+#include "support/LoopbackHttpServer.h"
+#include "support/TestEnvironment.h"
+#include "support/Waits.h"
+
+#include <QDir>
+#include <QRegularExpression>
+#include <QSignalSpy>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+class SessionServiceTest : public VkTest {
+protected:
+    // A second device: its own client and session file, signed in to the same account.
+    std::unique_ptr<BackendClient> otherDevice(LocalCloud& cloud, const QString& email)
+    {
+        transports_.push_back(std::make_unique<TimeoutHttpClient>());
+        auto client = std::make_unique<BackendClient>(cloud.settings(), transports_.back().get(),
+                                                      QDir(configDir()).filePath(QStringLiteral("other-device.json")));
+        EXPECT_EQ(client->initialize(), std::nullopt);
+        bool done = false;
+        client->signIn(email, QStringLiteral("correct horse"), [&done](CloudResult<CloudUser> r) {
+            EXPECT_TRUE(r.ok());
+            done = true;
+        });
+        EXPECT_TRUE(uitest::waitUntil([&] { return done; }, 20000ms));
+        return client;
+    }
+
+    static void claim(BackendClient& device, const QString& deviceId)
+    {
+        bool done = false;
+        device.from(QStringLiteral("active_sessions"))
+            .upsert({QJsonObject{{QStringLiteral("user_id"), device.sessionUser()->id}, {QStringLiteral("device_id"), deviceId}}},
+                    QStringLiteral("user_id"), [&done](CloudResult<QJsonArray> r) {
+                        EXPECT_TRUE(r.ok());
+                        done = true;
+                    });
+        EXPECT_TRUE(uitest::waitUntil([&] { return done; }, 20000ms));
+    }
+
+    std::vector<std::unique_ptr<TimeoutHttpClient>> transports_;
+};
+
+TEST_F(SessionServiceTest, DeviceIdIsMadeOnceAndKept)
+{
+    const QString id = SessionService::deviceId();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d+-\\d+$")).match(id).hasMatch()) << id.toStdString();
+    EXPECT_EQ(prefs().getString(QStringLiteral("device_id_v1")), id);
+    SessionService::resetForTests();
+    EXPECT_EQ(SessionService::deviceId(), id);
+
+    // A store that refuses the write gives an id for this run alone.
+    ASSERT_TRUE(prefs().remove(QStringLiteral("device_id_v1")));
+    SessionService::resetForTests();
+    prefs().setFailWrites(true);
+    const QString unstored = SessionService::deviceId();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d+$")).match(unstored).hasMatch()) << unstored.toStdString();
+    EXPECT_FALSE(prefs().contains(QStringLiteral("device_id_v1")));
+}
+
+TEST_F(SessionServiceTest, WithoutClientOrUserNothingHappens)
+{
+    bool done = false;
+    SessionService::start([&done] { done = true; });
+    EXPECT_TRUE(done);
+    EXPECT_TRUE(SessionService::isActive());
+    SessionService::stop();
+    EXPECT_TRUE(SessionService::isActive());
+    PresenceService::touch(true); // offline: no call, no failure
+}
+
+TEST_F(SessionServiceTest, AnotherDeviceTakesTheSessionAndThisOneTakesItBack)
+{
+    LocalCloud cloud;
+    QString error;
+    if (!cloud.start(&error))
+        GTEST_SKIP() << "the local cloud could not be started: " << error.toStdString();
+    ASSERT_EQ(BackendClient::start(cloud.settings(), QDir(configDir()).filePath(QStringLiteral("cloud-session.json"))), std::nullopt);
+    BackendClient& here = BackendClient::current();
+    const QString email = QStringLiteral("hand.over@example.org");
+    bool signedUp = false;
+    here.signUp(email, QStringLiteral("correct horse"), {}, {}, [&signedUp](CloudResult<CloudUser> r) { signedUp = r.ok(); });
+    ASSERT_TRUE(uitest::waitUntil([&] { return signedUp; }, 20000ms));
+    auto there = otherDevice(cloud, email);
+
+    QSignalSpy changes(&SessionService::instance(), &SessionService::activeChanged);
+    bool started = false;
+    SessionService::start([&started] { started = true; });
+    ASSERT_TRUE(uitest::waitUntil([&] { return started; }, 20000ms));
+    EXPECT_TRUE(SessionService::isActive());
+    const QString mine = SessionService::deviceId();
+    EXPECT_EQ(cloud.sql("select device_id || ' ' || device_label from public.active_sessions where user_id = $1::uuid",
+                        {here.sessionUser()->id.toUtf8()}),
+              (mine + QStringLiteral(" linux")).toUtf8());
+    RealtimeChannel* channel = here.realtime().channel(QStringLiteral("active_session_") + here.sessionUser()->id);
+    ASSERT_TRUE(uitest::waitUntil([&] { return channel->state() == RealtimeChannel::State::joined; }, 20000ms));
+
+    // The other device claims the account: this one is no longer active.
+    claim(*there, QStringLiteral("other-device"));
+    ASSERT_TRUE(uitest::waitUntil([] { return !SessionService::isActive(); }, 20000ms));
+
+    // Starting again takes the session back.
+    started = false;
+    SessionService::start([&started] { started = true; });
+    ASSERT_TRUE(uitest::waitUntil([&] { return started && SessionService::isActive(); }, 20000ms));
+    EXPECT_EQ(cloud.sql("select device_id from public.active_sessions where user_id = $1::uuid", {here.sessionUser()->id.toUtf8()}),
+              mine.toUtf8());
+    RealtimeChannel* rejoined = here.realtime().channel(QStringLiteral("active_session_") + here.sessionUser()->id);
+    ASSERT_TRUE(uitest::waitUntil([&] { return rejoined->state() == RealtimeChannel::State::joined; }, 20000ms));
+
+    // A deletion of the row says nothing about who holds the account.
+    // (No client may delete the row; the server's owner does.)
+    cloud.sql("delete from public.active_sessions where user_id = $1::uuid", {here.sessionUser()->id.toUtf8()});
+    (void)uitest::waitUntil([] { return false; }, 500ms);
+    EXPECT_TRUE(SessionService::isActive());
+    EXPECT_GE(changes.size(), 2);
+
+    // The presence ping names this platform.
+    PresenceService::touch(true);
+    ASSERT_TRUE(uitest::waitUntil([&] {
+        return cloud.sql("select platform from public.user_presence where user_id = $1::uuid", {here.sessionUser()->id.toUtf8()})
+            == "linux";
+    }, 20000ms));
+}
+
+// The presence pings of a signed-in client, counted by a loopback server.
+class PresenceTest : public VkTest {
+protected:
+    void SetUp() override
+    {
+        VkTest::SetUp();
+        ASSERT_TRUE(server_.listening());
+        server_.answer(204, {});
+        CloudSettings settings;
+        settings.url = server_.url({});
+        settings.key = QStringLiteral("key");
+        // A stored session that is far from expiring: the client asks nothing at start.
+        const QString file = QDir(configDir()).filePath(QStringLiteral("cloud-session.json"));
+        CloudSession session;
+        session.accessToken = QStringLiteral("access");
+        session.refreshToken = QStringLiteral("refresh");
+        session.expiresAt = Clock::nowMicros() / 1000000 + 365LL * 86400;
+        session.user.id = QStringLiteral("00000000-0000-0000-0000-000000000001");
+        ASSERT_TRUE(SessionFile(file).save(session, settings.base()));
+        ASSERT_EQ(BackendClient::start(settings, file), std::nullopt);
+        ASSERT_TRUE(BackendClient::current().sessionUser());
+    }
+
+    // Touches and lets any ping reach the server; how many pings were sent in all.
+    int touch(bool force)
+    {
+        PresenceService::touch(force);
+        (void)uitest::waitUntil([] { return false; }, 150ms);
+        return server_.requests();
+    }
+
+    LoopbackHttpServer server_;
+};
+
+TEST_F(PresenceTest, OnePingPerThirtySecondsUnlessForced)
+{
+    EXPECT_EQ(touch(false), 1);
+    EXPECT_TRUE(server_.lastRequest().startsWith("POST /rest/v1/rpc/touch_presence"));
+    clock().advanceMicros(29999999);
+    EXPECT_EQ(touch(false), 1);
+    EXPECT_EQ(touch(true), 2);
+    clock().advanceMicros(30000000);
+    EXPECT_EQ(touch(false), 3);
+}
+
+TEST_F(PresenceTest, AFailedPingLetsTheNextOneThrough)
+{
+    server_.answer(500, R"({"message":"down"})");
+    EXPECT_EQ(touch(false), 1);
+    server_.answer(204, {});
+    EXPECT_EQ(touch(false), 2);
+    EXPECT_EQ(touch(false), 2);
+}
+
+} // namespace

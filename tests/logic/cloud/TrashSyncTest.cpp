@@ -1,0 +1,186 @@
+// The trash sync against the local cloud: the account's online trash on the real
+// schema, one local trash per case, the retention and clock of the test.
+#include "logic/cloud/TrashSync.h"
+
+#include "core/Clock.h"
+#include "logic/persistence/TrashService.h"
+#include "models/ScheduleEvent.h"
+#include "platform/cloud/BackendClient.h"
+#include "support/LocalCloud.h"
+#include "support/TestEnvironment.h"
+#include "support/Waits.h"
+
+#include <QDir>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+class TrashSyncTest : public VkTest {
+protected:
+    static void SetUpTestSuite()
+    {
+        cloud_ = new LocalCloud;
+        if (!cloud_->start(&startError_)) {
+            delete cloud_;
+            cloud_ = nullptr;
+        }
+    }
+    static void TearDownTestSuite()
+    {
+        delete cloud_;
+        cloud_ = nullptr;
+    }
+
+    void SetUp() override
+    {
+        VkTest::SetUp();
+        if (!cloud_)
+            GTEST_SKIP() << "the local cloud could not be started: " << startError_.toStdString();
+        // The server purges what expired long ago by its own clock: the test's clock
+        // starts at the real time so that what it trashes is fresh there too.
+        clock().setMicros(QDateTime::currentMSecsSinceEpoch() * 1000);
+        ASSERT_EQ(BackendClient::start(cloud_->settings(), QDir(configDir()).filePath(QStringLiteral("cloud-session.json"))), std::nullopt);
+        bool done = false;
+        BackendClient::current().signUp(QStringLiteral("trash.%1@example.org").arg(++serial_), QStringLiteral("correct horse"), {}, {},
+                                        [&done](CloudResult<CloudUser> r) { done = r.ok(); });
+        ASSERT_TRUE(uitest::waitUntil([&] { return done; }, 20000ms));
+        userId_ = BackendClient::current().signedInUser()->id;
+        TrashService::setSignedInCheck([] { return true; });
+    }
+
+    void TearDown() override
+    {
+        TrashService::setSignedInCheck(nullptr);
+        VkTest::TearDown();
+    }
+
+    bool sync(int pageRows = TrashRemote::kPageRows)
+    {
+        std::optional<bool> result;
+        TrashSyncService::sync(TrashRemote(BackendClient::current(), userId_, pageRows), [&result](bool ok) { result = ok; });
+        EXPECT_TRUE(uitest::waitUntil([&] { return result.has_value(); }, 30000ms));
+        return result.value_or(false);
+    }
+
+    // An event put in the local trash now; its trash id.
+    QString trashEvent(const QString& gym)
+    {
+        ScheduleEvent e;
+        e.id = QString::number(Clock::nowMillis()) + gym;
+        e.date = Clock::now();
+        e.gymName = gym;
+        EXPECT_EQ(TrashService::recordEvent(e), WriteResult::saved);
+        for (const TrashEntry& entry : TrashService::rawEntries()) {
+            if (entry.title == gym)
+                return entry.id;
+        }
+        ADD_FAILURE() << "no trash entry for " << gym.toStdString();
+        return {};
+    }
+
+    QByteArray server(const QByteArray& sql, const QString& localId)
+    {
+        return cloud_->sql(sql, {userId_.toUtf8(), localId.toUtf8()});
+    }
+
+    static inline LocalCloud* cloud_ = nullptr;
+    static inline QString startError_;
+    static inline int serial_ = 0;
+    QString userId_;
+};
+
+TEST_F(TrashSyncTest, PushesNewEntriesAndTouchesOnlyBeyondAMinute)
+{
+    const QString id = trashEvent(QStringLiteral("PalaTrento"));
+    ASSERT_TRUE(sync());
+    for (const TrashEntry& entry : TrashService::rawEntries())
+        EXPECT_TRUE(entry.synced);
+    EXPECT_EQ(server("select title from public.trash_items where user_id = $1::uuid and local_id = $2", id), QByteArray("PalaTrento"));
+
+    // The server's expiry drifts from the local one: at 60.5 s it is left alone, at 61 s corrected.
+    const struct {
+        const char* drift;
+        bool touched;
+    } cases[] = {{"60.5 seconds", false}, {"61 seconds", true}, {"-61 seconds", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.drift);
+        cloud_->sql("update public.trash_items set expires_at = $3::timestamptz - interval '" + QByteArray(c.drift)
+                        + "' where user_id = $1::uuid and local_id = $2",
+                    {userId_.toUtf8(), id.toUtf8(),
+                     (TrashService::rawEntries().first().deletedAt.addDays(TrashService::retentionDays()).toUtc().toIso()).toUtf8()});
+        const QByteArray before = server("select expires_at::text from public.trash_items where user_id = $1::uuid and local_id = $2", id);
+        ASSERT_TRUE(sync());
+        const QByteArray after = server("select expires_at::text from public.trash_items where user_id = $1::uuid and local_id = $2", id);
+        EXPECT_EQ(before != after, c.touched) << before.constData() << " -> " << after.constData();
+    }
+}
+
+TEST_F(TrashSyncTest, ExitsLeaveTheServerAndAFailedLeaveStaysQueued)
+{
+    const QString kept = trashEvent(QStringLiteral("Kept"));
+    const QString gone = trashEvent(QStringLiteral("Gone"));
+    ASSERT_TRUE(sync());
+    ASSERT_EQ(TrashService::remove(gone), WriteResult::saved);
+    ASSERT_EQ(TrashService::pendingExits().size(), 1u);
+    ASSERT_TRUE(sync());
+    EXPECT_TRUE(TrashService::pendingExits().empty());
+    EXPECT_EQ(server("select leave_reason from public.trash_items where user_id = $1::uuid and local_id = $2", gone), QByteArray("deleted"));
+    EXPECT_EQ(server("select left_at is null from public.trash_items where user_id = $1::uuid and local_id = $2", kept), QByteArray("t"));
+
+    // The server out of reach: the exit stays queued and nothing else is done.
+    ASSERT_EQ(TrashService::remove(kept), WriteResult::saved);
+    cloud_->stopGateway();
+    EXPECT_FALSE(sync());
+    EXPECT_EQ(TrashService::pendingExits().size(), 1u);
+    QString error;
+    ASSERT_TRUE(cloud_->restartGateway(&error)) << error.toStdString();
+    EXPECT_TRUE(sync());
+    EXPECT_TRUE(TrashService::pendingExits().empty());
+}
+
+TEST_F(TrashSyncTest, EntriesGoneElsewhereLeaveAndForeignOnesArrive)
+{
+    const QString here = trashEvent(QStringLiteral("Here"));
+    ASSERT_TRUE(sync());
+    // Another device restored it: the server no longer lists it.
+    cloud_->sql("update public.trash_items set left_at = now(), leave_reason = 'restored' where user_id = $1::uuid and local_id = $2",
+                {userId_.toUtf8(), here.toUtf8()});
+    // Another device trashed two items; one of a kind this version does not know.
+    const qint64 nowMs = QDateTime::currentMSecsSinceEpoch();
+    for (const auto& [id, kind] : {std::pair{"1700000000000000_7", "event"}, std::pair{"1700000000000000_8", "gadget"}}) {
+        cloud_->sql("insert into public.trash_items (user_id, local_id, kind, title, deleted_at, expires_at, payload) values "
+                    "($1::uuid, $2, $3, 'Elsewhere', to_timestamp($4::bigint / 1000.0), to_timestamp($4::bigint / 1000.0) + interval '15 days', "
+                    "'{\"id\":\"x\"}'::jsonb)",
+                    {userId_.toUtf8(), QByteArray(id), QByteArray(kind), QByteArray::number(nowMs)});
+    }
+    ASSERT_TRUE(sync());
+    const QList<TrashEntry> entries = TrashService::rawEntries();
+    ASSERT_EQ(entries.size(), 1);
+    EXPECT_EQ(entries.first().id, QStringLiteral("1700000000000000_7"));
+    EXPECT_TRUE(entries.first().synced);
+    EXPECT_EQ(entries.first().matches + entries.first().events + entries.first().sheets, 0);
+    // Leaving without a trace: no exit for the item that left elsewhere.
+    EXPECT_TRUE(TrashService::pendingExits().empty());
+}
+
+TEST_F(TrashSyncTest, TheListingIsReadToItsEndBeforeAnythingIsRemoved)
+{
+    QStringList ids;
+    for (int i = 0; i < 5; ++i)
+        ids << trashEvent(QStringLiteral("Item %1").arg(i));
+    ASSERT_TRUE(sync());
+    // Pages of two rows: every synced entry is still listed, none is dropped.
+    ASSERT_TRUE(sync(2));
+    EXPECT_EQ(TrashService::rawEntries().size(), 5);
+    // A second run while one is going on changes nothing.
+    std::optional<bool> first, second;
+    TrashSyncService::sync(TrashRemote(BackendClient::current(), userId_), [&first](bool ok) { first = ok; });
+    TrashSyncService::sync(TrashRemote(BackendClient::current(), userId_), [&second](bool ok) { second = ok; });
+    ASSERT_TRUE(second.has_value());
+    EXPECT_FALSE(*second);
+    ASSERT_TRUE(uitest::waitUntil([&] { return first.has_value(); }, 20000ms));
+    EXPECT_TRUE(*first);
+}
+
+} // namespace

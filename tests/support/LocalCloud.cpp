@@ -1,0 +1,82 @@
+#include "support/LocalCloud.h"
+
+#include "Gateway.h"
+#include "Pg.h"
+#include "Throwaway.h"
+
+#include <QDir>
+
+LocalCloud::LocalCloud() = default;
+
+LocalCloud::~LocalCloud()
+{
+    gateway_.reset();
+    db_.reset();
+}
+
+bool LocalCloud::start(QString* error)
+{
+    db_ = std::make_unique<gateway::ThrowawayDatabase>();
+    if (!db_->start(error))
+        return false;
+    const QString root = QDir(qEnvironmentVariable("VK_TEST_SOURCE_DIR")).absoluteFilePath(QStringLiteral(".."));
+    if (!db_->migrate(root + QStringLiteral("/server/migrations"), error))
+        return false;
+    gateway_ = makeGateway(false, 0, error);
+    if (!gateway_)
+        return false;
+    port_ = gateway_->port();
+    return true;
+}
+
+std::unique_ptr<gateway::Gateway> LocalCloud::makeGateway(bool confirmEmail, quint16 port, QString* error)
+{
+    gateway::GatewaySettings s;
+    s.conninfo = db_->conninfo();
+    s.jwtSecret = "a-test-secret-of-enough-length-for-hs256-signing";
+    s.apiKey = kApiKey;
+    s.storageDir = dir_.filePath(QStringLiteral("objects"));
+    s.mailDir = mailDir();
+    s.siteUrl = QStringLiteral("https://app.example");
+    s.confirmEmail = confirmEmail;
+    s.workers = 4;
+    auto g = std::make_unique<gateway::Gateway>(s);
+    if (!g->start(QHostAddress::LocalHost, port, error))
+        return nullptr;
+    return g;
+}
+
+void LocalCloud::stopGateway()
+{
+    gateway_.reset();
+}
+
+bool LocalCloud::restartGateway(QString* error)
+{
+    gateway_.reset();
+    gateway_ = makeGateway(false, port_, error);
+    return gateway_ != nullptr;
+}
+
+std::unique_ptr<gateway::Gateway> LocalCloud::confirmingGateway(QString* error)
+{
+    return makeGateway(true, 0, error);
+}
+
+CloudSettings LocalCloud::settings() const
+{
+    CloudSettings s;
+    s.url = QUrl(QStringLiteral("http://127.0.0.1:%1").arg(port_));
+    s.key = QString::fromLatin1(kApiKey);
+    return s;
+}
+
+QByteArray LocalCloud::sql(const QByteArray& statement, const QList<QByteArray>& params)
+{
+    gateway::PgConnection db(db_->conninfo());
+    gateway::PgParams bound;
+    for (const QByteArray& p : params)
+        bound.push_back(p);
+    const gateway::PgResult r = db.exec(statement, bound);
+    return r.ok && !r.rows.isEmpty() ? r.value() : QByteArray();
+}

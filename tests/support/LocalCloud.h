@@ -1,0 +1,46 @@
+#pragma once
+
+#include "platform/cloud/CloudSettings.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QTemporaryDir>
+#include <memory>
+
+namespace gateway {
+class Gateway;
+class ThrowawayDatabase;
+} // namespace gateway
+
+// The real local cloud for client tests: a throwaway PostgreSQL loaded with the
+// schema's migrations and the gateway in front of it on 127.0.0.1. A suite starts it
+// once (it takes a few seconds) and each case uses accounts of its own.
+class LocalCloud {
+public:
+    static constexpr const char* kApiKey = "vk_local_0123456789abcdefghijklmnopqrstu";
+
+    LocalCloud();
+    ~LocalCloud();
+
+    // False with the reason when PostgreSQL cannot run here (the suite then skips).
+    bool start(QString* error);
+    // Stops the gateway and starts a new one on the same port, over the same database.
+    bool restartGateway(QString* error);
+    void stopGateway();
+
+    // Another gateway over the same database whose sign-ups wait for the mail link.
+    std::unique_ptr<gateway::Gateway> confirmingGateway(QString* error);
+
+    CloudSettings settings() const;
+    QString mailDir() const { return dir_.filePath(QStringLiteral("mail")); }
+    // Runs SQL with the database owner's rights; the first value of the first row.
+    QByteArray sql(const QByteArray& statement, const QList<QByteArray>& params = {});
+
+private:
+    std::unique_ptr<gateway::Gateway> makeGateway(bool confirmEmail, quint16 port, QString* error);
+
+    QTemporaryDir dir_;
+    std::unique_ptr<gateway::ThrowawayDatabase> db_;
+    std::unique_ptr<gateway::Gateway> gateway_;
+    quint16 port_ = 0;
+};
