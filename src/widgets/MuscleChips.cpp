@@ -5,6 +5,7 @@
 #include "widgets/MuscleBody.h"
 
 #include <QPainter>
+#include <algorithm>
 
 namespace {
 

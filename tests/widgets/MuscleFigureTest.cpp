@@ -26,15 +26,20 @@ protected:
         VkTest::TearDown();
     }
 
-    template <class W> W* show(W* widget, const QString& language, QSize size = QSize(420, 900))
+    // A fresh window in the language; build the widget under it so it speaks it.
+    QWidget* openWindow(const QString& language, QSize size = QSize(420, 900))
     {
         window_ = std::make_unique<QWidget>();
         window_->resize(size);
         AppLocale::setContextLanguage(window_.get(), language);
-        auto* column = new QVBoxLayout(window_.get());
-        widget->setParent(window_.get());
-        column->addWidget(widget);
-        column->addStretch(1);
+        column_ = new QVBoxLayout(window_.get());
+        return window_.get();
+    }
+
+    template <class W> W* place(W* widget)
+    {
+        column_->addWidget(widget);
+        column_->addStretch(1);
         window_->show();
         uitest::processEvents();
         return widget;
@@ -47,6 +52,7 @@ protected:
     }
 
     std::unique_ptr<QWidget> window_;
+    QVBoxLayout* column_ = nullptr;
 };
 
 // A point inside each zone, on the right half of the figure.
@@ -185,7 +191,7 @@ TEST_F(MuscleFigureTest, EveryZoneLiesInsideTheBodyOrTheArmOnTheRightHalf)
 
 TEST_F(MuscleFigureTest, ThePickerTapsChipsAndViewsChangeBothListsAtOnce)
 {
-    auto* picker = show(new MusclePicker({ { QStringLiteral("neck") }, {} }), QStringLiteral("en"));
+    auto* picker = place(new MusclePicker({ { QStringLiteral("neck") }, {} }, openWindow(QStringLiteral("en"))));
     QList<MuscleSelection> announced;
     QObject::connect(picker, &MusclePicker::changed, [&](const MuscleSelection& s) { announced << s; });
     const AppLocalizations& t = AppLocale::textsOf(picker);
@@ -246,8 +252,8 @@ TEST_F(MuscleFigureTest, ThePickerTapsChipsAndViewsChangeBothListsAtOnce)
 TEST_F(MuscleFigureTest, TheFigureColoursZonesByRoleAndPrimaryWinsOverSecondary)
 {
     // Chest in both lists is primary; abs secondary; biceps unselected.
-    auto* body = show(new MuscleBody({ { "chest", "neck" }, { "chest", "abs", "glutes" } }), QStringLiteral("de"),
-        QSize(300, 700));
+    auto* body = place(new MuscleBody(
+        { { "chest", "neck" }, { "chest", "abs", "glutes" } }, openWindow(QStringLiteral("de"), QSize(300, 700))));
     auto colourAt = [&](QPointF figurePoint) {
         const QImage picture = body->grab().toImage();
         return QColor(picture.pixel(body->toWidget(figurePoint).toPoint()));
@@ -271,8 +277,8 @@ TEST_F(MuscleFigureTest, TheFigureColoursZonesByRoleAndPrimaryWinsOverSecondary)
 
 TEST_F(MuscleFigureTest, ReadOnlyChipsShowKnownMusclesWithTheirRoleColour)
 {
-    auto* chips = show(new MuscleChips({ { "glutes", "chest", "neck" }, { "chest", "calves" } }, true),
-        QStringLiteral("it"));
+    auto* chips = place(new MuscleChips(
+        { { "glutes", "chest", "neck" }, { "chest", "calves" } }, true, openWindow(QStringLiteral("it"))));
     QStringList ids;
     for (const MuscleSelection::Chip& chip : chips->chips())
         ids << chip.id;
@@ -298,9 +304,9 @@ TEST_F(MuscleFigureTest, PickerScreenshotsFrontAndBack)
 {
     for (const char* language : { "de", "ja" }) {
         SCOPED_TRACE(language);
-        auto* picker = show(new MusclePicker({ { "chest", "quadriceps", "glutes", "triceps" },
-                                { "abs", "shoulders", "hamstrings", "calves" } }),
-            QString::fromLatin1(language), QSize(420, 1100));
+        auto* picker = place(new MusclePicker(
+            { { "chest", "quadriceps", "glutes", "triceps" }, { "abs", "shoulders", "hamstrings", "calves" } },
+            openWindow(QString::fromLatin1(language), QSize(420, 1100))));
         picker->setExpanded(true);
         uitest::processEvents();
         EXPECT_TRUE(uitest::clippedTexts(window_.get()).isEmpty())

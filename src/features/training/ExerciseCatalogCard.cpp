@@ -1,21 +1,17 @@
 #include "features/training/ExerciseCatalogCard.h"
 
 #include "core/AppIcon.h"
+#include "features/training/ExerciseCatalogThumbnail.h"
 #include "l10n/AppLocale.h"
 #include "l10n/AppLocalizations.h"
 #include "l10n/TrainingLabels.h"
 #include "logic/training/MuscleSelection.h"
-#include "models/TrainingFields.h"
 #include "widgets/AppColors.h"
 
-#include <QBuffer>
 #include <QHBoxLayout>
-#include <QImageReader>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QPainter>
-#include <QPainterPath>
 #include <QTextLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -27,42 +23,6 @@ constexpr QRgb kPlaceholder = 0xFFECEFF1;
 constexpr QRgb kPlaceholderIcon = 0xFF90A4AE;
 constexpr QRgb kDelete = 0xFFE53935;
 constexpr int kRadius = 8;
-constexpr qreal kPixelRatio = 2.0;
-
-// The first photo cut to a rounded square, decoded at the size it is shown: a
-// stored photo is never decoded whole for a thumbnail.
-std::optional<QPixmap> thumbnail(const QStringList& photos)
-{
-    if (photos.isEmpty())
-        return std::nullopt;
-    const std::optional<QByteArray> bytes = TrainingFields::safeDecodePhoto(photos.first());
-    if (!bytes || bytes->isEmpty())
-        return std::nullopt;
-    QBuffer buffer;
-    buffer.setData(*bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    const QSize full = reader.size();
-    if (!full.isValid() || full.isEmpty())
-        return std::nullopt;
-    const int side = int(ExerciseCatalogCard::kThumbSide * kPixelRatio);
-    // Cover: the shorter side fills the square.
-    reader.setScaledSize(full.scaled(side, side, Qt::KeepAspectRatioByExpanding));
-    const QImage image = reader.read();
-    if (image.isNull())
-        return std::nullopt;
-    QPixmap pixmap(side, side);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    QPainterPath clip;
-    clip.addRoundedRect(QRectF(0, 0, side, side), kRadius * kPixelRatio, kRadius * kPixelRatio);
-    p.setClipPath(clip);
-    p.drawImage(QPointF((side - image.width()) / 2.0, (side - image.height()) / 2.0), image);
-    p.end();
-    pixmap.setDevicePixelRatio(kPixelRatio);
-    return pixmap;
-}
 
 QLabel* line(QWidget* parent, const QString& objectName, int pixelSize, QRgb color, bool bold)
 {
@@ -127,7 +87,9 @@ ExerciseCatalogCard::ExerciseCatalogCard(const ExerciseCatalogItem& item, bool w
     thumb->setObjectName(QStringLiteral("catalog-card-thumb"));
     thumb->setFixedSize(kThumbSide, kThumbSide);
     thumb->setAlignment(Qt::AlignCenter);
-    if (const auto picture = thumbnail(item.imagesB64)) {
+    if (const auto picture = item.imagesB64.isEmpty()
+            ? std::nullopt
+            : coverThumbnail(item.imagesB64.first(), kThumbSide, kRadius)) {
         thumb->setPixmap(*picture);
         showsPhoto_ = true;
     } else {
