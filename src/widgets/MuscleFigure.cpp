@@ -15,7 +15,7 @@ const char16_t kArm[] = u"M148 86 C164 82 178 92 180 108 C182 130 184 160 188 19
 
 // Zones shared by both views or mirrored between them (the upper arm is the biceps
 // seen from the front and the triceps seen from the back).
-const char16_t kShoulders[] = u"M151 90 C162 84 174 90 177 104 C178 114 175 121 169 124 "
+const char16_t kShoulders[] = u"M151 92 C161 89 172 93 176 104 C178 114 175 121 169 124 "
                               u"C163 115 157 107 151 101 Z";
 const char16_t kUpperArm[] = u"M154 106 C162 102 172 106 176 116 C178 127 178 138 177 147 "
                              u"C171 150 165 146 161 138 C158 127 156 116 154 106 Z";

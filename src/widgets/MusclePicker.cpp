@@ -25,6 +25,15 @@ QLabel* plainLabel(const QString& text, const QString& style, QWidget* parent)
     return label;
 }
 
+// The tile's header is a button laid out like a list row: it is as tall as its
+// title and subtitle need, not as a one-line button would be.
+class HeaderButton : public QPushButton {
+public:
+    using QPushButton::QPushButton;
+    QSize sizeHint() const override { return layout() ? layout()->sizeHint() : QPushButton::sizeHint(); }
+    QSize minimumSizeHint() const override { return layout() ? layout()->minimumSize() : QPushButton::minimumSizeHint(); }
+};
+
 } // namespace
 
 MusclePicker::MusclePicker(MuscleSelection selection, QWidget* parent)
@@ -37,7 +46,7 @@ MusclePicker::MusclePicker(MuscleSelection selection, QWidget* parent)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
 
-    header_ = new QPushButton(this);
+    header_ = new HeaderButton(this);
     header_->setObjectName(QStringLiteral("muscle-picker-header"));
     header_->setCursor(Qt::PointingHandCursor);
     header_->setAccessibleName(t.trainFieldMuscles());

@@ -80,12 +80,12 @@ TEST_F(MuscleFigureTest, PathTextsReadAbsoluteMoveLineCurveAndCloseAndRefuseAnyt
     const QPainterPath path = MuscleFigure::parsePath(QStringLiteral("M100 64 L108,64 110 70 C1 2 3 4 5.5 -6 Z"));
     EXPECT_EQ(path.fillRule(), Qt::WindingFill);
     // Move, two lines (the pair after L stays a line), a curve (its three points), the close.
-    ASSERT_EQ(path.elementCount(), 8);
+    ASSERT_EQ(path.elementCount(), 7);
     EXPECT_EQ(path.elementAt(0).type, QPainterPath::MoveToElement);
     EXPECT_EQ(QPointF(path.elementAt(2)), QPointF(110, 70));
     EXPECT_EQ(path.elementAt(3).type, QPainterPath::CurveToElement);
     EXPECT_EQ(QPointF(path.elementAt(5)), QPointF(5.5, -6));
-    EXPECT_EQ(QPointF(path.elementAt(7)), QPointF(100, 64)); // closed back to the start
+    EXPECT_EQ(QPointF(path.elementAt(6)), QPointF(100, 64)); // closed back to the start
 
     // Pairs after M draw lines.
     const QPainterPath moved = MuscleFigure::parsePath(QStringLiteral("M0 0 10 0 10 10"));
@@ -173,8 +173,10 @@ TEST_F(MuscleFigureTest, EveryZoneLiesInsideTheBodyOrTheArmOnTheRightHalf)
             EXPECT_GE(box.left(), 100.0);
             int inside = 0;
             QStringList outside;
-            for (qreal y = box.top(); y <= box.bottom(); y += 1.0) {
-                for (qreal x = box.left(); x <= box.right(); x += 1.0) {
+            // Half a unit in from the box: a ray through a curve's extreme point is a tangent,
+            // where a point-in-path test says nothing useful.
+            for (qreal y = box.top() + 0.5; y <= box.bottom(); y += 1.0) {
+                for (qreal x = box.left() + 0.5; x <= box.right(); x += 1.0) {
                     const QPointF p(x, y);
                     if (!zone.path.contains(p))
                         continue;

@@ -313,7 +313,7 @@ TEST_F(ExerciseCatalogScreenTest, SampleExercisesComeInTheApplicationsLanguageAf
     dialog = starterDialog();
     ASSERT_NE(dialog, nullptr);
     EXPECT_TRUE(uitest::showsText(dialog, t.trainCatalogStarterBody(1).left(12)));
-    dialog->reject();
+    static_cast<QDialog*>(dialog)->reject();
     uitest::processEvents();
 }
 

@@ -62,8 +62,8 @@ TEST_F(CatalogSearchTest, FindsByNameCategoryWordItsLabelAndMaterialIgnoringCase
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.language) + " '" + c.query.toStdString() + "'");
-        AppLocale::select(QString::fromLatin1(c.language));
-        EXPECT_EQ(idsOf(filterCatalog(kCatalog, c.query, AppLocale::texts())), c.ids);
+        const AppLocalizations& texts = lookupAppLocalizations(QString::fromLatin1(c.language));
+        EXPECT_EQ(idsOf(filterCatalog(kCatalog, c.query, texts)), c.ids);
     }
 }
 

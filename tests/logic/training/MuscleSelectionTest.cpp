@@ -64,8 +64,7 @@ TEST_F(MuscleSelectionTest, ChipRowsMoveAMuscleBetweenTheListsAndTheFigureCycles
 
 TEST_F(MuscleSelectionTest, ChipsShowKnownMusclesOncePrimaryFirstAndTheSubtitleShowsEverything)
 {
-    AppLocale::select(QStringLiteral("en"));
-    const AppLocalizations& en = AppLocale::texts();
+    const AppLocalizations& en = lookupAppLocalizations(QStringLiteral("en"));
     const MuscleSelection s { { QStringLiteral("glutes"), QStringLiteral("neck"), QStringLiteral("chest") },
         { QStringLiteral("chest"), QStringLiteral("calves"), QStringLiteral("calves") } };
     const QList<MuscleSelection::Chip> expected {
