@@ -11,6 +11,7 @@
 #include "app/MainFlowServices.h"
 #include "app/MainNavigationScreen.h"
 #include "features/archive/MatchArchiveScreen.h"
+#include "features/calendar/CalendarScreen.h"
 #include "features/data_management/DataManagementScreen.h"
 #include "features/data_management/TrashScreen.h"
 #include "features/roster/RosterScreen.h"
@@ -206,6 +207,13 @@ TrainingPages trainingPages()
     return pages;
 }
 
+// The calendar with the pages of other areas that it leads to, as far as the
+// application has them.
+QWidget* calendarScreen(QWidget* parent)
+{
+    return new CalendarScreen(CalendarRoutines {}, parent);
+}
+
 QHash<QString, std::function<QWidget*(QWidget*)>> guidedTourScreens()
 {
     QHash<QString, std::function<QWidget*(QWidget*)>> screens;
@@ -234,6 +242,7 @@ QHash<QString, std::function<QWidget*(QWidget*)>> guidedTourScreens()
     screens.insert(QStringLiteral("sheets"), [](QWidget* parent) -> QWidget* {
         return new TrainingSheetsScreen(parent, trainingPages());
     });
+    screens.insert(QStringLiteral("calendar"), [](QWidget* parent) -> QWidget* { return calendarScreen(parent); });
     return screens;
 }
 
@@ -274,6 +283,7 @@ MainFlowScreens MainFlowScreens::standard()
     screens.areas.insert(QStringLiteral("training"), [](QWidget* parent) -> QWidget* {
         return new TrainingSheetsScreen(parent, trainingPages());
     });
+    screens.areas.insert(QStringLiteral("calendar"), [](QWidget* parent) -> QWidget* { return calendarScreen(parent); });
     screens.areas.insert(QStringLiteral("help"), [](QWidget* parent) -> QWidget* { return new FaqScreen(parent); });
     screens.tourScreens = guidedTourScreens();
     screens.areas.insert(QStringLiteral("settings"), [](QWidget* parent) -> QWidget* {
