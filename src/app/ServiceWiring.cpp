@@ -27,6 +27,7 @@
 #include "features/stats/StatsExportFlow.h"
 #include "features/stats/StatsTableScreen.h"
 #include "features/stats/analysis/AnalysisPanelHost.h"
+#include "features/training/ExerciseCatalogScreen.h"
 #include "features/training/TrainingSheetsScreen.h"
 #include "features/video/VideoScreen.h"
 #include "l10n/AppLocale.h"
@@ -217,6 +218,14 @@ QWidget* rosterScreen(QWidget* parent)
     return new RosterScreen(RosterRoutines {}, parent);
 }
 
+// The pages the training sheets open, the same in the drawer's area and in the tour.
+TrainingPages trainingPages()
+{
+    TrainingPages pages;
+    pages.catalog = []() -> QWidget* { return new ExerciseCatalogScreen(); };
+    return pages;
+}
+
 // The calendar with the pages of other areas that it leads to, as far as the
 // application has them.
 QWidget* calendarScreen(QWidget* parent)
@@ -257,7 +266,9 @@ QHash<QString, std::function<QWidget*(QWidget*)>> guidedTourScreens()
         AnalysisPanelHost::install(table, match);
         return table;
     });
-    screens.insert(QStringLiteral("sheets"), [](QWidget* parent) -> QWidget* { return new TrainingSheetsScreen(parent); });
+    screens.insert(QStringLiteral("sheets"), [](QWidget* parent) -> QWidget* {
+        return new TrainingSheetsScreen(parent, trainingPages());
+    });
     screens.insert(QStringLiteral("calendar"), [](QWidget* parent) -> QWidget* { return calendarScreen(parent); });
     return screens;
 }
@@ -297,7 +308,7 @@ MainFlowScreens MainFlowScreens::standard()
     screens.areas.insert(QStringLiteral("trash"), [](QWidget* parent) -> QWidget* { return new TrashScreen(parent); });
     screens.areas.insert(QStringLiteral("roster"), [](QWidget* parent) -> QWidget* { return rosterScreen(parent); });
     screens.areas.insert(QStringLiteral("training"), [](QWidget* parent) -> QWidget* {
-        return new TrainingSheetsScreen(parent);
+        return new TrainingSheetsScreen(parent, trainingPages());
     });
     screens.areas.insert(QStringLiteral("calendar"), [](QWidget* parent) -> QWidget* { return calendarScreen(parent); });
     screens.areas.insert(QStringLiteral("help"), [](QWidget* parent) -> QWidget* { return new FaqScreen(parent); });

@@ -144,6 +144,7 @@ QLatin1StringView fileName(AppIconKind kind)
     case AppIconKind::newReleases: return QLatin1StringView("new_releases");
     case AppIconKind::batterySaver: return QLatin1StringView("battery_saver");
     case AppIconKind::radioOn: return QLatin1StringView("radio_button_checked");
+    case AppIconKind::libraryAdd: return QLatin1StringView("library_add");
     }
     return QLatin1StringView("info");
 }

@@ -145,10 +145,11 @@ enum class AppIconKind {
     newReleases, // a star badge with an exclamation mark
     batterySaver,
     radioOn, // a filled radio mark
+    libraryAdd, // stacked pages with a plus (add sample exercises)
 };
 
 // How many kinds there are (the last one above plus one), for going through all.
-inline constexpr int kAppIconKindCount = int(AppIconKind::radioOn) + 1;
+inline constexpr int kAppIconKindCount = int(AppIconKind::libraryAdd) + 1;
 
 class AppIcon {
 public:

@@ -254,7 +254,7 @@ TEST_F(TrainingSheetsScreenTest, TheDrawerAreaOpensTheSheetsInEachLanguage)
         EXPECT_EQ(sessions, (QStringList { "1", "3", "2" }));
         // Pages that are not there yet leave their entries out.
         EXPECT_TRUE(screen->newSheetButton()->isHidden());
-        EXPECT_EQ(screen->catalogButton(), nullptr);
+        ASSERT_NE(screen->catalogButton(), nullptr); // the catalog opens from here
         EXPECT_EQ(screen->cards().first()->playButton(), nullptr);
         EXPECT_TRUE(uitest::clippedTexts(screen).isEmpty()) << uitest::clippedTexts(screen).join("\n").toStdString();
         uitest::shoot(app_.get(), QStringLiteral("training-sheets-%1-1024x700").arg(language));
