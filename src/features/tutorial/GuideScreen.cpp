@@ -70,7 +70,7 @@ private:
 class FrameDots : public QWidget {
 public:
     explicit FrameDots(QColor colour) : colour_(colour) { setObjectName(QStringLiteral("guide-dots")); }
-    void show(int count, int current)
+    void display(int count, int current)
     {
         count_ = count;
         current_ = current;
@@ -373,7 +373,7 @@ void GuideScreen::showFrame(bool fade)
     }
     const bool several = frames > 1;
     hint_->setVisible(several);
-    static_cast<FrameDots*>(dots_)->show(frames, frame_);
+    static_cast<FrameDots*>(dots_)->display(frames, frame_);
     if (several && !pulse_) {
         // Created with the first page of several frames, then kept blinking for as
         // long as the guide is open.

@@ -212,9 +212,10 @@ QWidget* TutorialScreen::chapterCard(const TutorialChapter& chapter)
     row->setContentsMargins(16, 16, 16, 16);
     row->setSpacing(0);
 
-    QWidget* tile = GuideArt::box(GuideArt::icon(chapter.icon, colour, 24), GuideArt::tint(colour, 0.10), 12, {});
+    QWidget* icon = GuideArt::icon(chapter.icon, colour, 24);
+    QWidget* tile = GuideArt::box(icon, GuideArt::tint(colour, 0.10), 12, {});
     tile->setFixedSize(44, 44);
-    tile->layout()->setAlignment(Qt::AlignCenter);
+    tile->layout()->setAlignment(icon, Qt::AlignCenter);
     tile->setAttribute(Qt::WA_TransparentForMouseEvents, true);
     row->addWidget(tile, 0, Qt::AlignVCenter);
     row->addSpacing(14);

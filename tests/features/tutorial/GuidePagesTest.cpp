@@ -159,8 +159,12 @@ TEST_F(GuidePagesTest, TheGuidesExamplesChangeFrameByFrameAsTheyShould)
     // The short names in the first chat are the short forms of the full names.
     const QStringList shortAuthors = parts(build(chat, 0, 1).get(), "guide-bubble", "title");
     ASSERT_EQ(shortAuthors.size(), 2);
-    EXPECT_TRUE(authors[0].endsWith(shortAuthors[0].chopped(1))) << authors[0].toStdString();
-    EXPECT_TRUE(authors[2].endsWith(shortAuthors[1].chopped(1))) << authors[2].toStdString();
+    auto shortForm = [](const QString& author) {
+        const QStringList words = author.section(QStringLiteral(" · "), 1).split(QLatin1Char(' '));
+        return words.first() + QLatin1Char(' ') + words.last().left(1) + QLatin1Char('.');
+    };
+    EXPECT_EQ(shortAuthors[0], shortForm(authors[0]));
+    EXPECT_EQ(shortAuthors[1], shortForm(authors[2]));
 
     // Cloud: the account switch follows the sync; the sample values of every language.
     const QList<GuideStep> cloud = GuideChapters::steps(QStringLiteral("cloud"), en, colour);
