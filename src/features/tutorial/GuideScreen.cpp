@@ -214,6 +214,7 @@ void GuideScreen::build()
     auto* header = new QHBoxLayout();
     kicker_ = label(kMuted, 10, 900, 1.2);
     kicker_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    kicker_->installEventFilter(this);
     header->addWidget(kicker_, 1);
     position_ = label(kMuted, 12, 800);
     position_->setObjectName(QStringLiteral("guide-position"));
@@ -312,7 +313,7 @@ void GuideScreen::showCurrent(bool fade)
     const GuideStep* step = current();
     static_cast<ProgressBar*>(progress_)->setFraction(n > 0 ? qreal(step_ + 1) / n : 0);
     example_->setVisible(step != nullptr);
-    kicker_->setText(title_.toUpper());
+    elideKicker();
     position_->setText(n > 0 ? QStringLiteral("%1/%2").arg(step_ + 1).arg(n) : QString());
     heading_->setText(step ? step->title : QString());
     heading_->setVisible(step != nullptr);
@@ -391,8 +392,17 @@ void GuideScreen::showFrame(bool fade)
     }
 }
 
+void GuideScreen::elideKicker()
+{
+    const QString full = title_.toUpper();
+    kicker_->setText(kicker_->fontMetrics().elidedText(full, Qt::ElideRight, std::max(0, kicker_->width())));
+    kicker_->setToolTip(full);
+}
+
 bool GuideScreen::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == kicker_ && event->type() == QEvent::Resize)
+        elideKicker();
     if (watched == example_) {
         if (event->type() == QEvent::MouseButtonRelease) {
             auto* mouse = static_cast<QMouseEvent*>(event);

@@ -57,6 +57,7 @@ private:
     void retranslate();
     void showCurrent(bool fade);
     void showFrame(bool fade);
+    void elideKicker();
     const GuideStep* current() const;
 
     QString title_;
