@@ -7,6 +7,7 @@
 #include "widgets/BusySpinner.h"
 
 #include <QLabel>
+#include <QLayout>
 #include <QPainter>
 #include <QPainterPath>
 #include <QWidget>
