@@ -5,6 +5,7 @@
 
 #include <QImage>
 #include <QLabel>
+#include <QLayout>
 #include <QWidget>
 #include <memory>
 

@@ -28,6 +28,7 @@
 #include "widgets/FloatingNotice.h"
 #include "widgets/NoticeHost.h"
 #include "widgets/PageNavigator.h"
+#include "widgets/TopBar.h"
 
 #include <QAbstractButton>
 #include <QDir>
