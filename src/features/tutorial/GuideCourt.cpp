@@ -54,7 +54,11 @@ void GuideCourt::arrow(QPainter& painter, QPointF from, QPointF to, const QColor
     QPen pen(colour, width);
     pen.setCapStyle(Qt::RoundCap);
     painter.setPen(pen);
-    painter.drawLine(from, to);
+    // A line of no length is drawn as the dot its rounded ends make.
+    if (from == to)
+        painter.drawPoint(from);
+    else
+        painter.drawLine(from, to);
     const QPointF d = to - from;
     const qreal length = std::hypot(d.x(), d.y());
     if (length > 0) {

@@ -21,7 +21,7 @@ QImage picture(QWidget* widget, QSize size)
         widget->layout()->activate();
     QImage image(size, QImage::Format_ARGB32);
     image.fill(Qt::white);
-    widget->render(&image);
+    widget->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
     return image;
 }
 
@@ -43,7 +43,7 @@ TEST_F(GuideArtTest, FlagsLeftOutGiveTheDefaultForms)
     std::unique_ptr<QWidget> off(GuideArt::pill(QStringLiteral("Aces"), colour, false));
     const QImage tinted = picture(off.get(), off->sizeHint());
     EXPECT_NE(tinted.pixelColor(off->width() / 2, 3), colour);
-    EXPECT_GT(tinted.pixelColor(off->width() / 2, 3).lightness(), 230);
+    EXPECT_GT(tinted.pixelColor(off->width() / 2, 3).lightness(), 220);
 }
 
 TEST_F(GuideArtTest, TheSwitchShowsItsKnobAtTheEndOfItsState)

@@ -70,8 +70,9 @@ TEST_F(GuideCourtTest, TheBareCourtShowsFloorOutlineNetAndTheTwoAttackLines)
         {"top outline", kW * 0.4, 6, Qt::white},
         {"right outline", kW - 6, kH * 0.6, Qt::white},
         {"net", kW * 0.3, kH / 2.0, kNet},
-        {"upper attack line", kW * 0.3, 0.28 * kH, Qt::white},
-        {"lower attack line", kW * 0.7, 0.72 * kH, Qt::white},
+        // Lines 1.5 wide centred on a pixel edge cover three quarters of the pixel.
+        {"upper attack line", kW * 0.3, 0.28 * kH, over(Qt::white, 0.75, kFloor)},
+        {"lower attack line", kW * 0.7, 0.72 * kH, over(Qt::white, 0.75, kFloor)},
         {"between the lines", kW * 0.7, 0.6 * kH, kFloor},
     };
     for (const Probe& probe : probes)

@@ -20,8 +20,6 @@ const char* const kLanguages[] = {"it", "en", "de", "fr", "es", "pl", "ja", "tr"
 const char* const kGuides[] = {"cloud", "online", "chat", "notifiche", "traiettorie", "video", "cestino"};
 const char* const kChapters[] = {"squadra", "partita", "calendario", "allenamenti", "statistiche", "dati"};
 
-using Text = QString (AppLocalizations::*)() const;
-
 // The pieces of one frame that a person reads, in order: the kind and what it says.
 QStringList parts(QWidget* frame, const char* kind, const char* property = "text")
 {
@@ -58,31 +56,33 @@ protected:
 TEST_F(GuidePagesTest, EveryLanguageHoldsTheItemsEachExampleReads)
 {
     struct Mock {
-        Text text;
+        QString (*text)(const AppLocalizations&);
         int items;
     };
+#define MOCK(key, count) Mock{[](const AppLocalizations& t) { return t.key(); }, count}
     const Mock mocks[] = {
-        {&AppLocalizations::guideCloud1M, 5}, {&AppLocalizations::guideCloud2M, 4}, {&AppLocalizations::guideCloud3M, 6},
-        {&AppLocalizations::guideCloud4M, 3}, {&AppLocalizations::guideOnline1M, 3}, {&AppLocalizations::guideOnline2M, 3},
-        {&AppLocalizations::guideOnline3M, 8}, {&AppLocalizations::guideOnline4M, 4}, {&AppLocalizations::guideChat1M, 3},
-        {&AppLocalizations::guideChat2M, 3}, {&AppLocalizations::guideChat3M, 5}, {&AppLocalizations::guideChat4M, 4},
-        {&AppLocalizations::guideNotif1M, 6}, {&AppLocalizations::guideNotif2M, 4}, {&AppLocalizations::guideNotif3M, 4},
-        {&AppLocalizations::guideNotif4M, 3}, {&AppLocalizations::guideTraj1M, 2}, {&AppLocalizations::guideTraj2M, 2},
-        {&AppLocalizations::guideTraj3M, 3}, {&AppLocalizations::guideTraj4M, 2}, {&AppLocalizations::guideVideo1M, 3},
-        {&AppLocalizations::guideVideo2M, 3}, {&AppLocalizations::guideVideo3M, 3}, {&AppLocalizations::guideVideo4M, 4},
-        {&AppLocalizations::guideTrash1M, 5}, {&AppLocalizations::guideTrash2M, 3}, {&AppLocalizations::guideTrash3M, 4},
-        {&AppLocalizations::guideTrash4M, 3}, {&AppLocalizations::prSq1M, 4}, {&AppLocalizations::prSq2M, 5},
-        {&AppLocalizations::prSq3M, 4}, {&AppLocalizations::prPa1M, 12}, {&AppLocalizations::prPa2M, 5},
-        {&AppLocalizations::prPa3M, 3}, {&AppLocalizations::prCa1M, 6}, {&AppLocalizations::prCa2M, 4},
-        {&AppLocalizations::prCa3M, 3}, {&AppLocalizations::prSc1M, 4}, {&AppLocalizations::prSc2M, 4},
-        {&AppLocalizations::prSt1M, 6}, {&AppLocalizations::prSt2M, 4}, {&AppLocalizations::prDa1M, 4},
-        {&AppLocalizations::prDa2M, 5},
+        MOCK(guideCloud1M, 5), MOCK(guideCloud2M, 4), MOCK(guideCloud3M, 6),
+        MOCK(guideCloud4M, 3), MOCK(guideOnline1M, 3), MOCK(guideOnline2M, 3),
+        MOCK(guideOnline3M, 8), MOCK(guideOnline4M, 4), MOCK(guideChat1M, 3),
+        MOCK(guideChat2M, 3), MOCK(guideChat3M, 5), MOCK(guideChat4M, 4),
+        MOCK(guideNotif1M, 6), MOCK(guideNotif2M, 4), MOCK(guideNotif3M, 4),
+        MOCK(guideNotif4M, 3), MOCK(guideTraj1M, 2), MOCK(guideTraj2M, 2),
+        MOCK(guideTraj3M, 3), MOCK(guideTraj4M, 2), MOCK(guideVideo1M, 3),
+        MOCK(guideVideo2M, 3), MOCK(guideVideo3M, 3), MOCK(guideVideo4M, 4),
+        MOCK(guideTrash1M, 5), MOCK(guideTrash2M, 3), MOCK(guideTrash3M, 4),
+        MOCK(guideTrash4M, 3), MOCK(prSq1M, 4), MOCK(prSq2M, 5),
+        MOCK(prSq3M, 4), MOCK(prPa1M, 12), MOCK(prPa2M, 5),
+        MOCK(prPa3M, 3), MOCK(prCa1M, 6), MOCK(prCa2M, 4),
+        MOCK(prCa3M, 3), MOCK(prSc1M, 4), MOCK(prSc2M, 4),
+        MOCK(prSt1M, 6), MOCK(prSt2M, 4), MOCK(prDa1M, 4),
+        MOCK(prDa2M, 5),
     };
+#undef MOCK
     for (const char* code : kLanguages) {
         const AppLocalizations& t = lookupAppLocalizations(QString::fromLatin1(code));
         for (int i = 0; i < int(std::size(mocks)); ++i) {
-            const GuideMockText m((t.*mocks[i].text)());
-            EXPECT_GE(m.size(), mocks[i].items) << code << " mock " << i << ": " << (t.*mocks[i].text)().toStdString();
+            const QString text = mocks[i].text(t);
+            EXPECT_GE(GuideMockText(text).size(), mocks[i].items) << code << " mock " << i << ": " << text.toStdString();
         }
     }
 }
@@ -256,7 +256,8 @@ TEST_F(GuidePagesTest, ThePracticeExamplesShowWhatTheirPagesTeach)
     const QList<GuideStep> match = GuidePractice::steps(QStringLiteral("partita"), en, colour);
     QStringList chosen;
     for (int f = 0; f < 3; ++f) {
-        for (QWidget* pill : build(match, 0, f)->findChildren<QWidget*>(QStringLiteral("guide-pill")))
+        const auto frame = build(match, 0, f);
+        for (QWidget* pill : frame->findChildren<QWidget*>(QStringLiteral("guide-pill")))
             if (pill->property("selected").toBool())
                 chosen << pill->property("text").toString();
     }
