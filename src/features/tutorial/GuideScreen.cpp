@@ -163,8 +163,15 @@ void GuideScreen::build()
     scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
     scroll->viewport()->setAutoFillBackground(false);
     layout->addWidget(scroll, 1);
+    // On a wide window the pages keep the width of a phone's page, in the middle.
+    auto* page = new QWidget();
+    page->setAutoFillBackground(false);
+    auto* centring = new QHBoxLayout(page);
+    centring->setContentsMargins(0, 0, 0, 0);
     auto* content = new QWidget();
-    content->setAutoFillBackground(false);
+    content->setObjectName(QStringLiteral("guide-page"));
+    content->setMaximumWidth(kPageWidth);
+    centring->addWidget(content, 1, Qt::AlignHCenter);
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(16, 18, 16, 8);
     column->setSpacing(0);
@@ -260,7 +267,7 @@ void GuideScreen::build()
     textColumn->addLayout(buttons);
     column->addWidget(textCard);
     column->addStretch(1);
-    scroll->setWidget(content);
+    scroll->setWidget(page);
     FocusRing::attach(this);
     retranslate();
 }

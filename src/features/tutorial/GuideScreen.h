@@ -23,6 +23,7 @@ class GuideScreen : public QWidget {
 public:
     static constexpr int kFadeMs = 220;
     static constexpr int kPulseMs = 1100;
+    static constexpr int kPageWidth = 520;
 
     GuideScreen(QString title, QColor colour, QList<GuideStep> steps, QWidget* parent = nullptr);
 

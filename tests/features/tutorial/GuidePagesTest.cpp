@@ -301,9 +301,10 @@ TEST_F(GuidePagesTest, ScreenshotsOfEveryPageShowNoCutText)
                     if (f > 0)
                         guide->tapExample();
                     uitest::processEvents();
-                    const QString file = QStringLiteral("guide-%1-%2-p%3-f%4.png").arg(QString::fromLatin1(code), name).arg(s + 1).arg(f + 1);
-                    const QImage shot = uitest::shoot(&window, file);
-                    EXPECT_FALSE(shot.isNull()) << file.toStdString();
+                    const QString file = QStringLiteral("guide-%1-%2-p%3-f%4").arg(QString::fromLatin1(code), name).arg(s + 1).arg(f + 1);
+                    // Every frame in English; the first frame of each page in the other two.
+                    if (f == 0 || QLatin1StringView(code) == QLatin1StringView("en"))
+                        EXPECT_FALSE(uitest::shoot(&window, file).isNull()) << file.toStdString();
                     const QStringList cut = uitest::clippedTexts(guide->currentFrame());
                     EXPECT_TRUE(cut.isEmpty()) << file.toStdString() << ": " << cut.join(QLatin1Char('|')).toStdString();
                 }

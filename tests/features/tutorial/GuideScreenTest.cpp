@@ -188,7 +188,7 @@ TEST_F(GuideScreenTest, AGuideOfOnePageIsDoneAtOnceAndOneWithoutPagesOnlyCloses)
     EXPECT_EQ(none->stepIndex(), 0);
     EXPECT_EQ(none->mainButton()->text(), QStringLiteral("DONE"));
     EXPECT_FALSE(none->backButton()->isVisible());
-    EXPECT_FALSE(uitest::shoot(none, QStringLiteral("guide-without-pages.png")).isNull());
+    EXPECT_FALSE(uitest::shoot(none, QStringLiteral("guide-without-pages")).isNull());
     none->mainButton()->click();
     uitest::processEvents();
     EXPECT_EQ(navigator_->depth(), 0);

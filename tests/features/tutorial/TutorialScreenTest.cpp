@@ -305,7 +305,7 @@ TEST_F(TutorialScreenTest, ScreenshotsOfTheHubInThreeLanguages)
             EXPECT_TRUE(uitest::clippedTexts(hub).isEmpty())
                 << code << ": " << uitest::clippedTexts(hub).join(QLatin1Char('|')).toStdString();
             EXPECT_FALSE(uitest::shoot(app_.get(),
-                QStringLiteral("tutorial-hub-%1-%2.png").arg(QString::fromLatin1(code)).arg(size.width()))
+                QStringLiteral("tutorial-hub-%1-%2").arg(QString::fromLatin1(code)).arg(size.width()))
                              .isNull());
             app_.reset();
             uitest::processEvents();
