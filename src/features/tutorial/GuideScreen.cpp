@@ -160,7 +160,7 @@ void GuideScreen::build()
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    scroll->setAutoFillBackground(false);
     scroll->viewport()->setAutoFillBackground(false);
     layout->addWidget(scroll, 1);
     // On a wide window the pages keep the width of a phone's page, in the middle.
@@ -171,7 +171,10 @@ void GuideScreen::build()
     auto* content = new QWidget();
     content->setObjectName(QStringLiteral("guide-page"));
     content->setMaximumWidth(kPageWidth);
-    centring->addWidget(content, 1, Qt::AlignHCenter);
+    content->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    centring->addStretch(1);
+    centring->addWidget(content, 100);
+    centring->addStretch(1);
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(16, 18, 16, 8);
     column->setSpacing(0);
@@ -268,6 +271,7 @@ void GuideScreen::build()
     column->addWidget(textCard);
     column->addStretch(1);
     scroll->setWidget(page);
+    page->setAutoFillBackground(false);
     FocusRing::attach(this);
     retranslate();
 }
