@@ -11,6 +11,7 @@
 #include "app/MainFlowServices.h"
 #include "app/MainNavigationScreen.h"
 #include "features/archive/MatchArchiveScreen.h"
+#include "features/calendar/CalendarScreen.h"
 #include "features/data_management/DataManagementScreen.h"
 #include "features/data_management/TrashScreen.h"
 #include "features/roster/RosterScreen.h"
@@ -200,6 +201,13 @@ QWidget* rosterScreen(QWidget* parent)
     return new RosterScreen(RosterRoutines {}, parent);
 }
 
+// The calendar with the pages of other areas that it leads to, as far as the
+// application has them.
+QWidget* calendarScreen(QWidget* parent)
+{
+    return new CalendarScreen(CalendarRoutines {}, parent);
+}
+
 QHash<QString, std::function<QWidget*(QWidget*)>> guidedTourScreens()
 {
     QHash<QString, std::function<QWidget*(QWidget*)>> screens;
@@ -226,6 +234,7 @@ QHash<QString, std::function<QWidget*(QWidget*)>> guidedTourScreens()
         return table;
     });
     screens.insert(QStringLiteral("sheets"), [](QWidget* parent) -> QWidget* { return new TrainingSheetsScreen(parent); });
+    screens.insert(QStringLiteral("calendar"), [](QWidget* parent) -> QWidget* { return calendarScreen(parent); });
     return screens;
 }
 
@@ -266,6 +275,7 @@ MainFlowScreens MainFlowScreens::standard()
     screens.areas.insert(QStringLiteral("training"), [](QWidget* parent) -> QWidget* {
         return new TrainingSheetsScreen(parent);
     });
+    screens.areas.insert(QStringLiteral("calendar"), [](QWidget* parent) -> QWidget* { return calendarScreen(parent); });
     screens.areas.insert(QStringLiteral("help"), [](QWidget* parent) -> QWidget* { return new FaqScreen(parent); });
     screens.tourScreens = guidedTourScreens();
     screens.areas.insert(QStringLiteral("settings"), [](QWidget* parent) -> QWidget* {

@@ -3,9 +3,16 @@
 #include <QWidget>
 #include <algorithm>
 
-FlowLayout::FlowLayout(int spacing, QWidget* parent) : QLayout(parent)
+FlowLayout::FlowLayout(int spacing, QWidget* parent)
+    : FlowLayout(spacing, spacing, parent)
 {
-    setSpacing(spacing);
+}
+
+FlowLayout::FlowLayout(int horizontalSpacing, int verticalSpacing, QWidget* parent)
+    : QLayout(parent)
+    , verticalSpacing_(verticalSpacing)
+{
+    setSpacing(horizontalSpacing);
     setContentsMargins(0, 0, 0, 0);
 }
 
@@ -15,30 +22,52 @@ FlowLayout::~FlowLayout()
         delete item;
 }
 
-void FlowLayout::addItem(QLayoutItem* item) { items_.append(item); }
+void FlowLayout::addItem(QLayoutItem* item)
+{
+    items_.append(item);
+}
 
-int FlowLayout::count() const { return int(items_.size()); }
+int FlowLayout::count() const
+{
+    return int(items_.size());
+}
 
-QLayoutItem* FlowLayout::itemAt(int index) const { return items_.value(index); }
+QLayoutItem* FlowLayout::itemAt(int index) const
+{
+    return items_.value(index);
+}
 
 QLayoutItem* FlowLayout::takeAt(int index)
 {
     return index >= 0 && index < items_.size() ? items_.takeAt(index) : nullptr;
 }
 
-Qt::Orientations FlowLayout::expandingDirections() const { return {}; }
+Qt::Orientations FlowLayout::expandingDirections() const
+{
+    return {};
+}
 
-bool FlowLayout::hasHeightForWidth() const { return true; }
+bool FlowLayout::hasHeightForWidth() const
+{
+    return true;
+}
 
-int FlowLayout::heightForWidth(int width) const { return arrange(QRect(0, 0, width, 0), false); }
+int FlowLayout::heightForWidth(int width) const
+{
+    const QMargins m = contentsMargins();
+    return arrange(QRect(0, 0, width, 0).marginsRemoved(m), false) + m.top() + m.bottom();
+}
 
 void FlowLayout::setGeometry(const QRect& rect)
 {
     QLayout::setGeometry(rect);
-    arrange(rect, true);
+    arrange(rect.marginsRemoved(contentsMargins()), true);
 }
 
-QSize FlowLayout::sizeHint() const { return minimumSize(); }
+QSize FlowLayout::sizeHint() const
+{
+    return minimumSize();
+}
 
 QSize FlowLayout::minimumSize() const
 {
@@ -46,7 +75,8 @@ QSize FlowLayout::minimumSize() const
     for (const QLayoutItem* item : items_)
         if (!item->isEmpty())
             size = size.expandedTo(item->minimumSize());
-    return size;
+    const QMargins m = contentsMargins();
+    return size + QSize(m.left() + m.right(), m.top() + m.bottom());
 }
 
 int FlowLayout::arrange(const QRect& rect, bool apply) const
@@ -61,7 +91,7 @@ int FlowLayout::arrange(const QRect& rect, bool apply) const
         const QSize hint = item->sizeHint();
         if (x > rect.x() && x + hint.width() > rect.right() + 1) {
             x = rect.x();
-            y += rowHeight + spacing();
+            y += rowHeight + verticalSpacing_;
             rowHeight = 0;
         }
         if (apply)

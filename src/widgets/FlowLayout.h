@@ -3,11 +3,12 @@
 #include <QLayout>
 #include <QList>
 
-// Rows of chips that wrap onto the next line when they run out of width; the
-// spacing stands between the chips of a row and between the rows.
+// Rows of chips that wrap onto the next line when they run out of width.
 class FlowLayout : public QLayout {
 public:
     explicit FlowLayout(int spacing, QWidget* parent = nullptr);
+    // Different gaps between items of a row and between rows.
+    FlowLayout(int horizontalSpacing, int verticalSpacing, QWidget* parent = nullptr);
     ~FlowLayout() override;
 
     void addItem(QLayoutItem* item) override;
@@ -25,4 +26,5 @@ private:
     int arrange(const QRect& rect, bool apply) const;
 
     QList<QLayoutItem*> items_;
+    int verticalSpacing_;
 };
