@@ -248,8 +248,10 @@ QWidget* GuideArt::column(const QList<QWidget*>& parts, Qt::Alignment alignment)
     column->setObjectName(QStringLiteral("guide-frame"));
     auto* layout = columnLayout(column);
     for (QWidget* part : parts) {
+        // A chip row takes the whole width to wrap in: aligned, it would be given only
+        // the width of one chip.
         if (part)
-            layout->addWidget(part, 0, alignment);
+            layout->addWidget(part, 0, part->objectName() == QLatin1StringView("guide-chips") ? Qt::Alignment() : alignment);
     }
     return column;
 }
