@@ -29,6 +29,9 @@
 #include "features/stats/analysis/AnalysisPanelHost.h"
 #include "features/training/ExerciseCatalogScreen.h"
 #include "features/training/TrainingSheetsScreen.h"
+#include "features/tutorial/GuidePractice.h"
+#include "features/tutorial/GuideScreen.h"
+#include "features/tutorial/TutorialScreen.h"
 #include "features/video/VideoScreen.h"
 #include "l10n/AppLocale.h"
 #include "logic/cloud/CloudTrash.h"
@@ -316,8 +319,17 @@ MainFlowScreens MainFlowScreens::standard()
     screens.areas.insert(QStringLiteral("settings"), [](QWidget* parent) -> QWidget* {
         SettingsScreen::Routines routines;
         routines.trash = [](QWidget* parent) -> QWidget* { return new TrashScreen(parent); };
+        routines.tutorial = [](QWidget* parent) -> QWidget* {
+            TutorialScreen::Routines tutorial;
+            tutorial.faq = [](QWidget* parent) -> QWidget* { return new FaqScreen(parent); };
+            return new TutorialScreen(std::move(tutorial), parent);
+        };
         return new SettingsScreen(std::move(routines), parent);
     });
+    // After a chapter of the guided tour that ran to its end.
+    screens.practicePage = [](const QString& chapter, QWidget* parent) -> QWidget* {
+        return GuidePractice::has(chapter) ? GuidePractice::screen(parent, chapter) : nullptr;
+    };
     screens.offerWelcome = true;
     return screens;
 }

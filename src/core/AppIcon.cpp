@@ -145,6 +145,28 @@ QLatin1StringView fileName(AppIconKind kind)
     case AppIconKind::batterySaver: return QLatin1StringView("battery_saver");
     case AppIconKind::radioOn: return QLatin1StringView("radio_button_checked");
     case AppIconKind::libraryAdd: return QLatin1StringView("library_add");
+    case AppIconKind::focusFrame: return QLatin1StringView("filter_center_focus");
+    case AppIconKind::hub: return QLatin1StringView("hub");
+    case AppIconKind::forum: return QLatin1StringView("forum");
+    case AppIconKind::smartDisplay: return QLatin1StringView("smart_display");
+    case AppIconKind::deleteSweep: return QLatin1StringView("delete_sweep");
+    case AppIconKind::lock: return QLatin1StringView("lock");
+    case AppIconKind::cloudOff: return QLatin1StringView("cloud_off");
+    case AppIconKind::cloudDone: return QLatin1StringView("cloud_done");
+    case AppIconKind::cloud: return QLatin1StringView("cloud");
+    case AppIconKind::pin: return QLatin1StringView("pin");
+    case AppIconKind::visibility: return QLatin1StringView("visibility");
+    case AppIconKind::personBadge: return QLatin1StringView("assignment_ind");
+    case AppIconKind::notificationsOff: return QLatin1StringView("notifications_off");
+    case AppIconKind::error: return QLatin1StringView("error");
+    case AppIconKind::healing: return QLatin1StringView("healing");
+    case AppIconKind::today: return QLatin1StringView("today");
+    case AppIconKind::viewWeek: return QLatin1StringView("view_week");
+    case AppIconKind::document: return QLatin1StringView("description");
+    case AppIconKind::videoFile: return QLatin1StringView("video_file");
+    case AppIconKind::smartphone: return QLatin1StringView("smartphone");
+    case AppIconKind::sync: return QLatin1StringView("sync");
+    case AppIconKind::letterG: return QLatin1StringView("g_mobiledata");
     }
     return QLatin1StringView("info");
 }

@@ -146,10 +146,32 @@ enum class AppIconKind {
     batterySaver,
     radioOn, // a filled radio mark
     libraryAdd, // stacked pages with a plus (add sample exercises)
+    focusFrame,       // corners of a frame around a dot (the essentials tour)
+    hub,              // a network hub
+    forum,            // two speech bubbles
+    smartDisplay,     // a screen with a play sign
+    deleteSweep,      // a bin with a sweep
+    lock,             // a padlock
+    cloudOff,         // a crossed-out cloud
+    cloudDone,        // a cloud with a check mark
+    cloud,
+    pin,              // a code in a box
+    visibility,       // an eye
+    personBadge,      // a clipboard with a person
+    notificationsOff, // a crossed-out bell
+    error,            // an exclamation mark in a circle outline
+    healing,          // a plaster
+    today,            // a calendar page of one day
+    viewWeek,         // the columns of a week
+    document,         // a page with lines
+    videoFile,        // a file with a play sign
+    smartphone,       // a mobile phone
+    sync,             // two circling arrows
+    letterG,          // a capital G
 };
 
 // How many kinds there are (the last one above plus one), for going through all.
-inline constexpr int kAppIconKindCount = int(AppIconKind::libraryAdd) + 1;
+inline constexpr int kAppIconKindCount = int(AppIconKind::letterG) + 1;
 
 class AppIcon {
 public:

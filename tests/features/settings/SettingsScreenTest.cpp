@@ -33,8 +33,11 @@ TEST_F(SettingsScreenTest, TheDrawersSettingsAreaShowsTheSixTilesInOrder)
     EXPECT_EQ(subtitles[1], QStringLiteral("Reminders for events, birthdays and certificate expiry dates"));
     EXPECT_EQ(subtitles[2], QStringLiteral("English"));
     EXPECT_EQ(subtitles[5], QStringLiteral("Version v1.8.8 · what's new, privacy and terms of use"));
-    // The tutorial is not part of the application yet, so its tile cannot be opened.
-    EXPECT_FALSE(hub->tile(SettingsScreen::tutorial)->isEnabled());
+    EXPECT_TRUE(hub->tile(SettingsScreen::tutorial)->isEnabled());
+    hub->tile(SettingsScreen::tutorial)->click();
+    EXPECT_EQ(app_->navigator()->top()->objectName(), QStringLiteral("tutorialScreen"));
+    app_->requestBack();
+    EXPECT_EQ(app_->navigator()->top(), hub);
     EXPECT_TRUE(hub->tile(SettingsScreen::trash)->isEnabled());
     hub->tile(SettingsScreen::trash)->click();
     EXPECT_NE(qobject_cast<TrashScreen*>(app_->navigator()->top()), nullptr);
