@@ -13,6 +13,7 @@
 #include "features/archive/MatchArchiveScreen.h"
 #include "features/data_management/DataManagementScreen.h"
 #include "features/data_management/TrashScreen.h"
+#include "features/players/PlayerDetailScreen.h"
 #include "features/roster/RosterScreen.h"
 #include "features/help/FaqScreen.h"
 #include "features/scouting/ActionListScreen.h"
@@ -39,6 +40,7 @@
 #include "logic/scouting/OpenMatch.h"
 #include "logic/settings/ReminderStatus.h"
 #include "platform/PreferenceStore.h"
+#include "widgets/PageNavigator.h"
 
 InitServices InitServices::standard()
 {
@@ -188,13 +190,26 @@ private:
     bool stale_ = false;
 };
 
+// A player's statistics page over the screen it is opened from.
+void openPlayerDetail(QWidget* context, const TeamPlayer& player, bool captain)
+{
+    PageNavigator* navigator = PageNavigator::of(context);
+    if (!navigator)
+        return;
+    navigator->push(new PlayerDetailScreen(player, captain, {}, navigator));
+}
+
 // The screens the guided tours open over the archive, each on the demo data with
 // routines that change nothing.
 // The roster with the pages of other areas that it leads to, as far as the
 // application has them.
 QWidget* rosterScreen(QWidget* parent)
 {
-    return new RosterScreen(RosterRoutines {}, parent);
+    RosterRoutines routines;
+    routines.playerDetail = [](QWidget* screen, const TeamPlayer& player, bool captain) {
+        openPlayerDetail(screen, player, captain);
+    };
+    return new RosterScreen(std::move(routines), parent);
 }
 
 QHash<QString, std::function<QWidget*(QWidget*)>> guidedTourScreens()
@@ -214,6 +229,10 @@ QHash<QString, std::function<QWidget*(QWidget*)>> guidedTourScreens()
     });
     screens.insert(QStringLiteral("data"), [](QWidget* parent) -> QWidget* { return new DataManagementScreen(parent); });
     screens.insert(QStringLiteral("team"), [](QWidget* parent) -> QWidget* { return rosterScreen(parent); });
+    // The tour's player is the demo team's captain, shown as any player is.
+    screens.insert(QStringLiteral("playerStats"), [](QWidget* parent) -> QWidget* {
+        return new PlayerDetailScreen(DemoData::spotlightPlayer(), false, {}, parent);
+    });
     screens.insert(QStringLiteral("table"), [](QWidget* parent) -> QWidget* {
         const std::shared_ptr<Match> match = firstDemoMatch();
         if (!match)
