@@ -14,6 +14,7 @@
 #include "features/data_management/DataManagementScreen.h"
 #include "features/data_management/TrashScreen.h"
 #include "features/players/PlayerDetailScreen.h"
+#include "features/players/TeamStatsScreen.h"
 #include "features/roster/RosterScreen.h"
 #include "features/help/FaqScreen.h"
 #include "features/scouting/ActionListScreen.h"
@@ -209,6 +210,10 @@ QWidget* rosterScreen(QWidget* parent)
     routines.playerDetail = [](QWidget* screen, const TeamPlayer& player, bool captain) {
         openPlayerDetail(screen, player, captain);
     };
+    routines.ranking = [](QWidget* screen, const TeamProfile& team) {
+        if (PageNavigator* navigator = PageNavigator::of(screen))
+            navigator->push(new TeamStatsScreen(team, navigator));
+    };
     return new RosterScreen(std::move(routines), parent);
 }
 
@@ -229,6 +234,9 @@ QHash<QString, std::function<QWidget*(QWidget*)>> guidedTourScreens()
     });
     screens.insert(QStringLiteral("data"), [](QWidget* parent) -> QWidget* { return new DataManagementScreen(parent); });
     screens.insert(QStringLiteral("team"), [](QWidget* parent) -> QWidget* { return rosterScreen(parent); });
+    screens.insert(QStringLiteral("teamStats"), [](QWidget* parent) -> QWidget* {
+        return new TeamStatsScreen(DemoData::team(), parent);
+    });
     // The tour's player is the demo team's captain, shown as any player is.
     screens.insert(QStringLiteral("playerStats"), [](QWidget* parent) -> QWidget* {
         return new PlayerDetailScreen(DemoData::spotlightPlayer(), false, {}, parent);

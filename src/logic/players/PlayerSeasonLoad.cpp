@@ -5,20 +5,33 @@
 #include "logic/persistence/DemoMode.h"
 #include "logic/persistence/ScheduleService.h"
 #include "logic/persistence/TeamsService.h"
-#include "models/Match.h"
-#include "models/ScheduleEvent.h"
 #include "models/TeamPlayer.h"
+
+SeasonRecords SeasonRecords::read(const AppLocalizations& texts)
+{
+    SeasonRecords records;
+    records.matches = DatabaseManager::getPlayedMatchesOfActiveTeam();
+    // Demo matches come from memory and never fail; the flag may still be left
+    // from an earlier read of the file.
+    if (!DemoMode::active() && DatabaseManager::lastReadFailed()) {
+        records.matches.clear();
+        records.error = texts.archDatabaseUnavailable();
+        return records;
+    }
+    records.events = ScheduleService::loadForActiveTeam();
+    records.team = TeamsService::loadActive();
+    return records;
+}
 
 PlayerSeasonLoad PlayerSeasonLoad::run(const TeamPlayer& player, const AppLocalizations& texts)
 {
     PlayerSeasonLoad load;
-    const std::vector<Match> matches = DatabaseManager::getPlayedMatchesOfActiveTeam();
-    if (!DemoMode::active() && DatabaseManager::lastReadFailed()) {
-        load.error = texts.archDatabaseUnavailable();
+    const SeasonRecords records = SeasonRecords::read(texts);
+    if (!records.ok()) {
+        load.error = records.error;
         return load;
     }
-    const QList<ScheduleEvent> events = ScheduleService::loadForActiveTeam();
-    const std::optional<TeamProfile> team = TeamsService::loadActive();
-    load.data = PlayerStatsData::build(matches, events, player.number, player.id, team ? team->teamName : QString());
+    load.data = PlayerStatsData::build(records.matches, records.events, player.number, player.id,
+        records.team ? records.team->teamName : QString());
     return load;
 }

@@ -26,17 +26,23 @@
 #include "models/Match.h"
 #include "models/ScheduleEvent.h"
 #include "platform/FileDialogs.h"
+#include "platform/PrivateTempFolder.h"
 #include "support/TestEnvironment.h"
 #include "support/UiTestHelper.h"
 #include "support/Waits.h"
 #include "widgets/AlertDialog.h"
+#include "widgets/FeedbackCard.h"
 #include "widgets/HintCard.h"
+#include "widgets/NoticeHost.h"
 #include "widgets/PageNavigator.h"
 #include "widgets/PlayerShotMapView.h"
 #include "widgets/PlayerTrendSection.h"
 #include "widgets/TopBar.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QSignalSpy>
+#include <QtMath>
 #include <QCoro/QCoroTask>
 #include <QFileInfo>
 #include <QImage>
@@ -648,4 +654,77 @@ TEST_F(PlayerDetailScreenTest, Screenshots)
         app_.reset();
         uitest::processEvents();
     }
+}
+
+TEST_F(PlayerDetailScreenTest, ShareCardIsMadeAtThreeTimesIntoAPrivateFolderAndOffered)
+{
+    auto dialogs = std::make_unique<ScriptedFileDialogs>();
+    ScriptedFileDialogs* scripted = dialogs.get();
+    scripted->nextSave.status = FileSaveOutcome::Status::saved;
+    FileDialogs::setInstance(std::move(dialogs));
+
+    PlayerDetailScreen* page = open(QStringLiteral("p7"));
+    ASSERT_NE(page, nullptr);
+    page->shareButton()->click();
+    PlayerShareCardSheet* sheet = nullptr;
+    ASSERT_TRUE(uitest::waitUntil([&] {
+        sheet = app_->findChild<PlayerShareCardSheet*>(QStringLiteral("playerShareCardSheet"));
+        return sheet && sheet->isVisible();
+    }));
+    const PlayerShareCardContent& card = sheet->picture().content();
+    EXPECT_EQ(card.name, QStringLiteral("Mario Rossi"));
+    EXPECT_EQ(card.roles, QStringLiteral("Banda · Opposto"));
+    EXPECT_EQ(card.figures[3].value, QStringLiteral("-5.3%"));
+    EXPECT_EQ(card.skills.size(), 4u);
+
+    // A second press while the picture is made does nothing.
+    sheet->shareButton()->click();
+    EXPECT_TRUE(sheet->busy());
+    EXPECT_FALSE(sheet->shareButton()->isEnabled());
+    sheet->captureAndShare();
+    QSignalSpy done(sheet, &PlayerShareCardSheet::finished);
+    ASSERT_TRUE(uitest::waitUntil([&] { return done.count() > 0; }));
+    EXPECT_EQ(done.count(), 1);
+    EXPECT_TRUE(done.first().first().toBool());
+    EXPECT_FALSE(sheet->busy());
+
+    EXPECT_EQ(scripted->lastSuggestedName, QStringLiteral("stats_Mario_Rossi.png"));
+    const QImage offered = QImage::fromData(scripted->lastBytes, "PNG");
+    EXPECT_EQ(offered.width(), qRound(PlayerShareCardPicture::kWidth * 3));
+    EXPECT_EQ(offered.height(), qCeil(sheet->picture().size().height() * 3));
+    const QFileInfo file(sheet->lastFile());
+    EXPECT_EQ(file.fileName(), QStringLiteral("stats_Mario_Rossi.png"));
+    EXPECT_EQ(file.absolutePath(), PrivateTempFolder::path());
+    EXPECT_NE(file.absolutePath(), QFileInfo(QDir::tempPath()).absoluteFilePath());
+    const QFileInfo folder(PrivateTempFolder::path());
+    EXPECT_EQ(folder.permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther),
+        QFileDevice::Permissions());
+    QFile written(sheet->lastFile());
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.readAll(), scripted->lastBytes);
+}
+
+TEST_F(PlayerDetailScreenTest, AShareCardThatCannotBeWrittenIsReported)
+{
+    auto dialogs = std::make_unique<ScriptedFileDialogs>();
+    dialogs->nextSave.status = FileSaveOutcome::Status::failed;
+    dialogs->nextSave.error = QStringLiteral("disk full");
+    FileDialogs::setInstance(std::move(dialogs));
+    PlayerDetailScreen* page = open(QStringLiteral("p7"));
+    ASSERT_NE(page, nullptr);
+    page->showShareCard();
+    auto* sheet = app_->findChild<PlayerShareCardSheet*>(QStringLiteral("playerShareCardSheet"));
+    ASSERT_NE(sheet, nullptr);
+    QSignalSpy done(sheet, &PlayerShareCardSheet::finished);
+    sheet->shareButton()->click();
+    ASSERT_TRUE(uitest::waitUntil([&] { return done.count() > 0; }));
+    EXPECT_FALSE(done.first().first().toBool());
+    EXPECT_FALSE(sheet->busy());
+    EXPECT_TRUE(sheet->shareButton()->isEnabled());
+    NoticeHost* host = app_->notices();
+    ASSERT_TRUE(host && host->current());
+    auto* feedback = host->current()->findChild<FeedbackCard*>();
+    ASSERT_NE(feedback, nullptr);
+    EXPECT_EQ(feedback->kind(), FeedbackKind::problem);
+    EXPECT_TRUE(feedback->message().contains(QStringLiteral("disk full")));
 }
