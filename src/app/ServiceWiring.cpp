@@ -13,6 +13,7 @@
 #include "features/archive/MatchArchiveScreen.h"
 #include "features/data_management/DataManagementScreen.h"
 #include "features/data_management/TrashScreen.h"
+#include "features/players/PlayerComparisonScreen.h"
 #include "features/players/PlayerDetailScreen.h"
 #include "features/players/TeamStatsScreen.h"
 #include "features/roster/RosterScreen.h"
@@ -200,8 +201,6 @@ void openPlayerDetail(QWidget* context, const TeamPlayer& player, bool captain)
     navigator->push(new PlayerDetailScreen(player, captain, {}, navigator));
 }
 
-// The screens the guided tours open over the archive, each on the demo data with
-// routines that change nothing.
 // The roster with the pages of other areas that it leads to, as far as the
 // application has them.
 QWidget* rosterScreen(QWidget* parent)
@@ -210,6 +209,10 @@ QWidget* rosterScreen(QWidget* parent)
     routines.playerDetail = [](QWidget* screen, const TeamPlayer& player, bool captain) {
         openPlayerDetail(screen, player, captain);
     };
+    routines.compare = [](QWidget* screen, const TeamPlayer& first, const TeamPlayer& second) {
+        if (PageNavigator* navigator = PageNavigator::of(screen))
+            navigator->push(new PlayerComparisonScreen(first, second, navigator));
+    };
     routines.ranking = [](QWidget* screen, const TeamProfile& team) {
         if (PageNavigator* navigator = PageNavigator::of(screen))
             navigator->push(new TeamStatsScreen(team, navigator));
@@ -217,6 +220,8 @@ QWidget* rosterScreen(QWidget* parent)
     return new RosterScreen(std::move(routines), parent);
 }
 
+// The screens the guided tours open over the archive, each on the demo data with
+// routines that change nothing.
 QHash<QString, std::function<QWidget*(QWidget*)>> guidedTourScreens()
 {
     QHash<QString, std::function<QWidget*(QWidget*)>> screens;
