@@ -1,5 +1,7 @@
 #include "features/players/PlayerDetailScreen.h"
 
+#include "features/players/PlayerPagesFixture.h"
+
 #include "app/MainAppFlow.h"
 #include "app/MainFlowScreens.h"
 #include "app/MainFlowServices.h"
@@ -91,31 +93,11 @@ struct Fixture {
     }
 };
 
-ScheduleEvent session(const QString& teamId, int day, EventType type, const QString& playerId, AttendanceStatus status)
-{
-    ScheduleEvent e;
-    e.id = QStringLiteral("e%1").arg(day);
-    e.teamId = teamId;
-    e.type = type;
-    e.date = DateTime::fromParts(2025, 4, day, 18, 0);
-    e.attendances = { PlayerAttendance { playerId, status } };
-    return e;
-}
-
-class PlayerDetailScreenTest : public VkTest {
+class PlayerDetailScreenTest : public PlayerPagesTest {
 protected:
     void SetUp() override
     {
-        VkTest::SetUp();
-        DemoMode::resetForTests();
-        ReadOnlyMode::resetForTests();
-        PersistenceHealth::resetForTests();
-        ScreenTours::resetForTests();
-        ASSERT_EQ(OnboardingService::markTourSeen(), WriteResult::saved);
-        ASSERT_TRUE(DatabaseManager::init());
-        const auto created = TeamsService::create(QStringLiteral("Volley KELM"));
-        ASSERT_TRUE(created);
-        teamId_ = created->id;
+        PlayerPagesTest::SetUp();
         TeamPlayer rossi;
         rossi.id = QStringLiteral("p7");
         rossi.number = 7;
@@ -127,22 +109,16 @@ protected:
         rossi.jump = 45.9;
         rossi.size = QStringLiteral("M");
         rossi.note = QStringLiteral("Mancino");
-        TeamPlayer bench = rossi;
+        TeamPlayer bench;
         bench.id = QStringLiteral("p9");
         bench.number = 9;
         bench.firstName = QStringLiteral("Luca");
         bench.lastName = QStringLiteral("Neri");
-        bench.roles = {};
-        bench.weight = bench.height = bench.jump = std::nullopt;
-        bench.size = bench.note = std::nullopt;
         TeamPlayer trainee = bench;
         trainee.id = QStringLiteral("p11");
         trainee.number = 11;
         trainee.firstName = QStringLiteral("Sara");
-        const TeamProfile team = created->copyWith(
-            { .players = QList<TeamPlayer> { rossi, bench, trainee }, .captainId = std::optional<QString>(rossi.id) });
-        ASSERT_EQ(TeamsService::save(team), WriteResult::saved);
-
+        saveRoster({ rossi, bench, trainee }, rossi.id);
         // 3 March, at home: 9 actions, 4 points, 3 errors; drawn serves and attacks.
         Fixture a(teamId_, 3, 3, "Volley KELM", "Olimpia");
         a.act(S::serve, E::perfect, std::nullopt, true);
@@ -176,30 +152,15 @@ protected:
 
         // Seven sessions of #7 (six present, one sick), a match call-up that is not a
         // session, and one session of #11 only.
-        for (int day = 1; day <= 7; ++day) {
-            const EventType type = day == 6 ? EventType::weights : EventType::training;
-            const AttendanceStatus status = day == 4 ? AttendanceStatus::malattia : AttendanceStatus::presente;
-            ASSERT_EQ(ScheduleService::addOrUpdate(session(teamId_, day, type, QStringLiteral("p7"), status)),
-                WriteResult::saved);
-        }
-        ScheduleEvent callUp = session(teamId_, 8, EventType::match, QStringLiteral("p7"), AttendanceStatus::assente);
-        ASSERT_EQ(ScheduleService::addOrUpdate(callUp), WriteResult::saved);
-        ASSERT_EQ(ScheduleService::addOrUpdate(session(teamId_, 9, EventType::training, QStringLiteral("p11"),
-                      AttendanceStatus::infortunio)),
-            WriteResult::saved);
-    }
-
-    void TearDown() override
-    {
-        app_.reset();
-        uitest::processEvents();
-        FileDialogs::setInstance(nullptr);
-        DatabaseManager::close();
-        ScreenTours::resetForTests();
-        DemoMode::resetForTests();
-        ReadOnlyMode::resetForTests();
-        PersistenceHealth::resetForTests();
-        VkTest::TearDown();
+        auto session = [this](int day, EventType type, const char* player, AttendanceStatus status) {
+            storeSession(QStringLiteral("e%1").arg(day), DateTime::fromParts(2025, 4, day, 18, 0), type,
+                { PlayerAttendance { QString::fromLatin1(player), status } });
+        };
+        for (int day = 1; day <= 7; ++day)
+            session(day, day == 6 ? EventType::weights : EventType::training, "p7",
+                day == 4 ? AttendanceStatus::malattia : AttendanceStatus::presente);
+        session(8, EventType::match, "p7", AttendanceStatus::assente);
+        session(9, EventType::training, "p11", AttendanceStatus::infortunio);
     }
 
     // The page as the user reaches it: the roster area of the real application,
@@ -207,24 +168,12 @@ protected:
     PlayerDetailScreen* open(const QString& playerId, const QString& language = QStringLiteral("it"),
         QSize size = QSize(1024, 700))
     {
-        app_.reset();
-        uitest::processEvents();
-        AppLocale::select(language);
-        app_ = std::make_unique<VolleyKelmApp>(MainFlowServices::standard(), MainFlowScreens::standard());
-        app_->resize(size);
-        app_->show();
-        uitest::processEvents();
-        EXPECT_TRUE(app_->flow()->openArea(QStringLiteral("roster"), {}));
-        uitest::processEvents();
-        auto* roster = qobject_cast<RosterScreen*>(app_->navigator()->top());
+        RosterScreen* roster = openRoster(language, size);
         if (!roster) {
             ADD_FAILURE() << "no roster";
             return nullptr;
         }
-        TeamPlayer player;
-        for (const TeamPlayer& p : roster->team().players)
-            if (p.id == playerId)
-                player = p;
+        const TeamPlayer player = rosterPlayer(roster, playerId);
         EXPECT_TRUE(roster->cardMenuValues(player).contains(QStringLiteral("view")));
         roster->runCardAction(QStringLiteral("view"), player);
         auto* page = qobject_cast<PlayerDetailScreen*>(app_->navigator()->top());
@@ -252,9 +201,7 @@ protected:
         return out;
     }
 
-    QString teamId_;
     int rallies_ = 0;
-    std::unique_ptr<VolleyKelmApp> app_;
 };
 
 } // namespace
@@ -552,19 +499,13 @@ TEST_F(PlayerDetailScreenTest, EmptyAttendanceOnlyAndUnreadableArchive)
     uitest::processEvents();
 
     // Another program holds the match archive: the page says so instead of showing no matches.
-    DatabaseManager::close();
-    sqlite3* other = nullptr;
-    ASSERT_EQ(sqlite3_open(DatabaseManager::filePath().toUtf8().constData(), &other), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(other, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE;", nullptr, nullptr, nullptr), SQLITE_OK);
+    lockArchive();
     page = open(QStringLiteral("p7"));
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(page->state(), PlayerDetailScreen::State::failed);
     EXPECT_EQ(page->message()->text(), QStringLiteral("Errore: ") + AppLocale::textsOf(page).archDatabaseUnavailable());
     EXPECT_FALSE(page->shareButton()->isVisibleTo(page));
     EXPECT_EQ(page->topBar()->titleLabel()->text(), QStringLiteral("Mario Rossi"));
-    app_.reset();
-    uitest::processEvents();
-    sqlite3_close(other);
 }
 
 TEST_F(PlayerDetailScreenTest, SuggestButtonFollowsReadOnlyLive)

@@ -1,5 +1,7 @@
 #include "features/players/TeamStatsScreen.h"
 
+#include "features/players/PlayerPagesFixture.h"
+
 #include "app/MainAppFlow.h"
 #include "app/MainFlowScreens.h"
 #include "app/MainFlowServices.h"
@@ -40,7 +42,7 @@ namespace {
 using S = Skill;
 using E = Evaluation;
 
-TeamPlayer rosterPlayer(const char* id, int number, const char* first, const char* role)
+TeamPlayer player(const char* id, int number, const char* first, const char* role)
 {
     TeamPlayer p;
     p.id = QString::fromLatin1(id);
@@ -52,29 +54,15 @@ TeamPlayer rosterPlayer(const char* id, int number, const char* first, const cha
     return p;
 }
 
-class TeamStatsScreenTest : public VkTest {
+class TeamStatsScreenTest : public PlayerPagesTest {
 protected:
     void SetUp() override
     {
-        VkTest::SetUp();
-        DemoMode::resetForTests();
-        ReadOnlyMode::resetForTests();
-        PersistenceHealth::resetForTests();
-        ScreenTours::resetForTests();
-        ASSERT_EQ(OnboardingService::markTourSeen(), WriteResult::saved);
-        ASSERT_TRUE(DatabaseManager::init());
-        const auto created = TeamsService::create(QStringLiteral("Volley KELM"));
-        ASSERT_TRUE(created);
-        teamId_ = created->id;
+        PlayerPagesTest::SetUp();
         // Anna attacks 10 times at -10 %; Bea scores 7 attacks, too few to be ranked
         // for attack; Cleo, later in the roster, scores 7 blocks; Dora has no data.
-        const TeamProfile team = created->copyWith({ .players = QList<TeamPlayer> {
-                                                         rosterPlayer("p1", 1, "Anna", "Banda"),
-                                                         rosterPlayer("p2", 2, "Bea", "Centrale"),
-                                                         rosterPlayer("p3", 3, "Cleo", "Centrale"),
-                                                         rosterPlayer("p4", 4, "Dora", nullptr),
-                                                     } });
-        ASSERT_EQ(TeamsService::save(team), WriteResult::saved);
+        saveRoster({ player("p1", 1, "Anna", "Banda"), player("p2", 2, "Bea", "Centrale"),
+            player("p3", 3, "Cleo", "Centrale"), player("p4", 4, "Dora", nullptr) });
 
         Match m;
         m.teamId = teamId_;
@@ -103,41 +91,15 @@ protected:
             act(3, S::block, E::perfect);
         ASSERT_EQ(DatabaseManager::saveMatch(m), WriteResult::saved);
 
-        ScheduleEvent training;
-        training.id = QStringLiteral("t1");
-        training.teamId = teamId_;
-        training.type = EventType::training;
-        training.date = DateTime::fromParts(2025, 3, 5, 18, 0);
-        training.attendances = { PlayerAttendance { QStringLiteral("p1"), AttendanceStatus::presente },
-            PlayerAttendance { QStringLiteral("p2"), AttendanceStatus::assente } };
-        ASSERT_EQ(ScheduleService::addOrUpdate(training), WriteResult::saved);
-    }
-
-    void TearDown() override
-    {
-        app_.reset();
-        uitest::processEvents();
-        DatabaseManager::close();
-        ScreenTours::resetForTests();
-        DemoMode::resetForTests();
-        ReadOnlyMode::resetForTests();
-        PersistenceHealth::resetForTests();
-        VkTest::TearDown();
+        storeSession(QStringLiteral("t1"), DateTime::fromParts(2025, 3, 5, 18, 0), EventType::training,
+            { PlayerAttendance { QStringLiteral("p1"), AttendanceStatus::presente },
+                PlayerAttendance { QStringLiteral("p2"), AttendanceStatus::assente } });
     }
 
     // The page as the user reaches it: the roster's statistics button.
     TeamStatsScreen* open(const QString& language = QStringLiteral("it"), QSize size = QSize(1024, 700))
     {
-        app_.reset();
-        uitest::processEvents();
-        AppLocale::select(language);
-        app_ = std::make_unique<VolleyKelmApp>(MainFlowServices::standard(), MainFlowScreens::standard());
-        app_->resize(size);
-        app_->show();
-        uitest::processEvents();
-        EXPECT_TRUE(app_->flow()->openArea(QStringLiteral("roster"), {}));
-        uitest::processEvents();
-        auto* roster = qobject_cast<RosterScreen*>(app_->navigator()->top());
+        RosterScreen* roster = openRoster(language, size);
         if (!roster || !roster->rankingButton()->isVisibleTo(roster)) {
             ADD_FAILURE() << "no ranking button";
             return nullptr;
@@ -170,8 +132,6 @@ protected:
         return out;
     }
 
-    QString teamId_;
-    std::unique_ptr<VolleyKelmApp> app_;
 };
 
 } // namespace
@@ -225,7 +185,7 @@ TEST_F(TeamStatsScreenTest, MetricSelectorResortsAndRowsOpenThePlayer)
 TEST_F(TeamStatsScreenTest, EmptySeasonAndUnreadableArchive)
 {
     // A roster whose players hold no action and no attendance.
-    TeamProfile strangers = TeamProfile::make(QStringLiteral("Altri"), { rosterPlayer("x9", 99, "Eva", nullptr) });
+    TeamProfile strangers = TeamProfile::make(QStringLiteral("Altri"), { player("x9", 99, "Eva", nullptr) });
     {
         PageNavigator navigator;
         auto* page = new TeamStatsScreen(strangers, &navigator);
@@ -238,17 +198,11 @@ TEST_F(TeamStatsScreenTest, EmptySeasonAndUnreadableArchive)
         EXPECT_EQ(page->ranking(), nullptr);
     }
 
-    DatabaseManager::close();
-    sqlite3* other = nullptr;
-    ASSERT_EQ(sqlite3_open(DatabaseManager::filePath().toUtf8().constData(), &other), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(other, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE;", nullptr, nullptr, nullptr), SQLITE_OK);
+    lockArchive();
     TeamStatsScreen* page = open();
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(page->state(), TeamStatsScreen::State::failed);
     EXPECT_EQ(page->message()->text(), QStringLiteral("Errore: ") + AppLocale::textsOf(page).archDatabaseUnavailable());
-    app_.reset();
-    uitest::processEvents();
-    sqlite3_close(other);
 }
 
 TEST_F(TeamStatsScreenTest, ToursPointAtThePagesParts)
