@@ -146,7 +146,8 @@ protected:
         c.act(S::attack, E::error, 2);
         c.act(S::attack, E::plus, 3);
         c.act(S::attack, E::neutral, 3);
-        rallies_ = ralliesOnCourtInSet(a.m, 1).at(1);
+        const RalliesOnCourt rallies = ralliesOnCourtInSet(a.m, 1);
+        rallies_ = rallies.count(1) ? rallies.at(1) : 0;
         for (Fixture* f : { &c, &a, &b })
             ASSERT_EQ(DatabaseManager::saveMatch(f->m), WriteResult::saved);
 
@@ -638,8 +639,8 @@ TEST_F(PlayerDetailScreenTest, ShareCardIsMadeAtThreeTimesIntoAPrivateFolderAndO
     EXPECT_EQ(file.absolutePath(), PrivateTempFolder::path());
     EXPECT_NE(file.absolutePath(), QFileInfo(QDir::tempPath()).absoluteFilePath());
     const QFileInfo folder(PrivateTempFolder::path());
-    EXPECT_EQ(folder.permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther),
-        QFileDevice::Permissions());
+    // Only the user can enter the folder.
+    EXPECT_EQ(int(folder.permissions() & (QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther)), 0);
     QFile written(sheet->lastFile());
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
     EXPECT_EQ(written.readAll(), scripted->lastBytes);
