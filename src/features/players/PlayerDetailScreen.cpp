@@ -216,14 +216,20 @@ void PlayerDetailScreen::updateSuggestButton()
     suggestButton_->setVisible(bool(routines_.suggest) && ReadOnlyMode::active());
 }
 
-void PlayerDetailScreen::showFailure(const QString& error)
+QLayout* PlayerDetailScreen::clearBody()
 {
-    state_ = State::failed;
     QLayout* layout = body_->layout();
     while (QLayoutItem* item = layout->takeAt(0)) {
         delete item->widget();
         delete item;
     }
+    return layout;
+}
+
+void PlayerDetailScreen::showFailure(const QString& error)
+{
+    state_ = State::failed;
+    QLayout* layout = clearBody();
     message_ = centredMessage(AppLocale::textsOf(this).playerError(error), body_);
     message_->setMaximumWidth(kMaxContentWidth);
     static_cast<QVBoxLayout*>(layout)->addWidget(message_, 0, Qt::AlignCenter);
@@ -232,11 +238,7 @@ void PlayerDetailScreen::showFailure(const QString& error)
 void PlayerDetailScreen::showEmpty()
 {
     state_ = State::empty;
-    QLayout* layout = body_->layout();
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    QLayout* layout = clearBody();
     auto* box = new QWidget(body_);
     auto* column = new QVBoxLayout(box);
     column->setSpacing(12);
@@ -255,11 +257,7 @@ void PlayerDetailScreen::showPage()
     const AppLocalizations& t = AppLocale::textsOf(this);
     const QString language = t.localeName();
     const PlayerStatsData& data = *data_;
-    QLayout* layout = body_->layout();
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    QLayout* layout = clearBody();
     layout->setContentsMargins(0, 0, 0, 0);
 
     scroll_ = new QScrollArea(body_);

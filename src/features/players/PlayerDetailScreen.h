@@ -15,6 +15,7 @@ class PlayerSkillBreakdown;
 class PlayerTrajectoryMap;
 class PlayerTrendSection;
 class QLabel;
+class QLayout;
 class QScrollArea;
 class QToolButton;
 class TopBar;
@@ -93,6 +94,7 @@ protected:
 private:
     static QCoro::Task<bool> runTour(QPointer<PlayerDetailScreen> self, bool detailed);
     void load();
+    QLayout* clearBody();
     void showFailure(const QString& error);
     void showEmpty();
     void showPage();

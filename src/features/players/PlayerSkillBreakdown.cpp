@@ -98,12 +98,21 @@ QWidget* efficiencyCard(const std::vector<Skill>& skills, const PlayerStatsData&
     spaced.setLetterSpacing(QFont::AbsoluteSpacing, 1.1);
     caption->setFont(spaced);
     column->addWidget(caption);
+    // The names share one column, 64 wide unless a language's names need more.
+    QList<QLabel*> names;
+    int nameColumn = kNameColumn;
     for (Skill skill : skills) {
+        QLabel* name = label(DomainLabels::skill(t, skill), 12, QFont::DemiBold, QColor::fromRgba(kInk), card);
+        nameColumn = std::max(nameColumn, name->sizeHint().width());
+        names << name;
+    }
+    for (size_t i = 0; i < skills.size(); ++i) {
+        const Skill skill = skills[i];
         const double e = data.skillEfficiency(skill);
         auto* row = new QHBoxLayout();
         row->setSpacing(8);
-        QLabel* name = label(DomainLabels::skill(t, skill), 12, QFont::DemiBold, QColor::fromRgba(kInk), card);
-        name->setFixedWidth(kNameColumn);
+        QLabel* name = names[qsizetype(i)];
+        name->setFixedWidth(nameColumn);
         row->addWidget(name);
         auto* bar = new PlayerEfficiencyBar(e, card);
         bar->setObjectName(QStringLiteral("playerEffBar"));

@@ -183,6 +183,6 @@ TEST_F(PlayerComparisonScreenTest, TwoSkillsNoRadarAndAPlayerWithoutMatches)
         page = open("p1", "p3", QSize(1024, 700), QString::fromLatin1(language));
         ASSERT_NE(page, nullptr);
         EXPECT_FALSE(uitest::shoot(app_.get(), QStringLiteral("compare-%1-1024").arg(QLatin1String(language))).isNull());
-        EXPECT_EQ(uitest::clippedTexts(page), QStringList()) << language;
+        EXPECT_EQ(uitest::clippedTexts(page).join(QStringLiteral("\n")).toStdString(), "") << language;
     }
 }

@@ -592,7 +592,7 @@ TEST_F(PlayerDetailScreenTest, Screenshots)
         page->content()->resize(page->content()->width(), page->content()->sizeHint().height());
         page->matchHistory()->rows()[2]->setExpanded(true);
         EXPECT_FALSE(uitest::shoot(page->content(), name + QStringLiteral("-full")).isNull());
-        EXPECT_EQ(uitest::clippedTexts(page->content()), QStringList()) << shot.language;
+        EXPECT_EQ(uitest::clippedTexts(page->content()).join(QStringLiteral("\n")).toStdString(), "") << shot.language;
         app_.reset();
         uitest::processEvents();
     }

@@ -239,6 +239,6 @@ TEST_F(TeamStatsScreenTest, Screenshots)
         TeamStatsScreen* page = open(language, shot.size);
         ASSERT_NE(page, nullptr);
         EXPECT_FALSE(uitest::shoot(app_.get(), QStringLiteral("team-stats-%1-%2").arg(language).arg(shot.size.width())).isNull());
-        EXPECT_EQ(uitest::clippedTexts(page), QStringList()) << shot.language;
+        EXPECT_EQ(uitest::clippedTexts(page).join(QStringLiteral("\n")).toStdString(), "") << shot.language;
     }
 }
