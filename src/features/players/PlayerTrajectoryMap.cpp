@@ -101,8 +101,8 @@ PlayerTrajectoryMap::PlayerTrajectoryMap(std::vector<ActionPtr> shots, const App
 
     court_ = new PlayerShotMapView(this);
     court_->setObjectName(QStringLiteral("playerMapCourt"));
-    court_->setMaximumWidth(kMaxCourtWidth);
-    court_->setMinimumWidth(160);
+    // Upright at 9 : 16 and no wider than the card's column allows at its widest.
+    court_->setFixedSize(kCourtWidth, qRound(kCourtWidth / PlayerShotMapView::kAspect));
     column->addWidget(court_, 0, Qt::AlignHCenter);
 
     legend_ = new QWidget(this);
