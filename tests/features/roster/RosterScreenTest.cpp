@@ -339,14 +339,14 @@ TEST_F(RosterScreenTest, ReadOnlyHidesEveryEditingControlLive)
     ASSERT_NE(screen, nullptr);
     const TeamPlayer anna = storedPlayer(QStringLiteral("p7"));
     EXPECT_TRUE(screen->addPlayerButton()->isVisibleTo(screen));
-    EXPECT_EQ(screen->cardMenuValues(anna), (QStringList { "view", "edit", "delete" }));
+    EXPECT_EQ(screen->cardMenuValues(anna), (QStringList { "view", "compare", "edit", "delete" }));
     EXPECT_EQ(screen->staffMenuValues(), QStringList { "delete" });
 
     followActiveTeam(true);
     EXPECT_FALSE(screen->addPlayerButton()->isVisibleTo(screen));
     EXPECT_TRUE(screen->nameField()->isReadOnly());
-    // A followed team's player can still be looked at.
-    EXPECT_EQ(screen->cardMenuValues(anna), QStringList { "view" });
+    // A followed team's players can still be looked at and compared.
+    EXPECT_EQ(screen->cardMenuValues(anna), (QStringList { "view", "compare" }));
     EXPECT_TRUE(screen->staffMenuValues().isEmpty());
     EXPECT_TRUE(screen->content()->findChildren<QToolButton*>(QStringLiteral("rosterStaffMenu")).isEmpty());
     // Calls and mails stay.
