@@ -7,7 +7,6 @@
 #include "widgets/FlowLayout.h"
 #include "widgets/PlayerShotMapView.h"
 
-#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPushButton>
@@ -112,10 +111,7 @@ PlayerTrajectoryMap::PlayerTrajectoryMap(std::vector<ActionPtr> shots, const App
         auto* entry = new QPushButton(legend_);
         entry->setObjectName(QStringLiteral("playerMapLegendEntry"));
         entry->setCursor(Qt::PointingHandCursor);
-        entry->setIcon(swatch(PlayerRatingColors::of(rating)));
         entry->setIconSize(QSize(12, 12));
-        entry->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: none; color: #37474F;"
-                                            " font-weight: 600; padding: 2px 4px; text-align: left; }"));
         connect(entry, &QPushButton::clicked, this, [this, rating] { toggleRating(rating); });
         legendFlow->addWidget(entry);
         legendEntries_.insert(evaluationIndex(rating), entry);
@@ -226,12 +222,13 @@ void PlayerTrajectoryMap::rebuildLegend()
         if (!inLegend)
             continue;
         entry->setText(evaluationSymbol(rating) + QStringLiteral(" · ") + QString::number(countOf(rating)));
-        auto* fade = qobject_cast<QGraphicsOpacityEffect*>(entry->graphicsEffect());
-        if (!fade) {
-            fade = new QGraphicsOpacityEffect(entry);
-            entry->setGraphicsEffect(fade);
-        }
-        fade->setOpacity(hidden_.count(rating) ? kHiddenOpacity : 1.0);
+        // A hidden rating's entry is drawn faded: its swatch and its text.
+        const qreal opacity = hidden_.count(rating) ? kHiddenOpacity : 1.0;
+        entry->setIcon(swatch(playerparts::tint(PlayerRatingColors::of(rating), opacity)));
+        entry->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: none; color: %1;"
+                                            " font-weight: 600; padding: 2px 4px; text-align: left; }")
+                                 .arg(playerparts::tint(QColor::fromRgba(0xFF37474F), opacity).name(QColor::HexArgb)));
+        entry->setProperty("faded", opacity < 1.0);
     }
     legend_->setVisible(!shown.empty());
 }

@@ -385,8 +385,11 @@ TEST_F(PlayerDetailScreenTest, ShotMapFiltersChangeCountsButHidingDoesNot)
     EXPECT_EQ(legend(), (QStringList { "# · 4", "+ · 1", "= · 2" }));
     EXPECT_EQ(map->court()->actions().size(), 7u);
 
+    EXPECT_TRUE(uitest::showsText(map, QStringLiteral("# · 4")));
     map->legendEntry(E::perfect)->click();
     EXPECT_EQ(legend(), (QStringList { "# · 4", "+ · 1", "= · 2" }));
+    EXPECT_TRUE(map->legendEntry(E::perfect)->property("faded").toBool());
+    EXPECT_FALSE(map->legendEntry(E::plus)->property("faded").toBool());
     EXPECT_EQ(map->court()->actions().size(), 3u);
 
     map->skillChip(S::attack)->click();
