@@ -11,6 +11,7 @@
 #include "app/MainFlowServices.h"
 #include "app/MainNavigationScreen.h"
 #include "features/archive/MatchArchiveScreen.h"
+#include "features/calendar/CalendarScreen.h"
 #include "features/data_management/DataManagementScreen.h"
 #include "features/data_management/TrashScreen.h"
 #include "features/players/PlayerComparisonScreen.h"
@@ -220,6 +221,13 @@ QWidget* rosterScreen(QWidget* parent)
     return new RosterScreen(std::move(routines), parent);
 }
 
+// The calendar with the pages of other areas that it leads to, as far as the
+// application has them.
+QWidget* calendarScreen(QWidget* parent)
+{
+    return new CalendarScreen(CalendarRoutines {}, parent);
+}
+
 // The screens the guided tours open over the archive, each on the demo data with
 // routines that change nothing.
 QHash<QString, std::function<QWidget*(QWidget*)>> guidedTourScreens()
@@ -255,6 +263,7 @@ QHash<QString, std::function<QWidget*(QWidget*)>> guidedTourScreens()
         return table;
     });
     screens.insert(QStringLiteral("sheets"), [](QWidget* parent) -> QWidget* { return new TrainingSheetsScreen(parent); });
+    screens.insert(QStringLiteral("calendar"), [](QWidget* parent) -> QWidget* { return calendarScreen(parent); });
     return screens;
 }
 
@@ -295,6 +304,7 @@ MainFlowScreens MainFlowScreens::standard()
     screens.areas.insert(QStringLiteral("training"), [](QWidget* parent) -> QWidget* {
         return new TrainingSheetsScreen(parent);
     });
+    screens.areas.insert(QStringLiteral("calendar"), [](QWidget* parent) -> QWidget* { return calendarScreen(parent); });
     screens.areas.insert(QStringLiteral("help"), [](QWidget* parent) -> QWidget* { return new FaqScreen(parent); });
     screens.tourScreens = guidedTourScreens();
     screens.areas.insert(QStringLiteral("settings"), [](QWidget* parent) -> QWidget* {

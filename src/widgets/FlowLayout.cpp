@@ -3,9 +3,22 @@
 #include <QWidget>
 #include <algorithm>
 
+<<<<<<< HEAD
 FlowLayout::FlowLayout(int spacing, QWidget* parent) : QLayout(parent)
 {
     setSpacing(spacing);
+=======
+FlowLayout::FlowLayout(int spacing, QWidget* parent)
+    : FlowLayout(spacing, spacing, parent)
+{
+}
+
+FlowLayout::FlowLayout(int horizontalSpacing, int verticalSpacing, QWidget* parent)
+    : QLayout(parent)
+    , verticalSpacing_(verticalSpacing)
+{
+    setSpacing(horizontalSpacing);
+>>>>>>> main
     setContentsMargins(0, 0, 0, 0);
 }
 
@@ -84,7 +97,11 @@ int FlowLayout::arrange(const QRect& rect, bool apply) const
         const QSize hint = item->sizeHint();
         if (x > rect.x() && x + hint.width() > rect.right() + 1) {
             x = rect.x();
+<<<<<<< HEAD
             y += rowHeight + spacing();
+=======
+            y += rowHeight + verticalSpacing_;
+>>>>>>> main
             rowHeight = 0;
         }
         if (apply)
