@@ -3,11 +3,6 @@
 #include <QWidget>
 #include <algorithm>
 
-<<<<<<< HEAD
-FlowLayout::FlowLayout(int spacing, QWidget* parent) : QLayout(parent)
-{
-    setSpacing(spacing);
-=======
 FlowLayout::FlowLayout(int spacing, QWidget* parent)
     : FlowLayout(spacing, spacing, parent)
 {
@@ -18,7 +13,6 @@ FlowLayout::FlowLayout(int horizontalSpacing, int verticalSpacing, QWidget* pare
     , verticalSpacing_(verticalSpacing)
 {
     setSpacing(horizontalSpacing);
->>>>>>> main
     setContentsMargins(0, 0, 0, 0);
 }
 
@@ -97,11 +91,7 @@ int FlowLayout::arrange(const QRect& rect, bool apply) const
         const QSize hint = item->sizeHint();
         if (x > rect.x() && x + hint.width() > rect.right() + 1) {
             x = rect.x();
-<<<<<<< HEAD
-            y += rowHeight + spacing();
-=======
             y += rowHeight + verticalSpacing_;
->>>>>>> main
             rowHeight = 0;
         }
         if (apply)

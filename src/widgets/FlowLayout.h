@@ -3,20 +3,12 @@
 #include <QLayout>
 #include <QList>
 
-<<<<<<< HEAD
-// Rows of chips that wrap onto the next line when they run out of width. Each item
-// keeps its size hint; the layout's height follows its width.
-class FlowLayout : public QLayout {
-public:
-    explicit FlowLayout(int spacing, QWidget* parent = nullptr);
-=======
 // Rows of chips that wrap onto the next line when they run out of width.
 class FlowLayout : public QLayout {
 public:
     explicit FlowLayout(int spacing, QWidget* parent = nullptr);
     // Different gaps between items of a row and between rows.
     FlowLayout(int horizontalSpacing, int verticalSpacing, QWidget* parent = nullptr);
->>>>>>> main
     ~FlowLayout() override;
 
     void addItem(QLayoutItem* item) override;
@@ -34,8 +26,5 @@ private:
     int arrange(const QRect& rect, bool apply) const;
 
     QList<QLayoutItem*> items_;
-<<<<<<< HEAD
-=======
     int verticalSpacing_;
->>>>>>> main
 };
