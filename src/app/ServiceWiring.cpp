@@ -15,6 +15,9 @@
 #include "features/data_management/DataManagementScreen.h"
 #include "features/season/SeasonReportScreen.h"
 #include "features/data_management/TrashScreen.h"
+#include "features/players/PlayerComparisonScreen.h"
+#include "features/players/PlayerDetailScreen.h"
+#include "features/players/TeamStatsScreen.h"
 #include "features/roster/RosterScreen.h"
 #include "features/help/FaqScreen.h"
 #include "features/scouting/ActionListScreen.h"
@@ -48,6 +51,7 @@
 #include "logic/settings/ReminderStatus.h"
 #include "platform/PreferenceStore.h"
 #include "platform/cloud/BackendClient.h"
+#include "widgets/PageNavigator.h"
 
 InitServices InitServices::standard()
 {
@@ -212,13 +216,32 @@ private:
     bool stale_ = false;
 };
 
-// The screens the guided tours open over the archive, each on the demo data with
-// routines that change nothing.
+// A player's statistics page over the screen it is opened from.
+void openPlayerDetail(QWidget* context, const TeamPlayer& player, bool captain)
+{
+    PageNavigator* navigator = PageNavigator::of(context);
+    if (!navigator)
+        return;
+    navigator->push(new PlayerDetailScreen(player, captain, {}, navigator));
+}
+
 // The roster with the pages of other areas that it leads to, as far as the
 // application has them.
 QWidget* rosterScreen(QWidget* parent)
 {
-    return new RosterScreen(RosterRoutines {}, parent);
+    RosterRoutines routines;
+    routines.playerDetail = [](QWidget* screen, const TeamPlayer& player, bool captain) {
+        openPlayerDetail(screen, player, captain);
+    };
+    routines.compare = [](QWidget* screen, const TeamPlayer& first, const TeamPlayer& second) {
+        if (PageNavigator* navigator = PageNavigator::of(screen))
+            navigator->push(new PlayerComparisonScreen(first, second, navigator));
+    };
+    routines.ranking = [](QWidget* screen, const TeamProfile& team) {
+        if (PageNavigator* navigator = PageNavigator::of(screen))
+            navigator->push(new TeamStatsScreen(team, navigator));
+    };
+    return new RosterScreen(std::move(routines), parent);
 }
 
 // The pages the training sheets open, the same in the drawer's area and in the tour.
@@ -244,6 +267,8 @@ QWidget* dataHub(QWidget* parent)
     return new DataManagementScreen(std::move(options), parent);
 }
 
+// The screens the guided tours open over the archive, each on the demo data with
+// routines that change nothing.
 QHash<QString, std::function<QWidget*(QWidget*)>> guidedTourScreens()
 {
     QHash<QString, std::function<QWidget*(QWidget*)>> screens;
@@ -261,6 +286,13 @@ QHash<QString, std::function<QWidget*(QWidget*)>> guidedTourScreens()
     });
     screens.insert(QStringLiteral("data"), [](QWidget* parent) -> QWidget* { return dataHub(parent); });
     screens.insert(QStringLiteral("team"), [](QWidget* parent) -> QWidget* { return rosterScreen(parent); });
+    screens.insert(QStringLiteral("teamStats"), [](QWidget* parent) -> QWidget* {
+        return new TeamStatsScreen(DemoData::team(), parent);
+    });
+    // The tour's player is the demo team's captain, shown as any player is.
+    screens.insert(QStringLiteral("playerStats"), [](QWidget* parent) -> QWidget* {
+        return new PlayerDetailScreen(DemoData::spotlightPlayer(), false, {}, parent);
+    });
     screens.insert(QStringLiteral("table"), [](QWidget* parent) -> QWidget* {
         const std::shared_ptr<Match> match = firstDemoMatch();
         if (!match)

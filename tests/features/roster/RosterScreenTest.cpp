@@ -339,13 +339,14 @@ TEST_F(RosterScreenTest, ReadOnlyHidesEveryEditingControlLive)
     ASSERT_NE(screen, nullptr);
     const TeamPlayer anna = storedPlayer(QStringLiteral("p7"));
     EXPECT_TRUE(screen->addPlayerButton()->isVisibleTo(screen));
-    EXPECT_EQ(screen->cardMenuValues(anna), (QStringList { "edit", "delete" }));
+    EXPECT_EQ(screen->cardMenuValues(anna), (QStringList { "view", "compare", "edit", "delete" }));
     EXPECT_EQ(screen->staffMenuValues(), QStringList { "delete" });
 
     followActiveTeam(true);
     EXPECT_FALSE(screen->addPlayerButton()->isVisibleTo(screen));
     EXPECT_TRUE(screen->nameField()->isReadOnly());
-    EXPECT_TRUE(screen->cardMenuValues(anna).isEmpty());
+    // A followed team's players can still be looked at and compared.
+    EXPECT_EQ(screen->cardMenuValues(anna), (QStringList { "view", "compare" }));
     EXPECT_TRUE(screen->staffMenuValues().isEmpty());
     EXPECT_TRUE(screen->content()->findChildren<QToolButton*>(QStringLiteral("rosterStaffMenu")).isEmpty());
     // Calls and mails stay.
@@ -483,10 +484,10 @@ TEST_F(RosterScreenTest, ToursPointAtTheScreensOwnParts)
     };
     const Case cases[] = {
         { "team:essential", { "La tua squadra", "Aggiungi un giocatore" } },
-        // No ranking, menu or comparison here yet: their steps are left out, not shown empty.
+        // No export menu here yet: its step is left out, not shown empty.
         { "team:detail",
-            { "La tua squadra", "Aggiungi un giocatore", "Il menu ⋮ di ogni giocatore", "Ricerca e raggruppamento",
-                "Lo staff" } },
+            { "La tua squadra", "Aggiungi un giocatore", "Statistiche squadra", "Il menu ⋮ di ogni giocatore",
+                "Andamento e confronto", "Ricerca e raggruppamento", "Lo staff" } },
     };
     for (const Case& c : cases) {
         SpotlightDriver driver;

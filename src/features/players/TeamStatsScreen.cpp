@@ -1,0 +1,315 @@
+#include "features/players/TeamStatsScreen.h"
+
+#include "features/players/PlayerDetailScreen.h"
+#include "features/players/PlayerPageParts.h"
+#include "l10n/AppLocale.h"
+#include "l10n/AppLocalizations.h"
+#include "logic/players/PlayerSeasonLoad.h"
+#include "logic/players/RankingMetric.h"
+#include "logic/players/TeamRanking.h"
+#include "widgets/AppDropdown.h"
+#include "widgets/BusySpinner.h"
+#include "widgets/HintCard.h"
+#include "widgets/PageNavigator.h"
+#include "widgets/PlayerNumberAvatar.h"
+#include "widgets/PlayerSectionTitle.h"
+#include "widgets/PlayerStatsTours.h"
+#include "widgets/RoleFilterRow.h"
+#include "widgets/TeamRankingCard.h"
+#include "widgets/TopBar.h"
+
+#include <QCoro/QCoroTimer>
+#include <algorithm>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QScrollArea>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using playerparts::label;
+
+namespace {
+
+constexpr int kMaxContentWidth = 760;
+
+void clear(QLayout* layout)
+{
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        if (QWidget* w = item->widget()) {
+            w->hide();
+            w->deleteLater();
+        }
+        delete item;
+    }
+}
+
+QFrame* awardCard(const TeamAward& award, const AppLocalizations& t, QWidget* parent)
+{
+    QFrame* card = playerparts::card(QStringLiteral("teamAwardCard"), parent);
+    card->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    auto* column = new QVBoxLayout(card);
+    column->setContentsMargins(12, 10, 12, 12);
+    column->setSpacing(8);
+    auto* heading = new QHBoxLayout();
+    heading->setSpacing(6);
+    auto* icon = new QLabel(card);
+    icon->setPixmap(AppIcon::pixmap(award.icon(), award.color(), 16, card->devicePixelRatioF()));
+    icon->setFixedSize(16, 16);
+    heading->addWidget(icon);
+    auto* title = new ElidingLabel(award.title(t).toUpper(), card);
+    title->setObjectName(QStringLiteral("teamAwardTitle"));
+    QFont titleFont = title->font();
+    titleFont.setPixelSize(10);
+    titleFont.setWeight(QFont::Black);
+    titleFont.setLetterSpacing(QFont::AbsoluteSpacing, 0.8);
+    title->setFont(titleFont);
+    QPalette palette = title->palette();
+    palette.setColor(QPalette::WindowText, award.color());
+    title->setPalette(palette);
+    heading->addWidget(title, 1);
+    column->addLayout(heading);
+
+    auto* who = new QHBoxLayout();
+    who->setSpacing(10);
+    who->addWidget(new PlayerNumberAvatar(award.leader.player.number, award.color(), card));
+    auto* names = new QVBoxLayout();
+    names->setSpacing(1);
+    auto* name = new ElidingLabel(award.leader.player.fullName(), card);
+    name->setObjectName(QStringLiteral("teamAwardPlayer"));
+    QFont nameFont = name->font();
+    nameFont.setPixelSize(13);
+    nameFont.setWeight(QFont::DemiBold);
+    name->setFont(nameFont);
+    names->addWidget(name);
+    QLabel* value = label(award.valueText(t), 12, QFont::Bold, award.color(), card);
+    value->setObjectName(QStringLiteral("teamAwardValue"));
+    names->addWidget(value);
+    who->addLayout(names, 1);
+    column->addLayout(who);
+    return card;
+}
+
+} // namespace
+
+TeamStatsScreen::TeamStatsScreen(TeamProfile team, QWidget* parent)
+    : QWidget(parent)
+    , team_(std::move(team))
+    , role_(TeamRanking::kAllRoles)
+{
+    setObjectName(QStringLiteral("teamStatsScreen"));
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(QStringLiteral("#teamStatsScreen { background: #F5F6FA; }"));
+    const AppLocalizations& t = AppLocale::textsOf(parent ? static_cast<QObject*>(parent) : this);
+
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    bar_ = new TopBar(t.playerTsTitle().toUpper(), this);
+    QToolButton* back = bar_->addBack(t.commonBack());
+    connect(back, &QToolButton::clicked, this, [this] {
+        if (PageNavigator* navigator = PageNavigator::of(this))
+            navigator->pop();
+    });
+    outer->addWidget(bar_);
+
+    body_ = new QWidget(this);
+    auto* bodyLayout = new QVBoxLayout(body_);
+    bodyLayout->setContentsMargins(24, 24, 24, 24);
+    auto* spinner = new BusySpinner(36, 3, body_);
+    spinner->setObjectName(QStringLiteral("teamStatsSpinner"));
+    bodyLayout->addWidget(spinner, 0, Qt::AlignCenter);
+    outer->addWidget(body_, 1);
+
+    const QPointer<TeamStatsScreen> self(this);
+    auto tour = [self](bool detailed) -> TourRoutine { return [self, detailed] { return runTour(self, detailed); }; };
+    tours_.add(playertours::kTeamKey, tour(false));
+    tours_.add(playertours::kTeamDetailKey, tour(true));
+    QTimer::singleShot(0, this, &TeamStatsScreen::load);
+}
+
+QCoro::Task<bool> TeamStatsScreen::runTour(QPointer<TeamStatsScreen> self, bool detailed)
+{
+    // The season is read in the page's first frame: point at what it shows then.
+    co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+    if (!self)
+        co_return false;
+    playertours::TeamStatsAnchors anchors;
+    anchors.awards = self->awards_;
+    anchors.metricSelector = self->metricSelector_;
+    anchors.ranking = self->ranking_;
+    anchors.roleFilter = self->roleFilter_;
+    co_return co_await playertours::runTeamStats(QPointer<QWidget>(self.data()), anchors, detailed);
+}
+
+void TeamStatsScreen::load()
+{
+    const AppLocalizations& t = AppLocale::textsOf(this);
+    const SeasonRecords records = SeasonRecords::read(t);
+    QLayout* layout = body_->layout();
+    clear(layout);
+    if (!records.ok()) {
+        // A season that cannot be read is said so, not shown as a season without data.
+        state_ = State::failed;
+        message_ = label(t.playerError(records.error), 15, QFont::Medium, QColor::fromRgba(0xFF546E7A), body_);
+        message_->setObjectName(QStringLiteral("teamStatsMessage"));
+        message_->setAlignment(Qt::AlignCenter);
+        message_->setWordWrap(true);
+        message_->setMaximumWidth(kMaxContentWidth);
+        static_cast<QVBoxLayout*>(layout)->addWidget(message_, 0, Qt::AlignCenter);
+        return;
+    }
+    aggs_ = PlayerAggregate::buildAll(records.matches, records.events, team_.players);
+    layout->setContentsMargins(0, 0, 0, 0);
+    scroll_ = new QScrollArea(body_);
+    scroll_->setWidgetResizable(true);
+    scroll_->setFrameShape(QFrame::NoFrame);
+    auto* content = new QWidget(scroll_);
+    content->setObjectName(QStringLiteral("teamStatsContent"));
+    content->setStyleSheet(QStringLiteral("#teamStatsContent { background: #F5F6FA; }"));
+    auto* centre = new QHBoxLayout(content);
+    centre->setContentsMargins(0, 0, 0, 0);
+    auto* host = new QWidget(content);
+    host->setMaximumWidth(kMaxContentWidth);
+    centre->addStretch(1);
+    centre->addWidget(host, 1000);
+    centre->addStretch(1);
+    column_ = new QVBoxLayout(host);
+    column_->setContentsMargins(16, 16, 16, 24);
+    column_->setSpacing(14);
+    roleFilter_ = new RoleFilterRow(t, role_, host);
+    connect(roleFilter_, &RoleFilterRow::roleSelected, this, &TeamStatsScreen::selectRole);
+    column_->addWidget(roleFilter_);
+    column_->addWidget(new HintCard(QStringLiteral("team_stats_role_filter"), AppIconKind::tip, t.playerTsRoleHint(), host));
+    dynamic_ = new QWidget(host);
+    new QVBoxLayout(dynamic_);
+    dynamic_->layout()->setContentsMargins(0, 0, 0, 0);
+    dynamic_->layout()->setSpacing(14);
+    column_->addWidget(dynamic_);
+    column_->addStretch(1);
+    scroll_->setWidget(content);
+    layout->addWidget(scroll_);
+    rebuild();
+}
+
+void TeamStatsScreen::selectRole(const QString& role)
+{
+    if (state_ == State::loading || state_ == State::failed || role == role_)
+        return;
+    role_ = role;
+    if (roleFilter_->selected() != role)
+        roleFilter_->select(role);
+    rebuild();
+}
+
+void TeamStatsScreen::selectMetric(int index)
+{
+    if (state_ == State::loading || state_ == State::failed || index == metric_ || index < 0
+        || index >= int(RankingMetric::all(AppLocale::textsOf(this)).size()))
+        return;
+    metric_ = index;
+    rebuild();
+}
+
+void TeamStatsScreen::rebuild()
+{
+    const AppLocalizations& t = AppLocale::textsOf(this);
+    auto* column = static_cast<QVBoxLayout*>(dynamic_->layout());
+    clear(column);
+    awards_ = nullptr;
+    metricSelector_ = nullptr;
+    ranking_ = nullptr;
+    empty_ = nullptr;
+    shownAwards_.clear();
+    // The empty page looks at the whole roster: a position nobody plays still shows
+    // the awards' and the ranking's own empty cards.
+    const bool anyData = std::any_of(aggs_.begin(), aggs_.end(), [](const PlayerAggregate& a) { return a.hasData(); });
+    if (!anyData) {
+        state_ = State::empty;
+        empty_ = buildEmptyState();
+        column->addWidget(empty_);
+        return;
+    }
+    state_ = State::shown;
+    const std::vector<PlayerAggregate> filtered = TeamRanking::filteredByRole(aggs_, role_);
+    column->addWidget(new PlayerSectionTitle(t.playerTsBest(), AppIconKind::trophy, dynamic_));
+    awards_ = buildAwards(filtered);
+    column->addWidget(awards_);
+    column->addWidget(new PlayerSectionTitle(t.playerTsRanking(), AppIconKind::chart, dynamic_));
+    metricSelector_ = static_cast<AppDropdown*>(buildMetricSelector());
+    column->addWidget(metricSelector_);
+    const std::vector<RankingMetric> metrics = RankingMetric::all(t);
+    ranking_ = new TeamRankingCard(filtered, metrics[size_t(metric_)], team_, t, dynamic_);
+    const QPointer<TeamStatsScreen> self(this);
+    connect(ranking_, &TeamRankingCard::playerOpened, this, [self](const TeamPlayer& player, bool captain) {
+        if (!self)
+            return;
+        if (PageNavigator* navigator = PageNavigator::of(self))
+            navigator->push(new PlayerDetailScreen(player, captain, {}, navigator));
+    });
+    column->addWidget(ranking_);
+}
+
+QWidget* TeamStatsScreen::buildAwards(const std::vector<PlayerAggregate>& players)
+{
+    const AppLocalizations& t = AppLocale::textsOf(this);
+    shownAwards_ = TeamAward::of(players);
+    if (shownAwards_.empty())
+        return new RankingInfoCard(t.playerTsNoAwards(), dynamic_);
+    auto* grid = new QWidget(dynamic_);
+    grid->setObjectName(QStringLiteral("teamAwards"));
+    auto* layout = new QGridLayout(grid);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setHorizontalSpacing(10);
+    layout->setVerticalSpacing(10);
+    layout->setColumnStretch(0, 1);
+    layout->setColumnStretch(1, 1);
+    for (size_t i = 0; i < shownAwards_.size(); ++i)
+        layout->addWidget(awardCard(shownAwards_[i], t, grid), int(i / 2), int(i % 2));
+    return grid;
+}
+
+QWidget* TeamStatsScreen::buildMetricSelector()
+{
+    const AppLocalizations& t = AppLocale::textsOf(this);
+    auto* dropdown = new AppDropdown(t.playerSortBy(), dynamic_);
+    dropdown->setObjectName(QStringLiteral("teamStatsMetric"));
+    QList<AppDropdownEntry> entries;
+    const std::vector<RankingMetric> metrics = RankingMetric::all(t);
+    for (size_t i = 0; i < metrics.size(); ++i)
+        entries.append(AppDropdownEntry { QString::number(i), metrics[i].label });
+    dropdown->setEntries(entries);
+    dropdown->setValue(QString::number(metric_));
+    connect(dropdown, &AppDropdown::changed, this, [this](const QString& value) {
+        bool ok = false;
+        const int index = value.toInt(&ok);
+        if (ok)
+            QTimer::singleShot(0, this, [this, index] { selectMetric(index); });
+    });
+    return dropdown;
+}
+
+QWidget* TeamStatsScreen::buildEmptyState()
+{
+    const AppLocalizations& t = AppLocale::textsOf(this);
+    auto* box = new QWidget(dynamic_);
+    box->setObjectName(QStringLiteral("teamStatsEmpty"));
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(16, 40, 16, 40);
+    column->setSpacing(10);
+    auto* icon = new QLabel(box);
+    icon->setPixmap(AppIcon::pixmap(AppIconKind::chart, QColor::fromRgba(0xFFCFD8DC), 64, devicePixelRatioF()));
+    icon->setFixedSize(64, 64);
+    column->addWidget(icon, 0, Qt::AlignHCenter);
+    QLabel* title = label(t.playerTsEmptyTitle(), 17, QFont::Bold, QColor::fromRgba(0xFF455A64), box);
+    title->setObjectName(QStringLiteral("teamStatsEmptyTitle"));
+    title->setAlignment(Qt::AlignCenter);
+    title->setWordWrap(true);
+    column->addWidget(title);
+    QLabel* body = label(t.playerTsEmptyBody(), 13, QFont::Normal, QColor::fromRgba(0xFF78909C), box);
+    body->setAlignment(Qt::AlignCenter);
+    body->setWordWrap(true);
+    column->addWidget(body);
+    return box;
+}
