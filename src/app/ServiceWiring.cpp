@@ -11,9 +11,12 @@
 #include "app/MainFlowServices.h"
 #include "app/MainNavigationScreen.h"
 #include "features/archive/MatchArchiveScreen.h"
+#include "features/contacts/ContactsScreen.h"
 #include "features/data_management/DataManagementScreen.h"
 #include "features/data_management/TrashScreen.h"
+#include "features/roster/CertificateActions.h"
 #include "features/roster/RosterScreen.h"
+#include "features/roster/StaffFormSheet.h"
 #include "features/help/FaqScreen.h"
 #include "features/scouting/ActionListScreen.h"
 #include "features/scouting/ScoutingScreen.h"
@@ -194,7 +197,24 @@ private:
 // application has them.
 QWidget* rosterScreen(QWidget* parent)
 {
-    return new RosterScreen(RosterRoutines {}, parent);
+    RosterRoutines routines;
+    routines.certificate
+        = [](QWidget* screen, const TeamPlayer& player, std::function<bool(const TeamPlayer&)> update) {
+              CertificateActions::open(screen, player, std::move(update));
+          };
+    routines.staffForm = [](QWidget* screen, const std::optional<StaffMember>& member,
+                             std::function<void(const StaffMember&)> answer) {
+        QSet<QString> takenIds;
+        if (const auto* roster = qobject_cast<RosterScreen*>(screen)) {
+            for (const StaffMember& m : roster->team().staff)
+                takenIds.insert(m.id);
+        }
+        StaffFormSheet::showSheet(screen, member, takenIds, screen, [answer](const std::optional<StaffMember>& saved) {
+            if (saved)
+                answer(*saved);
+        });
+    };
+    return new RosterScreen(std::move(routines), parent);
 }
 
 QHash<QString, std::function<QWidget*(QWidget*)>> guidedTourScreens()
@@ -263,6 +283,7 @@ MainFlowScreens MainFlowScreens::standard()
     screens.areas.insert(QStringLiteral("training"), [](QWidget* parent) -> QWidget* {
         return new TrainingSheetsScreen(parent);
     });
+    screens.areas.insert(QStringLiteral("contacts"), [](QWidget* parent) -> QWidget* { return new ContactsScreen(parent); });
     screens.areas.insert(QStringLiteral("help"), [](QWidget* parent) -> QWidget* { return new FaqScreen(parent); });
     screens.tourScreens = guidedTourScreens();
     screens.areas.insert(QStringLiteral("settings"), [](QWidget* parent) -> QWidget* {

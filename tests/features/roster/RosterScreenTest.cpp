@@ -339,13 +339,15 @@ TEST_F(RosterScreenTest, ReadOnlyHidesEveryEditingControlLive)
     ASSERT_NE(screen, nullptr);
     const TeamPlayer anna = storedPlayer(QStringLiteral("p7"));
     EXPECT_TRUE(screen->addPlayerButton()->isVisibleTo(screen));
-    EXPECT_EQ(screen->cardMenuValues(anna), (QStringList { "edit", "delete" }));
-    EXPECT_EQ(screen->staffMenuValues(), QStringList { "delete" });
+    EXPECT_EQ(screen->cardMenuValues(anna), (QStringList { "cert", "edit", "delete" }));
+    EXPECT_EQ(screen->staffMenuValues(), (QStringList { "edit", "delete" }));
 
     followActiveTeam(true);
     EXPECT_FALSE(screen->addPlayerButton()->isVisibleTo(screen));
     EXPECT_TRUE(screen->nameField()->isReadOnly());
-    EXPECT_TRUE(screen->cardMenuValues(anna).isEmpty());
+    // A certificate on file can still be looked at.
+    EXPECT_EQ(screen->cardMenuValues(anna), QStringList { "cert" });
+    EXPECT_TRUE(screen->cardMenuValues(storedPlayer(QStringLiteral("p17"))).isEmpty());
     EXPECT_TRUE(screen->staffMenuValues().isEmpty());
     EXPECT_TRUE(screen->content()->findChildren<QToolButton*>(QStringLiteral("rosterStaffMenu")).isEmpty());
     // Calls and mails stay.
