@@ -138,10 +138,15 @@ ContactsScreen::ContactsScreen(QWidget* parent) : QWidget(parent)
     search_->setAccessibleName(t.teamContactsSearchHint());
     search_->addAction(AppIcon::icon(AppIconKind::search, QColor(255, 255, 255, 180), 20), QLineEdit::LeadingPosition);
     search_->setMaximumWidth(kMaxContentWidth);
+    QPalette searchPalette = search_->palette();
+    searchPalette.setColor(QPalette::PlaceholderText, QColor(255, 255, 255, 150));
+    search_->setPalette(searchPalette);
     search_->setStyleSheet(QStringLiteral("QLineEdit { color: white; background: rgba(255,255,255,0.12); border: none;"
                                           " border-radius: 12px; padding: 9px 10px; font-size: 14px; }"));
     auto* searchRow = new QHBoxLayout;
-    searchRow->addWidget(search_);
+    searchRow->addStretch(1);
+    searchRow->addWidget(search_, 1000);
+    searchRow->addStretch(1);
     bandColumn->addLayout(searchRow);
     auto* chips = new QHBoxLayout;
     chips->setSpacing(8);
@@ -205,6 +210,7 @@ ContactsScreen::ContactsScreen(QWidget* parent) : QWidget(parent)
     bubble_->setObjectName(QStringLiteral("contactsBubble"));
     bubble_->setAttribute(Qt::WA_TransparentForMouseEvents);
     bubble_->setAlignment(Qt::AlignCenter);
+    bubble_->setTextFormat(Qt::PlainText);
     bubble_->setFixedSize(60, 60);
     bubble_->setStyleSheet(QStringLiteral("#contactsBubble { color: white; background: rgba(38,50,56,0.9);"
                                           " border-radius: 30px; font-size: 28px; font-weight: 700; }"));

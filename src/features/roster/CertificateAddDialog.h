@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/roster/CertificateDatePicker.h"
 #include "models/TeamPlayer.h"
 
 #include <QByteArray>
@@ -9,7 +10,6 @@
 #include <functional>
 #include <optional>
 
-class CertificateDatePicker;
 class QFrame;
 class QLabel;
 class QPushButton;
