@@ -16,6 +16,7 @@
 #include "platform/UrlLauncher.h"
 #include "widgets/AppColors.h"
 #include "widgets/AppFeedback.h"
+#include "widgets/FlowLayout.h"
 #include "widgets/HintCard.h"
 #include "widgets/NoticeHost.h"
 #include "widgets/PageNavigator.h"
@@ -70,41 +71,6 @@ QWidget* chip(const QString& text, const QColor& color, std::optional<AppIconKin
         QStringLiteral("color: %1; font-size: 12px; font-weight: 600; background: transparent;").arg(color.name()), box));
     return box;
 }
-
-// Chips placed left to right, wrapping onto more rows when the card is narrow.
-class ChipFlow : public QWidget {
-public:
-    explicit ChipFlow(QWidget* parent) : QWidget(parent) { setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum); }
-    // `w` is a child of this flow.
-    void add(QWidget* w) { items_ << w; }
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override { return arrange(width, false); }
-    QSize sizeHint() const override { return QSize(200, arrange(200, false)); }
-    QSize minimumSizeHint() const override { return QSize(60, arrange(60, false)); }
-
-protected:
-    void resizeEvent(QResizeEvent*) override { arrange(width(), true); }
-
-private:
-    int arrange(int width, bool place) const
-    {
-        int x = 0, y = 0, line = 0;
-        for (QWidget* w : items_) {
-            const QSize s = w->sizeHint();
-            if (x > 0 && x + s.width() > width) {
-                x = 0;
-                y += line + 6;
-                line = 0;
-            }
-            if (place)
-                w->setGeometry(x, y, std::min(s.width(), width), s.height());
-            x += s.width() + 6;
-            line = std::max(line, s.height());
-        }
-        return y + line;
-    }
-    QList<QWidget*> items_;
-};
 
 } // namespace
 
@@ -354,15 +320,18 @@ QWidget* ContactsScreen::buildCard(const TeamPlayer& p)
     column->addLayout(first);
 
     if (!p.roles.isEmpty() || p.birthDate) {
-        auto* flow = new ChipFlow(card);
+        auto* chips = new QWidget(card);
+        chips->setObjectName(QStringLiteral("contactChips"));
+        auto* flow = new FlowLayout(6, chips);
+        flow->setContentsMargins(0, 0, 0, 0);
         for (const QString& role : p.roles)
-            flow->add(chip(DomainLabels::role(t, role), RoleColors::of(role), std::nullopt, flow));
+            flow->addWidget(chip(DomainLabels::role(t, role), RoleColors::of(role), std::nullopt, chips));
         if (p.birthDate) {
             const int age = ContactDirectory::age(p.birthDate->date(), Clock::now().date());
-            flow->add(chip(t.teamContactsBirthAge(TeamLabels::teamDateText(*p.birthDate), age),
-                AppColors::color(AppColors::helpText), AppIconKind::cake, flow));
+            flow->addWidget(chip(t.teamContactsBirthAge(TeamLabels::teamDateText(*p.birthDate), age),
+                AppColors::color(AppColors::helpText), AppIconKind::cake, chips));
         }
-        column->addWidget(flow);
+        column->addWidget(chips);
     }
 
     const bool hasEmail = p.email && !p.email->isEmpty();
