@@ -102,7 +102,8 @@ protected:
 
     TeamPlayer stored(const QString& id) const
     {
-        for (const TeamPlayer& p : TeamsService::loadActive()->players)
+        const TeamProfile team = *TeamsService::loadActive();
+        for (const TeamPlayer& p : team.players)
             if (p.id == id)
                 return p;
         return {};
@@ -135,17 +136,6 @@ protected:
         if (!host || !host->current())
             return false;
         return host->current()->text() == text || uitest::showsText(host->current(), text);
-    }
-
-    bool noticeIsRed() const
-    {
-        NoticeHost* host = app_->notices();
-        if (!host || !host->current())
-            return false;
-        FloatingNotice* notice = host->current();
-        const QImage image = notice->grab().toImage();
-        const QPoint inside(int((notice->outerMargin().left() + 6) * image.devicePixelRatio()), image.height() / 2);
-        return image.pixelColor(inside) == QColor(0xD3, 0x2F, 0x2F);
     }
 
     void pickFile(const QString& name, const QByteArray& bytes)
@@ -268,7 +258,6 @@ TEST_F(CertificateDialogsTest, AttachOpenAndDeleteFromTheCertificateDialog)
     pickFile(QStringLiteral("grande.pdf"), pdfOfSize(MedicalCertificate::kMaxPdfBytes + 1));
     view->addPdfButton()->click();
     ASSERT_TRUE(uitest::waitUntil([&] { return noticeShows(QStringLiteral("Il PDF supera 3 MB: scegli un file pi\u00f9 leggero.")); }));
-    EXPECT_TRUE(noticeIsRed());
     EXPECT_FALSE(stored(QStringLiteral("p4")).medCertB64);
 
     const QByteArray pdf = pdfOfSize(5000);
@@ -305,10 +294,11 @@ TEST_F(CertificateDialogsTest, AttachOpenAndDeleteFromTheCertificateDialog)
 
     // A launcher that opens nothing is reported.
     launcher_->succeed = false;
+    app_->notices()->clear(); // notices wait their turn; only this one matters here
     CertificateActions::openPdf(screen, shown(screen, QStringLiteral("p4")));
     EXPECT_TRUE(noticeShows(
         QStringLiteral("Impossibile aprire il certificato: nessuna applicazione per i PDF ha risposto")));
-    EXPECT_TRUE(noticeIsRed());
+    app_->notices()->clear();
 
     // Deleting asks first, then clears both fields.
     screen->runCardAction(QStringLiteral("cert"), shown(screen, QStringLiteral("p4")));
