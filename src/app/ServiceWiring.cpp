@@ -12,13 +12,16 @@
 #include "app/MainNavigationScreen.h"
 #include "features/archive/MatchArchiveScreen.h"
 #include "features/calendar/CalendarScreen.h"
+#include "features/contacts/ContactsScreen.h"
 #include "features/data_management/DataManagementScreen.h"
 #include "features/season/SeasonReportScreen.h"
 #include "features/data_management/TrashScreen.h"
 #include "features/players/PlayerComparisonScreen.h"
 #include "features/players/PlayerDetailScreen.h"
 #include "features/players/TeamStatsScreen.h"
+#include "features/roster/CertificateActions.h"
 #include "features/roster/RosterScreen.h"
+#include "features/roster/StaffFormSheet.h"
 #include "features/help/FaqScreen.h"
 #include "features/scouting/ActionListScreen.h"
 #include "features/scouting/ScoutingScreen.h"
@@ -241,6 +244,22 @@ QWidget* rosterScreen(QWidget* parent)
         if (PageNavigator* navigator = PageNavigator::of(screen))
             navigator->push(new TeamStatsScreen(team, navigator));
     };
+    routines.certificate
+        = [](QWidget* screen, const TeamPlayer& player, std::function<bool(const TeamPlayer&)> update) {
+              CertificateActions::open(screen, player, std::move(update));
+          };
+    routines.staffForm = [](QWidget* screen, const std::optional<StaffMember>& member,
+                             std::function<void(const StaffMember&)> answer) {
+        QSet<QString> takenIds;
+        if (const auto* roster = qobject_cast<RosterScreen*>(screen)) {
+            for (const StaffMember& m : roster->team().staff)
+                takenIds.insert(m.id);
+        }
+        StaffFormSheet::showSheet(screen, member, takenIds, screen, [answer](const std::optional<StaffMember>& saved) {
+            if (saved)
+                answer(*saved);
+        });
+    };
     return new RosterScreen(std::move(routines), parent);
 }
 
@@ -346,6 +365,7 @@ MainFlowScreens MainFlowScreens::standard()
         return new TrainingSheetsScreen(parent, trainingPages());
     });
     screens.areas.insert(QStringLiteral("calendar"), [](QWidget* parent) -> QWidget* { return calendarScreen(parent); });
+    screens.areas.insert(QStringLiteral("contacts"), [](QWidget* parent) -> QWidget* { return new ContactsScreen(parent); });
     screens.areas.insert(QStringLiteral("help"), [](QWidget* parent) -> QWidget* { return new FaqScreen(parent); });
     screens.tourScreens = guidedTourScreens();
     screens.areas.insert(QStringLiteral("settings"), [](QWidget* parent) -> QWidget* {

@@ -1,5 +1,7 @@
 #include "features/roster/PlayerFormSheet.h"
 
+#include "features/roster/RosterFormParts.h"
+
 #include "core/AppIcon.h"
 #include "widgets/BirthDateField.h"
 #include "l10n/AppLocale.h"
@@ -27,6 +29,8 @@
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
+using namespace RosterFormParts;
+
 namespace {
 
 constexpr QRgb kAmber = 0xFFFFB300;
@@ -37,31 +41,6 @@ QLabel* caption(const QString& text, QWidget* parent)
     label->setTextFormat(Qt::PlainText);
     label->setProperty("look", QStringLiteral("groupTitle"));
     return label;
-}
-
-QLineEdit* textField(const QString& label, const QString& name, QWidget* parent, QLayout* into)
-{
-    auto* edit = new QLineEdit(parent);
-    edit->setObjectName(name);
-    auto* frame = new AppFieldFrame(appFieldDecoration(label), edit, parent);
-    into->addWidget(frame);
-    return edit;
-}
-
-QLabel* errorLabel(const QString& name, QWidget* parent)
-{
-    auto* label = new QLabel(parent);
-    label->setObjectName(name);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    label->setStyleSheet(QStringLiteral("color: #C62828; font-size: 12px; padding-left: 14px;"));
-    label->hide();
-    return label;
-}
-
-QString capitals(const QString& text)
-{
-    return AppLocale::effectiveLocale().toUpper(text);
 }
 
 } // namespace
@@ -167,10 +146,7 @@ PlayerFormSheet::PlayerFormSheet(const std::optional<TeamPlayer>& player, bool c
 
     size_ = new AppDropdown(t.teamColSize(), host);
     size_->setObjectName(QStringLiteral("sizeDropdown"));
-    QList<AppDropdownEntry> sizes { { QString(), t.teamSizeNotSet(), QIcon(), true } };
-    for (const char* s : { "XS", "S", "M", "L", "XL", "XXL", "3XL", "4XL" })
-        sizes << AppDropdownEntry { QString::fromLatin1(s), QString::fromLatin1(s), QIcon(), false };
-    size_->setEntries(sizes);
+    size_->setEntries(sizeEntries(t));
     size_->setValue(start.size.value_or(QString()));
     connect(size_, &AppDropdown::changed, this, [this](const QString& value) {
         sizeValue_ = value.isEmpty() ? std::nullopt : std::optional<QString>(value);
@@ -194,27 +170,11 @@ PlayerFormSheet::PlayerFormSheet(const std::optional<TeamPlayer>& player, bool c
     birthDate_ = new BirthDateField(start.birthDate, host);
     col->addWidget(birthDate_);
 
-    email_ = textField(t.teamColEmail(), QStringLiteral("playerEmail"), host, col);
-    email_->setInputMethodHints(Qt::ImhEmailCharactersOnly);
-    email_->setText(start.email);
-    emailError_ = errorLabel(QStringLiteral("playerEmailError"), host);
-    col->addWidget(emailError_);
-    connect(email_, &QLineEdit::textEdited, this, [this] {
-        if (emailError_->isVisible())
-            showFieldError(emailError_, std::nullopt);
-    });
-
-    phone_ = textField(t.teamFieldPhoneNumber(), QStringLiteral("playerPhone"), host, col);
-    phone_->setInputMethodHints(Qt::ImhDialableCharactersOnly);
-    phone_->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[\\d\\+\\-\\s\\(\\)]*")), phone_));
-    phone_->setText(start.phone);
-    phoneError_ = errorLabel(QStringLiteral("playerPhoneError"), host);
-    col->addWidget(phoneError_);
-    connect(phone_, &QLineEdit::textEdited, this, [this] {
-        if (phoneError_->isVisible())
-            showFieldError(phoneError_, std::nullopt);
-    });
+    const ContactFields contacts = addContactFields(host, col, QStringLiteral("player"), t, start.email, start.phone);
+    email_ = contacts.email;
+    emailError_ = contacts.emailError;
+    phone_ = contacts.phone;
+    phoneError_ = contacts.phoneError;
 
     col->addWidget(caption(t.teamNotesCaps(), host));
     note_ = new QPlainTextEdit(host);
@@ -236,19 +196,9 @@ PlayerFormSheet::PlayerFormSheet(const std::optional<TeamPlayer>& player, bool c
     notice_->setObjectName(QStringLiteral("playerFormNotice"));
     col->addWidget(notice_);
 
-    cancel_ = new QPushButton(capitals(AlertDialog::standardLabel(QDialogButtonBox::Cancel)), this);
-    cancel_->setObjectName(QStringLiteral("playerFormCancel"));
-    cancel_->setProperty("look", QStringLiteral("outlined"));
-    save_ = new QPushButton(capitals(AlertDialog::standardLabel(QDialogButtonBox::Save)), this);
-    save_->setObjectName(QStringLiteral("playerFormSave"));
-    save_->setProperty("look", QStringLiteral("filled"));
-    for (QPushButton* button : { cancel_, save_ }) {
-        button->setMinimumHeight(42);
-        button->setAutoDefault(false);
-        button->setCursor(Qt::PointingHandCursor);
-    }
-    footer()->addWidget(cancel_, 1);
-    footer()->addWidget(save_, 1);
+    const FooterButtons buttons = addFooterButtons(this, QStringLiteral("playerForm"));
+    cancel_ = buttons.cancel;
+    save_ = buttons.save;
     connect(cancel_, &QPushButton::clicked, this, [this] {
         answer_.give(std::nullopt, [this] {
             if (isVisible())
@@ -330,12 +280,6 @@ void PlayerFormSheet::refreshBmi()
     bmiIcon_->setPixmap(AppIcon::pixmap(AppIconKind::weight, color, 20));
     bmiValue_->setText(QStringLiteral("<span style=\"color:%1\">BMI: <b>%2</b> \u2014 %3</span>")
                            .arg(color.name(), BodyFigures::bmiText(*bmi), BodyFigures::label(t, band).toHtmlEscaped()));
-}
-
-void PlayerFormSheet::showFieldError(QLabel* label, const std::optional<QString>& error)
-{
-    label->setText(error.value_or(QString()));
-    label->setVisible(error.has_value());
 }
 
 void PlayerFormSheet::submit()

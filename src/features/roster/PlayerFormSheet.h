@@ -75,7 +75,6 @@ private:
     void refreshRoleChip(const QString& role);
     void refreshCaptainTile();
     void refreshBmi();
-    void showFieldError(QLabel* label, const std::optional<QString>& error);
 
     std::optional<TeamPlayer> edited_;
     QSet<int> takenNumbers_;

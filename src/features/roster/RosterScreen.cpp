@@ -836,9 +836,10 @@ void RosterScreen::runCardAction(const QString& value, const TeamPlayer& player)
         const QPointer<RosterScreen> self(this);
         routines_.certificate(this, player, [self](const TeamPlayer& changed) {
             if (!self)
-                return;
-            if (const auto team = RosterEdits::updatePlayer(self->team_, changed))
-                (void)self->persist(*team);
+                return false;
+            // A player deleted meanwhile is not brought back, and nothing is said to be saved.
+            const auto team = RosterEdits::updatePlayer(self->team_, changed);
+            return team && self->persist(*team) == WriteResult::saved;
         });
     } else if (value == QLatin1String("edit")) {
         openPlayerForm(player);
@@ -1040,7 +1041,12 @@ void RosterScreen::startOrFinishCompare(const TeamPlayer& player)
 
 void RosterScreen::snack(const QString& text, bool error)
 {
-    NoticeHost* host = NoticeHost::of(this);
+    showSnack(this, text, error);
+}
+
+void RosterScreen::showSnack(const QWidget* context, const QString& text, bool error)
+{
+    NoticeHost* host = context ? NoticeHost::of(context) : nullptr;
     if (!host)
         return;
     Notice notice;

@@ -24,8 +24,9 @@ struct RosterRoutines {
     std::function<void(QWidget* screen, const TeamProfile& team)> ranking;
     std::function<void(QWidget* screen, const TeamPlayer& player, bool captain)> playerDetail;
     std::function<void(QWidget* screen, const TeamPlayer& first, const TeamPlayer& second)> compare;
-    // The certificate dialogs of a player; `update` stores the changed player.
-    std::function<void(QWidget* screen, const TeamPlayer& player, std::function<void(const TeamPlayer&)> update)>
+    // The certificate dialogs of a player; `update` stores the changed player and
+    // tells whether it was still in the team and stored.
+    std::function<void(QWidget* screen, const TeamPlayer& player, std::function<bool(const TeamPlayer&)> update)>
         certificate;
     // The staff form (none: a new member); `answer` receives the saved member.
     std::function<void(QWidget* screen, const std::optional<StaffMember>& member,
@@ -74,6 +75,9 @@ public:
     // Opens a staff member's call or mail link.
     void callStaff(const StaffMember& member);
     void mailStaff(const StaffMember& member);
+
+    // The roster's floating notice over the window of `context`: red for a failure.
+    static void showSnack(const QWidget* context, const QString& text, bool error = false);
 
     void openPlayerForm(const std::optional<TeamPlayer>& player);
     void openStaffForm(const std::optional<StaffMember>& member);

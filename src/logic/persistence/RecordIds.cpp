@@ -2,11 +2,25 @@
 
 #include "core/Clock.h"
 
-QString RecordIds::freshMillisId(const QSet<QString>& taken)
+namespace {
+
+QString firstFree(qint64 from, const QSet<QString>& taken)
 {
-    for (qint64 millis = Clock::nowMillis();; ++millis) {
-        const QString id = QString::number(millis);
+    for (qint64 value = from;; ++value) {
+        const QString id = QString::number(value);
         if (!taken.contains(id))
             return id;
     }
+}
+
+} // namespace
+
+QString RecordIds::freshMillisId(const QSet<QString>& taken)
+{
+    return firstFree(Clock::nowMillis(), taken);
+}
+
+QString RecordIds::freshMicrosId(const QSet<QString>& taken)
+{
+    return firstFree(Clock::nowMicros(), taken);
 }

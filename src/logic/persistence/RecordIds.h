@@ -9,4 +9,6 @@
 class RecordIds {
 public:
     static QString freshMillisId(const QSet<QString>& taken);
+    // The same in microseconds (staff members).
+    static QString freshMicrosId(const QSet<QString>& taken);
 };

@@ -1,5 +1,7 @@
 #include "logic/roster/ContactRules.h"
 
+#include "l10n/AppLocalizations.h"
+
 #include <QRegularExpression>
 
 bool ContactRules::isValidEmail(const QString& text)
@@ -17,6 +19,27 @@ bool ContactRules::isValidPhone(const QString& text)
             ++digits;
     }
     return digits > 5;
+}
+
+ContactErrors ContactRules::check(const std::optional<QString>& email, const std::optional<QString>& phone,
+    const AppLocalizations& t)
+{
+    ContactErrors errors;
+    if (email && !email->trimmed().isEmpty() && !isValidEmail(*email))
+        errors.email = t.teamErrEmailInvalid();
+    if (phone && !phone->trimmed().isEmpty() && !isValidPhone(phone->trimmed()))
+        errors.phone = t.teamErrPhoneInvalid();
+    return errors;
+}
+
+std::optional<QUrl> ContactRules::dialLink(const QString& phone)
+{
+    QString number;
+    for (const QChar c : phone) {
+        if ((c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('+'))
+            number.append(c);
+    }
+    return callLink(number);
 }
 
 std::optional<QUrl> ContactRules::callLink(const QString& phone)

@@ -88,11 +88,10 @@ PlayerFormOutcome PlayerFormCheck::submit(const PlayerFormInput& in, const std::
     const auto email = trimmedOrNone(in.email);
     const auto phone = trimmedOrNone(in.phone);
     out.contactsChecked = true;
-    if (email && !ContactRules::isValidEmail(*email))
-        out.emailError = t.teamErrEmailInvalid();
-    if (phone && !ContactRules::isValidPhone(*phone))
-        out.phoneError = t.teamErrPhoneInvalid();
-    if (out.emailError || out.phoneError)
+    const ContactErrors errors = ContactRules::check(email, phone, t);
+    out.emailError = errors.email;
+    out.phoneError = errors.phone;
+    if (errors.any())
         return out;
 
     TeamPlayer player;

@@ -339,14 +339,16 @@ TEST_F(RosterScreenTest, ReadOnlyHidesEveryEditingControlLive)
     ASSERT_NE(screen, nullptr);
     const TeamPlayer anna = storedPlayer(QStringLiteral("p7"));
     EXPECT_TRUE(screen->addPlayerButton()->isVisibleTo(screen));
-    EXPECT_EQ(screen->cardMenuValues(anna), (QStringList { "view", "compare", "edit", "delete" }));
-    EXPECT_EQ(screen->staffMenuValues(), QStringList { "delete" });
+    EXPECT_EQ(screen->cardMenuValues(anna), (QStringList { "view", "compare", "cert", "edit", "delete" }));
+    EXPECT_EQ(screen->staffMenuValues(), (QStringList { "edit", "delete" }));
 
     followActiveTeam(true);
     EXPECT_FALSE(screen->addPlayerButton()->isVisibleTo(screen));
     EXPECT_TRUE(screen->nameField()->isReadOnly());
-    // A followed team's players can still be looked at and compared.
-    EXPECT_EQ(screen->cardMenuValues(anna), (QStringList { "view", "compare" }));
+    // A followed team's players can still be looked at and compared, and a
+    // certificate on file looked at.
+    EXPECT_EQ(screen->cardMenuValues(anna), (QStringList { "view", "compare", "cert" }));
+    EXPECT_EQ(screen->cardMenuValues(storedPlayer(QStringLiteral("p17"))), (QStringList { "view", "compare" }));
     EXPECT_TRUE(screen->staffMenuValues().isEmpty());
     EXPECT_TRUE(screen->content()->findChildren<QToolButton*>(QStringLiteral("rosterStaffMenu")).isEmpty());
     // Calls and mails stay.
