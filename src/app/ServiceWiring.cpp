@@ -13,6 +13,7 @@
 #include "features/archive/MatchArchiveScreen.h"
 #include "features/data_management/DataManagementScreen.h"
 #include "features/data_management/TrashScreen.h"
+#include "features/roster/RosterExportMenu.h"
 #include "features/roster/RosterScreen.h"
 #include "features/help/FaqScreen.h"
 #include "features/scouting/ActionListScreen.h"
@@ -194,7 +195,14 @@ private:
 // application has them.
 QWidget* rosterScreen(QWidget* parent)
 {
-    return new RosterScreen(RosterRoutines {}, parent);
+    RosterRoutines routines;
+    routines.exportData = [](QWidget* screen, const TeamProfile& team) {
+        RosterExportMenu::openExportSheet(screen, team);
+    };
+    routines.moveOrShare = [](QWidget* screen, const TeamProfile& team, RosterExportMenu::Store store) {
+        RosterExportMenu::openBackupSheet(screen, team, std::move(store));
+    };
+    return new RosterScreen(std::move(routines), parent);
 }
 
 QHash<QString, std::function<QWidget*(QWidget*)>> guidedTourScreens()
