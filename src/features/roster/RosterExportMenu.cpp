@@ -16,6 +16,7 @@
 #include <QPainterPath>
 #include <QPointer>
 #include <QPushButton>
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -65,7 +66,7 @@ struct Tile {
     ChoiceSheet::Entry entry;
 };
 
-ChoiceSheet* openTiles(QWidget* screen, const QString& caption, const std::vector<Tile>& tiles,
+ChoiceSheet* openTiles(QWidget* screen, const QString& caption, const QString& line, const std::vector<Tile>& tiles,
     std::function<void(const QString&)> run)
 {
     std::vector<ChoiceSheet::Entry> entries;
@@ -76,7 +77,7 @@ ChoiceSheet* openTiles(QWidget* screen, const QString& caption, const std::vecto
     }
     const QPointer<QWidget> guard(screen);
     // The sheet closes first; the action runs once it is gone.
-    auto* sheet = new ChoiceSheet(caption, QString(), entries,
+    auto* sheet = new ChoiceSheet(caption, line, entries,
         [guard, actions, run = std::move(run)](std::optional<int> chosen) {
             if (guard && chosen)
                 run(actions.at(*chosen));
@@ -120,7 +121,7 @@ ChoiceSheet* RosterExportMenu::openExportSheet(QWidget* screen, const TeamProfil
                 QStringLiteral("rosterExportImage") } },
     };
     const QPointer<QWidget> guard(screen);
-    return openTiles(screen, t.teamExportSheetTitle(), tiles, [guard, team](const QString& action) {
+    return openTiles(screen, t.teamExportSheetTitle(), QString(), tiles, [guard, team](const QString& action) {
         if (guard)
             handleIo(guard, action, team, {});
     });
@@ -138,7 +139,11 @@ ChoiceSheet* RosterExportMenu::openBackupSheet(QWidget* screen, const TeamProfil
                 QStringLiteral("rosterImportJson") } },
     };
     const QPointer<QWidget> guard(screen);
-    return openTiles(screen, t.teamBackupSheetTitle(), tiles, [guard, team, store](const QString& action) {
+    // The team file carries the certificates (health data, often of minors): say so
+    // before it is shared.
+    const bool certificates = std::any_of(team.players.begin(), team.players.end(),
+        [](const TeamPlayer& p) { return p.medCertB64 && !p.medCertB64->isEmpty(); });
+    return openTiles(screen, t.teamBackupSheetTitle(), certificates ? t.teamBackupHealthNote() : QString(), tiles, [guard, team, store](const QString& action) {
         if (guard)
             handleIo(guard, action, team, store);
     });

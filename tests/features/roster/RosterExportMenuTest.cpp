@@ -52,8 +52,10 @@ protected:
         ASSERT_EQ(OnboardingService::markTourSeen(), WriteResult::saved);
         const auto created = TeamsService::create(QStringLiteral("Falcons"));
         ASSERT_TRUE(created);
+        TeamPlayer anna = player("p7", 7, "Anna");
+        anna.medCertB64 = QStringLiteral("JVBERi0xLjQK");
         TeamProfile team = created->copyWith({ .label = std::optional<QString>(QStringLiteral("Falcons U16")),
-            .players = QList<TeamPlayer> { player("p7", 7, "Anna"), player("p3", 3, "Sara") },
+            .players = QList<TeamPlayer> { anna, player("p3", 3, "Sara") },
             .captainId = std::optional<QString>(QStringLiteral("p7")) });
         ASSERT_EQ(TeamsService::save(team), WriteResult::saved);
         teamId_ = team.id;
@@ -156,6 +158,14 @@ TEST_F(RosterExportMenuTest, ExportsSayExportedOnlyWhenAFileWasWritten)
     ASSERT_EQ(sheet->entryCount(), 3);
     EXPECT_EQ(sheet->entry(0)->text(), QStringLiteral("Excel"));
     EXPECT_EQ(sheet->entry(2)->text(), QStringLiteral("Image"));
+    sheet->reject();
+    uitest::processEvents();
+    // The team file carries a certificate: the sheet says so before it is shared.
+    screen->runScreenAction(QStringLiteral("backup"));
+    sheet = shown<ChoiceSheet>();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_TRUE(uitest::showsText(sheet, AppLocale::texts().teamBackupHealthNote()));
+    uitest::shoot(sheet, QStringLiteral("roster-backup-sheet"));
     sheet->reject();
     uitest::processEvents();
 

@@ -101,7 +101,10 @@ protected:
 
 std::string value(const Json& book, const char* sheet, const char* at)
 {
-    const Json& v = xlsxtools::cell(book, sheet, at)["v"];
+    const Json& c = xlsxtools::cell(book, sheet, at);
+    if (!c.contains("v"))
+        return "<no cell>";
+    const Json& v = c["v"];
     return v.is_string() ? v.get<std::string>() : v.dump();
 }
 
