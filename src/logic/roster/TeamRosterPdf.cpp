@@ -97,16 +97,21 @@ std::optional<QByteArray> TeamRosterPdf::generate(const TeamProfile& team, const
     const QString language = t.localeName();
     flow.add(titleBlock(team, t));
     flow.addSpace(kSectionGap);
-    flow.add(sectionLabel(RosterTables::sectionLabel(t.teamSectionPlayers(), int(team.players.size()), language)));
-    flow.addSpace(6);
+    // A section's label never ends a page alone.
+    flow.add(pdf::stack({ sectionLabel(RosterTables::sectionLabel(t.teamSectionPlayers(), int(team.players.size()),
+                                                language)),
+                 pdf::space(6) }),
+        true);
     if (team.players.isEmpty())
         flow.add(pdf::text(t.teamNoPlayersInRoster(), style(9, false, kGrey)));
     else
         flow.addTable(table(RosterTables::players(team, t)));
     if (!team.staff.isEmpty()) {
         flow.addSpace(kSectionGap);
-        flow.add(sectionLabel(RosterTables::sectionLabel(t.teamSectionStaff(), int(team.staff.size()), language)));
-        flow.addSpace(6);
+        flow.add(pdf::stack({ sectionLabel(RosterTables::sectionLabel(t.teamSectionStaff(), int(team.staff.size()),
+                                                    language)),
+                     pdf::space(6) }),
+            true);
         flow.addTable(table(RosterTables::staff(team, t)));
     }
     return flow.render(PdfDocument::Info { t.teamPdfDocTitle(), QStringLiteral("Volley KELM") }, error);

@@ -71,7 +71,9 @@ TEST_F(TeamRosterPdfTest, EmptyTeamIsOneLandscapePageWithTheNoPlayersLine)
     EXPECT_NEAR(info->pageSizes[0].width(), 841.89, 0.01);
     EXPECT_NEAR(info->pageSizes[0].height(), 595.28, 0.01);
     const QString text = squeezed(pdftools::text(path));
-    for (const char* expected : { "TEAM ROSTER", "Team", "0 players", "PLAYERS (0)", "No players in the roster.",
+    // The letter-spaced caption comes back with spaces of its own.
+    EXPECT_TRUE(QString(text).remove(u' ').contains(QStringLiteral("TEAMROSTER"))) << text.toStdString();
+    for (const char* expected : { "Team", "0 players", "PLAYERS (0)", "No players in the roster.",
              "Volley KELM · 1/1" })
         EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << "\n" << text.toStdString();
     EXPECT_FALSE(text.contains(QStringLiteral("STAFF")));
