@@ -65,7 +65,7 @@ void BM_TouchGrowingOnLivePage(benchmark::State& state)
 BENCHMARK(BM_TouchGrowingOnLivePage)
     ->Arg(benchSize(2000, 200))
     ->Unit(benchmark::kMillisecond)
-    ->MinTime(benchMinTime(3.0));
+    ->Iterations(benchSize(1000, 20));
 
 // Baseline: the bytes of the grown match written by a prepared UPDATE alone.
 void BM_RawUpdateGrowing(benchmark::State& state)
@@ -94,6 +94,7 @@ void BM_RawUpdateGrowing(benchmark::State& state)
     }
     state.counters["actions_at_end"] = double(match.allActions.size());
 }
-BENCHMARK(BM_RawUpdateGrowing)->Arg(benchSize(2000, 200))->Unit(benchmark::kMillisecond)->MinTime(benchMinTime(3.0));
+// The same number of touches as above, so both documents grow to the same size.
+BENCHMARK(BM_RawUpdateGrowing)->Arg(benchSize(2000, 200))->Unit(benchmark::kMillisecond)->Iterations(benchSize(1000, 20));
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "logic/persistence/ReadOnlyMode.h"
 #include "logic/scouting/OpenMatch.h"
 #include "models/Match.h"
+#include "widgets/EdgeShadow.h"
 #include "widgets/AppColors.h"
 #include "widgets/FocusRing.h"
 #include "widgets/NoticeHost.h"
@@ -14,7 +15,6 @@
 #include "widgets/ScreenErrorBox.h"
 #include "widgets/TopBar.h"
 
-#include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QStackedWidget>
@@ -122,11 +122,7 @@ QWidget* MainNavigationScreen::buildBottomBar()
     QPalette palette = bar->palette();
     palette.setColor(QPalette::Window, Qt::white);
     bar->setPalette(palette);
-    auto* shadow = new QGraphicsDropShadowEffect(bar);
-    shadow->setBlurRadius(10);
-    shadow->setOffset(0, -1);
-    shadow->setColor(QColor(0, 0, 0, 30));
-    bar->setGraphicsEffect(shadow);
+    EdgeShadow::above(bar, 6, QColor(0, 0, 0, 30));
     auto* row = new QHBoxLayout(bar);
     row->setContentsMargins(0, 4, 0, 4);
     auto makeItem = [&](const QString& label, const char* name, int tab) {

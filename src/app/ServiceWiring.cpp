@@ -11,7 +11,9 @@
 #include "app/MainFlowServices.h"
 #include "app/MainNavigationScreen.h"
 #include "features/archive/MatchArchiveScreen.h"
+#include "features/calendar/CalendarScreen.h"
 #include "features/data_management/DataManagementScreen.h"
+#include "features/season/SeasonReportScreen.h"
 #include "features/data_management/TrashScreen.h"
 #include "features/roster/RosterExportMenu.h"
 #include "features/roster/RosterScreen.h"
@@ -205,6 +207,21 @@ QWidget* rosterScreen(QWidget* parent)
     return new RosterScreen(std::move(routines), parent);
 }
 
+// The calendar with the pages of other areas that it leads to, as far as the
+// application has them.
+QWidget* calendarScreen(QWidget* parent)
+{
+    return new CalendarScreen(CalendarRoutines {}, parent);
+}
+
+// The data hub, whose banner opens the season report.
+QWidget* dataHub(QWidget* parent)
+{
+    DataManagementScreen::Options options;
+    options.seasonReport = [](QWidget* parent) -> QWidget* { return new SeasonReportScreen(parent); };
+    return new DataManagementScreen(std::move(options), parent);
+}
+
 QHash<QString, std::function<QWidget*(QWidget*)>> guidedTourScreens()
 {
     QHash<QString, std::function<QWidget*(QWidget*)>> screens;
@@ -220,7 +237,7 @@ QHash<QString, std::function<QWidget*(QWidget*)>> guidedTourScreens()
         routines.onExit = [] {};
         return new MainNavigationScreen(routines, LivePages::standard(), parent);
     });
-    screens.insert(QStringLiteral("data"), [](QWidget* parent) -> QWidget* { return new DataManagementScreen(parent); });
+    screens.insert(QStringLiteral("data"), [](QWidget* parent) -> QWidget* { return dataHub(parent); });
     screens.insert(QStringLiteral("team"), [](QWidget* parent) -> QWidget* { return rosterScreen(parent); });
     screens.insert(QStringLiteral("table"), [](QWidget* parent) -> QWidget* {
         const std::shared_ptr<Match> match = firstDemoMatch();
@@ -231,6 +248,7 @@ QHash<QString, std::function<QWidget*(QWidget*)>> guidedTourScreens()
         return table;
     });
     screens.insert(QStringLiteral("sheets"), [](QWidget* parent) -> QWidget* { return new TrainingSheetsScreen(parent); });
+    screens.insert(QStringLiteral("calendar"), [](QWidget* parent) -> QWidget* { return calendarScreen(parent); });
     return screens;
 }
 
@@ -264,13 +282,14 @@ MainFlowScreens MainFlowScreens::standard()
     screens.live = [](const LiveRoutines& routines, QWidget* parent) {
         return new MainNavigationScreen(routines, LivePages::standard(), parent);
     };
-    screens.areas.insert(QStringLiteral("data"), [](QWidget* parent) -> QWidget* { return new DataManagementScreen(parent); });
+    screens.areas.insert(QStringLiteral("data"), [](QWidget* parent) -> QWidget* { return dataHub(parent); });
     // Reached from the settings, which open it by this key.
     screens.areas.insert(QStringLiteral("trash"), [](QWidget* parent) -> QWidget* { return new TrashScreen(parent); });
     screens.areas.insert(QStringLiteral("roster"), [](QWidget* parent) -> QWidget* { return rosterScreen(parent); });
     screens.areas.insert(QStringLiteral("training"), [](QWidget* parent) -> QWidget* {
         return new TrainingSheetsScreen(parent);
     });
+    screens.areas.insert(QStringLiteral("calendar"), [](QWidget* parent) -> QWidget* { return calendarScreen(parent); });
     screens.areas.insert(QStringLiteral("help"), [](QWidget* parent) -> QWidget* { return new FaqScreen(parent); });
     screens.tourScreens = guidedTourScreens();
     screens.areas.insert(QStringLiteral("settings"), [](QWidget* parent) -> QWidget* {

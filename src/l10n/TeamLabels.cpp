@@ -2,13 +2,10 @@
 
 #include "l10n/AppLocale.h"
 #include "l10n/AppLocalizations.h"
+#include "l10n/DateSkeleton.h"
 #include "l10n/DomainLabels.h"
 
 #include <QStringList>
-#include <memory>
-#include <unicode/dtptngen.h>
-#include <unicode/smpdtfmt.h>
-#include <unicode/timezone.h>
 
 QString TeamLabels::medCertStatusLabel(const TeamPlayer& player, const AppLocalizations& t)
 {
@@ -53,29 +50,9 @@ QString TeamLabels::teamDateText(const DateTime& date)
 
 namespace {
 
-// The calendar day in the language's pattern for an ICU skeleton, or the fallback
-// when the locale data cannot format it.
 QString dayText(const DateTime& date, const QString& languageCode, const char* skeleton, const QString& fallback)
 {
-    const QDate day = date.date();
-    UErrorCode status = U_ZERO_ERROR;
-    const icu::Locale locale(languageCode.toLatin1().constData());
-    std::unique_ptr<icu::DateTimePatternGenerator> generator(
-        icu::DateTimePatternGenerator::createInstance(locale, status));
-    if (U_FAILURE(status) || !generator)
-        return fallback;
-    const icu::UnicodeString pattern = generator->getBestPattern(icu::UnicodeString(skeleton), status);
-    if (U_FAILURE(status))
-        return fallback;
-    icu::SimpleDateFormat format(pattern, locale, status);
-    if (U_FAILURE(status))
-        return fallback;
-    // The calendar day as stored, whatever the zone: format its UTC midnight in UTC.
-    format.setTimeZone(*icu::TimeZone::getGMT());
-    const UDate midnight = UDate(QDateTime(day, QTime(0, 0), Qt::UTC).toMSecsSinceEpoch());
-    icu::UnicodeString out;
-    format.format(midnight, out);
-    return QString(reinterpret_cast<const QChar*>(out.getBuffer()), out.length());
+    return DateSkeleton::format(date.date(), languageCode, skeleton).value_or(fallback);
 }
 
 } // namespace

@@ -376,7 +376,8 @@ void StatsImagePreview::save()
     setBusy(true);
     repaint();
 
-    const QImage image = ExportRendering::render(*content_, ExportRendering::pixelRatioFor(content_->size()));
+    const QImage image = ExportRendering::render(
+        *content_, saveOptions_.pixelRatio.value_or(ExportRendering::pixelRatioFor(content_->size())));
     const QByteArray bytes = ExportRendering::encodePng(image);
     if (bytes.isEmpty()) {
         notify(texts.statsImgCaptureFailed());
@@ -390,7 +391,8 @@ void StatsImagePreview::save()
         return;
     }
     const FileSaveOutcome outcome
-        = dialogs->saveFile(this, texts.statsSaveImage(), suggestedFileName(), QStringLiteral("PNG (*.png)"), bytes);
+        = dialogs->saveFile(this, saveOptions_.dialogTitle.isEmpty() ? texts.statsSaveImage() : saveOptions_.dialogTitle,
+            suggestedFileName(), saveOptions_.filter, bytes);
     if (outcome.status == FileSaveOutcome::Status::saved)
         notify(texts.statsImageSaved());
     else if (outcome.status == FileSaveOutcome::Status::failed)

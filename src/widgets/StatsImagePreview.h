@@ -6,6 +6,7 @@
 #include <QTransform>
 #include <QWidget>
 #include <memory>
+#include <optional>
 
 class BusySpinner;
 class QLabel;
@@ -26,6 +27,15 @@ public:
     static constexpr int kOverscroll = 300;
     static constexpr qreal kZoomStep = 1.25;
 
+    // How the picture is written: at a fixed pixel ratio (else one fitted to its
+    // size), under a dialog title of the export's own and with a file type filter
+    // (empty: any type).
+    struct SaveOptions {
+        std::optional<qreal> pixelRatio;
+        QString dialogTitle;
+        QString filter = QStringLiteral("PNG (*.png)");
+    };
+
     StatsImagePreview(
         std::shared_ptr<const ExportPicture> content, QString fileName, QString title, QWidget* parent = nullptr);
     ~StatsImagePreview() override;
@@ -37,6 +47,8 @@ public:
 
     const ExportPicture& content() const { return *content_; }
     const QString& title() const { return title_; }
+    void setSaveOptions(SaveOptions options) { saveOptions_ = std::move(options); }
+    const SaveOptions& saveOptions() const { return saveOptions_; }
     // The cleaned base name with ".png".
     QString suggestedFileName() const;
 
@@ -70,6 +82,7 @@ private:
     std::shared_ptr<const ExportPicture> content_;
     QString fileName_;
     QString title_;
+    SaveOptions saveOptions_;
     QTransform transform_;
     bool fitted_ = false;
     bool busy_ = false;

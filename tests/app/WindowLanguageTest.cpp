@@ -3,6 +3,7 @@
 #include "app/InitServices.h"
 #include "app/MainFlowScreens.h"
 #include "app/MainNavigationScreen.h"
+#include "features/season/SeasonReportScreen.h"
 #include "features/archive/MatchArchiveScreen.h"
 #include "app/VolleyKelmApp.h"
 #include "features/onboarding/WelcomeSheet.h"
@@ -255,6 +256,7 @@ TEST_F(WindowLanguageTest, EveryScreenAndDialogAsItsOwnWindowSpeaksTheChosenLang
          } },
         { "action list", [this](QWidget*) -> QWidget* { return new ActionListScreen(owner_); } },
         { "video", [this](QWidget*) -> QWidget* { return new VideoScreen(owner_, std::nullopt); } },
+        { "season report", [](QWidget*) -> QWidget* { return new SeasonReportScreen(); } },
         { "welcome sheet", [](QWidget* host) -> QWidget* { return new WelcomeSheet(host); } },
         { "spotlight", [](QWidget* host) -> QWidget* {
              SpotlightStep step;

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QFile>
 #include <QProcess>
+#include <QRectF>
 #include <QRegularExpression>
 #include <QSizeF>
 #include <QString>
@@ -86,6 +87,46 @@ inline QStringList images(const QString& path, const QString& outputBase)
     for (int i = 0; QFile::exists(outputBase + QStringLiteral("-%1.png").arg(i, 3, 10, QLatin1Char('0'))); ++i)
         files << outputBase + QStringLiteral("-%1.png").arg(i, 3, 10, QLatin1Char('0'));
     return files;
+}
+
+// One word of the text layer with its box in points (origin at the page's top left).
+struct Word {
+    int page = 0; // from 1
+    QString text;
+    QRectF box;
+};
+
+// Every word of the document with its page and position (pdftotext -bbox).
+inline std::vector<Word> words(const QString& path)
+{
+    const QString html = run(QStringLiteral("pdftotext"), { QStringLiteral("-bbox"), QStringLiteral("-enc"),
+                                                             QStringLiteral("UTF-8"), path, QStringLiteral("-") });
+    std::vector<Word> out;
+    static const QRegularExpression tag(QStringLiteral(
+        "<page |<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">([^<]*)</word>"));
+    int page = 0;
+    for (auto it = tag.globalMatch(html); it.hasNext();) {
+        const auto m = it.next();
+        if (m.captured(0).startsWith(QLatin1String("<page"))) {
+            ++page;
+            continue;
+        }
+        QString text = m.captured(5);
+        text.replace(QLatin1String("&lt;"), QLatin1String("<")).replace(QLatin1String("&gt;"), QLatin1String(">"));
+        text.replace(QLatin1String("&quot;"), QLatin1String("\"")).replace(QLatin1String("&amp;"), QLatin1String("&"));
+        out.push_back({ page, text,
+            QRectF(QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()),
+                QPointF(m.captured(3).toDouble(), m.captured(4).toDouble())) });
+    }
+    return out;
+}
+
+// The text of one page (from 1).
+inline QString pageText(const QString& path, int page)
+{
+    return run(QStringLiteral("pdftotext"), { QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"),
+                                                QString::number(page), QStringLiteral("-enc"),
+                                                QStringLiteral("UTF-8"), path, QStringLiteral("-") });
 }
 
 // Renders one page to a PNG next to the PDF and returns its path ("" on failure).

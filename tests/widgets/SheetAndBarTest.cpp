@@ -2,8 +2,10 @@
 #include "widgets/AnswerOnce.h"
 #include "widgets/AppColors.h"
 #include "widgets/BottomSheet.h"
+#include "widgets/EdgeShadow.h"
 #include "widgets/TopBar.h"
 
+#include <QCoreApplication>
 #include <QFrame>
 #include <QLabel>
 #include <QPointer>
@@ -207,4 +209,55 @@ TEST_F(BottomSheetTest, AWhitePanelOverADimmedWindow)
     EXPECT_EQ(image.pixelColor(5, 5), AppColors::color(AppColors::backdrop));
 }
 
+// --- EdgeShadow -------------------------------------------------------------------------------
+
+// The shadow lies over the content right above the bar, darkest at the bar's edge,
+// follows the bar wherever layouts put it, lets clicks through to the content and
+// goes when the bar goes.
+TEST(EdgeShadowTest, FollowsTheBarDarkensTowardsItAndLetsClicksThrough)
+{
+    QWidget window;
+    window.resize(400, 300);
+    QPalette white = window.palette();
+    white.setColor(QPalette::Window, Qt::white);
+    window.setPalette(white);
+    window.setAutoFillBackground(true);
+    auto* content = new QToolButton(&window);
+    content->setGeometry(0, 0, 400, 260);
+    int clicks = 0;
+    QObject::connect(content, &QToolButton::clicked, [&] { ++clicks; });
+    QPointer<QWidget> bar = new QFrame(&window);
+    bar->setGeometry(0, 260, 400, 40);
+    QPointer<EdgeShadow> shadow = EdgeShadow::above(bar, 8, QColor(0, 0, 0, 60));
+    ASSERT_TRUE(shadow);
+    window.show();
+    uitest::processEvents();
+    EXPECT_EQ(shadow->geometry(), QRect(0, 252, 400, 8));
+
+    bar->setGeometry(10, 200, 300, 50);
+    uitest::processEvents();
+    EXPECT_EQ(shadow->geometry(), QRect(10, 192, 300, 8));
+
+    const QImage image = uitest::shoot(&window, QStringLiteral("edge-shadow"));
+    const QColor nearBar = image.pixelColor(100, 199);
+    const QColor farFromBar = image.pixelColor(100, 193);
+    EXPECT_LT(nearBar.lightness(), farFromBar.lightness());
+
+    // What a click there reaches is the content under the shadow.
+    QWidget* under = window.childAt(QPoint(100, 196));
+    EXPECT_EQ(under, content);
+    if (under)
+        QTest::mouseClick(under, Qt::LeftButton, {}, under->mapFrom(&window, QPoint(100, 196)));
+    EXPECT_EQ(clicks, 1);
+
+    bar->hide();
+    uitest::processEvents();
+    EXPECT_FALSE(shadow->isVisible());
+    delete bar;
+    uitest::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(shadow.isNull());
+}
+
 } // namespace
+

@@ -15,6 +15,7 @@
 #include "logic/persistence/ReadOnlyMode.h"
 #include "logic/persistence/TeamsService.h"
 #include "platform/FileDialogs.h"
+#include "widgets/EdgeShadow.h"
 #include "widgets/AlertDialog.h"
 #include "widgets/AppFeedback.h"
 #include "widgets/ChoiceSheet.h"
@@ -28,7 +29,6 @@
 #include "widgets/VideoLinkDialog.h"
 
 #include <QCoro/QCoroTimer>
-#include <QGraphicsDropShadowEffect>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -357,11 +357,7 @@ void MatchArchiveScreen::rebuildBottom()
     QPalette panelPalette = bottom_->palette();
     panelPalette.setColor(QPalette::Window, Qt::white);
     bottom_->setPalette(panelPalette);
-    auto* shadow = new QGraphicsDropShadowEffect(bottom_);
-    shadow->setBlurRadius(16);
-    shadow->setOffset(0, -2);
-    shadow->setColor(QColor(0, 0, 0, 30));
-    bottom_->setGraphicsEffect(shadow);
+    EdgeShadow::above(bottom_, 10, QColor(0, 0, 0, 30));
     auto* row = new QVBoxLayout(bottom_);
     row->setContentsMargins(16, 10, 16, 12);
     QPushButton* button = nullptr;

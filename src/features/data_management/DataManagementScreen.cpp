@@ -21,6 +21,7 @@
 
 #include <QCoro/QCoroTimer>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
@@ -221,8 +222,13 @@ void DataManagementScreen::buildLoaded(const DataHubLoad& load)
     column->setContentsMargins(16, 16, 16, 32);
     column->setSpacing(20);
 
-    // The season report banner and the teams sections take their places above the
-    // summary once they exist; the page reads the same without them.
+    // The teams section takes its place between the banner and the summary once it
+    // exists; the page reads the same without it.
+    reportBanner_ = nullptr;
+    if (options_.seasonReport && summary.team && !summary.team->teamName.trimmed().isEmpty()) {
+        reportBanner_ = reportBannerFor(t, content);
+        column->addWidget(reportBanner_);
+    }
     summary_ = section(AppIconKind::chart, t.dataSummaryTitle(), summaryBody(t, summary, content), &summaryOpen_,
         content);
     summary_->setObjectName(QStringLiteral("summary-section"));
@@ -262,6 +268,58 @@ void DataManagementScreen::buildLoaded(const DataHubLoad& load)
         old->deleteLater();
     view_ = View::loaded;
     stack_->setCurrentWidget(scroll_);
+}
+
+QPushButton* DataManagementScreen::reportBannerFor(const AppLocalizations& t, QWidget* parent)
+{
+    auto* banner = new QPushButton(parent);
+    banner->setObjectName(QStringLiteral("report-banner"));
+    banner->setCursor(Qt::PointingHandCursor);
+    banner->setAccessibleName(t.faqSeasonTitle());
+    banner->setStyleSheet(QStringLiteral(
+        "#report-banner { border: none; border-radius: 16px; text-align: left;"
+        " background: qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 #263238, stop:1 #455A64); }"
+        "#report-banner:focus { border: 2px solid #FFC107; }"));
+    auto* row = new QHBoxLayout(banner);
+    row->setContentsMargins(16, 14, 14, 14);
+    row->setSpacing(14);
+    auto* badge = new QLabel(banner);
+    badge->setFixedSize(44, 44);
+    badge->setAlignment(Qt::AlignCenter);
+    badge->setPixmap(AppIcon::pixmap(AppIconKind::chart, QColor(0xFF, 0xC1, 0x07), 26));
+    badge->setStyleSheet(QStringLiteral("background: rgba(255,193,7,0.16); border-radius: 10px;"));
+    row->addWidget(badge);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    auto* title = new QLabel(t.faqSeasonTitle(), banner);
+    title->setStyleSheet(QStringLiteral("color: white; font-size: 16px; font-weight: 700; background: transparent;"));
+    auto* subtitle = new QLabel(t.dataReportBannerSubtitle(), banner);
+    subtitle->setWordWrap(true);
+    subtitle->setStyleSheet(QStringLiteral("color: rgba(255,255,255,0.7); font-size: 12px; background: transparent;"));
+    texts->addWidget(title);
+    texts->addWidget(subtitle);
+    row->addLayout(texts, 1);
+    auto* chevron = new QLabel(banner);
+    chevron->setPixmap(AppIcon::pixmap(AppIconKind::chevronRight, QColor(255, 255, 255, 180), 22));
+    chevron->setStyleSheet(QStringLiteral("background: transparent;"));
+    row->addWidget(chevron);
+    for (QLabel* label : { badge, title, subtitle, chevron })
+        label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    banner->setMinimumHeight(72);
+    connect(banner, &QPushButton::clicked, this, &DataManagementScreen::openSeasonReport);
+    return banner;
+}
+
+void DataManagementScreen::openSeasonReport()
+{
+    if (!options_.seasonReport)
+        return;
+    PageNavigator* navigator = PageNavigator::of(this);
+    if (!navigator)
+        return;
+    // Built under the hub, so it speaks the language of the hub's window.
+    if (QWidget* page = options_.seasonReport(this))
+        navigator->push(page);
 }
 
 QString DataManagementScreen::periodText(const DataHubSummary& summary)
@@ -384,6 +442,9 @@ QCoro::Task<bool> DataManagementScreen::tour(QPointer<DataManagementScreen> scre
         co_return false;
 
     const AppLocalizations& t = AppLocale::textsOf(screen);
+    const SpotlightTarget report(std::function<QWidget*()>([screen]() -> QWidget* {
+        return screen ? screen->reportBanner_.data() : nullptr;
+    }));
     const SpotlightTarget backup(std::function<QWidget*()>([screen]() -> QWidget* {
         return screen && screen->managementBody_ ? screen->managementBody_->backupCard() : nullptr;
     }));
@@ -398,6 +459,7 @@ QCoro::Task<bool> DataManagementScreen::tour(QPointer<DataManagementScreen> scre
         step.body = std::move(body);
         steps.append(step);
     };
+    add(report, t.dataTourReportTitle(), t.dataTourReportBody());
     add(backup, t.dataTourBackupTitle(), t.dataTourBackupBody());
     if (detailed) {
         add(backup, t.dataTourContentTitle(), t.dataTourContentBody());

@@ -8,13 +8,13 @@
 #include "logic/tours/ScreenTours.h"
 
 #include <QPointer>
+#include <QPushButton>
 #include <QWidget>
 #include <chrono>
 #include <functional>
 
 class AppLocalizations;
 class QLabel;
-class QPushButton;
 class QScrollArea;
 class QStackedWidget;
 class QTimer;
@@ -34,6 +34,9 @@ public:
     struct Options {
         Loader loader; // the stores, when empty
         std::chrono::milliseconds timeLimit { 30000 };
+        // The season report's page, opened from the banner at the top of the hub;
+        // without it the hub has no banner.
+        std::function<QWidget*(QWidget* parent)> seasonReport;
     };
 
     explicit DataManagementScreen(QWidget* parent = nullptr);
@@ -46,6 +49,11 @@ public:
 
     // Starts a fresh load: the page shows progress until it answers.
     void reload();
+
+    // The season report banner of the last load (null while none is shown: no
+    // active team with a name, or no report page).
+    QPushButton* reportBanner() const { return reportBanner_; }
+    void openSeasonReport();
 
     // The sections of the last load (null while none is shown).
     CollapsibleSection* summarySection() const { return summary_; }
@@ -65,6 +73,7 @@ public:
 private:
     void buildLoaded(const DataHubLoad& load);
     void showFailure(const QString& text);
+    QPushButton* reportBannerFor(const AppLocalizations& t, QWidget* parent);
     QWidget* summaryBody(const AppLocalizations& t, const DataHubSummary& summary, QWidget* parent);
     QWidget* playersBody(const AppLocalizations& t, const DataHubSummary& summary, QWidget* parent);
     CollapsibleSection* section(AppIconKind icon, const QString& title, QWidget* body, bool* flag, QWidget* parent);
@@ -94,6 +103,7 @@ private:
     bool playersOpen_ = false;
     bool managementOpen_ = false;
 
+    QPointer<QPushButton> reportBanner_;
     QPointer<CollapsibleSection> summary_;
     QPointer<CollapsibleSection> profile_;
     QPointer<CollapsibleSection> players_;

@@ -6,6 +6,7 @@
 #include "logic/court/CourtPainter.h"
 #include "logic/court/TrajectoryCourtLayout.h"
 #include "platform/PreferenceStore.h"
+#include "widgets/FlowLayout.h"
 
 #include <QDialogButtonBox>
 #include <QFrame>
@@ -114,69 +115,6 @@ void paintLens(QPainter& painter, const SheetCourtPicture& picture, const QSizeF
     painter.setPen(QPen(kInk, 2.5));
     painter.drawEllipse(QPointF(0, 0), radius - 1, radius - 1);
 }
-
-// Rows of chips that wrap onto the next line when they run out of width.
-class FlowLayout : public QLayout {
-public:
-    explicit FlowLayout(int spacing) { setSpacing(spacing); setContentsMargins(0, 0, 0, 0); }
-    ~FlowLayout() override
-    {
-        while (QLayoutItem* item = takeAt(0))
-            delete item;
-    }
-
-    void addItem(QLayoutItem* item) override { items_.append(item); }
-    int count() const override { return int(items_.size()); }
-    QLayoutItem* itemAt(int index) const override { return items_.value(index); }
-    QLayoutItem* takeAt(int index) override
-    {
-        return index >= 0 && index < items_.size() ? items_.takeAt(index) : nullptr;
-    }
-    Qt::Orientations expandingDirections() const override { return {}; }
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override { return arrange(QRect(0, 0, width, 0), false); }
-    void setGeometry(const QRect& rect) override
-    {
-        QLayout::setGeometry(rect);
-        arrange(rect, true);
-    }
-    QSize sizeHint() const override { return minimumSize(); }
-    QSize minimumSize() const override
-    {
-        QSize size;
-        for (const QLayoutItem* item : items_)
-            if (!item->isEmpty())
-                size = size.expandedTo(item->minimumSize());
-        return size;
-    }
-
-private:
-    int arrange(const QRect& rect, bool apply) const
-    {
-        int x = rect.x();
-        int y = rect.y();
-        int rowHeight = 0;
-        bool any = false;
-        for (QLayoutItem* item : items_) {
-            if (item->isEmpty())
-                continue;
-            const QSize hint = item->sizeHint();
-            if (x > rect.x() && x + hint.width() > rect.right() + 1) {
-                x = rect.x();
-                y += rowHeight + spacing();
-                rowHeight = 0;
-            }
-            if (apply)
-                item->setGeometry(QRect(QPoint(x, y), hint));
-            x += hint.width() + spacing();
-            rowHeight = std::max(rowHeight, hint.height());
-            any = true;
-        }
-        return any ? y + rowHeight - rect.y() : 0;
-    }
-
-    QList<QLayoutItem*> items_;
-};
 
 QPushButton* makeChip(const QString& key, QWidget* parent)
 {

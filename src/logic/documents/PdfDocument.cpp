@@ -4,6 +4,9 @@
 #include <cairo.h>
 #include <pango/pangocairo.h>
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 cairo_status_t appendBytes(void* closure, const unsigned char* data, unsigned int length)
@@ -88,8 +91,21 @@ struct PdfDocument::Cairo {
         pango_font_description_set_weight(font, style.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
         pango_layout_set_font_description(layout, font);
         pango_font_description_free(font);
-        pango_layout_set_width(layout, int(width * PANGO_SCALE));
-        pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
+        if (style.singleLine) {
+            if (width > 0) {
+                pango_layout_set_width(layout, int(width * PANGO_SCALE));
+                pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_END);
+            }
+        } else {
+            pango_layout_set_width(layout, width > 0 ? int(width * PANGO_SCALE) : -1);
+            pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
+        }
+        if (style.letterSpacing != 0) {
+            PangoAttrList* attributes = pango_attr_list_new();
+            pango_attr_list_insert(attributes, pango_attr_letter_spacing_new(int(style.letterSpacing * PANGO_SCALE)));
+            pango_layout_set_attributes(layout, attributes);
+            pango_attr_list_unref(attributes);
+        }
         PangoAlignment alignment = PANGO_ALIGN_LEFT;
         if (style.alignment & Qt::AlignHCenter)
             alignment = PANGO_ALIGN_CENTER;
@@ -109,6 +125,7 @@ PdfDocument::PdfDocument(Info info)
 
 PdfDocument::~PdfDocument() = default;
 
+
 bool PdfDocument::usable() const
 {
     return cairo_ && !finished_ && cairo_status(cairo_->cr) == CAIRO_STATUS_SUCCESS;
@@ -127,6 +144,9 @@ bool PdfDocument::beginPage(const QSizeF& size)
     } else {
         if (!usable())
             return false;
+        // Clips left open belong to the page that ends.
+        for (; clipDepth_ > 0; --clipDepth_)
+            cairo_restore(cairo_->cr);
         cairo_show_page(cairo_->cr);
         // Takes effect for the page that starts now, before anything is drawn on it.
         cairo_pdf_surface_set_size(cairo_->surface, size.width(), size.height());
@@ -202,27 +222,117 @@ qreal PdfDocument::drawText(const QString& text, const QRectF& box, const TextSt
     return qreal(height) / PANGO_SCALE;
 }
 
-qreal PdfDocument::textHeight(const QString& text, qreal width, const TextStyle& style) const
+QSizeF PdfDocument::measure(const QString& text, qreal width, const TextStyle& style) const
 {
     // Measures alike before the first page: a scratch context with the same units.
-    Cairo scratch;
-    const Cairo* measure = cairo_ && cairo_->cr ? cairo_.get() : &scratch;
-    if (measure == &scratch) {
-        scratch.surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
-        scratch.cr = cairo_create(scratch.surface);
+    if (!(cairo_ && cairo_->cr) && !scratch_) {
+        scratch_ = std::make_unique<Cairo>();
+        scratch_->surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
+        scratch_->cr = cairo_create(scratch_->surface);
         // As on the PDF surface: glyph advances without hinting.
         cairo_font_options_t* options = cairo_font_options_create();
         cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
         cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
-        cairo_set_font_options(scratch.cr, options);
+        cairo_set_font_options(scratch_->cr, options);
         cairo_font_options_destroy(options);
     }
+    const Cairo* measure = cairo_ && cairo_->cr ? cairo_.get() : scratch_.get();
     PangoLayout* layout = measure->layout(text, width, style);
     int w = 0;
     int h = 0;
     pango_layout_get_size(layout, &w, &h);
     g_object_unref(layout);
-    return qreal(h) / PANGO_SCALE;
+    return QSizeF(qreal(w) / PANGO_SCALE, qreal(h) / PANGO_SCALE);
+}
+
+qreal PdfDocument::textHeight(const QString& text, qreal width, const TextStyle& style) const
+{
+    return measure(text, width, style).height();
+}
+
+qreal PdfDocument::textWidth(const QString& text, const TextStyle& style) const
+{
+    TextStyle unwrapped = style;
+    unwrapped.singleLine = true;
+    return measure(text, -1, unwrapped).width();
+}
+
+namespace {
+
+void roundedPath(cairo_t* cr, const QRectF& rect, qreal radius)
+{
+    const qreal r = std::clamp(radius, 0.0, std::min(rect.width(), rect.height()) / 2);
+    if (r <= 0) {
+        cairo_rectangle(cr, rect.left(), rect.top(), rect.width(), rect.height());
+        return;
+    }
+    const qreal degrees = M_PI / 180.0;
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, rect.right() - r, rect.top() + r, r, -90 * degrees, 0);
+    cairo_arc(cr, rect.right() - r, rect.bottom() - r, r, 0, 90 * degrees);
+    cairo_arc(cr, rect.left() + r, rect.bottom() - r, r, 90 * degrees, 180 * degrees);
+    cairo_arc(cr, rect.left() + r, rect.top() + r, r, 180 * degrees, 270 * degrees);
+    cairo_close_path(cr);
+}
+
+} // namespace
+
+void PdfDocument::drawBox(const QRectF& rect, qreal radius, const QColor& fill, const QColor& border, qreal borderWidth)
+{
+    if (!usable() || pageCount_ == 0 || rect.isEmpty())
+        return;
+    cairo_t* cr = cairo_->cr;
+    cairo_save(cr);
+    if (fill.alpha() > 0) {
+        roundedPath(cr, rect, radius);
+        setColor(cr, fill);
+        cairo_fill(cr);
+    }
+    if (border.alpha() > 0 && borderWidth > 0) {
+        // The stroke stays inside the rectangle, as a box's frame does.
+        const qreal half = borderWidth / 2;
+        roundedPath(cr, rect.adjusted(half, half, -half, -half), std::max<qreal>(0, radius - half));
+        setColor(cr, border);
+        cairo_set_line_width(cr, borderWidth);
+        cairo_stroke(cr);
+    }
+    cairo_restore(cr);
+}
+
+void PdfDocument::drawLine(const QPointF& from, const QPointF& to, const QColor& color, qreal width)
+{
+    if (!usable() || pageCount_ == 0 || width <= 0)
+        return;
+    cairo_t* cr = cairo_->cr;
+    cairo_save(cr);
+    setColor(cr, color);
+    cairo_set_line_width(cr, width);
+    cairo_move_to(cr, from.x(), from.y());
+    cairo_line_to(cr, to.x(), to.y());
+    cairo_stroke(cr);
+    cairo_restore(cr);
+}
+
+void PdfDocument::pushClip(const QRectF& clip, const QPointF& offset)
+{
+    ++clipDepth_;
+    if (!usable() || pageCount_ == 0)
+        return;
+    cairo_t* cr = cairo_->cr;
+    cairo_save(cr);
+    cairo_rectangle(cr, clip.left(), clip.top(), clip.width(), clip.height());
+    cairo_clip(cr);
+    cairo_translate(cr, offset.x(), offset.y());
+}
+
+void PdfDocument::popClip()
+{
+    if (clipDepth_ == 0)
+        return;
+    --clipDepth_;
+    if (!usable() || pageCount_ == 0)
+        return;
+    cairo_restore(cairo_->cr);
 }
 
 std::optional<QByteArray> PdfDocument::finish(QString* error)

@@ -28,6 +28,8 @@ public:
         bool bold = false;
         QColor color = Qt::black;
         Qt::Alignment alignment = Qt::AlignLeft;
+        qreal letterSpacing = 0; // points added after each character
+        bool singleLine = false; // no wrapping: a text wider than the box ends in "…"
     };
 
     static QSizeF a4() { return QSizeF(595.2756, 841.8898); }
@@ -50,6 +52,19 @@ public:
     qreal drawText(const QString& text, const QRectF& box, const TextStyle& style);
     // The height the text takes when wrapped to the width.
     qreal textHeight(const QString& text, qreal width, const TextStyle& style) const;
+    // The width of the text on one line, unwrapped.
+    qreal textWidth(const QString& text, const TextStyle& style) const;
+
+    // A rectangle with rounded corners (radius 0: square), filled and/or framed; a
+    // transparent colour or a width of 0 leaves that part out.
+    void drawBox(const QRectF& rect, qreal radius, const QColor& fill, const QColor& border = Qt::transparent,
+        qreal borderWidth = 0);
+    void drawLine(const QPointF& from, const QPointF& to, const QColor& color, qreal width);
+
+    // Until the matching popClip, only what falls inside `clip` is drawn, and
+    // everything drawn is moved by `offset` (both in page coordinates). Pairs nest.
+    void pushClip(const QRectF& clip, const QPointF& offset = {});
+    void popClip();
 
     // Ends the document. The bytes, or nothing (with the reason in `error`) when it
     // has no page or cairo failed; the document cannot be drawn on afterwards.
@@ -58,9 +73,12 @@ public:
 private:
     struct Cairo;
     bool usable() const;
+    QSizeF measure(const QString& text, qreal width, const TextStyle& style) const;
 
     Info info_;
     std::unique_ptr<Cairo> cairo_;
+    mutable std::unique_ptr<Cairo> scratch_; // measures before the first page
+    int clipDepth_ = 0;
     QByteArray bytes_;
     QSizeF pageSize_;
     int pageCount_ = 0;

@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+
 SqliteStatement::~SqliteStatement()
 {
     if (stmt_)
@@ -9,7 +11,7 @@ SqliteStatement::~SqliteStatement()
 }
 
 SqliteStatement::SqliteStatement(SqliteStatement&& other) noexcept
-    : db_(other.db_), stmt_(other.stmt_), done_(other.done_), failed_(other.failed_)
+    : db_(other.db_), stmt_(other.stmt_), done_(other.done_), failed_(other.failed_), lent_(std::move(other.lent_))
 {
     other.stmt_ = nullptr;
 }
@@ -23,6 +25,7 @@ SqliteStatement& SqliteStatement::operator=(SqliteStatement&& other) noexcept
         stmt_ = other.stmt_;
         done_ = other.done_;
         failed_ = other.failed_;
+        lent_ = std::move(other.lent_);
         other.stmt_ = nullptr;
     }
     return *this;
@@ -37,7 +40,25 @@ bool SqliteStatement::bind(int index, const QString& value) { return bind(index,
 
 bool SqliteStatement::bind(int index, const QByteArray& utf8)
 {
-    return stmt_ && sqlite3_bind_text(stmt_, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT) == SQLITE_OK;
+    if (!stmt_)
+        return false;
+    // A match document is hundreds of kilobytes: SQLite reads it from our buffer
+    // (shared, not copied) rather than taking a copy of its own on every save.
+    constexpr qsizetype kLendFrom = 16 * 1024;
+    auto kept = std::find_if(lent_.begin(), lent_.end(), [index](const auto& entry) { return entry.first == index; });
+    if (utf8.size() < kLendFrom) {
+        const bool ok = sqlite3_bind_text(stmt_, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT) == SQLITE_OK;
+        if (kept != lent_.end())
+            lent_.erase(kept);
+        return ok;
+    }
+    QByteArray held = utf8;
+    const bool ok = sqlite3_bind_text(stmt_, index, held.constData(), int(held.size()), SQLITE_STATIC) == SQLITE_OK;
+    if (kept != lent_.end())
+        kept->second = std::move(held);
+    else
+        lent_.emplace_back(index, std::move(held));
+    return ok;
 }
 
 bool SqliteStatement::bindNull(int index) { return stmt_ && sqlite3_bind_null(stmt_, index) == SQLITE_OK; }

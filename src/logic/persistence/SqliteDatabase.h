@@ -1,9 +1,12 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <memory>
 #include <optional>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -44,6 +47,9 @@ private:
     sqlite3_stmt* stmt_ = nullptr;
     bool done_ = false;
     bool failed_ = false;
+    // Large bound texts are lent to SQLite instead of copied; these keep them alive
+    // until bound anew or the statement ends.
+    std::vector<std::pair<int, QByteArray>> lent_;
 };
 
 class SqliteDatabase {

@@ -234,7 +234,7 @@ TEST_F(RosterExportMenuTest, ImportAddsMissingPlayersOrReplacesTheRosterAndStore
     auto* dialog = shown<AlertDialog>(QStringLiteral("rosterImportDialog"));
     ASSERT_NE(dialog, nullptr);
     EXPECT_TRUE(uitest::showsText(dialog, QStringLiteral("The file contains \"Eagles\" with 3 players.\n\nHow do you want to proceed?")));
-    dialog->reject();
+    dialog->close();
     uitest::processEvents();
     EXPECT_EQ(TeamsService::loadActive()->players.size(), 2);
 

@@ -1,0 +1,1032 @@
+#include "features/calendar/CalendarScreen.h"
+
+#include "core/AppIcon.h"
+#include "features/calendar/CalendarEmptyState.h"
+#include "features/calendar/CalendarLook.h"
+#include "features/calendar/DayNavBar.h"
+#include "features/calendar/EventCard.h"
+#include "features/calendar/EventGroupList.h"
+#include "features/calendar/MonthGrid.h"
+#include "features/calendar/WeekStrip.h"
+#include "l10n/AppLocale.h"
+#include "l10n/AppLocalizations.h"
+#include "logic/calendar/CalendarBackupFile.h"
+#include "logic/calendar/CalendarDateTexts.h"
+#include "logic/calendar/CalendarDays.h"
+#include "logic/calendar/CalendarPlanPicture.h"
+#include "logic/calendar/CalendarTemplateLink.h"
+#include "logic/persistence/DemoMode.h"
+#include "logic/persistence/ReadOnlyMode.h"
+#include "logic/persistence/ScheduleService.h"
+#include "logic/persistence/TeamsService.h"
+#include "platform/FileDialogs.h"
+#include "platform/UrlLauncher.h"
+#include "widgets/AlertDialog.h"
+#include "widgets/AppColors.h"
+#include "widgets/AppFeedback.h"
+#include "widgets/DeleteWithUndo.h"
+#include "widgets/FocusRing.h"
+#include "widgets/HintCard.h"
+#include "widgets/PageNavigator.h"
+#include "widgets/SpotlightTour.h"
+#include "widgets/StatsImagePreview.h"
+#include "widgets/TopBar.h"
+
+#include <QCoro/QCoroTimer>
+#include <QDebug>
+#include <QFile>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace CalendarLook;
+
+namespace {
+
+constexpr QRgb kDanger = 0xFFE53935;
+constexpr int kAddSide = 56;
+
+// A dark band across the page whose content keeps the screen's reading width.
+QWidget* panel(QWidget* inner, QWidget* parent)
+{
+    auto* band = new QWidget(parent);
+    band->setAttribute(Qt::WA_StyledBackground);
+    band->setObjectName(QStringLiteral("calendar-panel"));
+    band->setStyleSheet(QStringLiteral("#calendar-panel { background: %1; }").arg(QColor::fromRgba(kPanel).name()));
+    auto* row = new QHBoxLayout(band);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addStretch(1);
+    inner->setParent(band);
+    inner->setMaximumWidth(kReadingWidth);
+    row->addWidget(inner, 100);
+    row->addStretch(1);
+    return band;
+}
+
+// The widget at the screen's reading width in the middle of the page.
+QWidget* centred(QWidget* inner, QWidget* parent)
+{
+    auto* box = new QWidget(parent);
+    auto* row = new QHBoxLayout(box);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addStretch(1);
+    inner->setParent(box);
+    inner->setMaximumWidth(kReadingWidth);
+    row->addWidget(inner, 100);
+    row->addStretch(1);
+    return box;
+}
+
+QScrollArea* plainScroll(QWidget* parent)
+{
+    auto* scroll = new QScrollArea(parent);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    return scroll;
+}
+
+// Takes a part off the screen now and deletes it once the event that replaced it
+// (a tap on one of its buttons, say) has been handled.
+void discard(QWidget* widget)
+{
+    if (!widget)
+        return;
+    widget->hide();
+    widget->setParent(nullptr);
+    widget->deleteLater();
+}
+
+QSet<QDate> daysWithEvents(const QList<ScheduleEvent>& events)
+{
+    QSet<QDate> days;
+    for (const ScheduleEvent& e : events)
+        days.insert(e.date.date());
+    return days;
+}
+
+} // namespace
+
+const QString CalendarScreen::kHintId = QStringLiteral("calendar_views_and_attendance");
+
+CalendarScreen::CalendarScreen(CalendarRoutines routines, QWidget* parent)
+    : QWidget(parent)
+    , routines_(std::move(routines))
+{
+    setObjectName(QStringLiteral("calendar-screen"));
+    const AppLocalizations& t = AppLocale::textsOf(this);
+    setAutoFillBackground(true);
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, QColor::fromRgba(kPage));
+    setPalette(palette);
+    selected_ = CalendarDays::today();
+    shownYear_ = selected_.year();
+    shownMonth_ = selected_.month();
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto* bar = new TopBar(t.calTitle(), this);
+    bar->titleLabel()->setObjectName(QStringLiteral("screen-title"));
+    QToolButton* back = bar->addBack(t.commonBack());
+    back->setObjectName(QStringLiteral("calendar-back"));
+    connect(back, &QToolButton::clicked, this, [this] {
+        if (PageNavigator* navigator = PageNavigator::of(this))
+            navigator->pop();
+    });
+    share_ = bar->addAction(AppIconKind::share, t.calSharePlanTooltip());
+    share_->setObjectName(QStringLiteral("calendar-share"));
+    connect(share_, &QToolButton::clicked, this, &CalendarScreen::sharePlan);
+    file_ = bar->addAction(AppIconKind::importExport, t.archExportImport());
+    file_->setObjectName(QStringLiteral("calendar-file"));
+    connect(file_, &QToolButton::clicked, this, [this] {
+        QMenu* menu = buildFileMenu();
+        menu->popup(file_->mapToGlobal(QPoint(file_->width() - menu->sizeHint().width(), file_->height())));
+    });
+    column->addWidget(bar);
+
+    tabs_ = new QTabBar(this);
+    tabs_->setObjectName(QStringLiteral("calendar-tabs"));
+    tabs_->addTab(t.calTitle());
+    tabs_->addTab(t.calTabAgenda());
+    tabs_->setExpanding(true);
+    tabs_->setDrawBase(false);
+    tabs_->setDocumentMode(true);
+    tabs_->setCursor(Qt::PointingHandCursor);
+    tabs_->setStyleSheet(QStringLiteral(
+        "QTabBar { background: %1; }"
+        "QTabBar::tab { background: %1; color: rgba(255,255,255,0.65); padding: 10px 16px; font-size: 13px;"
+        " font-weight: bold; border: none; border-bottom: 3px solid transparent; }"
+        "QTabBar::tab:selected { color: white; border-bottom: 3px solid %2; }")
+            .arg(QColor::fromRgba(kPanel).name(), QColor::fromRgba(kAmber).name()));
+    auto* tabBand = new QWidget(this);
+    tabBand->setAttribute(Qt::WA_StyledBackground);
+    tabBand->setObjectName(QStringLiteral("calendar-tab-band"));
+    tabBand->setStyleSheet(QStringLiteral("#calendar-tab-band { background: %1; }").arg(QColor::fromRgba(kPanel).name()));
+    auto* tabRow = new QHBoxLayout(tabBand);
+    tabRow->setContentsMargins(0, 0, 0, 0);
+    tabRow->addWidget(tabs_);
+    column->addWidget(tabBand);
+
+    tabPages_ = new QStackedWidget(this);
+    tabPages_->addWidget(buildCalendarTab());
+    tabPages_->addWidget(buildAgendaTab());
+    column->addWidget(tabPages_, 1);
+    connect(tabs_, &QTabBar::currentChanged, this, [this](int index) {
+        tabPages_->setCurrentIndex(index);
+        if (index == 1)
+            refreshAgenda(); // today may have moved on since it was built
+    });
+
+    add_ = new QToolButton(this);
+    add_->setObjectName(QStringLiteral("calendar-add"));
+    add_->setIcon(AppIcon::icon(AppIconKind::add, Qt::white, 28));
+    add_->setIconSize(QSize(28, 28));
+    add_->setToolTip(t.calAddEvent());
+    add_->setAccessibleName(t.calAddEvent());
+    add_->setCursor(Qt::PointingHandCursor);
+    add_->setFixedSize(kAddSide, kAddSide);
+    add_->setStyleSheet(QStringLiteral("QToolButton { background: %1; border: none; border-radius: %2px; }"
+                                       "QToolButton:hover { background: #37474F; }")
+            .arg(QColor::fromRgba(kPanel).name())
+            .arg(kAddSide / 2));
+    connect(add_, &QToolButton::clicked, this, &CalendarScreen::addEvent);
+
+    connect(ReadOnlyMode::instance(), &ReadOnlyMode::changed, this, &CalendarScreen::refresh);
+    FocusRing::attach(this);
+
+    const QPointer<CalendarScreen> self(this);
+    tours_.add(QStringLiteral("calendar"), [self] { return tour(self, false); });
+    tours_.add(QStringLiteral("calendar:detail"), [self] { return tour(self, true); });
+
+    reload();
+}
+
+CalendarScreen::~CalendarScreen() = default;
+
+QWidget* CalendarScreen::buildCalendarTab()
+{
+    const AppLocalizations& t = AppLocale::textsOf(this);
+    auto* page = new QWidget(this);
+    page->setObjectName(QStringLiteral("calendar-tab"));
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    toggle_ = new QWidget;
+    toggle_->setObjectName(QStringLiteral("calendar-view-toggle"));
+    auto* chipRow = new QHBoxLayout(toggle_);
+    chipRow->setContentsMargins(16, 8, 16, 8);
+    chipRow->setSpacing(8);
+    const std::pair<View, QString> chips[] = {
+        { View::day, t.calViewDay() }, { View::week, t.calViewWeek() }, { View::month, t.calViewMonth() } };
+    for (const auto& [view, label] : chips) {
+        auto* chip = new QPushButton(label, toggle_);
+        chip->setObjectName(QStringLiteral("calendar-view-chip"));
+        chip->setCursor(Qt::PointingHandCursor);
+        chip->setCheckable(true);
+        chip->setMinimumHeight(34);
+        chip->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        chip->setStyleSheet(QStringLiteral(
+            "QPushButton { background: rgba(255,255,255,0.10); color: white; border: none; border-radius: 17px;"
+            " font-size: 13px; padding: 0 10px; }"
+            "QPushButton:hover { background: rgba(255,255,255,0.18); }"
+            "QPushButton:checked { background: %1; color: %2; font-weight: bold; }")
+                .arg(QColor::fromRgba(kAmber).name(), QColor::fromRgba(kPanel).name()));
+        connect(chip, &QPushButton::clicked, this, [this, view = view] { chooseView(view); });
+        chipRow->addWidget(chip, 1);
+        chips_.append(chip);
+    }
+    column->addWidget(panel(toggle_, page));
+
+    auto* hintBox = new QWidget(page);
+    hint_ = new HintCard(kHintId, AppIconKind::tip, t.calHintViews(), hintBox);
+    auto* hintRow = new QVBoxLayout(hintBox);
+    hintRow->setContentsMargins(16, hint_->isHidden() ? 0 : 12, 16, 0);
+    hintRow->addWidget(hint_);
+    column->addWidget(centred(hintBox, page));
+    connect(hint_, &HintCard::dismissed, hintBox, [hintRow] { hintRow->setContentsMargins(16, 0, 16, 0); });
+
+    viewPages_ = new QStackedWidget(page);
+    column->addWidget(viewPages_, 1);
+
+    // Month: the grid and the month's events in one scroll.
+    monthScroll_ = plainScroll(viewPages_);
+    monthScroll_->setObjectName(QStringLiteral("calendar-month-scroll"));
+    auto* monthContent = new QWidget;
+    auto* monthColumn = new QVBoxLayout(monthContent);
+    monthColumn->setContentsMargins(0, 0, 0, 0);
+    monthColumn->setSpacing(0);
+    monthGrid_ = new MonthGrid;
+    monthColumn->addWidget(panel(monthGrid_, monthContent));
+    monthColumn_ = new QWidget;
+    monthColumn_->setObjectName(QStringLiteral("calendar-month-events"));
+    monthColumnLayout_ = new QVBoxLayout(monthColumn_);
+    monthColumnLayout_->setContentsMargins(16, 12, 16, 0);
+    monthColumnLayout_->setSpacing(0);
+    monthColumn->addWidget(centred(monthColumn_, monthContent));
+    monthColumn->addSpacing(kListEndRoom);
+    monthColumn->addStretch(1);
+    monthScroll_->setWidget(monthContent);
+    viewPages_->addWidget(monthScroll_);
+    connect(monthGrid_, &MonthGrid::previousMonth, this, &CalendarScreen::previousMonth);
+    connect(monthGrid_, &MonthGrid::nextMonth, this, &CalendarScreen::nextMonth);
+    connect(monthGrid_, &MonthGrid::dayTapped, this, &CalendarScreen::selectDay);
+
+    const EventGroupList::CardFactory cards = [this](const ScheduleEvent& event, QWidget* parent) {
+        return buildEventCard(event, parent);
+    };
+
+    // Week: the strip and the week's events below it.
+    auto* weekPage = new QWidget(viewPages_);
+    auto* weekColumn = new QVBoxLayout(weekPage);
+    weekColumn->setContentsMargins(0, 0, 0, 0);
+    weekColumn->setSpacing(0);
+    weekStrip_ = new WeekStrip;
+    weekColumn->addWidget(panel(weekStrip_, weekPage));
+    weekBody_ = new QStackedWidget(weekPage);
+    weekList_ = new EventGroupList(cards, weekBody_);
+    weekList_->setObjectName(QStringLiteral("calendar-week-list"));
+    weekBody_->addWidget(weekList_);
+    weekColumn->addWidget(weekBody_, 1);
+    viewPages_->addWidget(weekPage);
+    connect(weekStrip_, &WeekStrip::previousWeek, this, &CalendarScreen::previousWeek);
+    connect(weekStrip_, &WeekStrip::nextWeek, this, &CalendarScreen::nextWeek);
+    connect(weekStrip_, &WeekStrip::dayTapped, this, &CalendarScreen::selectDay);
+
+    // Day: the day between arrows and its events.
+    auto* dayPage = new QWidget(viewPages_);
+    auto* dayColumn = new QVBoxLayout(dayPage);
+    dayColumn->setContentsMargins(0, 0, 0, 0);
+    dayColumn->setSpacing(0);
+    dayNav_ = new DayNavBar;
+    dayColumn->addWidget(panel(dayNav_, dayPage));
+    dayBody_ = new QStackedWidget(dayPage);
+    dayList_ = new EventGroupList(cards, dayBody_);
+    dayList_->setObjectName(QStringLiteral("calendar-day-list"));
+    dayBody_->addWidget(dayList_);
+    dayColumn->addWidget(dayBody_, 1);
+    viewPages_->addWidget(dayPage);
+    connect(dayNav_, &DayNavBar::previousDay, this, &CalendarScreen::previousDay);
+    connect(dayNav_, &DayNavBar::nextDay, this, &CalendarScreen::nextDay);
+    connect(dayNav_, &DayNavBar::dayPicked, this, &CalendarScreen::selectDay);
+    return page;
+}
+
+QWidget* CalendarScreen::buildAgendaTab()
+{
+    agendaBody_ = new QStackedWidget(this);
+    agendaBody_->setObjectName(QStringLiteral("calendar-agenda"));
+    agendaList_ = new EventGroupList(
+        [this](const ScheduleEvent& event, QWidget* parent) { return buildEventCard(event, parent); }, agendaBody_);
+    agendaList_->setObjectName(QStringLiteral("calendar-agenda-list"));
+    agendaBody_->addWidget(agendaList_);
+    return agendaBody_;
+}
+
+void CalendarScreen::reload()
+{
+    events_ = ScheduleService::loadForActiveTeam();
+    refresh();
+}
+
+bool CalendarScreen::readOnly() const
+{
+    return ReadOnlyMode::active();
+}
+
+void CalendarScreen::refresh()
+{
+    refreshToggle();
+    refreshCalendarView();
+    refreshAgenda();
+    refreshAddButton();
+}
+
+void CalendarScreen::refreshToggle()
+{
+    const View order[] = { View::day, View::week, View::month };
+    for (int i = 0; i < 3; ++i)
+        chips_[i]->setChecked(order[i] == view_);
+    viewPages_->setCurrentIndex(view_ == View::month ? 0 : view_ == View::week ? 1 : 2);
+}
+
+void CalendarScreen::refreshCalendarView()
+{
+    switch (view_) {
+    case View::month: refreshMonth(); break;
+    case View::week: refreshWeek(); break;
+    case View::day: refreshDay(); break;
+    }
+}
+
+void CalendarScreen::refreshMonth()
+{
+    const AppLocalizations& t = AppLocale::textsOf(this);
+    const QDate today = CalendarDays::today();
+    const QList<ScheduleEvent> shown = CalendarDays::ofMonth(events_, shownYear_, shownMonth_);
+    QSet<int> dots;
+    for (const ScheduleEvent& e : shown)
+        dots.insert(e.date.day());
+    monthGrid_->showMonth(shownYear_, shownMonth_, selected_, today, dots);
+
+    while (QLayoutItem* item = monthColumnLayout_->takeAt(0)) {
+        discard(item->widget());
+        delete item;
+    }
+    const EventGroupList::CardFactory cards = [this](const ScheduleEvent& event, QWidget* parent) {
+        return buildEventCard(event, parent);
+    };
+    if (shown.isEmpty()) {
+        auto* empty = new CalendarEmptyState(CalendarEmptyState::Size::compact, t.calNoEventsMonth(), t.calAddEvent(),
+            bool(routines_.editor), !readOnly(), monthColumn_);
+        connect(empty, &CalendarEmptyState::addClicked, this, &CalendarScreen::addEvent);
+        monthColumnLayout_->addWidget(empty);
+        return;
+    }
+    bool first = true;
+    for (const CalendarDays::DayGroup& group : CalendarDays::groupByDay(shown)) {
+        monthColumnLayout_->addWidget(EventGroupList::buildGroup(group,
+            CalendarDateTexts::dayLabel(group.day, today, false, t), group.day == today, first ? 0 : 8, cards,
+            monthColumn_));
+        first = false;
+    }
+}
+
+void CalendarScreen::refreshWeek()
+{
+    const AppLocalizations& t = AppLocale::textsOf(this);
+    const QDate today = CalendarDays::today();
+    const QList<ScheduleEvent> shown = CalendarDays::ofWeek(events_, selected_);
+    weekStrip_->showWeek(selected_, today, daysWithEvents(shown));
+    discard(weekEmpty_);
+    if (shown.isEmpty()) {
+        weekEmpty_ = new CalendarEmptyState(CalendarEmptyState::Size::compact, t.calNoEventsWeek(), t.calAddEvent(),
+            bool(routines_.editor), !readOnly(), weekBody_);
+        connect(weekEmpty_, &CalendarEmptyState::addClicked, this, &CalendarScreen::addEvent);
+        weekBody_->addWidget(weekEmpty_);
+        weekBody_->setCurrentWidget(weekEmpty_);
+        weekList_->setGroups({}, {}, today);
+        return;
+    }
+    const QPointer<CalendarScreen> self(this);
+    weekList_->setGroups(CalendarDays::groupByDay(shown),
+        [self, today](const QDate& day) {
+            return self ? CalendarDateTexts::dayLabel(day, today, false, AppLocale::textsOf(self)) : QString();
+        },
+        today);
+    weekBody_->setCurrentWidget(weekList_);
+}
+
+void CalendarScreen::refreshDay()
+{
+    const AppLocalizations& t = AppLocale::textsOf(this);
+    const QDate today = CalendarDays::today();
+    dayNav_->showDay(selected_, today);
+    const QList<ScheduleEvent> shown = CalendarDays::ofDay(events_, selected_);
+    discard(dayEmpty_);
+    if (shown.isEmpty()) {
+        dayEmpty_ = new CalendarEmptyState(CalendarEmptyState::Size::compact, t.calNoEventsDay(), t.calAddEvent(),
+            bool(routines_.editor), !readOnly(), dayBody_);
+        connect(dayEmpty_, &CalendarEmptyState::addClicked, this, &CalendarScreen::addEvent);
+        dayBody_->addWidget(dayEmpty_);
+        dayBody_->setCurrentWidget(dayEmpty_);
+        dayList_->setGroups({}, {}, today);
+        return;
+    }
+    dayList_->setGroups({ CalendarDays::DayGroup { selected_, shown } }, {}, today);
+    dayBody_->setCurrentWidget(dayList_);
+}
+
+void CalendarScreen::refreshAgenda()
+{
+    const AppLocalizations& t = AppLocale::textsOf(this);
+    const QDate today = CalendarDays::today();
+    const QList<ScheduleEvent> shown = CalendarDays::upcoming(events_, today);
+    discard(agendaEmpty_);
+    if (shown.isEmpty()) {
+        agendaEmpty_ = new CalendarEmptyState(CalendarEmptyState::Size::large, t.calNoUpcoming(), t.calAddFirstEvent(),
+            bool(routines_.editor), !readOnly(), agendaBody_);
+        connect(agendaEmpty_, &CalendarEmptyState::addClicked, this, &CalendarScreen::addEvent);
+        agendaBody_->addWidget(agendaEmpty_);
+        agendaBody_->setCurrentWidget(agendaEmpty_);
+        agendaList_->setGroups({}, {}, today);
+        return;
+    }
+    const QPointer<CalendarScreen> self(this);
+    agendaList_->setGroups(CalendarDays::groupByDay(shown),
+        [self, today](const QDate& day) {
+            return self ? CalendarDateTexts::dayLabel(day, today, true, AppLocale::textsOf(self)) : QString();
+        },
+        today);
+    agendaBody_->setCurrentWidget(agendaList_);
+}
+
+void CalendarScreen::refreshAddButton()
+{
+    add_->setVisible(!readOnly() && bool(routines_.editor));
+    placeAddButton();
+}
+
+void CalendarScreen::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    placeAddButton();
+}
+
+void CalendarScreen::placeAddButton()
+{
+    add_->move(width() - kAddSide - 20, height() - kAddSide - 20);
+    add_->raise();
+}
+
+QPushButton* CalendarScreen::viewChip(View view) const
+{
+    return chips_.value(view == View::day ? 0 : view == View::week ? 1 : 2);
+}
+
+void CalendarScreen::setView(View view)
+{
+    view_ = view;
+    refreshToggle();
+    refreshCalendarView();
+}
+
+void CalendarScreen::chooseView(View view)
+{
+    if (view == View::month) {
+        shownYear_ = selected_.year();
+        shownMonth_ = selected_.month();
+    }
+    setView(view);
+}
+
+void CalendarScreen::selectDay(const QDate& day)
+{
+    if (!day.isValid())
+        return;
+    selected_ = day;
+    refreshCalendarView();
+}
+
+void CalendarScreen::previousMonth()
+{
+    const QDate first = QDate(shownYear_, shownMonth_, 1).addMonths(-1);
+    shownYear_ = first.year();
+    shownMonth_ = first.month();
+    refreshCalendarView();
+}
+
+void CalendarScreen::nextMonth()
+{
+    const QDate first = QDate(shownYear_, shownMonth_, 1).addMonths(1);
+    shownYear_ = first.year();
+    shownMonth_ = first.month();
+    refreshCalendarView();
+}
+
+void CalendarScreen::previousWeek()
+{
+    selectDay(selected_.addDays(-7));
+}
+
+void CalendarScreen::nextWeek()
+{
+    selectDay(selected_.addDays(7));
+}
+
+void CalendarScreen::previousDay()
+{
+    selectDay(selected_.addDays(-1));
+}
+
+void CalendarScreen::nextDay()
+{
+    selectDay(selected_.addDays(1));
+}
+
+void CalendarScreen::showAgenda(bool agenda)
+{
+    tabs_->setCurrentIndex(agenda ? 1 : 0);
+}
+
+bool CalendarScreen::agendaShown() const
+{
+    return tabs_->currentIndex() == 1;
+}
+
+namespace {
+
+QList<EventCard*> cardsIn(const QWidget* root)
+{
+    return root ? root->findChildren<EventCard*>() : QList<EventCard*>();
+}
+
+QStringList pillsIn(const QWidget* root)
+{
+    QStringList texts;
+    if (!root)
+        return texts;
+    for (const QLabel* pill : root->findChildren<QLabel*>(QStringLiteral("calendar-day-pill")))
+        texts << pill->text();
+    return texts;
+}
+
+} // namespace
+
+QList<EventCard*> CalendarScreen::calendarCards() const
+{
+    return cardsIn(viewPages_->currentWidget());
+}
+
+QList<EventCard*> CalendarScreen::agendaCards() const
+{
+    return cardsIn(agendaList_->widget());
+}
+
+QStringList CalendarScreen::calendarPillTexts() const
+{
+    return pillsIn(viewPages_->currentWidget());
+}
+
+QStringList CalendarScreen::agendaPillTexts() const
+{
+    return pillsIn(agendaList_->widget());
+}
+
+CalendarEmptyState* CalendarScreen::calendarEmptyState() const
+{
+    switch (view_) {
+    case View::month: return monthColumn_->findChild<CalendarEmptyState*>();
+    case View::week: return weekEmpty_;
+    case View::day: return dayEmpty_;
+    }
+    return nullptr;
+}
+
+CalendarEmptyState* CalendarScreen::agendaEmptyState() const
+{
+    return agendaEmpty_;
+}
+
+QWidget* CalendarScreen::buildEventCard(const ScheduleEvent& event, QWidget* parent)
+{
+    auto* card = new EventCard(event, !readOnly() && bool(routines_.editor), parent);
+    connect(card, &EventCard::clicked, this, [this, card] { editEvent(card->event()); });
+    connect(card, &EventCard::menuRequested, this, [this, card] { popUpMenu(card); });
+    return card;
+}
+
+void CalendarScreen::popUpMenu(EventCard* card)
+{
+    QMenu* menu = buildEventMenu(card->event());
+    const QWidget* anchor = card->menuButton();
+    menu->popup(anchor->mapToGlobal(QPoint(anchor->width() - menu->sizeHint().width(), anchor->height())));
+}
+
+QStringList CalendarScreen::menuKeys(const ScheduleEvent& event) const
+{
+    QStringList keys;
+    if (readOnly()) {
+        if (routines_.suggest)
+            keys << QStringLiteral("suggest");
+        keys << QStringLiteral("calendar");
+        return keys;
+    }
+    if (routines_.editor)
+        keys << QStringLiteral("edit") << QStringLiteral("duplicate");
+    keys << QStringLiteral("calendar");
+    if (event.type == EventType::match && routines_.addToArchive)
+        keys << QStringLiteral("archive");
+    keys << QStringLiteral("delete");
+    return keys;
+}
+
+QMenu* CalendarScreen::buildEventMenu(const ScheduleEvent& event)
+{
+    const AppLocalizations& t = AppLocale::textsOf(this);
+    auto* menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("calendar-event-menu"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    const QColor ink = QColor::fromRgba(AppColors::seed);
+    for (const QString& key : menuKeys(event)) {
+        AppIconKind icon = AppIconKind::eventAvailable;
+        QString label;
+        QColor color = ink;
+        if (key == QLatin1String("suggest")) {
+            icon = AppIconKind::editNote;
+            label = t.proposalSuggestAction();
+        } else if (key == QLatin1String("edit")) {
+            icon = AppIconKind::edit;
+            label = t.commonEdit();
+        } else if (key == QLatin1String("duplicate")) {
+            icon = AppIconKind::copy;
+            label = t.commonDuplicate();
+        } else if (key == QLatin1String("calendar")) {
+            label = t.calMenuAddToCalendar();
+        } else if (key == QLatin1String("archive")) {
+            icon = AppIconKind::archiveBox;
+            label = t.calMenuToArchive();
+        } else if (key == QLatin1String("delete")) {
+            menu->addSeparator();
+            icon = AppIconKind::bin;
+            label = t.commonDelete();
+            color = QColor::fromRgba(kDanger);
+        }
+        QAction* action = menu->addAction(AppIcon::icon(icon, color, 20), label);
+        action->setObjectName(QStringLiteral("event-menu-") + key);
+        action->setData(key);
+        connect(action, &QAction::triggered, this, [this, key, event] { runMenuAction(key, event); });
+    }
+    return menu;
+}
+
+void CalendarScreen::runMenuAction(const QString& key, const ScheduleEvent& event)
+{
+    // What the menu offers now decides, also for a menu opened before the team
+    // became read-only.
+    if (!menuKeys(event).contains(key))
+        return;
+    if (key == QLatin1String("suggest"))
+        routines_.suggest(this, event);
+    else if (key == QLatin1String("edit"))
+        editEvent(event);
+    else if (key == QLatin1String("duplicate"))
+        duplicateEvent(event);
+    else if (key == QLatin1String("calendar"))
+        addToCalendar(event);
+    else if (key == QLatin1String("archive"))
+        addToArchive(event);
+    else if (key == QLatin1String("delete"))
+        deleteEvent(event);
+}
+
+bool CalendarScreen::reportWrite(WriteResult result)
+{
+    // The guided tour runs on demo data that is never written: it goes on as if saved.
+    if (result == WriteResult::saved || (result == WriteResult::refused && DemoMode::active()))
+        return true;
+    const AppLocalizations& t = AppLocale::textsOf(this);
+    AppFeedback::problem(this, result == WriteResult::refused ? t.dataBlockedReadOnly() : t.statsSaveFailed());
+    return false;
+}
+
+void CalendarScreen::saveAndReload(const std::optional<ScheduleEvent>& event)
+{
+    if (!event)
+        return;
+    reportWrite(ScheduleService::addOrUpdate(*event));
+    reload();
+}
+
+void CalendarScreen::addEvent()
+{
+    if (readOnly() || !routines_.editor)
+        return;
+    const QPointer<CalendarScreen> self(this);
+    routines_.editor(this, std::nullopt, DateTime::fromDate(selected_), false,
+        [self](std::optional<ScheduleEvent> event) {
+            // The event is stored even when the screen has closed meanwhile.
+            if (self) {
+                self->saveAndReload(event);
+            } else if (event && ScheduleService::addOrUpdate(*event) != WriteResult::saved) {
+                qWarning().noquote() << "Calendario: evento non salvato dopo la chiusura:" << event->id;
+            }
+        });
+}
+
+void CalendarScreen::editEvent(const ScheduleEvent& event)
+{
+    if (readOnly() || !routines_.editor)
+        return;
+    const QPointer<CalendarScreen> self(this);
+    routines_.editor(this, event, event.date, false, [self](std::optional<ScheduleEvent> edited) {
+        if (self) {
+            self->saveAndReload(edited);
+        } else if (edited && ScheduleService::addOrUpdate(*edited) != WriteResult::saved) {
+            qWarning().noquote() << "Calendario: evento non salvato dopo la chiusura:" << edited->id;
+        }
+    });
+}
+
+void CalendarScreen::duplicateEvent(const ScheduleEvent& event)
+{
+    if (readOnly() || !routines_.editor)
+        return;
+    const QPointer<CalendarScreen> self(this);
+    const QString originalId = event.id;
+    routines_.editor(this, event, event.date, true, [self, originalId](std::optional<ScheduleEvent> copy) {
+        // A copy never takes the original's place: under the same id it would replace it.
+        if (copy && copy->id == originalId)
+            copy->id.clear();
+        if (self) {
+            self->saveAndReload(copy);
+        } else if (copy && ScheduleService::addOrUpdate(*copy) != WriteResult::saved) {
+            qWarning().noquote() << "Calendario: copia non salvata dopo la chiusura";
+        }
+    });
+}
+
+void CalendarScreen::deleteEvent(const ScheduleEvent& event)
+{
+    if (readOnly())
+        return;
+    const QPointer<CalendarScreen> self(this);
+    const QString id = event.id;
+    deleteWithUndo(this, [id] { return ScheduleService::remove(id); }, TrashKind::event,
+        DeleteWithUndo::eventLabel(event), [self] {
+            if (self)
+                self->reload();
+        });
+}
+
+void CalendarScreen::addToArchive(const ScheduleEvent& event)
+{
+    if (readOnly() || event.type != EventType::match || !routines_.addToArchive)
+        return;
+    const QPointer<CalendarScreen> self(this);
+    routines_.addToArchive(event, [self](EventArchiveResult result) {
+        if (!self)
+            return;
+        const AppLocalizations& t = AppLocale::textsOf(self);
+        switch (result) {
+        case EventArchiveResult::added: AppFeedback::info(self, t.calToArchiveDone()); break;
+        case EventArchiveResult::alreadyThere: AppFeedback::info(self, t.calToArchiveAlready()); break;
+        case EventArchiveResult::notAMatch: break;
+        case EventArchiveResult::noTeam: AppFeedback::info(self, t.calToArchiveNoTeam()); break;
+        case EventArchiveResult::failed: AppFeedback::problem(self, t.dataOperationFailed()); break;
+        }
+    });
+}
+
+void CalendarScreen::addToCalendar(const ScheduleEvent& event)
+{
+    const AppLocalizations& t = AppLocale::textsOf(this);
+    if (!UrlLauncher::open(CalendarTemplateLink::forEvent(event, t)))
+        AppFeedback::info(this, t.calGcalOpenError());
+}
+
+QWidget* CalendarScreen::addButtonWidget() const
+{
+    return add_;
+}
+
+QWidget* CalendarScreen::shareButtonWidget() const
+{
+    return share_;
+}
+
+QWidget* CalendarScreen::firstMenuButton() const
+{
+    const QList<EventCard*> cards = agendaShown() ? agendaCards() : calendarCards();
+    for (EventCard* card : cards) {
+        if (card->isVisible())
+            return card->menuButton();
+    }
+    return nullptr;
+}
+
+QCoro::Task<bool> CalendarScreen::tour(QPointer<CalendarScreen> screen, bool detailed)
+{
+    using namespace std::chrono_literals;
+    co_await QCoro::sleepFor(0ms); // the end of the current frame
+    if (!screen)
+        co_return false;
+    const AppLocalizations& t = AppLocale::textsOf(screen);
+    QList<SpotlightStep> steps;
+    auto add = [&steps](QList<SpotlightTarget> targets, QString title, QString body, qreal radius) {
+        SpotlightStep step;
+        step.targets = std::move(targets);
+        step.title = std::move(title);
+        step.body = std::move(body);
+        step.padding = 6;
+        step.radius = radius;
+        steps.append(step);
+    };
+    auto find = [screen](QWidget* (CalendarScreen::*part)() const) {
+        return SpotlightTarget(std::function<QWidget*()>([screen, part]() -> QWidget* {
+            if (!screen)
+                return nullptr;
+            QWidget* widget = (screen.data()->*part)();
+            return widget && widget->isVisible() ? widget : nullptr;
+        }));
+    };
+    add({ SpotlightTarget(screen->toggle_), SpotlightTarget(screen->monthColumn_) }, t.calTourViewsTitle(),
+        t.calTourViewsBody(), 12);
+    steps.last().before = [screen] {
+        if (screen) {
+            screen->showAgenda(false);
+            screen->setView(View::month);
+        }
+    };
+    add({ find(&CalendarScreen::addButtonWidget) }, t.calTourAddTitle(), t.calTourAddBody(), 30);
+    add({ find(&CalendarScreen::shareButtonWidget) }, t.calTourShareTitle(), t.calTourShareBody(), 24);
+    if (detailed) {
+        add({ find(&CalendarScreen::firstMenuButton) }, t.calTourMenuTitle(), t.calTourMenuBody(), 24);
+        add({}, t.calTourAttTitle(), t.calTourAttBody(), 12);
+        add({}, t.calTourCallTitle(), t.calTourCallBody(), 12);
+        add({}, t.calTourWhereTitle(), t.calTourWhereBody(), 12);
+    }
+    co_return co_await SpotlightTour::show(screen, steps, t.faqCalTitle());
+}
+
+void CalendarScreen::sharePlan()
+{
+    const AppLocalizations& t = AppLocale::textsOf(this);
+    const CalendarPlan::Period period = view_ == View::month ? CalendarPlan::Period::month
+        : view_ == View::week                                ? CalendarPlan::Period::week
+                                                             : CalendarPlan::Period::day;
+    const CalendarPlan plan = CalendarPlan::of(period, events_, selected_, shownYear_, shownMonth_, t);
+    if (plan.events.isEmpty()) {
+        AppFeedback::info(this, t.calNoEventsInPeriod());
+        return;
+    }
+    auto picture = std::make_shared<CalendarPlanPicture>(
+        plan, CalendarPlan::widthFor(period, width()), CalendarDays::today(), t);
+    StatsImagePreview* preview = StatsImagePreview::open(
+        this, picture, QFileInfo(CalendarPlan::kFileName).completeBaseName(), plan.label);
+    preview->setObjectName(QStringLiteral("calendar-plan-preview"));
+    StatsImagePreview::SaveOptions options;
+    options.pixelRatio = CalendarPlan::kPixelRatio;
+    options.dialogTitle = t.calSavePlanImageDialog();
+    options.filter.clear();
+    preview->setSaveOptions(std::move(options));
+}
+
+QStringList CalendarScreen::fileMenuKeys() const
+{
+    QStringList keys { QStringLiteral("export") };
+    if (!readOnly())
+        keys << QStringLiteral("import");
+    return keys;
+}
+
+QMenu* CalendarScreen::buildFileMenu()
+{
+    const AppLocalizations& t = AppLocale::textsOf(this);
+    auto* menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("calendar-file-menu"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->setToolTipsVisible(true);
+    const QColor ink = QColor::fromRgba(AppColors::seed);
+    for (const QString& key : fileMenuKeys()) {
+        const bool import = key == QLatin1String("import");
+        if (import)
+            menu->addSeparator();
+        QAction* action = menu->addAction(AppIcon::icon(import ? AppIconKind::upload : AppIconKind::download, ink, 20),
+            import ? t.calImportJson() : t.calExportJson());
+        action->setToolTip(import ? t.calImportJsonSub() : t.calExportJsonSub());
+        action->setObjectName(QStringLiteral("calendar-file-") + key);
+        action->setData(key);
+        connect(action, &QAction::triggered, this, import ? &CalendarScreen::importJson : &CalendarScreen::exportJson);
+    }
+    return menu;
+}
+
+void CalendarScreen::exportJson()
+{
+    const AppLocalizations& t = AppLocale::textsOf(this);
+    if (events_.isEmpty()) {
+        AppFeedback::info(this, t.calNoEventsToExport());
+        return;
+    }
+    FileDialogs* dialogs = FileDialogs::instance();
+    if (!dialogs) {
+        AppFeedback::problem(this, t.dataOperationFailed());
+        return;
+    }
+    const FileSaveOutcome outcome = dialogs->saveFile(this, t.calSaveBackupDialog(), CalendarBackupFile::kFileName,
+        QStringLiteral("JSON (*.json)"), CalendarBackupFile::encode(events_));
+    // A file that could not be written is said; saved or dismissed needs no word.
+    if (outcome.status == FileSaveOutcome::Status::failed)
+        AppFeedback::problem(this, t.dataOperationFailed());
+}
+
+void CalendarScreen::importJson()
+{
+    if (readOnly())
+        return;
+    FileDialogs* dialogs = FileDialogs::instance();
+    if (!dialogs)
+        return;
+    const std::optional<QString> path = dialogs->openFile(this, AppLocale::textsOf(this).calImportTitle(),
+        QStringLiteral("JSON (*.json)"));
+    if (!path || path->isEmpty())
+        return;
+    QFile file(*path);
+    // Read no further than a calendar file can be: a larger one is refused unread.
+    if (!file.open(QIODevice::ReadOnly)) {
+        AppFeedback::info(this, AppLocale::textsOf(this).calImportInvalid());
+        return;
+    }
+    const QByteArray bytes = file.read(CalendarBackupFile::kMaxBytes + 1);
+    importBytes(bytes);
+}
+
+void CalendarScreen::importBytes(const QByteArray& bytes)
+{
+    if (bytes.isEmpty() || readOnly())
+        return;
+    QList<ScheduleEvent> read;
+    try {
+        read = CalendarBackupFile::decode(bytes);
+    } catch (const JsonFormatError& error) {
+        qWarning().noquote() << "Calendario: file non importato:" << error.what();
+        AppFeedback::info(this, AppLocale::textsOf(this).calImportInvalid());
+        return;
+    }
+    askImportMode(std::move(read));
+}
+
+void CalendarScreen::askImportMode(QList<ScheduleEvent> read)
+{
+    const AppLocalizations& t = AppLocale::textsOf(this);
+    auto* dialog = new AlertDialog(t.calImportTitle(), t.calImportFound(int(read.size())), this);
+    dialog->setObjectName(QStringLiteral("calendar-import-choice"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    const QPointer<CalendarScreen> self(this);
+    dialog->addButton(AlertDialog::standardLabel(QDialogButtonBox::Cancel).toUpper(), AlertDialog::ButtonStyle::text, {});
+    QPushButton* add = dialog->addButton(t.commonAdd().toUpper(), AlertDialog::ButtonStyle::text, [self, read] {
+        if (self)
+            self->applyImport(read, false);
+    });
+    add->setObjectName(QStringLiteral("calendar-import-merge"));
+    QPushButton* replace = dialog->addButton(t.dataReplace().toUpper(), AlertDialog::ButtonStyle::text,
+        [self, read] {
+            if (self)
+                self->applyImport(read, true);
+        },
+        QColor::fromRgba(kDanger));
+    replace->setObjectName(QStringLiteral("calendar-import-replace"));
+    for (QPushButton* button : { add, replace }) {
+        QFont bold = button->font();
+        bold.setBold(true);
+        button->setFont(bold);
+    }
+    dialog->open();
+}
+
+void CalendarScreen::applyImport(const QList<ScheduleEvent>& read, bool replace)
+{
+    const std::optional<QString> activeId = TeamsService::activeId();
+    if (!activeId)
+        return;
+    const CalendarBackupFile::Outcome outcome = CalendarBackupFile::import(ScheduleService::load(), read, *activeId,
+        replace ? CalendarBackupFile::Mode::replace : CalendarBackupFile::Mode::merge);
+    const WriteResult result = ScheduleService::saveAll(outcome.events);
+    reload();
+    if (!reportWrite(result))
+        return;
+    const AppLocalizations& t = AppLocale::textsOf(this);
+    AppFeedback::info(this, outcome.skipped == 0 ? t.calImported(outcome.imported)
+                                                 : t.calImportedSkipped(outcome.imported, outcome.skipped));
+}

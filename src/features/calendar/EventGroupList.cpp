@@ -1,0 +1,133 @@
+#include "features/calendar/EventGroupList.h"
+
+#include "features/calendar/CalendarLook.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QScrollBar>
+#include <QTimer>
+#include <QVBoxLayout>
+
+using namespace CalendarLook;
+
+EventGroupList::EventGroupList(CardFactory cards, QWidget* parent)
+    : QScrollArea(parent)
+    , cards_(std::move(cards))
+{
+    setWidgetResizable(true);
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &EventGroupList::buildWhileInView);
+    connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, &EventGroupList::buildWhileInView);
+}
+
+QLabel* EventGroupList::dayPill(const QString& text, bool today, QWidget* parent)
+{
+    auto* pill = new QLabel(text, parent);
+    pill->setObjectName(QStringLiteral("calendar-day-pill"));
+    pill->setTextFormat(Qt::PlainText);
+    // Half the height as radius at most: a larger one is not drawn at all.
+    pill->setStyleSheet(QStringLiteral("background: %1; color: white; border-radius: 10px; padding: 0 12px;"
+                                       " font-size: 12px; font-weight: bold;")
+            .arg(QColor::fromRgba(today ? kPillToday : kPillDay).name()));
+    pill->setFixedHeight(22);
+    pill->setAlignment(Qt::AlignVCenter | Qt::AlignLeft);
+    pill->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    return pill;
+}
+
+QWidget* EventGroupList::buildGroup(const CalendarDays::DayGroup& group, const QString& pillText, bool today,
+    int spaceAbove, const CardFactory& cards, QWidget* parent)
+{
+    auto* block = new QWidget(parent);
+    block->setObjectName(QStringLiteral("calendar-day-group"));
+    auto* column = new QVBoxLayout(block);
+    column->setContentsMargins(0, spaceAbove, 0, 0);
+    column->setSpacing(0);
+    if (!pillText.isEmpty()) {
+        column->addWidget(dayPill(pillText, today, block), 0, Qt::AlignLeft);
+        column->addSpacing(8);
+    }
+    for (const ScheduleEvent& event : group.events) {
+        column->addWidget(cards(event, block));
+        column->addSpacing(kCardGap);
+    }
+    return block;
+}
+
+void EventGroupList::setGroups(const QList<CalendarDays::DayGroup>& groups, PillText pillText, const QDate& today)
+{
+    const int scrolled = verticalScrollBar()->value();
+    pillText_ = std::move(pillText);
+    today_ = today;
+    groups_.clear();
+    // Without pills every card is an entry of its own.
+    if (pillText_) {
+        groups_ = groups;
+    } else {
+        for (const CalendarDays::DayGroup& group : groups)
+            for (const ScheduleEvent& event : group.events)
+                groups_.append({ group.day, { event } });
+    }
+    built_ = 0;
+    // Deleted later: a tap on one of its cards may be what is being handled now.
+    if (QWidget* old = takeWidget()) {
+        old->hide();
+        old->setParent(nullptr);
+        old->deleteLater();
+    }
+    content_ = new QWidget;
+    content_->setObjectName(QStringLiteral("calendar-list-content"));
+    auto* row = new QHBoxLayout(content_);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addStretch(1);
+    auto* inner = new QWidget(content_);
+    inner->setMaximumWidth(kReadingWidth);
+    row->addWidget(inner, 100);
+    row->addStretch(1);
+    column_ = new QVBoxLayout(inner);
+    column_->setContentsMargins(16, 12, 16, kListEndRoom);
+    column_->setSpacing(0);
+    column_->addStretch(1);
+    setWidget(content_);
+    buildMore();
+    buildWhileInView();
+    verticalScrollBar()->setValue(scrolled);
+}
+
+void EventGroupList::buildMore()
+{
+    const int end = std::min(int(groups_.size()), built_ + kBatch);
+    for (; built_ < end; ++built_) {
+        const CalendarDays::DayGroup& group = groups_.at(built_);
+        const QString pill = pillText_ ? pillText_(group.day) : QString();
+        QWidget* block = buildGroup(group, pill, group.day == today_, pillText_ && built_ > 0 ? 16 : 0, cards_, content_);
+        column_->insertWidget(column_->count() - 1, block);
+        block->show();
+    }
+}
+
+void EventGroupList::buildWhileInView()
+{
+    // Queued: the new blocks are laid out before the view is measured again.
+    if (built_ >= groups_.size() || !isVisible())
+        return;
+    const QScrollBar* bar = verticalScrollBar();
+    if (bar->maximum() - bar->value() > viewport()->height())
+        return;
+    buildMore();
+    QTimer::singleShot(0, this, &EventGroupList::buildWhileInView);
+}
+
+void EventGroupList::showEvent(QShowEvent* event)
+{
+    QScrollArea::showEvent(event);
+    QTimer::singleShot(0, this, &EventGroupList::buildWhileInView);
+}
+
+void EventGroupList::buildAll()
+{
+    while (built_ < groups_.size())
+        buildMore();
+}

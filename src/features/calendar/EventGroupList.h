@@ -1,0 +1,51 @@
+#pragma once
+
+#include "logic/calendar/CalendarDays.h"
+
+#include <QDate>
+#include <QScrollArea>
+#include <functional>
+
+class QLabel;
+class QVBoxLayout;
+
+// Events grouped by day in one scrolling list: each day under a label pill, then its
+// cards. Only what comes into view is built, a few days at a time, so a long agenda
+// opens as fast as a short one. Without a pill text the list shows the cards alone.
+class EventGroupList : public QScrollArea {
+    Q_OBJECT
+public:
+    static constexpr int kBatch = 8; // days (or cards without pills) built at a time
+    static constexpr int kCardGap = 10;
+
+    using CardFactory = std::function<QWidget*(const ScheduleEvent& event, QWidget* parent)>;
+    using PillText = std::function<QString(const QDate& day)>;
+
+    EventGroupList(CardFactory cards, QWidget* parent = nullptr);
+
+    void setGroups(const QList<CalendarDays::DayGroup>& groups, PillText pillText, const QDate& today);
+    int groupCount() const { return int(groups_.size()); }
+    int builtCount() const { return built_; }
+    // Builds the rest at once (the plan picture and tests look at all of it).
+    void buildAll();
+
+    // A day's pill and cards as one block, 8 px under the pill; `spaceAbove` before it.
+    static QWidget* buildGroup(const CalendarDays::DayGroup& group, const QString& pillText, bool today,
+        int spaceAbove, const CardFactory& cards, QWidget* parent);
+    static QLabel* dayPill(const QString& text, bool today, QWidget* parent);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void buildMore();
+    void buildWhileInView();
+
+    CardFactory cards_;
+    PillText pillText_;
+    QDate today_;
+    QList<CalendarDays::DayGroup> groups_;
+    int built_ = 0;
+    QWidget* content_ = nullptr;
+    QVBoxLayout* column_ = nullptr;
+};

@@ -1,0 +1,288 @@
+#include "logic/season/SeasonReport.h"
+
+#include "logic/archive/ArchiveList.h"
+#include "logic/persistence/DatabaseManager.h"
+#include "logic/persistence/ScheduleService.h"
+#include "logic/persistence/TeamsService.h"
+
+#include <QHash>
+#include <QSet>
+#include <algorithm>
+
+namespace {
+
+template <typename T, typename DateOf>
+void sortByDate(T& items, DateOf dateOf)
+{
+    std::stable_sort(items.begin(), items.end(), [&](const auto& a, const auto& b) { return dateOf(a) < dateOf(b); });
+}
+
+const SeasonResultType kUsualTypes[] = {
+    { { 3, 0 }, 0xFF1B5E20 },
+    { { 3, 1 }, 0xFF2E7D32 },
+    { { 3, 2 }, 0xFF43A047 },
+    { { 2, 3 }, 0xFFE65100 },
+    { { 1, 3 }, 0xFFC62828 },
+    { { 0, 3 }, 0xFF8B0000 },
+};
+
+} // namespace
+
+SeasonReport SeasonReport::build(std::optional<TeamProfile> profile, std::vector<MatchSummary> playedMatches,
+    const QList<ScheduleEvent>& events)
+{
+    SeasonReport report;
+    report.profile_ = std::move(profile);
+    const QString name = report.teamName();
+    for (MatchSummary& match : playedMatches) {
+        if (name.trimmed().isEmpty() || ArchiveList::side(match, name).has_value())
+            report.matches_.push_back(std::move(match));
+        else
+            report.unnamed_.push_back(std::move(match));
+    }
+    sortByDate(report.matches_, [](const MatchSummary& m) { return m.date; });
+    for (const ScheduleEvent& event : events)
+        if (event.type == EventType::training || event.type == EventType::weights)
+            report.events_.push_back(event);
+    sortByDate(report.events_, [](const ScheduleEvent& e) { return e.date; });
+    return report;
+}
+
+std::optional<SeasonReport> SeasonReport::load(QString* error)
+{
+    std::optional<TeamProfile> team = TeamsService::loadActive();
+    std::vector<MatchSummary> matches = DatabaseManager::getMatchSummariesOfActiveTeam();
+    if (DatabaseManager::lastReadFailed()) {
+        if (error)
+            *error = QStringLiteral("the match database could not be read");
+        return std::nullopt;
+    }
+    std::erase_if(matches, [](const MatchSummary& m) { return m.isPlanned(); });
+    return build(std::move(team), std::move(matches), ScheduleService::loadForActiveTeam());
+}
+
+QString SeasonReport::teamName() const
+{
+    return profile_ ? profile_->teamName : QString();
+}
+
+bool SeasonReport::userIsAway(const MatchSummary& match) const
+{
+    return ArchiveList::side(match, teamName()) == false;
+}
+
+bool SeasonReport::hasScoredSet(const MatchSummary& match)
+{
+    return ArchiveList::hasResult(match);
+}
+
+SeasonSetCount SeasonReport::resultForUser(const MatchSummary& match) const
+{
+    SeasonSetCount count;
+    for (const MatchSet& set : match.sets) {
+        if (set.ourScore > set.opponentScore)
+            ++count.our;
+        else if (set.opponentScore > set.ourScore)
+            ++count.their;
+    }
+    if (userIsAway(match))
+        std::swap(count.our, count.their);
+    return count;
+}
+
+bool SeasonReport::isDecided(const MatchSummary& match) const
+{
+    const SeasonSetCount count = resultForUser(match);
+    return hasScoredSet(match) && count.our != count.their;
+}
+
+bool SeasonReport::isWin(const MatchSummary& match) const
+{
+    const SeasonSetCount count = resultForUser(match);
+    return hasScoredSet(match) && count.our > count.their;
+}
+
+QString SeasonReport::opponentForUser(const MatchSummary& match) const
+{
+    return userIsAway(match) ? match.ourTeamName : match.opponentName;
+}
+
+QString SeasonReport::setsLabelForUser(const MatchSummary& match) const
+{
+    const bool away = userIsAway(match);
+    QStringList parts;
+    for (const MatchSet& set : match.sets) {
+        if (set.ourScore < 1 && set.opponentScore < 1)
+            continue;
+        const int mine = away ? set.opponentScore : set.ourScore;
+        const int theirs = away ? set.ourScore : set.opponentScore;
+        parts << QString::number(mine) + QLatin1Char('-') + QString::number(theirs);
+    }
+    return parts.join(QStringLiteral("  "));
+}
+
+QRgb SeasonReport::resultColor(const MatchSummary& match) const
+{
+    if (!isDecided(match))
+        return kNeutralColor;
+    return isWin(match) ? kWinColor : kLossColor;
+}
+
+QRgb SeasonReport::attendanceColor(double rate)
+{
+    if (rate >= 0.8)
+        return 0xFF2E7D32;
+    return rate >= 0.6 ? 0xFFE65100 : 0xFFC62828;
+}
+
+int SeasonReport::decidedMatches() const
+{
+    return int(std::count_if(matches_.begin(), matches_.end(), [this](const MatchSummary& m) { return isDecided(m); }));
+}
+
+int SeasonReport::wins() const
+{
+    return int(std::count_if(matches_.begin(), matches_.end(), [this](const MatchSummary& m) { return isWin(m); }));
+}
+
+int SeasonReport::losses() const
+{
+    return decidedMatches() - wins();
+}
+
+double SeasonReport::winRate() const
+{
+    const int decided = decidedMatches();
+    return decided > 0 ? double(wins()) / decided : 0.0;
+}
+
+std::vector<SeasonResultType> SeasonReport::resultTypes() const
+{
+    std::vector<SeasonResultType> types(std::begin(kUsualTypes), std::end(kUsualTypes));
+    std::vector<SeasonSetCount> further;
+    for (const MatchSummary& match : matches_) {
+        if (!isDecided(match))
+            continue;
+        const SeasonSetCount count = resultForUser(match);
+        const bool usual = std::any_of(std::begin(kUsualTypes), std::end(kUsualTypes),
+            [&](const SeasonResultType& type) { return type.sets == count; });
+        if (!usual && std::find(further.begin(), further.end(), count) == further.end())
+            further.push_back(count);
+    }
+    std::stable_sort(further.begin(), further.end(), [](const SeasonSetCount& a, const SeasonSetCount& b) {
+        const bool aWin = a.our > a.their;
+        const bool bWin = b.our > b.their;
+        if (aWin != bWin)
+            return aWin;
+        const int aMargin = std::abs(a.our - a.their);
+        const int bMargin = std::abs(b.our - b.their);
+        if (aMargin != bMargin)
+            return aMargin > bMargin;
+        return a.our > b.our;
+    });
+    for (const SeasonSetCount& count : further)
+        types.push_back({ count, count.our > count.their ? kWinColor : kLossColor });
+    return types;
+}
+
+int SeasonReport::countOfType(const SeasonResultType& type, bool friendly) const
+{
+    return int(std::count_if(matches_.begin(), matches_.end(), [&](const MatchSummary& m) {
+        return m.isFriendly == friendly && isDecided(m) && resultForUser(m) == type.sets;
+    }));
+}
+
+bool SeasonReport::hasAttendance() const
+{
+    return std::any_of(events_.begin(), events_.end(), [](const ScheduleEvent& e) { return !e.attendances.isEmpty(); });
+}
+
+namespace {
+
+void addRecord(SeasonAttendanceCounts& counts, AttendanceStatus status)
+{
+    switch (status) {
+    case AttendanceStatus::presente:
+        ++counts.present;
+        break;
+    case AttendanceStatus::assente:
+        ++counts.absent;
+        break;
+    case AttendanceStatus::infortunio:
+        ++counts.injured;
+        break;
+    case AttendanceStatus::malattia:
+        ++counts.ill;
+        break;
+    }
+}
+
+} // namespace
+
+SeasonAttendance SeasonReport::attendance() const
+{
+    SeasonAttendance out;
+    for (const ScheduleEvent& event : events_) {
+        if (!event.attendances.isEmpty())
+            ++out.sessions;
+        for (const PlayerAttendance& record : event.attendances)
+            addRecord(out.counts, record.status);
+    }
+    return out;
+}
+
+std::vector<SeasonPlayerAttendance> SeasonReport::playerAttendance() const
+{
+    std::vector<SeasonPlayerAttendance> rows;
+    if (!profile_)
+        return rows;
+    QHash<QString, SeasonAttendanceCounts> byId;
+    for (const ScheduleEvent& event : events_)
+        for (const PlayerAttendance& record : event.attendances)
+            addRecord(byId[record.playerId], record.status);
+    for (const TeamPlayer& player : profile_->players) {
+        const auto found = byId.constFind(player.id);
+        if (found != byId.constEnd() && found->total() > 0) {
+            rows.push_back({ player, *found });
+            byId.remove(player.id); // a duplicated roster entry gets one row
+        }
+    }
+    std::stable_sort(rows.begin(), rows.end(), [](const SeasonPlayerAttendance& a, const SeasonPlayerAttendance& b) {
+        return a.player.number < b.player.number;
+    });
+    return rows;
+}
+
+QString SeasonReport::seasonLabel(const QDate& today) const
+{
+    int first = 0;
+    int last = 0;
+    for (const MatchSummary& match : matches_) {
+        if (match.date.isNull())
+            continue;
+        const int year = match.date.year();
+        first = first == 0 ? year : std::min(first, year);
+        last = std::max(last, year);
+    }
+    if (first == 0)
+        return QString::number(today.year());
+    return first == last ? QString::number(first) : QString::number(first) + QLatin1Char('-') + QString::number(last);
+}
+
+bool SeasonReport::teamMissingFromMatches() const
+{
+    return profile_ && !teamName().trimmed().isEmpty() && matches_.empty() && !unnamed_.empty();
+}
+
+QStringList SeasonReport::teamNamesInMatches() const
+{
+    QSet<QString> names;
+    for (const auto* list : { &matches_, &unnamed_ })
+        for (const MatchSummary& match : *list)
+            for (const QString& name : { match.ourTeamName.trimmed(), match.opponentName.trimmed() })
+                if (!name.isEmpty())
+                    names.insert(name);
+    QStringList sorted(names.begin(), names.end());
+    sorted.sort(Qt::CaseInsensitive);
+    return sorted;
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "logic/season/SeasonReport.h"
+#include "platform/FileDialogs.h"
+
+#include <QByteArray>
+#include <QDate>
+#include <QString>
+#include <optional>
+
+class AppLocalizations;
+class QWidget;
+
+// The season report as a printable A4 document: header, season numbers, result
+// chips, the match table and the attendance, with "Volley KELM  ·  p/n" on every
+// page. Texts come from the catalog it is given (the effective language when
+// exporting), never from a screen.
+class SeasonReportPdfService {
+public:
+    // The document's bytes, or nothing with the reason in `error`.
+    static std::optional<QByteArray> generate(const SeasonReport& report, const AppLocalizations& texts,
+        const QDate& today, QString* error = nullptr);
+
+    // "VolleyKELM_Report_" + cleaned team name + "_" + season + ".pdf".
+    static QString fileName(const SeasonReport& report, const QDate& today);
+
+    // Builds the document in the effective language and offers it through the
+    // save dialog. A document that failed to build opens no dialog and comes back
+    // as failed with its reason; a dismissed dialog writes nothing.
+    static FileSaveOutcome exportAndShare(QWidget* parent, const SeasonReport& report);
+};

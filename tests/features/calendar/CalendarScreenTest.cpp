@@ -1,0 +1,708 @@
+#include "features/calendar/CalendarScreen.h"
+
+#include "app/MainAppFlow.h"
+#include "app/VolleyKelmApp.h"
+#include "features/calendar/CalendarEmptyState.h"
+#include "features/calendar/DayNavBar.h"
+#include "features/calendar/EventCard.h"
+#include "features/calendar/MonthGrid.h"
+#include "features/calendar/WeekStrip.h"
+#include "features/onboarding/SpotlightDriver.h"
+#include "l10n/AppLocale.h"
+#include "l10n/AppLocalizations.h"
+#include "logic/calendar/CalendarDateTexts.h"
+#include "logic/calendar/CalendarDays.h"
+#include "logic/persistence/DatabaseManager.h"
+#include "logic/persistence/DemoMode.h"
+#include "logic/persistence/GuestTeamsService.h"
+#include "logic/persistence/PersistenceHealth.h"
+#include "logic/persistence/ReadOnlyMode.h"
+#include "logic/persistence/ScheduleService.h"
+#include "logic/persistence/TeamsService.h"
+#include "logic/persistence/TrashService.h"
+#include "logic/tours/ScreenTours.h"
+#include "platform/PreferenceStore.h"
+#include "platform/UrlLauncher.h"
+#include "support/TestEnvironment.h"
+#include "support/UiTestHelper.h"
+#include "support/Waits.h"
+#include "widgets/FeedbackCard.h"
+#include "widgets/FloatingNotice.h"
+#include "widgets/NoticeHost.h"
+#include "widgets/PageNavigator.h"
+#include "widgets/AlertDialog.h"
+#include "widgets/StatsImagePreview.h"
+#include "logic/calendar/CalendarBackupFile.h"
+#include "logic/calendar/CalendarPlanPicture.h"
+#include "platform/FileDialogs.h"
+
+#include <QApplication>
+#include <QFile>
+
+#include <QMenu>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTest>
+#include <QToolButton>
+#include <QUrlQuery>
+#include <QVBoxLayout>
+
+using namespace std::chrono_literals;
+using View = CalendarScreen::View;
+
+namespace {
+
+// How the screen asked for the event editor, and what the editor answered.
+struct EditorCall {
+    std::optional<QString> eventId;
+    QDate initialDay;
+    bool duplicate = false;
+};
+
+class CalendarScreenTest : public VkTest {
+protected:
+    void SetUp() override
+    {
+        VkTest::SetUp();
+        DemoMode::resetForTests();
+        ReadOnlyMode::resetForTests();
+        PersistenceHealth::resetForTests();
+        ScreenTours::resetForTests();
+        ASSERT_TRUE(DatabaseManager::init());
+        TrashService::installRecorders();
+        const auto team = TeamsService::create(QStringLiteral("Falchi"));
+        ASSERT_TRUE(team.has_value());
+        teamId_ = team->id;
+        auto launcher = std::make_unique<RecordingUrlLauncher>();
+        launcher_ = launcher.get();
+        UrlLauncher::setInstance(std::move(launcher));
+        auto dialogs = std::make_unique<ScriptedFileDialogs>();
+        dialogs_ = dialogs.get();
+        FileDialogs::setInstance(std::move(dialogs));
+    }
+
+    void TearDown() override
+    {
+        window_.reset();
+        app_.reset();
+        uitest::processEvents();
+        UrlLauncher::setInstance(nullptr);
+        FileDialogs::setInstance(nullptr);
+        TrashService::removeRecorders();
+        DatabaseManager::close();
+        DemoMode::resetForTests();
+        ReadOnlyMode::resetForTests();
+        PersistenceHealth::resetForTests();
+        ScreenTours::resetForTests();
+        VkTest::TearDown();
+    }
+
+    // Routines that record what the screen asked and answer with `editorAnswer`.
+    CalendarRoutines recordingRoutines()
+    {
+        CalendarRoutines routines;
+        routines.editor = [this](QWidget*, const std::optional<ScheduleEvent>& event, const DateTime& initialDate,
+                              bool duplicate, std::function<void(std::optional<ScheduleEvent>)> answer) {
+            editorCalls_.append({ event ? std::optional(event->id) : std::nullopt, initialDate.date(), duplicate });
+            answer(editorAnswer_);
+        };
+        routines.addToArchive = [this](const ScheduleEvent& event, std::function<void(EventArchiveResult)> done) {
+            archived_ << event.id;
+            done(archiveResult_);
+        };
+        routines.suggest = [this](QWidget*, const ScheduleEvent& event) { suggested_ << event.id; };
+        return routines;
+    }
+
+    void openScreen(const QString& language = QStringLiteral("en"), CalendarRoutines routines = {}, bool recording = true)
+    {
+        window_ = std::make_unique<QWidget>();
+        window_->resize(760, 900);
+        AppLocale::setContextLanguage(window_.get(), language);
+        host_ = NoticeHost::install(window_.get());
+        auto* column = new QVBoxLayout(window_.get());
+        column->setContentsMargins(0, 0, 0, 0);
+        navigator_ = new PageNavigator(window_.get());
+        column->addWidget(navigator_);
+        screen_ = new CalendarScreen(recording ? recordingRoutines() : std::move(routines), navigator_);
+        navigator_->setRoot(screen_);
+        window_->show();
+        uitest::processEvents();
+    }
+
+    ScheduleEvent storeEvent(const QString& id, const DateTime& date, EventType type = EventType::training,
+        std::optional<QString> start = std::nullopt, std::optional<QString> teamId = std::nullopt)
+    {
+        ScheduleEvent e;
+        e.id = id;
+        e.type = type;
+        e.date = date;
+        e.startTime = std::move(start);
+        e.teamId = teamId ? teamId : std::optional(teamId_);
+        EXPECT_EQ(ScheduleService::addOrUpdate(e), WriteResult::saved);
+        return e;
+    }
+
+    QStringList shownIds(const QList<EventCard*>& cards) const
+    {
+        QStringList ids;
+        for (const EventCard* card : cards)
+            ids << card->event().id;
+        return ids;
+    }
+
+    EventCard* card(const QString& id) const
+    {
+        for (EventCard* c : screen_->calendarCards())
+            if (c->event().id == id)
+                return c;
+        return nullptr;
+    }
+
+    QString feedback() const
+    {
+        FeedbackCard* card = host_ && host_->current() ? host_->current()->findChild<FeedbackCard*>() : nullptr;
+        return card ? card->message() : QString();
+    }
+
+    void followActiveTeam()
+    {
+        GuestTeam guest;
+        guest.teamId = teamId_;
+        guest.name = QStringLiteral("Falchi");
+        guest.mode = GuestMode::follower;
+        ASSERT_EQ(GuestTeamsService::add(guest), WriteResult::saved);
+        ReadOnlyMode::refresh();
+        ASSERT_TRUE(ReadOnlyMode::active());
+    }
+
+    QString teamId_;
+    RecordingUrlLauncher* launcher_ = nullptr;
+    ScriptedFileDialogs* dialogs_ = nullptr;
+    std::unique_ptr<QWidget> window_;
+    std::unique_ptr<VolleyKelmApp> app_;
+    NoticeHost* host_ = nullptr;
+    PageNavigator* navigator_ = nullptr;
+    CalendarScreen* screen_ = nullptr;
+    QList<EditorCall> editorCalls_;
+    std::optional<ScheduleEvent> editorAnswer_;
+    QStringList archived_;
+    EventArchiveResult archiveResult_ = EventArchiveResult::added;
+    QStringList suggested_;
+};
+
+TEST_F(CalendarScreenTest, TheDrawerAreaOpensEachViewInItsLanguage)
+{
+    const QDate today = CalendarDays::today();
+    storeEvent("t1", DateTime::fromDate(today), EventType::training, QStringLiteral("18:00"));
+    ScheduleEvent match = storeEvent("m1", DateTime::fromDate(today.addDays(1)), EventType::match, QStringLiteral("20:30"));
+    match.opponent = QStringLiteral("Pallavolo Lupi Santa Croce sull'Arno");
+    match.matchGymName = QStringLiteral("PalaParenti");
+    match.matchGymAddress = QStringLiteral("Via Provinciale Francesca 1, Santa Croce sull'Arno");
+    match.refereeInfo = QStringLiteral("Rossi");
+    match.refereeInfo2 = QStringLiteral("Bianchi");
+    match.isHome = false;
+    ASSERT_EQ(ScheduleService::addOrUpdate(match), WriteResult::saved);
+    storeEvent("o1", DateTime::fromDate(today.addDays(2)), EventType::other);
+    storeEvent("elsewhere", DateTime::fromDate(today), EventType::training, std::nullopt, QStringLiteral("t-other"));
+    for (const char* language : { "de", "ja", "en" }) {
+        SCOPED_TRACE(language);
+        AppLocale::select(QString::fromLatin1(language));
+        app_ = std::make_unique<VolleyKelmApp>(MainFlowServices::standard(), MainFlowScreens::standard());
+        app_->resize(1024, 700);
+        app_->show();
+        uitest::processEvents();
+        ASSERT_TRUE(app_->flow()->openArea(QStringLiteral("calendar"), {}));
+        auto* screen = qobject_cast<CalendarScreen*>(app_->navigator()->top());
+        ASSERT_NE(screen, nullptr);
+        uitest::processEvents();
+        const AppLocalizations& t = AppLocale::textsOf(screen);
+        EXPECT_EQ(t.localeName(), QString::fromLatin1(language));
+        EXPECT_TRUE(uitest::showsText(screen, t.calViewMonth()));
+        EXPECT_EQ(screen->monthGrid()->titleText(), CalendarDateTexts::monthTitle(today.year(), today.month(), t));
+        // Without an editor there is nothing to add with: no floating button.
+        EXPECT_TRUE(screen->addButton()->isHidden());
+        const auto shots = [&](const QString& size) {
+            const struct {
+                View view;
+                const char* name;
+            } views[] = { { View::month, "month" }, { View::week, "week" }, { View::day, "day" } };
+            for (const auto& v : views) {
+                screen->chooseView(v.view);
+                uitest::processEvents();
+                EXPECT_TRUE(uitest::clippedTexts(screen).isEmpty()) << uitest::clippedTexts(screen).join("\n").toStdString();
+                uitest::shoot(app_.get(), QStringLiteral("calendar-%1-%2-%3").arg(v.name, language, size));
+            }
+            screen->showAgenda(true);
+            uitest::processEvents();
+            EXPECT_TRUE(uitest::clippedTexts(screen).isEmpty()) << uitest::clippedTexts(screen).join("\n").toStdString();
+            uitest::shoot(app_.get(), QStringLiteral("calendar-agenda-%1-%2").arg(language, size));
+            screen->showAgenda(false);
+            screen->chooseView(View::month);
+        };
+        shots(QStringLiteral("1024x700"));
+        // The other team's event is nowhere.
+        EXPECT_FALSE(shownIds(screen->calendarCards()).contains(QStringLiteral("elsewhere")));
+        EXPECT_FALSE(shownIds(screen->agendaCards()).contains(QStringLiteral("elsewhere")));
+        if (QString::fromLatin1(language) != QLatin1String("en")) {
+            app_->resize(1600, 1000);
+            uitest::processEvents();
+            shots(QStringLiteral("1600x1000"));
+        }
+        screen->findChild<QToolButton*>(QStringLiteral("calendar-back"))->click();
+        uitest::processEvents();
+        EXPECT_EQ(app_->navigator()->depth(), 0);
+        app_.reset();
+        uitest::processEvents();
+    }
+}
+
+TEST_F(CalendarScreenTest, MonthGridStartsOnMondayAndMonthsMoveApartFromTheSelectedDay)
+{
+    storeEvent("june", DateTime::fromParts(2025, 6, 18), EventType::match, QStringLiteral("20:00"));
+    storeEvent("sept", DateTime::fromParts(2025, 9, 3, 18, 30));
+    openScreen();
+    screen_->selectDay(QDate(2025, 6, 10));
+    screen_->chooseView(View::month);
+    MonthGrid* grid = screen_->monthGrid();
+    struct Case {
+        int month, blanks, days, rows, eventDay;
+    } const cases[] = {
+        { 6, 6, 30, 6, 18 }, // June 2025 starts on a Sunday
+        { 7, 1, 31, 5, 0 },
+        { 8, 4, 31, 5, 0 },
+        { 9, 0, 30, 5, 3 },  // September 2025 starts on a Monday
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.month);
+        ASSERT_EQ(grid->month(), c.month);
+        EXPECT_EQ(grid->leadingBlankCells(), c.blanks);
+        EXPECT_EQ(grid->dayCellCount(), c.days);
+        EXPECT_EQ(grid->rowCount(), c.rows);
+        for (int day = 1; day <= c.days; ++day)
+            EXPECT_EQ(grid->hasDot(day), day == c.eventDay) << day;
+        // The first day sits in the column of its weekday, Monday first.
+        QWidget* cells = grid->findChild<QWidget*>(QStringLiteral("month-grid-cells"));
+        EXPECT_EQ((grid->cellRect(1).center().x() - cells->x()) * 7 / cells->width(), c.blanks);
+        screen_->nextMonth();
+    }
+    EXPECT_EQ(screen_->selectedDay(), QDate(2025, 6, 10));
+
+    // Back in June the selected day has its white fill; in September no cell is white.
+    screen_->chooseView(View::month);
+    uitest::processEvents();
+    QImage image;
+    auto whiteAt = [&](int day) {
+        const QRect cell = grid->cellRect(day);
+        return uitest::colorAt(image, window_.get(), grid, QPoint(cell.left() + 6, cell.center().y())) == QColor(Qt::white);
+    };
+    image = uitest::shoot(window_.get(), QStringLiteral("calendar-month-june"));
+    EXPECT_EQ(grid->month(), 6);
+    EXPECT_TRUE(grid->isSelectedCell(10));
+    EXPECT_TRUE(whiteAt(10));
+    EXPECT_FALSE(whiteAt(11));
+    for (int i = 0; i < 3; ++i)
+        grid->nextButton()->click();
+    EXPECT_EQ(grid->month(), 9);
+    uitest::processEvents();
+    image = uitest::shoot(window_.get(), QStringLiteral("calendar-month-september"));
+    for (int day = 1; day <= 30; ++day) {
+        EXPECT_FALSE(grid->isSelectedCell(day));
+        EXPECT_FALSE(whiteAt(day)) << day;
+    }
+    EXPECT_EQ(shownIds(screen_->calendarCards()), QStringList { "sept" });
+    // A tap on a day selects it and stays in the month.
+    const QRect third = grid->cellRect(3);
+    QTest::mouseClick(grid->findChild<QWidget*>(QStringLiteral("month-grid-cells")), Qt::LeftButton, {},
+        grid->findChild<QWidget*>(QStringLiteral("month-grid-cells"))->mapFrom(grid, third.center()));
+    EXPECT_EQ(screen_->selectedDay(), QDate(2025, 9, 3));
+    EXPECT_EQ(screen_->view(), View::month);
+    EXPECT_TRUE(grid->isSelectedCell(3));
+    // Across the year end.
+    grid->previousButton()->click();
+    for (int i = 0; i < 8; ++i)
+        screen_->previousMonth();
+    EXPECT_EQ(screen_->shownYear(), 2024);
+    EXPECT_EQ(screen_->shownMonth(), 12);
+}
+
+TEST_F(CalendarScreenTest, WeekAndDayNavigationKeepTheWeekday)
+{
+    storeEvent("wed", DateTime::fromParts(2025, 9, 17), EventType::training, QStringLiteral("18:00"));
+    storeEvent("wed-early", DateTime::fromParts(2025, 9, 17));
+    storeEvent("sun-evening", DateTime::fromParts(2025, 9, 21, 18, 0));
+    storeEvent("next-mon", DateTime::fromParts(2025, 9, 22));
+    openScreen();
+    screen_->selectDay(QDate(2025, 9, 10)); // a Wednesday
+    screen_->chooseView(View::week);
+    screen_->weekStrip()->nextButton()->click();
+    EXPECT_EQ(screen_->selectedDay(), QDate(2025, 9, 17));
+    const QList<QDate> days = screen_->weekStrip()->days();
+    EXPECT_EQ(days.first(), QDate(2025, 9, 15));
+    EXPECT_EQ(days.last(), QDate(2025, 9, 21));
+    EXPECT_TRUE(screen_->weekStrip()->hasDot(QDate(2025, 9, 21)));
+    EXPECT_FALSE(screen_->weekStrip()->hasDot(QDate(2025, 9, 16)));
+    EXPECT_EQ(shownIds(screen_->calendarCards()), (QStringList { "wed-early", "wed", "sun-evening" }));
+    EXPECT_EQ(screen_->calendarPillTexts().size(), 2);
+
+    // A tap on Sunday, then day by day.
+    const QRect sunday = screen_->weekStrip()->dayRect(6);
+    QWidget* daysView = screen_->weekStrip()->findChild<QWidget*>(QStringLiteral("week-days"));
+    QTest::mouseClick(daysView, Qt::LeftButton, {}, daysView->mapFrom(screen_->weekStrip(), sunday.center()));
+    EXPECT_EQ(screen_->selectedDay(), QDate(2025, 9, 21));
+    screen_->chooseView(View::day);
+    EXPECT_EQ(shownIds(screen_->calendarCards()), QStringList { "sun-evening" });
+    screen_->dayNav()->nextButton()->click();
+    EXPECT_EQ(shownIds(screen_->calendarCards()), QStringList { "next-mon" });
+    screen_->dayNav()->previousButton()->click();
+    screen_->dayNav()->previousButton()->click();
+    EXPECT_EQ(screen_->selectedDay(), QDate(2025, 9, 20));
+    ASSERT_NE(screen_->calendarEmptyState(), nullptr);
+    EXPECT_EQ(screen_->calendarEmptyState()->text(), QStringLiteral("No events for this day"));
+    EXPECT_EQ(screen_->dayNav()->labelText(), QStringLiteral("Saturday, September 20"));
+    // The month chip brings the shown month to the selected day's.
+    screen_->selectDay(QDate(2025, 3, 5));
+    screen_->chooseView(View::month);
+    EXPECT_EQ(screen_->shownMonth(), 3);
+    EXPECT_EQ(screen_->shownYear(), 2025);
+}
+
+TEST_F(CalendarScreenTest, TheAgendaKeepsAllOfTodayAndNamesTomorrow)
+{
+    const QDate today = CalendarDays::today();
+    storeEvent("today-early", DateTime::fromDate(today), EventType::training, QStringLiteral("06:00"));
+    storeEvent("today-undated", DateTime::fromDate(today));
+    storeEvent("yesterday", DateTime::fromDate(today.addDays(-1)), EventType::training, QStringLiteral("23:59"));
+    storeEvent("tomorrow", DateTime::fromDate(today.addDays(1)), EventType::match, QStringLiteral("20:30"));
+    storeEvent("far", DateTime::fromDate(today.addYears(3)));
+    openScreen();
+    screen_->tabBar()->setCurrentIndex(1);
+    uitest::processEvents();
+    EXPECT_TRUE(screen_->agendaShown());
+    EXPECT_EQ(shownIds(screen_->agendaCards()), (QStringList { "today-undated", "today-early", "tomorrow", "far" }));
+    const AppLocalizations& t = AppLocale::textsOf(screen_);
+    const QStringList pills = screen_->agendaPillTexts();
+    ASSERT_EQ(pills.size(), 3);
+    EXPECT_TRUE(pills[0].startsWith(QStringLiteral("Today · ")));
+    EXPECT_EQ(pills[1], CalendarDateTexts::dayLabel(today.addDays(1), today, true, t));
+    EXPECT_TRUE(pills[1].startsWith(QStringLiteral("Tomorrow · ")));
+}
+
+TEST_F(CalendarScreenTest, AFollowedTeamsCalendarCanBeReadButNotChanged)
+{
+    storeEvent("m1", DateTime::fromDate(CalendarDays::today()), EventType::match, QStringLiteral("20:00"));
+    storeEvent("t1", DateTime::fromDate(CalendarDays::today()), EventType::training);
+    openScreen();
+    ASSERT_NE(card("m1"), nullptr);
+    EXPECT_FALSE(screen_->addButton()->isHidden());
+    EXPECT_EQ(screen_->menuKeys(card("m1")->event()),
+        (QStringList { "edit", "duplicate", "calendar", "archive", "delete" }));
+    EXPECT_EQ(screen_->menuKeys(card("t1")->event()), (QStringList { "edit", "duplicate", "calendar", "delete" }));
+
+    followActiveTeam(); // the screen follows the mode live
+    uitest::processEvents();
+    EXPECT_TRUE(screen_->addButton()->isHidden());
+    for (const QString& id : { QStringLiteral("m1"), QStringLiteral("t1") }) {
+        QMenu* menu = screen_->buildEventMenu(card(id)->event());
+        QStringList entries;
+        for (QAction* action : menu->actions())
+            if (!action->isSeparator())
+                entries << action->data().toString();
+        delete menu;
+        EXPECT_EQ(entries, (QStringList { "suggest", "calendar" }));
+    }
+    // A tap changes nothing; a delete asked for anyway is not done.
+    QTest::mouseClick(card("t1"), Qt::LeftButton);
+    EXPECT_TRUE(editorCalls_.isEmpty());
+    screen_->runMenuAction(QStringLiteral("delete"), card("t1")->event());
+    EXPECT_EQ(ScheduleService::loadForActiveTeam().size(), 2);
+    screen_->runMenuAction(QStringLiteral("suggest"), card("m1")->event());
+    EXPECT_EQ(suggested_, QStringList { "m1" });
+
+    // The empty states offer adding, but not here.
+    screen_->nextMonth();
+    ASSERT_NE(screen_->calendarEmptyState(), nullptr);
+    ASSERT_NE(screen_->calendarEmptyState()->addButton(), nullptr);
+    EXPECT_FALSE(screen_->calendarEmptyState()->addButton()->isEnabled());
+}
+
+TEST_F(CalendarScreenTest, ADeletedEventComesBackUnderItsIdAndTheNoticeNamesIt)
+{
+    const QDate today = CalendarDays::today();
+    ScheduleEvent plain = storeEvent("1741305600000", DateTime::fromDate(today)); // no gym, title or opponent
+    ScheduleEvent named = storeEvent("n1", DateTime::fromDate(today), EventType::match, QStringLiteral("18:00"));
+    named.opponent = QStringLiteral("Lions");
+    ASSERT_EQ(ScheduleService::addOrUpdate(named), WriteResult::saved);
+    openScreen();
+
+    QMenu* menu = screen_->buildEventMenu(plain);
+    menu->findChild<QAction*>(QStringLiteral("event-menu-delete"))->trigger();
+    delete menu;
+    EXPECT_EQ(shownIds(screen_->calendarCards()), QStringList { "n1" });
+    ASSERT_NE(host_->current(), nullptr);
+    EXPECT_EQ(host_->current()->text(), QStringLiteral("Removed \"%1\"").arg(today.toString(QStringLiteral("dd/MM/yyyy"))));
+    auto* undo = host_->current()->findChild<QPushButton*>(QStringLiteral("floating-notice-action"));
+    ASSERT_NE(undo, nullptr);
+    undo->click();
+    uitest::processEvents();
+    EXPECT_EQ(shownIds(screen_->calendarCards()), (QStringList { "1741305600000", "n1" }));
+    const QList<ScheduleEvent> stored = ScheduleService::loadForActiveTeam();
+    ASSERT_EQ(stored.size(), 2);
+    EXPECT_TRUE(std::any_of(stored.begin(), stored.end(), [&plain](const ScheduleEvent& e) { return e == plain; }));
+
+    screen_->deleteEvent(named);
+    EXPECT_EQ(host_->current()->text(), QStringLiteral("Removed \"Lions\""));
+}
+
+TEST_F(CalendarScreenTest, TheEditorsAnswersAreStoredAndACopyNeverReplacesItsOriginal)
+{
+    ScheduleEvent original = storeEvent("e1", DateTime::fromParts(2025, 9, 17), EventType::training, QStringLiteral("18:00"));
+    openScreen();
+    screen_->selectDay(QDate(2025, 9, 17));
+    screen_->chooseView(View::month);
+
+    // A tap opens the event; the edited event replaces it.
+    editorAnswer_ = original;
+    editorAnswer_->startTime = QStringLiteral("19:00");
+    QTest::mouseClick(card("e1"), Qt::LeftButton);
+    ASSERT_EQ(editorCalls_.size(), 1);
+    EXPECT_EQ(editorCalls_[0].eventId, QStringLiteral("e1"));
+    EXPECT_FALSE(editorCalls_[0].duplicate);
+    EXPECT_EQ(card("e1")->timeText(), QStringLiteral("19:00"));
+
+    // A copy that comes back under the original's id is added, not written over it.
+    screen_->runMenuAction(QStringLiteral("duplicate"), card("e1")->event());
+    ASSERT_EQ(editorCalls_.size(), 2);
+    EXPECT_TRUE(editorCalls_[1].duplicate);
+    QList<ScheduleEvent> stored = ScheduleService::loadForActiveTeam();
+    ASSERT_EQ(stored.size(), 2);
+    EXPECT_EQ(stored[0].id, QStringLiteral("e1"));
+    EXPECT_NE(stored[1].id, QStringLiteral("e1"));
+    EXPECT_FALSE(stored[1].id.isEmpty());
+
+    // A new event is proposed on the selected day, in every view; cancelling adds nothing.
+    editorAnswer_.reset();
+    screen_->chooseView(View::week);
+    screen_->selectDay(QDate(2025, 9, 19));
+    screen_->addButton()->click();
+    ASSERT_EQ(editorCalls_.size(), 3);
+    EXPECT_EQ(editorCalls_[2].eventId, std::nullopt);
+    EXPECT_EQ(editorCalls_[2].initialDay, QDate(2025, 9, 19));
+    EXPECT_EQ(ScheduleService::loadForActiveTeam().size(), 2);
+
+    // A refused write says so instead of pretending.
+    editorAnswer_ = original;
+    followActiveTeam();
+    ReadOnlyMode::resetForTests();
+    ASSERT_FALSE(ReadOnlyMode::active());
+    screen_->editEvent(original);
+    EXPECT_EQ(feedback(), AppLocale::textsOf(screen_).dataBlockedReadOnly());
+}
+
+TEST_F(CalendarScreenTest, OutsideCalendarAndArchiveReportTheirOutcome)
+{
+    ScheduleEvent match = storeEvent("m1", DateTime::fromParts(2025, 3, 7), EventType::match, QStringLiteral("18:00"));
+    openScreen();
+    screen_->runMenuAction(QStringLiteral("calendar"), match);
+    ASSERT_EQ(launcher_->opened.size(), 1u);
+    const QUrl url = launcher_->opened[0];
+    EXPECT_EQ(url.scheme(), QStringLiteral("https"));
+    EXPECT_EQ(url.path(), QStringLiteral("/calendar/render"));
+    EXPECT_EQ(QUrlQuery(url).queryItemValue(QStringLiteral("dates"), QUrl::FullyDecoded),
+        QStringLiteral("20250307T180000/20250307T200000"));
+    launcher_->succeed = false;
+    screen_->addToCalendar(match);
+    EXPECT_EQ(feedback(), QStringLiteral("Unable to open Google Calendar"));
+
+    const AppLocalizations& t = AppLocale::textsOf(screen_);
+    const struct {
+        EventArchiveResult result;
+        QString notice;
+    } cases[] = {
+        { EventArchiveResult::added, t.calToArchiveDone() },
+        { EventArchiveResult::alreadyThere, t.calToArchiveAlready() },
+        { EventArchiveResult::noTeam, t.calToArchiveNoTeam() },
+        { EventArchiveResult::failed, t.dataOperationFailed() },
+        { EventArchiveResult::notAMatch, QString() },
+    };
+    for (const auto& c : cases) {
+        host_->clear();
+        archiveResult_ = c.result;
+        screen_->runMenuAction(QStringLiteral("archive"), match);
+        EXPECT_EQ(feedback(), c.notice);
+    }
+    EXPECT_EQ(archived_.size(), 5);
+    // Never offered for other types.
+    ScheduleEvent training = match;
+    training.type = EventType::training;
+    screen_->runMenuAction(QStringLiteral("archive"), training);
+    EXPECT_EQ(archived_.size(), 5);
+}
+
+TEST_F(CalendarScreenTest, TheDetailedTourHasSevenStepsAlsoOnAnEmptyCalendar)
+{
+    openScreen();
+    ASSERT_TRUE(ScreenTours::has(QStringLiteral("calendar")));
+    ASSERT_TRUE(ScreenTours::has(QStringLiteral("calendar:detail")));
+    screen_->chooseView(View::week);
+    const AppLocalizations& t = AppLocale::textsOf(screen_);
+    SpotlightDriver driver;
+    bool done = false;
+    bool finished = false;
+    auto run = [&]() -> QCoro::Task<void> {
+        finished = co_await ScreenTours::run(QStringLiteral("calendar:detail"));
+        done = true;
+    };
+    auto task = run();
+    ASSERT_TRUE(uitest::waitUntil([&done] { return done; }, 10s));
+    EXPECT_TRUE(finished);
+    EXPECT_EQ(driver.titles,
+        (QStringList { t.calTourViewsTitle(), t.calTourAddTitle(), t.calTourShareTitle(), t.calTourMenuTitle(),
+            t.calTourAttTitle(), t.calTourCallTitle(), t.calTourWhereTitle() }));
+    ASSERT_EQ(driver.holes.size(), 7);
+    EXPECT_EQ(screen_->view(), View::month); // the first step shows the month
+    EXPECT_EQ(driver.holes[0].size(), 2);
+    const QPoint addCentre = screen_->addButton()->mapTo(window_.get(), screen_->addButton()->rect().center());
+    ASSERT_EQ(driver.holes[1].size(), 1);
+    EXPECT_TRUE(driver.holes[1][0].contains(addCentre));
+    EXPECT_TRUE(driver.holes[3].isEmpty()); // no card to point at
+
+    window_.reset();
+    uitest::processEvents();
+    EXPECT_FALSE(ScreenTours::has(QStringLiteral("calendar")));
+}
+
+TEST_F(CalendarScreenTest, TheGuidedTourOpensTheCalendarOnDemoDataAndWritesNothing)
+{
+    storeEvent("mine", DateTime::fromDate(CalendarDays::today()));
+    const auto before = Preferences::store().getString(QStringLiteral("schedule_events_v1"));
+    DemoMode::Session demo;
+    const auto build = MainFlowScreens::standard().tourScreens.value(QStringLiteral("calendar"));
+    ASSERT_TRUE(build);
+    openScreen();
+    auto* page = qobject_cast<CalendarScreen*>(build(navigator_));
+    ASSERT_NE(page, nullptr);
+    navigator_->push(page);
+    uitest::processEvents();
+    const QList<ScheduleEvent> demoEvents = ScheduleService::loadForActiveTeam();
+    ASSERT_FALSE(demoEvents.isEmpty());
+    EXPECT_EQ(page->events(), demoEvents);
+    page->deleteEvent(demoEvents.first());
+    EXPECT_NE(feedback(), AppLocale::textsOf(page).dataBlockedReadOnly());
+    EXPECT_EQ(Preferences::store().getString(QStringLiteral("schedule_events_v1")), before);
+}
+
+AlertDialog* importChoice()
+{
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (auto* dialog = qobject_cast<AlertDialog*>(top); dialog && dialog->isVisible())
+            return dialog;
+    return nullptr;
+}
+
+TEST_F(CalendarScreenTest, TheCalendarFileGoesOutAndComesBackByChoice)
+{
+    storeEvent("a1", DateTime::fromParts(2025, 3, 7), EventType::training, QStringLiteral("18:00"));
+    storeEvent("b1", DateTime::fromParts(2025, 3, 8), EventType::training, std::nullopt, QStringLiteral("t-other"));
+    openScreen();
+    const AppLocalizations& t = AppLocale::textsOf(screen_);
+
+    // Export: the loaded events, under the file's name.
+    screen_->exportJson();
+    EXPECT_EQ(dialogs_->lastSuggestedName, QStringLiteral("VolleyKELM_Calendar.json"));
+    EXPECT_EQ(CalendarBackupFile::decode(dialogs_->lastBytes), ScheduleService::loadForActiveTeam());
+
+    // The same file merged back adds nothing and says so.
+    const QString path = tempPath(QStringLiteral("calendar.json"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(dialogs_->lastBytes);
+    file.close();
+    dialogs_->nextOpen = path;
+    screen_->buildFileMenu()->findChild<QAction*>(QStringLiteral("calendar-file-import"))->trigger();
+    ASSERT_TRUE(uitest::waitUntil([] { return importChoice() != nullptr; }));
+    importChoice()->findChild<QPushButton*>(QStringLiteral("calendar-import-merge"))->click();
+    uitest::processEvents();
+    EXPECT_EQ(feedback(), t.calImportedSkipped(0, 1));
+
+    // Another team's event id in the file: replace keeps both teams' events apart.
+    const QList<ScheduleEvent> all = ScheduleService::load();
+    const auto other = std::find_if(all.begin(), all.end(), [](const ScheduleEvent& e) { return e.id == "b1"; });
+    ASSERT_NE(other, all.end());
+    const ScheduleEvent foreign = *other;
+    screen_->importBytes(CalendarBackupFile::encode({ foreign }));
+    ASSERT_TRUE(uitest::waitUntil([] { return importChoice() != nullptr; }));
+    importChoice()->findChild<QPushButton*>(QStringLiteral("calendar-import-replace"))->click();
+    uitest::processEvents();
+    EXPECT_EQ(feedback(), t.calImported(1));
+    const QList<ScheduleEvent> mine = ScheduleService::loadForActiveTeam();
+    ASSERT_EQ(mine.size(), 1);
+    EXPECT_NE(mine[0].id, QStringLiteral("b1"));
+    EXPECT_EQ(shownIds(screen_->calendarCards()).size(), 0); // March is not the shown month
+    EXPECT_EQ(ScheduleService::load().size(), 2);
+
+    // A damaged file is said and changes nothing; a cancelled choice neither.
+    const auto before = Preferences::store().getString(QStringLiteral("schedule_events_v1"));
+    screen_->importBytes("[{\"id\":\"1\",\"date\":\"2025-03-01\"}, 7]");
+    EXPECT_EQ(feedback(), t.calImportInvalid());
+    EXPECT_EQ(importChoice(), nullptr);
+    screen_->importBytes(CalendarBackupFile::encode({ foreign }));
+    ASSERT_TRUE(uitest::waitUntil([] { return importChoice() != nullptr; }));
+    importChoice()->close();
+    uitest::processEvents();
+    EXPECT_EQ(Preferences::store().getString(QStringLiteral("schedule_events_v1")), before);
+
+    // A followed team's calendar can be saved, not replaced.
+    followActiveTeam();
+    EXPECT_EQ(screen_->fileMenuKeys(), QStringList { "export" });
+    screen_->exportJson();
+    EXPECT_EQ(CalendarBackupFile::decode(dialogs_->lastBytes), ScheduleService::loadForActiveTeam());
+}
+
+TEST_F(CalendarScreenTest, ThePlanOfTheShownWeekOpensInTheImagePreview)
+{
+    const QDate wednesday(2025, 3, 12);
+    storeEvent("wed", DateTime::fromDate(wednesday), EventType::training, QStringLiteral("18:00"));
+    ScheduleEvent sunday = storeEvent("sun", DateTime::fromParts(2025, 3, 16, 18, 0), EventType::match, QStringLiteral("18:00"));
+    sunday.opponent = QStringLiteral("Lions");
+    sunday.matchGymName = QStringLiteral("PalaLions");
+    ASSERT_EQ(ScheduleService::addOrUpdate(sunday), WriteResult::saved);
+    openScreen(QStringLiteral("ja"));
+    screen_->selectDay(QDate(2025, 3, 19));
+    screen_->chooseView(View::week);
+    screen_->shareButton()->click();
+    EXPECT_EQ(feedback(), AppLocale::textsOf(screen_).calNoEventsInPeriod());
+    EXPECT_EQ(navigator_->depth(), 0);
+
+    screen_->previousWeek();
+    screen_->shareButton()->click();
+    auto* preview = qobject_cast<StatsImagePreview*>(navigator_->top());
+    ASSERT_NE(preview, nullptr);
+    EXPECT_EQ(preview->suggestedFileName(), QStringLiteral("VolleyKELM_Piano.png"));
+    EXPECT_EQ(preview->saveOptions().pixelRatio, CalendarPlan::kPixelRatio);
+    EXPECT_EQ(preview->content().size().width(), 420);
+    const auto* plan = dynamic_cast<const CalendarPlanPicture*>(&preview->content());
+    ASSERT_NE(plan, nullptr);
+    EXPECT_EQ(plan->shownDays(), (QList<QDate> { wednesday, QDate(2025, 3, 16) }));
+    uitest::processEvents();
+    uitest::shoot(window_.get(), QStringLiteral("calendar-plan-preview-ja"));
+    const QImage image = ExportRendering::render(preview->content(), CalendarPlan::kPixelRatio);
+    EXPECT_EQ(image.width(), 1050);
+    ASSERT_TRUE(image.save(uitest::screenshotDir() + QStringLiteral("/calendar-plan-week-ja.png")));
+
+    dialogs_->nextSave.status = FileSaveOutcome::Status::saved;
+    preview->save();
+    EXPECT_EQ(dialogs_->lastSuggestedName, QStringLiteral("VolleyKELM_Piano.png"));
+    EXPECT_EQ(QImage::fromData(dialogs_->lastBytes).width(), 1050);
+
+    // The month's plan in German, looked at as well.
+    navigator_->pop();
+    AppLocale::setContextLanguage(window_.get(), QStringLiteral("de"));
+    const CalendarPlan month = CalendarPlan::of(CalendarPlan::Period::month, ScheduleService::loadForActiveTeam(),
+        wednesday, 2025, 3, lookupAppLocalizations(QStringLiteral("de")));
+    const CalendarPlanPicture picture(month, 560, wednesday, lookupAppLocalizations(QStringLiteral("de")));
+    ASSERT_TRUE(ExportRendering::render(picture, CalendarPlan::kPixelRatio)
+                    .save(uitest::screenshotDir() + QStringLiteral("/calendar-plan-month-de.png")));
+}
+
+} // namespace
