@@ -483,10 +483,11 @@ TEST_F(RosterScreenTest, ToursPointAtTheScreensOwnParts)
     };
     const Case cases[] = {
         { "team:essential", { "La tua squadra", "Aggiungi un giocatore" } },
-        // No ranking, menu or comparison here yet: their steps are left out, not shown empty.
+        // No ranking or comparison here yet: their steps are left out, not shown empty. The
+        // export menu is there.
         { "team:detail",
-            { "La tua squadra", "Aggiungi un giocatore", "Il menu ⋮ di ogni giocatore", "Ricerca e raggruppamento",
-                "Lo staff" } },
+            { "La tua squadra", "Aggiungi un giocatore", "Portare fuori la rosa", "Il menu ⋮ di ogni giocatore",
+                "Ricerca e raggruppamento", "Lo staff" } },
     };
     for (const Case& c : cases) {
         SpotlightDriver driver;
