@@ -20,6 +20,7 @@
 #include "features/players/PlayerDetailScreen.h"
 #include "features/players/TeamStatsScreen.h"
 #include "features/roster/CertificateActions.h"
+#include "features/roster/RosterExportMenu.h"
 #include "features/roster/RosterScreen.h"
 #include "features/roster/StaffFormSheet.h"
 #include "features/help/FaqScreen.h"
@@ -259,6 +260,12 @@ QWidget* rosterScreen(QWidget* parent)
             if (saved)
                 answer(*saved);
         });
+    };
+    routines.exportData = [](QWidget* screen, const TeamProfile& team) {
+        RosterExportMenu::openExportSheet(screen, team);
+    };
+    routines.moveOrShare = [](QWidget* screen, const TeamProfile& team, RosterExportMenu::Store store) {
+        RosterExportMenu::openBackupSheet(screen, team, std::move(store));
     };
     return new RosterScreen(std::move(routines), parent);
 }

@@ -885,10 +885,14 @@ void RosterScreen::runScreenAction(const QString& value)
         return;
     // The file is named after the team: a name still waiting for its delayed save goes first.
     flushTeamName();
-    if (value == QLatin1String("export"))
+    if (value == QLatin1String("export")) {
         routines_.exportData(this, team_);
-    else
-        routines_.moveOrShare(this, team_);
+        return;
+    }
+    const QPointer<RosterScreen> self(this);
+    routines_.moveOrShare(this, team_, [self](const TeamProfile& team) {
+        return self ? self->persist(team) : WriteResult::refused;
+    });
 }
 
 void RosterScreen::showScreenMenu()

@@ -33,7 +33,10 @@ struct RosterRoutines {
         std::function<void(const StaffMember&)> answer)>
         staffForm;
     std::function<void(QWidget* screen, const TeamProfile& team)> exportData;
-    std::function<void(QWidget* screen, const TeamProfile& team)> moveOrShare;
+    // Moving the team out or a team file in; `store` shows a new team on the
+    // roster and stores it, as every roster change.
+    std::function<void(QWidget* screen, const TeamProfile& team, std::function<WriteResult(const TeamProfile&)> store)>
+        moveOrShare;
 };
 
 // The roster of the active team: its name, its players by shirt number with their

@@ -6,9 +6,7 @@
 #include "l10n/TeamLabels.h"
 #include "platform/FileDialogs.h"
 
-#include <QFile>
 #include <QRegularExpression>
-#include <QTemporaryDir>
 #include <algorithm>
 #include <climits>
 #include <map>
@@ -16,39 +14,8 @@
 
 namespace {
 
-// Longest text a spreadsheet cell holds; longer outside text is cut, not refused.
-constexpr qsizetype kMaxCellChars = 32767;
 // Widest column the spreadsheet format allows.
 constexpr double kMaxColumnWidth = 255;
-
-QString cellText(const QString& text)
-{
-    if (text.size() <= kMaxCellChars)
-        return text;
-    qsizetype end = kMaxCellChars;
-    if (text.at(end - 1).isHighSurrogate())
-        --end;
-    return text.left(end);
-}
-
-// Sheet names may not hold []:*?/\ nor exceed 31 characters; catalog texts of
-// every language must still give a valid sheet.
-QString sheetName(const QString& text, const QString& fallback)
-{
-    QString name = text;
-    for (QChar& c : name) {
-        if (QStringLiteral("[]:*?/\\").contains(c))
-            c = u' ';
-    }
-    name = name.trimmed();
-    while (name.startsWith(u'\''))
-        name.remove(0, 1);
-    while (name.endsWith(u'\''))
-        name.chop(1);
-    if (name.size() > 31)
-        name = name.left(name.at(30).isHighSurrogate() ? 30 : 31);
-    return name.isEmpty() ? fallback : name;
-}
 
 struct Styles {
     lxw_format* title = nullptr;
@@ -58,14 +25,14 @@ struct Styles {
     lxw_format* header = nullptr;
     lxw_format* total = nullptr;
 
-    explicit Styles(lxw_workbook* book)
+    explicit Styles(XlsxBook& book)
     {
         title = filled(book, 0x263238, 0xFFFFFF);
         format_set_font_size(title, 12);
-        metaLabel = workbook_add_format(book);
+        metaLabel = book.addFormat();
         format_set_font_color(metaLabel, 0x546E7A);
         format_set_bold(metaLabel);
-        metaValue = workbook_add_format(book);
+        metaValue = book.addFormat();
         format_set_font_color(metaValue, 0x263238);
         section = filled(book, 0x37474F, 0xFFFFFF);
         header = filled(book, 0x263238, 0xFFFFFF);
@@ -74,9 +41,9 @@ struct Styles {
         format_set_align(total, LXW_ALIGN_CENTER);
     }
 
-    static lxw_format* filled(lxw_workbook* book, lxw_color_t fill, lxw_color_t font)
+    static lxw_format* filled(XlsxBook& book, lxw_color_t fill, lxw_color_t font)
     {
-        lxw_format* f = workbook_add_format(book);
+        lxw_format* f = book.addFormat();
         format_set_pattern(f, LXW_PATTERN_SOLID);
         format_set_bg_color(f, fill);
         format_set_font_color(f, font);
@@ -85,39 +52,31 @@ struct Styles {
     }
 };
 
-// One sheet being written: every text goes through write_string, and the widest
-// text per column is remembered for the columns that are fitted.
+// One sheet being written: the widest text per column is remembered for the
+// columns that are fitted.
 class SheetWriter {
 public:
     SheetWriter(lxw_worksheet* sheet) : sheet_(sheet) { }
 
     void text(int row, int col, const QString& value, lxw_format* format = nullptr)
     {
-        const QString cut = cellText(value);
-        check(worksheet_write_string(sheet_, lxw_row_t(row), lxw_col_t(col), cut.toUtf8().constData(), format));
-        widest_[col] = std::max(widest_[col], cut.size());
+        const QString written = sheet_.text(row, col, value, format);
+        widest_[col] = std::max(widest_[col], written.size());
     }
 
     void number(int row, int col, int value, lxw_format* format = nullptr)
     {
-        check(worksheet_write_number(sheet_, lxw_row_t(row), lxw_col_t(col), double(value), format));
+        sheet_.number(row, col, double(value), format);
         widest_[col] = std::max(widest_[col], QString::number(value).size());
     }
 
     void fit(int col)
     {
-        const double width = std::min(kMaxColumnWidth, double(widest_[col]) * 1.1 + 2);
-        check(worksheet_set_column(sheet_, lxw_col_t(col), lxw_col_t(col), width, nullptr));
+        sheet_.columnWidth(col, std::min(kMaxColumnWidth, double(widest_[col]) * 1.1 + 2));
     }
 
 private:
-    static void check(lxw_error error)
-    {
-        if (error != LXW_NO_ERROR)
-            throw WorkbookError(lxw_strerror(error));
-    }
-
-    lxw_worksheet* sheet_;
+    XlsxSheet sheet_;
     std::map<int, qsizetype> widest_;
 };
 
@@ -284,41 +243,12 @@ std::optional<QString> ExportService::shareableVideoLink(const std::optional<QSt
 
 QByteArray ExportService::matchWorkbook(const Match& match, const AppLocalizations& texts)
 {
-    // The writer works on files: build in a private folder and read the bytes back.
-    QTemporaryDir dir;
-    if (!dir.isValid())
-        throw WorkbookError("no temporary folder for the workbook");
-    const QString path = dir.filePath(QStringLiteral("stats.xlsx"));
-    lxw_workbook* book = workbook_new(QFile::encodeName(path).constData());
-    if (!book)
-        throw WorkbookError("the workbook could not be created");
-    try {
-        const Styles styles(book);
-        lxw_worksheet* stats
-            = workbook_add_worksheet(book, sheetName(texts.statsXlsSheetStats(), QStringLiteral("Stats")).toUtf8().constData());
-        if (!stats)
-            throw WorkbookError("the statistics sheet could not be added");
-        writeStatsSheet(stats, styles, match, texts);
-        if (!match.sets.empty()) {
-            QString setsName = sheetName(texts.statsXlsSheetSets(), QStringLiteral("Sets"));
-            if (setsName.compare(sheetName(texts.statsXlsSheetStats(), QStringLiteral("Stats")), Qt::CaseInsensitive) == 0)
-                setsName = QStringLiteral("Sets");
-            lxw_worksheet* sets = workbook_add_worksheet(book, setsName.toUtf8().constData());
-            if (!sets)
-                throw WorkbookError("the sets sheet could not be added");
-            writeSetsSheet(sets, styles, match, texts);
-        }
-    } catch (...) {
-        workbook_close(book);
-        throw;
-    }
-    const lxw_error closed = workbook_close(book);
-    if (closed != LXW_NO_ERROR)
-        throw WorkbookError(lxw_strerror(closed));
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw WorkbookError("the workbook could not be read back");
-    return file.readAll();
+    XlsxBook book;
+    const Styles styles(book);
+    writeStatsSheet(book.addSheet(texts.statsXlsSheetStats(), QStringLiteral("Stats")), styles, match, texts);
+    if (!match.sets.empty())
+        writeSetsSheet(book.addSheet(texts.statsXlsSheetSets(), QStringLiteral("Sets")), styles, match, texts);
+    return book.finish();
 }
 
 bool ExportService::exportMatchToExcel(const Match& match, const std::optional<QString>& customFileName, QWidget* parent)

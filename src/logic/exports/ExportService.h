@@ -1,5 +1,6 @@
 #pragma once
 
+#include "logic/exports/XlsxBook.h"
 #include "models/Match.h"
 
 #include <QByteArray>
@@ -9,12 +10,6 @@
 
 class AppLocalizations;
 class QWidget;
-
-// The workbook could not be built or encoded.
-class WorkbookError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
 
 // The statistics of one match as an XLSX workbook: a statistics sheet (meta rows,
 // one row of counts and ratios per player, a team total) and, when the match has

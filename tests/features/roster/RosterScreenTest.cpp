@@ -486,10 +486,9 @@ TEST_F(RosterScreenTest, ToursPointAtTheScreensOwnParts)
     };
     const Case cases[] = {
         { "team:essential", { "La tua squadra", "Aggiungi un giocatore" } },
-        // No export menu here yet: its step is left out, not shown empty.
         { "team:detail",
-            { "La tua squadra", "Aggiungi un giocatore", "Statistiche squadra", "Il menu ⋮ di ogni giocatore",
-                "Andamento e confronto", "Ricerca e raggruppamento", "Lo staff" } },
+            { "La tua squadra", "Aggiungi un giocatore", "Statistiche squadra", "Portare fuori la rosa",
+                "Il menu ⋮ di ogni giocatore", "Andamento e confronto", "Ricerca e raggruppamento", "Lo staff" } },
     };
     for (const Case& c : cases) {
         SpotlightDriver driver;

@@ -4,42 +4,11 @@
 #include "l10n/TeamLabels.h"
 #include "platform/FileDialogs.h"
 #include "support/TestEnvironment.h"
+#include "support/XlsxReadBack.h"
 
 #include <QFile>
-#include <QProcess>
-#include <QStandardPaths>
 
 namespace {
-
-// Reads a workbook with an independent reader (openpyxl) and returns, per sheet,
-// every written cell with its type and style, and the widths of the first columns.
-const char* kReader = R"PY(
-import json, sys, openpyxl
-book = openpyxl.load_workbook(sys.argv[1])
-out = {"sheets": book.sheetnames, "cells": {}, "widths": {}}
-for ws in book.worksheets:
-    cells = {}
-    for row in ws.iter_rows():
-        for c in row:
-            if c.value is None:
-                continue
-            fill = c.fill.fgColor.rgb if c.fill and c.fill.fill_type == "solid" else ""
-            font = c.font.color.rgb if c.font and c.font.color is not None else ""
-            cells[c.coordinate] = {"v": c.value, "t": c.data_type, "fill": str(fill)[-6:],
-                                   "font": str(font)[-6:], "bold": bool(c.font.b),
-                                   "size": c.font.sz, "center": c.alignment.horizontal == "center"}
-    out["cells"][ws.title] = cells
-    out["widths"][ws.title] = {col: (ws.column_dimensions[col].width if col in ws.column_dimensions else None)
-                               for col in "ABCDE"}
-print(json.dumps(out))
-)PY";
-
-// The system interpreter, which has the distribution's openpyxl.
-QString python3()
-{
-    const QString system = QStandardPaths::findExecutable(QStringLiteral("python3"), {QStringLiteral("/usr/bin")});
-    return system.isEmpty() ? QStringLiteral("python3") : system;
-}
 
 class ExportServiceTest : public VkTest {
 protected:
@@ -51,16 +20,10 @@ protected:
 
     Json readBack(const QByteArray& bytes)
     {
-        const QString path = tempPath(QStringLiteral("book.xlsx"));
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-        file.close();
-        QProcess python;
-        python.start(python3(), {QStringLiteral("-c"), QString::fromUtf8(kReader), path});
-        EXPECT_TRUE(python.waitForFinished(60000));
-        EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
-        return Json::parse(python.readAllStandardOutput().toStdString());
+        QString error;
+        const Json book = xlsxtools::readBack(bytes, tempPath(QStringLiteral("book.xlsx")), &error);
+        EXPECT_FALSE(book.is_null()) << error.toStdString();
+        return book;
     }
 
     static Match match()
@@ -95,9 +58,7 @@ protected:
 
 const Json& cell(const Json& book, const char* sheet, const char* at)
 {
-    static const Json none = Json::object();
-    const Json& cells = book["cells"][sheet];
-    return cells.contains(at) ? cells[at] : none;
+    return xlsxtools::cell(book, sheet, at);
 }
 
 } // namespace
