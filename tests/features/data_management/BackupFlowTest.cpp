@@ -162,14 +162,15 @@ TEST_F(BackupFlowTest, ThePageReadsInEveryLanguageAtLaptopSize)
                                                         .arg(QString::fromLatin1(language))));
     }
 
-    // The page's own tour, as it registered it, walked through to the end.
+    // The page's own tour, as it registered it, walked through to the end (the team
+    // has a name, so the season report's banner is there and comes first).
     const AppLocalizations& t = AppLocale::textsOf(app_.get());
     SpotlightDriver driver;
     std::optional<bool> completed;
     auto tour = ScreenTours::run(QStringLiteral("data:detail")).then([&completed](bool done) { completed = done; });
     ASSERT_TRUE(QTest::qWaitFor([&completed] { return completed.has_value(); }, 10000));
     EXPECT_EQ(completed, true);
-    EXPECT_EQ(driver.titles, (QStringList{t.dataTourBackupTitle(), t.dataTourContentTitle(), t.dataTourRestoreTitle(),
+    EXPECT_EQ(driver.titles, (QStringList{t.dataTourReportTitle(), t.dataTourBackupTitle(), t.dataTourContentTitle(), t.dataTourRestoreTitle(),
                                             t.dataTourPlayersTitle()}));
 }
 
