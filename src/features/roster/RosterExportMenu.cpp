@@ -1,6 +1,7 @@
 #include "features/roster/RosterExportMenu.h"
 
 #include "core/AppIcon.h"
+#include "features/roster/RosterScreen.h"
 #include "l10n/AppLocale.h"
 #include "l10n/AppLocalizations.h"
 #include "logic/roster/TeamExportService.h"
@@ -9,7 +10,6 @@
 #include "logic/roster/TeamRosterPdf.h"
 #include "widgets/AlertDialog.h"
 #include "widgets/ChoiceSheet.h"
-#include "widgets/NoticeHost.h"
 #include "widgets/StatsImagePreview.h"
 
 #include <QPainter>
@@ -21,7 +21,6 @@
 
 namespace {
 
-constexpr QRgb kErrorNotice = 0xFFD32F2F;
 constexpr QRgb kGreen700 = 0xFF388E3C;
 constexpr QRgb kRed700 = 0xFFD32F2F;
 constexpr QRgb kPurple600 = 0xFF8E24AA;
@@ -29,16 +28,10 @@ constexpr QRgb kBlueGrey700 = 0xFF455A64;
 constexpr QRgb kBlue700 = 0xFF1976D2;
 constexpr QRgb kInk = 0xFF263238;
 
+// The roster's own notices: the same bar, the same red for a failure.
 void notify(QWidget* screen, const QString& text, bool error = false)
 {
-    NoticeHost* host = screen ? NoticeHost::of(screen) : nullptr;
-    if (!host)
-        return;
-    Notice notice;
-    notice.text = text;
-    if (error)
-        notice.background = QColor::fromRgba(kErrorNotice);
-    host->show(std::move(notice));
+    RosterScreen::showSnack(screen, text, error);
 }
 
 // The tile's picture: the icon in its colour on a rounded square of the same
