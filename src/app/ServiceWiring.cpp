@@ -43,6 +43,8 @@
 #include "l10n/AppLocale.h"
 #include "logic/cloud/CloudTrash.h"
 #include "logic/cloud/SessionService.h"
+#include "logic/cloud/SharedTeamPublisher.h"
+#include "logic/persistence/ChangeSignal.h"
 #include "logic/demo/DemoData.h"
 #include "logic/notifications/NotificationService.h"
 #include "logic/persistence/DatabaseManager.h"
@@ -157,6 +159,10 @@ MainFlowServices MainFlowServices::standard()
         changed(SessionService::isActive());
     };
     services.flushPendingReschedule = [] { NotificationService::flushPendingReschedule(); };
+    services.sharedTeamTick = [](bool refresh) { SharedTeamSync::tick(refresh); };
+    services.publishPending = [] { SharedTeamSync::publishPending(); };
+    services.installChangeHook = [] { ChangeSignal::setHook([] { SharedTeamSync::markDirty(); }); };
+    services.installRefreshGate = [](std::function<bool()> gate) { SharedTeamSync::setRefreshGate(std::move(gate)); };
     services.checkForUpdate = [](QWidget* context) { UpdatePrompt::maybePrompt(context); };
     services.takePreferencesSetAside = []() -> std::optional<QString> {
         static const PreferenceStore* told = nullptr;

@@ -133,9 +133,9 @@ QLineEdit* textField(const QString& label, const QString& name, QWidget* parent,
 {
     auto* edit = new QLineEdit(parent);
     edit->setObjectName(name);
-    edit->setPlaceholderText(hint);
     edit->setFrame(false);
-    auto* frame = new AppFieldFrame(appFieldDecoration(label), edit, parent);
+    // The label stands inside an empty field, so the hint goes with it rather than over it.
+    auto* frame = new AppFieldFrame(appFieldDecoration(hint.isEmpty() ? label : label + QStringLiteral(" · ") + hint), edit, parent);
     into->addWidget(frame);
     return edit;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/DateTime.h"
+#include "core/Json.h"
 #include "logic/cloud/ServiceResult.h"
 #include "platform/cloud/CloudError.h"
 
@@ -104,6 +106,17 @@ struct TeamMemberLink {
     std::optional<QString> suggestedPlayerId;
 };
 
+struct GuestTeam;
+
+// What a follower downloads of a published team: the owner's local team id (which the
+// copy takes over), the publication time as the server wrote it ("" without one) and
+// the one-team document (version, teams, matches, schedule, training sheets).
+struct SharedDownload {
+    QString teamId;
+    QString updatedAt;
+    Json payload;
+};
+
 // The client side of shared teams: static operations over the backend client and its
 // session user. It keeps no state and never touches local data. Every answer arrives
 // later, on the user-interface thread, through the callback.
@@ -157,6 +170,27 @@ public:
     static void declineRosterInvite(const QString& onlineTeamId, TeamCallback<CloudDone> done);
     static void leaveTeam(const QString& onlineTeamId, TeamCallback<CloudDone> done);
     static void deleteTeam(const QString& onlineTeamId, TeamCallback<CloudDone> done);
+
+    // --- published data ---
+    // A published document larger than this, or nested deeper, is not taken.
+    static constexpr qsizetype kMaxSharedBytes = 64LL * 1024 * 1024;
+    static constexpr int kMaxSharedDepth = 64;
+
+    // Publishes the one-team document of an online team (with `notify`, members are
+    // also told that it changed).
+    static void pushSharedData(const QString& onlineTeamId, const Json& payload, TeamCallback<CloudDone> done,
+                               bool notify = false);
+    static void downloadShared(const QString& onlineTeamId, TeamCallback<SharedDownload> done);
+    // Downloads a followed team and stores it as a read-only copy, made the active team.
+    static void loadFollowedSquadra(const MyTeam& myTeam, TeamCallback<CloudDone> done);
+    // Replaces a follower copy with the current publication. Only that copy changes:
+    // a publication of another team id, or of one of the user's own teams, is refused.
+    static void refreshFollowedSquadra(const GuestTeam& guest, TeamCallback<CloudDone> done, bool activate = true);
+    // The publication time of an online team; nothing without one or on any error.
+    static void sharedUpdatedAt(const QString& onlineTeamId, std::function<void(std::optional<DateTime>)> done);
+    // Whether a follower copy is older than the current publication.
+    static void isFollowedStale(const GuestTeam& guest, std::function<void(bool)> done);
+    static std::optional<QJsonObject> firstRowOrNull(const QJsonValue& reply);
 
     // --- reply shapes ---
     // A non-empty list gives its first element, an object itself; an empty list and

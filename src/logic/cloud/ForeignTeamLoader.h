@@ -1,0 +1,26 @@
+#pragma once
+
+#include "core/Json.h"
+#include "logic/backup/BackupResult.h"
+
+#include <QString>
+#include <optional>
+
+// One team of another account's document, as the follower and administrator copies
+// take it: the cut of a backup document down to one team and its items, the same
+// cut of the local data with its signature, and the import of such a cut.
+class ForeignTeamLoader {
+public:
+    // The document's team object with that id with its matches, events and sheets
+    // (only objects whose "teamId" is the team), "version" 7 when absent; nothing when
+    // the document has no such team.
+    static std::optional<Json> subsetFor(const Json& payload, const QString& teamId);
+    // The local team with that id and its matches, events and sheets, in the stores' order.
+    static Json localSubset(const QString& teamId);
+    static QString localSubsetSignature(const QString& teamId);
+    // Imports a cut as the copy of `teamId`: matches and events merged, read-only copies
+    // writable, and nothing of the document outside that one team taken (no other team,
+    // no item of another team or without a team, no matching by name, no settings).
+    // Throws BackupImportError with nothing written when the document cannot be imported.
+    static BackupResult importSubset(const Json& subset, const QString& teamId);
+};

@@ -1,0 +1,355 @@
+// The published data of shared teams: publishing, downloading and the follower copies.
+#include "logic/cloud/SharedTeamService.h"
+
+#include "core/Clock.h"
+#include "l10n/AppLocale.h"
+#include "logic/backup/BackupImportError.h"
+#include "logic/cloud/CloudAccess.h"
+#include "logic/cloud/ForeignTeamLoader.h"
+#include "logic/notifications/NotificationService.h"
+#include "logic/persistence/DataEpoch.h"
+#include "logic/persistence/GuestTeamsService.h"
+#include "logic/persistence/ReadOnlyMode.h"
+#include "logic/persistence/TeamDataService.h"
+#include "logic/persistence/TeamsService.h"
+#include "models/TeamProfile.h"
+#include "platform/ConsoleLog.h"
+#include "platform/cloud/BackendClient.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+
+namespace {
+
+const AppLocalizations& texts()
+{
+    return AppLocale::texts();
+}
+
+TeamException textOnly(const QString& message)
+{
+    return TeamException{message, std::nullopt};
+}
+
+void log(const QString& line)
+{
+    ConsoleLog::write(QStringLiteral("Squadre condivise: ") + line);
+}
+
+bool isLocalTeam(const QString& teamId)
+{
+    const QList<TeamProfile> teams = TeamsService::loadAll();
+    return std::any_of(teams.begin(), teams.end(), [&](const TeamProfile& t) { return t.id == teamId; });
+}
+
+// A team of this device that belongs to the user (not a guest copy).
+bool isOwnLocalTeam(const QString& teamId)
+{
+    return isLocalTeam(teamId) && !GuestTeamsService::get(teamId).has_value();
+}
+
+QJsonObject toQJson(const Json& value)
+{
+    return QJsonDocument::fromJson(json::dump(value).toUtf8()).object();
+}
+
+// What was downloaded, read back within the limits for documents from outside.
+std::optional<Json> fromQJson(const QJsonObject& value)
+{
+    try {
+        JsonLimits limits;
+        limits.maxBytes = TeamService::kMaxSharedBytes;
+        limits.maxDepth = TeamService::kMaxSharedDepth;
+        return json::parseLimited(QJsonDocument(value).toJson(QJsonDocument::Compact), limits);
+    } catch (const JsonFormatError& error) {
+        log(QStringLiteral("documento scartato: ") + QString::fromUtf8(error.what()));
+        return std::nullopt;
+    }
+}
+
+// Replaces the local copy `replacedTeamId` (when there is one) with the download, inside
+// one trusted-write scope. The cut is checked before anything is deleted, and a failed
+// import puts the previous copy back. Nothing when it worked, else why not.
+std::optional<QString> installCopy(const SharedDownload& download, const std::optional<QString>& replacedTeamId)
+{
+    try {
+        ReadOnlyMode::TrustedWrites trusted;
+        // Only the downloaded team and its own items are ever taken.
+        const std::optional<Json> subset = ForeignTeamLoader::subsetFor(download.payload, download.teamId);
+        if (!subset)
+            return texts().acctErrTeamDataUnavailable();
+        std::optional<Json> previous;
+        if (replacedTeamId && isLocalTeam(*replacedTeamId)) {
+            previous = ForeignTeamLoader::localSubset(*replacedTeamId);
+            if (TeamDataService::deleteTeamAndData(*replacedTeamId) != WriteResult::saved)
+                return texts().acctErrTeamDataUnavailable();
+        }
+        try {
+            (void)ForeignTeamLoader::importSubset(*subset, download.teamId);
+        } catch (const std::exception& error) {
+            log(QStringLiteral("importazione fallita: ") + QString::fromUtf8(error.what()));
+            if (previous) {
+                try {
+                    (void)ForeignTeamLoader::importSubset(*previous, *replacedTeamId);
+                } catch (const std::exception& again) {
+                    log(QStringLiteral("copia precedente non ripristinata: ") + QString::fromUtf8(again.what()));
+                }
+            }
+            return texts().acctErrTeamDataUnavailable();
+        }
+        return std::nullopt;
+    } catch (const std::exception& error) {
+        log(QStringLiteral("copia non aggiornata: ") + QString::fromUtf8(error.what()));
+        return texts().acctErrTeamDataUnavailable();
+    }
+}
+
+} // namespace
+
+std::optional<QJsonObject> TeamService::firstRowOrNull(const QJsonValue& reply)
+{
+    if (reply.isArray()) {
+        const QJsonArray rows = reply.toArray();
+        if (!rows.isEmpty() && rows.first().isObject())
+            return rows.first().toObject();
+        return std::nullopt;
+    }
+    if (reply.isObject())
+        return reply.toObject();
+    return std::nullopt;
+}
+
+void TeamService::pushSharedData(const QString& onlineTeamId, const Json& payload, TeamCallback<CloudDone> done, bool notify)
+{
+    BackendClient* client = cloudaccess::client();
+    if (!client) {
+        done(textOnly(texts().acctErrBackendUnavailable()));
+        return;
+    }
+    const QString now = Clock::nowUtc().toIso();
+    QJsonObject row{{QStringLiteral("team_id"), onlineTeamId},
+                    {QStringLiteral("data"), toQJson(payload)},
+                    {QStringLiteral("updated_at"), now}};
+    if (notify)
+        row.insert(QStringLiteral("notify_at"), now);
+    client->from(QStringLiteral("team_shared_data")).upsert({row}, QStringLiteral("team_id"), [done](CloudResult<QJsonArray> r) {
+        if (!r.ok()) {
+            const QString message = r.error().isTransport() ? r.error().message : texts().acctErrPublishFailed(r.error().message);
+            done(TeamException{message, r.error()});
+            return;
+        }
+        done(CloudDone{});
+    });
+}
+
+void TeamService::downloadShared(const QString& onlineTeamId, TeamCallback<SharedDownload> done)
+{
+    BackendClient* client = cloudaccess::client();
+    if (!client) {
+        done(textOnly(texts().acctErrBackendUnavailable()));
+        return;
+    }
+    client->rpc(QStringLiteral("get_shared_data"), QJsonObject{{QStringLiteral("p_team"), onlineTeamId}},
+                [onlineTeamId, done](CloudResult<QJsonValue> r) {
+                    if (!r.ok()) {
+                        done(TeamException{r.error().message, r.error()});
+                        return;
+                    }
+                    const std::optional<QJsonObject> row = firstRowOrNull(r.value());
+                    const QJsonValue data = row ? row->value(QStringLiteral("data")) : QJsonValue();
+                    if (!data.isObject()) {
+                        done(textOnly(texts().acctErrCoachNotPublished()));
+                        return;
+                    }
+                    const std::optional<Json> document = fromQJson(data.toObject());
+                    if (!document) {
+                        done(textOnly(texts().acctErrTeamDataUnavailable()));
+                        return;
+                    }
+                    Json teams = Json::array();
+                    if (document->contains("teams") && (*document)["teams"].is_array()) {
+                        for (const Json& team : (*document)["teams"]) {
+                            if (team.is_object())
+                                teams.push_back(team);
+                        }
+                    }
+                    std::optional<QString> firstId;
+                    if (!teams.empty() && teams.front().contains("id") && teams.front()["id"].is_string())
+                        firstId = QString::fromStdString(teams.front()["id"].get<std::string>());
+                    if (!firstId || firstId->isEmpty()) {
+                        done(textOnly(texts().acctErrTeamDataUnavailable()));
+                        return;
+                    }
+                    SharedDownload download;
+                    download.teamId = *firstId;
+                    const QJsonValue updated = row->value(QStringLiteral("updated_at"));
+                    download.updatedAt = updated.isString() ? updated.toString() : QString();
+                    download.payload = Json::object();
+                    download.payload["version"] = document->contains("version") ? (*document)["version"] : Json(7);
+                    download.payload["teams"] = std::move(teams);
+                    for (const char* key : {"matches", "schedule"}) {
+                        download.payload[key] = document->contains(key) && (*document)[key].is_array() ? (*document)[key]
+                                                                                                     : Json::array();
+                    }
+                    BackendClient* again = cloudaccess::client();
+                    if (!again) {
+                        done(textOnly(texts().acctErrBackendUnavailable()));
+                        return;
+                    }
+                    again->from(QStringLiteral("team_sheets"))
+                        .select(QStringLiteral("data"))
+                        .eq(QStringLiteral("team_id"), onlineTeamId)
+                        .order(QStringLiteral("position"))
+                        .fetch([download, done](CloudResult<QJsonArray> sheets) mutable {
+                            if (!sheets.ok()) {
+                                done(TeamException{sheets.error().message, sheets.error()});
+                                return;
+                            }
+                            Json list = Json::array();
+                            for (const QJsonValue& sheet : sheets.value()) {
+                                const QJsonValue data = sheet.toObject().value(QStringLiteral("data"));
+                                if (!data.isObject())
+                                    continue;
+                                if (auto parsed = fromQJson(data.toObject()))
+                                    list.push_back(std::move(*parsed));
+                            }
+                            download.payload["trainingSheets"] = std::move(list);
+                            done(download);
+                        });
+                });
+}
+
+void TeamService::loadFollowedSquadra(const MyTeam& myTeam, TeamCallback<CloudDone> done)
+{
+    downloadShared(myTeam.team.id, [myTeam, done](TeamResult<SharedDownload> got) {
+        if (!got.ok()) {
+            done(got.error());
+            return;
+        }
+        const SharedDownload download = got.value();
+        if (isOwnLocalTeam(download.teamId)) {
+            done(textOnly(texts().acctErrTeamAlreadyOnDevice()));
+            return;
+        }
+        myPermission(myTeam.team.id, [myTeam, download, done](bool seeActions) {
+            // The user may have made a team with that id meanwhile.
+            if (isOwnLocalTeam(download.teamId)) {
+                done(textOnly(texts().acctErrTeamAlreadyOnDevice()));
+                return;
+            }
+            if (const auto problem = installCopy(download, download.teamId)) {
+                done(textOnly(*problem));
+                return;
+            }
+            GuestTeam guest;
+            guest.teamId = download.teamId;
+            guest.ownerId = myTeam.team.ownerId;
+            guest.onlineTeamId = myTeam.team.id;
+            guest.name = myTeam.team.name;
+            guest.mode = GuestMode::follower;
+            guest.originalSig = ForeignTeamLoader::localSubsetSignature(download.teamId);
+            guest.sharedUpdatedAt = download.updatedAt;
+            guest.viewerOnly = myTeam.status == QStringLiteral("follower");
+            guest.seeActions = seeActions;
+            {
+                ReadOnlyMode::TrustedWrites trusted;
+                (void)TeamsService::setActive(download.teamId);
+            }
+            if (GuestTeamsService::add(guest) != WriteResult::saved) {
+                done(textOnly(texts().acctErrTeamDataUnavailable()));
+                return;
+            }
+            NotificationService::rescheduleAllDebounced();
+            done(CloudDone{});
+        });
+    });
+}
+
+void TeamService::refreshFollowedSquadra(const GuestTeam& guest, TeamCallback<CloudDone> done, bool activate)
+{
+    if (guest.mode != GuestMode::follower || guest.onlineTeamId.isEmpty()) {
+        done(textOnly(texts().acctErrTeamDataUnavailable()));
+        return;
+    }
+    downloadShared(guest.onlineTeamId, [guest, done, activate](TeamResult<SharedDownload> got) {
+        if (!got.ok()) {
+            done(got.error());
+            return;
+        }
+        const SharedDownload download = got.value();
+        // A refresh touches this copy and nothing else.
+        if (download.teamId != guest.teamId) {
+            log(QStringLiteral("aggiornamento rifiutato: la pubblicazione riguarda un'altra squadra"));
+            done(textOnly(texts().acctErrTeamDataUnavailable()));
+            return;
+        }
+        myPermission(guest.onlineTeamId, [guest, download, done, activate](bool seeActions) {
+            if (isOwnLocalTeam(guest.teamId)) {
+                done(textOnly(texts().acctErrTeamAlreadyOnDevice()));
+                return;
+            }
+            const std::optional<QString> activeBefore = TeamsService::activeId();
+            if (const auto problem = installCopy(download, guest.teamId)) {
+                done(textOnly(*problem));
+                return;
+            }
+            {
+                ReadOnlyMode::TrustedWrites trusted;
+                if (activate || !activeBefore || *activeBefore == guest.teamId)
+                    (void)TeamsService::setActive(download.teamId);
+                else
+                    (void)TeamsService::setActive(*activeBefore);
+            }
+            GuestTeam refreshed = guest;
+            refreshed.teamId = download.teamId;
+            refreshed.mode = GuestMode::follower;
+            refreshed.originalSig = ForeignTeamLoader::localSubsetSignature(download.teamId);
+            refreshed.sharedUpdatedAt = download.updatedAt;
+            refreshed.seeActions = seeActions;
+            if (GuestTeamsService::add(refreshed) != WriteResult::saved) {
+                done(textOnly(texts().acctErrTeamDataUnavailable()));
+                return;
+            }
+            DataEpoch::bump();
+            NotificationService::rescheduleAllDebounced();
+            done(CloudDone{});
+        });
+    });
+}
+
+void TeamService::sharedUpdatedAt(const QString& onlineTeamId, std::function<void(std::optional<DateTime>)> done)
+{
+    BackendClient* client = cloudaccess::client();
+    if (!client) {
+        done(std::nullopt);
+        return;
+    }
+    client->from(QStringLiteral("team_shared_data"))
+        .select(QStringLiteral("updated_at"))
+        .eq(QStringLiteral("team_id"), onlineTeamId)
+        .fetchFirst([done](CloudResult<std::optional<QJsonObject>> r) {
+            if (!r.ok() || !r.value()) {
+                done(std::nullopt);
+                return;
+            }
+            const QJsonValue value = r.value()->value(QStringLiteral("updated_at"));
+            done(value.isString() ? DateTime::parse(value.toString()) : std::nullopt);
+        });
+}
+
+void TeamService::isFollowedStale(const GuestTeam& guest, std::function<void(bool)> done)
+{
+    if (guest.mode != GuestMode::follower || guest.onlineTeamId.isEmpty()) {
+        done(false);
+        return;
+    }
+    const QString own = guest.sharedUpdatedAt;
+    sharedUpdatedAt(guest.onlineTeamId, [own, done](std::optional<DateTime> server) {
+        if (!server) {
+            done(false);
+            return;
+        }
+        const std::optional<DateTime> mine = DateTime::parse(own);
+        done(!mine || *server > *mine);
+    });
+}
