@@ -101,6 +101,16 @@ SheetEditorExerciseRow::SheetEditorExerciseRow(const SheetExercise& exercise, co
     row->addWidget(remove_, 0, Qt::AlignVCenter);
 }
 
+void SheetEditorExerciseRow::mousePressEvent(QMouseEvent* event)
+{
+    // Taken here, so the release that opens the exercise comes back to the row.
+    if (event->button() == Qt::LeftButton) {
+        event->accept();
+        return;
+    }
+    QFrame::mousePressEvent(event);
+}
+
 void SheetEditorExerciseRow::mouseReleaseEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {

@@ -2,6 +2,7 @@
 
 #include "app/MainAppFlow.h"
 #include "app/VolleyKelmApp.h"
+#include "core/Clock.h"
 #include "features/training/SheetEditorBlockCard.h"
 #include "features/training/SheetSectionList.h"
 #include "features/training/TrainingSheetsScreen.h"
@@ -329,7 +330,7 @@ TEST_F(TrainingSheetEditorScreenTest, LeavingAsksOnlyWhenSomethingWouldBeLost)
         auto* dialog = visible<AlertDialog>(QStringLiteral("editor-unsaved"));
         ASSERT_NE(dialog, nullptr);
         EXPECT_TRUE(uitest::showsText(dialog, QStringLiteral("Modifiche non salvate")));
-        dialogButton(dialog, QStringLiteral("ANNULLA"))->click();
+        dialogButton(dialog, AlertDialog::standardLabel(QDialogButtonBox::Cancel).toUpper())->click();
         uitest::processEvents();
         EXPECT_TRUE(editorOpen());
         editor_->backButton()->click();
@@ -474,7 +475,7 @@ TEST_F(TrainingSheetEditorScreenTest, WorkoutAndExportUseTheEditedSheetUnderTheE
 
     editor_->workoutButton()->click();
     uitest::processEvents();
-    EXPECT_EQ(feedback(), QStringLiteral("Aggiungi almeno un esercizio per avviare"));
+    EXPECT_EQ(feedback(), AppLocale::textsOf(editor_).trainAddOneExerciseToStart());
     editor_->exportButton()->click();
     uitest::processEvents();
     EXPECT_EQ(feedback(), QStringLiteral("Inserisci un titolo prima di esportare"));
