@@ -95,8 +95,14 @@ ExerciseFormSheet::ExerciseFormSheet(
 
     video_ = SheetEditorFields::line(t.trainFieldVideoLink(), QStringLiteral("exercise-video"), host, t.trainVideoLinkHint());
     video_->setInputMethodHints(Qt::ImhUrlCharactersOnly);
-    video_->addAction(AppIcon::icon(AppIconKind::playCircle, AppColors::color(AppColors::muted), 20), QLineEdit::LeadingPosition);
-    col->addWidget(SheetEditorFields::frameOf(video_));
+    // The play sign stands before the field, where it never covers the field's label.
+    auto* videoRow = new QHBoxLayout;
+    videoRow->setSpacing(8);
+    auto* play = new QLabel(host);
+    play->setPixmap(AppIcon::pixmap(AppIconKind::playCircle, AppColors::color(AppColors::muted), 22));
+    videoRow->addWidget(play, 0, Qt::AlignVCenter);
+    videoRow->addWidget(SheetEditorFields::frameOf(video_), 1);
+    col->addLayout(videoRow);
 
     addToCatalog_ = new QPushButton(host);
     addToCatalog_->setObjectName(QStringLiteral("exercise-add-to-catalog"));
