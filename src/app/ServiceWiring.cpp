@@ -35,6 +35,7 @@
 #include "features/stats/StatsTableScreen.h"
 #include "features/stats/analysis/AnalysisPanelHost.h"
 #include "features/training/ExerciseCatalogScreen.h"
+#include "features/training/TrainingSessionPlayerScreen.h"
 #include "features/training/TrainingSheetsScreen.h"
 #include "features/tutorial/GuidePractice.h"
 #include "features/tutorial/GuideScreen.h"
@@ -275,6 +276,9 @@ TrainingPages trainingPages()
 {
     TrainingPages pages;
     pages.catalog = []() -> QWidget* { return new ExerciseCatalogScreen(); };
+    pages.player = [](const TrainingSheet& sheet, int startIndex) -> QWidget* {
+        return new TrainingSessionPlayerScreen(sheet, startIndex);
+    };
     return pages;
 }
 

@@ -34,11 +34,15 @@ public:
     QToolButton* addLeading(AppIconKind icon, const QString& tooltip);
     // An icon button at the trailing edge; later ones go further right.
     QToolButton* addAction(AppIconKind icon, const QString& tooltip);
+    // Any other control at the trailing edge (a menu button with a label); the bar
+    // takes it over.
+    void addTrailing(QWidget* widget);
+    // Gives both sides the width of the wider one, so the title stays centred; again
+    // after a control on a side changed its size.
+    void balanceSides();
 
 private:
     QToolButton* iconButton(AppIconKind icon, const QString& tooltip);
-    // Gives both sides the width of the wider one, so the title stays centred.
-    void balanceSides();
 
     Size size_;
     QLabel* title_ = nullptr;

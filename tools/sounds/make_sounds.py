@@ -143,7 +143,7 @@ def done_confetti():
     # A shower of short bright notes of a major chord, scattered in time, over a soft pop.
     noise = Noise(0xC0FFEE)
     pop_len = int(0.05 * RATE)
-    out = [0.5 * noise.next() * math.exp(-60 * i / RATE) for i in range(pop_len)]
+    out = [0.5 * noise.next() * math.exp(-60 * i / RATE) * envelope(i, pop_len, 0.002, 0.005) for i in range(pop_len)]
     chord = [note(n) for n in ("C6", "E6", "G6", "C7", "E7")]
     for k in range(18):
         at = 0.03 + 0.9 * (noise.next() + 1.0) / 2.0
@@ -205,7 +205,7 @@ def write_png(path, width, height, pixel):
 
 def picture(path, samples):
     """The waveform on top, a spectrogram (0 to 8 kHz, log magnitude) below."""
-    width, wave_h, spec_h = 600, 120, 160
+    width, wave_h, gram_h = 600, 120, 160
     n = len(samples)
     columns = []
     for x in range(width):
@@ -241,10 +241,10 @@ def picture(path, samples):
             top = mid - hi * mid / PEAK * 0.95
             bottom = mid - lo * mid / PEAK * 0.95
             return (30, 120, 220) if top <= y <= bottom or abs(y - mid) < 0.5 else (255, 255, 255)
-        level = spectrum[x][bins - 1 - (y - wave_h) * bins // spec_h]
+        level = spectrum[x][bins - 1 - (y - wave_h) * bins // gram_h]
         return (int(255 * level), int(255 * level * level), int(80 * (1 - level)))
 
-    write_png(path, width, wave_h + spec_h, pixel)
+    write_png(path, width, wave_h + gram_h, pixel)
 
 
 def main(argv):
