@@ -1,6 +1,7 @@
 #include "features/settings/SystemSoundOutput.h"
 
 #include <QApplication>
+#include <QAudioDevice>
 #include <QMediaDevices>
 #include <QSoundEffect>
 #include <QUrl>

@@ -496,6 +496,12 @@ void TrainingSessionPlayerScreen::keyConfirm()
 
 QWidget* TrainingSessionPlayerScreen::currentView() const { return views_->currentWidget(); }
 
+SessionPlayerPhotoViewer* TrainingSessionPlayerScreen::viewer() const { return viewer_; }
+
+AlertDialog* TrainingSessionPlayerScreen::openDialog() const { return dialog_; }
+
+BottomSheet* TrainingSessionPlayerScreen::howToSheet() const { return howTo_; }
+
 QString TrainingSessionPlayerScreen::bannerText() const
 {
     return banner_->isHidden() ? QString() : bannerLabel_->text();

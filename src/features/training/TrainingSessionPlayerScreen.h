@@ -50,9 +50,9 @@ public:
     // The phase shown in the banner; empty while it is hidden.
     QString bannerText() const;
     SessionPlayerPhotoArea* photoArea() const { return photoArea_; }
-    SessionPlayerPhotoViewer* viewer() const { return viewer_; }
-    AlertDialog* openDialog() const { return dialog_; }
-    BottomSheet* howToSheet() const { return howTo_; }
+    SessionPlayerPhotoViewer* viewer() const;
+    AlertDialog* openDialog() const;
+    BottomSheet* howToSheet() const;
     // Whether the catalog's photos have been looked up.
     bool catalogLoaded() const { return catalogLoaded_; }
 

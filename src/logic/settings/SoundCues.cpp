@@ -134,6 +134,9 @@ WriteResult SoundCues::update(const SoundSettings& settings)
 {
     const SoundSettings next = checked(settings);
     cuePlayer().settings = next;
+    // A sound just chosen is heard as itself from its first cue on.
+    ensure(assetFor(SoundCue::start));
+    ensure(assetFor(SoundCue::done));
     return SoundSettingsService::save(next);
 }
 

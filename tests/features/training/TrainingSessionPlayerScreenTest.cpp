@@ -32,6 +32,7 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTest>
@@ -354,7 +355,7 @@ TEST_F(TrainingSessionPlayerScreenTest, TheDialogsHoldTheTimeAndPutBackThePauseT
     ASSERT_NE(dialog, nullptr);
     EXPECT_TRUE(uitest::showsText(dialog, QStringLiteral("Sei all'esercizio 1 di 4.")));
     EXPECT_TRUE(screen_->engine().paused());
-    dialog->reject();
+    static_cast<QDialog*>(dialog)->reject();
     uitest::processEvents();
     EXPECT_FALSE(screen_->engine().paused());
 
@@ -380,7 +381,7 @@ TEST_F(TrainingSessionPlayerScreenTest, TheDialogsHoldTheTimeAndPutBackThePauseT
     EXPECT_TRUE(screen_->bannerText().isEmpty());
     screen_->jumpToPhase(0);
     EXPECT_TRUE(uitest::showsText(screen_->openDialog(), QStringLiteral("Tornerai all'inizio della fase \"Riscaldamento\" (esercizio 1 di 4).")));
-    screen_->openDialog()->reject();
+    static_cast<QDialog*>(screen_->openDialog())->reject();
     uitest::processEvents();
 
     // Finish shows the closing view without a cue; exit leaves.

@@ -134,14 +134,14 @@ TEST_F(SessionEngineTest, ASheetOfSetsRestsAndARepetitionStepRunsFromCountdownTo
 
     ASSERT_TRUE(s.run(30));
     // No banner for the first step: its phase was taken when the session opened.
-    EXPECT_EQ(s.take(), lastTen() + QStringList { "start", "exercise#0 40" });
+    EXPECT_EQ(s.take(), (lastTen() + QStringList { "start", "exercise#0 40" }));
     for (int set = 0; set < 3; ++set) {
         SCOPED_TRACE(set);
         EXPECT_EQ(s.engine->steps()[set].setNo, set + 1);
         EXPECT_EQ(s.engine->steps()[set].setCount, 3);
         ASSERT_TRUE(s.run(40));
         // After every set, the last one included, the exercise's own rest.
-        EXPECT_EQ(s.take(), lastTen() + QStringList { "rest", QStringLiteral("rest#%1 60").arg(set) });
+        EXPECT_EQ(s.take(), (lastTen() + QStringList { "rest", QStringLiteral("rest#%1 60").arg(set) }));
         ASSERT_TRUE(s.run(60));
         QStringList next = lastTen() << "start";
         if (set == 2)
