@@ -152,8 +152,6 @@ void SessionPlayerPhotoArea::setViewerOpen(bool open)
     viewerOpen_ = open;
     if (open)
         timer_.stop();
-    else
-        restartTimer();
 }
 
 void SessionPlayerPhotoArea::cycle()

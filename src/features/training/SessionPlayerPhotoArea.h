@@ -41,7 +41,7 @@ public:
     bool timerActive() const { return timer_.isActive(); }
 
     // Runs the 8-second advance when it applies (automatic, two or more photos, the
-    // viewer closed); `stopTimer` holds it.
+    // viewer closed); `stopTimer` holds it. The viewer holds it while it is open.
     void restartTimer();
     void stopTimer();
     void setViewerOpen(bool open);

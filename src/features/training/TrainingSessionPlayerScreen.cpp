@@ -767,8 +767,12 @@ void TrainingSessionPlayerScreen::openViewer(int photo)
     // However the viewer goes (its close button, a back request, the end of the step),
     // the carousel takes up its advance again.
     connect(viewer, &QObject::destroyed, this, [this] {
-        if (!closing_ && photoArea_)
-            photoArea_->setViewerOpen(false);
+        if (closing_ || !photoArea_)
+            return;
+        photoArea_->setViewerOpen(false);
+        // A viewer closed by the end of its step leaves the carousel held.
+        if (engine_->phase() == SessionEngine::Phase::exercise)
+            photoArea_->restartTimer();
     });
     navigator->push(viewer);
 }

@@ -302,7 +302,7 @@ TEST_F(TrainingSessionPlayerScreenTest, TheViewsFollowTheSessionSecondBySecondWi
     click("player-main");
     EXPECT_EQ(textOf("player-main"), QStringLiteral("RIPRENDI"));
     clock().advanceSeconds(3);
-    uitest::processEvents();
+    QTest::qWait(150); // the beat goes on and is ignored
     EXPECT_EQ(textOf("player-figure"), QStringLiteral("00:59"));
     click("player-main");
     for (int i = 0; i < 59; ++i)
@@ -558,7 +558,7 @@ TEST_F(TrainingSessionPlayerScreenTest, OnlyASecureWebLinkOpensAndAnyOtherGivesT
         host_->clear();
         click("player-video");
         EXPECT_EQ(opened->opened.size(), c.opens ? 1u : 0u);
-        const bool notice = host_->current() && host_->current()->text() == QStringLiteral("Non riesco ad aprire il video. Controlla il link.");
+        const bool notice = host_->current() && host_->current()->text() == AppLocale::textsOf(screen_).trainVideoOpenFailed();
         EXPECT_EQ(notice, !c.opens);
         // The workout goes on.
         EXPECT_EQ(screen_->engine().phase(), SessionEngine::Phase::exercise);

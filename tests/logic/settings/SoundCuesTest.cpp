@@ -124,6 +124,7 @@ TEST_F(SoundCuesTest, TheFirstCueOfAFileFallsBackAndPreparesItForTheNext)
 {
     output_->players = true;
     use(true, false);
+    output_->loaded.clear(); // the chosen start and end sounds are ready already
     SoundCues::play(SoundCue::rest);
     EXPECT_EQ(output_->events, std::vector<Event> { Event::alert });
     EXPECT_EQ(output_->loaded, QStringList { "assets/sounds/rest.wav" });
@@ -147,6 +148,7 @@ TEST_F(SoundCuesTest, OnlyTheApplicationsOwnSoundNamesReachAPath)
     for (SoundCue cue : { SoundCue::tickSoft, SoundCue::tickStrong, SoundCue::start, SoundCue::rest, SoundCue::done })
         EXPECT_TRUE(SoundCues::assets().contains(SoundCues::assetFor(cue)));
 
+    output_->loaded.clear();
     SoundCues::preview(QStringLiteral("assets/sounds/../../secret.wav"));
     SoundCues::preview(SoundCues::startAsset(QStringLiteral("nope")));
     EXPECT_TRUE(output_->loaded.isEmpty());
