@@ -36,6 +36,7 @@
 #include "features/stats/analysis/AnalysisPanelHost.h"
 #include "features/training/ExerciseCatalogScreen.h"
 #include "features/training/TrainingSheetEditorScreen.h"
+#include "features/training/TrainingSessionPlayerScreen.h"
 #include "features/training/TrainingSheetsScreen.h"
 #include "features/tutorial/GuidePractice.h"
 #include "features/tutorial/GuideScreen.h"
@@ -287,6 +288,9 @@ TrainingPages trainingPages()
                        const std::optional<QString>& playerId, const std::optional<QString>& playerName,
                        std::function<void()> saved) -> QWidget* {
         return new TrainingSheetEditorScreen({ existing, type, playerId, playerName }, trainingPages(), std::move(saved));
+    };
+    pages.player = [](const TrainingSheet& sheet, int startIndex) -> QWidget* {
+        return new TrainingSessionPlayerScreen(sheet, startIndex);
     };
     return pages;
 }

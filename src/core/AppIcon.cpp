@@ -171,6 +171,11 @@ QLatin1StringView fileName(AppIconKind kind)
     case AppIconKind::smartphone: return QLatin1StringView("smartphone");
     case AppIconKind::sync: return QLatin1StringView("sync");
     case AppIconKind::letterG: return QLatin1StringView("g_mobiledata");
+    case AppIconKind::skipPrevious: return QLatin1StringView("skip_previous");
+    case AppIconKind::skipNext: return QLatin1StringView("skip_next");
+    case AppIconKind::pause: return QLatin1StringView("pause");
+    case AppIconKind::replay: return QLatin1StringView("replay");
+    case AppIconKind::zoomIn: return QLatin1StringView("zoom_in");
     }
     return QLatin1StringView("info");
 }

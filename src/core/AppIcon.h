@@ -168,10 +168,15 @@ enum class AppIconKind {
     smartphone,       // a mobile phone
     sync,             // two circling arrows
     letterG,          // a capital G
+    skipPrevious,     // a bar and a triangle pointing left
+    skipNext,         // a triangle pointing right and a bar
+    pause,            // two upright bars
+    replay,           // a circling arrow (do it again)
+    zoomIn,           // a magnifier with a plus
 };
 
 // How many kinds there are (the last one above plus one), for going through all.
-inline constexpr int kAppIconKindCount = int(AppIconKind::letterG) + 1;
+inline constexpr int kAppIconKindCount = int(AppIconKind::zoomIn) + 1;
 
 class AppIcon {
 public:

@@ -36,11 +36,15 @@ public:
     QToolButton* addAction(AppIconKind icon, const QString& tooltip);
     // A white text button at the trailing edge (a form's "SAVE").
     QToolButton* addTextAction(const QString& text);
+    // Any other control at the trailing edge (a menu button with a label); the bar
+    // takes it over.
+    void addTrailing(QWidget* widget);
+    // Gives both sides the width of the wider one, so the title stays centred; again
+    // after a control on a side changed its size.
+    void balanceSides();
 
 private:
     QToolButton* iconButton(AppIconKind icon, const QString& tooltip);
-    // Gives both sides the width of the wider one, so the title stays centred.
-    void balanceSides();
 
     Size size_;
     QLabel* title_ = nullptr;

@@ -158,7 +158,9 @@ void SoundSettingsScreen::buildBody(QVBoxLayout* column, const AppLocalizations&
     volumeColumn->setContentsMargins(16, 14, 16, 14);
     volumeColumn->setSpacing(6);
     volumeColumn->addWidget(cardLabel(t.trainSoundVolume(), volume));
-    volumeColumn->addWidget(cardHint(t.trainSoundVolumeHintSystem(), volume));
+    // Only where the cues fall back to the system's sounds is the slider without effect.
+    if (!SoundCues::playsFiles())
+        volumeColumn->addWidget(cardHint(t.trainSoundVolumeHintSystem(), volume));
     auto* sliderRow = new QHBoxLayout();
     sliderRow->setSpacing(8);
     auto* low = new QLabel(volume);
