@@ -42,6 +42,7 @@
 #include "features/video/VideoScreen.h"
 #include "l10n/AppLocale.h"
 #include "logic/cloud/CloudTrash.h"
+#include "logic/collab/CollabSetup.h"
 #include "logic/cloud/SessionService.h"
 #include "logic/demo/DemoData.h"
 #include "logic/notifications/NotificationService.h"
@@ -100,8 +101,11 @@ InitServices InitServices::standard()
     };
     // The cloud client, when the environment names a project; without one (or with
     // settings it cannot use) the step fails, is logged, and the application runs offline.
+    CollabSetup::installChat();
     services.initBackend = [](Completion done) {
-        done(BackendClient::start(CloudSettings::fromEnvironment(), SessionFile::standardPath()));
+        const std::optional<QString> problem = BackendClient::start(CloudSettings::fromEnvironment(), SessionFile::standardPath());
+        CollabSetup::followAccount();
+        done(problem);
     };
     services.purgeExpiredTrash = [] { TrashService::purgeExpired(); };
     // The trash follows the account: exits are kept for the server while signed in,
