@@ -213,7 +213,7 @@ void TeamChatScreen::buildLayout()
 
     if (!params_.adminView) {
         auto* hint = new HintCard(QStringLiteral("team_chat_proposals"), AppIconKind::editNote,
-            params_.canManage ? t.chatHintOwner() : t.chatHintMember(), this);
+            t.dataTourChatBody(), this);
         hint->setObjectName(QStringLiteral("chatHint"));
         auto* hintBox = new QWidget(this);
         auto* hintRow = new QVBoxLayout(hintBox);
@@ -1052,16 +1052,8 @@ QCoro::Task<bool> TeamChatScreen::tour()
     QList<SpotlightStep> steps;
     SpotlightStep list;
     list.target = SpotlightTarget(static_cast<QWidget*>(list_->isVisible() ? static_cast<QWidget*>(list_) : body_->currentWidget()));
-    list.title = t.chatTourListTitle();
-    list.body = t.chatTourListBody();
+    list.title = t.dataTourChatTitle();
+    list.body = t.dataTourChatBody();
     steps << list;
-    if (input_) {
-        SpotlightStep composer;
-        composer.target = SpotlightTarget(static_cast<QWidget*>(input_));
-        composer.title = t.chatTourComposerTitle();
-        composer.body = t.chatTourComposerBody();
-        composer.radius = 20;
-        steps << composer;
-    }
     co_return co_await SpotlightTour::show(this, steps, t.chatTitle());
 }

@@ -33,11 +33,11 @@ void ownedOnlineTeam(BackendClient& client, const QString& localTeamId,
         .eq(QStringLiteral("owner_id"), *user)
         .eq(QStringLiteral("local_ref"), localTeamId)
         .fetchFirst([done](CloudResult<std::optional<QJsonObject>> result) {
-            if (!result || !*result.value()) {
+            if (!result || !result.value()) {
                 done(std::nullopt);
                 return;
             }
-            const QJsonObject& row = **result.value();
+            const QJsonObject& row = *result.value();
             const QString id = row.value(QStringLiteral("id")).toString();
             if (id.isEmpty()) {
                 done(std::nullopt);
@@ -69,11 +69,11 @@ void profileRole(BackendClient& client, std::function<void(std::optional<QString
         .select(QStringLiteral("role"))
         .eq(QStringLiteral("id"), *user)
         .fetchFirst([done](CloudResult<std::optional<QJsonObject>> result) {
-            if (!result || !*result.value()) {
+            if (!result || !result.value()) {
                 done(std::nullopt);
                 return;
             }
-            const QJsonValue role = (**result.value()).value(QStringLiteral("role"));
+            const QJsonValue role = (*result.value()).value(QStringLiteral("role"));
             done(role.isString() ? std::optional<QString>(role.toString()) : std::nullopt);
         });
 }
@@ -90,11 +90,11 @@ void onlineIdOf(BackendClient& client, const QString& localTeamId, const QString
         .eq(QStringLiteral("local_ref"), localTeamId)
         .eq(QStringLiteral("owner_id"), ownerId)
         .fetchFirst([done](CloudResult<std::optional<QJsonObject>> result) {
-            if (!result || !*result.value()) {
+            if (!result || !result.value()) {
                 done(std::nullopt);
                 return;
             }
-            const QString id = (**result.value()).value(QStringLiteral("id")).toString();
+            const QString id = (*result.value()).value(QStringLiteral("id")).toString();
             done(id.isEmpty() ? std::nullopt : std::optional<QString>(id));
         });
 }
