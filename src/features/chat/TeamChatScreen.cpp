@@ -11,6 +11,7 @@
 #include "logic/collab/TeamChatService.h"
 #include "logic/collab/TeamProposalService.h"
 #include "logic/persistence/GuestTeamsService.h"
+#include "platform/cloud/BackendClient.h"
 #include "widgets/AlertDialog.h"
 #include "widgets/AppColors.h"
 #include "widgets/AppFeedback.h"
@@ -153,10 +154,10 @@ TeamChatScreen::TeamChatScreen(TeamChatParams params, TeamChatRoutines routines,
         if (self)
             self->scheduleReload();
     };
-    chatChannel_ = TeamChatService().subscribe(params_.teamId, changed);
-    proposalChannel_ = TeamProposalService().subscribe(params_.teamId, changed);
+    chatChannel_ = TeamChatService(client()).subscribe(params_.teamId, changed);
+    proposalChannel_ = TeamProposalService(client()).subscribe(params_.teamId, changed);
     if (!params_.adminView)
-        TeamProposalService().expireOld(params_.teamId);
+        TeamProposalService(client()).expireOld(params_.teamId);
 
     tours_.add(QStringLiteral("chat"), [self]() -> QCoro::Task<bool> {
         if (!self)
@@ -166,6 +167,11 @@ TeamChatScreen::TeamChatScreen(TeamChatParams params, TeamChatRoutines routines,
 }
 
 TeamChatScreen::~TeamChatScreen() = default;
+
+BackendClient& TeamChatScreen::client() const
+{
+    return params_.client ? *params_.client : BackendClient::current();
+}
 
 bool TeamChatScreen::handleBack()
 {
@@ -357,7 +363,7 @@ void TeamChatScreen::load(bool silent)
         rebuildBody();
     }
     QPointer<TeamChatScreen> self(this);
-    TeamChatService().load(params_.teamId, [self, silent](CollabResult<QList<TeamMessage>> result) {
+    TeamChatService(client()).load(params_.teamId, [self, silent](CollabResult<QList<TeamMessage>> result) {
         if (!self)
             return;
         if (!result) {
@@ -384,7 +390,7 @@ void TeamChatScreen::load(bool silent)
 void TeamChatScreen::loadProposals()
 {
     QPointer<TeamChatScreen> self(this);
-    TeamProposalService().load(params_.teamId, [self](CollabResult<QList<TeamProposal>> result) {
+    TeamProposalService(client()).load(params_.teamId, [self](CollabResult<QList<TeamProposal>> result) {
         if (!self || !result)
             return;
         QHash<QString, TeamProposal> byId;
@@ -451,7 +457,7 @@ void TeamChatScreen::send()
     sending_ = true;
     sendButton_->setEnabled(false);
     QPointer<TeamChatScreen> self(this);
-    TeamChatService().send(params_.teamId, text, std::nullopt, std::nullopt, [self](CollabResult<TeamMessage> result) {
+    TeamChatService(client()).send(params_.teamId, text, std::nullopt, std::nullopt, [self](CollabResult<TeamMessage> result) {
         // The page (and its composer) may be gone by now: nothing is touched then.
         if (!self)
             return;
@@ -502,7 +508,7 @@ void TeamChatScreen::askDelete(const TeamMessage& message)
     dialog->addButton(t.commonDelete().toUpper(), AlertDialog::ButtonStyle::text, [self, id] {
         if (!self)
             return;
-        TeamChatService().remove(id, [self, id](CollabResult<CollabDone> result) {
+        TeamChatService(self->client()).remove(id, [self, id](CollabResult<CollabDone> result) {
             if (!self)
                 return;
             if (!result) {
@@ -944,7 +950,7 @@ void TeamChatScreen::publishAndDecide(const TeamProposal& proposal)
 {
     QPointer<TeamChatScreen> self(this);
     // Published first: the proposal counts as accepted only once followers can get it.
-    ProposalApplier::republish(params_.localTeamId, params_.teamId, [self, proposal](CollabResult<CollabDone> published) {
+    ProposalApplier::republish(client(), params_.localTeamId, params_.teamId, [self, proposal](CollabResult<CollabDone> published) {
         if (!self)
             return;
         const AppLocalizations& t = AppLocale::texts();
@@ -967,7 +973,7 @@ void TeamChatScreen::decide(const TeamProposal& proposal, ProposalStatus status,
     std::function<void(bool ok, QString error)> then)
 {
     QPointer<TeamChatScreen> self(this);
-    TeamProposalService().decide(proposal.id, status, note, [self, then](CollabResult<TeamProposal> result) {
+    TeamProposalService(client()).decide(proposal.id, status, note, [self, then](CollabResult<TeamProposal> result) {
         if (!self)
             return;
         if (!result) {
@@ -1033,7 +1039,7 @@ void TeamChatScreen::withdraw(const TeamProposal& proposal)
         if (!self)
             return;
         self->setBusy(true);
-        TeamProposalService().withdraw(proposal.id, [self](CollabResult<TeamProposal> result) {
+        TeamProposalService(self->client()).withdraw(proposal.id, [self](CollabResult<TeamProposal> result) {
             if (!self)
                 return;
             if (!result)

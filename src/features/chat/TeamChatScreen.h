@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 
+class BackendClient;
 class QLabel;
 class QPlainTextEdit;
 class QScrollArea;
@@ -33,6 +34,8 @@ struct TeamChatParams {
     bool canManage = false; // the team's owner, outside the administrator view
     std::optional<QString> myUserId; // none in the administrator view
     bool adminView = false;
+    // The account's client; the process's own when not given.
+    BackendClient* client = nullptr;
 };
 
 // What the page calls of the shared-team side for a follower's out-of-date copy.
@@ -111,6 +114,7 @@ private:
         std::function<void()> otherwise = {});
     QString fieldLabel(const TeamProposal& proposal, const QString& announced) const;
     QCoro::Task<bool> tour();
+    BackendClient& client() const;
 
     TeamChatParams params_;
     TeamChatRoutines routines_;
