@@ -193,7 +193,7 @@ TEST_F(TeamChatScreenTest, AMessageOfOneDeviceShowsLiveOnTheOtherAndBlankInputSe
     EXPECT_EQ(page->composer()->toPlainText().size(), 2000);
     EXPECT_TRUE(page->counter()->isVisible());
     EXPECT_EQ(page->counter()->text(), QStringLiteral("2000 / 2000"));
-    uitest::shoot(&host, QStringLiteral("team-chat-owner.png"));
+    uitest::shoot(&host, QStringLiteral("team-chat-owner"));
 }
 
 TEST_F(TeamChatScreenTest, AProposalMadeInTheSheetIsAcceptedFromItsCard)
@@ -230,7 +230,7 @@ TEST_F(TeamChatScreenTest, AProposalMadeInTheSheetIsAcceptedFromItsCard)
     host.show();
     QWidget* card = nullptr;
     ASSERT_TRUE(uitest::waitUntil([&] { return (card = page->listContent()->findChild<QWidget*>(QStringLiteral("proposalCard"))) != nullptr; }, 20000ms));
-    uitest::shoot(&host, QStringLiteral("team-chat-proposal.png"));
+    uitest::shoot(&host, QStringLiteral("team-chat-proposal"));
     auto* accept = card->findChild<QPushButton*>(QStringLiteral("proposalAccept"));
     ASSERT_TRUE(accept);
     accept->click();
@@ -246,7 +246,7 @@ TEST_F(TeamChatScreenTest, AProposalMadeInTheSheetIsAcceptedFromItsCard)
     }, 20000ms));
     ASSERT_TRUE(uitest::waitUntil([&] { return uitest::showsText(page, t.proposalStatusAccepted()); }, 20000ms));
     EXPECT_EQ(DatabaseManager::getAllMatches().front().sets.at(1).opponentScore, 23);
-    uitest::shoot(&host, QStringLiteral("team-chat-accepted.png"));
+    uitest::shoot(&host, QStringLiteral("team-chat-accepted"));
 }
 
 TEST_F(TeamChatScreenTest, TheChatButtonCountsUnreadMessagesAndHidesWithoutATeam)
@@ -270,11 +270,14 @@ TEST_F(TeamChatScreenTest, TheChatButtonCountsUnreadMessagesAndHidesWithoutATeam
     }
     // The realtime change refreshes the count half a second later.
     ASSERT_TRUE(uitest::waitUntil([&] { return button->badgeText() == QStringLiteral("2"); }, 20000ms));
-    uitest::shoot(&flow, QStringLiteral("team-chat-button.png"));
+    uitest::shoot(&flow, QStringLiteral("team-chat-button"));
 
     // Another active team without an online twin: the button goes, and so does its channel.
-    ASSERT_EQ(TeamsService::save(TeamProfile::make(QStringLiteral("Solo"), {}, QStringLiteral("team-solo"))), WriteResult::saved);
-    ASSERT_EQ(TeamsService::setActive(QStringLiteral("team-solo")), WriteResult::saved);
+    // (This device follows the shared team: its own new team is stored as a trusted write.)
+    ASSERT_EQ(ReadOnlyMode::suspendDuring([] {
+        return TeamsService::save(TeamProfile::make(QStringLiteral("Solo"), {}, QStringLiteral("team-solo")));
+    }), WriteResult::saved);
+    ASSERT_EQ(ReadOnlyMode::suspendDuring([] { return TeamsService::setActive(QStringLiteral("team-solo")); }), WriteResult::saved);
     button->refresh();
     ASSERT_TRUE(uitest::waitUntil([&] { return !button->context().has_value(); }, 20000ms));
     EXPECT_FALSE(button->isVisible());
@@ -288,13 +291,13 @@ TEST_F(TeamChatScreenTest, TheButtonDocksOnTheNearerEdgeAndKeepsItsPlace)
     const struct {
         double stored;
         double read;
-    } fractions[] = { { 0.01, 0.05 }, { 0.99, 0.9 }, { 0.5, 0.5 } };
+        int shortTop; // in a window 100 px high: kept 8 px inside
+    } fractions[] = { { 0.01, 0.05, 8 }, { 0.99, 0.9, 46 }, { 0.5, 0.5, 46 }, { 0.2, 0.2, 20 } };
     for (const auto& f : fractions) {
         (void)prefs().setDouble(QString::fromLatin1(TeamChatButton::kTopKey), f.stored);
         TeamChatButton button({}, nullptr);
         EXPECT_DOUBLE_EQ(button.topFraction(), f.read);
-        // A short window keeps the button inside, with its margin.
-        EXPECT_EQ(button.dockedPosition(QSize(400, 100)).y(), 100 - TeamChatButton::kSide - TeamChatButton::kMargin);
+        EXPECT_EQ(button.dockedPosition(QSize(400, 100)).y(), f.shortTop) << f.stored;
     }
 
     QWidget flow;
@@ -306,9 +309,8 @@ TEST_F(TeamChatScreenTest, TheButtonDocksOnTheNearerEdgeAndKeepsItsPlace)
     const QPoint centre(TeamChatButton::kSide / 2, TeamChatButton::kSide / 2);
     QTest::mousePress(button, Qt::LeftButton, {}, centre);
     ASSERT_TRUE(uitest::waitUntil([&] { return button->dragging(); }, 3000ms));
-    const QPoint drop = QPoint(511, 323) - button->pos();
-    QTest::mouseMove(button, drop);
-    QTest::mouseRelease(button, Qt::LeftButton, {}, drop);
+    QTest::mouseMove(button, QPoint(511, 323) - button->pos());
+    QTest::mouseRelease(button, Qt::LeftButton, {}, QPoint(511, 323) - button->pos());
     EXPECT_FALSE(button->dragging());
     EXPECT_TRUE(button->dockedLeft());
     EXPECT_EQ(button->pos(), QPoint(0, 300));
@@ -317,9 +319,8 @@ TEST_F(TeamChatScreenTest, TheButtonDocksOnTheNearerEdgeAndKeepsItsPlace)
     // Exactly the middle docks right.
     QTest::mousePress(button, Qt::LeftButton, {}, centre);
     ASSERT_TRUE(uitest::waitUntil([&] { return button->dragging(); }, 3000ms));
-    const QPoint middle = QPoint(512, 323) - button->pos();
-    QTest::mouseMove(button, middle);
-    QTest::mouseRelease(button, Qt::LeftButton, {}, middle);
+    QTest::mouseMove(button, QPoint(512, 323) - button->pos());
+    QTest::mouseRelease(button, Qt::LeftButton, {}, QPoint(512, 323) - button->pos());
     EXPECT_FALSE(button->dockedLeft());
     // A new start finds the same place.
     TeamChatButton restarted({}, nullptr);
