@@ -66,6 +66,8 @@ MainAppFlow::MainAppFlow(MainFlowServices services, MainFlowScreens screens, Mai
     }
     startSyncTimer();
     buildScreen();
+    if (screens_.floatingButton)
+        setFloatingButton(screens_.floatingButton(this));
     if (services_.takePreferencesSetAside) {
         if (const auto path = services_.takePreferencesSetAside()) {
             // Starting as a first run without a word would look like lost data.

@@ -64,5 +64,8 @@ struct MainFlowScreens {
     std::function<QWidget*(const QString& chapter, QWidget* parent)> practicePage;
     bool offerWelcome = false;
 
+    // The button that floats over every state (the team chat's), made once with the flow.
+    std::function<QWidget*(QWidget* parent)> floatingButton;
+
     static MainFlowScreens standard();
 };

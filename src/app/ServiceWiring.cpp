@@ -12,6 +12,9 @@
 #include "app/MainNavigationScreen.h"
 #include "features/archive/MatchArchiveScreen.h"
 #include "features/calendar/CalendarScreen.h"
+#include "features/chat/TeamChatButton.h"
+#include "features/chat/SuggestChangeFlow.h"
+#include "features/chat/TeamChatScreen.h"
 #include "features/contacts/ContactsScreen.h"
 #include "features/data_management/DataManagementScreen.h"
 #include "features/season/SeasonReportScreen.h"
@@ -44,6 +47,8 @@
 #include "features/video/VideoScreen.h"
 #include "l10n/AppLocale.h"
 #include "logic/cloud/CloudTrash.h"
+#include "logic/collab/CollabSetup.h"
+#include "logic/collab/TeamChatService.h"
 #include "logic/cloud/SessionService.h"
 #include "logic/cloud/SharedTeamPublisher.h"
 #include "logic/persistence/ChangeSignal.h"
@@ -104,8 +109,11 @@ InitServices InitServices::standard()
     };
     // The cloud client, when the environment names a project; without one (or with
     // settings it cannot use) the step fails, is logged, and the application runs offline.
+    CollabSetup::installChat();
     services.initBackend = [](Completion done) {
-        done(BackendClient::start(CloudSettings::fromEnvironment(), SessionFile::standardPath()));
+        const std::optional<QString> problem = BackendClient::start(CloudSettings::fromEnvironment(), SessionFile::standardPath());
+        CollabSetup::followAccount();
+        done(problem);
     };
     services.purgeExpiredTrash = [] { TrashService::purgeExpired(); };
     // The trash follows the account: exits are kept for the server while signed in,
@@ -234,7 +242,9 @@ void openPlayerDetail(QWidget* context, const TeamPlayer& player, bool captain)
     PageNavigator* navigator = PageNavigator::of(context);
     if (!navigator)
         return;
-    navigator->push(new PlayerDetailScreen(player, captain, {}, navigator));
+    PlayerDetailScreen::Routines routines;
+    routines.suggest = [](QWidget* screen, const TeamPlayer& shown) { SuggestChangeFlow::showForPlayer(screen, shown); };
+    navigator->push(new PlayerDetailScreen(player, captain, std::move(routines), navigator));
 }
 
 // The roster with the pages of other areas that it leads to, as far as the
@@ -299,7 +309,31 @@ TrainingPages trainingPages()
 // application has them.
 QWidget* calendarScreen(QWidget* parent)
 {
-    return new CalendarScreen(CalendarRoutines {}, parent);
+    CalendarRoutines routines;
+    routines.suggest = [](QWidget* screen, const ScheduleEvent& event) { SuggestChangeFlow::showForEvent(screen, event); };
+    return new CalendarScreen(std::move(routines), parent);
+}
+
+// The active team's chat over the window, opened from the floating button.
+void openTeamChat(QWidget* from, const ActiveTeamContext& context, std::function<void()> closed)
+{
+    PageNavigator* navigator = PageNavigator::of(from);
+    if (!navigator)
+        return;
+    TeamChatParams params;
+    params.teamId = context.onlineTeamId;
+    params.teamName = context.teamName;
+    params.localTeamId = context.localTeamId;
+    params.canManage = context.owner && !context.administrator;
+    params.adminView = context.administrator;
+    if (!context.administrator)
+        params.myUserId = TeamChatService().currentUserId();
+    auto* page = new TeamChatScreen(std::move(params), {}, navigator);
+    QObject::connect(page, &QObject::destroyed, [closed] {
+        if (closed)
+            closed();
+    });
+    navigator->push(page);
 }
 
 // The data hub, whose banner opens the season report.
@@ -363,6 +397,10 @@ MainFlowScreens MainFlowScreens::standard()
         archive.newMatch = routines.newMatch;
         archive.openArea = routines.openArea;
         archive.hasArea = routines.hasArea;
+        archive.suggest = [](std::shared_ptr<Match> match, QWidget* context) {
+            if (match)
+                SuggestChangeFlow::showForMatch(context, *match);
+        };
         // The archive's video page stores link changes through an owner of its own.
         archive.videoPage = [](std::shared_ptr<Match> match) -> QWidget* {
             return new VideoScreen(std::make_shared<OpenMatch>(std::move(match)), std::nullopt);
@@ -388,6 +426,7 @@ MainFlowScreens MainFlowScreens::standard()
     screens.areas.insert(QStringLiteral("training"), [](QWidget* parent) -> QWidget* {
         return new TrainingSheetsScreen(parent, trainingPages());
     });
+    screens.floatingButton = [](QWidget* parent) -> QWidget* { return new TeamChatButton(openTeamChat, parent); };
     screens.areas.insert(QStringLiteral("calendar"), [](QWidget* parent) -> QWidget* { return calendarScreen(parent); });
     screens.areas.insert(QStringLiteral("contacts"), [](QWidget* parent) -> QWidget* { return new ContactsScreen(parent); });
     screens.areas.insert(QStringLiteral("help"), [](QWidget* parent) -> QWidget* { return new FaqScreen(parent); });

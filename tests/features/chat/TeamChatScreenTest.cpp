@@ -1,0 +1,331 @@
+// The team chat between two devices on the local cloud: the owner's page on one
+// client, a follower's sheets and chat button on the other.
+#include "features/chat/SuggestChangeFlow.h"
+#include "features/chat/TeamChatButton.h"
+#include "features/chat/TeamChatScreen.h"
+
+#include "l10n/AppLocale.h"
+#include "l10n/AppLocalizations.h"
+#include "logic/collab/ProposalMarkers.h"
+#include "logic/collab/TeamChatService.h"
+#include "logic/collab/TeamContextService.h"
+#include "logic/persistence/DatabaseManager.h"
+#include "logic/persistence/GuestTeamsService.h"
+#include "logic/persistence/ReadOnlyMode.h"
+#include "logic/persistence/TeamsService.h"
+#include "support/CollabCloud.h"
+#include "support/TestEnvironment.h"
+#include "support/UiTestHelper.h"
+#include "widgets/AlertDialog.h"
+#include "widgets/ChoiceSheet.h"
+
+#include "core/Clock.h"
+#include "platform/PreferenceStore.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QTest>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QToolButton>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString kTeam = QStringLiteral("team-local-9");
+
+template <typename T>
+T* visible(const QString& name = {})
+{
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        for (T* candidate : top->findChildren<T*>()) {
+            if (candidate->isVisible() && (name.isEmpty() || candidate->objectName() == name))
+                return candidate;
+        }
+        if (auto* self = qobject_cast<T*>(top); self && self->isVisible() && (name.isEmpty() || top->objectName() == name))
+            return self;
+    }
+    return nullptr;
+}
+
+QPushButton* buttonOf(QWidget* dialog, const QString& text)
+{
+    for (QPushButton* button : dialog->findChildren<QPushButton*>()) {
+        if (button->text().compare(text, Qt::CaseInsensitive) == 0)
+            return button;
+    }
+    return nullptr;
+}
+
+class TeamChatScreenTest : public VkTest {
+protected:
+    static void SetUpTestSuite()
+    {
+        cloud_ = new LocalCloud;
+        if (!cloud_->start(&startError_)) {
+            delete cloud_;
+            cloud_ = nullptr;
+        }
+    }
+    static void TearDownTestSuite()
+    {
+        delete cloud_;
+        cloud_ = nullptr;
+    }
+
+    void SetUp() override
+    {
+        VkTest::SetUp();
+        if (!cloud_)
+            GTEST_SKIP() << "the local cloud could not be started: " << startError_.toStdString();
+        clock().setMicros(QDateTime::currentMSecsSinceEpoch() * 1000);
+        TeamContextService::forgetOwned();
+        ReadOnlyMode::resetForTests();
+        ASSERT_TRUE(DatabaseManager::init());
+        // This device is the follower's; the owner's is the second one.
+        ASSERT_EQ(BackendClient::start(cloud_->settings(), QDir(configDir()).filePath(QStringLiteral("member.json"))),
+            std::nullopt);
+        const int n = ++serial_;
+        owner_ = std::make_unique<collabtest::SecondDevice>(cloud_->settings(), QDir(configDir()).filePath(QStringLiteral("owner.json")));
+        ASSERT_TRUE(collabtest::signUp(*owner_->client, QStringLiteral("chat-owner%1@example.org").arg(n),
+            QStringLiteral("coach"), QStringLiteral("Olga")));
+        ASSERT_TRUE(collabtest::signUp(BackendClient::current(), QStringLiteral("chat-member%1@example.org").arg(n),
+            QStringLiteral("athlete"), QStringLiteral("Fabio")));
+        online_ = collabtest::shareAndFollow(*owner_->client, BackendClient::current(), kTeam);
+        ASSERT_FALSE(online_.isEmpty());
+
+        // The team's data, as both devices hold them (the owner's ids).
+        ASSERT_EQ(TeamsService::save(TeamProfile::make(QStringLiteral("Volley Test"), {}, kTeam)), WriteResult::saved);
+        ASSERT_EQ(TeamsService::setActive(kTeam), WriteResult::saved);
+        Match m;
+        m.uid = QStringLiteral("match-uid-9");
+        m.teamId = kTeam;
+        m.ourTeamName = QStringLiteral("Volley Test");
+        m.opponentName = QStringLiteral("Lupi");
+        m.date = DateTime::fromParts(2025, 3, 1, 18, 30);
+        m.sets = { MatchSet { 1, 25, 20, std::nullopt }, MatchSet { 2, 25, 21, std::nullopt }, MatchSet { 3, 25, 18, std::nullopt } };
+        ASSERT_EQ(DatabaseManager::saveMatch(m), WriteResult::saved);
+        match_ = m;
+    }
+
+    void TearDown() override
+    {
+        ProposalMarkers::clear();
+        TeamContextService::forgetOwned();
+        owner_.reset();
+        ReadOnlyMode::resetForTests();
+        VkTest::TearDown();
+    }
+
+    // The follower's read-only copy of the shared team on this device.
+    void becomeFollower()
+    {
+        GuestTeam copy;
+        copy.teamId = kTeam;
+        copy.ownerId = owner_->client->sessionUser()->id;
+        copy.onlineTeamId = online_;
+        copy.name = QStringLiteral("Volley Test");
+        ASSERT_EQ(GuestTeamsService::add(copy), WriteResult::saved);
+        ReadOnlyMode::refresh();
+    }
+
+    TeamChatScreen* ownerPage(QWidget* host)
+    {
+        TeamChatParams params;
+        params.teamId = online_;
+        params.teamName = QStringLiteral("Volley Test");
+        params.localTeamId = kTeam;
+        params.canManage = true;
+        params.myUserId = owner_->client->sessionUser()->id;
+        params.client = owner_->client.get();
+        auto* page = new TeamChatScreen(params, {}, host);
+        return page;
+    }
+
+    static inline LocalCloud* cloud_ = nullptr;
+    static inline QString startError_;
+    static inline int serial_ = 0;
+    std::unique_ptr<collabtest::SecondDevice> owner_;
+    QString online_;
+    Match match_;
+};
+
+TEST_F(TeamChatScreenTest, AMessageOfOneDeviceShowsLiveOnTheOtherAndBlankInputSendsNothing)
+{
+    QWidget host;
+    host.resize(900, 700);
+    TeamChatScreen* page = ownerPage(&host);
+    page->resize(host.size());
+    host.show();
+    ASSERT_TRUE(uitest::waitUntil([&] { return !page->isLoading(); }, 20000ms));
+    ASSERT_TRUE(page->messages().isEmpty());
+
+    const TeamChatService member;
+    std::optional<bool> sent;
+    member.send(online_, QStringLiteral("Ciao coach"), std::nullopt, std::nullopt,
+        [&sent](CollabResult<TeamMessage> r) { sent = r.ok(); });
+    ASSERT_TRUE(uitest::waitUntil([&] { return sent.has_value(); }, 20000ms));
+    ASSERT_TRUE(*sent);
+    // No reload asked for: the realtime change brings it.
+    ASSERT_TRUE(uitest::waitUntil([&] { return page->messages().size() == 1; }, 20000ms));
+    ASSERT_TRUE(uitest::waitUntil([&] { return uitest::showsText(page, QStringLiteral("Ciao coach")); }, 5000ms));
+
+    page->composer()->setPlainText(QStringLiteral("   \n  "));
+    page->sendButton()->click();
+    uitest::processEvents();
+    EXPECT_EQ(page->messages().size(), 1);
+
+    page->composer()->setPlainText(QStringLiteral("Benvenuto <b>Fabio</b>"));
+    page->sendButton()->click();
+    ASSERT_TRUE(uitest::waitUntil([&] { return page->messages().size() == 2; }, 20000ms));
+    EXPECT_TRUE(page->composer()->toPlainText().isEmpty());
+    // Shown as written, markup included.
+    ASSERT_TRUE(uitest::waitUntil([&] { return uitest::showsText(page, QStringLiteral("Benvenuto <b>Fabio</b>")); }, 5000ms));
+    // The owner may delete anything but an administrator's line; the member's message is not his.
+    EXPECT_TRUE(page->canDelete(page->messages().last()));
+
+    // The composer takes no character beyond 2,000 and counts from 1,801.
+    page->composer()->setPlainText(QString(1800, u'a'));
+    EXPECT_FALSE(page->counter()->isVisible());
+    page->composer()->setPlainText(QString(2100, u'a'));
+    EXPECT_EQ(page->composer()->toPlainText().size(), 2000);
+    EXPECT_TRUE(page->counter()->isVisible());
+    EXPECT_EQ(page->counter()->text(), QStringLiteral("2000 / 2000"));
+    uitest::shoot(&host, QStringLiteral("team-chat-owner"));
+}
+
+TEST_F(TeamChatScreenTest, AProposalMadeInTheSheetIsAcceptedFromItsCard)
+{
+    becomeFollower();
+    QWidget screen;
+    screen.resize(900, 700);
+    screen.show();
+    SuggestChangeFlow::showForMatch(&screen, match_);
+    ChoiceSheet* fields = nullptr;
+    ASSERT_TRUE(uitest::waitUntil([&] { return (fields = visible<ChoiceSheet>(QStringLiteral("suggestFields"))) != nullptr; }, 20000ms));
+    // Opponent, date and time, video, then two rows per set.
+    ASSERT_EQ(fields->entryCount(), 9);
+    fields->choose(6); // set 2 · opponent points
+    QWidget* editor = nullptr;
+    ASSERT_TRUE(uitest::waitUntil([&] { return (editor = visible<QWidget>(QStringLiteral("suggestEditor"))) != nullptr; }, 5000ms));
+    auto* value = editor->findChild<QLineEdit*>(QStringLiteral("suggestValue"));
+    ASSERT_TRUE(value);
+    EXPECT_EQ(value->text(), QStringLiteral("21"));
+    value->setText(QStringLiteral("100"));
+    editor->findChild<QPushButton*>(QStringLiteral("suggestSend"))->click();
+    EXPECT_EQ(editor->findChild<QLabel*>(QStringLiteral("suggestError"))->text(), AppLocale::textsOf(&screen).proposalInvalidNumber(0, 99));
+    value->setText(QStringLiteral("23"));
+    editor->findChild<QPushButton*>(QStringLiteral("suggestSend"))->click();
+    ASSERT_TRUE(uitest::waitUntil([&] { return !visible<QWidget>(QStringLiteral("suggestEditor")); }, 20000ms));
+
+    // The owner's device: the same team is his own there.
+    ASSERT_EQ(GuestTeamsService::remove(kTeam), WriteResult::saved);
+    ReadOnlyMode::refresh();
+    QWidget host;
+    host.resize(900, 700);
+    TeamChatScreen* page = ownerPage(&host);
+    page->resize(host.size());
+    host.show();
+    QWidget* card = nullptr;
+    ASSERT_TRUE(uitest::waitUntil([&] { return (card = page->listContent()->findChild<QWidget*>(QStringLiteral("proposalCard"))) != nullptr; }, 20000ms));
+    uitest::shoot(&host, QStringLiteral("team-chat-proposal"));
+    auto* accept = card->findChild<QPushButton*>(QStringLiteral("proposalAccept"));
+    ASSERT_TRUE(accept);
+    accept->click();
+    AlertDialog* confirm = nullptr;
+    ASSERT_TRUE(uitest::waitUntil([&] { return (confirm = visible<AlertDialog>()) != nullptr; }, 5000ms));
+    const AppLocalizations& t = AppLocale::textsOf(page);
+    // The owner reads his own data: his field label and his current value.
+    EXPECT_TRUE(uitest::showsText(confirm, t.pfSetOpp(2)));
+    buttonOf(confirm, t.proposalAccept())->click();
+    ASSERT_TRUE(uitest::waitUntil([&] {
+        const auto it = page->proposals().constBegin();
+        return !page->proposals().isEmpty() && it->status == ProposalStatus::accepted && !page->isBusy();
+    }, 20000ms));
+    ASSERT_TRUE(uitest::waitUntil([&] { return uitest::showsText(page, t.proposalStatusAccepted()); }, 20000ms));
+    EXPECT_EQ(DatabaseManager::getAllMatches().front().sets.at(1).opponentScore, 23);
+    uitest::shoot(&host, QStringLiteral("team-chat-accepted"));
+}
+
+TEST_F(TeamChatScreenTest, TheChatButtonCountsUnreadMessagesAndHidesWithoutATeam)
+{
+    becomeFollower();
+    QWidget flow;
+    flow.resize(1024, 700);
+    int opened = 0;
+    auto* button = new TeamChatButton([&opened](QWidget*, const ActiveTeamContext&, std::function<void()>) { ++opened; }, &flow);
+    flow.show();
+    ASSERT_TRUE(uitest::waitUntil([&] { return button->context().has_value(); }, 20000ms));
+    EXPECT_TRUE(button->isVisible());
+    EXPECT_TRUE(button->badgeText().isEmpty());
+    EXPECT_EQ(button->pos(), QPoint(1024 - TeamChatButton::kSide, int(0.36 * 700)));
+
+    const TeamChatService ownerChat(*owner_->client);
+    for (const char* text : { "Allenamento alle 18", "Portate le ginocchiere" }) {
+        std::optional<bool> sent;
+        ownerChat.send(online_, QString::fromUtf8(text), std::nullopt, std::nullopt, [&sent](CollabResult<TeamMessage> r) { sent = r.ok(); });
+        ASSERT_TRUE(uitest::waitUntil([&] { return sent.has_value(); }, 20000ms));
+    }
+    // The realtime change refreshes the count half a second later.
+    ASSERT_TRUE(uitest::waitUntil([&] { return button->badgeText() == QStringLiteral("2"); }, 20000ms));
+    uitest::shoot(&flow, QStringLiteral("team-chat-button"));
+
+    // Another active team without an online twin: the button goes, and so does its channel.
+    // (This device follows the shared team: its own new team is stored as a trusted write.)
+    ASSERT_EQ(ReadOnlyMode::suspendDuring([] {
+        return TeamsService::save(TeamProfile::make(QStringLiteral("Solo"), {}, QStringLiteral("team-solo")));
+    }), WriteResult::saved);
+    ASSERT_EQ(ReadOnlyMode::suspendDuring([] { return TeamsService::setActive(QStringLiteral("team-solo")); }), WriteResult::saved);
+    button->refresh();
+    ASSERT_TRUE(uitest::waitUntil([&] { return !button->context().has_value(); }, 20000ms));
+    EXPECT_FALSE(button->isVisible());
+    EXPECT_FALSE(button->listening());
+    EXPECT_EQ(opened, 0);
+}
+
+TEST_F(TeamChatScreenTest, TheButtonDocksOnTheNearerEdgeAndKeepsItsPlace)
+{
+    becomeFollower();
+    const struct {
+        double stored;
+        double read;
+        int shortTop; // in a window 100 px high: kept 8 px inside
+    } fractions[] = { { 0.01, 0.05, 8 }, { 0.99, 0.9, 46 }, { 0.5, 0.5, 46 }, { 0.2, 0.2, 20 } };
+    for (const auto& f : fractions) {
+        (void)prefs().setDouble(QString::fromLatin1(TeamChatButton::kTopKey), f.stored);
+        TeamChatButton button({}, nullptr);
+        EXPECT_DOUBLE_EQ(button.topFraction(), f.read);
+        EXPECT_EQ(button.dockedPosition(QSize(400, 100)).y(), f.shortTop) << f.stored;
+    }
+
+    QWidget flow;
+    flow.resize(1024, 700);
+    auto* button = new TeamChatButton({}, &flow);
+    flow.show();
+    ASSERT_TRUE(uitest::waitUntil([&] { return button->isVisible(); }, 20000ms));
+    // Press and hold, then drop left of the middle at 300 px: docked left from then on.
+    const QPoint centre(TeamChatButton::kSide / 2, TeamChatButton::kSide / 2);
+    QTest::mousePress(button, Qt::LeftButton, {}, centre);
+    ASSERT_TRUE(uitest::waitUntil([&] { return button->dragging(); }, 3000ms));
+    QTest::mouseMove(button, QPoint(511, 323) - button->pos());
+    QTest::mouseRelease(button, Qt::LeftButton, {}, QPoint(511, 323) - button->pos());
+    EXPECT_FALSE(button->dragging());
+    EXPECT_TRUE(button->dockedLeft());
+    EXPECT_EQ(button->pos(), QPoint(0, 300));
+    EXPECT_EQ(prefs().getBool(QString::fromLatin1(TeamChatButton::kLeftKey)), true);
+    EXPECT_NEAR(prefs().getDouble(QString::fromLatin1(TeamChatButton::kTopKey)).value_or(0), 300.0 / 700, 1e-9);
+    // Exactly the middle docks right.
+    QTest::mousePress(button, Qt::LeftButton, {}, centre);
+    ASSERT_TRUE(uitest::waitUntil([&] { return button->dragging(); }, 3000ms));
+    QTest::mouseMove(button, QPoint(512, 323) - button->pos());
+    QTest::mouseRelease(button, Qt::LeftButton, {}, QPoint(512, 323) - button->pos());
+    EXPECT_FALSE(button->dockedLeft());
+    // A new start finds the same place.
+    TeamChatButton restarted({}, nullptr);
+    EXPECT_FALSE(restarted.dockedLeft());
+    EXPECT_NEAR(restarted.topFraction(), 300.0 / 700, 1e-9);
+}
+
+} // namespace
