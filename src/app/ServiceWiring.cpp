@@ -158,9 +158,10 @@ MainFlowServices MainFlowServices::standard()
     services.pushSnapshot = [](Done done) {
         CloudSyncService::pushSnapshot([done](const CloudSyncAnswer<bool>&) { done(); });
     };
-    // Chosen over this device's changes, the cloud copy is the whole truth.
+    // Chosen over this device's changes, the cloud copy is merged in: what was only
+    // here stays and goes up with the next pass.
     services.pullSnapshot = [](Done done) {
-        CloudSyncService::pullSnapshot(true, [done](const CloudSyncAnswer<BackupResult>&) { done(); });
+        CloudSyncService::pullSnapshot(false, [done](const CloudSyncAnswer<BackupResult>&) { done(); });
     };
     services.takeSkippedOnPull = [] { return CloudSyncService::takeSkippedReport(); };
     services.askOtherAccount = [](QWidget* context, std::function<void(OtherAccountChoice)> done) {

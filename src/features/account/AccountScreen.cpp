@@ -145,12 +145,7 @@ QWidget* AccountScreen::buildSignedOut()
     title_->setAlignment(Qt::AlignCenter);
     title_->setStyleSheet(QStringLiteral("color: #263238; font-size: 22px; font-weight: 800;"));
     column->addWidget(title_);
-    auto* note = new QLabel(t.acctOptionalNote(), form);
-    note->setWordWrap(true);
-    note->setAlignment(Qt::AlignCenter);
-    note->setProperty("look", QStringLiteral("helpText"));
-    column->addWidget(note);
-    column->addWidget(new HintCard(QStringLiteral("account_one_device"), AppIconKind::devices, t.acctHintOneDevice(), form));
+    column->addWidget(new HintCard(QStringLiteral("account_optional"), AppIconKind::devices, t.acctOptionalNote(), form));
 
     signUpBlock_ = new QWidget(form);
     auto* signUpColumn = new QVBoxLayout(signUpBlock_);
@@ -589,22 +584,22 @@ QCoro::Task<bool> runAccountTour(QPointer<AccountScreen> screen)
     if (screen->showsSignedIn()) {
         SpotlightStep sync;
         sync.target = SpotlightTarget(screen->signedInView()->syncSection());
-        sync.title = t.acctTourSyncTitle();
-        sync.body = t.acctTourSyncBody();
+        sync.title = t.acctSyncTitle();
+        sync.body = t.acctSyncAutoNote();
         steps << sync;
     } else {
         SpotlightStep form;
         form.targets = {SpotlightTarget(screen->emailField()), SpotlightTarget(screen->passwordField())};
-        form.title = t.acctTourFormTitle();
-        form.body = t.acctTourFormBody();
+        form.title = t.acctSignIn();
+        form.body = t.acctOptionalNote();
         steps << form;
         SpotlightStep mode;
         mode.target = SpotlightTarget(screen->modeLink());
-        mode.title = t.acctTourModeTitle();
-        mode.body = t.acctTourModeBody();
+        mode.title = t.acctCreateAccount();
+        mode.body = t.acctNoAccountRegister();
         steps << mode;
     }
-    co_return co_await SpotlightTour::show(screen, steps, t.acctTourSection());
+    co_return co_await SpotlightTour::show(screen, steps, t.acctTitle());
 }
 
 } // namespace

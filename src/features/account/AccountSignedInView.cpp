@@ -128,11 +128,7 @@ AccountSignedInView::AccountSignedInView(AccountScreen& screen, QWidget* parent)
     status_->setObjectName(QStringLiteral("accountSyncStatus"));
     status_->setWordWrap(true);
     sync->addWidget(status_);
-    auto* autoNote = new QLabel(t.acctSyncAutoNote(), syncBox_);
-    autoNote->setWordWrap(true);
-    autoNote->setProperty("look", QStringLiteral("helpText"));
-    sync->addWidget(autoNote);
-    sync->addWidget(new HintCard(QStringLiteral("account_sync_conflicts"), AppIconKind::tip, t.acctHintSyncConflict(), syncBox_));
+    sync->addWidget(new HintCard(QStringLiteral("account_sync_auto"), AppIconKind::tip, t.acctSyncAutoNote(), syncBox_));
     otherCard_ = box(syncBox_, QStringLiteral("accountOtherAccountCard"), QStringLiteral("#FFF3E0"), QStringLiteral("#FFCC80"));
     auto* other = new QVBoxLayout(otherCard_);
     other->setContentsMargins(12, 10, 12, 10);
@@ -346,7 +342,8 @@ void AccountSignedInView::syncNow()
             return;
         }
         case AutoSyncOutcome::nothing:
-            finish(t.acctSyncUpToDate(), false);
+            // Nothing to move: the cloud copy already holds this device's data.
+            finish(t.acctUploadedToCloud(), false);
             return;
         case AutoSyncOutcome::notLoggedIn:
             finish(t.acctSyncLoginRequired(), true);
@@ -368,7 +365,7 @@ void AccountSignedInView::syncNow()
                         finish(answer.ok() ? texts->acctUploadedToCloud() : answer.failure->message, !answer.ok());
                     });
                 } else if (choice == SyncConflictDialog::Choice::cloud) {
-                    CloudSyncService::pullSnapshot(true, [finish, texts = &texts](CloudSyncAnswer<BackupResult> answer) {
+                    CloudSyncService::pullSnapshot(false, [finish, texts = &texts](CloudSyncAnswer<BackupResult> answer) {
                         if (!answer.ok())
                             finish(answer.failure->message, true);
                         else if (answer.value && answer.value->skipped > 0)

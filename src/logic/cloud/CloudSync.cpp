@@ -168,6 +168,15 @@ QSet<QString> idsOf(const Json& document, const char* listKey)
     return ids;
 }
 
+bool holdsMoreThan(const Json& local, const Json& cloud)
+{
+    for (const char* list : {"teams", "trainingSheets", "exerciseCatalog", "schedule"}) {
+        if (!idsOf(local, list).subtract(idsOf(cloud, list)).isEmpty())
+            return true;
+    }
+    return false;
+}
+
 // The cloud copy is the truth for the account's own data: what it no longer holds was
 // deleted on another device. Guest copies (followed or administered) are not the
 // account's own and stay.
@@ -240,8 +249,14 @@ CloudSyncAnswer<BackupResult> importCloudCopy(const QJsonObject& row, const Clou
         const qint64 timeMs = readTimeMs(row.value(QStringLiteral("updated_at"))).value_or(Clock::nowMillis());
         // Skipped items are reported to the user once; keeping the old baseline instead
         // would ask the same conflict question on every pass.
-        if (const auto after = buildDocument())
+        if (const auto after = buildDocument()) {
             saveBaseline(DocumentSignature::of(*after), timeMs, user);
+            // A merge that kept items the cloud copy lacks has something to upload: the
+            // next pass sends it, so a later download never takes those items for ones
+            // deleted elsewhere.
+            if (!authoritative && holdsMoreThan(*after, *document))
+                (void)prefs().remove(key(CloudSyncService::kSigKey));
+        }
     }
     return {result, std::nullopt};
 }

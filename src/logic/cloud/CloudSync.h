@@ -52,10 +52,11 @@ struct CloudSyncAnswer {
 //  - empty local data are never uploaded over a cloud copy without the user's word,
 //    and when data were removed here since the last sync (a "delete all data"), the
 //    automatic pass asks instead of bringing them back;
-//  - a download taken because nothing changed here (or because the user chose the
-//    cloud copy) makes the cloud copy the truth for the account's own data: teams,
-//    sheets and exercises that are no longer in it were deleted on another device and
-//    are removed here too (followed and administered copies are left alone);
+//  - a download taken because nothing changed here since the last sync makes the
+//    cloud copy the truth for the account's own data: teams, sheets and exercises
+//    that are no longer in it were deleted on another device and are removed here too
+//    (followed and administered copies are left alone); a download the user asked
+//    for merges, and what it kept that the cloud lacks goes up with the next pass;
 //  - a download that skipped unreadable items still records its baseline, so the
 //    same items do not raise a conflict on every pass; they are reported once;
 //  - replacing this device's data by the account's downloads first and removes the
@@ -86,9 +87,9 @@ public:
     // both sides changed ("this device"). The automatic pass never calls it. The
     // answer is false in demo mode (nothing was sent).
     static void pushSnapshot(std::function<void(CloudSyncAnswer<bool>)> done);
-    // Downloads and imports the cloud copy; nothing when there is none. `authoritative`:
-    // the cloud copy is the truth for own data (see above); otherwise teams, sheets and
-    // exercises are merged.
+    // Downloads and imports the cloud copy (matches and events replaced); nothing when
+    // there is none. `authoritative`: the cloud copy is the truth for own data (see
+    // above); otherwise teams, sheets and exercises are merged.
     static void pullSnapshot(bool authoritative, std::function<void(CloudSyncAnswer<BackupResult>)> done);
     // The cloud copy's facts; nothing without a user or row, or on a failure.
     static void remoteInfo(std::function<void(CloudSyncAnswer<CloudSnapshotInfo>)> done);

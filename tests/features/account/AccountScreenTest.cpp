@@ -241,7 +241,7 @@ TEST_F(AccountScreenTest, SignUpSyncSignOutSignInAndDelete)
     // "Sync now" with nothing changed, then with a change.
     view->syncNowButton()->click();
     ASSERT_TRUE(uitest::waitUntil([&] { return !view->syncRunning(); }, 20000ms));
-    EXPECT_EQ(view->syncMessage()->text(), t.acctSyncUpToDate());
+    EXPECT_EQ(view->syncMessage()->text(), t.acctUploadedToCloud());
     ASSERT_TRUE(TeamsService::create(QStringLiteral("Under 14")).has_value());
     view->syncNowButton()->click();
     ASSERT_TRUE(uitest::waitUntil([&] { return !view->syncRunning() && view->syncMessage()->isVisible(); }, 20000ms));
