@@ -1,9 +1,12 @@
 #include "core/AppIcon.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QHash>
 #include <QPainter>
+#include <QPixmapCache>
 #include <QSvgRenderer>
+#include <QThread>
 
 #include <memory>
 
@@ -221,11 +224,26 @@ void AppIcon::paint(QPainter& painter, const QRectF& box, AppIconKind kind, cons
 
 QPixmap AppIcon::pixmap(AppIconKind kind, const QColor& color, int size, qreal devicePixelRatio)
 {
+    // Screens ask for the same few icons on every refresh (a touch on the live page
+    // refreshes dozens); drawing the vector picture each time is what costs.
+    // The toolkit's pixmap cache lives on the main thread only.
+    const bool cached = qApp && QThread::currentThread() == qApp->thread();
+    const QString key = cached ? QStringLiteral("vk-icon/%1/%2/%3/%4")
+                                     .arg(int(kind))
+                                     .arg(color.rgba(), 0, 16)
+                                     .arg(size)
+                                     .arg(devicePixelRatio)
+                               : QString();
+    if (QPixmap found; cached && QPixmapCache::find(key, &found))
+        return found;
     QPixmap pixmap(QSize(size, size) * devicePixelRatio);
     pixmap.setDevicePixelRatio(devicePixelRatio);
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
     paint(painter, QRectF(0, 0, size, size), kind, color);
+    painter.end();
+    if (cached)
+        QPixmapCache::insert(key, pixmap);
     return pixmap;
 }
 

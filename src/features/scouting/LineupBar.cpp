@@ -292,6 +292,10 @@ void LineupBar::build()
 
 void LineupBar::setCurrentSet(int setNumber)
 {
+    // The bar follows the match's changes by itself; the scouting screen passes the
+    // set on every refresh of its own, which needs nothing redrawn when it is the same.
+    if (setNumber == currentSet_)
+        return;
     currentSet_ = setNumber;
     refresh();
 }
