@@ -16,6 +16,7 @@
 #include "widgets/SpotlightTour.h"
 #include "widgets/TopBar.h"
 
+#include <QAction>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QHBoxLayout>

@@ -3,6 +3,7 @@
 #include "features/account/AccountScreen.h"
 
 #include "app/MainFlowScreens.h"
+#include "core/Clock.h"
 #include "features/account/AccountSignedInView.h"
 #include "l10n/AppLocale.h"
 #include "l10n/AppLocalizations.h"

@@ -14,6 +14,7 @@
 #include "logic/persistence/TeamDataService.h"
 #include "logic/persistence/TeamsService.h"
 #include "logic/persistence/TrainingSheetService.h"
+#include "logic/persistence/UnreadableKeeper.h"
 #include "platform/AppPaths.h"
 #include "platform/PreferenceStore.h"
 #include "platform/cloud/BackendClient.h"
@@ -199,7 +200,7 @@ TEST_F(CloudSyncTest, EachPassDecidesFromTheBaselineAndTheCloudTime)
     }
     become(a);
     EXPECT_EQ(sheetTitles(), (QStringList{QStringLiteral("Block"), QStringLiteral("Dig"), QStringLiteral("Serve")}));
-    EXPECT_EQ(prefs().getString(QStringLiteral("cloud_sync_owner_v1")), CloudSyncService::currentUser()->id);
+    EXPECT_EQ(Preferences::store().getString(QStringLiteral("cloud_sync_owner_v1")), CloudSyncService::currentUser()->id);
 }
 
 TEST_F(CloudSyncTest, NothingGoesUpWhenTheCloudCannotBeReadOrTheLocalDataWereReadInPart)
@@ -213,14 +214,16 @@ TEST_F(CloudSyncTest, NothingGoesUpWhenTheCloudCannotBeReadOrTheLocalDataWereRea
     addTeam(QStringLiteral("Juniors"));
 
     // A store read in part blocks the pass and the explicit upload alike.
-    PersistenceHealth::report(QStringLiteral("teams"), false);
+    const QString teams = UnreadableKeeper::storedText(Preferences::store(), QStringLiteral("teams_v1")).value_or(QString());
+    ASSERT_TRUE(teams.endsWith(u']'));
+    ASSERT_TRUE(Preferences::store().setString(QStringLiteral("teams_v1"), teams.chopped(1) + QStringLiteral(",{\"id\":7}]")));
     EXPECT_EQ(pass(), AutoSyncOutcome::error);
     std::optional<CloudSyncAnswer<bool>> pushed;
     CloudSyncService::pushSnapshot([&pushed](CloudSyncAnswer<bool> answer) { pushed = answer; });
     ASSERT_TRUE(uitest::waitUntil([&] { return pushed.has_value(); }, 20000ms));
     ASSERT_TRUE(pushed->failure.has_value());
     EXPECT_EQ(pushed->failure->kind, CloudSyncFailure::Kind::localReadFailed);
-    PersistenceHealth::resetForTests();
+    ASSERT_TRUE(Preferences::store().setString(QStringLiteral("teams_v1"), teams));
 
     // A cloud that does not answer is not a missing cloud copy.
     cloud_->stopGateway();
@@ -252,7 +255,7 @@ TEST_F(CloudSyncTest, DeletedDataAreNotBroughtBackBehindTheUsersBack)
 
     // Data of another account on this laptop stop the pass before the cloud is asked.
     addTeam(QStringLiteral("Neighbours"));
-    prefs().setString(QStringLiteral("cloud_sync_owner_v1"), QStringLiteral("someone-else"));
+    Preferences::store().setString(QStringLiteral("cloud_sync_owner_v1"), QStringLiteral("someone-else"));
     EXPECT_EQ(pass(), AutoSyncOutcome::otherAccount);
 }
 
@@ -317,7 +320,7 @@ TEST_F(CloudSyncTest, UsingTheAccountsDataDownloadsBeforeAnythingIsRemoved)
     const Device here{QStringLiteral("here"), 0};
     become(here);
     addTeam(QStringLiteral("Neighbour team"));
-    prefs().setString(QStringLiteral("cloud_sync_owner_v1"), QStringLiteral("neighbour"));
+    Preferences::store().setString(QStringLiteral("cloud_sync_owner_v1"), QStringLiteral("neighbour"));
     signIn(email_);
     ASSERT_EQ(pass(), AutoSyncOutcome::otherAccount);
 
@@ -374,7 +377,9 @@ TEST_F(CloudSyncTest, ADownloadBrokenOffHalfWayLeavesTheLocalDataAlone)
     EXPECT_FALSE(CloudSyncService::localDataOwner().has_value());
 }
 
-TEST_F(CloudSyncTest, SignatureAndFriendlyErrors)
+class CloudSyncRulesTest : public VkTest {};
+
+TEST_F(CloudSyncRulesTest, SignatureAndFriendlyErrors)
 {
     // The signature of the same document is stable and tells documents apart.
     const Json one = Json::parse(R"({"version":8,"teams":[{"id":"t1"}]})");
