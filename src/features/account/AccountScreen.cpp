@@ -471,6 +471,8 @@ void AccountScreen::afterSignIn(bool startSession)
             if (!self)
                 return;
             if (outcome != AutoSyncOutcome::otherAccount) {
+                // The first pass may have uploaded: the sync section shows what is there now.
+                self->signedIn_->loadRemote();
                 self->setBusy(false);
                 return;
             }

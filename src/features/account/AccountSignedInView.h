@@ -23,6 +23,8 @@ public:
     // Shown for `user`: loads the cloud facts and the profile once per signed-in period.
     void enter(const CloudUser& user);
     void refreshOtherAccount();
+    // Reads the cloud copy's facts again (after a sync changed them).
+    void loadRemote();
     void showPageError(const QString& text);
 
     // "Sync now": the automatic decision at once; a conflict is asked, never overwritten.
@@ -51,7 +53,6 @@ public:
     bool remoteLoaded() const { return remoteLoaded_; }
 
 private:
-    void loadRemote();
     void loadProfile();
     void forgetAccountState();
     void setSyncRunning(bool running);

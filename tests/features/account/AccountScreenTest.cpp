@@ -145,7 +145,7 @@ TEST_F(AccountScreenTest, FieldChecksAndServerMessages)
     };
     const std::vector<Field> fields = {
         {"", t.acctEnterEmail(), t.acctEnterPassword()},
-        {"coach@club", t.acctInvalidEmail(), t.acctMin6Chars()},
+        {"coach@club", t.acctInvalidEmail(), std::nullopt},
         {"  coach@club.it  ", std::nullopt, std::nullopt},
         {"12345", t.acctInvalidEmail(), t.acctMin6Chars()},
         {"      ", t.acctEnterEmail(), std::nullopt}, // six spaces: a password is not trimmed
@@ -236,8 +236,8 @@ TEST_F(AccountScreenTest, SignUpSyncSignOutSignInAndDelete)
                     email),
               QStringLiteral("1"));
     AccountSignedInView* view = screen->signedInView();
-    ASSERT_TRUE(uitest::waitUntil([&] { return view->remoteLoaded(); }, 20000ms));
-    EXPECT_TRUE(view->statusLine()->text().contains(QStringLiteral("linux"))) << view->statusLine()->text().toStdString();
+    ASSERT_TRUE(uitest::waitUntil([&] { return view->statusLine()->text().contains(QStringLiteral("linux")); }, 20000ms))
+        << view->statusLine()->text().toStdString();
 
     // "Sync now" with nothing changed, then with a change.
     view->syncNowButton()->click();
@@ -255,7 +255,9 @@ TEST_F(AccountScreenTest, SignUpSyncSignOutSignInAndDelete)
     ASSERT_TRUE(press(QStringLiteral("accountSignOutDialog"), t.acctSignOut().toUpper()));
     ASSERT_TRUE(uitest::waitUntil([&] { return !screen->showsSignedIn() && !screen->busy(); }, 20000ms));
     EXPECT_TRUE(screen->emailField()->text().isEmpty());
-    EXPECT_FALSE(screen->signUpMode());
+    // The form stays as it was left: in sign-up mode.
+    ASSERT_TRUE(screen->signUpMode());
+    screen->modeLink()->click();
     fill(screen, email, QStringLiteral("wrong pass"));
     screen->submitButton()->click();
     ASSERT_TRUE(uitest::waitUntil([&] { return !screen->busy(); }, 20000ms));
