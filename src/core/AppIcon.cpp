@@ -8,6 +8,7 @@
 #include <QSvgRenderer>
 #include <QThread>
 
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -216,6 +217,17 @@ void AppIcon::paint(QPainter& painter, const QRectF& box, AppIconKind kind, cons
     if (side <= 0)
         return;
     const QRectF square(box.center().x() - side / 2, box.center().y() - side / 2, side, side);
+    // On screen, at whole pixels and without scaling, the icon kept once drawn is
+    // the same picture: widgets repaint their icons often.
+    const QPointF at = painter.transform().map(square.topLeft());
+    const auto whole = [](qreal v) { return std::abs(v - std::round(v)) < 1e-6; };
+    if (painter.transform().type() <= QTransform::TxTranslate && whole(side) && whole(at.x()) && whole(at.y())
+        && painter.device() && painter.device()->devType() == QInternal::Widget
+        && whole(side * painter.device()->devicePixelRatio()) && qApp && QThread::currentThread() == qApp->thread()) {
+        painter.drawPixmap(square.topLeft(),
+            pixmap(kind, color, int(std::round(side)), painter.device()->devicePixelRatio()));
+        return;
+    }
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
     renderer(kind, color).render(&painter, square);

@@ -363,8 +363,11 @@ void LineupBar::refresh()
             text = libero->onCourt ? t.scoutLiberoOnCourt(who) : t.scoutLiberoBench(who);
         }
         static_cast<ElidingLabel*>(liberoText_)->setFullText(text);
-        liberoText_->setStyleSheet(libero->onCourt ? QStringLiteral("color: #2E7D32; font-weight: 700;")
-                                                   : QStringLiteral("color: #607D8B; font-weight: 600;"));
+        // A style sheet is parsed again whenever it is set: only when it changes.
+        const QString look = libero->onCourt ? QStringLiteral("color: #2E7D32; font-weight: 700;")
+                                             : QStringLiteral("color: #607D8B; font-weight: 600;");
+        if (liberoText_->styleSheet() != look)
+            liberoText_->setStyleSheet(look);
         liberoChange_->setText(t.scoutChange());
         liberoLine_->setAccessibleName(text);
     }
