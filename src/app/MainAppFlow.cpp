@@ -2,6 +2,7 @@
 
 #include "app/OtherDeviceBanner.h"
 #include "core/Clock.h"
+#include "features/account/SyncConflictDialog.h"
 #include "features/onboarding/GuidedTour.h"
 #include "logic/persistence/DataEpoch.h"
 #include "logic/persistence/DemoMode.h"
@@ -321,6 +322,9 @@ void MainAppFlow::runAutoSync(bool allowPull)
         switch (outcome) {
         case AutoSyncOutcome::pulled:
             self->rebuildArchive();
+            // Items of the cloud copy that could not be taken in are told once.
+            if (services.takeSkippedOnPull && services.takeSkippedOnPull() > 0)
+                AppFeedback::problem(self, AppLocale::textsOf(self).acctSyncIncomplete());
             break;
         case AutoSyncOutcome::conflict:
             // Only the archive reports it; a later pass there finds it again.
@@ -350,31 +354,19 @@ void MainAppFlow::showConflictDialog()
     if (conflictDialogOpen_)
         return;
     conflictDialogOpen_ = true;
-    QString title, body, later, thisDevice, cloud;
-    const AppLocalizations& t = AppLocale::textsOf(this);
-    title = t.mainSyncConflictTitle();
-    body = t.mainSyncConflictBody();
-    later = t.mainSyncConflictLater();
-    thisDevice = t.mainSyncConflictThisDevice();
-    cloud = t.mainSyncConflictCloud();
-    auto* dialog = new AlertDialog(title, body, this);
-    dialog->setObjectName(QStringLiteral("sync-conflict-dialog"));
     QPointer<MainAppFlow> self(this);
     auto services = services_;
-    dialog->addButton(later, AlertDialog::ButtonStyle::text, nullptr);
-    dialog->addButton(thisDevice, AlertDialog::ButtonStyle::text, [services] {
-        if (services.pushSnapshot)
+    SyncConflictDialog::ask(this, [self, services](SyncConflictDialog::Choice choice) {
+        if (self)
+            self->conflictDialogOpen_ = false;
+        if (choice == SyncConflictDialog::Choice::thisDevice && services.pushSnapshot)
             services.pushSnapshot([] {});
-    });
-    dialog->addButton(cloud, AlertDialog::ButtonStyle::filled, [self, services] {
-        if (services.pullSnapshot)
+        if (choice == SyncConflictDialog::Choice::cloud && services.pullSnapshot)
             services.pullSnapshot([self] {
                 if (self)
                     self->rebuildArchive();
             });
     });
-    connect(dialog, &QDialog::finished, this, [this] { conflictDialogOpen_ = false; });
-    dialog->open();
 }
 
 void MainAppFlow::askAboutGuestRegistry(std::function<void()> then)

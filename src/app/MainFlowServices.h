@@ -34,8 +34,11 @@ struct MainFlowServices {
     // Asks (at most once per owner and account) what to do with another account's
     // data; reports the choice.
     std::function<void(QWidget* context, std::function<void(OtherAccountChoice)>)> askOtherAccount;
+    // The answers to a conflict: this device's data go up, or the cloud's come down.
     std::function<void(Done)> pushSnapshot;
     std::function<void(Done)> pullSnapshot;
+    // How many items the last automatic download could not take in (once; then 0).
+    std::function<int()> takeSkippedOnPull;
     // Connects the stores' change signal to the shared-team dirty mark.
     std::function<void()> installChangeHook;
     // Installs the test that allows refreshing followed copies after a remote publish.

@@ -10,6 +10,8 @@
 #include "app/MainFlowScreens.h"
 #include "app/MainFlowServices.h"
 #include "app/MainNavigationScreen.h"
+#include "features/account/AccountScreen.h"
+#include "features/account/OtherAccountDialog.h"
 #include "features/archive/MatchArchiveScreen.h"
 #include "features/calendar/CalendarScreen.h"
 #include "features/chat/TeamChatButton.h"
@@ -46,6 +48,7 @@
 #include "features/tutorial/TutorialScreen.h"
 #include "features/video/VideoScreen.h"
 #include "l10n/AppLocale.h"
+#include "logic/cloud/CloudSync.h"
 #include "logic/cloud/CloudTrash.h"
 #include "logic/collab/CollabSetup.h"
 #include "logic/collab/TeamChatService.h"
@@ -163,6 +166,19 @@ MainFlowServices MainFlowServices::standard()
     MainFlowServices services;
     services.refreshReadOnly = [] { ReadOnlyMode::refresh(); };
     services.startSession = [](Done done) { SessionService::start(std::move(done)); };
+    services.autoSync = [](bool allowPull, SyncDone done) { CloudSyncService::autoSync(allowPull, std::move(done)); };
+    services.pushSnapshot = [](Done done) {
+        CloudSyncService::pushSnapshot([done](const CloudSyncAnswer<bool>&) { done(); });
+    };
+    // Chosen over this device's changes, the cloud copy is merged in: what was only
+    // here stays and goes up with the next pass.
+    services.pullSnapshot = [](Done done) {
+        CloudSyncService::pullSnapshot(false, [done](const CloudSyncAnswer<BackupResult>&) { done(); });
+    };
+    services.takeSkippedOnPull = [] { return CloudSyncService::takeSkippedReport(); };
+    services.askOtherAccount = [](QWidget* context, std::function<void(OtherAccountChoice)> done) {
+        OtherAccountDialog::ask(context, true, std::move(done));
+    };
     services.presenceTouch = [](bool force) { PresenceService::touch(force); };
     services.watchSession = [](QObject* context, std::function<void(bool)> changed) {
         QObject::connect(&SessionService::instance(), &SessionService::activeChanged, context, [changed](bool active) { changed(active); });
@@ -336,6 +352,13 @@ void openTeamChat(QWidget* from, const ActiveTeamContext& context, std::function
     navigator->push(page);
 }
 
+// The account page. Its profile card and the administrators' log come with the profile
+// area; until then the page leaves them out.
+QWidget* accountScreen(QWidget* parent)
+{
+    return new AccountScreen(AccountScreen::Routines {}, parent);
+}
+
 // The data hub, whose banner opens the season report.
 QWidget* dataHub(QWidget* parent)
 {
@@ -430,6 +453,7 @@ MainFlowScreens MainFlowScreens::standard()
     screens.areas.insert(QStringLiteral("calendar"), [](QWidget* parent) -> QWidget* { return calendarScreen(parent); });
     screens.areas.insert(QStringLiteral("contacts"), [](QWidget* parent) -> QWidget* { return new ContactsScreen(parent); });
     screens.areas.insert(QStringLiteral("help"), [](QWidget* parent) -> QWidget* { return new FaqScreen(parent); });
+    screens.areas.insert(QStringLiteral("account"), [](QWidget* parent) -> QWidget* { return accountScreen(parent); });
     screens.tourScreens = guidedTourScreens();
     screens.areas.insert(QStringLiteral("settings"), [](QWidget* parent) -> QWidget* {
         SettingsScreen::Routines routines;

@@ -1,0 +1,91 @@
+#pragma once
+
+#include "features/account/AccountScreen.h"
+#include "logic/cloud/CloudSync.h"
+
+#include <QPointer>
+#include <QWidget>
+#include <optional>
+
+class QLabel;
+class QPushButton;
+class QVBoxLayout;
+
+// The account page with an account signed in: who it is and the profile in short, the
+// state of the cloud copy with "Sync now" and the download, the card that says when
+// this device holds another account's data, the administrators' activity log, and
+// sign-out and deletion. It shares the page's busy flag and error text.
+class AccountSignedInView : public QWidget {
+    Q_OBJECT
+public:
+    AccountSignedInView(AccountScreen& screen, QWidget* parent);
+
+    // Shown for `user`: loads the cloud facts and the profile once per signed-in period.
+    void enter(const CloudUser& user);
+    void refreshOtherAccount();
+    // Reads the cloud copy's facts again (after a sync changed them).
+    void loadRemote();
+    void showPageError(const QString& text);
+
+    // "Sync now": the automatic decision at once; a conflict is asked, never overwritten.
+    void syncNow();
+    // "Download from the cloud", after its question.
+    void download();
+    void downloadConfirmed();
+    void signOut();
+    void signOutConfirmed();
+    void deleteAccount();
+    void deleteAccountConfirmed();
+
+    QWidget* syncSection() const { return syncBox_; }
+    QLabel* statusLine() const { return status_; }
+    QLabel* syncMessage() const { return syncMessage_; }
+    QWidget* otherAccountCard() const { return otherCard_; }
+    QPushButton* otherAccountButton() const { return otherButton_; }
+    QPushButton* syncNowButton() const { return syncNow_; }
+    QPushButton* downloadButton() const { return download_; }
+    QPushButton* signOutButton() const { return signOut_; }
+    QPushButton* deleteButton() const { return delete_; }
+    QPushButton* profileButton() const { return profileButton_; }
+    QPushButton* activityLogButton() const { return activityLog_; }
+    QLabel* userLabel() const { return user_; }
+    bool syncRunning() const { return syncRunning_; }
+    bool remoteLoaded() const { return remoteLoaded_; }
+
+private:
+    void loadProfile();
+    void forgetAccountState();
+    void setSyncRunning(bool running);
+    void setSyncMessage(const QString& text, bool error);
+    void refreshStatus();
+    void refreshProfileCard();
+    void refreshButtons();
+
+    AccountScreen& screen_;
+    std::optional<CloudSnapshotInfo> remote_;
+    bool remoteLoaded_ = false;
+    bool remoteLoading_ = false;
+    bool profileLoaded_ = false;
+    bool profileLoading_ = false;
+    std::optional<AccountScreen::Routines::ProfileCard> profile_;
+    bool admin_ = false;
+    std::optional<QString> otherAccount_;
+    bool syncRunning_ = false;
+
+    QLabel* user_ = nullptr;
+    QWidget* profileCard_ = nullptr;
+    QLabel* profileText_ = nullptr;
+    QPushButton* profileButton_ = nullptr;
+    QWidget* syncBox_ = nullptr;
+    QLabel* status_ = nullptr;
+    QWidget* otherCard_ = nullptr;
+    QLabel* otherText_ = nullptr;
+    QPushButton* otherButton_ = nullptr;
+    QLabel* syncMessage_ = nullptr;
+    QLabel* pageError_ = nullptr;
+    QPushButton* syncNow_ = nullptr;
+    QPushButton* download_ = nullptr;
+    QPushButton* activityLog_ = nullptr;
+    QPushButton* signOut_ = nullptr;
+    QPushButton* delete_ = nullptr;
+};

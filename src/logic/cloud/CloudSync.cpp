@@ -1,0 +1,701 @@
+#include "logic/cloud/CloudSync.h"
+
+#include "core/Clock.h"
+#include "core/DateTime.h"
+#include "l10n/AppLocale.h"
+#include "l10n/AppLocalizations.h"
+#include "logic/backup/BackupImportError.h"
+#include "logic/backup/BackupService.h"
+#include "logic/backup/DocumentSignature.h"
+#include "logic/cloud/CloudTrash.h"
+#include "logic/cloud/SessionService.h"
+#include "logic/persistence/DataEpoch.h"
+#include "logic/persistence/DatabaseManager.h"
+#include "logic/persistence/DemoMode.h"
+#include "logic/persistence/GuestTeamsService.h"
+#include "logic/persistence/LocalDataWipe.h"
+#include "logic/persistence/PersistenceHealth.h"
+#include "logic/persistence/ReadOnlyMode.h"
+#include "logic/persistence/TeamDataService.h"
+#include "logic/persistence/TeamsService.h"
+#include "logic/persistence/TrainingSheetService.h"
+#include "platform/ConsoleLog.h"
+#include "platform/PreferenceStore.h"
+
+#include <QJsonDocument>
+#include <QSet>
+#include <utility>
+
+namespace {
+
+constexpr auto kTable = "user_backups";
+
+struct State {
+    bool running = false;
+    int skippedReport = 0;
+    std::optional<QString> lastProblem;
+};
+
+State& state()
+{
+    static State s;
+    return s;
+}
+
+PreferenceStore& prefs()
+{
+    return Preferences::store();
+}
+
+QString key(const char* name)
+{
+    return QString::fromLatin1(name);
+}
+
+const AppLocalizations& texts()
+{
+    return AppLocale::texts();
+}
+
+void log(const QString& line)
+{
+    ConsoleLog::write(QStringLiteral("Sincronizzazione cloud: ") + line);
+}
+
+CloudSyncFailure failure(CloudSyncFailure::Kind kind, QString message)
+{
+    return CloudSyncFailure{kind, std::move(message)};
+}
+
+CloudSyncFailure loginRequired()
+{
+    return failure(CloudSyncFailure::Kind::loginRequired, texts().acctSyncLoginRequired());
+}
+
+CloudSyncFailure otherAccountFailure()
+{
+    return failure(CloudSyncFailure::Kind::otherAccount, texts().acctSyncOtherAccount());
+}
+
+// A failed cloud call as the user reads it: the backend's own refusal by its message,
+// anything on the way there as a connection problem.
+CloudSyncFailure callFailure(const CloudError& error, QString connectionText)
+{
+    if (error.kind == CloudError::Kind::server)
+        return failure(CloudSyncFailure::Kind::table, CloudSyncService::friendlyError(error));
+    return failure(CloudSyncFailure::Kind::transport, std::move(connectionText));
+}
+
+// A store read in part must never reach the cloud copy.
+bool localReadIncomplete()
+{
+    return DatabaseManager::lastReadPartial() || DatabaseManager::lastReadFailed()
+        || DatabaseManager::hasUnreadableRows() || PersistenceHealth::hasPartialRead();
+}
+
+std::optional<Json> buildDocument()
+{
+    try {
+        return BackupService::buildPayload();
+    } catch (const std::exception& error) {
+        log(QStringLiteral("lettura dei dati locali non riuscita: ") + QString::fromUtf8(error.what()));
+        return std::nullopt;
+    }
+}
+
+QJsonObject toQJson(const Json& document)
+{
+    return QJsonDocument::fromJson(json::dump(document).toUtf8()).object();
+}
+
+// The cloud copy as a document, within the limits of a backup file.
+std::optional<Json> fromQJson(const QJsonValue& value)
+{
+    QJsonDocument text;
+    if (value.isObject())
+        text = QJsonDocument(value.toObject());
+    else if (value.isArray())
+        text = QJsonDocument(value.toArray());
+    else
+        return std::nullopt;
+    try {
+        return json::parseLimited(text.toJson(QJsonDocument::Compact),
+                                  JsonLimits{BackupService::kMaxFileBytes, BackupService::kMaxDepth});
+    } catch (const JsonFormatError&) {
+        return std::nullopt;
+    }
+}
+
+std::optional<qint64> readTimeMs(const QJsonValue& value)
+{
+    if (!value.isString())
+        return std::nullopt;
+    const auto parsed = DateTime::parse(value.toString());
+    if (!parsed)
+        return std::nullopt;
+    return parsed->toMillisSinceEpoch();
+}
+
+struct Baseline {
+    std::optional<QString> sig;
+    std::optional<qint64> timeMs;
+};
+
+Baseline loadBaseline()
+{
+    return Baseline{prefs().getString(key(CloudSyncService::kSigKey)), prefs().getInt(key(CloudSyncService::kTimeKey))};
+}
+
+void saveBaseline(const QString& sig, qint64 timeMs, const CloudUser& user)
+{
+    (void)prefs().setString(key(CloudSyncService::kSigKey), sig);
+    (void)prefs().setInt(key(CloudSyncService::kTimeKey), timeMs);
+    (void)prefs().setString(key(CloudSyncService::kOwnerKey), user.id);
+    if (!user.email.isEmpty())
+        (void)prefs().setString(key(CloudSyncService::kOwnerEmailKey), user.email);
+}
+
+QSet<QString> idsOf(const Json& document, const char* listKey)
+{
+    QSet<QString> ids;
+    const auto found = document.find(listKey);
+    if (found == document.end() || !found->is_array())
+        return ids;
+    for (const Json& item : *found) {
+        if (item.is_object() && item.contains("id") && item.at("id").is_string())
+            ids.insert(json::toQString(item.at("id")));
+    }
+    return ids;
+}
+
+bool holdsMoreThan(const Json& local, const Json& cloud)
+{
+    for (const char* list : {"teams", "trainingSheets", "exerciseCatalog", "schedule"}) {
+        if (!idsOf(local, list).subtract(idsOf(cloud, list)).isEmpty())
+            return true;
+    }
+    return false;
+}
+
+// The cloud copy is the truth for the account's own data: what it no longer holds was
+// deleted on another device. Guest copies (followed or administered) are not the
+// account's own and stay.
+void removeWhatTheCloudDropped(const Json& document)
+{
+    if (!document.is_object())
+        return;
+    const QSet<QString> guests = GuestTeamsService::ids();
+    const QSet<QString> teams = idsOf(document, "teams");
+    for (const TeamProfile& team : TeamsService::loadAll()) {
+        if (!guests.contains(team.id) && !teams.contains(team.id)) {
+            log(QStringLiteral("squadra eliminata su un altro dispositivo: ") + team.id);
+            (void)TeamDataService::deleteTeamAndData(team.id, false);
+        }
+    }
+    const QSet<QString> sheets = idsOf(document, "trainingSheets");
+    QList<TrainingSheet> keptSheets;
+    const QList<TrainingSheet> storedSheets = TrainingSheetService::loadSheets();
+    for (const TrainingSheet& sheet : storedSheets) {
+        if (sheets.contains(sheet.id) || (sheet.teamId && guests.contains(*sheet.teamId)))
+            keptSheets << sheet;
+    }
+    if (keptSheets.size() != storedSheets.size() && !TrainingSheetService::sheetsPartial())
+        (void)TrainingSheetService::saveSheets(keptSheets);
+    const QSet<QString> exercises = idsOf(document, "exerciseCatalog");
+    QList<ExerciseCatalogItem> keptExercises;
+    const QList<ExerciseCatalogItem> storedExercises = TrainingSheetService::loadCatalog();
+    for (const ExerciseCatalogItem& item : storedExercises) {
+        if (exercises.contains(item.id))
+            keptExercises << item;
+    }
+    if (keptExercises.size() != storedExercises.size() && !TrainingSheetService::catalogPartial())
+        (void)TrainingSheetService::saveCatalog(keptExercises);
+}
+
+// Imports a downloaded cloud copy and records the baseline: the local data as they
+// stand after the import, at the row's time.
+CloudSyncAnswer<BackupResult> importCloudCopy(const QJsonObject& row, const CloudUser& user, bool authoritative,
+                                              bool removeLocalFirst)
+{
+    const std::optional<Json> document = fromQJson(row.value(QStringLiteral("data")));
+    if (!document)
+        return {std::nullopt, failure(CloudSyncFailure::Kind::import, texts().acctSyncIncomplete())};
+    BackupPreview preview;
+    try {
+        preview = BackupService::buildPreview(*document);
+    } catch (const std::exception& error) {
+        log(QStringLiteral("copia cloud illeggibile: ") + QString::fromUtf8(error.what()));
+        return {std::nullopt, failure(CloudSyncFailure::Kind::import, texts().acctSyncIncomplete())};
+    }
+    if (removeLocalFirst) {
+        if (LocalDataWipe::wipeAll() != WriteResult::saved)
+            return {std::nullopt, failure(CloudSyncFailure::Kind::wipe, texts().acctSomethingWentWrong())};
+        CloudSyncService::claimLocalDataFor(user.id, user.email);
+    }
+    BackupResult result;
+    try {
+        result = ReadOnlyMode::suspendDuring([&] {
+            BackupResult imported = BackupService::importFromPreview(preview, true, true, false);
+            if (authoritative)
+                removeWhatTheCloudDropped(*document);
+            return imported;
+        });
+    } catch (const std::exception& error) {
+        log(QStringLiteral("importazione della copia cloud non riuscita: ") + QString::fromUtf8(error.what()));
+        return {std::nullopt, failure(CloudSyncFailure::Kind::import, texts().acctSyncIncomplete())};
+    }
+    if (document->is_object()) {
+        CloudSyncService::adoptOwnTeams(*document);
+        const qint64 timeMs = readTimeMs(row.value(QStringLiteral("updated_at"))).value_or(Clock::nowMillis());
+        // Skipped items are reported to the user once; keeping the old baseline instead
+        // would ask the same conflict question on every pass.
+        if (const auto after = buildDocument()) {
+            saveBaseline(DocumentSignature::of(*after), timeMs, user);
+            // A merge that kept items the cloud copy lacks has something to upload: the
+            // next pass sends it, so a later download never takes those items for ones
+            // deleted elsewhere.
+            if (!authoritative && holdsMoreThan(*after, *document))
+                (void)prefs().remove(key(CloudSyncService::kSigKey));
+        }
+    }
+    return {result, std::nullopt};
+}
+
+void readRow(const QString& columns, const CloudUser& user,
+             std::function<void(CloudResult<std::optional<QJsonObject>>)> done)
+{
+    BackendClient::current().from(key(kTable)).select(columns).eq(QStringLiteral("user_id"), user.id).fetchFirst(std::move(done));
+}
+
+CloudSnapshotInfo infoOf(const std::optional<QJsonObject>& row)
+{
+    CloudSnapshotInfo info;
+    if (!row)
+        return info;
+    info.exists = true;
+    info.updatedAtMs = readTimeMs(row->value(QStringLiteral("updated_at")));
+    info.deviceLabel = row->value(QStringLiteral("device_id")).toString();
+    return info;
+}
+
+// The upload of a document already checked by the caller.
+void upload(const Json& document, const CloudUser& user, std::function<void(CloudSyncAnswer<bool>)> done)
+{
+    const qint64 timeMs = Clock::nowMillis();
+    const QString stamp = DateTime::fromMicrosSinceEpoch(timeMs * 1000, true).toIso();
+    const QJsonObject row{{QStringLiteral("user_id"), user.id},
+                          {QStringLiteral("data"), toQJson(document)},
+                          {QStringLiteral("snapshot_version"), 1},
+                          {QStringLiteral("device_id"), QString::fromLatin1(SessionService::kDeviceLabel)},
+                          {QStringLiteral("updated_at"), stamp}};
+    const QString sig = DocumentSignature::of(document);
+    BackendClient::current().from(key(kTable)).upsert(
+        {row}, QStringLiteral("user_id"), [sig, timeMs, user, done = std::move(done)](CloudResult<QJsonArray> written) {
+            if (!written.ok()) {
+                done({std::nullopt, callFailure(written.error(), texts().acctUploadFailedCheckConnection())});
+                return;
+            }
+            saveBaseline(sig, timeMs, user);
+            // The backend's structured copy (the team list administrators see) follows
+            // on its own; a failure there changes nothing here.
+            BackendClient::current().rpc(QStringLiteral("mirror_sync_me"), {}, [](CloudResult<QJsonValue>) {});
+            done({true, std::nullopt});
+        });
+}
+
+std::optional<CloudUser> sessionUser()
+{
+    BackendClient& client = BackendClient::current();
+    return client.isInitialized() ? client.sessionUser() : std::nullopt;
+}
+
+// The decision of one pass. `ask` is the answer for "data were removed here since the
+// last sync and the cloud still holds them".
+void decide(bool allowPull, const CloudUser& user, std::function<void(AutoSyncOutcome)> done)
+{
+    const std::optional<Json> document = buildDocument();
+    if (!document || localReadIncomplete()) {
+        log(QStringLiteral("dati locali letti solo in parte: nessun caricamento"));
+        state().lastProblem = texts().acctSyncLocalReadFailed();
+        done(AutoSyncOutcome::error);
+        return;
+    }
+    const bool empty = CloudSyncService::isLocalEmpty(*document);
+    if (!empty && CloudSyncService::belongsToOtherAccount(user.id, CloudSyncService::localDataOwner())) {
+        done(AutoSyncOutcome::otherAccount);
+        return;
+    }
+    const QString sig = DocumentSignature::of(*document);
+    auto pull = [done](bool authoritative) {
+        CloudSyncService::pullSnapshot(authoritative, [done](CloudSyncAnswer<BackupResult> answer) {
+            if (!answer.ok()) {
+                done(answer.failure->kind == CloudSyncFailure::Kind::otherAccount ? AutoSyncOutcome::otherAccount
+                                                                                   : AutoSyncOutcome::error);
+                return;
+            }
+            if (answer.value && answer.value->skipped > 0)
+                state().skippedReport = answer.value->skipped;
+            done(answer.value ? AutoSyncOutcome::pulled : AutoSyncOutcome::nothing);
+        });
+    };
+    readRow(QStringLiteral("updated_at,device_id"), user,
+            [allowPull, user, document = *document, empty, sig, pull, done](CloudResult<std::optional<QJsonObject>> row) {
+                if (!row.ok()) {
+                    // Not knowing what the cloud holds is no reason to overwrite it.
+                    log(QStringLiteral("copia cloud non raggiungibile: ") + row.error().message);
+                    done(AutoSyncOutcome::error);
+                    return;
+                }
+                const CloudSnapshotInfo info = infoOf(row.value());
+                const Baseline baseline = loadBaseline();
+                const bool localChanged = !baseline.sig || *baseline.sig != sig;
+                if (empty) {
+                    if (!info.exists) {
+                        done(AutoSyncOutcome::nothing);
+                        return;
+                    }
+                    // Data removed here after a sync ("delete all data") are not brought
+                    // back behind the user's back: he chooses.
+                    if (baseline.sig && localChanged) {
+                        done(AutoSyncOutcome::conflict);
+                        return;
+                    }
+                    if (allowPull)
+                        pull(true);
+                    else
+                        done(AutoSyncOutcome::nothing);
+                    return;
+                }
+                if (!info.exists) {
+                    upload(document, user, [done](CloudSyncAnswer<bool> answer) {
+                        done(answer.ok() ? AutoSyncOutcome::pushed : AutoSyncOutcome::error);
+                    });
+                    return;
+                }
+                // A cloud time that cannot be read cannot be compared: ask.
+                if (!info.updatedAtMs) {
+                    done(AutoSyncOutcome::conflict);
+                    return;
+                }
+                // Any other time than the one of the last sync is a newer copy: device
+                // clocks differ, so "greater" would miss uploads of a lagging device.
+                const bool remoteNewer = !baseline.timeMs || *baseline.timeMs != *info.updatedAtMs;
+                if (!localChanged && remoteNewer) {
+                    if (allowPull)
+                        pull(true);
+                    else
+                        done(AutoSyncOutcome::nothing);
+                } else if (localChanged && !remoteNewer) {
+                    upload(document, user, [done](CloudSyncAnswer<bool> answer) {
+                        done(answer.ok() ? AutoSyncOutcome::pushed : AutoSyncOutcome::error);
+                    });
+                } else if (localChanged && remoteNewer) {
+                    done(AutoSyncOutcome::conflict);
+                } else {
+                    done(AutoSyncOutcome::nothing);
+                }
+            });
+}
+
+void runPass(bool allowPull, bool runTrash, CloudSyncService::OutcomeDone done)
+{
+    const std::optional<CloudUser> user = CloudSyncService::currentUser();
+    if (!user) {
+        done(AutoSyncOutcome::notLoggedIn);
+        return;
+    }
+    if (!SessionService::isActive() || DemoMode::active() || state().running) {
+        done(AutoSyncOutcome::nothing);
+        return;
+    }
+    state().running = true;
+    state().lastProblem.reset();
+    decide(allowPull, *user, [runTrash, done](AutoSyncOutcome outcome) {
+        state().running = false;
+        const bool trash = runTrash
+            && (outcome == AutoSyncOutcome::pushed || outcome == AutoSyncOutcome::pulled
+                || outcome == AutoSyncOutcome::nothing);
+        if (!trash) {
+            done(outcome);
+            return;
+        }
+        CloudTrash::syncNow([done, outcome](bool) { done(outcome); });
+    });
+}
+
+} // namespace
+
+std::optional<CloudUser> CloudSyncService::currentUser()
+{
+    BackendClient& client = BackendClient::current();
+    return client.isInitialized() ? client.signedInUser() : std::nullopt;
+}
+
+void CloudSyncService::autoSync(bool allowPull, OutcomeDone done)
+{
+    runPass(allowPull, true, std::move(done));
+}
+
+void CloudSyncService::syncNow(OutcomeDone done)
+{
+    runPass(true, true, std::move(done));
+}
+
+bool CloudSyncService::running()
+{
+    return state().running;
+}
+
+void CloudSyncService::pushSnapshot(std::function<void(CloudSyncAnswer<bool>)> done)
+{
+    const std::optional<CloudUser> user = sessionUser();
+    if (!user) {
+        done({std::nullopt, loginRequired()});
+        return;
+    }
+    if (DemoMode::active()) {
+        done({false, std::nullopt});
+        return;
+    }
+    const std::optional<Json> document = buildDocument();
+    if (!document || localReadIncomplete()) {
+        done({std::nullopt, failure(CloudSyncFailure::Kind::localReadFailed, texts().acctSyncLocalReadFailed())});
+        return;
+    }
+    if (belongsToOtherAccount(user->id, localDataOwner()) && !isLocalEmpty(*document)) {
+        done({std::nullopt, otherAccountFailure()});
+        return;
+    }
+    upload(*document, *user, std::move(done));
+}
+
+void CloudSyncService::pullSnapshot(bool authoritative, std::function<void(CloudSyncAnswer<BackupResult>)> done)
+{
+    const std::optional<CloudUser> user = sessionUser();
+    if (!user) {
+        done({std::nullopt, loginRequired()});
+        return;
+    }
+    readRow(QStringLiteral("data,updated_at"), *user,
+            [user = *user, authoritative, done = std::move(done)](CloudResult<std::optional<QJsonObject>> row) {
+                if (!row.ok()) {
+                    done({std::nullopt, callFailure(row.error(), texts().acctDownloadFailedCheckConnection())});
+                    return;
+                }
+                if (!row.value() || row.value()->value(QStringLiteral("data")).isNull() || DemoMode::active()) {
+                    done({std::nullopt, std::nullopt});
+                    return;
+                }
+                if (belongsToOtherAccount(user.id, localDataOwner())) {
+                    const std::optional<Json> document = buildDocument();
+                    if (!document || !isLocalEmpty(*document)) {
+                        done({std::nullopt, otherAccountFailure()});
+                        return;
+                    }
+                }
+                CloudSyncAnswer<BackupResult> answer = importCloudCopy(*row.value(), user, authoritative, false);
+                if (answer.ok())
+                    DataEpoch::bump();
+                done(answer);
+            });
+}
+
+void CloudSyncService::remoteInfo(std::function<void(CloudSyncAnswer<CloudSnapshotInfo>)> done)
+{
+    const std::optional<CloudUser> user = sessionUser();
+    if (!user) {
+        done({std::nullopt, loginRequired()});
+        return;
+    }
+    readRow(QStringLiteral("updated_at,device_id"), *user, [done = std::move(done)](CloudResult<std::optional<QJsonObject>> row) {
+        if (!row.ok()) {
+            done({std::nullopt, callFailure(row.error(), texts().acctDownloadFailedCheckConnection())});
+            return;
+        }
+        done({infoOf(row.value()), std::nullopt});
+    });
+}
+
+void CloudSyncService::useAccountDataInstead(std::function<void(CloudSyncAnswer<BackupResult>)> done)
+{
+    const std::optional<CloudUser> user = currentUser();
+    if (!user) {
+        done({std::nullopt, loginRequired()});
+        return;
+    }
+    // The copy is in hand before anything here is removed: a download that fails
+    // half-way leaves this device's data as they were.
+    readRow(QStringLiteral("data,updated_at"), *user,
+            [user = *user, done = std::move(done)](CloudResult<std::optional<QJsonObject>> row) {
+                if (!row.ok()) {
+                    done({std::nullopt,
+                          failure(CloudSyncFailure::Kind::transport, texts().acctDownloadFailedCheckConnection())});
+                    return;
+                }
+                if (DemoMode::active()) {
+                    done({std::nullopt, failure(CloudSyncFailure::Kind::wipe, texts().acctSomethingWentWrong())});
+                    return;
+                }
+                if (!row.value() || row.value()->value(QStringLiteral("data")).isNull()) {
+                    if (LocalDataWipe::wipeAll() != WriteResult::saved) {
+                        done({std::nullopt, failure(CloudSyncFailure::Kind::wipe, texts().acctSomethingWentWrong())});
+                        return;
+                    }
+                    claimLocalDataFor(user.id, user.email);
+                    DataEpoch::bump();
+                    done({std::nullopt, std::nullopt});
+                    return;
+                }
+                CloudSyncAnswer<BackupResult> answer = importCloudCopy(*row.value(), user, true, true);
+                DataEpoch::bump();
+                done(answer);
+            });
+}
+
+void CloudSyncService::signOut(std::function<void()> done)
+{
+    auto rest = [done = std::move(done)] {
+        SessionService::stop();
+        purgeFollowedCopies();
+        resetState();
+        if (done)
+            done();
+    };
+    BackendClient& client = BackendClient::current();
+    if (!client.isInitialized()) {
+        rest();
+        return;
+    }
+    client.signOut([rest](CloudResult<CloudDone>) { rest(); });
+}
+
+std::optional<QString> CloudSyncService::takeLastProblem()
+{
+    return std::exchange(state().lastProblem, std::nullopt);
+}
+
+int CloudSyncService::takeSkippedReport()
+{
+    return std::exchange(state().skippedReport, 0);
+}
+
+bool CloudSyncService::isLocalEmpty(const Json& document)
+{
+    if (!document.is_object())
+        return !document.is_array() || document.empty();
+    auto emptyList = [&document](const char* name) {
+        const auto found = document.find(name);
+        return found == document.end() || found->is_null() || (found->is_array() && found->empty());
+    };
+    return emptyList("matches") && emptyList("schedule") && !document.contains("teams")
+        && !document.contains("trainingSheets") && !document.contains("exerciseCatalog");
+}
+
+bool CloudSyncService::localHasUnsyncedChanges()
+{
+    const std::optional<QString> sig = prefs().getString(key(kSigKey));
+    if (!sig)
+        return true;
+    const std::optional<Json> document = buildDocument();
+    return !document || DocumentSignature::of(*document) != *sig;
+}
+
+std::optional<QString> CloudSyncService::localDataOwner()
+{
+    return prefs().getString(key(kOwnerKey));
+}
+
+bool CloudSyncService::belongsToOtherAccount(const QString& userId, const std::optional<QString>& owner)
+{
+    return owner.has_value() && *owner != userId;
+}
+
+std::optional<QString> CloudSyncService::otherAccountOwnerLabel()
+{
+    const std::optional<CloudUser> user = currentUser();
+    if (!user || !belongsToOtherAccount(user->id, localDataOwner()))
+        return std::nullopt;
+    const std::optional<Json> document = buildDocument();
+    if (!document || isLocalEmpty(*document))
+        return std::nullopt;
+    return prefs().getString(key(kOwnerEmailKey)).value_or(QString());
+}
+
+namespace {
+QString promptedPair(const QString& userId)
+{
+    return CloudSyncService::localDataOwner().value_or(QStringLiteral("null")) + u'>' + userId;
+}
+} // namespace
+
+bool CloudSyncService::otherAccountPrompted()
+{
+    const std::optional<CloudUser> user = currentUser();
+    if (!user)
+        return true;
+    return prefs().getString(key(kPromptedKey)) == promptedPair(user->id);
+}
+
+void CloudSyncService::markOtherAccountPrompted()
+{
+    if (const std::optional<CloudUser> user = currentUser())
+        (void)prefs().setString(key(kPromptedKey), promptedPair(user->id));
+}
+
+void CloudSyncService::claimLocalDataFor(const QString& userId, const QString& email)
+{
+    (void)prefs().remove(key(kSigKey));
+    (void)prefs().remove(key(kTimeKey));
+    (void)prefs().remove(key(kPromptedKey));
+    (void)prefs().setString(key(kOwnerKey), userId);
+    if (!email.isEmpty())
+        (void)prefs().setString(key(kOwnerEmailKey), email);
+    else
+        (void)prefs().remove(key(kOwnerEmailKey));
+}
+
+void CloudSyncService::resetState()
+{
+    if (localDataOwner())
+        return;
+    (void)prefs().remove(key(kSigKey));
+    (void)prefs().remove(key(kTimeKey));
+}
+
+void CloudSyncService::adoptOwnTeams(const Json& document)
+{
+    for (const QString& id : idsOf(document, "teams")) {
+        if (GuestTeamsService::get(id))
+            (void)GuestTeamsService::remove(id);
+    }
+}
+
+void CloudSyncService::purgeFollowedCopies()
+{
+    const QSet<QString> followed = GuestTeamsService::readOnlyIds();
+    if (followed.isEmpty())
+        return;
+    ReadOnlyMode::suspendDuring([&followed] {
+        for (const QString& id : followed) {
+            (void)TeamDataService::deleteTeamAndData(id, false);
+            (void)GuestTeamsService::remove(id);
+        }
+    });
+}
+
+QString CloudSyncService::friendlyError(const CloudError& error)
+{
+    const QString message = error.message.toLower();
+    if (message.contains(QStringLiteral("relation")) && message.contains(QStringLiteral("does not exist")))
+        return texts().acctSyncErrTableMissing();
+    if (message.contains(QStringLiteral("permission denied")))
+        return texts().acctSyncErrPermissionDenied();
+    if (message.contains(QStringLiteral("row-level security")) || message.contains(QStringLiteral("rls")))
+        return texts().acctSyncErrRls();
+    return texts().acctSyncErrGeneric(error.message);
+}
+
+void CloudSyncService::resetForTests()
+{
+    state() = State{};
+}

@@ -1,0 +1,333 @@
+// The account page as the drawer opens it, against the local cloud: sign-up, sync,
+// sign-out, sign-in with another account's data on the device, and deletion.
+#include "features/account/AccountScreen.h"
+
+#include "app/MainFlowScreens.h"
+#include "core/Clock.h"
+#include "features/account/AccountSignedInView.h"
+#include "l10n/AppLocale.h"
+#include "l10n/AppLocalizations.h"
+#include "logic/cloud/CloudSync.h"
+#include "logic/cloud/SessionService.h"
+#include "logic/persistence/DatabaseManager.h"
+#include "logic/persistence/TeamsService.h"
+#include "platform/PreferenceStore.h"
+#include "platform/cloud/BackendClient.h"
+#include "support/LocalCloud.h"
+#include "support/TestEnvironment.h"
+#include "support/UiTestHelper.h"
+#include "support/Waits.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "widgets/AlertDialog.h"
+#include "widgets/PageNavigator.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+class AccountScreenTest : public VkTest {
+protected:
+    static void SetUpTestSuite()
+    {
+        cloud_ = new LocalCloud;
+        if (!cloud_->start(&startError_)) {
+            delete cloud_;
+            cloud_ = nullptr;
+        }
+    }
+    static void TearDownTestSuite()
+    {
+        delete cloud_;
+        cloud_ = nullptr;
+    }
+
+    void SetUp() override
+    {
+        VkTest::SetUp();
+        clock().setMicros(QDateTime::currentMSecsSinceEpoch() * 1000);
+        CloudSyncService::resetForTests();
+    }
+
+    void TearDown() override
+    {
+        window_.reset();
+        uitest::processEvents();
+        CloudSyncService::resetForTests();
+        VkTest::TearDown();
+    }
+
+    bool startCloud()
+    {
+        if (!cloud_)
+            return false;
+        EXPECT_EQ(BackendClient::start(cloud_->settings(), QDir(configDir()).filePath(QStringLiteral("session.json"))),
+                  std::nullopt);
+        EXPECT_TRUE(DatabaseManager::init());
+        return true;
+    }
+
+    // The account area as the drawer opens it, in `language`.
+    AccountScreen* open(const QString& language, QSize size = QSize(1024, 700))
+    {
+        window_ = std::make_unique<QWidget>();
+        window_->resize(size);
+        auto* layout = new QVBoxLayout(window_.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto* nav = new PageNavigator(window_.get());
+        nav->setRoot(new QLabel(QStringLiteral("archive")));
+        layout->addWidget(nav);
+        AppLocale::setContextLanguage(window_.get(), language);
+        const auto build = MainFlowScreens::standard().areas.value(QStringLiteral("account"));
+        EXPECT_TRUE(build);
+        if (!build)
+            return nullptr;
+        QWidget* page = build(nav);
+        nav->push(page);
+        window_->show();
+        uitest::processEvents();
+        return qobject_cast<AccountScreen*>(page);
+    }
+
+    template <typename T = QDialog>
+    static T* dialogNamed(const QString& name)
+    {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (widget->objectName() == name && widget->isVisible())
+                return qobject_cast<T*>(widget);
+        }
+        return nullptr;
+    }
+
+    // Presses the button of an open dialog whose text is `label`.
+    static bool press(const QString& dialog, const QString& label)
+    {
+        QDialog* open = dialogNamed(dialog);
+        if (!open)
+            return false;
+        for (QPushButton* button : open->findChildren<QPushButton*>()) {
+            if (button->text() == label) {
+                button->click();
+                return true;
+            }
+        }
+        return false;
+    }
+
+    static void fill(AccountScreen* screen, const QString& email, const QString& password)
+    {
+        screen->emailField()->setText(email);
+        screen->passwordField()->setText(password);
+    }
+
+    QString rowOf(const QByteArray& sql, const QString& email) { return QString::fromUtf8(cloud_->sql(sql, {email.toUtf8()})); }
+
+    std::unique_ptr<QWidget> window_;
+    static inline LocalCloud* cloud_ = nullptr;
+    static inline QString startError_;
+    static inline int serial_ = 0;
+};
+
+TEST_F(AccountScreenTest, FieldChecksAndServerMessages)
+{
+    const AppLocalizations& t = AppLocale::texts();
+    struct Field {
+        const char* typed;
+        std::optional<QString> email;
+        std::optional<QString> password;
+    };
+    const std::vector<Field> fields = {
+        {"", t.acctEnterEmail(), t.acctEnterPassword()},
+        {"coach@club", t.acctInvalidEmail(), std::nullopt},
+        {"  coach@club.it  ", std::nullopt, std::nullopt},
+        {"12345", t.acctInvalidEmail(), t.acctMin6Chars()},
+        {"      ", t.acctEnterEmail(), std::nullopt}, // six spaces: a password is not trimmed
+    };
+    for (const Field& f : fields) {
+        EXPECT_EQ(AccountScreen::emailProblem(QString::fromUtf8(f.typed), t), f.email) << f.typed;
+        EXPECT_EQ(AccountScreen::passwordProblem(QString::fromUtf8(f.typed), t), f.password) << f.typed;
+    }
+
+    struct Refusal {
+        CloudError error;
+        QString shown;
+    };
+    const std::vector<Refusal> refusals = {
+        {CloudError::network(QStringLiteral("refused")), t.acctSendFailedCheckConnection()},
+        {CloudError::server(400, {}, QStringLiteral("Invalid login credentials")), t.acctAuthInvalidLogin()},
+        {CloudError::server(422, {}, QStringLiteral("User already registered")), t.acctAuthAlreadyRegistered()},
+        {CloudError::server(400, {}, QStringLiteral("EMAIL NOT CONFIRMED")), t.acctAuthEmailNotConfirmed()},
+        {CloudError::server(422, {}, QStringLiteral("Password should be longer")), t.acctAuthPasswordTooShort()},
+        {CloudError::server(429, {}, QStringLiteral("Rate limit reached")), QStringLiteral("Rate limit reached")},
+    };
+    for (const Refusal& r : refusals)
+        EXPECT_EQ(AccountScreen::authError(r.error, t), r.shown) << r.error.message.toStdString();
+}
+
+TEST_F(AccountScreenTest, WithoutTheCloudTheFormSaysTheServiceIsUnavailable)
+{
+    AccountScreen* screen = open(QStringLiteral("en"));
+    ASSERT_TRUE(screen);
+    EXPECT_FALSE(screen->showsSignedIn());
+    const AppLocalizations& t = AppLocale::textsOf(screen);
+
+    // Sign-up needs a role before anything is sent.
+    screen->modeLink()->click();
+    ASSERT_TRUE(screen->signUpMode());
+    fill(screen, QStringLiteral("coach@club.it"), QStringLiteral("secret1"));
+    screen->firstNameField()->setText(QStringLiteral("Anna"));
+    screen->lastNameField()->setText(QStringLiteral("Rossi"));
+    screen->submitButton()->click();
+    EXPECT_EQ(screen->errorText(), t.acctChooseCoachOrAthlete());
+    screen->roleButton(QStringLiteral("coach"))->click();
+    EXPECT_EQ(screen->role(), QStringLiteral("coach"));
+    screen->roleButton(QStringLiteral("coach"))->click();
+    EXPECT_EQ(screen->role(), std::nullopt);
+    screen->roleButton(QStringLiteral("athlete"))->click();
+    screen->submitButton()->click();
+    EXPECT_EQ(screen->errorText(), t.acctServiceUnavailable());
+    screen->sendReset(QStringLiteral("coach@club.it"));
+    EXPECT_EQ(screen->errorText(), t.acctServiceUnavailable());
+
+    // A failed check shows under its field and sends nothing.
+    screen->modeLink()->click();
+    fill(screen, QStringLiteral("coach@club"), QStringLiteral("12345"));
+    screen->submitButton()->click();
+    EXPECT_EQ(screen->fieldMessage(screen->emailField()), t.acctInvalidEmail());
+    EXPECT_EQ(screen->fieldMessage(screen->passwordField()), t.acctMin6Chars());
+    EXPECT_TRUE(screen->errorText().isEmpty());
+}
+
+TEST_F(AccountScreenTest, SignUpSyncSignOutSignInAndDelete)
+{
+    if (!startCloud())
+        GTEST_SKIP() << "the local cloud could not be started: " << startError_.toStdString();
+    const QString email = QStringLiteral("account.%1@example.org").arg(++serial_);
+    ASSERT_TRUE(TeamsService::create(QStringLiteral("Under 18")).has_value());
+    AccountScreen* screen = open(QStringLiteral("de"));
+    ASSERT_TRUE(screen);
+    const AppLocalizations& t = AppLocale::textsOf(screen);
+    EXPECT_TRUE(uitest::renderToPng(window_.get(), uitest::screenshotDir() + QStringLiteral("/account-signed-out-de.png")));
+
+    screen->modeLink()->click();
+    screen->roleButton(QStringLiteral("coach"))->click();
+    screen->firstNameField()->setText(QStringLiteral(" Anna "));
+    screen->lastNameField()->setText(QStringLiteral("Rossi"));
+    fill(screen, QStringLiteral("  ") + email + QStringLiteral(" "), QStringLiteral("secret1"));
+    EXPECT_TRUE(uitest::renderToPng(window_.get(), uitest::screenshotDir() + QStringLiteral("/account-sign-up-de.png")));
+    screen->submitButton()->click();
+    // The sign-up came with a session: the page turns, this device holds the account's
+    // session, and the first pass uploaded the data on the device.
+    ASSERT_TRUE(uitest::waitUntil([&] { return screen->showsSignedIn() && !screen->busy(); }, 30000ms));
+    EXPECT_EQ(rowOf("select p.first_name || ' ' || p.last_name || ' ' || p.role from public.profiles p"
+                    " join auth.users u on u.id = p.id where u.email = $1", email),
+              QStringLiteral("Anna Rossi coach"));
+    EXPECT_EQ(rowOf("select s.device_id from public.active_sessions s join auth.users u on u.id = s.user_id"
+                    " where u.email = $1", email),
+              SessionService::deviceId());
+    EXPECT_EQ(rowOf("select count(*) from public.user_backups b join auth.users u on u.id = b.user_id where u.email = $1",
+                    email),
+              QStringLiteral("1"));
+    AccountSignedInView* view = screen->signedInView();
+    ASSERT_TRUE(uitest::waitUntil([&] { return view->statusLine()->text().contains(QStringLiteral("linux")); }, 20000ms))
+        << view->statusLine()->text().toStdString();
+
+    // "Sync now" with nothing changed, then with a change.
+    view->syncNowButton()->click();
+    ASSERT_TRUE(uitest::waitUntil([&] { return !view->syncRunning(); }, 20000ms));
+    EXPECT_EQ(view->syncMessage()->text(), t.acctUploadedToCloud());
+    ASSERT_TRUE(TeamsService::create(QStringLiteral("Under 14")).has_value());
+    view->syncNowButton()->click();
+    ASSERT_TRUE(uitest::waitUntil([&] { return !view->syncRunning() && view->syncMessage()->isVisible(); }, 20000ms));
+    EXPECT_EQ(view->syncMessage()->text(), t.acctUploadedToCloud());
+    EXPECT_TRUE(uitest::renderToPng(window_.get(), uitest::screenshotDir() + QStringLiteral("/account-signed-in-de.png")));
+
+    // Sign out, and back in.
+    view->signOutButton()->click();
+    ASSERT_TRUE(uitest::waitUntil([&] { return dialogNamed(QStringLiteral("accountSignOutDialog")) != nullptr; }, 5000ms));
+    ASSERT_TRUE(press(QStringLiteral("accountSignOutDialog"), t.acctSignOut().toUpper()));
+    ASSERT_TRUE(uitest::waitUntil([&] { return !screen->showsSignedIn() && !screen->busy(); }, 20000ms));
+    EXPECT_TRUE(screen->emailField()->text().isEmpty());
+    // The form stays as it was left: in sign-up mode.
+    ASSERT_TRUE(screen->signUpMode());
+    screen->modeLink()->click();
+    fill(screen, email, QStringLiteral("wrong pass"));
+    screen->submitButton()->click();
+    ASSERT_TRUE(uitest::waitUntil([&] { return !screen->busy(); }, 20000ms));
+    EXPECT_EQ(screen->errorText(), t.acctAuthInvalidLogin());
+    fill(screen, email, QStringLiteral("secret1"));
+    screen->submitButton()->click();
+    ASSERT_TRUE(uitest::waitUntil([&] { return screen->showsSignedIn() && !screen->busy(); }, 30000ms));
+    EXPECT_TRUE(screen->passwordField()->text().isEmpty());
+
+    // Deleting the account ends at the signed-out form; the data on this device stay.
+    view->deleteButton()->click();
+    ASSERT_TRUE(uitest::waitUntil([&] { return dialogNamed(QStringLiteral("accountDeleteDialog")) != nullptr; }, 5000ms));
+    ASSERT_TRUE(press(QStringLiteral("accountDeleteDialog"), t.commonDelete().toUpper()));
+    ASSERT_TRUE(uitest::waitUntil([&] { return !screen->showsSignedIn() && !screen->busy(); }, 20000ms));
+    EXPECT_EQ(rowOf("select count(*) from auth.users where email = $1", email), QStringLiteral("0"));
+    EXPECT_EQ(TeamsService::loadAll().size(), 2);
+}
+
+TEST_F(AccountScreenTest, SigningInOverAnotherAccountsDataAsksWhatToDo)
+{
+    if (!startCloud())
+        GTEST_SKIP() << "the local cloud could not be started: " << startError_.toStdString();
+    const QString email = QStringLiteral("owner.%1@example.org").arg(++serial_);
+    bool made = false;
+    BackendClient::current().signUp(email, QStringLiteral("secret1"), {}, {}, [&made](CloudResult<CloudUser> r) { made = r.ok(); });
+    ASSERT_TRUE(uitest::waitUntil([&] { return made; }, 20000ms));
+    bool out = false;
+    BackendClient::current().signOut([&out](CloudStatus) { out = true; });
+    ASSERT_TRUE(uitest::waitUntil([&] { return out; }, 20000ms));
+
+    // The data on this laptop were synced by a neighbour's account.
+    ASSERT_TRUE(TeamsService::create(QStringLiteral("Neighbours")).has_value());
+    prefs().setString(QStringLiteral("cloud_sync_owner_v1"), QStringLiteral("neighbour-id"));
+    prefs().setString(QStringLiteral("cloud_sync_owner_email_v1"), QStringLiteral("neighbour@example.org"));
+    AccountScreen* screen = open(QStringLiteral("ja"));
+    ASSERT_TRUE(screen);
+    const AppLocalizations& t = AppLocale::textsOf(screen);
+    fill(screen, email, QStringLiteral("secret1"));
+    screen->submitButton()->click();
+    ASSERT_TRUE(uitest::waitUntil([&] { return dialogNamed(QStringLiteral("other-account-dialog")) != nullptr; }, 30000ms));
+    QDialog* question = dialogNamed(QStringLiteral("other-account-dialog"));
+    EXPECT_EQ(question->findChild<QLabel*>(QStringLiteral("other-account-body"))->text(),
+              t.mainOtherAccountBody(QStringLiteral("neighbour@example.org"), email));
+    EXPECT_TRUE(uitest::renderToPng(question, uitest::screenshotDir() + QStringLiteral("/other-account-ja.png")));
+
+    // "Use my account data", then cancel: nothing changes.
+    question->findChild<QPushButton*>(QStringLiteral("other-account-use-cloud"))->click();
+    ASSERT_TRUE(uitest::waitUntil([&] { return dialogNamed(QStringLiteral("other-account-wipe-dialog")) != nullptr; }, 5000ms));
+    EXPECT_TRUE(dialogNamed(QStringLiteral("other-account-wipe-dialog"))
+                    ->findChild<QLabel*>(QStringLiteral("other-account-wipe-unsynced")));
+    ASSERT_TRUE(press(QStringLiteral("other-account-wipe-dialog"), AlertDialog::standardLabel(QDialogButtonBox::Cancel)));
+    ASSERT_TRUE(uitest::waitUntil([&] { return !screen->busy(); }, 20000ms));
+    EXPECT_EQ(TeamsService::loadAll().size(), 1);
+    AccountSignedInView* view = screen->signedInView();
+    ASSERT_TRUE(screen->showsSignedIn());
+    EXPECT_TRUE(view->otherAccountCard()->isVisible());
+
+    // From the card, the data are brought into this account and uploaded.
+    view->otherAccountButton()->click();
+    ASSERT_TRUE(uitest::waitUntil([&] { return dialogNamed(QStringLiteral("other-account-dialog")) != nullptr; }, 5000ms));
+    dialogNamed(QStringLiteral("other-account-dialog"))->findChild<QPushButton*>(QStringLiteral("other-account-adopt"))->click();
+    ASSERT_TRUE(uitest::waitUntil([&] { return !view->otherAccountCard()->isVisible(); }, 20000ms));
+    EXPECT_EQ(CloudSyncService::localDataOwner(), CloudSyncService::currentUser()->id);
+    ASSERT_TRUE(uitest::waitUntil([&] {
+        return rowOf("select count(*) from public.user_backups b join auth.users u on u.id = b.user_id where u.email = $1",
+                     email) == QStringLiteral("1");
+    }, 20000ms));
+
+    // Claimed data are no other account's: the record of the question went with them.
+    EXPECT_FALSE(prefs().contains(QStringLiteral("cloud_sync_prompted_v1")));
+}
+
+} // namespace
