@@ -12,6 +12,7 @@
 #include "app/MainNavigationScreen.h"
 #include "features/account/AccountScreen.h"
 #include "features/account/OtherAccountDialog.h"
+#include "features/account/ProfileScreen.h"
 #include "features/archive/MatchArchiveScreen.h"
 #include "features/calendar/CalendarScreen.h"
 #include "features/chat/TeamChatButton.h"
@@ -52,6 +53,7 @@
 #include "logic/cloud/CloudTrash.h"
 #include "logic/collab/CollabSetup.h"
 #include "logic/collab/TeamChatService.h"
+#include "logic/cloud/ProfileService.h"
 #include "logic/cloud/SessionService.h"
 #include "logic/cloud/SharedTeamPublisher.h"
 #include "logic/persistence/ChangeSignal.h"
@@ -352,11 +354,38 @@ void openTeamChat(QWidget* from, const ActiveTeamContext& context, std::function
     navigator->push(page);
 }
 
-// The account page. Its profile card and the administrators' log come with the profile
-// area; until then the page leaves them out.
+// The account page with its profile card and profile page. The administrators' log is
+// not there yet; the page leaves its entry out.
 QWidget* accountScreen(QWidget* parent)
 {
-    return new AccountScreen(AccountScreen::Routines {}, parent);
+    AccountScreen::Routines routines;
+    routines.loadProfile = [](QObject* context, std::function<void(std::optional<AccountScreen::Routines::ProfileCard>, bool)> done) {
+        QPointer<QObject> alive(context);
+        ProfileService::getMyProfile([alive, done](ProfileResult<std::optional<Profile>> read) {
+            if (!alive)
+                return;
+            std::optional<AccountScreen::Routines::ProfileCard> card;
+            if (read.ok() && read.value()) {
+                const Profile& profile = *read.value();
+                card = AccountScreen::Routines::ProfileCard { profile.hasRole(), profile.displayName(),
+                    profile.roleLabel(), profile.avatarUrl.value_or(QString()) };
+            }
+            ProfileService::isAdmin([alive, done, card](bool admin) {
+                if (alive)
+                    done(card, admin);
+            });
+        });
+    };
+    routines.profile = [](QWidget* navigator, std::function<void()> saved) -> QWidget* {
+        auto* page = new ProfileScreen();
+        page->setClosedRoutine(navigator, [saved](const std::optional<bool>& stored) {
+            if (stored.value_or(false) && saved)
+                saved();
+        });
+        return page;
+    };
+    routines.deleteAvatar = [](std::function<void()> done) { ProfileService::deleteAvatarFile(std::move(done)); };
+    return new AccountScreen(std::move(routines), parent);
 }
 
 // The data hub, whose banner opens the season report.
