@@ -167,6 +167,9 @@ QLatin1StringView fileName(AppIconKind kind)
     case AppIconKind::smartphone: return QLatin1StringView("smartphone");
     case AppIconKind::sync: return QLatin1StringView("sync");
     case AppIconKind::letterG: return QLatin1StringView("g_mobiledata");
+    case AppIconKind::map: return QLatin1StringView("map");
+    case AppIconKind::place: return QLatin1StringView("place");
+    case AppIconKind::howToReg: return QLatin1StringView("how_to_reg");
     }
     return QLatin1StringView("info");
 }

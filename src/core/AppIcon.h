@@ -168,10 +168,13 @@ enum class AppIconKind {
     smartphone,       // a mobile phone
     sync,             // two circling arrows
     letterG,          // a capital G
+    map,              // a folded map (an address)
+    place,            // a map pin (one found address)
+    howToReg,         // a person with a check mark (attendance)
 };
 
 // How many kinds there are (the last one above plus one), for going through all.
-inline constexpr int kAppIconKindCount = int(AppIconKind::letterG) + 1;
+inline constexpr int kAppIconKindCount = int(AppIconKind::howToReg) + 1;
 
 class AppIcon {
 public:
