@@ -10,6 +10,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QHash>
+#include <QMap>
 #include <QPointer>
 #include <QWidget>
 #include <optional>
@@ -112,10 +113,10 @@ private:
     QLabel* dateText_ = nullptr;
     QWidget* fields_ = nullptr;
     QVBoxLayout* fieldsColumn_ = nullptr;
-    QHash<Field, QLineEdit*> edits_;
-    QHash<Field, QPushButton*> timeRows_;
-    QHash<Field, QToolButton*> timeClears_;
-    QHash<Field, EventAddressField*> addresses_;
+    QMap<Field, QLineEdit*> edits_;
+    QMap<Field, QPushButton*> timeRows_;
+    QMap<Field, QToolButton*> timeClears_;
+    QMap<Field, EventAddressField*> addresses_;
     QPushButton* homeChip_ = nullptr;
     QPushButton* awayChip_ = nullptr;
     EventAttendanceCard* attendance_ = nullptr;

@@ -7,6 +7,8 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 
+#include <utility>
+
 namespace {
 constexpr qint64 kMaxAnswerBytes = 1024 * 1024;
 }

@@ -6,6 +6,7 @@
 
 #include <QDate>
 #include <QHash>
+#include <QMap>
 #include <QSet>
 #include <QString>
 #include <QTime>
@@ -90,7 +91,7 @@ private:
     bool duplicate_ = false;
     EventType type_ = EventType::training;
     QDate date_;
-    QHash<Field, QString> texts_;
+    QMap<Field, QString> texts_;
     bool home_ = true;
     EventAttendance attendance_;
     int noteLines_ = kMinNoteLines;
