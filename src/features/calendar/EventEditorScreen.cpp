@@ -18,6 +18,7 @@
 #include "widgets/TopBar.h"
 
 #include <QCalendarWidget>
+#include <QCoro/QCoroTimer>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QGridLayout>
@@ -385,7 +386,8 @@ QWidget* EventEditorScreen::notesCard(QWidget* parent)
     notes_->setAccessibleName(t.pfNotes());
     notes_->setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; font-size: 15px; color: %1; }")
             .arg(QColor::fromRgba(AppColors::bodyText).name()));
-    connect(notes_, &QPlainTextEdit::textChanged, this, [this] { form_.setText(Field::notes, notes_->toPlainText()); });
+    QPlainTextEdit* notes = notes_;
+    connect(notes, &QPlainTextEdit::textChanged, this, [this, notes] { form_.setText(Field::notes, notes->toPlainText()); });
     frame->layout()->addWidget(notes_);
     handle_ = new NotesHandle(this, frame);
     handle_->setToolTip(t.calNotesHandleTooltip());

@@ -4,6 +4,7 @@
 #include "app/MainFlowScreens.h"
 #include "app/MainFlowServices.h"
 #include "app/VolleyKelmApp.h"
+#include "core/Clock.h"
 #include "core/ClockTimer.h"
 #include "features/calendar/CalendarScreen.h"
 #include "features/calendar/EventAddressField.h"
@@ -22,10 +23,12 @@
 #include "support/TestEnvironment.h"
 #include "support/UiTestHelper.h"
 #include "support/Waits.h"
+#include "widgets/BusySpinner.h"
 #include "widgets/FeedbackCard.h"
 #include "widgets/FloatingNotice.h"
 #include "widgets/NoticeHost.h"
 #include "widgets/PageNavigator.h"
+#include "widgets/TopBar.h"
 
 #include <QCalendarWidget>
 #include <QDialog>
@@ -366,8 +369,9 @@ TEST_F(EventEditorScreenTest, AttendanceRowsAndTheCallUpCount)
     uitest::shoot(window_.get(), QStringLiteral("event-editor-callup-en"));
     editor->lineEdit(Field::opponent)->setText(QStringLiteral("Lupi"));
     editor->saveButton()->click();
-    const QList<PlayerAttendance> expected = { { QStringLiteral("p7"), AttendanceStatus::presente },
-        { QStringLiteral("p3"), AttendanceStatus::presente }, { QStringLiteral("p12"), AttendanceStatus::presente } };
+    // The injured mark of #12 came first; calling the player up changed it in its place.
+    const QList<PlayerAttendance> expected = { { QStringLiteral("p12"), AttendanceStatus::presente },
+        { QStringLiteral("p7"), AttendanceStatus::presente }, { QStringLiteral("p3"), AttendanceStatus::presente } };
     EXPECT_EQ(savedEvent().attendances, expected);
 }
 
