@@ -85,22 +85,14 @@ QToolButton* TopBar::addAction(AppIconKind icon, const QString& tooltip)
 QToolButton* TopBar::addTextAction(const QString& text)
 {
     auto* button = new QToolButton(this);
-    button->setText(text.toUpper());
+    button->setText(text);
     button->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    button->setAutoRaise(true);
     button->setMinimumHeight(kButtonSide);
-    button->setAccessibleName(text);
+    button->setAutoRaise(true);
     button->setCursor(Qt::PointingHandCursor);
-    QFont font = button->font();
-    font.setPixelSize(14);
-    font.setBold(true);
-    font.setLetterSpacing(QFont::AbsoluteSpacing, 0.6);
-    button->setFont(font);
-    QPalette palette = button->palette();
-    palette.setColor(QPalette::ButtonText, Qt::white);
-    button->setPalette(palette);
-    button->setStyleSheet(QStringLiteral("QToolButton { color: white; padding: 0 10px; border: none; border-radius: 6px; }"
-                                         "QToolButton:hover { background: rgba(255,255,255,30); }"));
+    button->setStyleSheet(QStringLiteral("QToolButton { color: white; font-weight: bold; font-size: 14px; padding: 0 10px;"
+                                         " border: none; }"
+                                         "QToolButton:disabled { color: rgba(255,255,255,0.5); }"));
     trailingRow_->addWidget(button);
     balanceSides();
     return button;

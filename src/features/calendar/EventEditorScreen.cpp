@@ -177,7 +177,8 @@ void EventEditorScreen::build()
     help_->setObjectName(QStringLiteral("event-editor-help"));
     const QPointer<EventEditorScreen> self(this);
     connect(help_, &QToolButton::clicked, this, [self] { tour(self); });
-    save_ = bar_->addTextAction(t.commonSave());
+    save_ = bar_->addTextAction(t.commonSave().toUpper());
+    save_->setAccessibleName(t.commonSave());
     save_->setObjectName(QStringLiteral("event-editor-save"));
     connect(save_, &QToolButton::clicked, this, &EventEditorScreen::save);
     root->addWidget(bar_);
