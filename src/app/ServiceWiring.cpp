@@ -18,6 +18,7 @@
 #include "features/chat/TeamChatButton.h"
 #include "features/chat/SuggestChangeFlow.h"
 #include "features/chat/TeamChatScreen.h"
+#include "features/calendar/EventEditorScreen.h"
 #include "features/contacts/ContactsScreen.h"
 #include "features/data_management/DataManagementScreen.h"
 #include "features/season/SeasonReportScreen.h"
@@ -50,6 +51,7 @@
 #include "features/video/VideoScreen.h"
 #include "l10n/AppLocale.h"
 #include "logic/cloud/CloudSync.h"
+#include "logic/calendar/EventToMatch.h"
 #include "logic/cloud/CloudTrash.h"
 #include "logic/collab/CollabSetup.h"
 #include "logic/collab/TeamChatService.h"
@@ -324,10 +326,23 @@ TrainingPages trainingPages()
 }
 
 // The calendar with the pages of other areas that it leads to, as far as the
-// application has them.
-QWidget* calendarScreen(QWidget* parent)
+// application has them. The guided tour's calendar, on demo data, opens the
+// editor but adds nothing to the archive.
+QWidget* calendarScreen(QWidget* parent, bool tour = false)
 {
     CalendarRoutines routines;
+    routines.editor = [](QWidget* screen, const std::optional<ScheduleEvent>& event, const DateTime& initialDate,
+                          bool duplicate, std::function<void(std::optional<ScheduleEvent>)> answer) {
+        // The calendar stores an answer that comes after it closed, so the answer is
+        // owed for as long as the application runs.
+        EventEditorScreen::open(screen, event, initialDate, duplicate, QCoreApplication::instance(),
+            [answer](const std::optional<ScheduleEvent>& edited) { answer(edited); });
+    };
+    if (!tour) {
+        routines.addToArchive = [](const ScheduleEvent& event, std::function<void(EventArchiveResult)> done) {
+            done(EventToMatch::addEventToArchive(event));
+        };
+    }
     routines.suggest = [](QWidget* screen, const ScheduleEvent& event) { SuggestChangeFlow::showForEvent(screen, event); };
     return new CalendarScreen(std::move(routines), parent);
 }
@@ -433,7 +448,7 @@ QHash<QString, std::function<QWidget*(QWidget*)>> guidedTourScreens()
     screens.insert(QStringLiteral("sheets"), [](QWidget* parent) -> QWidget* {
         return new TrainingSheetsScreen(parent, trainingPages());
     });
-    screens.insert(QStringLiteral("calendar"), [](QWidget* parent) -> QWidget* { return calendarScreen(parent); });
+    screens.insert(QStringLiteral("calendar"), [](QWidget* parent) -> QWidget* { return calendarScreen(parent, true); });
     return screens;
 }
 

@@ -176,6 +176,9 @@ QLatin1StringView fileName(AppIconKind kind)
     case AppIconKind::pause: return QLatin1StringView("pause");
     case AppIconKind::replay: return QLatin1StringView("replay");
     case AppIconKind::zoomIn: return QLatin1StringView("zoom_in");
+    case AppIconKind::map: return QLatin1StringView("map");
+    case AppIconKind::place: return QLatin1StringView("place");
+    case AppIconKind::howToReg: return QLatin1StringView("how_to_reg");
     }
     return QLatin1StringView("info");
 }

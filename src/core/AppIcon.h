@@ -173,10 +173,13 @@ enum class AppIconKind {
     pause,            // two upright bars
     replay,           // a circling arrow (do it again)
     zoomIn,           // a magnifier with a plus
+    map,              // a folded map (an address)
+    place,            // a map pin (one found address)
+    howToReg,         // a person with a check mark (attendance)
 };
 
 // How many kinds there are (the last one above plus one), for going through all.
-inline constexpr int kAppIconKindCount = int(AppIconKind::zoomIn) + 1;
+inline constexpr int kAppIconKindCount = int(AppIconKind::howToReg) + 1;
 
 class AppIcon {
 public:

@@ -220,8 +220,8 @@ TEST_F(CalendarScreenTest, TheDrawerAreaOpensEachViewInItsLanguage)
         EXPECT_EQ(t.localeName(), QString::fromLatin1(language));
         EXPECT_TRUE(uitest::showsText(screen, t.calViewMonth()));
         EXPECT_EQ(screen->monthGrid()->titleText(), CalendarDateTexts::monthTitle(today.year(), today.month(), t));
-        // Without an editor there is nothing to add with: no floating button.
-        EXPECT_TRUE(screen->addButton()->isHidden());
+        // The event editor is installed: the floating button adds with it.
+        EXPECT_FALSE(screen->addButton()->isHidden());
         const auto shots = [&](const QString& size) {
             const struct {
                 View view;
