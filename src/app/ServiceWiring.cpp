@@ -34,6 +34,7 @@
 #include "features/stats/StatsExportFlow.h"
 #include "features/stats/StatsTableScreen.h"
 #include "features/stats/analysis/AnalysisPanelHost.h"
+#include "features/training/ExerciseCatalogForm.h"
 #include "features/training/ExerciseCatalogScreen.h"
 #include "features/training/TrainingSheetsScreen.h"
 #include "features/tutorial/GuidePractice.h"
@@ -274,7 +275,7 @@ QWidget* rosterScreen(QWidget* parent)
 TrainingPages trainingPages()
 {
     TrainingPages pages;
-    pages.catalog = []() -> QWidget* { return new ExerciseCatalogScreen(); };
+    pages.catalog = []() -> QWidget* { return new ExerciseCatalogScreen(nullptr, ExerciseCatalogForm::opener()); };
     return pages;
 }
 

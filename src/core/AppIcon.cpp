@@ -167,6 +167,8 @@ QLatin1StringView fileName(AppIconKind kind)
     case AppIconKind::smartphone: return QLatin1StringView("smartphone");
     case AppIconKind::sync: return QLatin1StringView("sync");
     case AppIconKind::letterG: return QLatin1StringView("g_mobiledata");
+    case AppIconKind::addPhoto: return QLatin1StringView("add_photo_alternate");
+    case AppIconKind::brokenImage: return QLatin1StringView("broken_image");
     }
     return QLatin1StringView("info");
 }

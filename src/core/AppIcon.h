@@ -168,10 +168,12 @@ enum class AppIconKind {
     smartphone,       // a mobile phone
     sync,             // two circling arrows
     letterG,          // a capital G
+    addPhoto,         // a picture with a plus
+    brokenImage,      // a picture torn across
 };
 
 // How many kinds there are (the last one above plus one), for going through all.
-inline constexpr int kAppIconKindCount = int(AppIconKind::letterG) + 1;
+inline constexpr int kAppIconKindCount = int(AppIconKind::brokenImage) + 1;
 
 class AppIcon {
 public:
