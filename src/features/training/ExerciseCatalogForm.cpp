@@ -180,7 +180,7 @@ ExerciseCatalogForm::ExerciseCatalogForm(const std::optional<ExerciseCatalogItem
     }
 
     QLineEdit* material = lineField(t.trainFieldMaterial(), QStringLiteral("material"), host);
-    material->setPlaceholderText(t.trainCatalogMaterialHint());
+    showHintWhileTyping(material, t.trainCatalogMaterialHint());
     material->setText(start.material);
     col->addWidget(material->parentWidget());
 
@@ -199,9 +199,8 @@ ExerciseCatalogForm::ExerciseCatalogForm(const std::optional<ExerciseCatalogItem
     col->addWidget(muscles_);
 
     QLineEdit* video = lineField(t.trainFieldVideoLink(), QStringLiteral("videoUrl"), host);
-    video->setPlaceholderText(t.trainVideoLinkHint());
+    showHintWhileTyping(video, t.trainVideoLinkHint());
     video->setInputMethodHints(Qt::ImhUrlCharactersOnly);
-    video->addAction(AppIcon::icon(AppIconKind::play, QColor::fromRgba(AppColors::muted), 20), QLineEdit::LeadingPosition);
     video->setText(start.videoUrl);
     col->addWidget(video->parentWidget());
 
@@ -283,6 +282,25 @@ QLineEdit* ExerciseCatalogForm::lineField(const QString& label, const QString& n
     new AppFieldFrame(appFieldDecoration(label), edit, parent);
     lines_.append(edit);
     return edit;
+}
+
+void ExerciseCatalogForm::showHintWhileTyping(QLineEdit* edit, const QString& hint)
+{
+    edit->setProperty("hint", hint);
+    edit->installEventFilter(this);
+}
+
+bool ExerciseCatalogForm::eventFilter(QObject* watched, QEvent* event)
+{
+    // A field's hint shares the place of its label at rest, so it shows only once
+    // the label has moved up to the frame: while the field has the focus.
+    if (auto* edit = qobject_cast<QLineEdit*>(watched); edit && edit->property("hint").isValid()) {
+        if (event->type() == QEvent::FocusIn)
+            edit->setPlaceholderText(edit->property("hint").toString());
+        else if (event->type() == QEvent::FocusOut)
+            edit->setPlaceholderText(QString());
+    }
+    return BottomSheet::eventFilter(watched, event);
 }
 
 QLineEdit* ExerciseCatalogForm::field(const QString& name) const

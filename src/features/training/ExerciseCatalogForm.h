@@ -63,9 +63,11 @@ Q_SIGNALS:
 
 protected:
     void done(int result) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QLineEdit* lineField(const QString& label, const QString& name, QWidget* parent);
+    void showHintWhileTyping(QLineEdit* edit, const QString& hint);
     void say(const QString& text);
     void setBusy(bool busy);
     void rebuildPhotos();

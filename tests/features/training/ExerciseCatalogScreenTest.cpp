@@ -429,7 +429,7 @@ TEST_F(ExerciseCatalogScreenTest, TheApplicationsCatalogOpensItsFormAndStoresWha
     ASSERT_EQ(stored.size(), 2);
     EXPECT_EQ(stored[1].name, QStringLiteral("Plank"));
     EXPECT_EQ(stored[1].durationSec, 45);
-    EXPECT_EQ(shownCardIds(), (QStringList { "a", stored[1].id }));
+    EXPECT_EQ(shownCardIds(), (QStringList { stored[1].id, "a" })); // without a category: first
 
     // An exercise opens filled in; saving it keeps its id.
     QTest::mouseClick(card("a"), Qt::LeftButton);
