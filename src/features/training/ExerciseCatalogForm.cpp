@@ -21,6 +21,7 @@
 #include "widgets/MusclePicker.h"
 #include "widgets/SheetNotice.h"
 
+#include <QEvent>
 #include <QFile>
 #include <QFutureWatcher>
 #include <QImageReader>
