@@ -11,7 +11,6 @@
 #include "logic/media/PhotoDownscale.h"
 #include "models/TrainingFields.h"
 #include "platform/FileDialogs.h"
-#include "widgets/AlertDialog.h"
 #include "widgets/AppColors.h"
 #include "widgets/AppDropdown.h"
 #include "widgets/AppFieldFrame.h"
@@ -28,6 +27,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -42,9 +42,10 @@ constexpr int kTileRadius = 10;
 constexpr QRgb kTileFill = 0xFFECEFF1;
 constexpr QRgb kTileIcon = 0xFF90A4AE;
 
-QString capitals(const QString& text)
+// The sheet's own language decides the capitals (a dotted capital I in Turkish).
+QString capitals(const QString& text, const AppLocalizations& t)
 {
-    return AppLocale::effectiveLocale().toUpper(text);
+    return QLocale(t.localeName()).toUpper(text);
 }
 
 QLabel* caption(const QString& text, QWidget* parent)
@@ -232,10 +233,10 @@ ExerciseCatalogForm::ExerciseCatalogForm(const std::optional<ExerciseCatalogItem
     notice_->setObjectName(QStringLiteral("catalog-form-notice"));
     col->addWidget(notice_);
 
-    cancel_ = new QPushButton(capitals(AlertDialog::standardLabel(QDialogButtonBox::Cancel)), this);
+    cancel_ = new QPushButton(capitals(t.commonCancel(), t), this);
     cancel_->setObjectName(QStringLiteral("catalog-form-cancel"));
     cancel_->setProperty("look", QStringLiteral("outlined"));
-    save_ = new QPushButton(capitals(AlertDialog::standardLabel(QDialogButtonBox::Save)), this);
+    save_ = new QPushButton(capitals(t.commonSave(), t), this);
     save_->setObjectName(QStringLiteral("catalog-form-save"));
     save_->setProperty("look", QStringLiteral("filled"));
     for (QPushButton* button : { cancel_, save_ }) {

@@ -257,6 +257,9 @@ TEST_F(ExerciseCatalogFormTest, FormScreenshots)
     for (const char* language : { "de", "ja" }) {
         SCOPED_TRACE(language);
         ExerciseCatalogForm* form = open(item, QString::fromLatin1(language), QSize(1024, 700));
+        const AppLocalizations& t = AppLocale::textsOf(form);
+        EXPECT_EQ(form->cancelButton()->text(), QLocale(t.localeName()).toUpper(t.commonCancel()));
+        EXPECT_EQ(form->saveButton()->text(), QLocale(t.localeName()).toUpper(t.commonSave()));
         dialogs_->nextOpen = file("a.gif", gif(200));
         form->pickImage();
         uitest::processEvents();
