@@ -36,6 +36,7 @@
 #include "features/stats/analysis/AnalysisPanelHost.h"
 #include "features/training/ExerciseCatalogForm.h"
 #include "features/training/ExerciseCatalogScreen.h"
+#include "features/training/TrainingSheetEditorScreen.h"
 #include "features/training/TrainingSheetsScreen.h"
 #include "features/tutorial/GuidePractice.h"
 #include "features/tutorial/GuideScreen.h"
@@ -276,6 +277,12 @@ TrainingPages trainingPages()
 {
     TrainingPages pages;
     pages.catalog = []() -> QWidget* { return new ExerciseCatalogScreen(nullptr, ExerciseCatalogForm::opener()); };
+    // The editor leads on to the same pages (workout, export), as they are when it opens.
+    pages.editor = [](const std::optional<TrainingSheet>& existing, SheetType type,
+                       const std::optional<QString>& playerId, const std::optional<QString>& playerName,
+                       std::function<void()> saved) -> QWidget* {
+        return new TrainingSheetEditorScreen({ existing, type, playerId, playerName }, trainingPages(), std::move(saved));
+    };
     return pages;
 }
 

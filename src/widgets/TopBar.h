@@ -34,6 +34,8 @@ public:
     QToolButton* addLeading(AppIconKind icon, const QString& tooltip);
     // An icon button at the trailing edge; later ones go further right.
     QToolButton* addAction(AppIconKind icon, const QString& tooltip);
+    // A white text button at the trailing edge (a form's "SAVE").
+    QToolButton* addTextAction(const QString& text);
 
 private:
     QToolButton* iconButton(AppIconKind icon, const QString& tooltip);
