@@ -39,12 +39,6 @@ struct CatalogExerciseDraft {
     // edited exercise's or a fresh one.
     std::variant<ExerciseCatalogItem, QString> build(const AppLocalizations& texts, const QString& id) const;
 
-    // One number field's check: nothing when empty or valid, else its message.
-    static std::optional<QString> checkNumber(
-        const AppLocalizations& texts, const QString& text, const QString& label, int min, int max, bool decimal);
-
     // "684 KB" below one MiB, "3.3 MB" from there on.
     static QString sizeText(qsizetype bytes);
-    // How a load is shown: 20 for 20.0, 12.5 as it is.
-    static QString loadText(double load);
 };
