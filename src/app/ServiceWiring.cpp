@@ -41,6 +41,7 @@
 #include "features/stats/StatsExportFlow.h"
 #include "features/stats/StatsTableScreen.h"
 #include "features/stats/analysis/AnalysisPanelHost.h"
+#include "features/training/ExerciseCatalogForm.h"
 #include "features/training/ExerciseCatalogScreen.h"
 #include "features/training/TrainingSheetEditorScreen.h"
 #include "features/training/TrainingSessionPlayerScreen.h"
@@ -312,7 +313,7 @@ QWidget* rosterScreen(QWidget* parent)
 TrainingPages trainingPages()
 {
     TrainingPages pages;
-    pages.catalog = []() -> QWidget* { return new ExerciseCatalogScreen(); };
+    pages.catalog = []() -> QWidget* { return new ExerciseCatalogScreen(nullptr, ExerciseCatalogForm::opener()); };
     // The editor leads on to the same pages (workout, export), as they are when it opens.
     pages.editor = [](const std::optional<TrainingSheet>& existing, SheetType type,
                        const std::optional<QString>& playerId, const std::optional<QString>& playerName,

@@ -179,6 +179,8 @@ QLatin1StringView fileName(AppIconKind kind)
     case AppIconKind::map: return QLatin1StringView("map");
     case AppIconKind::place: return QLatin1StringView("place");
     case AppIconKind::howToReg: return QLatin1StringView("how_to_reg");
+    case AppIconKind::addPhoto: return QLatin1StringView("add_photo_alternate");
+    case AppIconKind::brokenImage: return QLatin1StringView("broken_image");
     }
     return QLatin1StringView("info");
 }

@@ -176,10 +176,12 @@ enum class AppIconKind {
     map,              // a folded map (an address)
     place,            // a map pin (one found address)
     howToReg,         // a person with a check mark (attendance)
+    addPhoto,         // a picture with a plus
+    brokenImage,      // a picture torn across
 };
 
 // How many kinds there are (the last one above plus one), for going through all.
-inline constexpr int kAppIconKindCount = int(AppIconKind::howToReg) + 1;
+inline constexpr int kAppIconKindCount = int(AppIconKind::brokenImage) + 1;
 
 class AppIcon {
 public:

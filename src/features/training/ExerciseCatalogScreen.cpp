@@ -6,8 +6,10 @@
 #include "l10n/AppLocalizations.h"
 #include "logic/persistence/ReadOnlyMode.h"
 #include "logic/persistence/TrainingSheetService.h"
+#include "logic/training/CatalogImport.h"
 #include "logic/training/CatalogSearch.h"
 #include "logic/training/StarterExercises.h"
+#include "platform/FileDialogs.h"
 #include "widgets/AlertDialog.h"
 #include "widgets/AppColors.h"
 #include "widgets/AppFeedback.h"
@@ -18,6 +20,7 @@
 #include "widgets/PageNavigator.h"
 #include "widgets/TopBar.h"
 
+#include <QFile>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -39,10 +42,9 @@ constexpr int kBottomRoom = 90; // the floating button never hides the last card
 
 const QString ExerciseCatalogScreen::kHintId = QStringLiteral("catalog_photos");
 
-ExerciseCatalogScreen::ExerciseCatalogScreen(QWidget* parent, Form form, Import import)
+ExerciseCatalogScreen::ExerciseCatalogScreen(QWidget* parent, Form form)
     : QWidget(parent)
     , form_(std::move(form))
-    , import_(std::move(import))
 {
     setObjectName(QStringLiteral("exercise-catalog"));
     const AppLocalizations& t = AppLocale::textsOf(this);
@@ -63,17 +65,9 @@ ExerciseCatalogScreen::ExerciseCatalogScreen(QWidget* parent, Form form, Import 
         if (PageNavigator* navigator = PageNavigator::of(this))
             navigator->pop();
     });
-    if (import_) {
-        importAction_ = bar->addAction(AppIconKind::upload, t.trainCatalogImportBtn());
-        importAction_->setObjectName(QStringLiteral("catalog-import"));
-        connect(importAction_, &QToolButton::clicked, this, [this] {
-            const QPointer<ExerciseCatalogScreen> self(this);
-            import_(this, [self] {
-                if (self)
-                    self->reload();
-            });
-        });
-    }
+    importAction_ = bar->addAction(AppIconKind::upload, t.trainCatalogImportBtn());
+    importAction_->setObjectName(QStringLiteral("catalog-import"));
+    connect(importAction_, &QToolButton::clicked, this, &ExerciseCatalogScreen::importFromFile);
     starterAction_ = bar->addAction(AppIconKind::libraryAdd, t.trainCatalogStarterBtn());
     starterAction_->setObjectName(QStringLiteral("catalog-starter"));
     connect(starterAction_, &QToolButton::clicked, this, &ExerciseCatalogScreen::addStarter);
@@ -196,15 +190,13 @@ QWidget* ExerciseCatalogScreen::buildEmpty()
     emptyStarter_->setCursor(Qt::PointingHandCursor);
     connect(emptyStarter_, &QPushButton::clicked, this, &ExerciseCatalogScreen::addStarter);
     column->addWidget(emptyStarter_, 0, Qt::AlignHCenter);
-    if (import_) {
-        emptyImport_ = new QPushButton(
-            AppIcon::icon(AppIconKind::upload, QColor::fromRgba(AppColors::seed), 20), t.trainCatalogImportBtn(), box);
-        emptyImport_->setObjectName(QStringLiteral("catalog-empty-import"));
-        emptyImport_->setProperty("look", QStringLiteral("text"));
-        emptyImport_->setCursor(Qt::PointingHandCursor);
-        connect(emptyImport_, &QPushButton::clicked, this, [this] { importAction_->click(); });
-        column->addWidget(emptyImport_, 0, Qt::AlignHCenter);
-    }
+    emptyImport_ = new QPushButton(
+        AppIcon::icon(AppIconKind::upload, QColor::fromRgba(AppColors::seed), 20), t.trainCatalogImportBtn(), box);
+    emptyImport_->setObjectName(QStringLiteral("catalog-empty-import"));
+    emptyImport_->setProperty("look", QStringLiteral("text"));
+    emptyImport_->setCursor(Qt::PointingHandCursor);
+    connect(emptyImport_, &QPushButton::clicked, this, &ExerciseCatalogScreen::importFromFile);
+    column->addWidget(emptyImport_, 0, Qt::AlignHCenter);
     column->addStretch(2);
     return box;
 }
@@ -221,11 +213,9 @@ void ExerciseCatalogScreen::rebuild()
 {
     const bool editable = !readOnly_;
     starterAction_->setVisible(editable);
-    if (importAction_)
-        importAction_->setVisible(editable);
+    importAction_->setVisible(editable);
     emptyStarter_->setVisible(editable);
-    if (emptyImport_)
-        emptyImport_->setVisible(editable);
+    emptyImport_->setVisible(editable);
     fab_->setVisible(editable && bool(form_));
     fab_->raise();
     placeAddButton();
@@ -410,4 +400,68 @@ void ExerciseCatalogScreen::saveFromForm(const ExerciseCatalogItem& item)
 {
     reportWrite(TrainingSheetService::addOrUpdateCatalogItem(item));
     reload();
+}
+
+void ExerciseCatalogScreen::importFromFile()
+{
+    if (readOnly_)
+        return;
+    FileDialogs* dialogs = FileDialogs::instance();
+    if (!dialogs)
+        return;
+    const AppLocalizations& t = AppLocale::textsOf(this);
+    const QPointer<ExerciseCatalogScreen> self(this);
+    const std::optional<QString> path
+        = dialogs->openFile(this, t.trainCatalogImportBtn(), QStringLiteral("JSON (*.json)"));
+    if (!self || !path || path->isEmpty())
+        return;
+    // Nothing beyond what a usable file can hold is read: a larger file is refused
+    // as a whole anyway.
+    QByteArray bytes;
+    QFile file(*path);
+    if (file.open(QIODevice::ReadOnly) && file.size() <= CatalogImport::kMaxBytes)
+        bytes = file.read(CatalogImport::kMaxBytes + 1);
+    const std::optional<CatalogImportPreview> preview = CatalogImport::parseBytes(bytes, items_);
+    if (!preview) {
+        AppFeedback::problem(this, t.trainCatalogImportBadFile());
+        return;
+    }
+    if (preview->items.isEmpty()) {
+        AppFeedback::info(this, t.trainCatalogImportNone());
+        return;
+    }
+    QString body = t.trainCatalogImportBody(preview->found, int(preview->items.size()), preview->duplicates);
+    if (preview->ignored > 0)
+        body += QStringLiteral("\n\n") + t.trainCatalogImportIgnored(preview->ignored);
+    auto* dialog = new AlertDialog(t.trainCatalogImportTitle(), body, this);
+    dialog->setObjectName(QStringLiteral("catalog-import-dialog"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    QPushButton* cancel = dialog->addButton(
+        AlertDialog::standardLabel(QDialogButtonBox::Cancel).toUpper(), AlertDialog::ButtonStyle::text, {});
+    cancel->setObjectName(QStringLiteral("catalog-import-cancel"));
+    const QList<ExerciseCatalogItem> items = preview->items;
+    QPushButton* confirm
+        = dialog->addButton(t.trainCatalogImportConfirm(), AlertDialog::ButtonStyle::text, [self, items] {
+              if (self)
+                  self->mergeImported(items);
+          });
+    confirm->setObjectName(QStringLiteral("catalog-import-confirm"));
+    dialog->open();
+}
+
+void ExerciseCatalogScreen::mergeImported(const QList<ExerciseCatalogItem>& previewed)
+{
+    const AppLocalizations& t = AppLocale::textsOf(this);
+    // The catalog may have changed while the question was open (a sync, another
+    // window): what it holds now decides, so a merge never replaces one of ours.
+    const QList<ExerciseCatalogItem> items = CatalogImport::stillNew(previewed, TrainingSheetService::loadCatalog());
+    if (items.isEmpty()) {
+        reload();
+        AppFeedback::info(this, t.trainCatalogImportNone());
+        return;
+    }
+    const TrainingSheetService::MergeOutcome outcome = TrainingSheetService::mergeCatalog(items);
+    reload();
+    if (reportWrite(outcome.result))
+        AppFeedback::success(this, t.trainCatalogImportDone(int(items.size())));
 }

@@ -20,9 +20,10 @@ class QToolButton;
 class QVBoxLayout;
 
 // The exercise catalog shared by all teams: searched, filled with the built-in
-// sample exercises of the application language, cleared with an undo. Exercises
-// open in the catalog form when the application has one. While the active team is
-// a followed copy the catalog is only looked at: nothing adds, edits or deletes.
+// sample exercises of the application language or from an exercise file, cleared
+// with an undo. Exercises open in the catalog form when the application has one.
+// While the active team is a followed copy the catalog is only looked at: nothing
+// adds, imports, edits or deletes.
 class ExerciseCatalogScreen : public QWidget {
     Q_OBJECT
 public:
@@ -32,15 +33,16 @@ public:
     // exercise when the user saves, and never when the form is left without saving.
     using Form = std::function<void(QWidget* over, const std::optional<ExerciseCatalogItem>& item,
         std::function<void(const ExerciseCatalogItem&)> done)>;
-    // Reads exercises from a file of the user's and adds the new ones.
-    using Import = std::function<void(QWidget* over, std::function<void()> reload)>;
 
-    explicit ExerciseCatalogScreen(QWidget* parent = nullptr, Form form = {}, Import import = {});
+    explicit ExerciseCatalogScreen(QWidget* parent = nullptr, Form form = {});
 
     // Reads the catalog again and shows it.
     void reload();
     void setQuery(const QString& query);
     void addStarter();
+    // Asks for an exercise file and, after showing what it holds, adds the exercises
+    // whose names the catalog does not have yet. Ours are never replaced.
+    void importFromFile();
     void remove(const QString& itemId);
     void openForm(const std::optional<ExerciseCatalogItem>& item);
 
@@ -73,8 +75,9 @@ private:
     // True when the write happened; a refusal or failure is said.
     bool reportWrite(WriteResult result);
 
+    void mergeImported(const QList<ExerciseCatalogItem>& previewed);
+
     Form form_;
-    Import import_;
     QList<ExerciseCatalogItem> items_;
     QString query_;
     bool readOnly_ = false;

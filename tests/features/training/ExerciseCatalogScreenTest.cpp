@@ -3,6 +3,7 @@
 #include "app/MainAppFlow.h"
 #include "app/VolleyKelmApp.h"
 #include "features/training/ExerciseCatalogCard.h"
+#include "features/training/ExerciseCatalogForm.h"
 #include "features/training/TrainingSheetsScreen.h"
 #include "l10n/AppLocale.h"
 #include "l10n/AppLocalizations.h"
@@ -13,7 +14,9 @@
 #include "logic/persistence/TeamsService.h"
 #include "logic/persistence/TrainingSheetService.h"
 #include "logic/persistence/TrashService.h"
+#include "logic/training/CatalogImport.h"
 #include "logic/training/StarterExercises.h"
+#include "platform/FileDialogs.h"
 #include "platform/PreferenceStore.h"
 #include "support/TestEnvironment.h"
 #include "support/UiTestHelper.h"
@@ -27,6 +30,7 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QFile>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -90,6 +94,25 @@ protected:
         navigator->setRoot(screen_);
         window_->show();
         uitest::processEvents();
+    }
+
+    // The catalog as a user reaches it: the application's training area, then its
+    // catalog button.
+    void openFromTheApplication(const QString& language)
+    {
+        AppLocale::select(language);
+        app_ = std::make_unique<VolleyKelmApp>(MainFlowServices::standard(), MainFlowScreens::standard());
+        app_->resize(1024, 700);
+        app_->show();
+        uitest::processEvents();
+        ASSERT_TRUE(app_->flow()->openArea(QStringLiteral("training"), {}));
+        auto* sheets = qobject_cast<TrainingSheetsScreen*>(app_->navigator()->top());
+        ASSERT_NE(sheets, nullptr);
+        ASSERT_NE(sheets->catalogButton(), nullptr);
+        sheets->catalogButton()->click();
+        uitest::processEvents();
+        screen_ = qobject_cast<ExerciseCatalogScreen*>(app_->navigator()->top());
+        ASSERT_NE(screen_, nullptr);
     }
 
     static ExerciseCatalogItem item(const QString& id, const QString& name, const QString& category = {})
@@ -200,19 +223,7 @@ TEST_F(ExerciseCatalogScreenTest, TheTrainingAreaOpensTheCatalogSortedWithUncate
 
     for (const char* language : { "de", "ja" }) {
         SCOPED_TRACE(language);
-        AppLocale::select(QString::fromLatin1(language));
-        app_ = std::make_unique<VolleyKelmApp>(MainFlowServices::standard(), MainFlowScreens::standard());
-        app_->resize(1024, 700);
-        app_->show();
-        uitest::processEvents();
-        ASSERT_TRUE(app_->flow()->openArea(QStringLiteral("training"), {}));
-        auto* sheets = qobject_cast<TrainingSheetsScreen*>(app_->navigator()->top());
-        ASSERT_NE(sheets, nullptr);
-        ASSERT_NE(sheets->catalogButton(), nullptr);
-        sheets->catalogButton()->click();
-        uitest::processEvents();
-        screen_ = qobject_cast<ExerciseCatalogScreen*>(app_->navigator()->top());
-        ASSERT_NE(screen_, nullptr);
+        ASSERT_NO_FATAL_FAILURE(openFromTheApplication(QString::fromLatin1(language)));
         const AppLocalizations& t = AppLocale::textsOf(screen_);
         EXPECT_EQ(t.localeName(), QString::fromLatin1(language));
         EXPECT_TRUE(uitest::showsText(screen_, t.trainCatalogTitle()));
@@ -229,9 +240,9 @@ TEST_F(ExerciseCatalogScreenTest, TheTrainingAreaOpensTheCatalogSortedWithUncate
         EXPECT_EQ(card("free-a")->summaryText(), QString());
         EXPECT_TRUE(card("squat")->showsPhoto());
         EXPECT_FALSE(card("broken")->showsPhoto());
-        // Without a form in the application there is nothing to add with yet.
-        EXPECT_TRUE(screen_->addButton()->isHidden());
+        EXPECT_FALSE(screen_->addButton()->isHidden());
         EXPECT_FALSE(screen_->starterAction()->isHidden());
+        EXPECT_FALSE(screen_->importAction()->isHidden());
         EXPECT_TRUE(uitest::clippedTexts(screen_).isEmpty()) << uitest::clippedTexts(screen_).join("\n").toStdString();
         EXPECT_FALSE(uitest::shoot(app_.get(), QStringLiteral("exercise-catalog-%1-1024x700").arg(language)).isNull());
         app_->resize(1600, 1000);
@@ -398,6 +409,138 @@ TEST_F(ExerciseCatalogScreenTest, TheEmptyCatalogOfAFollowedTeamOffersNoButtons)
     EXPECT_FALSE(screen_->starterAction()->isVisible());
     EXPECT_FALSE(screen_->addButton()->isVisible());
     EXPECT_FALSE(uitest::shoot(window_.get(), QStringLiteral("exercise-catalog-empty-readonly-en")).isNull());
+}
+
+TEST_F(ExerciseCatalogScreenTest, TheApplicationsCatalogOpensItsFormAndStoresWhatIsSaved)
+{
+    store(item("a", "Affondi", "Pesi"));
+    ASSERT_NO_FATAL_FAILURE(openFromTheApplication(QStringLiteral("en")));
+
+    screen_->addButton()->click();
+    uitest::processEvents();
+    auto* form = screen_->window()->findChild<ExerciseCatalogForm*>();
+    ASSERT_NE(form, nullptr);
+    ASSERT_TRUE(form->isVisible());
+    form->field(QStringLiteral("name"))->setText(QStringLiteral("Plank"));
+    form->field(QStringLiteral("durationSec"))->setText(QStringLiteral("45"));
+    form->saveButton()->click();
+    ASSERT_TRUE(uitest::waitUntil([this] { return screen_->window()->findChild<ExerciseCatalogForm*>() == nullptr; }));
+    const QList<ExerciseCatalogItem> stored = TrainingSheetService::loadCatalog();
+    ASSERT_EQ(stored.size(), 2);
+    EXPECT_EQ(stored[1].name, QStringLiteral("Plank"));
+    EXPECT_EQ(stored[1].durationSec, 45);
+    EXPECT_EQ(shownCardIds(), (QStringList { stored[1].id, "a" })); // without a category: first
+
+    // An exercise opens filled in; saving it keeps its id.
+    QTest::mouseClick(card("a"), Qt::LeftButton);
+    uitest::processEvents();
+    form = screen_->window()->findChild<ExerciseCatalogForm*>();
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->field(QStringLiteral("name"))->text(), QStringLiteral("Affondi"));
+    form->field(QStringLiteral("name"))->setText(QStringLiteral("Affondi alternati"));
+    form->saveButton()->click();
+    ASSERT_TRUE(uitest::waitUntil([this] { return screen_->window()->findChild<ExerciseCatalogForm*>() == nullptr; }));
+    EXPECT_EQ(TrainingSheetService::loadCatalog().value(0).id, QStringLiteral("a"));
+    EXPECT_EQ(TrainingSheetService::loadCatalog().value(0).name, QStringLiteral("Affondi alternati"));
+}
+
+TEST_F(ExerciseCatalogScreenTest, AnImportAsksWithTheCountsAndNeverReplacesAnExercise)
+{
+    auto scripted = std::make_unique<ScriptedFileDialogs>();
+    ScriptedFileDialogs* dialogs = scripted.get();
+    FileDialogs::setInstance(std::move(scripted));
+    store(item("a", "Affondi", "Pesi"));
+    openScreen(QStringLiteral("en"));
+    const AppLocalizations& t = AppLocale::textsOf(screen_);
+    auto write = [this](const QByteArray& bytes) {
+        QFile f(tempPath(QStringLiteral("exercises.json")));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+        return f.fileName();
+    };
+    auto importDialog = []() -> AlertDialog* {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* dialog = qobject_cast<AlertDialog*>(top);
+                dialog && dialog->objectName() == QStringLiteral("catalog-import-dialog") && dialog->isVisible())
+                return dialog;
+        return nullptr;
+    };
+    auto bodyOf = [](AlertDialog* dialog) {
+        QStringList texts;
+        for (QLabel* label : dialog->findChildren<QLabel*>())
+            texts << label->text();
+        return texts;
+    };
+    const auto catalogText = [] { return Preferences::store().getString(QStringLiteral("exercise_catalog_v1")); };
+    const auto before = catalogText();
+
+    struct Case {
+        const char* name;
+        QByteArray file;
+        QString notice;
+    };
+    const Case refused[] = {
+        { "not JSON", "{ not json", t.trainCatalogImportBadFile() },
+        { "empty", "", t.trainCatalogImportBadFile() },
+        { "no usable entry", R"([{"title":"x"}])", t.trainCatalogImportBadFile() },
+        { "over 10 MiB", QByteArray(CatalogImport::kMaxBytes + 1, ' '), t.trainCatalogImportBadFile() },
+        { "all present", R"([{"name":" affondi "}])", t.trainCatalogImportNone() },
+    };
+    for (const Case& c : refused) {
+        SCOPED_TRACE(c.name);
+        host_->clear();
+        dialogs->nextOpen = write(c.file);
+        screen_->importAction()->click();
+        uitest::processEvents();
+        EXPECT_EQ(importDialog(), nullptr);
+        EXPECT_EQ(noticeText(), c.notice);
+        EXPECT_EQ(catalogText(), before);
+    }
+    // A cancelled file dialog: nothing at all.
+    host_->clear();
+    dialogs->nextOpen.reset();
+    screen_->importAction()->click();
+    uitest::processEvents();
+    EXPECT_EQ(noticeText(), QString());
+
+    dialogs->nextOpen = write(
+        R"({"exercises":[{"name":"Affondi"},{"name":"Plank","sets":"3","category":"Fisico"},{"name":"Bagher"}]})");
+    screen_->importAction()->click();
+    AlertDialog* dialog = importDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(bodyOf(dialog).contains(t.trainCatalogImportBody(3, 2, 1) + "\n\n" + t.trainCatalogImportIgnored(1)));
+    dialog->findChild<QPushButton*>(QStringLiteral("catalog-import-cancel"))->click();
+    uitest::processEvents();
+    EXPECT_EQ(catalogText(), before);
+
+    // Confirmed after "Bagher" was added behind the question: only Plank is new now.
+    screen_->importAction()->click();
+    dialog = importDialog();
+    ASSERT_NE(dialog, nullptr);
+    store(item("b", "bagher"));
+    host_->clear();
+    dialog->findChild<QPushButton*>(QStringLiteral("catalog-import-confirm"))->click();
+    uitest::processEvents();
+    EXPECT_EQ(noticeText(), t.trainCatalogImportDone(1));
+    QStringList names;
+    for (const ExerciseCatalogItem& i : TrainingSheetService::loadCatalog())
+        names << i.name;
+    EXPECT_EQ(names, (QStringList { "Affondi", "bagher", "Plank" }));
+    EXPECT_EQ(TrainingSheetService::loadCatalog().value(0), item("a", "Affondi", "Pesi"));
+    EXPECT_EQ(shownCardIds().size(), 3);
+
+    // Without ignored values the question has one paragraph; the empty state imports too.
+    ASSERT_EQ(TrainingSheetService::saveCatalog({}), WriteResult::saved);
+    screen_->reload();
+    dialogs->nextOpen = write(R"([{"name":"Nuovo"}])");
+    ASSERT_TRUE(screen_->emptyImportButton()->isVisible());
+    screen_->emptyImportButton()->click();
+    dialog = importDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(bodyOf(dialog).contains(t.trainCatalogImportBody(1, 1, 0)));
+    static_cast<QDialog*>(dialog)->reject();
+    uitest::processEvents();
+    FileDialogs::setInstance(nullptr);
 }
 
 } // namespace
