@@ -35,6 +35,7 @@
 #include "features/stats/StatsTableScreen.h"
 #include "features/stats/analysis/AnalysisPanelHost.h"
 #include "features/training/ExerciseCatalogScreen.h"
+#include "features/training/TrainingChecklistScreen.h"
 #include "features/training/TrainingSheetsScreen.h"
 #include "features/tutorial/GuidePractice.h"
 #include "features/tutorial/GuideScreen.h"
@@ -275,6 +276,10 @@ TrainingPages trainingPages()
 {
     TrainingPages pages;
     pages.catalog = []() -> QWidget* { return new ExerciseCatalogScreen(); };
+    // The checklist opens the player of the same set of pages, whichever sets it.
+    pages.checklist = [](const TrainingSheet& sheet) -> QWidget* {
+        return new TrainingChecklistScreen(sheet, trainingPages().player);
+    };
     return pages;
 }
 

@@ -255,7 +255,7 @@ TEST_F(TrainingSheetsScreenTest, TheDrawerAreaOpensTheSheetsInEachLanguage)
         // Pages that are not there yet leave their entries out.
         EXPECT_TRUE(screen->newSheetButton()->isHidden());
         ASSERT_NE(screen->catalogButton(), nullptr); // the catalog opens from here
-        EXPECT_EQ(screen->cards().first()->playButton(), nullptr);
+        EXPECT_NE(screen->cards().first()->playButton(), nullptr); // the checklist runs a sheet
         EXPECT_TRUE(uitest::clippedTexts(screen).isEmpty()) << uitest::clippedTexts(screen).join("\n").toStdString();
         uitest::shoot(app_.get(), QStringLiteral("training-sheets-%1-1024x700").arg(language));
         if (QString::fromLatin1(language) == QLatin1String("ja")) {
