@@ -258,6 +258,7 @@ TrainingChecklistScreen::TrainingChecklistScreen(const TrainingSheet& sheet, Pla
             playerButton_->setObjectName(QStringLiteral("checklist-player"));
             playerButton_->setCursor(Qt::PointingHandCursor);
             playerButton_->setMinimumHeight(48);
+            playerButton_->setIconSize(QSize(22, 22));
             playerButton_->setStyleSheet(
                 QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 16px;"
                                " padding: 0 20px; font-size: 15px; font-weight: bold; }"
@@ -570,6 +571,15 @@ void TrainingChecklistScreen::refreshRow(int index)
     name->setFont(font);
     name->setStyleSheet(QStringLiteral("color: %1; background: transparent; border: none;")
             .arg(ticked ? QColor::fromRgba(kGrey).name() : AppColors::color(AppColors::seed).name()));
+}
+
+void TrainingChecklistScreen::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // Notices stay above the player button instead of covering it.
+    if (playerButton_)
+        if (NoticeHost* host = NoticeHost::of(this))
+            host->setBottomInset(this, playerButton_->sizeHint().expandedTo(QSize(0, 48)).height() + kButtonInset);
 }
 
 void TrainingChecklistScreen::resizeEvent(QResizeEvent* event)

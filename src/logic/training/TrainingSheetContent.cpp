@@ -18,7 +18,8 @@ constexpr QRgb kGrey = 0xFF607D8B;
 constexpr QRgb kBodyInk = 0xFF455A64;
 constexpr QRgb kRowFill = 0xFFF5F6FA;
 constexpr QRgb kOrange = 0xFFE65100;
-constexpr QRgb kPill = 0xFFF1F4F8;
+// White pills: the rows they sit on are already the pale grey of the screen's pills.
+constexpr QRgb kPill = 0xFFFFFFFF;
 constexpr QRgb kPrimary = 0xFF1565C0;
 constexpr QRgb kSecondary = 0xFF90CAF9;
 

@@ -58,6 +58,13 @@ QString withoutBlanks(QString text)
     return text.remove(blanks);
 }
 
+// Squeezes runs of blanks (pdftotext writes the footer's double spaces as one).
+QString squeezed(QString text)
+{
+    static const QRegularExpression blanks(QStringLiteral("[ \\t]+"));
+    return text.replace(blanks, QStringLiteral(" "));
+}
+
 class TrainingSheetPdfServiceTest : public VkTest {
 protected:
     QString write(const TrainingSheet& sheet, const std::optional<QString>& player, const char* language,
@@ -154,8 +161,7 @@ TEST_F(TrainingSheetPdfServiceTest, TheDocumentHasTitleBlockObjectivePhasesTiles
     const QStringList expected { "Leg day", "Team session - 10/6/2025 - 90 min", "Objective: More jump height",
         "WEIGHTS", "Back squat", "1m 30s - 3x- - 20 kg - rest 60s - RPE 7", "Equipment: Barbell", "Knees out",
         "Lunges", "12.5 kg", "MOBILITY", "Hip circles", "Free play", "Volley KELM · 1/1" };
-    QString flat = text;
-    flat.replace(QRegularExpression(QStringLiteral("[ \\t]+")), QStringLiteral(" "));
+    const QString flat = squeezed(text);
     qsizetype at = withoutBlanks(text).indexOf(QStringLiteral("TRAININGSHEET"));
     EXPECT_EQ(at, 0) << text.toStdString();
     qsizetype from = 0;
@@ -229,7 +235,7 @@ TEST_F(TrainingSheetPdfServiceTest, ALongSheetFlowsOverPagesWithTheTitleBlockOnc
     ASSERT_GE(info->pages, 3);
     for (int page = 1; page <= info->pages; ++page) {
         const QString text = pdftools::pageText(path, page);
-        EXPECT_TRUE(text.contains(QStringLiteral("Volley KELM  ·  %1/%2").arg(page).arg(info->pages))) << page;
+        EXPECT_TRUE(squeezed(text).contains(QStringLiteral("Volley KELM · %1/%2").arg(page).arg(info->pages))) << page;
         EXPECT_EQ(withoutBlanks(text).contains(QStringLiteral("TRAININGSHEET")), page == 1) << page;
     }
     // Every drill is printed once.
@@ -241,7 +247,7 @@ TEST_F(TrainingSheetPdfServiceTest, ALongSheetFlowsOverPagesWithTheTitleBlockOnc
 
 TEST_F(TrainingSheetPdfServiceTest, ExportSaysSavedOnlyWhenTheFileWasWritten)
 {
-    AppLocale::select(QStringLiteral("en"));
+    AppLocale::adopt(QStringLiteral("en"));
     auto dialogs = std::make_unique<ScriptedFileDialogs>();
     ScriptedFileDialogs* scripted = dialogs.get();
     FileDialogs::setInstance(std::move(dialogs));
