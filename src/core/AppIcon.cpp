@@ -1,10 +1,14 @@
 #include "core/AppIcon.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QHash>
 #include <QPainter>
+#include <QPixmapCache>
 #include <QSvgRenderer>
+#include <QThread>
 
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -213,6 +217,17 @@ void AppIcon::paint(QPainter& painter, const QRectF& box, AppIconKind kind, cons
     if (side <= 0)
         return;
     const QRectF square(box.center().x() - side / 2, box.center().y() - side / 2, side, side);
+    // On screen, at whole pixels and without scaling, the icon kept once drawn is
+    // the same picture: widgets repaint their icons often.
+    const QPointF at = painter.transform().map(square.topLeft());
+    const auto whole = [](qreal v) { return std::abs(v - std::round(v)) < 1e-6; };
+    if (painter.transform().type() <= QTransform::TxTranslate && whole(side) && whole(at.x()) && whole(at.y())
+        && painter.device() && painter.device()->devType() == QInternal::Widget
+        && whole(side * painter.device()->devicePixelRatio()) && qApp && QThread::currentThread() == qApp->thread()) {
+        painter.drawPixmap(square.topLeft(),
+            pixmap(kind, color, int(std::round(side)), painter.device()->devicePixelRatio()));
+        return;
+    }
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
     renderer(kind, color).render(&painter, square);
@@ -221,11 +236,26 @@ void AppIcon::paint(QPainter& painter, const QRectF& box, AppIconKind kind, cons
 
 QPixmap AppIcon::pixmap(AppIconKind kind, const QColor& color, int size, qreal devicePixelRatio)
 {
+    // Screens ask for the same few icons on every refresh (a touch on the live page
+    // refreshes dozens); drawing the vector picture each time is what costs.
+    // The toolkit's pixmap cache lives on the main thread only.
+    const bool cached = qApp && QThread::currentThread() == qApp->thread();
+    const QString key = cached ? QStringLiteral("vk-icon/%1/%2/%3/%4")
+                                     .arg(int(kind))
+                                     .arg(color.rgba(), 0, 16)
+                                     .arg(size)
+                                     .arg(devicePixelRatio)
+                               : QString();
+    if (QPixmap found; cached && QPixmapCache::find(key, &found))
+        return found;
     QPixmap pixmap(QSize(size, size) * devicePixelRatio);
     pixmap.setDevicePixelRatio(devicePixelRatio);
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
     paint(painter, QRectF(0, 0, size, size), kind, color);
+    painter.end();
+    if (cached)
+        QPixmapCache::insert(key, pixmap);
     return pixmap;
 }
 

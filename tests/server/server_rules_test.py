@@ -731,5 +731,21 @@ class ServerRules(unittest.TestCase):
             c.q("update profiles set first_name = 'Still here'")
         self.assertEqual((admin, after), ('t', ('f', None)))
 
+    def test_an_administrator_in_a_team_is_hidden_from_its_members(self):
+        uid = str(uuid.uuid4())
+        with Caller(self.db, uid) as c:
+            c.superuser("insert into auth.users (id, email) values ($1, 'support@example.org')", uid)
+            c.superuser('insert into admins (user_id) values ($1)', uid)
+            c.q('select follow_team_by_code($1)', self.code)
+            own = {r[0] for r in c.q('select user_id from team_members where team_id = $1', self.team).rows}
+            c.become(self.ids['owner'])
+            seen_by_owner = {r[0] for r in c.q('select user_id from team_members where team_id = $1', self.team).rows}
+            c.become(self.ids['coach'])
+            seen_by_coach = {r[0] for r in c.q('select user_id from team_members where team_id = $1', self.team).rows}
+        self.assertIn(uid, own)
+        self.assertNotIn(uid, seen_by_owner)
+        self.assertNotIn(uid, seen_by_coach)
+        self.assertIn(self.ids['athlete'], seen_by_owner)
+
 if __name__ == '__main__':
     unittest.main(verbosity=1)

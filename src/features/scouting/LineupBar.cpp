@@ -292,6 +292,10 @@ void LineupBar::build()
 
 void LineupBar::setCurrentSet(int setNumber)
 {
+    // The bar follows the match's changes by itself; the scouting screen passes the
+    // set on every refresh of its own, which needs nothing redrawn when it is the same.
+    if (setNumber == currentSet_)
+        return;
     currentSet_ = setNumber;
     refresh();
 }
@@ -359,8 +363,11 @@ void LineupBar::refresh()
             text = libero->onCourt ? t.scoutLiberoOnCourt(who) : t.scoutLiberoBench(who);
         }
         static_cast<ElidingLabel*>(liberoText_)->setFullText(text);
-        liberoText_->setStyleSheet(libero->onCourt ? QStringLiteral("color: #2E7D32; font-weight: 700;")
-                                                   : QStringLiteral("color: #607D8B; font-weight: 600;"));
+        // A style sheet is parsed again whenever it is set: only when it changes.
+        const QString look = libero->onCourt ? QStringLiteral("color: #2E7D32; font-weight: 700;")
+                                             : QStringLiteral("color: #607D8B; font-weight: 600;");
+        if (liberoText_->styleSheet() != look)
+            liberoText_->setStyleSheet(look);
         liberoChange_->setText(t.scoutChange());
         liberoLine_->setAccessibleName(text);
     }

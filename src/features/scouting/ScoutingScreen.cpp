@@ -779,6 +779,7 @@ void ScoutingScreen::refreshTopBar(const OpenSets& open)
     trajectoryFirstButton_->setVisible(ScoutingInputRules::offersTrajectoryFirst(match_, matrixInput_));
     trajectoryFirstButton_->setIcon(AppIcon::icon(AppIconKind::trajectory,
                                                         trajectoryFirst_ ? QColor(0xFF, 0xD5, 0x4F) : Qt::white));
+    const bool activeChanged = trajectoryFirstButton_->property("active").toBool() != trajectoryFirst_;
     trajectoryFirstButton_->setProperty("active", trajectoryFirst_);
     trajectoryFirstButton_->setToolTip(trajectoryFirst_ ? t.scoutTrajFirstOn() : t.scoutTrajFirstOff());
 
@@ -790,15 +791,30 @@ void ScoutingScreen::refreshTopBar(const OpenSets& open)
 
     for (QToolButton* b : {actionListButton_, trajectoryFirstButton_, matrixButton_, editButton_})
         b->setAccessibleName(b->toolTip());
-    trajectoryFirstButton_->style()->unpolish(trajectoryFirstButton_);
-    trajectoryFirstButton_->style()->polish(trajectoryFirstButton_);
+    if (activeChanged) {
+        trajectoryFirstButton_->style()->unpolish(trajectoryFirstButton_);
+        trajectoryFirstButton_->style()->polish(trajectoryFirstButton_);
+    }
 
     // The set selector: the sets on offer, the current one checked.
     setSelector_->setText(t.scoutSetN(currentSet_) + QStringLiteral("  ▾"));
     setSelector_->setAccessibleName(t.scoutSetN(currentSet_));
+    // Rebuilt only when the sets on offer or the current one change: a touch
+    // refreshes the screen and usually changes neither.
+    std::vector<int> offered = open.selectorSets(match_, currentSet_);
+    offered.push_back(currentSet_);
     QMenu* menu = setSelector_->menu();
+    if (offered == setMenuShown_) {
+        // A click on the checked item unchecks it: the check follows the set again.
+        const QList<QAction*> items = menu->actions();
+        for (qsizetype i = 0; i < items.size() && i + 1 < qsizetype(offered.size()); ++i)
+            items[i]->setChecked(offered[size_t(i)] == currentSet_);
+        return;
+    }
+    setMenuShown_ = offered;
+    offered.pop_back();
     menu->clear();
-    for (int number : open.selectorSets(match_, currentSet_)) {
+    for (int number : offered) {
         QAction* item = menu->addAction(t.scoutSetN(number));
         item->setCheckable(true);
         item->setChecked(number == currentSet_);

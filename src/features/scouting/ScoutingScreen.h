@@ -186,6 +186,7 @@ private:
     QToolButton* matrixButton_ = nullptr;
     QToolButton* editButton_ = nullptr;
     QToolButton* setSelector_ = nullptr;
+    std::vector<int> setMenuShown_; // the sets in the selector's menu, then the current one
     QScrollArea* scroll_ = nullptr;
     ScoreBar* scoreBar_ = nullptr;
     LineupBar* lineupBar_ = nullptr;

@@ -1,5 +1,7 @@
 #include "logic/documents/PdfDocument.h"
 
+#include <QRandomGenerator>
+
 #include <cairo-pdf.h>
 #include <cairo.h>
 #include <pango/pangocairo.h>
@@ -193,6 +195,19 @@ void PdfDocument::drawImage(const QImage& image, const QRectF& target)
     cairo_pattern_destroy(pattern);
 }
 
+void PdfDocument::drawPicture(const PdfPicture& picture, const QRectF& target)
+{
+    if (!usable() || pageCount_ == 0 || picture.isNull() || target.isEmpty())
+        return;
+    // A few coloured pixels hold the picture's place; cairo writes them as a tiny
+    // image, which finish() swaps for the picture.
+    if (pictures_.empty())
+        pictureSalt_ = QRandomGenerator::global()->generate64();
+    const QImage standIn = pdfpictures::standIn(int(pictures_.size()), pictureSalt_);
+    drawImage(standIn, target);
+    pictures_.push_back({ pdfpictures::standInBytes(standIn), picture });
+}
+
 void PdfDocument::fillRect(const QRectF& rect, const QColor& color)
 {
     if (!usable() || pageCount_ == 0)
@@ -357,5 +372,13 @@ std::optional<QByteArray> PdfDocument::finish(QString* error)
     cairo_.reset();
     if (status != CAIRO_STATUS_SUCCESS)
         return fail(QString::fromUtf8(cairo_status_to_string(status)));
-    return std::move(bytes_);
+    if (pictures_.empty())
+        return std::move(bytes_);
+    QString reason;
+    std::optional<QByteArray> placed = pdfpictures::replace(bytes_, pictures_, &reason);
+    bytes_.clear();
+    pictures_.clear();
+    if (!placed)
+        return fail(reason);
+    return placed;
 }

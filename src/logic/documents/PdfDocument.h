@@ -1,5 +1,7 @@
 #pragma once
 
+#include "logic/documents/PdfPicture.h"
+
 #include <QByteArray>
 #include <QColor>
 #include <QImage>
@@ -8,6 +10,7 @@
 #include <QString>
 #include <memory>
 #include <optional>
+#include <vector>
 
 // A PDF file built page by page on a cairo PDF surface, in PDF points (1/72 inch)
 // with the origin at the top left of each page. Text goes through pango, which
@@ -48,6 +51,9 @@ public:
 
     // The image scaled into the rectangle, ignoring its own proportions.
     void drawImage(const QImage& image, const QRectF& target);
+    // The same for a picture compressed ahead (on other threads): the document
+    // only places it, and its pixels go into the file when it is finished.
+    void drawPicture(const PdfPicture& picture, const QRectF& target);
     void fillRect(const QRectF& rect, const QColor& color);
     // The text wrapped to the box's width from its top; returns the height used.
     qreal drawText(const QString& text, const QRectF& box, const TextStyle& style);
@@ -81,6 +87,8 @@ private:
     mutable std::unique_ptr<Cairo> scratch_; // measures before the first page
     int clipDepth_ = 0;
     QByteArray bytes_;
+    std::vector<pdfpictures::Placement> pictures_;
+    quint64 pictureSalt_ = 0;
     QSizeF pageSize_;
     int pageCount_ = 0;
     bool finished_ = false;

@@ -5,8 +5,10 @@
 #include "logic/exports/ExportPicture.h"
 #include "logic/exports/StatsImageLayout.h"
 
+#include <atomic>
 #include <future>
 #include <memory>
+#include <thread>
 
 std::vector<std::optional<int>> StatsPdfExport::scopes(const StatsExportSource& source)
 {
@@ -37,23 +39,38 @@ StatsPdfExport::Result StatsPdfExport::build(
 {
     PdfDocument document({ texts.statsPdfDocTitle(), QStringLiteral("Volley KELM") });
     const std::vector<std::optional<int>> list = scopes(source);
-    // Each picture is painted on a worker while this thread hands the one before to
-    // the document, which writes out the page before that meanwhile (QPainter on a
-    // QImage needs no GUI thread). One capture at a time, in order.
     std::vector<std::unique_ptr<StatsImageLayout>> layouts;
-    const auto paintAhead = [&](size_t i) {
-        layouts.push_back(std::make_unique<StatsImageLayout>(source, StatsImageLayout::Scope { list[i], true }, texts, texts));
-        const ExportPicture* picture = layouts.back().get();
-        return std::async(std::launch::async, [&capture, picture] { return capture(*picture); });
+    for (const std::optional<int>& scope : list)
+        layouts.push_back(std::make_unique<StatsImageLayout>(source, StatsImageLayout::Scope { scope, true }, texts, texts));
+    // Two workers paint the pictures, taking them in page order (each holds tens of
+    // megabytes of pixels, so no more than two at once); each finished picture is
+    // compressed on all cores while the next ones are painted, and this thread
+    // places the pages as they come.
+    std::vector<std::promise<PdfPicture>> compressed(list.size());
+    std::vector<std::future<PdfPicture>> pictures;
+    for (std::promise<PdfPicture>& promise : compressed)
+        pictures.push_back(promise.get_future());
+    std::atomic<size_t> nextPicture { 0 };
+    const auto paint = [&] {
+        std::vector<std::thread> packers;
+        for (size_t i = nextPicture++; i < layouts.size(); i = nextPicture++) {
+            QImage image = capture(*layouts[i]);
+            packers.emplace_back([&compressed, i, image = std::move(image)]() mutable {
+                compressed[i].set_value(PdfPicture::encode(image));
+                image = QImage();
+            });
+        }
+        for (std::thread& packer : packers)
+            packer.join();
     };
-    std::future<QImage> next = paintAhead(0);
+    std::vector<std::thread> painters;
+    for (int i = 0; i < kPaintersAtOnce; ++i)
+        painters.emplace_back(paint);
     for (size_t i = 0; i < list.size(); ++i) {
-        const QImage image = next.get();
-        if (i + 1 < list.size())
-            next = paintAhead(i + 1);
+        const PdfPicture picture = pictures[i].get();
         const StatsImageLayout& layout = *layouts[i];
         const QSizeF page = pageSizeFor(layout.size());
-        if (!image.isNull() && !page.isEmpty() && document.beginPage(page)) {
+        if (!picture.isNull() && !page.isEmpty() && document.beginPage(page)) {
             // The texts under the opaque picture: the document can be searched and
             // its names copied, and what one sees is the picture alone.
             const qreal scale = page.width() / layout.size().width();
@@ -63,11 +80,13 @@ StatsPdfExport::Result StatsPdfExport::build(
                 const QRectF box(run.rect.topLeft() * scale, run.rect.size() * scale);
                 document.drawText(run.text, box, style);
             }
-            document.drawImage(image, QRectF(QPointF(0, 0), page));
+            document.drawPicture(picture, QRectF(QPointF(0, 0), page));
         }
         if (progress)
             progress(int(i) + 1, int(list.size()));
     }
+    for (std::thread& painter : painters)
+        painter.join();
     Result result;
     result.pages = document.pageCount();
     result.bytes = document.finish(&result.error);

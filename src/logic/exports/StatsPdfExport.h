@@ -19,9 +19,12 @@ class ExportPicture;
 class StatsPdfExport {
 public:
     static constexpr qreal kLongSide = 1400;
+    // Pictures being painted at the same time (each is up to about 80 MB of pixels).
+    static constexpr int kPaintersAtOnce = 2;
 
     // Renders a picture to pixels; a null image means it could not be captured.
-    // Called on a worker thread, for one picture at a time, in page order.
+    // Called on worker threads, for at most kPaintersAtOnce pictures at a time,
+    // taken in page order.
     using Capture = std::function<QImage(const ExportPicture& picture)>;
     // Told after each scope, so a caller can keep its window alive.
     using Progress = std::function<void(int done, int total)>;

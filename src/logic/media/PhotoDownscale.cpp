@@ -42,14 +42,7 @@ std::optional<QImage> decode(const QByteArray& bytes, std::optional<int> longest
     const QImage image = reader.read();
     if (image.isNull())
         return std::nullopt;
-    if (!image.hasAlphaChannel())
-        return image;
-    QImage flat(image.size(), QImage::Format_RGB32);
-    flat.fill(Qt::white);
-    QPainter painter(&flat);
-    painter.drawImage(0, 0, image);
-    painter.end();
-    return flat;
+    return image.hasAlphaChannel() ? flattenedOnWhite(image) : image;
 }
 
 QByteArray jpeg(const QImage& image, int quality)
@@ -106,6 +99,18 @@ std::optional<QByteArray> shrinkAvatarBytes(const QByteArray& bytes)
             break;
     }
     return encoded;
+}
+
+QImage flattenedOnWhite(const QImage& image)
+{
+    if (!image.hasAlphaChannel())
+        return image.convertToFormat(QImage::Format_RGB32);
+    QImage flat(image.size(), QImage::Format_RGB32);
+    flat.fill(Qt::white);
+    QPainter painter(&flat);
+    painter.drawImage(0, 0, image);
+    painter.end();
+    return flat;
 }
 
 QFuture<std::optional<QByteArray>> PhotoDownscale::shrink(const QByteArray& bytes)

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QFuture>
+#include <QImage>
 #include <optional>
 
 // Turns a picked picture into a small JPEG for local storage, away from the user
@@ -27,3 +28,8 @@ public:
 // in any worker.
 std::optional<QByteArray> shrinkPhotoBytes(const QByteArray& bytes);
 std::optional<QByteArray> shrinkAvatarBytes(const QByteArray& bytes);
+
+// The image without transparency: its colours over white (formats without an
+// alpha channel, JPEG or a PDF's RGB pictures, would show the transparent parts
+// black), as 32-bit RGB.
+QImage flattenedOnWhite(const QImage& image);

@@ -595,10 +595,15 @@ WriteResult DatabaseManager::saveMatch(Match& match, const SaveOptions& options)
         }
         match.id = db.lastInsertRowId();
     } else {
-        SqliteStatement stmt = db.prepare("UPDATE matches SET date = ?, data = ? WHERE id = ?");
-        if (!stmt.isValid() || !stmt.bind(1, date) || !stmt.bind(2, text) || !stmt.bind(3, *match.id)
-            || (stmt.step(), !stmt.done())) {
-            qWarning().noquote() << "ERROR saving match (SQLite): " + db.errorMessage();
+        SqliteStatement& stmt = db.kept("UPDATE matches SET date = ?, data = ? WHERE id = ?");
+        const bool stored = stmt.isValid() && stmt.bind(1, date) && stmt.bind(2, text) && stmt.bind(3, *match.id)
+            && (stmt.step(), stmt.done());
+        const QString problem = stored ? QString() : db.errorMessage();
+        // Ended at once: a kept statement holds no lock, nor the document's text.
+        stmt.reset();
+        stmt.bindNull(2);
+        if (!stored) {
+            qWarning().noquote() << "ERROR saving match (SQLite): " + problem;
             return WriteResult::failed;
         }
         if (db.changes() == 0) {

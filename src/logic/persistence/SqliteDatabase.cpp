@@ -61,7 +61,14 @@ bool SqliteStatement::bind(int index, const QByteArray& utf8)
     return ok;
 }
 
-bool SqliteStatement::bindNull(int index) { return stmt_ && sqlite3_bind_null(stmt_, index) == SQLITE_OK; }
+bool SqliteStatement::bindNull(int index)
+{
+    if (!stmt_ || sqlite3_bind_null(stmt_, index) != SQLITE_OK)
+        return false;
+    lent_.erase(std::remove_if(lent_.begin(), lent_.end(), [index](const auto& entry) { return entry.first == index; }),
+        lent_.end());
+    return true;
+}
 
 void SqliteStatement::reset()
 {
@@ -124,6 +131,7 @@ bool SqliteDatabase::open(const QString& path, int busyTimeoutMs)
 
 void SqliteDatabase::close()
 {
+    kept_.clear();
     if (db_) {
         sqlite3_close_v2(db_);
         db_ = nullptr;
@@ -138,6 +146,23 @@ SqliteStatement SqliteDatabase::prepare(const char* sql)
     if (!db_ || sqlite3_prepare_v2(db_, sql, -1, &stmt, nullptr) != SQLITE_OK)
         return {};
     return SqliteStatement(db_, stmt);
+}
+
+SqliteStatement& SqliteDatabase::kept(const char* sql)
+{
+    for (auto& [text, statement] : kept_) {
+        if (text == sql) {
+            statement->reset();
+            return *statement;
+        }
+    }
+    SqliteStatement made = prepare(sql);
+    if (!made.isValid()) {
+        invalid_ = SqliteStatement();
+        return invalid_;
+    }
+    kept_.emplace_back(sql, std::make_unique<SqliteStatement>(std::move(made)));
+    return *kept_.back().second;
 }
 
 qint64 SqliteDatabase::lastInsertRowId() const { return db_ ? sqlite3_last_insert_rowid(db_) : 0; }

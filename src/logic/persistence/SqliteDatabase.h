@@ -68,6 +68,10 @@ public:
 
     bool exec(const char* sql);
     SqliteStatement prepare(const char* sql);
+    // A statement prepared once and kept for this connection, ready to bind and
+    // run (for the writes made on every touch). `sql` must be a string literal: it
+    // is remembered by its address. Invalid when it cannot be prepared.
+    SqliteStatement& kept(const char* sql);
     qint64 lastInsertRowId() const;
     int changes() const;
     QString errorMessage() const;
@@ -76,4 +80,6 @@ public:
 
 private:
     sqlite3* db_ = nullptr;
+    std::vector<std::pair<const char*, std::unique_ptr<SqliteStatement>>> kept_;
+    SqliteStatement invalid_;
 };

@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QImage>
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 
@@ -145,7 +146,7 @@ TEST_F(StatsPdfExportTest, ScopesThatCannotBeCapturedAreLeftOutAndNoPageAtAllIsA
     EXPECT_EQ(progress, (std::vector<std::pair<int, int>> { { 1, 3 }, { 2, 3 }, { 3, 3 } }));
 }
 
-TEST_F(StatsPdfExportTest, PicturesArePaintedOneAtATimeInPageOrder)
+TEST_F(StatsPdfExportTest, EveryPictureIsPaintedOnceAndNeverMoreThanTwoAtATime)
 {
     std::mutex lock;
     std::vector<std::optional<int>> order;
@@ -167,8 +168,12 @@ TEST_F(StatsPdfExportTest, PicturesArePaintedOneAtATimeInPageOrder)
     const StatsPdfExport::Result result = StatsPdfExport::build(source, texts("en"), watched);
     ASSERT_TRUE(result.bytes);
     EXPECT_EQ(result.pages, 3);
-    EXPECT_EQ(order, StatsPdfExport::scopes(source));
-    EXPECT_EQ(mostAtOnce.load(), 1);
+    std::vector<std::optional<int>> expected = StatsPdfExport::scopes(source);
+    std::sort(order.begin(), order.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(order, expected);
+    EXPECT_GE(mostAtOnce.load(), 1);
+    EXPECT_LE(mostAtOnce.load(), StatsPdfExport::kPaintersAtOnce);
 }
 
 } // namespace

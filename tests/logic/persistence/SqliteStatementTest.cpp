@@ -68,3 +68,27 @@ TEST_F(SqliteStatementTest, RebindingAnIndexReplacesTheEarlierValueLargeOrSmall)
 }
 
 } // namespace
+
+TEST_F(SqliteStatementTest, AKeptStatementRunsAgainAndEndsWithItsConnection)
+{
+    static const char* const kInsert = "INSERT INTO t (a) VALUES (?)";
+    for (const char* text : { "first", "second" }) {
+        SqliteStatement& insert = db.kept(kInsert);
+        ASSERT_TRUE(insert.isValid());
+        ASSERT_TRUE(insert.bind(1, QByteArray(text)));
+        insert.step();
+        EXPECT_TRUE(insert.done()) << text;
+        EXPECT_EQ(read("a", db.lastInsertRowId()), QByteArray(text));
+    }
+    EXPECT_EQ(&db.kept(kInsert), &db.kept(kInsert));
+    EXPECT_FALSE(db.kept("INSERT INTO missing (a) VALUES (?)").isValid());
+
+    // Closing finalizes what was kept: the file can be opened again and used.
+    db.close();
+    ASSERT_TRUE(db.open(dataDir() + QStringLiteral("/statements.db")));
+    SqliteStatement& again = db.kept(kInsert);
+    ASSERT_TRUE(again.bind(1, QByteArray("third")));
+    again.step();
+    EXPECT_TRUE(again.done());
+    EXPECT_EQ(read("a", db.lastInsertRowId()), QByteArray("third"));
+}

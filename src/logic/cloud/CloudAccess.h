@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+
+class BackendClient;
+
+// How the cloud services reach the backend: the process's client when it was
+// initialised (else there is no backend and the services answer as offline), and
+// the id of its session user, anonymous users included.
+namespace cloudaccess {
+
+BackendClient* client();
+std::optional<QString> userId();
+
+} // namespace cloudaccess
