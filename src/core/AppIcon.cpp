@@ -171,6 +171,10 @@ QLatin1StringView fileName(AppIconKind kind)
     case AppIconKind::smartphone: return QLatin1StringView("smartphone");
     case AppIconKind::sync: return QLatin1StringView("sync");
     case AppIconKind::letterG: return QLatin1StringView("g_mobiledata");
+    case AppIconKind::flame: return QLatin1StringView("local_fire_department");
+    case AppIconKind::selfImprovement: return QLatin1StringView("self_improvement");
+    case AppIconKind::schema: return QLatin1StringView("schema");
+    case AppIconKind::labelOutline: return QLatin1StringView("label");
     }
     return QLatin1StringView("info");
 }

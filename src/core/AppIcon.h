@@ -168,10 +168,14 @@ enum class AppIconKind {
     smartphone,       // a mobile phone
     sync,             // two circling arrows
     letterG,          // a capital G
+    flame,            // a flame (warm-up)
+    selfImprovement,  // a person sitting calmly (stretching)
+    schema,           // boxes joined by lines (tactics)
+    labelOutline,     // a tag (a block of the user's own name)
 };
 
 // How many kinds there are (the last one above plus one), for going through all.
-inline constexpr int kAppIconKindCount = int(AppIconKind::letterG) + 1;
+inline constexpr int kAppIconKindCount = int(AppIconKind::labelOutline) + 1;
 
 class AppIcon {
 public:
