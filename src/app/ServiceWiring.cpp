@@ -36,6 +36,7 @@
 #include "features/stats/analysis/AnalysisPanelHost.h"
 #include "features/training/ExerciseCatalogScreen.h"
 #include "features/training/TrainingChecklistScreen.h"
+#include "features/training/TrainingSheetEditorScreen.h"
 #include "features/training/TrainingSheetsScreen.h"
 #include "features/tutorial/GuidePractice.h"
 #include "features/tutorial/GuideScreen.h"
@@ -54,6 +55,8 @@
 #include "logic/persistence/TrashService.h"
 #include "logic/scouting/OpenMatch.h"
 #include "logic/settings/ReminderStatus.h"
+#include "logic/training/TrainingSheetContent.h"
+#include "logic/training/TrainingSheetPdfService.h"
 #include "platform/PreferenceStore.h"
 #include "platform/cloud/BackendClient.h"
 #include "widgets/PageNavigator.h"
@@ -276,9 +279,23 @@ TrainingPages trainingPages()
 {
     TrainingPages pages;
     pages.catalog = []() -> QWidget* { return new ExerciseCatalogScreen(); };
+    // The editor leads on to the same pages (workout, export), as they are when it opens.
+    pages.editor = [](const std::optional<TrainingSheet>& existing, SheetType type,
+                       const std::optional<QString>& playerId, const std::optional<QString>& playerName,
+                       std::function<void()> saved) -> QWidget* {
+        return new TrainingSheetEditorScreen({ existing, type, playerId, playerName }, trainingPages(), std::move(saved));
+    };
     // The checklist opens the player of the same set of pages, whichever sets it.
     pages.checklist = [](const TrainingSheet& sheet) -> QWidget* {
         return new TrainingChecklistScreen(sheet, trainingPages().player);
+    };
+    pages.exportPdf = [](QWidget* over, const TrainingSheet& sheet, const std::optional<QString>& playerName) {
+        return TrainingSheetPdfService::exportAndShare(sheet, playerName, over);
+    };
+    // The picture speaks the language in effect, as the PDF does.
+    pages.sheetPicture = [](const TrainingSheet& sheet,
+                             const std::optional<QString>& playerName) -> std::shared_ptr<const ExportPicture> {
+        return std::make_shared<TrainingSheetContent>(sheet, playerName, AppLocale::texts(), AppLocale::texts());
     };
     return pages;
 }

@@ -89,6 +89,22 @@ void TopBar::addTrailing(QWidget* widget)
     balanceSides();
 }
 
+QToolButton* TopBar::addTextAction(const QString& text)
+{
+    auto* button = new QToolButton(this);
+    button->setText(text);
+    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    button->setMinimumHeight(kButtonSide);
+    button->setAutoRaise(true);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setStyleSheet(QStringLiteral("QToolButton { color: white; font-weight: bold; font-size: 14px; padding: 0 10px;"
+                                         " border: none; }"
+                                         "QToolButton:disabled { color: rgba(255,255,255,0.5); }"));
+    trailingRow_->addWidget(button);
+    balanceSides();
+    return button;
+}
+
 QToolButton* TopBar::iconButton(AppIconKind icon, const QString& tooltip)
 {
     auto* button = new QToolButton(this);

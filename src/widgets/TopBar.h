@@ -36,6 +36,8 @@ public:
     QToolButton* addAction(AppIconKind icon, const QString& tooltip);
     // A widget of the screen's own (a counter) at the trailing edge, after the actions so far.
     void addTrailing(QWidget* widget);
+    // A white text button at the trailing edge (a form's "SAVE").
+    QToolButton* addTextAction(const QString& text);
 
 private:
     QToolButton* iconButton(AppIconKind icon, const QString& tooltip);

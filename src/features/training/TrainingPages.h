@@ -1,9 +1,12 @@
 #pragma once
 
+#include "logic/exports/ExportPicture.h"
 #include "models/TrainingSheet.h"
+#include "platform/FileDialogs.h"
 
 #include <QString>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QWidget;
@@ -22,4 +25,11 @@ struct TrainingPages {
     std::function<QWidget*(const TrainingSheet& sheet, int startIndex)> player;
     std::function<QWidget*(const TrainingSheet& sheet)> checklist;
     std::function<QWidget*()> catalog;
+    // The sheet as a PDF offered through the save dialog, with the name of an
+    // individual programme's player.
+    std::function<FileSaveOutcome(QWidget* over, const TrainingSheet& sheet, const std::optional<QString>& playerName)>
+        exportPdf;
+    // The sheet drawn for the image preview.
+    std::function<std::shared_ptr<const ExportPicture>(const TrainingSheet& sheet, const std::optional<QString>& playerName)>
+        sheetPicture;
 };

@@ -2,7 +2,11 @@
 
 #include "app/MainAppFlow.h"
 #include "app/VolleyKelmApp.h"
+#include "features/training/TrainingSheetEditorScreen.h"
 #include "features/training/TrainingSheetsScreen.h"
+#include "logic/training/TrainingSheetContent.h"
+#include "platform/FileDialogs.h"
+#include "widgets/StatsImagePreview.h"
 #include "l10n/AppLocale.h"
 #include "l10n/AppLocalizations.h"
 #include "logic/persistence/ChecklistProgressService.h"
@@ -326,4 +330,55 @@ TEST_F(TrainingChecklistScreenTest, ASheetWithoutExercisesSaysSoAndOffersNothing
     // Without a player page there is no player button either.
     TrainingChecklistScreen* without = open(sheet(), false);
     EXPECT_EQ(without->playerButton(), nullptr);
+}
+
+TEST_F(TrainingChecklistScreenTest, TheEditorOfTheRunningApplicationExportsTheSheetAsPdfAndPicture)
+{
+    ASSERT_TRUE(DatabaseManager::init());
+    const auto team = TeamsService::create(QStringLiteral("Falchi"));
+    ASSERT_TRUE(team.has_value());
+    TrainingSheet s = sheet();
+    s.teamId = team->id;
+    ASSERT_EQ(TrainingSheetService::addOrUpdateSheet(s), WriteResult::saved);
+    auto dialogs = std::make_unique<ScriptedFileDialogs>();
+    ScriptedFileDialogs* scripted = dialogs.get();
+    scripted->nextSave = FileSaveOutcome { FileSaveOutcome::Status::saved, QStringLiteral("/x.pdf"), {} };
+    FileDialogs::setInstance(std::move(dialogs));
+
+    app_ = std::make_unique<VolleyKelmApp>(MainFlowServices::standard(), MainFlowScreens::standard());
+    app_->resize(1024, 700);
+    app_->show();
+    uitest::processEvents();
+    ASSERT_TRUE(app_->flow()->openArea(QStringLiteral("training"), {}));
+    auto* sheets = qobject_cast<TrainingSheetsScreen*>(app_->navigator()->top());
+    ASSERT_NE(sheets, nullptr);
+    sheets->openSheet(QStringLiteral("s1"));
+    ASSERT_TRUE(uitest::waitUntil([this] { return qobject_cast<TrainingSheetEditorScreen*>(app_->navigator()->top()); }));
+    auto* editor = qobject_cast<TrainingSheetEditorScreen*>(app_->navigator()->top());
+    for (int entry : { 0, 1 }) {
+        ASSERT_NE(editor->exportButton(), nullptr);
+        editor->exportButton()->click();
+        uitest::processEvents();
+        ChoiceSheet* choice = nullptr;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* found = top->findChild<ChoiceSheet*>(QStringLiteral("editor-export-choice"));
+                found && found->isVisible())
+                choice = found;
+        ASSERT_NE(choice, nullptr);
+        choice->choose(entry);
+        uitest::processEvents();
+    }
+    EXPECT_EQ(scripted->lastSuggestedName, QStringLiteral("VolleyKELM_Scheda_Ricezione.pdf"));
+    EXPECT_TRUE(scripted->lastBytes.startsWith("%PDF-"));
+    ASSERT_TRUE(uitest::waitUntil([this] { return qobject_cast<StatsImagePreview*>(app_->navigator()->top()); }));
+    auto* preview = qobject_cast<StatsImagePreview*>(app_->navigator()->top());
+    const auto* picture = dynamic_cast<const TrainingSheetContent*>(&preview->content());
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->title(), QStringLiteral("Ricezione"));
+    EXPECT_EQ(picture->size().width(), TrainingSheetContent::kWidth);
+    EXPECT_EQ(preview->suggestedFileName(), QStringLiteral("VolleyKELM_Scheda_Ricezione.png"));
+    app_.reset();
+    uitest::processEvents();
+    FileDialogs::setInstance(nullptr);
+    DatabaseManager::close();
 }

@@ -252,8 +252,8 @@ TEST_F(TrainingSheetsScreenTest, TheDrawerAreaOpensTheSheetsInEachLanguage)
         for (SheetCard* c : screen->cards())
             sessions << c->sheetId();
         EXPECT_EQ(sessions, (QStringList { "1", "3", "2" }));
-        // Pages that are not there yet leave their entries out.
-        EXPECT_TRUE(screen->newSheetButton()->isHidden());
+        // The editor is there; pages that are not there yet leave their entries out.
+        EXPECT_FALSE(screen->newSheetButton()->isHidden());
         ASSERT_NE(screen->catalogButton(), nullptr); // the catalog opens from here
         EXPECT_NE(screen->cards().first()->playButton(), nullptr); // the checklist runs a sheet
         EXPECT_TRUE(uitest::clippedTexts(screen).isEmpty()) << uitest::clippedTexts(screen).join("\n").toStdString();
