@@ -368,7 +368,9 @@ TEST_F(TrainingChecklistScreenTest, TheEditorOfTheRunningApplicationExportsTheSh
         choice->choose(entry);
         uitest::processEvents();
     }
-    EXPECT_EQ(scripted->lastSuggestedName, QStringLiteral("VolleyKELM_Scheda_Ricezione.pdf"));
+    // Both speak the language the application runs in.
+    const QString prefix = AppLocale::texts().trainFileNamePrefix();
+    EXPECT_EQ(scripted->lastSuggestedName, prefix + QStringLiteral("Ricezione.pdf"));
     EXPECT_TRUE(scripted->lastBytes.startsWith("%PDF-"));
     ASSERT_TRUE(uitest::waitUntil([this] { return qobject_cast<StatsImagePreview*>(app_->navigator()->top()); }));
     auto* preview = qobject_cast<StatsImagePreview*>(app_->navigator()->top());
@@ -376,7 +378,7 @@ TEST_F(TrainingChecklistScreenTest, TheEditorOfTheRunningApplicationExportsTheSh
     ASSERT_NE(picture, nullptr);
     EXPECT_EQ(picture->title(), QStringLiteral("Ricezione"));
     EXPECT_EQ(picture->size().width(), TrainingSheetContent::kWidth);
-    EXPECT_EQ(preview->suggestedFileName(), QStringLiteral("VolleyKELM_Scheda_Ricezione.png"));
+    EXPECT_EQ(preview->suggestedFileName(), prefix + QStringLiteral("Ricezione.png"));
     app_.reset();
     uitest::processEvents();
     FileDialogs::setInstance(nullptr);
