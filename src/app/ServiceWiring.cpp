@@ -43,6 +43,7 @@
 #include "features/stats/analysis/AnalysisPanelHost.h"
 #include "features/training/ExerciseCatalogForm.h"
 #include "features/training/ExerciseCatalogScreen.h"
+#include "features/training/TrainingChecklistScreen.h"
 #include "features/training/TrainingSheetEditorScreen.h"
 #include "features/training/TrainingSessionPlayerScreen.h"
 #include "features/training/TrainingSheetsScreen.h"
@@ -70,6 +71,8 @@
 #include "logic/persistence/TrashService.h"
 #include "logic/scouting/OpenMatch.h"
 #include "logic/settings/ReminderStatus.h"
+#include "logic/training/TrainingSheetContent.h"
+#include "logic/training/TrainingSheetPdfService.h"
 #include "platform/PreferenceStore.h"
 #include "platform/cloud/BackendClient.h"
 #include "widgets/PageNavigator.h"
@@ -322,6 +325,18 @@ TrainingPages trainingPages()
     };
     pages.player = [](const TrainingSheet& sheet, int startIndex) -> QWidget* {
         return new TrainingSessionPlayerScreen(sheet, startIndex);
+    };
+    // The checklist opens the player of the same set of pages, whichever sets it.
+    pages.checklist = [](const TrainingSheet& sheet) -> QWidget* {
+        return new TrainingChecklistScreen(sheet, trainingPages().player);
+    };
+    pages.exportPdf = [](QWidget* over, const TrainingSheet& sheet, const std::optional<QString>& playerName) {
+        return TrainingSheetPdfService::exportAndShare(sheet, playerName, over);
+    };
+    // The picture speaks the language in effect, as the PDF does.
+    pages.sheetPicture = [](const TrainingSheet& sheet,
+                             const std::optional<QString>& playerName) -> std::shared_ptr<const ExportPicture> {
+        return std::make_shared<TrainingSheetContent>(sheet, playerName, AppLocale::texts(), AppLocale::texts());
     };
     return pages;
 }

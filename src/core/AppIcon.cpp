@@ -181,6 +181,10 @@ QLatin1StringView fileName(AppIconKind kind)
     case AppIconKind::howToReg: return QLatin1StringView("how_to_reg");
     case AppIconKind::addPhoto: return QLatin1StringView("add_photo_alternate");
     case AppIconKind::brokenImage: return QLatin1StringView("broken_image");
+    case AppIconKind::flame: return QLatin1StringView("local_fire_department");
+    case AppIconKind::selfImprovement: return QLatin1StringView("self_improvement");
+    case AppIconKind::schema: return QLatin1StringView("schema");
+    case AppIconKind::labelOutline: return QLatin1StringView("label");
     }
     return QLatin1StringView("info");
 }

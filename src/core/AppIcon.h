@@ -178,10 +178,14 @@ enum class AppIconKind {
     howToReg,         // a person with a check mark (attendance)
     addPhoto,         // a picture with a plus
     brokenImage,      // a picture torn across
+    flame,            // a flame (warm-up)
+    selfImprovement,  // a person sitting calmly (stretching)
+    schema,           // boxes joined by lines (tactics)
+    labelOutline,     // a tag (a block of the user's own name)
 };
 
 // How many kinds there are (the last one above plus one), for going through all.
-inline constexpr int kAppIconKindCount = int(AppIconKind::brokenImage) + 1;
+inline constexpr int kAppIconKindCount = int(AppIconKind::labelOutline) + 1;
 
 class AppIcon {
 public:

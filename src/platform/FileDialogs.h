@@ -31,6 +31,12 @@ public:
                                      const QString& filter, const QByteArray& bytes) = 0;
 
     static FileDialogs* instance();  // nullptr until one is installed
+    // Offers a document built in memory through the installed dialogs. A document
+    // that failed to build (no bytes, with the reason in `buildError`), or no dialogs
+    // to write through, opens nothing and comes back as failed.
+    static FileSaveOutcome saveBuilt(QWidget* parent, const QString& title, const QString& suggestedName,
+                                     const QString& filter, const std::optional<QByteArray>& bytes,
+                                     const QString& buildError);
     static void setInstance(std::unique_ptr<FileDialogs> dialogs);
 };
 

@@ -82,6 +82,13 @@ QToolButton* TopBar::addAction(AppIconKind icon, const QString& tooltip)
     return button;
 }
 
+void TopBar::addTrailing(QWidget* widget)
+{
+    widget->setParent(trailing_);
+    trailingRow_->addWidget(widget);
+    balanceSides();
+}
+
 QToolButton* TopBar::addTextAction(const QString& text)
 {
     auto* button = new QToolButton(this);

@@ -91,6 +91,7 @@ struct PdfDocument::Cairo {
         // Absolute: the size in the surface's units, points, whatever the resolution.
         pango_font_description_set_absolute_size(font, style.size * PANGO_SCALE);
         pango_font_description_set_weight(font, style.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+        pango_font_description_set_style(font, style.italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
         pango_layout_set_font_description(layout, font);
         pango_font_description_free(font);
         if (style.singleLine) {

@@ -29,6 +29,7 @@ public:
         QString family = QStringLiteral("Liberation Sans");
         qreal size = 10; // points
         bool bold = false;
+        bool italic = false;
         QColor color = Qt::black;
         Qt::Alignment alignment = Qt::AlignLeft;
         qreal letterSpacing = 0; // points added after each character

@@ -299,20 +299,8 @@ FileSaveOutcome SeasonReportPdfService::exportAndShare(QWidget* parent, const Se
 {
     const AppLocalizations& texts = AppLocale::texts();
     const QDate today = Clock::now().date();
-    FileSaveOutcome outcome;
     QString error;
     const std::optional<QByteArray> bytes = generate(report, texts, today, &error);
-    if (!bytes) {
-        outcome.status = FileSaveOutcome::Status::failed;
-        outcome.error = error;
-        return outcome;
-    }
-    FileDialogs* dialogs = FileDialogs::instance();
-    if (!dialogs) {
-        outcome.status = FileSaveOutcome::Status::failed;
-        outcome.error = QStringLiteral("no file dialog is available");
-        return outcome;
-    }
-    return dialogs->saveFile(parent, texts.archPdfSaveDialog(), fileName(report, today), QStringLiteral("PDF (*.pdf)"),
-        *bytes);
+    return FileDialogs::saveBuilt(parent, texts.archPdfSaveDialog(), fileName(report, today),
+        QStringLiteral("PDF (*.pdf)"), bytes, error);
 }
