@@ -105,13 +105,6 @@ QToolButton* TopBar::addTextAction(const QString& text)
     return button;
 }
 
-void TopBar::addTrailing(QWidget* widget)
-{
-    widget->setParent(this);
-    trailingRow_->addWidget(widget);
-    balanceSides();
-}
-
 QToolButton* TopBar::iconButton(AppIconKind icon, const QString& tooltip)
 {
     auto* button = new QToolButton(this);

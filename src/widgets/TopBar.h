@@ -34,12 +34,10 @@ public:
     QToolButton* addLeading(AppIconKind icon, const QString& tooltip);
     // An icon button at the trailing edge; later ones go further right.
     QToolButton* addAction(AppIconKind icon, const QString& tooltip);
-    // A widget of the screen's own (a counter) at the trailing edge, after the actions so far.
-    void addTrailing(QWidget* widget);
     // A white text button at the trailing edge (a form's "SAVE").
     QToolButton* addTextAction(const QString& text);
-    // Any other control at the trailing edge (a menu button with a label); the bar
-    // takes it over.
+    // Any other control of the screen's own at the trailing edge (a counter, a menu
+    // button with a label), after the actions so far; the bar takes it over.
     void addTrailing(QWidget* widget);
     // Gives both sides the width of the wider one, so the title stays centred; again
     // after a control on a side changed its size.
