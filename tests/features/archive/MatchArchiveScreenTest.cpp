@@ -291,7 +291,8 @@ TEST_F(MatchArchiveScreenTest, TapsOpenLiveOrInTheSetupAndTheReadOnlyTeamGetsLes
     followActiveTeam();
     uitest::processEvents();
     ASSERT_NE(archive(), nullptr);
-    EXPECT_EQ(archive()->menuKeys(0), (QStringList{"share"}));
+    // A followed copy offers to suggest a change to its owner, and to share.
+    EXPECT_EQ(archive()->menuKeys(0), (QStringList{"suggest", "share"}));
     EXPECT_EQ(archive()->findChild<QPushButton*>(QStringLiteral("new-match")), nullptr);
     EXPECT_EQ(archive()->cardAt(rowOf(QStringLiteral("Won")))->videoButton(), nullptr);
     ASSERT_NE(archive()->cardAt(rowOf(QStringLiteral("Away")))->videoButton(), nullptr);
