@@ -16,6 +16,7 @@
 #include <optional>
 
 class BackendClient;
+class BusySpinner;
 class QLabel;
 class QPlainTextEdit;
 class QScrollArea;
@@ -44,6 +45,10 @@ struct TeamChatRoutines {
     std::function<void(const GuestTeam& copy, std::function<void(bool stale)>)> isStale;
     // Replaces the copy by the owner's current data; nothing, or the message to show.
     std::function<void(const GuestTeam& copy, std::function<void(std::optional<QString> error)>)> refresh;
+
+    // Both through the shared-team service of the process's account; the page fills
+    // in whichever its opener left unset.
+    static TeamChatRoutines standard();
 };
 
 // A shared team's chat: the newest messages with day chips, proposal cards the
@@ -72,6 +77,8 @@ public:
     QToolButton* sendButton() const { return sendButton_; }
     QWidget* listContent() const { return listContent_; }
     QLabel* counter() const { return counter_; }
+    QWidget* staleBanner() const { return staleBanner_; }
+    QToolButton* refreshButton() const { return refreshButton_; }
 
     // Reloads without the spinner (what a pull does).
     void reload() { load(true); }
@@ -135,6 +142,7 @@ private:
     TopBar* bar_ = nullptr;
     QWidget* staleBanner_ = nullptr;
     QToolButton* refreshButton_ = nullptr;
+    BusySpinner* refreshSpinner_ = nullptr;
     QStackedLayout* body_ = nullptr;
     QWidget* spinnerPage_ = nullptr;
     QWidget* errorPage_ = nullptr;
@@ -146,5 +154,6 @@ private:
     QPlainTextEdit* input_ = nullptr;
     QLabel* counter_ = nullptr;
     QToolButton* sendButton_ = nullptr;
+    BusySpinner* sendSpinner_ = nullptr;
     ScreenTours::Registration tours_;
 };
