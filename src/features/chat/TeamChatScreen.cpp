@@ -1099,7 +1099,7 @@ void TeamChatScreen::publishAndDecide(const TeamProposal& proposal)
 {
     QPointer<TeamChatScreen> self(this);
     // Published first: the proposal counts as accepted only once followers can get it.
-    ProposalApplier::republish(client(), params_.localTeamId, params_.teamId, [self, proposal](CollabResult<CollabDone> published) {
+    ProposalApplier::republish(params_.localTeamId, params_.teamId, [self, proposal](CollabResult<CollabDone> published) {
         if (!self)
             return;
         const AppLocalizations& t = AppLocale::texts();

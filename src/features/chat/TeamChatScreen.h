@@ -35,7 +35,9 @@ struct TeamChatParams {
     bool canManage = false; // the team's owner, outside the administrator view
     std::optional<QString> myUserId; // none in the administrator view
     bool adminView = false;
-    // The account's client; the process's own when not given.
+    // The client the chat and its proposals are read and written with; the
+    // process's own when not given. An accepted change is published through the
+    // shared-team service, that is, by the process's account.
     BackendClient* client = nullptr;
 };
 

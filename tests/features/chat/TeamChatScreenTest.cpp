@@ -163,6 +163,10 @@ protected:
         return new TeamChatScreen(params, {}, host);
     }
 
+    // From here on the process's client is the owner's (he publishes through it).
+    void actAsOwner() { account_.actAs(cloud_->settings(), QDir(configDir()).filePath(QStringLiteral("owner.json"))); }
+
+    collabtest::ProcessAccount account_;
     static inline LocalCloud* cloud_ = nullptr;
     static inline QString startError_;
     static inline int serial_ = 0;
@@ -240,6 +244,7 @@ TEST_F(TeamChatScreenTest, AProposalMadeInTheSheetIsAcceptedFromItsCard)
     ASSERT_TRUE(uitest::waitUntil([&] { return !visible<QWidget>(QStringLiteral("suggestEditor")); }, 20000ms));
 
     // The owner's device: the same team is his own there.
+    actAsOwner();
     ASSERT_EQ(GuestTeamsService::remove(kTeam), WriteResult::saved);
     ReadOnlyMode::refresh();
     QWidget host;
@@ -359,9 +364,11 @@ TEST_F(TeamChatScreenTest, AFollowerBringsHisCopyUpToDateFromTheStaleBanner)
     renamed.opponentName = QStringLiteral("Lupi Grigi");
     ASSERT_EQ(DatabaseManager::saveMatch(renamed), WriteResult::saved);
     std::optional<bool> published;
-    ProposalApplier::republish(*owner_->client, kTeam, online_, [&](CollabResult<CollabDone> r) { published = r.ok(); });
+    actAsOwner();
+    ProposalApplier::republish(kTeam, online_, [&](CollabResult<CollabDone> r) { published = r.ok(); });
     ASSERT_TRUE(uitest::waitUntil([&] { return published.has_value(); }, 20000ms));
     ASSERT_TRUE(*published);
+    account_.actAs(cloud_->settings(), QDir(configDir()).filePath(QStringLiteral("member.json")));
     match_.id = renamed.id;
     ASSERT_EQ(DatabaseManager::saveMatch(match_), WriteResult::saved);
     becomeFollower(QStringLiteral("2020-01-01T00:00:00Z"));
