@@ -799,7 +799,8 @@ QWidget* TeamChatScreen::bubble(const TeamMessage& message)
     box->setProperty("messageId", message.id);
     box->setStyleSheet(QStringLiteral("#chatBubble { background: #%1; border: 1px solid #E3E7EA; border-radius: 14px; }")
                            .arg((mine ? kMineFill : AppColors::white) & 0xFFFFFF, 6, 16, QChar(u'0')));
-    box->setMaximumWidth(std::max(240, int(width() * 0.78)));
+    // Lines longer than this read badly on a wide window.
+    box->setMaximumWidth(std::clamp(int(width() * 0.78), 240, 720));
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(12, 8, 12, 6);
     column->setSpacing(2);
