@@ -322,23 +322,33 @@ Response Gateway::runAsCaller(const Caller& caller, const std::function<Response
                             {"select set_config('role', $1, true), set_config('request.jwt.claims', $2, true), "
                              "set_config('request.jwt.claim.sub', $3, true), set_config('request.jwt.claim.role', $1, true)",
                              {caller.role, caller.claims, caller.userId.toUtf8()}}});
+    // Ends the transaction without keeping anything; when no statement was sent there is none.
+    auto abandon = [&db]() {
+        db->dropDeferred();
+        if (db->inTransaction())
+            db->exec("rollback");
+    };
     Response response;
     try {
         response = work(*db);
     } catch (const RestError& e) {
-        db->exec("rollback");
+        abandon();
         return e.toResponse();
     } catch (const PgError& e) {
-        db->exec("rollback");
+        abandon();
         return restErrorFor(e, caller).toResponse();
     }
     if (response.status >= 400) {
-        db->exec("rollback");
+        abandon();
         return response;
     }
+    db->dropDeferred();
+    // The last statement may have carried the commit already.
+    if (!db->inTransaction())
+        return response;
     const PgResult r = db->exec("commit");
     if (!r.ok) {
-        db->exec("rollback");
+        abandon();
         return restErrorFor(r.error, caller).toResponse();
     }
     return response;
@@ -348,6 +358,16 @@ Response Gateway::runAsCaller(const Caller& caller, const std::function<Response
 static PgResult run(PgConnection& db, const QByteArray& sql, const PgParams& params = {})
 {
     PgResult r = db.exec(sql, params);
+    if (!r.ok)
+        throw r.error;
+    return r;
+}
+
+// run() for the last statement of a request, when nothing after it can fail: the commit travels
+// with it, so the whole request takes one round trip to the database.
+static PgResult runLast(PgConnection& db, const QByteArray& sql, const PgParams& params = {})
+{
+    PgResult r = db.execAndCommit(sql, params);
     if (!r.ok)
         throw r.error;
     return r;
@@ -448,10 +468,12 @@ Response Gateway::rest(const Request& request, const Caller& caller, const QStri
         } else {
             throw RestError{405, "PGRST117", QStringLiteral("Unsupported HTTP method"), {}, {}};
         }
-        const PgResult r = run(db, st.sql, st.params);
+        // A single object is checked after the statement and may still roll it back.
+        const bool single = wantsSingleObject(request) && representation;
+        const PgResult r = single ? run(db, st.sql, st.params) : runLast(db, st.sql, st.params);
         const QByteArray rows = r.value();
         const int count = r.rows.isEmpty() ? 0 : r.rows[0].value(1).value_or("0").toInt();
-        if (wantsSingleObject(request) && representation) {
+        if (single) {
             if (count != 1) {
                 throw RestError{406, "PGRST116", QStringLiteral("JSON object requested, multiple (or no) rows returned"),
                                 QStringLiteral("The result contains %1 rows").arg(count), {}};
@@ -544,14 +566,14 @@ where n.nspname = 'public' and p.proname = $1 and p.prokind = 'f')sql";
             }
             const QByteArray call = "public." + RestQuery::quoteIdentifier(name) + '(' + bound.join(", ") + ')';
             if (returnsVoid) {
-                run(db, "select " + call, st.params);
+                runLast(db, "select " + call, st.params);
                 return Response::empty(204);
             }
             if (returnsSet) {
-                const PgResult r = run(db, "select coalesce(json_agg(_r), '[]'::json)::text from " + call + " _r", st.params);
+                const PgResult r = runLast(db, "select coalesce(json_agg(_r), '[]'::json)::text from " + call + " _r", st.params);
                 return Response::raw(200, r.value(), "application/json; charset=utf-8");
             }
-            const PgResult r = run(db, "select to_json(" + call + ")::text", st.params);
+            const PgResult r = runLast(db, "select to_json(" + call + ")::text", st.params);
             return Response::raw(200, r.isNull() ? QByteArray("null") : r.value(), "application/json; charset=utf-8");
         }
         throw missing;
@@ -632,22 +654,30 @@ static Response serviceTransaction(PgPool& pool, const std::function<Response(Pg
     auto db = pool.acquire();
     if (!db->isOpen())
         return authError(503, QStringLiteral("unexpected_failure"), QStringLiteral("Database connection error"));
-    if (!db->exec("begin").ok)
-        return authError(503, QStringLiteral("unexpected_failure"), QStringLiteral("Database connection error"));
+    // The transaction opens with the first statement, in the same round trip.
+    db->deferUntilNextExec({{"begin", {}}});
+    auto abandon = [&db]() {
+        db->dropDeferred();
+        if (db->inTransaction())
+            db->exec("rollback");
+    };
     Response response;
     try {
         response = work(*db);
     } catch (const PgError& e) {
-        db->exec("rollback");
+        abandon();
         qWarning("account request failed: %s %s", e.sqlstate.constData(), qPrintable(e.message));
         return authError(500, QStringLiteral("unexpected_failure"), QStringLiteral("Database error"));
     }
     if (response.status >= 400 && response.status != 303) {
-        db->exec("rollback");
+        abandon();
         return response;
     }
-    if (!db->exec("commit").ok)
+    db->dropDeferred();
+    if (db->inTransaction() && !db->exec("commit").ok) {
+        abandon();
         return authError(500, QStringLiteral("unexpected_failure"), QStringLiteral("Database error"));
+    }
     return response;
 }
 

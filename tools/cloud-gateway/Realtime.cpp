@@ -312,7 +312,7 @@ void Realtime::handleChange(const QJsonObject& change)
                 for (const QString& k : keys)
                     where.append(RestQuery::quoteIdentifier(k) + " = " + st.bind(textOf(row.value(k)).toUtf8()));
                 const Response r = gateway_->runAsCaller(target.caller, [&](PgConnection& db) {
-                    const PgResult found = db.exec("select count(*) from public." + RestQuery::quoteIdentifier(table) + " where "
+                    const PgResult found = db.execAndCommit("select count(*) from public." + RestQuery::quoteIdentifier(table) + " where "
                                                    + where.join(" and "), st.params);
                     if (!found.ok)
                         throw found.error;
