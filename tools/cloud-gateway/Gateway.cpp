@@ -164,6 +164,8 @@ bool Gateway::start(const QHostAddress& address, quint16 port, QString* error)
     }
     if (!prepareSchema(error))
         return false;
+    // The first requests find their connections open and the tables' shapes known.
+    warmUp();
     door_ = new FrontDoor(this);
     realtime_ = std::make_unique<Realtime>(this);
     if (!realtime_->start(error))
@@ -380,16 +382,61 @@ PgResult Gateway::catalog(PgConnection& db, const QByteArray& sql, const PgParam
     QByteArray key = sql;
     for (const auto& p : params)
         key += '\0' + p.value_or("\1null");
-    {
-        QMutexLocker lock(&catalogMutex_);
+    QMutexLocker lock(&catalogMutex_);
+    // Requests arriving together ask the same question once: the others wait for that answer.
+    for (;;) {
         const auto it = catalog_.constFind(key);
         if (it != catalog_.constEnd())
             return *it;
+        if (!catalogLoading_.contains(key))
+            break;
+        catalogLoaded_.wait(&catalogMutex_);
     }
-    PgResult r = run(db, sql, params);
-    QMutexLocker lock(&catalogMutex_);
+    catalogLoading_.insert(key);
+    lock.unlock();
+    PgResult r;
+    try {
+        r = run(db, sql, params);
+    } catch (...) {
+        lock.relock();
+        catalogLoading_.remove(key);
+        catalogLoaded_.wakeAll();
+        throw;
+    }
+    lock.relock();
     catalog_.insert(key, r);
+    catalogLoading_.remove(key);
+    catalogLoaded_.wakeAll();
     return r;
+}
+
+bool Gateway::tableExists(PgConnection& db, const QString& table)
+{
+    return !catalog(db,
+                    "select 1 from pg_class c join pg_namespace n on n.oid = c.relnamespace "
+                    "where n.nspname = 'public' and c.relname = $1 and c.relkind in ('r', 'v', 'm', 'p', 'f')",
+                    {table.toUtf8()})
+                .rows.isEmpty();
+}
+
+void Gateway::warmUp()
+{
+    pool_->fill();
+    auto db = pool_->acquire();
+    if (!db->isOpen())
+        return;
+    try {
+        const PgResult tables = run(*db, "select c.relname::text from pg_class c join pg_namespace n on n.oid = c.relnamespace "
+                                         "where n.nspname = 'public' and c.relkind in ('r', 'v', 'm', 'p', 'f')");
+        for (const auto& row : tables.rows) {
+            const QString table = QString::fromUtf8(row[0].value_or(QByteArray()));
+            tableExists(*db, table);
+            primaryKey(*db, table);
+        }
+    } catch (const PgError& e) {
+        // The requests look the catalog up themselves then.
+        qWarning("catalog not preloaded: %s", qPrintable(e.message));
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -442,11 +489,7 @@ Response Gateway::rest(const Request& request, const Caller& caller, const QStri
         return RestError{404, "42P01", QStringLiteral("relation \"public.%1\" does not exist").arg(table), {}, {}}.toResponse();
     }
     return runAsCaller(caller, [&](PgConnection& db) {
-        const PgResult exists = catalog(db,
-            "select 1 from pg_class c join pg_namespace n on n.oid = c.relnamespace "
-            "where n.nspname = 'public' and c.relname = $1 and c.relkind in ('r', 'v', 'm', 'p', 'f')",
-            {table.toUtf8()});
-        if (exists.rows.isEmpty())
+        if (!tableExists(db, table))
             throw RestError{404, "42P01", QStringLiteral("relation \"public.%1\" does not exist").arg(table), {}, {}};
         RestQuery query(table, [this, &db](const QString& a, const QString& b) { return lookupRelations(db, a, b); },
                         [this, &db](const QString& t) { return primaryKey(db, t); });

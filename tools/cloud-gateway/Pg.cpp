@@ -241,6 +241,16 @@ PgPool::Lease PgPool::acquire()
     return Lease(this, std::make_unique<PgConnection>(conninfo_));
 }
 
+void PgPool::fill()
+{
+    std::vector<Lease> leases;
+    QMutexLocker lock(&mutex_);
+    const int missing = size_ - created_;
+    lock.unlock();
+    for (int i = 0; i < missing; ++i)
+        leases.push_back(acquire());
+}
+
 void PgPool::release(std::unique_ptr<PgConnection> conn)
 {
     QMutexLocker lock(&mutex_);

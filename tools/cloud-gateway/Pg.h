@@ -102,6 +102,8 @@ public:
     };
 
     Lease acquire();
+    // Opens every connection the pool may hold, so that no request waits for one to open.
+    void fill();
 
 private:
     void release(std::unique_ptr<PgConnection> conn);

@@ -197,7 +197,8 @@ void Realtime::onNotify()
 {
     PQconsumeInput(listener_->raw());
     while (PGnotify* n = PQnotifies(listener_->raw())) {
-        const QJsonObject change = QJsonDocument::fromJson(QByteArray(n->extra)).object();
+        // Without subscribers nobody hears of the change: it is not even read.
+        const QJsonObject change = clients_.isEmpty() ? QJsonObject() : QJsonDocument::fromJson(QByteArray(n->extra)).object();
         PQfreemem(n);
         if (!change.isEmpty())
             handleChange(change);
