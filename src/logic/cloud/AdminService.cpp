@@ -749,10 +749,11 @@ void AdminService::pushGuestChanges(const QString& teamId, AdminCallback<CloudDo
                         [record, uploadedSig, at, done](CloudResult<QJsonValue> r) {
                             if (!r.ok()) {
                                 const CloudError& error = r.error();
+                                // A backup that changed since it was read refuses the
+                                // upload with the server's word for it; trying again
+                                // merges the copy into the newer backup.
                                 if (error.isTransport()) {
                                     done(fromCloud(error));
-                                } else if (error.message.startsWith(QStringLiteral("CONFLICT"))) {
-                                    done(AdminException{texts().acctAdminUploadConflict(), error});
                                 } else if (error.message.startsWith(QStringLiteral("NO_SNAPSHOT"))) {
                                     done(AdminException{texts().acctAdminNoSnapshotPush(), error});
                                 } else {
