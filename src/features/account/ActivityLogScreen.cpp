@@ -142,6 +142,10 @@ public:
         auto* ok = new QPushButton(t.commonOk(), this);
         ok->setObjectName(QStringLiteral("activity-range-ok"));
         ok->setProperty("look", QStringLiteral("filled"));
+        for (QPushButton* button : {cancel, ok}) {
+            button->setMinimumHeight(42);
+            button->setMinimumWidth(96);
+        }
         footer()->addStretch();
         footer()->addWidget(cancel);
         footer()->addWidget(ok);

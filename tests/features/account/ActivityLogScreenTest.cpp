@@ -16,7 +16,9 @@
 #include "widgets/NoticeHost.h"
 #include "widgets/PageNavigator.h"
 
+#include <QCalendarWidget>
 #include <QClipboard>
+#include <QDialog>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -236,6 +238,29 @@ TEST_F(ActivityLogScreenTest, KindsPeriodsSearchCardsAndCopyWorkOnTheLoadedRows)
     EXPECT_TRUE(page->periodChip(0)->isChecked());
     EXPECT_EQ(page->entries().size(), Clock::nowUtc().toLocal().addSecs(-180).date() == Clock::nowUtc().toLocal().date() ? 3 : 0);
 
+    // A range of days from the picker; cancelling the picker changes nothing.
+    const QDate today = Clock::nowUtc().toLocal().date();
+    auto pick = [page](const QDate& first, const QDate& last, const char* button) {
+        page->rangeChip()->click();
+        auto* sheet = page->findChild<QDialog*>(QStringLiteral("activity-range-sheet"));
+        EXPECT_NE(sheet, nullptr);
+        if (!sheet)
+            return;
+        sheet->findChild<QCalendarWidget*>(QStringLiteral("activity-range-from"))->setSelectedDate(first);
+        sheet->findChild<QCalendarWidget*>(QStringLiteral("activity-range-to"))->setSelectedDate(last);
+        sheet->findChild<QPushButton*>(QString::fromLatin1(button))->click();
+        uitest::processEvents();
+    };
+    ASSERT_TRUE(reloaded(page, [&] { pick(today.addDays(-10), today.addDays(-8), "activity-range-ok"); }));
+    EXPECT_EQ(page->customRange(), std::optional(ActivityLogScreen::DayRange{today.addDays(-10), today.addDays(-8)}));
+    EXPECT_TRUE(page->rangeChip()->isChecked());
+    EXPECT_FALSE(page->periodChip(0)->isChecked());
+    ASSERT_EQ(page->entries().size(), 1);
+    EXPECT_EQ(page->entries().first().action, QStringLiteral("membro_aggiunto"));
+    pick(today.addDays(-3), today, "activity-range-cancel");
+    EXPECT_EQ(page->customRange(), std::optional(ActivityLogScreen::DayRange{today.addDays(-10), today.addDays(-8)}));
+    EXPECT_FALSE(page->loading());
+
     // The search runs half a second after the last key.
     ASSERT_TRUE(reloaded(page, [page] { page->periodChip(std::nullopt)->click(); }));
     page->searchField()->setText(QStringLiteral("olga"));
@@ -273,5 +298,13 @@ TEST_F(ActivityLogScreenTest, LooksRightInGermanAndJapaneseOnASmallWindow)
         const QImage shot = uitest::shoot(navigator_.get(), QStringLiteral("activity-log-%1").arg(QString::fromLatin1(language)));
         EXPECT_FALSE(shot.isNull());
         EXPECT_EQ(uitest::clippedTexts(page), QStringList()) << language;
+        page->rangeChip()->click();
+        auto* sheet = page->findChild<QDialog*>(QStringLiteral("activity-range-sheet"));
+        ASSERT_NE(sheet, nullptr);
+        uitest::processEvents();
+        EXPECT_FALSE(uitest::shoot(sheet, QStringLiteral("activity-range-%1").arg(QString::fromLatin1(language))).isNull());
+        EXPECT_EQ(uitest::clippedTexts(sheet), QStringList()) << language;
+        sheet->reject();
+        uitest::processEvents();
     }
 }
