@@ -506,6 +506,16 @@ TEST_F(AdminServiceTest, TheRefresherRenewsAnUneditedCopyOnlyForAnAdministrator)
     EXPECT_EQ(TeamsService::activeId(), std::optional<QString>(mine)) << "the active team stays";
     EXPECT_FALSE(stale());
 
+    // Owner's data that cannot be imported leave the copy as it was.
+    Json broken = ownerDoc("Tigers broken");
+    broken["schedule"].push_back(Json::parse(R"({"id": "ev-bad", "teamId": "t-tig", "date": 5})"));
+    storeBackup(owner, broken, QStringLiteral("2026-03-03T12:00:00.000Z"));
+    EXPECT_EQ(refresh(), 0);
+    EXPECT_EQ(stored(QStringLiteral("t-tig"))->teamName, QStringLiteral("Tigers renamed"));
+    EXPECT_EQ(eventIds(), QStringList{QStringLiteral("ev-tig@t-tig")});
+    ASSERT_TRUE(GuestTeamsService::get(QStringLiteral("t-tig")));
+    EXPECT_FALSE(AdminService::isGuestModified(QStringLiteral("t-tig")));
+
     // Local edits are never overwritten by a refresh.
     TeamProfile edited = *stored(QStringLiteral("t-tig"));
     edited.teamName = QStringLiteral("Edited here");
