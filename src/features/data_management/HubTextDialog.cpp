@@ -9,6 +9,29 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <QValidator>
+
+namespace {
+
+// Refuses a sign beyond the limit, not counting blanks around the text: a code
+// pasted with a blank before or after it still fits.
+class TrimmedLengthValidator : public QValidator {
+public:
+    TrimmedLengthValidator(int limit, QObject* parent)
+        : QValidator(parent)
+        , limit_(limit)
+    {
+    }
+    State validate(QString& input, int&) const override
+    {
+        return input.trimmed().size() <= limit_ ? Acceptable : Invalid;
+    }
+
+private:
+    int limit_;
+};
+
+} // namespace
 
 HubTextDialog::HubTextDialog(const Look& look, Answer answer, QWidget* parent)
     : QDialog(parent)
@@ -50,7 +73,7 @@ HubTextDialog::HubTextDialog(const Look& look, Answer answer, QWidget* parent)
                                          " background: white; }"
                                          "QLineEdit:focus { border: 2px solid #1565C0; }"));
     if (look.maxLength > 0)
-        field_->setMaxLength(look.maxLength);
+        field_->setValidator(new TrimmedLengthValidator(look.maxLength, field_));
     if (look.capitals)
         field_->setInputMethodHints(Qt::ImhUppercaseOnly | Qt::ImhNoPredictiveText);
     if (look.code) {
@@ -68,7 +91,9 @@ HubTextDialog::HubTextDialog(const Look& look, Answer answer, QWidget* parent)
         counter_->setAlignment(Qt::AlignRight);
         counter_->setStyleSheet(QStringLiteral("color: #78909C; font-size: 11px;"));
         const int limit = look.maxLength;
-        auto count = [this, limit] { counter_->setText(QStringLiteral("%1/%2").arg(field_->text().size()).arg(limit)); };
+        auto count = [this, limit] {
+            counter_->setText(QStringLiteral("%1/%2").arg(field_->text().trimmed().size()).arg(limit));
+        };
         count();
         connect(field_, &QLineEdit::textChanged, this, count);
         column->addWidget(counter_);

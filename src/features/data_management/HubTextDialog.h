@@ -29,7 +29,7 @@ public:
         QString initial;
         QString confirmLabel;
         QColor confirmColor;  // the confirm button's fill
-        int maxLength = 0;    // with a limit the field refuses more and shows a counter
+        int maxLength = 0;    // with a limit the field refuses more signs (blanks around them aside) and counts them
         bool code = false;    // large, centred, spaced capitals
         bool capitals = false; // asks the input method for capital letters
     };

@@ -150,7 +150,10 @@ protected:
     }
     bool noticeIs(const QString& text) const
     {
-        return uitest::waitUntil([this, text] { return notice() == text; }, 20s);
+        const bool shown = uitest::waitUntil([this, text] { return notice() == text; }, 20s);
+        if (!shown)
+            ADD_FAILURE() << "the notice reads: " << notice().toStdString();
+        return shown;
     }
 
     template <typename T>
@@ -203,11 +206,12 @@ protected:
     // The keys of a tile's menu, as it opens.
     static QStringList menuOf(DataManagementScreen* screen, const QString& teamId, QStringList* labels = nullptr)
     {
-        HubTeamTile* tile = section(screen)->tileOf(teamId);
+        HubTeamsSection* teams = section(screen);
+        HubTeamTile* tile = teams->tileOf(teamId);
         EXPECT_TRUE(tile);
         if (!tile)
             return {};
-        QMenu* menu = section(screen)->openMenu(tile);
+        QMenu* menu = teams->openMenu(tile);
         QStringList keys;
         for (QAction* action : menu->actions()) {
             if (action->isSeparator()) {
@@ -224,9 +228,10 @@ protected:
     }
     static void choose(DataManagementScreen* screen, const QString& teamId, const QString& key)
     {
-        HubTeamTile* tile = section(screen)->tileOf(teamId);
+        HubTeamsSection* teams = section(screen);
+        HubTeamTile* tile = teams->tileOf(teamId);
         ASSERT_TRUE(tile);
-        QMenu* menu = section(screen)->openMenu(tile);
+        QMenu* menu = teams->openMenu(tile);
         QAction* action = menu->findChild<QAction*>(QStringLiteral("team-menu-") + key);
         ASSERT_TRUE(action) << key.toStdString();
         action->trigger();
@@ -515,8 +520,15 @@ TEST_F(HubTeamsSectionTest, ShareOnlinePublishesThenOpensTheTeamPage)
 
     // The page is over the hub; leaving it reloads the hub.
     EXPECT_EQ(navigator_->depth(), 2);
+    TeamProfile renamed = TeamsService::loadAll().front();
+    renamed.label = QStringLiteral("Tigers Online");
+    ASSERT_EQ(TeamsService::save(renamed), WriteResult::saved);
     navigator_->pop();
-    EXPECT_EQ(screen->view(), DataManagementScreen::View::pending);
+    ASSERT_TRUE(uitest::waitUntil([&] {
+        HubTeamsSection* teams = section(screen);
+        return teams && teams->tileOf(QStringLiteral("t-share"))
+            && teams->tileOf(QStringLiteral("t-share"))->title() == QStringLiteral("Tigers Online");
+    }, 10s));
     ASSERT_TRUE(settled(screen));
 
     // Sharing again finds the same online team; a lost connection says to check it.
@@ -556,7 +568,11 @@ TEST_F(HubTeamsSectionTest, AFollowerFollowsByCodeLoadsTheTeamAndStopsFollowing)
     uitest::processEvents();
     EXPECT_EQ(HubBusyOverlay::openCount(), 0);
     section(screen)->followButton()->click();
-    answer(QStringLiteral(" ") + lions.joinCode + QStringLiteral(" "));
+    dialog = textDialog();
+    ASSERT_TRUE(dialog);
+    QTest::keyClicks(dialog->field(), QStringLiteral(" ") + lions.joinCode + QStringLiteral(" "));
+    EXPECT_EQ(dialog->counter()->text(), QStringLiteral("8/8"));
+    dialog->confirmButton()->click();
     ASSERT_TRUE(noticeIs(t.dataNowFollowing(QStringLiteral("Lions"))));
     section(screen)->followButton()->click();
     answer(bears.joinCode);
