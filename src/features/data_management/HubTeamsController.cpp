@@ -111,8 +111,13 @@ void HubTeamsController::refreshGuestLocalState()
         return;
     state_.guestIds = guests;
     state_.followedIds = followed;
-    // Only administered copies can carry local changes; none is kept here yet.
-    state_.modifiedGuestIds.clear();
+    // Only administered copies carry changes of their own.
+    QSet<QString> modified;
+    for (const QString& id : guests) {
+        if (!followed.contains(id) && AdminService::isGuestModified(id))
+            modified.insert(id);
+    }
+    state_.modifiedGuestIds = modified;
     Q_EMIT changed();
 }
 
@@ -125,35 +130,49 @@ void HubTeamsController::loadForeign()
     ProfileService::isAdmin([self, generation](bool admin) {
         if (!self || generation != self->foreignGeneration_)
             return;
-        auto finish = [self, generation, admin](QList<MyTeam> followed, QList<MyTeam> invites,
-                          std::optional<QString> error) {
+        auto finish = [self, generation, admin](QList<GuestSquadraOption> options, QList<MyTeam> followed,
+                          QList<MyTeam> invites, std::optional<QString> error) {
             if (!self || generation != self->foreignGeneration_)
                 return;
             self->state_.isAdmin = admin;
+            self->state_.foreignOptions = std::move(options);
             self->state_.followedTeams = std::move(followed);
             self->state_.invites = std::move(invites);
             self->state_.foreignError = std::move(error);
             self->foreignPending_ = false;
             Q_EMIT self->changed();
         };
-        if (!TeamService::uid()) {
-            finish({}, {}, std::nullopt);
-            return;
-        }
         // The first failure ends the reading: what came before it stays.
-        TeamService::followedSquadre([finish](TeamResult<QList<MyTeam>> followed) {
-            if (!followed.ok()) {
-                finish({}, {}, followed.error().message);
+        auto teams = [finish](QList<GuestSquadraOption> options) {
+            if (!TeamService::uid()) {
+                finish(options, {}, {}, std::nullopt);
                 return;
             }
-            const QList<MyTeam> followedTeams = followed.value();
-            TeamService::pendingInvites([finish, followedTeams](TeamResult<QList<MyTeam>> invites) {
-                if (!invites.ok()) {
-                    finish(followedTeams, {}, invites.error().message);
+            TeamService::followedSquadre([finish, options](TeamResult<QList<MyTeam>> followed) {
+                if (!followed.ok()) {
+                    finish(options, {}, {}, followed.error().message);
                     return;
                 }
-                finish(followedTeams, invites.value(), std::nullopt);
+                const QList<MyTeam> followedTeams = followed.value();
+                TeamService::pendingInvites([finish, options, followedTeams](TeamResult<QList<MyTeam>> invites) {
+                    if (!invites.ok()) {
+                        finish(options, followedTeams, {}, invites.error().message);
+                        return;
+                    }
+                    finish(options, followedTeams, invites.value(), std::nullopt);
+                });
             });
+        };
+        if (!admin) {
+            teams({});
+            return;
+        }
+        AdminService::availableGuestSquadre([finish, teams](AdminResult<QList<GuestSquadraOption>> options) {
+            if (!options.ok()) {
+                finish({}, {}, {}, options.error().message);
+                return;
+            }
+            teams(options.value());
         });
     });
 }
@@ -164,6 +183,16 @@ QList<MyTeam> HubTeamsController::followedNotLoaded() const
     for (const MyTeam& team : state_.followedTeams) {
         if (!state_.guestIds.contains(team.team.localRef.value_or(QString())))
             out.append(team);
+    }
+    return out;
+}
+
+QList<GuestSquadraOption> HubTeamsController::foreignNotLoaded() const
+{
+    QList<GuestSquadraOption> out;
+    for (const GuestSquadraOption& option : state_.foreignOptions) {
+        if (!state_.guestIds.contains(option.teamId))
+            out.append(option);
     }
     return out;
 }
@@ -217,6 +246,10 @@ void HubTeamsController::chooseMenu(const TeamProfile& team, const QString& key)
         deleteTeam(team);
     else if (key == QLatin1String("remove_guest"))
         removeGuest(team);
+    else if (key == QLatin1String("push_changes"))
+        pushGuestChanges(team);
+    else if (key == QLatin1String("discard_changes"))
+        discardGuestChanges(team);
 }
 
 // ---------------------------------------------------------------- own teams
@@ -619,6 +652,105 @@ void HubTeamsController::deleteCopy(const TeamProfile& team, const QString& done
         return;
     }
     AppFeedback::info(screen_, doneText);
+}
+
+// ---------------------------------------------------------------- administered copies
+
+void HubTeamsController::adminProblem(const AdminException& error, const QString& otherwise)
+{
+    if (alive())
+        AppFeedback::problem(screen_, error.message.isEmpty() ? otherwise : error.message);
+}
+
+void HubTeamsController::loadGuest(const GuestSquadraOption& option)
+{
+    if (!alive())
+        return;
+    const AppLocalizations& t = texts();
+    const QString owner = option.ownerName.value_or(QString()).trimmed();
+    const QString body = t.dataLoadGuestBody(option.name, owner.isEmpty() ? QString() : t.dataOwnerSuffix(owner));
+    const QPointer<HubTeamsController> self(this);
+    ask(screen_, t.dataLoadTeamTitle(), body, t.commonLoad(), kGuestPurple, [self, option] {
+        if (!self || !self->alive())
+            return;
+        const std::function<void()> closeBusy = HubBusyOverlay::show(self->screen_);
+        AdminService::loadGuestSquadra(option, [self, closeBusy, option](AdminStatus loaded) {
+            closeBusy();
+            if (!self || !self->alive())
+                return;
+            if (!loaded.ok()) {
+                self->adminProblem(loaded.error(), self->texts().dataLoadFailed());
+                return;
+            }
+            self->reloadAll();
+            self->notice(kGuestPurple, self->texts().dataGuestLoadedActive(option.name));
+        });
+    });
+}
+
+void HubTeamsController::pushGuestChanges(const TeamProfile& team)
+{
+    if (!alive())
+        return;
+    const AppLocalizations& t = texts();
+    const std::optional<GuestTeam> guest = GuestTeamsService::get(team.id);
+    const QString recorded = guest ? guest->ownerName.value_or(QString()).trimmed() : QString();
+    const QString owner = recorded.isEmpty() ? t.dataTheUser() : recorded;
+    const QPointer<HubTeamsController> self(this);
+    const QString id = team.id;
+    ask(screen_, t.dataPushTitle(), t.dataPushBody(owner), t.dataContinue(), kDanger, [self, id, owner] {
+        if (!self || !self->alive())
+            return;
+        const AppLocalizations& t = self->texts();
+        self->confirmByTyping(t.dataPushConfirmBody(t.dataPushKeyword(), owner), [self, id, owner](bool typed) {
+            if (!typed || !self || !self->alive())
+                return;
+            const std::function<void()> closeBusy = HubBusyOverlay::show(self->screen_);
+            AdminService::pushGuestChanges(id, [self, closeBusy, owner](AdminStatus pushed) {
+                closeBusy();
+                if (!self || !self->alive())
+                    return;
+                if (!pushed.ok()) {
+                    self->adminProblem(pushed.error(), self->texts().dataOperationFailed());
+                    return;
+                }
+                self->loadForeign();
+                AppFeedback::success(self->screen_, self->texts().dataPushDone(owner));
+            });
+        });
+    });
+}
+
+void HubTeamsController::discardGuestChanges(const TeamProfile& team)
+{
+    if (!alive())
+        return;
+    const AppLocalizations& t = texts();
+    const QString name = team.displayName();
+    const QPointer<HubTeamsController> self(this);
+    const QString id = team.id;
+    ask(screen_, t.dataDiscardTitle(), t.dataDiscardBody(name), t.dataDiscardAction(), QColor(0xEF, 0x6C, 0x00),
+        [self, id, name] {
+            if (!self || !self->alive())
+                return;
+            const AppLocalizations& t = self->texts();
+            self->confirmByTyping(t.dataDiscardConfirmBody(t.dataPushKeyword(), name), [self, id](bool typed) {
+                if (!typed || !self || !self->alive())
+                    return;
+                const std::function<void()> closeBusy = HubBusyOverlay::show(self->screen_);
+                AdminService::discardGuestChanges(id, [self, closeBusy](AdminStatus discarded) {
+                    closeBusy();
+                    if (!self || !self->alive())
+                        return;
+                    if (!discarded.ok()) {
+                        self->adminProblem(discarded.error(), self->texts().dataOperationFailed());
+                        return;
+                    }
+                    self->reloadAll();
+                    AppFeedback::info(self->screen_, self->texts().dataChangesDiscarded());
+                });
+            });
+        });
 }
 
 // ---------------------------------------------------------------- typed confirmation

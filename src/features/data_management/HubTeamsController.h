@@ -1,5 +1,6 @@
 #pragma once
 
+#include "logic/cloud/AdminService.h"
 #include "logic/cloud/SharedTeamService.h"
 #include "models/GuestTeam.h"
 #include "models/TeamProfile.h"
@@ -27,6 +28,7 @@ struct HubTeamsState {
     QSet<QString> guestIds;
     QSet<QString> followedIds;
     QSet<QString> modifiedGuestIds;
+    QList<GuestSquadraOption> foreignOptions; // teams of other users an administrator may load
     QList<MyTeam> followedTeams;
     QList<MyTeam> invites;
     std::optional<QString> foreignError;
@@ -83,6 +85,8 @@ public:
     void chooseMenu(const TeamProfile& team, const QString& key);
     // The followed teams that are not held here, in the list's order.
     QList<MyTeam> followedNotLoaded() const;
+    // The teams of other users an administrator may load that are not held here.
+    QList<GuestSquadraOption> foreignNotLoaded() const;
 
     // --- own teams ---
     void createTeam();
@@ -98,6 +102,10 @@ public:
     void loadFollowed(const MyTeam& team);
     void stopFollowingNotLoaded(const MyTeam& team);
     void removeGuest(const TeamProfile& team);
+    // An administrator's copies of other users' teams.
+    void loadGuest(const GuestSquadraOption& option);
+    void pushGuestChanges(const TeamProfile& team);
+    void discardGuestChanges(const TeamProfile& team);
 
     // Asks for the confirmation word of the language in use; `done` hears whether it
     // was typed (case and blanks around it do not count). A wrong word says so.
@@ -121,6 +129,7 @@ private:
     void deleteCopy(const TeamProfile& team, const QString& doneText);
     void askStopFollowing(const QString& name, std::function<void()> confirmed);
     void openDetail(const MyTeam& team);
+    void adminProblem(const AdminException& error, const QString& otherwise);
 
     QPointer<QWidget> screen_;
     Hooks hooks_;

@@ -16,6 +16,7 @@
 namespace {
 
 const QColor kFollowedBlue(0x02, 0x77, 0xBD);
+const QColor kGuestPurple(0x7E, 0x57, 0xC2);
 const QColor kInviteOrange(0xE6, 0x51, 0x00);
 const QColor kAcceptGreen(0x2E, 0x7D, 0x32);
 
@@ -175,6 +176,26 @@ HubTeamsSection::HubTeamsSection(HubTeamsController* controller, QWidget* parent
         });
     }
 
+    if (state.isAdmin) {
+        column->addSpacing(6);
+        column->addWidget(groupHeader(AppIconKind::shield, t.dataForeignHeader(), kGuestPurple, card));
+        const QList<GuestSquadraOption> options = controller->foreignNotLoaded();
+        if (state.foreignError) {
+            QLabel* error = transparentLabel(t.dataForeignReadError(*state.foreignError),
+                QStringLiteral("color: #C62828; font-size: 13px;"), card);
+            error->setObjectName(QStringLiteral("foreign-error"));
+            error->setWordWrap(true);
+            column->addWidget(error);
+        } else if (options.isEmpty()) {
+            QLabel* empty = transparentLabel(t.dataForeignEmpty(), QStringLiteral("color: #78909C; font-size: 13px;"), card);
+            empty->setObjectName(QStringLiteral("foreign-empty"));
+            empty->setWordWrap(true);
+            column->addWidget(empty);
+        } else {
+            for (const GuestSquadraOption& option : options)
+                column->addWidget(foreignTile(t, option, card));
+        }
+    }
     if (!state.invites.isEmpty()) {
         column->addSpacing(6);
         column->addWidget(groupHeader(AppIconKind::mail, t.dataInvitesHeader(), kInviteOrange, card));
@@ -352,6 +373,49 @@ QWidget* HubTeamsSection::followedTile(const AppLocalizations& t, const MyTeam& 
                 owner->stopFollowingNotLoaded(team);
         });
         menu->popup(more->mapToGlobal(QPoint(more->width() - menu->sizeHint().width(), more->height())));
+    });
+    return tile;
+}
+
+QWidget* HubTeamsSection::foreignTile(const AppLocalizations& t, const GuestSquadraOption& option, QWidget* parent)
+{
+    auto* tile = new QPushButton(parent);
+    tile->setObjectName(QStringLiteral("foreign-tile"));
+    tile->setCursor(Qt::PointingHandCursor);
+    tile->setAccessibleName(option.name);
+    tile->setMinimumHeight(56);
+    tile->setStyleSheet(QStringLiteral("QPushButton#foreign-tile { background: %1; border: 1px solid %2;"
+                                       " border-radius: 12px; text-align: left; }"
+                                       "QPushButton#foreign-tile:focus { border: 2px solid #1565C0; }")
+                            .arg(rgba(kGuestPurple, 0.06), rgba(kGuestPurple, 0.35)));
+    auto* row = new QHBoxLayout(tile);
+    row->setContentsMargins(10, 6, 12, 6);
+    row->setSpacing(10);
+    auto* lead = new QLabel(tile);
+    lead->setPixmap(AppIcon::pixmap(AppIconKind::download, kGuestPurple, 22));
+    lead->setStyleSheet(QStringLiteral("background: transparent; border: none;"));
+    lead->setAttribute(Qt::WA_TransparentForMouseEvents);
+    row->addWidget(lead);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(1);
+    QLabel* title = transparentLabel(option.name, QStringLiteral("color: #263238; font-size: 15px; font-weight: 600;"), tile);
+    title->setObjectName(QStringLiteral("foreign-title"));
+    texts->addWidget(title);
+    const QString owner = option.ownerName.value_or(QString()).trimmed();
+    QLabel* from = transparentLabel(owner.isEmpty() ? t.dataOfAnotherUser() : t.dataOfOwner(owner),
+        QStringLiteral("color: %1; font-size: 12px; font-weight: 600;").arg(kGuestPurple.name()), tile);
+    from->setObjectName(QStringLiteral("foreign-owner"));
+    texts->addWidget(from);
+    row->addLayout(texts, 1);
+    auto* add = new QLabel(tile);
+    add->setPixmap(AppIcon::pixmap(AppIconKind::add, kGuestPurple, 20));
+    add->setStyleSheet(QStringLiteral("background: transparent; border: none;"));
+    add->setAttribute(Qt::WA_TransparentForMouseEvents);
+    row->addWidget(add);
+    const QPointer<HubTeamsController> owner_(controller_);
+    connect(tile, &QPushButton::clicked, this, [owner_, option] {
+        if (owner_)
+            owner_->loadGuest(option);
     });
     return tile;
 }

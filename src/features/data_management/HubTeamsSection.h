@@ -61,6 +61,7 @@ private:
     QWidget* groupHeader(AppIconKind icon, const QString& text, const QColor& color, QWidget* parent);
     QWidget* inviteCard(const AppLocalizations& t, const MyTeam& team, QWidget* parent);
     QWidget* followedTile(const AppLocalizations& t, const MyTeam& team, QWidget* parent);
+    QWidget* foreignTile(const AppLocalizations& t, const GuestSquadraOption& option, QWidget* parent);
 
     QPointer<HubTeamsController> controller_;
     QList<HubTeamTile*> tiles_;
