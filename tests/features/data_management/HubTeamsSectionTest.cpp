@@ -13,6 +13,7 @@
 #include "l10n/AppLocale.h"
 #include "l10n/AppLocalizations.h"
 #include "logic/backup/BackupTestFixture.h"
+#include "logic/cloud/AdminService.h"
 #include "logic/persistence/GuestTeamsService.h"
 #include "logic/persistence/ScheduleService.h"
 #include "logic/persistence/TeamDataService.h"
@@ -241,7 +242,8 @@ protected:
 
     // An owner's team shared and published from another device: this device holds
     // none of it. Returns the online team with its join code.
-    Team publishAs(const Person& owner, const QString& localId, const QString& name, int players = 0)
+    Team publishAs(const Person& owner, const QString& localId, const QString& name, int players = 0,
+        bool withBackup = false)
     {
         people().actAs(owner);
         TeamProfile team = TeamProfile::make(name, {}, localId);
@@ -259,6 +261,13 @@ protected:
         if (!shared.ok())
             return {};
         EXPECT_TRUE(awaitTeam<CloudDone>([&](auto done) { TeamService::pushSharedData(shared.value().id, payload, done); }).ok());
+        if (withBackup) {
+            // The owner's whole-data backup, as the owner's sync keeps it.
+            cloud_->sql("insert into public.user_backups (user_id, data, updated_at) values ($1::uuid, $2::jsonb, "
+                        "'2026-12-15T09:00:00.000Z')",
+                { owner.id.toUtf8(), json::dump(BackupService::buildPayload()).toUtf8() });
+            cloud_->sql("select private.mirror_backup($1::uuid)", { owner.id.toUtf8() });
+        }
         EXPECT_EQ(TeamDataService::deleteTeamAndData(localId), WriteResult::saved);
         return shared.value();
     }
@@ -687,6 +696,115 @@ TEST_F(HubTeamsSectionTest, InvitationsAreAcceptedOrDeclined)
     cardOf(QStringLiteral("Wolves"))->findChild<QPushButton*>(QStringLiteral("invite-decline"))->click();
     ASSERT_TRUE(noticeIs(t.dataInviteDeclined(QStringLiteral("Wolves"))));
     ASSERT_TRUE(uitest::waitUntil([&] { return cardOf(QStringLiteral("Wolves")) == nullptr; }, 20s));
+}
+
+TEST_F(HubTeamsSectionTest, AnAdministratorLoadsAnotherUsersTeamAndUploadsOrDiscardsItsChanges)
+{
+    NEED_CLOUD();
+    const Person owner = people().signUp(QStringLiteral("Olga"), QStringLiteral("Owner"));
+    publishAs(owner, QStringLiteral("t-bears"), QStringLiteral("Bears"), 1, true);
+    // The owner is no administrator: no group of other users' teams.
+    DataManagementScreen* screen = open();
+    const AppLocalizations& t = AppLocale::textsOf(screen);
+    EXPECT_FALSE(uitest::showsText(section(screen), t.dataForeignHeader()));
+
+    const Person admin = people().signUp(QStringLiteral("Ada"), QStringLiteral("Admin"));
+    people().makeAdmin(admin);
+    cloud_->sql("update public.profiles set role = 'admin' where id = $1::uuid", { admin.id.toUtf8() });
+    screen->teamsController()->loadForeign();
+    ASSERT_TRUE(settled(screen));
+    EXPECT_TRUE(uitest::showsText(section(screen), t.dataForeignHeader()));
+    QPushButton* offered = nullptr;
+    for (QPushButton* tile : section(screen)->findChildren<QPushButton*>(QStringLiteral("foreign-tile")))
+        if (tile->accessibleName() == QStringLiteral("Bears"))
+            offered = tile;
+    if (QLabel* line = section(screen)->findChild<QLabel*>(QStringLiteral("foreign-error")))
+        ADD_FAILURE() << line->text().toStdString();
+    ASSERT_TRUE(offered);
+    EXPECT_EQ(offered->findChild<QLabel*>(QStringLiteral("foreign-owner"))->text(), t.dataOfOwner(QStringLiteral("Olga Owner")));
+    EXPECT_TRUE(uitest::renderToPng(navigator_.get(), uitest::screenshotDir() + QStringLiteral("/hub-admin-en.png")));
+
+    // Loading asks first, then makes the copy the active team.
+    offered->click();
+    AlertDialog* question = alert();
+    ASSERT_TRUE(question);
+    EXPECT_EQ(alertBody(question), t.dataLoadGuestBody(QStringLiteral("Bears"), t.dataOwnerSuffix(QStringLiteral("Olga Owner"))));
+    press(question, t.commonLoad());
+    ASSERT_TRUE(noticeIs(t.dataGuestLoadedActive(QStringLiteral("Bears"))));
+    EXPECT_EQ(HubBusyOverlay::openCount(), 0);
+    EXPECT_EQ(TeamsService::activeId(), QStringLiteral("t-bears"));
+    ASSERT_TRUE(settled(screen));
+    EXPECT_TRUE(section(screen)->findChildren<QPushButton*>(QStringLiteral("foreign-tile")).isEmpty());
+    EXPECT_EQ(section(screen)->tileOf(QStringLiteral("t-bears"))->subtitle(), QStringLiteral("1 player · guest · active team"));
+    EXPECT_EQ(menuOf(screen, QStringLiteral("t-bears")), QStringList { "remove_guest" });
+
+    // A change made here marks the copy and offers its upload and its discarding.
+    auto change = [&] {
+        TeamProfile copy = *TeamsService::loadActive();
+        TeamPlayer p;
+        p.id = QStringLiteral("p-new");
+        p.number = 12;
+        copy.players.append(p);
+        ASSERT_EQ(TeamsService::save(copy), WriteResult::saved);
+        screen->reload();
+        ASSERT_TRUE(settled(screen));
+    };
+    change();
+    EXPECT_EQ(section(screen)->tileOf(QStringLiteral("t-bears"))->subtitle(),
+        QStringLiteral("2 players · guest · modified · active team"));
+    EXPECT_EQ(menuOf(screen, QStringLiteral("t-bears")),
+        (QStringList { "push_changes", "discard_changes", "|", "remove_guest" }));
+
+    // A wrong word changes nothing; the word in small letters with blanks discards.
+    choose(screen, QStringLiteral("t-bears"), QStringLiteral("discard_changes"));
+    question = alert();
+    EXPECT_EQ(alertBody(question), t.dataDiscardBody(QStringLiteral("Bears")));
+    press(question, t.dataDiscardAction());
+    answer(QStringLiteral("DISCARD"));
+    ASSERT_TRUE(noticeIs(t.dataWrongText(t.dataPushKeyword())));
+    EXPECT_EQ(TeamsService::loadActive()->players.size(), 2);
+    choose(screen, QStringLiteral("t-bears"), QStringLiteral("discard_changes"));
+    press(alert(), t.dataDiscardAction());
+    answer(QStringLiteral(" overwrite "));
+    ASSERT_TRUE(noticeIs(t.dataChangesDiscarded()));
+    EXPECT_EQ(HubBusyOverlay::openCount(), 0);
+    EXPECT_EQ(TeamsService::loadActive()->players.size(), 1);
+    ASSERT_TRUE(settled(screen));
+    EXPECT_FALSE(section(screen)->tileOf(QStringLiteral("t-bears"))->facts().modified);
+
+    // The upload writes the change into the owner's backup.
+    change();
+    choose(screen, QStringLiteral("t-bears"), QStringLiteral("push_changes"));
+    question = alert();
+    EXPECT_EQ(alertBody(question), t.dataPushBody(t.dataTheUser()).replace(t.dataTheUser(), QStringLiteral("Olga Owner")));
+    press(question, t.dataContinue());
+    HubTextDialog* typed = textDialog();
+    ASSERT_TRUE(typed);
+    EXPECT_TRUE(uitest::showsText(typed, t.dataPushConfirmBody(t.dataPushKeyword(), QStringLiteral("Olga Owner"))));
+    answer(t.dataPushKeyword());
+    ASSERT_TRUE(noticeIs(t.dataPushDone(QStringLiteral("Olga Owner"))));
+    EXPECT_EQ(HubBusyOverlay::openCount(), 0);
+    EXPECT_FALSE(AdminService::isGuestModified(QStringLiteral("t-bears")));
+    EXPECT_TRUE(cloud_->sql("select data::text from public.user_backups where user_id = $1::uuid", { owner.id.toUtf8() })
+                    .contains("p-new"));
+
+    // An upload the owner's data can no longer take is the service's refusal, as a problem.
+    change();
+    cloud_->sql("delete from public.user_backups where user_id = $1::uuid", { owner.id.toUtf8() });
+    choose(screen, QStringLiteral("t-bears"), QStringLiteral("push_changes"));
+    press(alert(), t.dataContinue());
+    answer(t.dataPushKeyword());
+    ASSERT_TRUE(noticeIs(t.acctAdminNoSnapshotPush()));
+    EXPECT_EQ(HubBusyOverlay::openCount(), 0);
+    EXPECT_TRUE(AdminService::isGuestModified(QStringLiteral("t-bears")));
+
+    // Removing the administered copy asks once, without the typed word.
+    choose(screen, QStringLiteral("t-bears"), QStringLiteral("remove_guest"));
+    press(alert(), t.commonRemove());
+    ASSERT_TRUE(noticeIs(t.dataGuestRemoved(QStringLiteral("Bears"))));
+    EXPECT_TRUE(TeamsService::loadAll().isEmpty());
+    ASSERT_TRUE(settled(screen));
+    EXPECT_EQ(section(screen)->findChildren<QPushButton*>(QStringLiteral("foreign-tile")).size(), 1);
 }
 
 TEST_F(HubTeamsSectionTest, RemovingAGuestCopyTakesItsDataAndRegistryEntry)
