@@ -711,6 +711,18 @@ TEST_F(HubTeamsSectionTest, AnAdministratorLoadsAnotherUsersTeamAndUploadsOrDisc
     const Person admin = people().signUp(QStringLiteral("Ada"), QStringLiteral("Admin"));
     people().makeAdmin(admin);
     cloud_->sql("update public.profiles set role = 'admin' where id = $1::uuid", { admin.id.toUtf8() });
+    // A list that cannot be read shows why in the group, and no entries.
+    cloud_->sql("revoke select on public.profiles from authenticated");
+    screen->teamsController()->loadForeign();
+    const bool read = settled(screen);
+    cloud_->sql("grant select on public.profiles to authenticated");
+    ASSERT_TRUE(read);
+    QLabel* errorLine = section(screen)->findChild<QLabel*>(QStringLiteral("foreign-error"));
+    ASSERT_TRUE(errorLine);
+    EXPECT_TRUE(errorLine->text().startsWith(t.dataForeignReadError(QString()))) << errorLine->text().toStdString();
+    EXPECT_GT(errorLine->text().size(), t.dataForeignReadError(QString()).size());
+    EXPECT_TRUE(section(screen)->findChildren<QPushButton*>(QStringLiteral("foreign-tile")).isEmpty());
+
     screen->teamsController()->loadForeign();
     ASSERT_TRUE(settled(screen));
     EXPECT_TRUE(uitest::showsText(section(screen), t.dataForeignHeader()));
