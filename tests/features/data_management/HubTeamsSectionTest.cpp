@@ -623,6 +623,16 @@ TEST_F(HubTeamsSectionTest, AFollowerFollowsByCodeLoadsTheTeamAndStopsFollowing)
     ASSERT_EQ(stillFollowed.value().size(), 1);
     EXPECT_EQ(stillFollowed.value().front().team.name, QStringLiteral("Bears"));
 
+    // A followed team whose id is one of this device's own teams is not loaded over it.
+    ASSERT_EQ(TeamsService::save(TeamProfile::make(QStringLiteral("My Bears"), {}, QStringLiteral("t-bears"))), WriteResult::saved);
+    ASSERT_TRUE(uitest::waitUntil([&] { return section(screen)->findChild<QPushButton*>(QStringLiteral("followed-tile")); }, 20s));
+    section(screen)->findChild<QPushButton*>(QStringLiteral("followed-tile"))->click();
+    ASSERT_TRUE(noticeIs(t.acctErrTeamAlreadyOnDevice()));
+    EXPECT_EQ(HubBusyOverlay::openCount(), 0);
+    EXPECT_EQ(TeamsService::loadAll().front().teamName, QStringLiteral("My Bears"));
+    EXPECT_FALSE(GuestTeamsService::get(QStringLiteral("t-bears")));
+    ASSERT_EQ(TeamDataService::deleteTeamAndData(QStringLiteral("t-bears")), WriteResult::saved);
+
     // Stop following a team not loaded here, from its own menu.
     ASSERT_TRUE(uitest::waitUntil([&] { return section(screen)->findChild<QToolButton*>(QStringLiteral("followed-menu")); }, 20s));
     section(screen)->findChild<QToolButton*>(QStringLiteral("followed-menu"))->click();
