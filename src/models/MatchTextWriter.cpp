@@ -5,6 +5,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <cstdint>
@@ -36,9 +37,59 @@ bool shadowsKnownKey(const Json& extra, const std::array<std::string_view, N>& k
     return false;
 }
 
+// The document's bytes, written straight into the array that is stored: a match
+// of thousands of actions is too large to copy once more at the end.
+class TextBuffer {
+public:
+    explicit TextBuffer(size_t expected) : bytes_(qsizetype(expected), Qt::Uninitialized), data_(bytes_.data()) {}
+
+    size_t size() const { return size_; }
+    const char* data() const { return data_; }
+
+    void reserve(size_t total)
+    {
+        if (total <= size_t(bytes_.size()))
+            return;
+        bytes_.resize(qsizetype(std::max(total, size_t(bytes_.size()) * 2)));
+        data_ = bytes_.data();
+    }
+    void append(const char* text, size_t length)
+    {
+        reserve(size_ + length);
+        std::memcpy(data_ + size_, text, length);
+        size_ += length;
+    }
+    void append(std::string_view text) { append(text.data(), text.size()); }
+    // Bytes written before, again at the end (they may move when the array grows).
+    void appendOwn(size_t offset, size_t length)
+    {
+        reserve(size_ + length);
+        std::memcpy(data_ + size_, data_ + offset, length);
+        size_ += length;
+    }
+    void push_back(char c)
+    {
+        reserve(size_ + 1);
+        data_[size_++] = c;
+    }
+
+    QByteArray take()
+    {
+        bytes_.resize(qsizetype(size_));
+        data_ = nullptr;
+        size_ = 0;
+        return std::move(bytes_);
+    }
+
+private:
+    QByteArray bytes_;
+    char* data_;
+    size_t size_ = 0;
+};
+
 class Writer {
 public:
-    explicit Writer(std::string& out) : out_(out) {}
+    explicit Writer(TextBuffer& out) : out_(out) {}
 
     void raw(std::string_view text) { out_.append(text); }
     void raw(char c) { out_.push_back(c); }
@@ -239,10 +290,8 @@ public:
         raw(']');
     }
 
-    std::string& out() { return out_; }
-
 private:
-    std::string& out_;
+    TextBuffer& out_;
     QDate lastDate_;
     int year_ = 0, month_ = 0, day_ = 0;
 };
@@ -314,7 +363,7 @@ private:
     size_t count_ = 0;
 };
 
-void writeMatch(const Match& m, std::string& out)
+void writeMatch(const Match& m, TextBuffer& out)
 {
     if (shadowsKnownKey(m.extra, kMatchKeys))
         throw NotDirect{};
@@ -382,7 +431,7 @@ void writeMatch(const Match& m, std::string& out)
     w.raw("],\"sets\":");
     w.treeList(m.sets);
 
-    // Room for every copy up front, so the copied bytes never move while copied.
+    // Room for every copy up front: the array grows once, not along the way.
     size_t copies = m.allActions.size() + 32;
     for (const auto& action : m.allActions)
         if (const Span* span = written.of(action.get()))
@@ -394,7 +443,7 @@ void writeMatch(const Match& m, std::string& out)
             w.raw(',');
         const VolleyballAction* action = m.allActions[i].get();
         if (const Span* span = written.of(action))
-            out.append(out.data() + span->offset, span->length);
+            out.appendOwn(span->offset, span->length);
         else
             w.action(*action);
     }
@@ -444,8 +493,7 @@ QByteArray viaTree(const Match& match) { return json::dump(match.toJson()).toUtf
 
 QByteArray MatchTextWriter::write(const Match& match)
 {
-    std::string out;
-    out.reserve(4096 + match.allActions.size() * 320);
+    TextBuffer out(4096 + match.allActions.size() * 320);
     try {
         writeMatch(match, out);
     } catch (const NotDirect&) {
@@ -453,5 +501,5 @@ QByteArray MatchTextWriter::write(const Match& match)
     } catch (const JsonFormatError&) {
         return viaTree(match);
     }
-    return QByteArray(out.data(), qsizetype(out.size()));
+    return out.take();
 }
