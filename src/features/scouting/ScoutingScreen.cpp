@@ -1071,9 +1071,9 @@ void ScoutingScreen::saveRecordedAction(const ActionPtr& action)
     const Skill skill = action->skill;
     selectedSkill_.reset();
     recording_ = false;
-    notices_->clear();
     // The owner's announcement refreshes the screen; a save that did not reach the
-    // database is shown by the owner's reporter instead of the confirmation.
+    // database is shown by the owner's reporter instead of the confirmation. Either
+    // takes the place of the notice on screen (the previous touch's, made over).
     const bool saved = owner_.commit();
     if (saved) {
         const Player* player = match_.playerById(action->playerId);
