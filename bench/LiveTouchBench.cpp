@@ -53,7 +53,10 @@ void BM_TouchGrowingOnLivePage(benchmark::State& state)
         state.PauseTiming();
         screen->selectSkill(Skill::attack);
         RatingButton* button = screen->findChild<RatingRow*>()->buttonOf(Evaluation::plus);
+        // The scout taps a rating that is on screen: the skill's tap is laid out (the
+        // layout it asks for is posted while the first events run) before the touch.
         QApplication::processEvents();
+        QCoreApplication::sendPostedEvents();
         state.ResumeTiming();
 
         button->click();

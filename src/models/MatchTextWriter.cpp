@@ -5,9 +5,11 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <cstdint>
+#include <vector>
 
 namespace {
 
@@ -35,9 +37,59 @@ bool shadowsKnownKey(const Json& extra, const std::array<std::string_view, N>& k
     return false;
 }
 
+// The document's bytes, written straight into the array that is stored: a match
+// of thousands of actions is too large to copy once more at the end.
+class TextBuffer {
+public:
+    explicit TextBuffer(size_t expected) : bytes_(qsizetype(expected), Qt::Uninitialized), data_(bytes_.data()) {}
+
+    size_t size() const { return size_; }
+    const char* data() const { return data_; }
+
+    void reserve(size_t total)
+    {
+        if (total <= size_t(bytes_.size()))
+            return;
+        bytes_.resize(qsizetype(std::max(total, size_t(bytes_.size()) * 2)));
+        data_ = bytes_.data();
+    }
+    void append(const char* text, size_t length)
+    {
+        reserve(size_ + length);
+        std::memcpy(data_ + size_, text, length);
+        size_ += length;
+    }
+    void append(std::string_view text) { append(text.data(), text.size()); }
+    // Bytes written before, again at the end (they may move when the array grows).
+    void appendOwn(size_t offset, size_t length)
+    {
+        reserve(size_ + length);
+        std::memcpy(data_ + size_, data_ + offset, length);
+        size_ += length;
+    }
+    void push_back(char c)
+    {
+        reserve(size_ + 1);
+        data_[size_++] = c;
+    }
+
+    QByteArray take()
+    {
+        bytes_.resize(qsizetype(size_));
+        data_ = nullptr;
+        size_ = 0;
+        return std::move(bytes_);
+    }
+
+private:
+    QByteArray bytes_;
+    char* data_;
+    size_t size_ = 0;
+};
+
 class Writer {
 public:
-    explicit Writer(std::string& out) : out_(out) {}
+    explicit Writer(TextBuffer& out) : out_(out) {}
 
     void raw(std::string_view text) { out_.append(text); }
     void raw(char c) { out_.push_back(c); }
@@ -122,8 +174,13 @@ public:
     {
         if (value.isNull())
             throw NotDirect{};
-        int year = 0, month = 0, day = 0;
-        value.date().getDate(&year, &month, &day);
+        // The touches of a match fall on a day or two: the calendar is asked once a day.
+        const QDate date = value.date();
+        if (date != lastDate_) {
+            date.getDate(&year_, &month_, &day_);
+            lastDate_ = date;
+        }
+        const int year = year_, month = month_, day = day_;
         if (year < 0 || year > 9999) {
             tree(json::fromDateTime(value));
             return;
@@ -233,10 +290,10 @@ public:
         raw(']');
     }
 
-    std::string& out() { return out_; }
-
 private:
-    std::string& out_;
+    TextBuffer& out_;
+    QDate lastDate_;
+    int year_ = 0, month_ = 0, day_ = 0;
 };
 
 struct Span {
@@ -244,7 +301,69 @@ struct Span {
     size_t length;
 };
 
-void writeMatch(const Match& m, std::string& out)
+// Where each action's text was written, by the action's address: an open-addressed
+// table in one allocation, as a node per action costs more than the text it finds.
+class WrittenSpans {
+public:
+    explicit WrittenSpans(size_t expected)
+    {
+        size_t capacity = 16;
+        while (capacity < expected * 2)
+            capacity *= 2;
+        slots_.resize(capacity);
+        mask_ = capacity - 1;
+    }
+
+    // The first span of an action stays, as a map's try_emplace keeps it.
+    void add(const VolleyballAction* action, Span span)
+    {
+        if (count_ * 2 >= slots_.size())
+            grow();
+        Slot& slot = find(action);
+        if (!slot.action) {
+            slot = Slot{action, span};
+            ++count_;
+        }
+    }
+
+    const Span* of(const VolleyballAction* action) const
+    {
+        const Slot& slot = slots_[indexOf(action)];
+        return slot.action ? &slot.span : nullptr;
+    }
+
+private:
+    struct Slot {
+        const VolleyballAction* action = nullptr;
+        Span span{0, 0};
+    };
+
+    // The action's slot, or the empty one where it would go.
+    size_t indexOf(const VolleyballAction* action) const
+    {
+        size_t i = ((reinterpret_cast<std::uintptr_t>(action) >> 4) * 0x9E3779B97F4A7C15ULL >> 20) & mask_;
+        while (slots_[i].action && slots_[i].action != action)
+            i = (i + 1) & mask_;
+        return i;
+    }
+    Slot& find(const VolleyballAction* action) { return slots_[indexOf(action)]; }
+
+    void grow()
+    {
+        std::vector<Slot> old = std::move(slots_);
+        slots_.assign(old.size() * 2, Slot{});
+        mask_ = slots_.size() - 1;
+        for (const Slot& slot : old)
+            if (slot.action)
+                find(slot.action) = slot;
+    }
+
+    std::vector<Slot> slots_;
+    size_t mask_ = 0;
+    size_t count_ = 0;
+};
+
+void writeMatch(const Match& m, TextBuffer& out)
 {
     if (shadowsKnownKey(m.extra, kMatchKeys))
         throw NotDirect{};
@@ -269,8 +388,7 @@ void writeMatch(const Match& m, std::string& out)
     w.dateTime(m.date);
 
     // Each readable action is written once, in its player's list; allActions copies it.
-    std::unordered_map<const VolleyballAction*, Span> written;
-    written.reserve(m.allActions.size());
+    WrittenSpans written(m.allActions.size());
     w.raw(",\"players\":[");
     for (size_t p = 0; p < m.players.size(); ++p) {
         const Player& player = m.players[p];
@@ -290,7 +408,7 @@ void writeMatch(const Match& m, std::string& out)
             first = false;
             const size_t start = out.size();
             w.action(*action);
-            written.try_emplace(action.get(), Span{start, out.size() - start});
+            written.add(action.get(), Span{start, out.size() - start});
         }
         for (const auto& raw : player.unreadActions) {
             if (!first)
@@ -313,19 +431,19 @@ void writeMatch(const Match& m, std::string& out)
     w.raw("],\"sets\":");
     w.treeList(m.sets);
 
-    // Room for every copy up front, so the copied bytes never move while copied.
+    // Room for every copy up front: the array grows once, not along the way.
     size_t copies = m.allActions.size() + 32;
     for (const auto& action : m.allActions)
-        if (auto it = written.find(action.get()); it != written.end())
-            copies += it->second.length;
+        if (const Span* span = written.of(action.get()))
+            copies += span->length;
     out.reserve(out.size() + copies);
     w.raw(",\"allActions\":[");
     for (size_t i = 0; i < m.allActions.size(); ++i) {
         if (i > 0)
             w.raw(',');
         const VolleyballAction* action = m.allActions[i].get();
-        if (auto it = written.find(action); it != written.end())
-            out.append(out.data() + it->second.offset, it->second.length);
+        if (const Span* span = written.of(action))
+            out.appendOwn(span->offset, span->length);
         else
             w.action(*action);
     }
@@ -375,8 +493,7 @@ QByteArray viaTree(const Match& match) { return json::dump(match.toJson()).toUtf
 
 QByteArray MatchTextWriter::write(const Match& match)
 {
-    std::string out;
-    out.reserve(4096 + match.allActions.size() * 320);
+    TextBuffer out(4096 + match.allActions.size() * 320);
     try {
         writeMatch(match, out);
     } catch (const NotDirect&) {
@@ -384,5 +501,5 @@ QByteArray MatchTextWriter::write(const Match& match)
     } catch (const JsonFormatError&) {
         return viaTree(match);
     }
-    return QByteArray(out.data(), qsizetype(out.size()));
+    return out.take();
 }

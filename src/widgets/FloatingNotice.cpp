@@ -54,8 +54,29 @@ FloatingNotice::FloatingNotice(const Notice& notice, QWidget* parent)
         });
         row->addWidget(action, 0, Qt::AlignVCenter);
     }
-    QAccessibleEvent announce(this, QAccessible::Alert);
-    QAccessible::updateAccessibility(&announce);
+    announce();
+}
+
+void FloatingNotice::takeSurface(const Notice& notice)
+{
+    background_ = notice.background;
+    margin_ = notice.margin;
+    update();
+}
+
+void FloatingNotice::announce()
+{
+    // Asking for the notice's accessible interface builds one: only when someone listens.
+    if (!QAccessible::isActive())
+        return;
+    QAccessibleEvent alert(this, QAccessible::Alert);
+    QAccessible::updateAccessibility(&alert);
+}
+
+void FloatingNotice::hideEvent(QHideEvent* event)
+{
+    dragging_ = false;  // a notice shown again starts at rest
+    QWidget::hideEvent(event);
 }
 
 QString FloatingNotice::text() const

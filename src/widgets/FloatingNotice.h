@@ -20,6 +20,11 @@ public:
 
     QMargins outerMargin() const { return margin_; }
     QString text() const;  // the plain text, empty for a notice with content
+    // Takes the surface of `notice` (its colour and margin), for a notice whose
+    // content was turned into the new one in place.
+    void takeSurface(const Notice& notice);
+    // Tells assistive technology that the notice came up.
+    void announce();
 
 Q_SIGNALS:
     void dismissed();
@@ -29,6 +34,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     QColor background_;

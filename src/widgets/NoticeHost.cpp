@@ -58,6 +58,23 @@ void NoticeHost::clear()
     Q_EMIT currentChanged();
 }
 
+void NoticeHost::replace(Notice notice, const std::function<bool(FloatingNotice& shown)>& refill)
+{
+    queue_.clear();
+    if (!current_ || !refill || !refill(*current_)) {
+        closeCurrent();
+        show(std::move(notice));
+        return;
+    }
+    current_->takeSurface(notice);
+    currentDuration_ = notice.duration.count() > 0 ? notice.duration : kDefaultDuration;
+    place();
+    current_->raise();
+    current_->announce();
+    timer_->start(std::max<int>(1, int(double(currentDuration_.count()) * timeScale_)));
+    Q_EMIT currentChanged();
+}
+
 void NoticeHost::closeCurrent()
 {
     timer_->stop();

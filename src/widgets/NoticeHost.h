@@ -50,6 +50,10 @@ public:
     void hideCurrent();
     // Closes the visible notice and drops every waiting one.
     void clear();
+    // Drops every waiting notice and shows `notice` at once: in place of the visible
+    // one when `refill` turns that one's content into the new one (true), so nothing
+    // is built again for a notice of the same kind; otherwise as a new notice.
+    void replace(Notice notice, const std::function<bool(FloatingNotice& shown)>& refill);
 
     FloatingNotice* current() const { return current_; }
     std::chrono::milliseconds currentDuration() const { return currentDuration_; }

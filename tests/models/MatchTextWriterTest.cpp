@@ -123,6 +123,13 @@ TEST_F(MatchTextWriterTest, ShapesOutsideTheUsualFormStillMatchTheTreeEncoder)
     orphan.allActions.push_back(std::make_shared<VolleyballAction>(*base.allActions[0]));
     cases.emplace_back("action held by no player", std::move(orphan));
 
+    // Written where no room was set aside for it: the copies after it must survive the array growing.
+    Match longOrphan = base;
+    auto stray = std::make_shared<VolleyballAction>(*base.allActions[0]);
+    stray->extra["note"] = std::string(200000, 'x');
+    longOrphan.allActions.insert(longOrphan.allActions.begin(), stray);
+    cases.emplace_back("a long action held by no player before the copies", std::move(longOrphan));
+
     Match shared = base;
     shared.players[1].actions.push_back(shared.players[0].actions[0]);
     cases.emplace_back("one action in two players", std::move(shared));

@@ -11,6 +11,7 @@
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
@@ -178,6 +179,43 @@ TEST_F(AppFeedbackTest, PlainNoticesUseTheHostDefaultOrTheirOwnDuration)
     auto* label = host_->current()->findChild<QLabel*>(QStringLiteral("floating-notice-text"));
     ASSERT_NE(label, nullptr);
     EXPECT_EQ(label->textFormat(), Qt::PlainText);
+}
+
+TEST_F(AppFeedbackTest, AReplacedNoticeIsMadeOverInPlaceOnlyWhenItsContentAllows)
+{
+    struct Case {
+        const char* name;
+        bool refills;
+    };
+    for (const Case c : {Case{"made over", true}, Case{"built anew", false}}) {
+        SCOPED_TRACE(c.name);
+        host_->clear();
+        host_->show(plain(QStringLiteral("first")));
+        host_->show(plain(QStringLiteral("waiting")));
+        const QPointer<FloatingNotice> first = host_->current();
+        Notice next = plain(QStringLiteral("second"));
+        next.background = QColor(0x2E, 0x7D, 0x32);
+        next.duration = 2000ms;
+        host_->replace(next, [&](FloatingNotice& shown) {
+            if (!c.refills)
+                return false;
+            shown.findChild<QLabel*>(QStringLiteral("floating-notice-text"))->setText(QStringLiteral("second"));
+            return true;
+        });
+        uitest::processEvents();
+        ASSERT_NE(host_->current(), nullptr);
+        EXPECT_EQ(host_->current() == first.data(), c.refills);
+        EXPECT_EQ(host_->current()->text(), QStringLiteral("second"));
+        EXPECT_TRUE(host_->current()->isVisible());
+        EXPECT_EQ(window_->findChildren<FloatingNotice*>().size(), 1);
+        EXPECT_EQ(host_->waitingCount(), 0) << "the waiting notice is dropped";
+        EXPECT_EQ(host_->currentDuration(), 2000ms);
+        EXPECT_GT(host_->remaining(), 1500ms) << "its time starts afresh";
+        // The colour of the new notice, drawn in the middle of the old one's place.
+        const QImage shot = window_->grab().toImage();
+        const QPoint middle = host_->current()->geometry().center();
+        EXPECT_EQ(QColor(shot.pixel(middle.x(), host_->current()->y() + 3)), next.background);
+    }
 }
 
 TEST_F(AppFeedbackTest, WithoutAHostTheMessageIsDropped)

@@ -191,6 +191,10 @@ QWidget* ScoreBar::buildHalf(bool left)
 
 void ScoreBar::setCurrentSet(int setNumber)
 {
+    // The bar follows the match's changes by itself; the scouting screen passes the
+    // set on every refresh of its own, which needs nothing redrawn when it is the same.
+    if (setNumber == currentSet_)
+        return;
     currentSet_ = setNumber;
     refresh();
 }

@@ -52,6 +52,26 @@ QWidget* noticeContent(const ScoutingNotice& notice, const QString& actionLabel,
     return content;
 }
 
+// Turns the content of a scouting notice on screen into `notice`, in place; false
+// when the shape differs (with or without the action button).
+bool refillContent(FloatingNotice& shown, const ScoutingNotice& notice, const QString& actionLabel, bool withAction)
+{
+    auto* label = shown.findChild<QLabel*>(QStringLiteral("scoutingNoticeText"));
+    auto* action = shown.findChild<QPushButton*>(QStringLiteral("scoutingNoticeAction"));
+    if (!label || (action != nullptr) != withAction)
+        return false;
+    label->setText(notice.text);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, notice.textColor);
+    label->setPalette(palette);
+    QFont font = label->font();
+    font.setBold(notice.bold);
+    label->setFont(font);
+    if (action)
+        action->setText(actionLabel);
+    return true;
+}
+
 }  // namespace
 
 ScoutingNotices::ScoutingNotices(QWidget* screen) : QObject(screen), screen_(screen) {}
@@ -68,7 +88,6 @@ NoticeHost* ScoutingNotices::host() const
 void ScoutingNotices::show(const ScoutingNotice& notice, const QString& actionLabel, std::function<void()> onAction)
 {
     NoticeHost* h = host();
-    h->clear();
     Notice n;
     QPointer<ScoutingNotices> self(this);
     std::function<void()> press;
@@ -82,7 +101,12 @@ void ScoutingNotices::show(const ScoutingNotice& notice, const QString& actionLa
     };
     n.background = notice.background;
     n.duration = notice.duration;
-    h->show(std::move(n));
+    // A notice of these notices still on screen becomes the new one (a touch after a
+    // touch); anything else on screen goes and the notice is built.
+    const bool withAction = bool(press);
+    h->replace(std::move(n), [this, &notice, &actionLabel, withAction](FloatingNotice& shown) {
+        return shown_ == &shown && refillContent(shown, notice, actionLabel, withAction);
+    });
     shown_ = h->current();
     notice_ = notice;
     onAction_ = std::move(onAction);

@@ -146,6 +146,8 @@ ScoutingScreen::ScoutingScreen(OpenMatch& owner, QWidget* parent)
     shirtPause_->setSingleShot(true);
     shirtPause_->setInterval(kShirtNumberPause);
     connect(shirtPause_, &QTimer::timeout, this, &ScoutingScreen::finishShirtNumber);
+    noticeTimer_ = new ClockTimer(this);
+    connect(noticeTimer_, &ClockTimer::timeout, this, [this] { notices_->clear(); });
     build();
     FocusRing::attach(this);
     connectBars();
@@ -634,9 +636,13 @@ bool ScoutingScreen::eventFilter(QObject* watched, QEvent* event)
 
 bool ScoutingScreen::event(QEvent* event)
 {
-    // The texts follow the language of the window the screen is placed in.
-    if (event->type() == QEvent::ParentChange)
+    // The texts follow the language of the window the screen is placed in; the bars
+    // are told too, as they redraw on their own only when the match or the set changes.
+    if (event->type() == QEvent::ParentChange) {
         refresh();
+        scoreBar_->refresh();
+        lineupBar_->refresh();
+    }
     return QWidget::event(event);
 }
 
@@ -1065,9 +1071,9 @@ void ScoutingScreen::saveRecordedAction(const ActionPtr& action)
     const Skill skill = action->skill;
     selectedSkill_.reset();
     recording_ = false;
-    notices_->clear();
     // The owner's announcement refreshes the screen; a save that did not reach the
-    // database is shown by the owner's reporter instead of the confirmation.
+    // database is shown by the owner's reporter instead of the confirmation. Either
+    // takes the place of the notice on screen (the previous touch's, made over).
     const bool saved = owner_.commit();
     if (saved) {
         const Player* player = match_.playerById(action->playerId);
@@ -1092,19 +1098,13 @@ void ScoutingScreen::showNotice(const ScoutingNotice& notice, bool withUndo)
     }
 }
 
-// A notice with an action is closed by the screen itself when its time is up; a
-// newer notice moves the counter on, so an older timer never closes a newer notice.
+// A notice with an action is closed by the screen itself when its time is up. One
+// timer serves every notice: a newer notice starts it anew, so the time of an older
+// one never closes a newer notice, and a burst of touches leaves no timers behind.
 void ScoutingScreen::autoDismissNotice()
 {
-    const int generation = ++snackGeneration_;
     const auto duration = ScoutingNotice::kConfirmationDuration;
-    auto* timer = new ClockTimer(this);
-    connect(timer, &ClockTimer::timeout, this, [this, timer, generation] {
-        timer->deleteLater();
-        if (generation == snackGeneration_)
-            notices_->clear();
-    });
-    timer->start(std::chrono::milliseconds(std::max(1, int(double(duration.count()) * notices_->timeScale()))));
+    noticeTimer_->start(std::chrono::milliseconds(std::max(1, int(double(duration.count()) * notices_->timeScale()))));
 }
 
 void ScoutingScreen::checkSetEnd()

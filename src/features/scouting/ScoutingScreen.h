@@ -14,6 +14,7 @@
 #include <optional>
 
 class AppLocalizations;
+class ClockTimer;
 class LineupBar;
 class OpenMatch;
 class PlayerStrip;
@@ -175,7 +176,6 @@ private:
     bool drawingFirst_ = false;
     bool recording_ = false;
     bool keyboardDriven_ = false;
-    int snackGeneration_ = 0;
     SetEndQuestions setEndQuestions_;
 
     ScoutingNotices* notices_ = nullptr;
@@ -217,6 +217,7 @@ private:
     bool correctionScheduled_ = false;
     ShirtNumberTyping shirtTyping_;
     QTimer* shirtPause_ = nullptr;
+    ClockTimer* noticeTimer_ = nullptr;  // closes the notice that offers undo
     QString typedWhileRecording_;
     QObject* keyWatcher_ = nullptr;
     ScreenTours::Registration tours_;

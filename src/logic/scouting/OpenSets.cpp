@@ -15,16 +15,37 @@ const MatchSet* firstSetNumbered(const Match& match, int setNumber)
     return nullptr;
 }
 
-QSet<int> setsWithActions(const Match& match)
+// The set numbers some action is in. Asked on every touch of a long match: the
+// usual numbers are bits, not entries of a hash.
+class SetNumbers {
+public:
+    void insert(int number)
+    {
+        if (number >= 0 && number < 64)
+            bits_ |= quint64(1) << number;
+        else
+            others_.insert(number);
+    }
+    bool contains(int number) const
+    {
+        return number >= 0 && number < 64 ? (bits_ >> number & 1) != 0 : others_.contains(number);
+    }
+
+private:
+    quint64 bits_ = 0;
+    QSet<int> others_;
+};
+
+SetNumbers setsWithActions(const Match& match)
 {
-    QSet<int> out;
+    SetNumbers out;
     for (const auto& player : match.players)
         for (const auto& action : player.actions)
             out.insert(action->setId);
     return out;
 }
 
-bool playedWith(const Match& match, int setNumber, const QSet<int>& withActions)
+bool playedWith(const Match& match, int setNumber, const SetNumbers& withActions)
 {
     const MatchSet* set = firstSetNumbered(match, setNumber);
     if (set && !set->isZeroZero())
@@ -41,7 +62,7 @@ bool OpenSets::played(const Match& match, int setNumber)
 
 OpenSets OpenSets::of(const Match& match)
 {
-    const QSet<int> withActions = setsWithActions(match);
+    const SetNumbers withActions = setsWithActions(match);
     OpenSets open;
     int firstLower = 0;
     int secondLower = 0;
@@ -74,7 +95,7 @@ bool OpenSets::appendMissingSets(Match& match) const
 
 std::vector<int> OpenSets::selectorSets(const Match& match, int currentSet) const
 {
-    const QSet<int> withActions = setsWithActions(match);
+    const SetNumbers withActions = setsWithActions(match);
     std::vector<int> out;
     for (const auto& set : match.sets) {
         const int number = set.setNumber;

@@ -6,6 +6,7 @@
 
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QTest>
 #include <QWheelEvent>
 
 namespace {
@@ -236,11 +237,11 @@ TEST_F(ScoutingScreenTest, OnlyTheNewestNoticeIsShownAndItClosesAfterItsTime)
     for (QWidget* n : window->findChildren<QWidget*>(QStringLiteral("scoutingNotice")))
         visible += n->isVisible() ? 1 : 0;
     EXPECT_EQ(visible, 1) << "older notices are gone";
+    // A burst of touches leaves no timers behind, one per notice polling the clock.
+    EXPECT_EQ(screen->findChildren<ClockTimer*>(Qt::FindDirectChildrenOnly).size(), 1);
     // The first notice's time runs out; it must not close the newest.
-    const auto timers = [&] { return screen->findChildren<ClockTimer*>(Qt::FindDirectChildrenOnly).size(); };
-    ASSERT_EQ(timers(), 3);
     clock().advanceMicros(lasts - 2000000 + 1000);
-    ASSERT_TRUE(uitest::waitUntil([&] { return timers() == 2; })) << "the first notice's time ran out";
+    QTest::qWait(int(3 * ClockTimer::kRecheck.count()));  // the clock is looked at again meanwhile
     EXPECT_TRUE(notice().has_value());
     clock().advanceSeconds(2);
     ASSERT_TRUE(uitest::waitUntil([&] { return !notice().has_value(); }));
