@@ -472,10 +472,9 @@ TEST_F(TeamDetailScreenTest, TheOwnerSharesRegeneratesPublishesAndDeletes)
     EXPECT_TRUE(page->isUpdating());
     ASSERT_TRUE(waitFeedback(QStringLiteral("Shared data updated: followers will see the latest version.")));
     EXPECT_FALSE(page->isUpdating());
-    EXPECT_EQ(sql(QStringLiteral("select (notify_at is not null)::text || ':' || (data->'teams'->0->>'id') from public.team_shared_data"
-                                 " where team_id = $1::uuid"),
-                  { s.team.id }),
-        QStringLiteral("true:") + kLocal);
+    EXPECT_EQ(sql(QStringLiteral("select (notify_at is not null)::text from public.team_shared_data where team_id = $1::uuid"), { s.team.id }),
+        QStringLiteral("true"));
+    EXPECT_EQ(sql(QStringLiteral("select data->'teams'->0->>'id' from private.team_documents where team_id = $1::uuid"), { s.team.id }), kLocal);
 
     // Deleting asks first, then the page ends with the result and the team is gone.
     bool ended = false;
@@ -508,6 +507,7 @@ TEST_F(TeamDetailScreenTest, MemberActionsReachTheServerAndReload)
     const Squad s = squad();
     TeamDetailScreen* page = open(membership(s.owner, s.team.id));
     auto click = [&](const QString& name) {
+        host_->clear();
         auto* button = named<QToolButton>(page, name);
         ASSERT_NE(button, nullptr) << name.toStdString();
         button->click();
@@ -537,14 +537,14 @@ TEST_F(TeamDetailScreenTest, MemberActionsReachTheServerAndReload)
     EXPECT_EQ(memberColumn(s, s.athlete, QStringLiteral("player_id")), QStringLiteral("p2"));
     ASSERT_TRUE(uitest::waitUntil([&] { return !page->isLoading(); }, 20000ms));
 
-    // Adding a follower without a roster entry invites him unlinked.
+    // Adding a follower invites him to the roster, linked to the entry picked.
     click(QStringLiteral("add-member-") + s.fan.id);
     ASSERT_TRUE(uitest::waitUntil([&] { return (picker = shown<RosterPickerSheet>()) != nullptr; }, 5000ms));
     EXPECT_TRUE(picker->row(QString())->property("chosen").toBool());
-    picker->row(QString())->click();
+    picker->row(QStringLiteral("staff:s1"))->click();
     ASSERT_TRUE(waitFeedback(QStringLiteral("Fabio Fan was added to the team.")));
     EXPECT_EQ(memberColumn(s, s.fan, QStringLiteral("status")) + memberColumn(s, s.fan, QStringLiteral("player_id")),
-        QStringLiteral("requested-"));
+        QStringLiteral("requestedstaff:s1"));
     ASSERT_TRUE(uitest::waitUntil([&] { return !page->isLoading(); }, 20000ms));
 
     click(QStringLiteral("demote-") + s.athlete.id);
@@ -567,6 +567,7 @@ TEST_F(TeamDetailScreenTest, PermissionEditorsKeepInheritedValuesInherited)
     const Squad s = squad();
     TeamDetailScreen* page = open(membership(s.owner, s.team.id));
     auto openSheet = [&](const QString& name) {
+        host_->clear();
         auto* button = page->findChild<QAbstractButton*>(name);
         ASSERT_NE(button, nullptr) << name.toStdString();
         button->click();
@@ -690,6 +691,7 @@ TEST_F(TeamDetailScreenTest, TheAthleteSuggestsWhoHeIs)
     }, 20000ms));
 
     // "No link" withdraws the suggestion.
+    host_->clear();
     named<QPushButton>(page, QStringLiteral("who-am-i-pick"))->click();
     ASSERT_TRUE(uitest::waitUntil([&] { return (picker = shown<RosterPickerSheet>()) != nullptr; }, 5000ms));
     EXPECT_TRUE(picker->row(QStringLiteral("p2"))->property("chosen").toBool());
@@ -775,6 +777,7 @@ TEST_F(TeamDetailScreenTest, ThePageReadsWellInGermanAndJapanese)
     navigator_->popToRoot();
 
     // The member editor at the small size, in German.
+    people().actAs(s.owner);
     AppLocale::adopt(QStringLiteral("de"));
     window_->resize(1024, 700);
     navigator_->resize(1024, 700);
