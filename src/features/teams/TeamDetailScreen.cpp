@@ -71,6 +71,7 @@ QPushButton* outlinedButton(const QString& text, AppIconKind icon, const QColor&
     auto* button = new QPushButton(text, parent);
     button->setObjectName(name);
     button->setIcon(QIcon(AppIcon::pixmap(icon, ink, 20)));
+    button->setIconSize(QSize(20, 20));
     button->setMinimumHeight(44);
     button->setCursor(Qt::PointingHandCursor);
     button->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: white; border: 1px solid %1; border-radius: 12px;"
