@@ -391,16 +391,45 @@ TEST_F(TeamDetailScreenTest, EachViewerSeesTheColumnOfItsKind)
             EXPECT_EQ(named(page, name), nullptr) << name.toStdString();
         if (!c.leaveText.isEmpty())
             EXPECT_EQ(named<QPushButton>(page, QStringLiteral("leave-team"))->text(), c.leaveText);
+        if (c.adminView) {
+            EXPECT_EQ(named<QLabel>(page, QStringLiteral("admin-banner-line"))->text(), QStringLiteral("Olga Owner's team · read-only."));
+            // The administrator reads the chat without a voice of his own.
+            named<QToolButton>(page, QStringLiteral("team-chat"))->click();
+            auto* chat = qobject_cast<TeamChatScreen*>(navigator_->top());
+            ASSERT_NE(chat, nullptr);
+            EXPECT_TRUE(chat->params().adminView);
+            EXPECT_FALSE(chat->params().canManage);
+            EXPECT_EQ(chat->params().myUserId, std::nullopt);
+        }
         navigator_->popToRoot();
         uitest::processEvents();
     }
+
+    // The linked athlete is named and has nothing left to pick.
+    TeamDetailScreen* athletePage = open(membership(s.athlete, s.team.id));
+    ASSERT_TRUE(uitest::waitUntil([&] {
+        auto* line = named<QLabel>(athletePage, QStringLiteral("who-am-i-line"));
+        return line && line->text() == QStringLiteral("You are linked to #7 Anna Rossi: you can see your training sheets.");
+    }, 20000ms));
+    EXPECT_EQ(named(athletePage, QStringLiteral("who-am-i-pick")), nullptr);
+    navigator_->popToRoot();
+
+    // A guest without an account follows by the code: he cannot be put on the roster.
+    BackendClient& guest = people().actAsNobody();
+    ASSERT_TRUE(await<Team>([&](auto done) { TeamService::followByCode(s.team.joinCode, done); }).ok());
+    ASSERT_TRUE(guest.sessionUser().has_value());
+    const QString guestId = guest.sessionUser()->id;
 
     // The owner's sections: coaches lead, the invitation waits below the roster and
     // the blocked member counts among the followers.
     people().actAs(s.owner);
     TeamDetailScreen* page = open(membership(s.owner, s.team.id));
     EXPECT_EQ(named<QLabel>(page, QStringLiteral("roster-header-count"))->text(), QStringLiteral("1 athlete"));
-    EXPECT_EQ(named<QLabel>(page, QStringLiteral("followers-header-count"))->text(), QStringLiteral("2"));
+    EXPECT_EQ(named<QLabel>(page, QStringLiteral("followers-header-count"))->text(), QStringLiteral("3"));
+    ASSERT_NE(named(page, QStringLiteral("member-") + guestId), nullptr);
+    EXPECT_EQ(named(page, QStringLiteral("add-member-") + guestId), nullptr);
+    EXPECT_EQ(named(page, QStringLiteral("member-") + guestId)->findChild<QLabel*>(QStringLiteral("member-role"))->text(),
+        QStringLiteral("Follows the team · Guest"));
     auto roleOf = [&](const Person& p) {
         QWidget* tile = named(page, QStringLiteral("member-") + p.id);
         QLabel* role = tile ? tile->findChild<QLabel*>(QStringLiteral("member-role")) : nullptr;
@@ -505,7 +534,12 @@ TEST_F(TeamDetailScreenTest, MemberActionsReachTheServerAndReload)
 {
     NEED_CLOUD();
     const Squad s = squad();
+    // Names are people's own text: shown as typed, never as markup.
+    sql(QStringLiteral("update public.profiles set first_name = '<b>Fabio</b>' where id = $1::uuid"), { s.fan.id });
     TeamDetailScreen* page = open(membership(s.owner, s.team.id));
+    QLabel* fanName = named(page, QStringLiteral("member-") + s.fan.id)->findChild<QLabel*>(QStringLiteral("member-name"));
+    EXPECT_EQ(fanName->text(), QStringLiteral("<b>Fabio</b> Fan"));
+    EXPECT_EQ(fanName->textFormat(), Qt::PlainText);
     auto click = [&](const QString& name) {
         host_->clear();
         auto* button = named<QToolButton>(page, name);
@@ -516,12 +550,17 @@ TEST_F(TeamDetailScreenTest, MemberActionsReachTheServerAndReload)
 
     // Blocking asks first; unblocking does not.
     click(QStringLiteral("block-") + s.fan.id);
+    AlertDialog* question = nullptr;
+    ASSERT_TRUE(uitest::waitUntil([&] { return (question = shown<AlertDialog>()) != nullptr; }, 5000ms));
+    QLabel* title = question->findChild<QLabel*>(QStringLiteral("alert-title"));
+    EXPECT_EQ(title->text(), QStringLiteral("Block <b>Fabio</b> Fan?"));
+    EXPECT_EQ(title->textFormat(), Qt::PlainText);
     ASSERT_TRUE(answer(QStringLiteral("Block")));
-    ASSERT_TRUE(waitFeedback(QStringLiteral("Fabio Fan blocked.")));
+    ASSERT_TRUE(waitFeedback(QStringLiteral("<b>Fabio</b> Fan blocked.")));
     EXPECT_EQ(memberColumn(s, s.fan, QStringLiteral("status")), QStringLiteral("blocked"));
     ASSERT_TRUE(uitest::waitUntil([&] { return !page->isLoading(); }, 20000ms));
     click(QStringLiteral("block-") + s.fan.id);
-    ASSERT_TRUE(waitFeedback(QStringLiteral("Fabio Fan unblocked.")));
+    ASSERT_TRUE(waitFeedback(QStringLiteral("<b>Fabio</b> Fan unblocked.")));
     EXPECT_EQ(memberColumn(s, s.fan, QStringLiteral("status")), QStringLiteral("follower"));
     ASSERT_TRUE(uitest::waitUntil([&] { return !page->isLoading(); }, 20000ms));
 
@@ -542,7 +581,7 @@ TEST_F(TeamDetailScreenTest, MemberActionsReachTheServerAndReload)
     ASSERT_TRUE(uitest::waitUntil([&] { return (picker = shown<RosterPickerSheet>()) != nullptr; }, 5000ms));
     EXPECT_TRUE(picker->row(QString())->property("chosen").toBool());
     picker->row(QStringLiteral("staff:s1"))->click();
-    ASSERT_TRUE(waitFeedback(QStringLiteral("Fabio Fan was added to the team.")));
+    ASSERT_TRUE(waitFeedback(QStringLiteral("<b>Fabio</b> Fan was added to the team.")));
     EXPECT_EQ(memberColumn(s, s.fan, QStringLiteral("status")) + memberColumn(s, s.fan, QStringLiteral("player_id")),
         QStringLiteral("requestedstaff:s1"));
     ASSERT_TRUE(uitest::waitUntil([&] { return !page->isLoading(); }, 20000ms));
