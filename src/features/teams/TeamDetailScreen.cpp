@@ -270,26 +270,29 @@ void TeamDetailScreen::loadMyLink()
     });
 }
 
-QList<TeamPlayer> TeamDetailScreen::rosterPlayers() const
+// The copy of the roster on this device: the owner's own team, or the followed
+// copy, which keeps the owner's team id.
+std::optional<TeamProfile> TeamDetailScreen::localTeam() const
 {
     if (!team_.team.localRef)
-        return {};
+        return std::nullopt;
     for (const TeamProfile& local : TeamsService::loadAll()) {
         if (local.id == *team_.team.localRef)
-            return local.players;
+            return local;
     }
-    return {};
+    return std::nullopt;
+}
+
+QList<TeamPlayer> TeamDetailScreen::rosterPlayers() const
+{
+    const auto local = localTeam();
+    return local ? local->players : QList<TeamPlayer>();
 }
 
 QList<StaffMember> TeamDetailScreen::rosterStaff() const
 {
-    if (!team_.team.localRef)
-        return {};
-    for (const TeamProfile& local : TeamsService::loadAll()) {
-        if (local.id == *team_.team.localRef)
-            return local.staff;
-    }
-    return {};
+    const auto local = localTeam();
+    return local ? local->staff : QList<StaffMember>();
 }
 
 std::optional<QString> TeamDetailScreen::myUid() const

@@ -3,6 +3,7 @@
 #include "features/teams/TeamViewer.h"
 #include "logic/cloud/SharedTeamService.h"
 #include "models/StaffMember.h"
+#include "models/TeamProfile.h"
 #include "models/TeamPlayer.h"
 #include "widgets/BackHandler.h"
 
@@ -81,6 +82,7 @@ private:
     void build();
     void rebuildBody();
     void loadMyLink();
+    std::optional<TeamProfile> localTeam() const;
     QList<TeamPlayer> rosterPlayers() const;
     QList<StaffMember> rosterStaff() const;
     std::optional<QString> myUid() const;
