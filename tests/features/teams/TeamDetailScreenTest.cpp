@@ -804,6 +804,7 @@ TEST_F(TeamDetailScreenTest, ThePageReadsWellInGermanAndJapanese)
             const QImage shot = uitest::shoot(window_.get(), QStringLiteral("team-detail-%1-%2").arg(language).arg(size.width()));
             EXPECT_FALSE(shot.isNull());
             EXPECT_TRUE(uitest::showsText(page, AppLocale::texts().acctJoinCodeHeader()));
+            EXPECT_EQ(uitest::clippedTexts(page), QStringList());
             navigator_->popToRoot();
             uitest::processEvents();
         }
