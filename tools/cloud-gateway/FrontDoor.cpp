@@ -31,6 +31,10 @@ void nudge(QTcpSocket* socket)
 FrontDoor::FrontDoor(QObject* parent)
     : QTcpServer(parent), webSockets_(QStringLiteral("vk-cloud-gateway"), QWebSocketServer::NonSecureMode)
 {
+    // Many clients connect at once when a team opens the application together (or a load test
+    // starts); with the default queue of 50 the system drops the rest of the handshakes and those
+    // clients wait for a retransmission before their first request is even read.
+    setListenBacklogSize(1024);
 }
 
 void FrontDoor::incomingConnection(qintptr descriptor)

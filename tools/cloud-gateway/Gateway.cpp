@@ -164,6 +164,8 @@ bool Gateway::start(const QHostAddress& address, quint16 port, QString* error)
     }
     if (!prepareSchema(error))
         return false;
+    // The first requests find their connections open and the tables' shapes known.
+    warmUp();
     door_ = new FrontDoor(this);
     realtime_ = std::make_unique<Realtime>(this);
     if (!realtime_->start(error))
@@ -322,23 +324,33 @@ Response Gateway::runAsCaller(const Caller& caller, const std::function<Response
                             {"select set_config('role', $1, true), set_config('request.jwt.claims', $2, true), "
                              "set_config('request.jwt.claim.sub', $3, true), set_config('request.jwt.claim.role', $1, true)",
                              {caller.role, caller.claims, caller.userId.toUtf8()}}});
+    // Ends the transaction without keeping anything; when no statement was sent there is none.
+    auto abandon = [&db]() {
+        db->dropDeferred();
+        if (db->inTransaction())
+            db->exec("rollback");
+    };
     Response response;
     try {
         response = work(*db);
     } catch (const RestError& e) {
-        db->exec("rollback");
+        abandon();
         return e.toResponse();
     } catch (const PgError& e) {
-        db->exec("rollback");
+        abandon();
         return restErrorFor(e, caller).toResponse();
     }
     if (response.status >= 400) {
-        db->exec("rollback");
+        abandon();
         return response;
     }
+    db->dropDeferred();
+    // The last statement may have carried the commit already.
+    if (!db->inTransaction())
+        return response;
     const PgResult r = db->exec("commit");
     if (!r.ok) {
-        db->exec("rollback");
+        abandon();
         return restErrorFor(r.error, caller).toResponse();
     }
     return response;
@@ -353,6 +365,16 @@ static PgResult run(PgConnection& db, const QByteArray& sql, const PgParams& par
     return r;
 }
 
+// run() for the last statement of a request, when nothing after it can fail: the commit travels
+// with it, so the whole request takes one round trip to the database.
+static PgResult runLast(PgConnection& db, const QByteArray& sql, const PgParams& params = {})
+{
+    PgResult r = db.execAndCommit(sql, params);
+    if (!r.ok)
+        throw r.error;
+    return r;
+}
+
 // Catalog answers (tables, keys, relations, procedure signatures) are kept for the life of the
 // gateway: the schema does not change under a running gateway.
 PgResult Gateway::catalog(PgConnection& db, const QByteArray& sql, const PgParams& params)
@@ -360,16 +382,61 @@ PgResult Gateway::catalog(PgConnection& db, const QByteArray& sql, const PgParam
     QByteArray key = sql;
     for (const auto& p : params)
         key += '\0' + p.value_or("\1null");
-    {
-        QMutexLocker lock(&catalogMutex_);
+    QMutexLocker lock(&catalogMutex_);
+    // Requests arriving together ask the same question once: the others wait for that answer.
+    for (;;) {
         const auto it = catalog_.constFind(key);
         if (it != catalog_.constEnd())
             return *it;
+        if (!catalogLoading_.contains(key))
+            break;
+        catalogLoaded_.wait(&catalogMutex_);
     }
-    PgResult r = run(db, sql, params);
-    QMutexLocker lock(&catalogMutex_);
+    catalogLoading_.insert(key);
+    lock.unlock();
+    PgResult r;
+    try {
+        r = run(db, sql, params);
+    } catch (...) {
+        lock.relock();
+        catalogLoading_.remove(key);
+        catalogLoaded_.wakeAll();
+        throw;
+    }
+    lock.relock();
     catalog_.insert(key, r);
+    catalogLoading_.remove(key);
+    catalogLoaded_.wakeAll();
     return r;
+}
+
+bool Gateway::tableExists(PgConnection& db, const QString& table)
+{
+    return !catalog(db,
+                    "select 1 from pg_class c join pg_namespace n on n.oid = c.relnamespace "
+                    "where n.nspname = 'public' and c.relname = $1 and c.relkind in ('r', 'v', 'm', 'p', 'f')",
+                    {table.toUtf8()})
+                .rows.isEmpty();
+}
+
+void Gateway::warmUp()
+{
+    pool_->fill();
+    auto db = pool_->acquire();
+    if (!db->isOpen())
+        return;
+    try {
+        const PgResult tables = run(*db, "select c.relname::text from pg_class c join pg_namespace n on n.oid = c.relnamespace "
+                                         "where n.nspname = 'public' and c.relkind in ('r', 'v', 'm', 'p', 'f')");
+        for (const auto& row : tables.rows) {
+            const QString table = QString::fromUtf8(row[0].value_or(QByteArray()));
+            tableExists(*db, table);
+            primaryKey(*db, table);
+        }
+    } catch (const PgError& e) {
+        // The requests look the catalog up themselves then.
+        qWarning("catalog not preloaded: %s", qPrintable(e.message));
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -422,11 +489,7 @@ Response Gateway::rest(const Request& request, const Caller& caller, const QStri
         return RestError{404, "42P01", QStringLiteral("relation \"public.%1\" does not exist").arg(table), {}, {}}.toResponse();
     }
     return runAsCaller(caller, [&](PgConnection& db) {
-        const PgResult exists = catalog(db,
-            "select 1 from pg_class c join pg_namespace n on n.oid = c.relnamespace "
-            "where n.nspname = 'public' and c.relname = $1 and c.relkind in ('r', 'v', 'm', 'p', 'f')",
-            {table.toUtf8()});
-        if (exists.rows.isEmpty())
+        if (!tableExists(db, table))
             throw RestError{404, "42P01", QStringLiteral("relation \"public.%1\" does not exist").arg(table), {}, {}};
         RestQuery query(table, [this, &db](const QString& a, const QString& b) { return lookupRelations(db, a, b); },
                         [this, &db](const QString& t) { return primaryKey(db, t); });
@@ -448,10 +511,12 @@ Response Gateway::rest(const Request& request, const Caller& caller, const QStri
         } else {
             throw RestError{405, "PGRST117", QStringLiteral("Unsupported HTTP method"), {}, {}};
         }
-        const PgResult r = run(db, st.sql, st.params);
+        // A single object is checked after the statement and may still roll it back.
+        const bool single = wantsSingleObject(request) && representation;
+        const PgResult r = single ? run(db, st.sql, st.params) : runLast(db, st.sql, st.params);
         const QByteArray rows = r.value();
         const int count = r.rows.isEmpty() ? 0 : r.rows[0].value(1).value_or("0").toInt();
-        if (wantsSingleObject(request) && representation) {
+        if (single) {
             if (count != 1) {
                 throw RestError{406, "PGRST116", QStringLiteral("JSON object requested, multiple (or no) rows returned"),
                                 QStringLiteral("The result contains %1 rows").arg(count), {}};
@@ -544,14 +609,14 @@ where n.nspname = 'public' and p.proname = $1 and p.prokind = 'f')sql";
             }
             const QByteArray call = "public." + RestQuery::quoteIdentifier(name) + '(' + bound.join(", ") + ')';
             if (returnsVoid) {
-                run(db, "select " + call, st.params);
+                runLast(db, "select " + call, st.params);
                 return Response::empty(204);
             }
             if (returnsSet) {
-                const PgResult r = run(db, "select coalesce(json_agg(_r), '[]'::json)::text from " + call + " _r", st.params);
+                const PgResult r = runLast(db, "select coalesce(json_agg(_r), '[]'::json)::text from " + call + " _r", st.params);
                 return Response::raw(200, r.value(), "application/json; charset=utf-8");
             }
-            const PgResult r = run(db, "select to_json(" + call + ")::text", st.params);
+            const PgResult r = runLast(db, "select to_json(" + call + ")::text", st.params);
             return Response::raw(200, r.isNull() ? QByteArray("null") : r.value(), "application/json; charset=utf-8");
         }
         throw missing;
@@ -632,22 +697,30 @@ static Response serviceTransaction(PgPool& pool, const std::function<Response(Pg
     auto db = pool.acquire();
     if (!db->isOpen())
         return authError(503, QStringLiteral("unexpected_failure"), QStringLiteral("Database connection error"));
-    if (!db->exec("begin").ok)
-        return authError(503, QStringLiteral("unexpected_failure"), QStringLiteral("Database connection error"));
+    // The transaction opens with the first statement, in the same round trip.
+    db->deferUntilNextExec({{"begin", {}}});
+    auto abandon = [&db]() {
+        db->dropDeferred();
+        if (db->inTransaction())
+            db->exec("rollback");
+    };
     Response response;
     try {
         response = work(*db);
     } catch (const PgError& e) {
-        db->exec("rollback");
+        abandon();
         qWarning("account request failed: %s %s", e.sqlstate.constData(), qPrintable(e.message));
         return authError(500, QStringLiteral("unexpected_failure"), QStringLiteral("Database error"));
     }
     if (response.status >= 400 && response.status != 303) {
-        db->exec("rollback");
+        abandon();
         return response;
     }
-    if (!db->exec("commit").ok)
+    db->dropDeferred();
+    if (db->inTransaction() && !db->exec("commit").ok) {
+        abandon();
         return authError(500, QStringLiteral("unexpected_failure"), QStringLiteral("Database error"));
+    }
     return response;
 }
 

@@ -9,6 +9,8 @@
 #include <QAbstractHttpServer>
 #include <QHostAddress>
 #include <QMutex>
+#include <QSet>
+#include <QWaitCondition>
 #include <QThreadPool>
 #include <functional>
 #include <memory>
@@ -56,6 +58,7 @@ public:
     // A catalog query whose answer is kept for the gateway's life.
     PgResult catalog(PgConnection& db, const QByteArray& sql, const PgParams& params);
     QStringList primaryKey(PgConnection& db, const QString& table);
+    bool tableExists(PgConnection& db, const QString& table);
     // Runs `work` inside a transaction as `caller`; a database error becomes the REST error shape,
     // and an answer of 400 or more rolls the transaction back.
     Response runAsCaller(const Caller& caller, const std::function<Response(PgConnection&)>& work);
@@ -83,6 +86,7 @@ private:
     QJsonObject userObject(PgConnection& db, const QString& userId);
     void writeMail(const QString& to, const QString& subject, const QString& text);
     bool prepareSchema(QString* error);
+    void warmUp();
 
 
     GatewaySettings settings_;
@@ -94,6 +98,8 @@ private:
     quint16 port_ = 0;
     QMutex mailMutex_;
     QMutex catalogMutex_;
+    QWaitCondition catalogLoaded_;
+    QSet<QByteArray> catalogLoading_;
     QHash<QByteArray, PgResult> catalog_;
     int mailCount_ = 0;
 };

@@ -82,57 +82,117 @@ struct Bound {
 
 } // namespace
 
-PgResult PgConnection::exec(const QByteArray& sql, const PgParams& params)
+namespace {
+
+// Statements that end or open a transaction are not worth keeping under a name.
+bool transactionControl(const QByteArray& sql)
 {
-    if (!deferred_.empty())
-        return execPipelined(sql, params);
-    const Bound b(params);
-    return collect(PQexecParams(conn_, sql.constData(), int(b.values.size()), nullptr, b.values.data(), b.lengths.data(),
-                                nullptr, 0),
-                   conn_);
+    return sql == "begin" || sql == "commit" || sql == "rollback";
 }
 
-PgResult PgConnection::execPipelined(const QByteArray& sql, const PgParams& params)
+// A connection keeps at most this many statements; further texts are parsed each time they run.
+constexpr int kMaxPrepared = 512;
+
+} // namespace
+
+PgResult PgConnection::exec(const QByteArray& sql, const PgParams& params)
 {
-    auto statements = std::move(deferred_);
+    std::vector<PgStatement> statements = std::move(deferred_);
     deferred_.clear();
-    statements.emplace_back(sql, params);
-    if (PQenterPipelineMode(conn_) != 1) {
-        // Run them one by one instead.
-        for (std::size_t i = 0; i + 1 < statements.size(); ++i) {
-            PgResult r = exec(statements[i].first, statements[i].second);
-            if (!r.ok)
-                return r;
-        }
-        return exec(sql, params);
-    }
-    bool sent = true;
-    for (const auto& [text, values] : statements) {
-        const Bound b(values);
-        sent = sent && PQsendQueryParams(conn_, text.constData(), int(b.values.size()), nullptr, b.values.data(),
-                                         b.lengths.data(), nullptr, 0) == 1;
-    }
-    sent = sent && PQpipelineSync(conn_) == 1;
+    statements.push_back(PgStatement{sql, params});
+    return pipeline(statements, statements.size() - 1);
+}
+
+PgResult PgConnection::execAndCommit(const QByteArray& sql, const PgParams& params)
+{
+    std::vector<PgStatement> statements = std::move(deferred_);
+    deferred_.clear();
+    statements.push_back(PgStatement{sql, params});
+    const std::size_t answer = statements.size() - 1;
+    statements.push_back(PgStatement{"commit", {}});
+    return pipeline(statements, answer);
+}
+
+bool PgConnection::inTransaction() const
+{
+    const auto status = PQtransactionStatus(conn_);
+    return status == PQTRANS_INTRANS || status == PQTRANS_INERROR;
+}
+
+PgResult PgConnection::oneByOne(const std::vector<PgStatement>& statements, std::size_t answer)
+{
     PgResult outcome;
+    for (std::size_t i = 0; i < statements.size(); ++i) {
+        const Bound b(statements[i].params);
+        PgResult r = collect(PQexecParams(conn_, statements[i].sql.constData(), int(b.values.size()), nullptr, b.values.data(),
+                                          b.lengths.data(), nullptr, 0),
+                             conn_);
+        if (!r.ok)
+            return r;
+        if (i == answer)
+            outcome = std::move(r);
+    }
+    return outcome;
+}
+
+PgResult PgConnection::pipeline(const std::vector<PgStatement>& statements, std::size_t answer)
+{
+    if (PQenterPipelineMode(conn_) != 1)
+        return oneByOne(statements, answer);
+
+    // What was sent, in order: each answers one result followed by a null.
+    struct Sent {
+        std::size_t statement;
+        QByteArray preparing; // the name a statement is being prepared under, for a prepare step
+    };
+    std::vector<Sent> sent;
+    sent.reserve(statements.size() * 2);
+    bool ok = true;
+    for (std::size_t i = 0; ok && i < statements.size(); ++i) {
+        const PgStatement& st = statements[i];
+        const Bound b(st.params);
+        const int count = int(b.values.size());
+        QByteArray name = prepared_.value(st.sql);
+        if (name.isEmpty() && !transactionControl(st.sql) && prepared_.size() < kMaxPrepared) {
+            name = "vk_" + QByteArray::number(++namesGiven_);
+            ok = PQsendPrepare(conn_, name.constData(), st.sql.constData(), 0, nullptr) == 1;
+            sent.push_back(Sent{i, name});
+        }
+        if (!ok)
+            break;
+        ok = name.isEmpty()
+            ? PQsendQueryParams(conn_, st.sql.constData(), count, nullptr, b.values.data(), b.lengths.data(), nullptr, 0) == 1
+            : PQsendQueryPrepared(conn_, name.constData(), count, b.values.data(), b.lengths.data(), nullptr, 0) == 1;
+        sent.push_back(Sent{i, {}});
+    }
+    ok = ok && PQpipelineSync(conn_) == 1;
+
+    PgResult outcome;
+    PgResult failure;
     bool failed = false;
-    if (!sent) {
-        outcome.error.sqlstate = "08006";
-        outcome.error.message = QString::fromUtf8(PQerrorMessage(conn_)).trimmed();
+    if (!ok) {
+        failure.error.sqlstate = "08006";
+        failure.error.message = QString::fromUtf8(PQerrorMessage(conn_)).trimmed();
         failed = true;
     }
-    // Every statement answers one result followed by a null; the sync answers last.
-    for (std::size_t i = 0; sent && i < statements.size(); ++i) {
+    for (std::size_t i = 0; ok && i < sent.size(); ++i) {
         PGresult* res = PQgetResult(conn_);
         if (!res)
             break;
         const auto status = PQresultStatus(res);
         if (status == PGRES_PIPELINE_ABORTED) {
             PQclear(res);
+        } else if (!sent[i].preparing.isEmpty() && status == PGRES_COMMAND_OK) {
+            // Only a statement the server accepted is known by its name from now on.
+            prepared_.insert(statements[sent[i].statement].sql, sent[i].preparing);
+            PQclear(res);
         } else {
             PgResult r = collect(res, conn_);
-            if (!failed && (!r.ok || i + 1 == statements.size())) {
+            if (!r.ok && !failed) {
+                failure = std::move(r);
+                failed = true;
+            } else if (r.ok && sent[i].preparing.isEmpty() && sent[i].statement == answer) {
                 outcome = std::move(r);
-                failed = !outcome.ok;
             }
         }
         while (PGresult* extra = PQgetResult(conn_))
@@ -145,7 +205,7 @@ PgResult PgConnection::execPipelined(const QByteArray& sql, const PgParams& para
             break;
     }
     PQexitPipelineMode(conn_);
-    return outcome;
+    return failed ? failure : outcome;
 }
 
 PgResult PgConnection::script(const QByteArray& sql)
@@ -179,6 +239,16 @@ PgPool::Lease PgPool::acquire()
     ++created_;
     lock.unlock();
     return Lease(this, std::make_unique<PgConnection>(conninfo_));
+}
+
+void PgPool::fill()
+{
+    std::vector<Lease> leases;
+    QMutexLocker lock(&mutex_);
+    const int missing = size_ - created_;
+    lock.unlock();
+    for (int i = 0; i < missing; ++i)
+        leases.push_back(acquire());
 }
 
 void PgPool::release(std::unique_ptr<PgConnection> conn)

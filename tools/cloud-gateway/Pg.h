@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QMutex>
 #include <QString>
@@ -35,8 +36,14 @@ struct PgResult {
     bool isNull() const { return rows.isEmpty() || rows[0].isEmpty() || !rows[0][0].has_value(); }
 };
 
-// A blocking libpq connection. Every statement goes through PQexecParams, so values travel apart
-// from the statement text.
+struct PgStatement {
+    QByteArray sql;
+    PgParams params;
+};
+
+// A blocking libpq connection. Values always travel apart from the statement text. The text of a
+// statement is parsed and planned once per connection: it is kept as a prepared statement under a
+// name of its own and later runs only bind the values again.
 class PgConnection {
 public:
     explicit PgConnection(const QByteArray& conninfo);
@@ -47,19 +54,32 @@ public:
     bool isOpen() const;
     QString lastError() const;
     PgResult exec(const QByteArray& sql, const PgParams& params = {});
+    // exec(), with the open transaction's commit sent in the same round trip. Only for the last
+    // statement of a transaction, when nothing may fail after it. When the statement fails the
+    // commit is skipped and the transaction stays open in its failed state; when the commit fails
+    // its error is the answer.
+    PgResult execAndCommit(const QByteArray& sql, const PgParams& params = {});
     // Statements sent together with the next exec() in one round trip (a pipeline). When one of
     // them fails, that exec() answers its error and the rest are skipped.
-    void deferUntilNextExec(std::vector<std::pair<QByteArray, PgParams>> statements) { deferred_ = std::move(statements); }
+    void deferUntilNextExec(std::vector<PgStatement> statements) { deferred_ = std::move(statements); }
+    // Forgets deferred statements no exec() took along; nothing of them reached the server.
+    void dropDeferred() { deferred_.clear(); }
+    // Whether a transaction is open (or failed and waiting for its rollback).
+    bool inTransaction() const;
     // Several statements without parameters (fixed text only).
     PgResult script(const QByteArray& sql);
 
     pg_conn* raw() const { return conn_; }
 
 private:
-    PgResult execPipelined(const QByteArray& sql, const PgParams& params);
+    // Runs the statements in one round trip; answers the first error, or the result of statement `answer`.
+    PgResult pipeline(const std::vector<PgStatement>& statements, std::size_t answer);
+    PgResult oneByOne(const std::vector<PgStatement>& statements, std::size_t answer);
 
     pg_conn* conn_ = nullptr;
-    std::vector<std::pair<QByteArray, PgParams>> deferred_;
+    std::vector<PgStatement> deferred_;
+    QHash<QByteArray, QByteArray> prepared_; // statement text -> its name on this connection
+    int namesGiven_ = 0;
 };
 
 // Connections shared by the request workers; a caller blocks while all are in use.
@@ -82,6 +102,8 @@ public:
     };
 
     Lease acquire();
+    // Opens every connection the pool may hold, so that no request waits for one to open.
+    void fill();
 
 private:
     void release(std::unique_ptr<PgConnection> conn);

@@ -197,7 +197,8 @@ void Realtime::onNotify()
 {
     PQconsumeInput(listener_->raw());
     while (PGnotify* n = PQnotifies(listener_->raw())) {
-        const QJsonObject change = QJsonDocument::fromJson(QByteArray(n->extra)).object();
+        // Without subscribers nobody hears of the change: it is not even read.
+        const QJsonObject change = clients_.isEmpty() ? QJsonObject() : QJsonDocument::fromJson(QByteArray(n->extra)).object();
         PQfreemem(n);
         if (!change.isEmpty())
             handleChange(change);
@@ -312,7 +313,7 @@ void Realtime::handleChange(const QJsonObject& change)
                 for (const QString& k : keys)
                     where.append(RestQuery::quoteIdentifier(k) + " = " + st.bind(textOf(row.value(k)).toUtf8()));
                 const Response r = gateway_->runAsCaller(target.caller, [&](PgConnection& db) {
-                    const PgResult found = db.exec("select count(*) from public." + RestQuery::quoteIdentifier(table) + " where "
+                    const PgResult found = db.execAndCommit("select count(*) from public." + RestQuery::quoteIdentifier(table) + " where "
                                                    + where.join(" and "), st.params);
                     if (!found.ok)
                         throw found.error;

@@ -23,6 +23,14 @@ bool ThrowawayDatabase::run(const QString& program, const QStringList& arguments
 {
     QProcess process;
     process.setWorkingDirectory(dir_->path());
+    // A backend otherwise hands freed heap back to the system at the end of nearly every statement
+    // and takes it again with the next; each return flushes the address space's TLB entries on
+    // other CPUs, which on a virtual machine costs more than the statement itself.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    const QString tunables = QStringLiteral("glibc.malloc.trim_threshold=67108864:glibc.malloc.top_pad=16777216");
+    const QString given = environment.value(QStringLiteral("GLIBC_TUNABLES"));
+    environment.insert(QStringLiteral("GLIBC_TUNABLES"), given.isEmpty() ? tunables : given + u':' + tunables);
+    process.setProcessEnvironment(environment);
     if (asPostgres_)
         process.start(QStringLiteral("runuser"), QStringList{QStringLiteral("-u"), QStringLiteral("postgres"), QStringLiteral("--"), program} + arguments);
     else

@@ -18,6 +18,7 @@
 #include <QTimer>
 #include <QUrlQuery>
 #include <QWebSocket>
+#include <algorithm>
 #include <atomic>
 
 using namespace gateway;
@@ -513,6 +514,67 @@ TEST_F(GatewayWireTest, ProceduresTakeNamedParametersAndReportTheirCodes)
     r = post(QStringLiteral("/rest/v1/rpc/delete_own_account"), QJsonObject{}, coach.accessToken);
     EXPECT_LT(r.status, 300) << r.body.toStdString();
     EXPECT_EQ(sql("select count(*) from auth.users where id = $1::uuid", {coach.userId.toUtf8()}).value(), "0");
+}
+
+TEST_F(GatewayWireTest, RequestsArrivingTogetherEachRunAsTheirOwnCaller)
+{
+    // The connections and their prepared statements are shared; the callers' rights never are.
+    const QList<Session> people{signUp(QStringLiteral("ann@example.org")), signUp(QStringLiteral("ben@example.org")),
+                                signUp(QStringLiteral("cat@example.org"))};
+    struct Pending {
+        int person;
+        QByteArray kind;
+        QNetworkReply* reply;
+    };
+    QList<Pending> pending;
+    QNetworkAccessManager second; // a second client doubles the connections in use at once
+    for (int round = 0; round < 8; ++round) {
+        for (int i = 0; i < people.size(); ++i) {
+            const Session& who = people[i];
+            QNetworkAccessManager& net = (round + i) % 2 ? second : net_;
+            auto request = [&](const QString& path) {
+                QNetworkRequest r(QUrl(base_ + path));
+                r.setRawHeader("apikey", kApiKey);
+                r.setRawHeader("Authorization", "Bearer " + who.accessToken);
+                r.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+                return r;
+            };
+            pending.append({i, "profile", net.get(request(QStringLiteral("/rest/v1/profiles?select=id,first_name&order=id.asc")))});
+            pending.append({i, "procedure", net.post(request(QStringLiteral("/rest/v1/rpc/is_admin")), QByteArray("{}"))});
+            QNetworkRequest upsert = request(QStringLiteral("/rest/v1/active_sessions"));
+            upsert.setRawHeader("Prefer", "resolution=merge-duplicates");
+            const QByteArray body = R"({"user_id":")" + who.userId.toUtf8() + R"(","device_id":"round-)" + QByteArray::number(round) + R"("})";
+            pending.append({i, "session", net.post(upsert, body)});
+        }
+    }
+    const bool finished = QTest::qWaitFor([&]() {
+        return std::all_of(pending.begin(), pending.end(), [](const Pending& p) { return p.reply->isFinished(); });
+    }, 30000);
+    ASSERT_TRUE(finished);
+    for (const Pending& p : pending) {
+        const int status = p.reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        const QByteArray body = p.reply->readAll();
+        p.reply->deleteLater();
+        const QString who = people[p.person].userId;
+        if (p.kind == "profile") {
+            // Only the caller's own profile: the others share no team with him.
+            EXPECT_EQ(status, 200) << body.toStdString();
+            const QJsonArray rows = QJsonDocument::fromJson(body).array();
+            ASSERT_EQ(rows.size(), 1) << body.toStdString();
+            EXPECT_EQ(rows.first().toObject().value(QStringLiteral("id")).toString(), who);
+        } else if (p.kind == "procedure") {
+            EXPECT_EQ(status, 200) << body.toStdString();
+            EXPECT_EQ(body, "false");
+        } else {
+            EXPECT_EQ(status, 201) << body.toStdString();
+        }
+    }
+    // Each caller's writes landed on his own row (in whichever order the two clients delivered them).
+    for (const Session& who : people) {
+        const PgResult r = sql("select device_id from public.active_sessions where user_id = $1::uuid", {who.userId.toUtf8()});
+        ASSERT_EQ(r.rows.size(), 1);
+        EXPECT_TRUE(r.value().startsWith("round-")) << r.value().constData();
+    }
 }
 
 TEST_F(GatewayWireTest, StorageKeepsEachUserInHisOwnFolder)
