@@ -11,6 +11,7 @@
 #include "app/MainFlowServices.h"
 #include "app/MainNavigationScreen.h"
 #include "features/account/AccountScreen.h"
+#include "features/account/ActivityLogScreen.h"
 #include "features/account/OtherAccountDialog.h"
 #include "features/account/ProfileScreen.h"
 #include "features/archive/MatchArchiveScreen.h"
@@ -432,6 +433,7 @@ QWidget* accountScreen(QWidget* parent)
         });
         return page;
     };
+    routines.activityLog = [](QWidget* parent) -> QWidget* { return new ActivityLogScreen(parent); };
     routines.deleteAvatar = [](std::function<void()> done) { ProfileService::deleteAvatarFile(std::move(done)); };
     return new AccountScreen(std::move(routines), parent);
 }

@@ -633,10 +633,12 @@ class ServerRules(unittest.TestCase):
             c.q("delete from team_members where user_id = $1", self.ids['athlete'])
             rows = c.superuser("select action, actor_email, team_name, details ->> 'user_id' from activity_log "
                                "where at = now() order by id").rows
-        self.assertEqual(rows, [('member_changed', 'owner@example.org', 'Tigers', self.ids['follower']),
-                                ('member_removed', 'owner@example.org', 'Tigers', self.ids['athlete'])])
+        self.assertEqual(rows, [('membro_modificato', 'owner@example.org', 'Tigers', self.ids['follower']),
+                                ('membro_rimosso', 'owner@example.org', 'Tigers', self.ids['athlete'])])
         actions = {r[0] for r in self.db.execute('select action from activity_log').rows}
-        self.assertTrue({'team_shared', 'team_followed', 'member_changed', 'proposal_pending'} <= actions, actions)
+        # The application's codes: their prefix tells the kind of action.
+        self.assertTrue({'squadra_creata', 'membro_aggiunto', 'membro_modificato', 'consiglio_proposto'} <= actions, actions)
+        self.assertFalse({a for a in actions if a.startswith(('team_', 'member_', 'proposal_'))}, actions)
 
     def test_proposals_announce_themselves_and_are_decided_once(self):
         with self.caller('athlete') as c:

@@ -3,7 +3,9 @@
 #include "logic/backup/BackupService.h"
 #include "logic/backup/DocumentSignature.h"
 #include "logic/persistence/DatabaseManager.h"
+#include "logic/persistence/ReadOnlyMode.h"
 #include "logic/persistence/ScheduleService.h"
+#include "logic/persistence/TeamDataService.h"
 #include "logic/persistence/TeamsService.h"
 #include "logic/persistence/TrainingSheetService.h"
 #include "models/Match.h"
@@ -91,4 +93,34 @@ BackupResult ForeignTeamLoader::importSubset(const Json& subset, const QString& 
     options.allowReadOnlyTeams = true;
     options.foreignTeamId = teamId;
     return BackupService::importFromPreview(preview, options);
+}
+
+std::optional<QString> ForeignTeamLoader::replaceCopy(const Json& subset, const QString& teamId)
+{
+    try {
+        ReadOnlyMode::TrustedWrites trusted;
+        std::optional<Json> previous;
+        const QList<TeamProfile> teams = TeamsService::loadAll();
+        if (std::any_of(teams.begin(), teams.end(), [&](const TeamProfile& t) { return t.id == teamId; })) {
+            previous = localSubset(teamId);
+            if (TeamDataService::deleteTeamAndData(teamId) != WriteResult::saved)
+                return QStringLiteral("la copia precedente non si cancella");
+        }
+        try {
+            (void)importSubset(subset, teamId);
+        } catch (const std::exception& error) {
+            QString why = QStringLiteral("importazione fallita: ") + QString::fromUtf8(error.what());
+            if (previous) {
+                try {
+                    (void)importSubset(*previous, teamId);
+                } catch (const std::exception& again) {
+                    why += QStringLiteral("; copia precedente non ripristinata: ") + QString::fromUtf8(again.what());
+                }
+            }
+            return why;
+        }
+        return std::nullopt;
+    } catch (const std::exception& error) {
+        return QStringLiteral("copia non sostituita: ") + QString::fromUtf8(error.what());
+    }
 }

@@ -23,4 +23,9 @@ public:
     // no item of another team or without a team, no matching by name, no settings).
     // Throws BackupImportError with nothing written when the document cannot be imported.
     static BackupResult importSubset(const Json& subset, const QString& teamId);
+    // Puts the cut in place of the local copy of `teamId`, inside one trusted-write
+    // scope: the copy's team and items go (without trash entries), the cut comes in, and
+    // when the import fails the previous copy is put back. Nothing when it worked, else
+    // why not (for the log).
+    static std::optional<QString> replaceCopy(const Json& subset, const QString& teamId);
 };

@@ -3,14 +3,12 @@
 
 #include "core/Clock.h"
 #include "l10n/AppLocale.h"
-#include "logic/backup/BackupImportError.h"
 #include "logic/cloud/CloudAccess.h"
 #include "logic/cloud/ForeignTeamLoader.h"
 #include "logic/notifications/NotificationService.h"
 #include "logic/persistence/DataEpoch.h"
 #include "logic/persistence/GuestTeamsService.h"
 #include "logic/persistence/ReadOnlyMode.h"
-#include "logic/persistence/TeamDataService.h"
 #include "logic/persistence/TeamsService.h"
 #include "models/TeamProfile.h"
 #include "platform/ConsoleLog.h"
@@ -67,41 +65,18 @@ std::optional<Json> fromQJson(const QJsonObject& value)
     }
 }
 
-// Replaces the local copy `replacedTeamId` (when there is one) with the download, inside
-// one trusted-write scope. The cut is checked before anything is deleted, and a failed
-// import puts the previous copy back. Nothing when it worked, else why not.
-std::optional<QString> installCopy(const SharedDownload& download, const std::optional<QString>& replacedTeamId)
+// Replaces the local copy of the downloaded team with the download; only the downloaded
+// team and its own items are ever taken. Nothing when it worked, else why not.
+std::optional<QString> installCopy(const SharedDownload& download)
 {
-    try {
-        ReadOnlyMode::TrustedWrites trusted;
-        // Only the downloaded team and its own items are ever taken.
-        const std::optional<Json> subset = ForeignTeamLoader::subsetFor(download.payload, download.teamId);
-        if (!subset)
-            return texts().acctErrTeamDataUnavailable();
-        std::optional<Json> previous;
-        if (replacedTeamId && isLocalTeam(*replacedTeamId)) {
-            previous = ForeignTeamLoader::localSubset(*replacedTeamId);
-            if (TeamDataService::deleteTeamAndData(*replacedTeamId) != WriteResult::saved)
-                return texts().acctErrTeamDataUnavailable();
-        }
-        try {
-            (void)ForeignTeamLoader::importSubset(*subset, download.teamId);
-        } catch (const std::exception& error) {
-            log(QStringLiteral("importazione fallita: ") + QString::fromUtf8(error.what()));
-            if (previous) {
-                try {
-                    (void)ForeignTeamLoader::importSubset(*previous, *replacedTeamId);
-                } catch (const std::exception& again) {
-                    log(QStringLiteral("copia precedente non ripristinata: ") + QString::fromUtf8(again.what()));
-                }
-            }
-            return texts().acctErrTeamDataUnavailable();
-        }
-        return std::nullopt;
-    } catch (const std::exception& error) {
-        log(QStringLiteral("copia non aggiornata: ") + QString::fromUtf8(error.what()));
+    const std::optional<Json> subset = ForeignTeamLoader::subsetFor(download.payload, download.teamId);
+    if (!subset)
+        return texts().acctErrTeamDataUnavailable();
+    if (const auto problem = ForeignTeamLoader::replaceCopy(*subset, download.teamId)) {
+        log(*problem);
         return texts().acctErrTeamDataUnavailable();
     }
+    return std::nullopt;
 }
 
 } // namespace
@@ -237,7 +212,7 @@ void TeamService::loadFollowedSquadra(const MyTeam& myTeam, TeamCallback<CloudDo
                 done(textOnly(texts().acctErrTeamAlreadyOnDevice()));
                 return;
             }
-            if (const auto problem = installCopy(download, download.teamId)) {
+            if (const auto problem = installCopy(download)) {
                 done(textOnly(*problem));
                 return;
             }
@@ -289,7 +264,7 @@ void TeamService::refreshFollowedSquadra(const GuestTeam& guest, TeamCallback<Cl
                 return;
             }
             const std::optional<QString> activeBefore = TeamsService::activeId();
-            if (const auto problem = installCopy(download, guest.teamId)) {
+            if (const auto problem = installCopy(download)) {
                 done(textOnly(*problem));
                 return;
             }

@@ -3,7 +3,9 @@
 #include "core/Clock.h"
 #include "core/ClockTimer.h"
 #include "logic/backup/BackupService.h"
+#include "logic/cloud/AdminService.h"
 #include "logic/cloud/CloudAccess.h"
+#include "logic/cloud/ProfileService.h"
 #include "logic/cloud/SharedTeamService.h"
 #include "logic/persistence/DemoMode.h"
 #include "logic/persistence/GuestTeamsService.h"
@@ -20,6 +22,16 @@ namespace {
 void log(const QString& line)
 {
     ConsoleLog::write(QStringLiteral("Squadre condivise: ") + line);
+}
+
+bool isFollowedCopy(const GuestTeam& copy)
+{
+    return copy.mode == GuestMode::follower && !copy.onlineTeamId.isEmpty();
+}
+
+bool isAdministeredCopy(const GuestTeam& copy)
+{
+    return copy.mode == GuestMode::admin && !copy.ownerId.isEmpty();
 }
 
 } // namespace
@@ -172,36 +184,62 @@ void SharedTeamSync::refreshFollowed(std::function<void(int)> done)
         if (done)
             done(*count);
     };
+    // Asked once per pass, and only when an administered copy is met.
+    auto admin = std::make_shared<std::optional<bool>>();
     // Each pending answer holds the chain; it goes when the last answer has run.
     auto step = std::make_shared<std::function<void(int)>>();
     const std::weak_ptr<std::function<void(int)>> weak = step;
-    *step = [copies, count, finish, weak](int index) {
+    *step = [copies, count, finish, weak, admin](int index) {
         const auto chain = weak.lock();
-        while (index < copies->size()
-               && (copies->at(index).mode != GuestMode::follower || copies->at(index).onlineTeamId.isEmpty()))
+        while (index < copies->size() && !isFollowedCopy(copies->at(index)) && !isAdministeredCopy(copies->at(index)))
             ++index;
         if (index >= copies->size() || !chain) {
             finish();
             return;
         }
         const GuestTeam copy = copies->at(index);
-        TeamService::isFollowedStale(copy, [copy, count, finish, chain, index](bool stale) {
+        auto refreshed = [count, finish, chain, index](bool ok, const QString& problem) {
+            if (!ok) {
+                log(QStringLiteral("aggiornamento interrotto: ") + problem);
+                finish();
+                return;
+            }
+            ++*count;
+            (*chain)(index + 1);
+        };
+        if (isAdministeredCopy(copy)) {
+            auto whenAdmin = [copy, chain, index, refreshed](bool isAdmin) {
+                if (!isAdmin) {
+                    (*chain)(index + 1);
+                    return;
+                }
+                AdminService::isGuestStale(copy, [copy, chain, index, refreshed](bool stale) {
+                    if (!stale) {
+                        (*chain)(index + 1);
+                        return;
+                    }
+                    AdminService::refreshGuest(copy, [refreshed](AdminStatus r) {
+                        refreshed(r.ok(), r.ok() ? QString() : r.error().message);
+                    });
+                });
+            };
+            if (admin->has_value()) {
+                whenAdmin(**admin);
+                return;
+            }
+            ProfileService::isAdmin([admin, whenAdmin](bool isAdmin) {
+                *admin = isAdmin;
+                whenAdmin(isAdmin);
+            });
+            return;
+        }
+        TeamService::isFollowedStale(copy, [copy, chain, index, refreshed](bool stale) {
             if (!stale) {
                 (*chain)(index + 1);
                 return;
             }
             TeamService::refreshFollowedSquadra(
-                copy,
-                [count, finish, chain, index](TeamStatus refreshed) {
-                    if (!refreshed.ok()) {
-                        log(QStringLiteral("aggiornamento interrotto: ") + refreshed.error().message);
-                        finish();
-                        return;
-                    }
-                    ++*count;
-                    (*chain)(index + 1);
-                },
-                false);
+                copy, [refreshed](TeamStatus r) { refreshed(r.ok(), r.ok() ? QString() : r.error().message); }, false);
         });
     };
     (*step)(0);

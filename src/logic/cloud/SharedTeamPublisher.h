@@ -34,7 +34,8 @@ public:
     static void publishPending(std::function<void()> done = {});
     // What the main flow runs after each sync pass.
     static void tick(bool refresh, std::function<void()> done = {});
-    // Refreshes the stale follower copies; `done` hears how many were refreshed.
+    // Refreshes the stale follower copies, and for an administrator the unedited
+    // administered copies; `done` hears how many were refreshed.
     static void refreshFollowed(std::function<void(int)> done = {});
     // Listens for new publications of the teams the signed-in user may read.
     static void ensureLive();
