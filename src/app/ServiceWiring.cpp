@@ -443,6 +443,8 @@ QWidget* dataHub(QWidget* parent)
 {
     DataManagementScreen::Options options;
     options.seasonReport = [](QWidget* parent) -> QWidget* { return new SeasonReportScreen(parent); };
+    // Right after sharing a team: its page, with the user as owner.
+    options.teamDetail = [](const MyTeam& team, QWidget* parent) -> QWidget* { return new TeamDetailScreen(team, parent); };
     return new DataManagementScreen(std::move(options), parent);
 }
 

@@ -11,6 +11,7 @@
 #include <QJsonObject>
 #include <gtest/gtest.h>
 #include <memory>
+#include <vector>
 
 namespace collabtest {
 
@@ -56,6 +57,24 @@ struct SecondDevice {
         client.reset();
         transport.reset();
     }
+};
+
+// Runs the process's client with the session another device keeps in that file
+// (the services that always speak for the process's account then speak for it).
+// The transports outlive the clients installed over them.
+struct ProcessAccount {
+    std::vector<std::unique_ptr<TimeoutHttpClient>> transports;
+
+    BackendClient& actAs(const CloudSettings& settings, const QString& sessionFile)
+    {
+        transports.push_back(std::make_unique<TimeoutHttpClient>());
+        auto client = std::make_unique<BackendClient>(settings, transports.back().get(), sessionFile);
+        EXPECT_EQ(client->initialize(), std::nullopt);
+        BackendClient* raw = client.get();
+        BackendClient::install(std::move(client));
+        return *raw;
+    }
+    ~ProcessAccount() { BackendClient::install(nullptr); }
 };
 
 // Shares the local team `localTeamId` from `owner`, opens chat, comments and

@@ -4,6 +4,7 @@
 #include "l10n/AppLocale.h"
 #include "l10n/AppLocalizations.h"
 #include "logic/archive/ArchiveList.h"
+#include "widgets/PendingProposalMark.h"
 
 #include <QContextMenuEvent>
 #include <QHash>
@@ -111,7 +112,13 @@ MatchCard::MatchCard(const MatchSummary& match, bool upcoming, bool readOnly, QW
     auto* name = plainLabel(title, 15, QFont::Bold, this);
     name->setObjectName(QStringLiteral("match-row-title"));
     name->setWordWrap(true);
-    text->addWidget(name);
+    // A pending change proposal on the match shows right after its title.
+    auto* titleRow = new QHBoxLayout;
+    titleRow->setSpacing(0);
+    titleRow->addWidget(name);
+    titleRow->addWidget(new PendingProposalMark(match.uid.value_or(QString()), this), 0, Qt::AlignVCenter);
+    titleRow->addStretch(1);
+    text->addLayout(titleRow);
     auto* date = plainLabel(ArchiveList::dateText(match.date, t.archDatePattern()), 12, QFont::Normal, this);
     date->setObjectName(QStringLiteral("match-row-date"));
     text->addWidget(date);

@@ -6,6 +6,7 @@
 #include "logic/calendar/EventLook.h"
 #include "widgets/AppColors.h"
 #include "widgets/ElidedLabel.h"
+#include "widgets/PendingProposalMark.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -60,7 +61,10 @@ EventCard::EventCard(const ScheduleEvent& event, bool tappable, QWidget* parent)
     label_ = new ElidedLabel(EventLook::label(event, t), this);
     label_->setObjectName(QStringLiteral("event-card-label"));
     label_->setStyleSheet(QStringLiteral("color: %1; font-weight: bold; font-size: 14px;").arg(typeColor.name()));
-    header->addWidget(label_, 1);
+    header->addWidget(label_);
+    // A pending change proposal on the event shows right after its label.
+    header->addWidget(new PendingProposalMark(event.id, this), 0, Qt::AlignVCenter);
+    header->addStretch(1);
     time_ = EventLook::headerTime(event);
     if (!time_.isEmpty()) {
         auto* time = new QLabel(time_, this);

@@ -10,6 +10,7 @@
 #include "logic/collab/ProposalValues.h"
 #include "logic/collab/TeamChatService.h"
 #include "logic/collab/TeamProposalService.h"
+#include "logic/cloud/SharedTeamService.h"
 #include "logic/persistence/GuestTeamsService.h"
 #include "platform/cloud/BackendClient.h"
 #include "widgets/AlertDialog.h"
@@ -30,7 +31,10 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedLayout>
+#include <QTextLayout>
 #include <QTimer>
+#include <QPainter>
+#include <cmath>
 #include <QToolButton>
 
 namespace {
@@ -92,6 +96,111 @@ QString timeOf(const DateTime& when)
     return QStringLiteral("%1:%2").arg(local.hour(), 2, 10, QChar(u'0')).arg(local.minute(), 2, 10, QChar(u'0'));
 }
 
+// A message's text, as written, wrapped at word boundaries and, where one word is
+// wider than the bubble (a pasted link), inside that word. It asks for the width of
+// its longest line, up to `widest`, so short messages keep to one line.
+class ChatText : public QLabel {
+public:
+    ChatText(const QString& text, int widest, QWidget* parent)
+        : QLabel(text, parent)
+        , widest_(widest)
+    {
+        setTextFormat(Qt::PlainText);
+        setWordWrap(true);
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+    }
+
+    bool hasHeightForWidth() const override { return true; }
+
+    int heightForWidth(int width) const override
+    {
+        const QMargins m = contentsMargins();
+        QTextLayout layout;
+        return lay(layout, width - m.left() - m.right()) + m.top() + m.bottom();
+    }
+
+    QSize sizeHint() const override
+    {
+        const QMargins m = contentsMargins();
+        int longest = 0;
+        for (const QString& line : text().split(u'\n'))
+            longest = std::max(longest, fontMetrics().horizontalAdvance(line));
+        const int width = std::min(longest + 1, widest_) + m.left() + m.right();
+        return { width, heightForWidth(width) };
+    }
+
+    QSize minimumSizeHint() const override
+    {
+        const int width = std::min(sizeHint().width(), 48);
+        return { width, heightForWidth(width) };
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setPen(palette().color(foregroundRole()));
+        QTextLayout layout;
+        lay(layout, contentsRect().width());
+        layout.draw(&painter, contentsRect().topLeft());
+    }
+
+private:
+    // Lays the text out in that width; its height.
+    int lay(QTextLayout& layout, int width) const
+    {
+        QString shown = text();
+        shown.replace(u'\n', QChar::LineSeparator);
+        layout.setText(shown);
+        layout.setFont(font());
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(option);
+        qreal height = 0;
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(std::max(1, width));
+            line.setPosition(QPointF(0, height));
+            height += line.height();
+        }
+        layout.endLayout();
+        return int(std::ceil(height));
+    }
+
+    int widest_;
+};
+
+// A small spinner laid over a button while its action runs; the button keeps its
+// size and hides its own label or icon meanwhile.
+BusySpinner* spinnerOver(QToolButton* button, const QColor& color)
+{
+    auto* spinner = new BusySpinner(18, 2, button);
+    spinner->setObjectName(QStringLiteral("chatButtonSpinner"));
+    spinner->setColor(color);
+    spinner->setAttribute(Qt::WA_TransparentForMouseEvents);
+    spinner->resize(18, 18);
+    spinner->hide();
+    return spinner;
+}
+
+void showSpinner(QToolButton* button, BusySpinner* spinner, bool busy, const QString& text, const QIcon& icon)
+{
+    if (busy) {
+        button->setFixedSize(button->size());
+        button->setText(QString());
+        button->setIcon(QIcon());
+        spinner->move((button->width() - spinner->width()) / 2, (button->height() - spinner->height()) / 2);
+        spinner->show();
+    } else {
+        spinner->hide();
+        button->setText(text);
+        button->setIcon(icon);
+    }
+    button->setEnabled(!busy);
+}
+
 // A bubble that offers deletion on a long press and on the context menu.
 class PressableBubble : public QFrame {
 public:
@@ -134,12 +243,36 @@ private:
 
 } // namespace
 
+TeamChatRoutines TeamChatRoutines::standard()
+{
+    TeamChatRoutines routines;
+    routines.isStale = [](const GuestTeam& copy, std::function<void(bool)> done) {
+        TeamService::isFollowedStale(copy, std::move(done));
+    };
+    // The refreshed copy becomes the active team, as a follower reading the chat
+    // expects to find the data the owner just announced.
+    routines.refresh = [](const GuestTeam& copy, std::function<void(std::optional<QString>)> done) {
+        TeamService::refreshFollowedSquadra(copy, [done](TeamResult<CloudDone> result) {
+            if (result.ok())
+                done(std::nullopt);
+            else
+                done(result.error().message);
+        });
+    };
+    return routines;
+}
+
 TeamChatScreen::TeamChatScreen(TeamChatParams params, TeamChatRoutines routines, QWidget* parent)
     : QWidget(parent)
     , params_(std::move(params))
     , routines_(std::move(routines))
     , reloadTimer_(new QTimer(this))
 {
+    const TeamChatRoutines standard = TeamChatRoutines::standard();
+    if (!routines_.isStale)
+        routines_.isStale = standard.isStale;
+    if (!routines_.refresh)
+        routines_.refresh = standard.refresh;
     setObjectName(QStringLiteral("teamChatScreen"));
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(QStringLiteral("#teamChatScreen { background: #F5F7F9; }"));
@@ -212,6 +345,9 @@ void TeamChatScreen::buildLayout()
     refreshButton_->setObjectName(QStringLiteral("chatRefreshTeam"));
     refreshButton_->setText(t.proposalRefreshAction());
     refreshButton_->setAutoRaise(true);
+    refreshButton_->setStyleSheet(QStringLiteral("QToolButton { color: #E65100; font-weight: bold; padding: 4px 10px; }"));
+    refreshButton_->setCursor(Qt::PointingHandCursor);
+    refreshSpinner_ = spinnerOver(refreshButton_, QColor(AppColors::warningOrange));
     connect(refreshButton_, &QToolButton::clicked, this, &TeamChatScreen::refreshTeam);
     staleRow->addWidget(refreshButton_);
     staleBanner_->hide();
@@ -248,6 +384,7 @@ void TeamChatScreen::buildLayout()
     auto* retry = new QPushButton(t.chatRetry(), errorPage_);
     retry->setObjectName(QStringLiteral("chatRetry"));
     retry->setProperty("look", QStringLiteral("outlined"));
+    retry->setMinimumHeight(42);
     connect(retry, &QPushButton::clicked, this, [this] { load(false); });
     errorColumn->addWidget(retry, 0, Qt::AlignHCenter);
     errorColumn->addStretch();
@@ -324,7 +461,8 @@ void TeamChatScreen::buildLayout()
     sendButton_->setIcon(AppIcon::icon(AppIconKind::send, Qt::white, 20));
     sendButton_->setIconSize(QSize(20, 20));
     sendButton_->setFixedSize(40, 40);
-    sendButton_->setToolTip(t.proposalSend());
+    sendButton_->setToolTip(t.acctSend());
+    sendSpinner_ = spinnerOver(sendButton_, Qt::white);
     sendButton_->setStyleSheet(QStringLiteral(
         "QToolButton { background: #263238; border-radius: 20px; } QToolButton:disabled { background: #90A4AE; }"));
     connect(sendButton_, &QToolButton::clicked, this, &TeamChatScreen::send);
@@ -428,13 +566,14 @@ void TeamChatScreen::refreshTeam()
     if (!staleCopy_ || refreshing_ || !routines_.refresh)
         return;
     refreshing_ = true;
-    refreshButton_->setEnabled(false);
+    const QString label = refreshButton_->text();
+    showSpinner(refreshButton_, refreshSpinner_, true, label, {});
     QPointer<TeamChatScreen> self(this);
-    routines_.refresh(*staleCopy_, [self](std::optional<QString> error) {
+    routines_.refresh(*staleCopy_, [self, label](std::optional<QString> error) {
         if (!self)
             return;
         self->refreshing_ = false;
-        self->refreshButton_->setEnabled(true);
+        showSpinner(self->refreshButton_, self->refreshSpinner_, false, label, {});
         const AppLocalizations& t = AppLocale::texts();
         if (error) {
             self->showNotice(error->isEmpty() ? t.proposalRefreshFailed() : *error, true);
@@ -455,14 +594,15 @@ void TeamChatScreen::send()
     if (text.isEmpty() || sending_)
         return;
     sending_ = true;
-    sendButton_->setEnabled(false);
+    const QIcon icon = sendButton_->icon();
+    showSpinner(sendButton_, sendSpinner_, true, {}, icon);
     QPointer<TeamChatScreen> self(this);
-    TeamChatService(client()).send(params_.teamId, text, std::nullopt, std::nullopt, [self](CollabResult<TeamMessage> result) {
+    TeamChatService(client()).send(params_.teamId, text, std::nullopt, std::nullopt, [self, icon](CollabResult<TeamMessage> result) {
         // The page (and its composer) may be gone by now: nothing is touched then.
         if (!self)
             return;
         self->sending_ = false;
-        self->sendButton_->setEnabled(true);
+        showSpinner(self->sendButton_, self->sendSpinner_, false, {}, icon);
         if (!result) {
             self->showNotice(result.message(), true);
             return;
@@ -627,7 +767,10 @@ QWidget* TeamChatScreen::adminBubble(const TeamMessage& message)
                         QStringLiteral("color: #%1; font-weight: bold; font-size: 12px;").arg(kAdminViolet & 0xFFFFFF, 6, 16, QChar(u'0'))),
         1);
     column->addLayout(head);
-    column->addWidget(plainLabel(message.body, box, QStringLiteral("font-size: 14px; color: #263238;")));
+    auto* adminBody = new ChatText(message.body, box->maximumWidth() - 24, box);
+    adminBody->setStyleSheet(QStringLiteral("font-size: 14px; color: #263238;"));
+    adminBody->setObjectName(QStringLiteral("chatBody"));
+    column->addWidget(adminBody);
     auto* time = plainLabel(timeOf(message.createdAt), box, QStringLiteral("color: #90A4AE; font-size: 11px;"));
     time->setAlignment(Qt::AlignRight);
     column->addWidget(time);
@@ -656,7 +799,8 @@ QWidget* TeamChatScreen::bubble(const TeamMessage& message)
     box->setProperty("messageId", message.id);
     box->setStyleSheet(QStringLiteral("#chatBubble { background: #%1; border: 1px solid #E3E7EA; border-radius: 14px; }")
                            .arg((mine ? kMineFill : AppColors::white) & 0xFFFFFF, 6, 16, QChar(u'0')));
-    box->setMaximumWidth(std::max(240, int(width() * 0.78)));
+    // Lines longer than this read badly on a wide window.
+    box->setMaximumWidth(std::clamp(int(width() * 0.78), 240, 720));
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(12, 8, 12, 6);
     column->setSpacing(2);
@@ -670,9 +814,9 @@ QWidget* TeamChatScreen::bubble(const TeamMessage& message)
     }
     if (message.targetLabel && !message.targetLabel->isEmpty())
         column->addWidget(plainLabel(*message.targetLabel, box, QStringLiteral("color: #78909C; font-size: 12px; font-style: italic;")));
-    auto* body = plainLabel(message.body, box, QStringLiteral("font-size: 14px; color: #263238;"));
+    auto* body = new ChatText(message.body, box->maximumWidth() - 24, box);
+    body->setStyleSheet(QStringLiteral("font-size: 14px; color: #263238;"));
     body->setObjectName(QStringLiteral("chatBody"));
-    body->setTextInteractionFlags(Qt::TextSelectableByMouse);
     column->addWidget(body);
     auto* time = plainLabel(timeOf(message.createdAt), box, QStringLiteral("color: #90A4AE; font-size: 11px;"));
     time->setAlignment(Qt::AlignRight);
@@ -749,7 +893,10 @@ QWidget* TeamChatScreen::proposalCard(const TeamMessage& message, const TeamProp
     border.setAlphaF(0.5);
     card->setStyleSheet(QStringLiteral("#proposalCard { background: white; border: 1px solid %1; border-radius: 14px; }")
                             .arg(border.name(QColor::HexArgb)));
-    card->setMaximumWidth(std::max(280, int(width() * 0.92)));
+    // Wide enough that the heading and the value line read on one line where they can.
+    const int widest = std::max(280, int(width() * 0.92));
+    card->setMaximumWidth(widest);
+    card->setMinimumWidth(std::min(widest, 460));
     auto* column = new QVBoxLayout(card);
     column->setContentsMargins(14, 10, 14, 8);
     column->setSpacing(4);
@@ -796,6 +943,7 @@ QWidget* TeamChatScreen::proposalCard(const TeamMessage& message, const TeamProp
         auto* reject = new QPushButton(t.proposalReject(), card);
         reject->setObjectName(QStringLiteral("proposalReject"));
         reject->setProperty("look", QStringLiteral("outlined"));
+        reject->setMinimumHeight(42);
         reject->setEnabled(!busy_);
         connect(reject, &QPushButton::clicked, this, [self, proposal] {
             if (self)
@@ -804,6 +952,7 @@ QWidget* TeamChatScreen::proposalCard(const TeamMessage& message, const TeamProp
         auto* accept = new QPushButton(t.proposalAccept(), card);
         accept->setObjectName(QStringLiteral("proposalAccept"));
         accept->setProperty("look", QStringLiteral("filled"));
+        accept->setMinimumHeight(42);
         accept->setEnabled(!busy_);
         connect(accept, &QPushButton::clicked, this, [self, proposal] {
             if (self)
@@ -817,6 +966,7 @@ QWidget* TeamChatScreen::proposalCard(const TeamMessage& message, const TeamProp
         auto* withdraw = new QPushButton(t.proposalWithdraw(), card);
         withdraw->setObjectName(QStringLiteral("proposalWithdraw"));
         withdraw->setProperty("look", QStringLiteral("text"));
+        withdraw->setMinimumHeight(36);
         withdraw->setEnabled(!busy_);
         connect(withdraw, &QPushButton::clicked, this, [self, proposal] {
             if (self)
@@ -950,7 +1100,7 @@ void TeamChatScreen::publishAndDecide(const TeamProposal& proposal)
 {
     QPointer<TeamChatScreen> self(this);
     // Published first: the proposal counts as accepted only once followers can get it.
-    ProposalApplier::republish(client(), params_.localTeamId, params_.teamId, [self, proposal](CollabResult<CollabDone> published) {
+    ProposalApplier::republish(params_.localTeamId, params_.teamId, [self, proposal](CollabResult<CollabDone> published) {
         if (!self)
             return;
         const AppLocalizations& t = AppLocale::texts();

@@ -16,6 +16,7 @@
 #include <optional>
 
 class BackendClient;
+class BusySpinner;
 class QLabel;
 class QPlainTextEdit;
 class QScrollArea;
@@ -34,7 +35,9 @@ struct TeamChatParams {
     bool canManage = false; // the team's owner, outside the administrator view
     std::optional<QString> myUserId; // none in the administrator view
     bool adminView = false;
-    // The account's client; the process's own when not given.
+    // The client the chat and its proposals are read and written with; the
+    // process's own when not given. An accepted change is published through the
+    // shared-team service, that is, by the process's account.
     BackendClient* client = nullptr;
 };
 
@@ -44,6 +47,10 @@ struct TeamChatRoutines {
     std::function<void(const GuestTeam& copy, std::function<void(bool stale)>)> isStale;
     // Replaces the copy by the owner's current data; nothing, or the message to show.
     std::function<void(const GuestTeam& copy, std::function<void(std::optional<QString> error)>)> refresh;
+
+    // Both through the shared-team service of the process's account; the page fills
+    // in whichever its opener left unset.
+    static TeamChatRoutines standard();
 };
 
 // A shared team's chat: the newest messages with day chips, proposal cards the
@@ -72,6 +79,8 @@ public:
     QToolButton* sendButton() const { return sendButton_; }
     QWidget* listContent() const { return listContent_; }
     QLabel* counter() const { return counter_; }
+    QWidget* staleBanner() const { return staleBanner_; }
+    QToolButton* refreshButton() const { return refreshButton_; }
 
     // Reloads without the spinner (what a pull does).
     void reload() { load(true); }
@@ -135,6 +144,7 @@ private:
     TopBar* bar_ = nullptr;
     QWidget* staleBanner_ = nullptr;
     QToolButton* refreshButton_ = nullptr;
+    BusySpinner* refreshSpinner_ = nullptr;
     QStackedLayout* body_ = nullptr;
     QWidget* spinnerPage_ = nullptr;
     QWidget* errorPage_ = nullptr;
@@ -146,5 +156,6 @@ private:
     QPlainTextEdit* input_ = nullptr;
     QLabel* counter_ = nullptr;
     QToolButton* sendButton_ = nullptr;
+    BusySpinner* sendSpinner_ = nullptr;
     ScreenTours::Registration tours_;
 };

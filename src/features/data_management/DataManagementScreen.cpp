@@ -150,9 +150,18 @@ DataManagementScreen::DataManagementScreen(Options options, QWidget* parent)
     FocusRing::attach(this);
 
     const QPointer<DataManagementScreen> screen(this);
+    HubTeamsController::Hooks hooks;
+    hooks.reloadHub = [screen] {
+        if (screen)
+            screen->reload();
+    };
+    hooks.teamDetail = options_.teamDetail;
+    teamsController_ = new HubTeamsController(this, std::move(hooks));
+    connect(teamsController_, &HubTeamsController::changed, this, &DataManagementScreen::rebuildTeams);
     tours_.add(QStringLiteral("data"), [screen] { return tour(screen, false); });
     tours_.add(QStringLiteral("data:detail"), [screen] { return tour(screen, true); });
     reload();
+    teamsController_->loadForeign();
 }
 
 QString DataManagementScreen::errorText() const
@@ -176,6 +185,7 @@ void DataManagementScreen::reload()
                 return;
             self->teams_ = load.teams;
             self->activeTeamId_ = load.activeTeamId;
+            self->teamsController_->setLocalTeams(load.teams, load.activeTeamId);
             self->sheetCount_ = load.sheetCount;
             self->catalogCount_ = load.catalogCount;
             if (self->view_ != View::pending)
@@ -189,7 +199,21 @@ void DataManagementScreen::reload()
             self->deadline_->stop();
             self->showFailure(AppLocale::textsOf(self).dataLoadError(failure));
         });
+    teamsController_->refreshGuestLocalState();
     ReadOnlyMode::refresh();
+}
+
+void DataManagementScreen::rebuildTeams()
+{
+    if (!teamsHost_ || view_ != View::loaded)
+        return;
+    // A tile's button may be the sender: the old section goes once control is back.
+    if (teamsSection_) {
+        teamsSection_->hide();
+        teamsSection_->deleteLater();
+    }
+    teamsSection_ = new HubTeamsSection(teamsController_, teamsHost_);
+    teamsHost_->layout()->addWidget(teamsSection_);
 }
 
 void DataManagementScreen::showFailure(const QString& text)
@@ -222,13 +246,18 @@ void DataManagementScreen::buildLoaded(const DataHubLoad& load)
     column->setContentsMargins(16, 16, 16, 32);
     column->setSpacing(20);
 
-    // The teams section takes its place between the banner and the summary once it
-    // exists; the page reads the same without it.
     reportBanner_ = nullptr;
     if (options_.seasonReport && summary.team && !summary.team->teamName.trimmed().isEmpty()) {
         reportBanner_ = reportBannerFor(t, content);
         column->addWidget(reportBanner_);
     }
+    teamsHost_ = new QWidget(content);
+    teamsHost_->setObjectName(QStringLiteral("teams-host"));
+    auto* teamsColumn = new QVBoxLayout(teamsHost_);
+    teamsColumn->setContentsMargins(0, 0, 0, 0);
+    teamsSection_ = new HubTeamsSection(teamsController_, teamsHost_);
+    teamsColumn->addWidget(teamsSection_);
+    column->addWidget(teamsHost_);
     summary_ = section(AppIconKind::chart, t.dataSummaryTitle(), summaryBody(t, summary, content), &summaryOpen_,
         content);
     summary_->setObjectName(QStringLiteral("summary-section"));
@@ -451,20 +480,36 @@ QCoro::Task<bool> DataManagementScreen::tour(QPointer<DataManagementScreen> scre
     const SpotlightTarget players(std::function<QWidget*()>([screen]() -> QWidget* {
         return screen ? screen->players_.data() : nullptr;
     }));
+    const SpotlightTarget teams(std::function<QWidget*()>([screen]() -> QWidget* {
+        return screen ? screen->teamsSection_.data() : nullptr;
+    }));
+    const SpotlightTarget newTeam(std::function<QWidget*()>([screen]() -> QWidget* {
+        return screen && screen->teamsSection_ ? screen->teamsSection_->newTeamRow() : nullptr;
+    }));
+    const SpotlightTarget teamMenu(std::function<QWidget*()>([screen]() -> QWidget* {
+        return screen && screen->teamsSection_ ? screen->teamsSection_->firstMenuButton() : nullptr;
+    }));
     QList<SpotlightStep> steps;
-    auto add = [&steps](const SpotlightTarget& target, QString title, QString body) {
+    auto add = [&steps](const SpotlightTarget& target, QString title, QString body, qreal radius = 12) {
         SpotlightStep step;
         step.target = target;
         step.title = std::move(title);
         step.body = std::move(body);
+        step.radius = radius;
         steps.append(step);
     };
     add(report, t.dataTourReportTitle(), t.dataTourReportBody());
+    add(teams, t.dataTourTeamsTitle(), t.dataTourTeamsBody());
+    add(newTeam, t.dataTourNewTeamTitle(), t.dataTourNewTeamBody());
+    if (detailed)
+        add(teamMenu, t.dataTourTeamMenuTitle(), t.dataTourTeamMenuBody(), 24);
     add(backup, t.dataTourBackupTitle(), t.dataTourBackupBody());
     if (detailed) {
         add(backup, t.dataTourContentTitle(), t.dataTourContentBody());
         add(backup, t.dataTourRestoreTitle(), t.dataTourRestoreBody());
         add(players, t.dataTourPlayersTitle(), t.dataTourPlayersBody());
+        add(SpotlightTarget(), t.dataTourChatTitle(), t.dataTourChatBody());
+        steps.last().target.reset(); // the chat button lives outside the hub
     }
     const bool completed = co_await SpotlightTour::show(screen, steps, t.dataTourSection());
     if (!wasOpen && screen) {

@@ -3,6 +3,8 @@
 #include "core/AppIcon.h"
 #include "features/data_management/CollapsibleSection.h"
 #include "features/data_management/HubManagementSection.h"
+#include "features/data_management/HubTeamsController.h"
+#include "features/data_management/HubTeamsSection.h"
 #include "logic/datahub/DataHubLoad.h"
 #include "logic/datahub/RosterAddition.h"
 #include "logic/tours/ScreenTours.h"
@@ -37,6 +39,9 @@ public:
         // The season report's page, opened from the banner at the top of the hub;
         // without it the hub has no banner.
         std::function<QWidget*(QWidget* parent)> seasonReport;
+        // The page of a shared team ("Share online" opens it for the team just
+        // shared); pushed over the hub, which reloads when the page closes.
+        std::function<QWidget*(const MyTeam& team, QWidget* parent)> teamDetail;
     };
 
     explicit DataManagementScreen(QWidget* parent = nullptr);
@@ -61,6 +66,9 @@ public:
     CollapsibleSection* playersSection() const { return players_; }
     CollapsibleSection* managementSection() const { return management_; }
     HubManagementSection* management() const { return managementBody_; }
+    // The teams section as last built (null while the page is not loaded).
+    HubTeamsSection* teamsSection() const { return teamsSection_; }
+    HubTeamsController* teamsController() const { return teamsController_; }
     // What the last finished load read (also after a time-out).
     const QList<TeamProfile>& teams() const { return teams_; }
 
@@ -73,6 +81,7 @@ public:
 private:
     void buildLoaded(const DataHubLoad& load);
     void showFailure(const QString& text);
+    void rebuildTeams();
     QPushButton* reportBannerFor(const AppLocalizations& t, QWidget* parent);
     QWidget* summaryBody(const AppLocalizations& t, const DataHubSummary& summary, QWidget* parent);
     QWidget* playersBody(const AppLocalizations& t, const DataHubSummary& summary, QWidget* parent);
@@ -109,5 +118,8 @@ private:
     QPointer<CollapsibleSection> players_;
     QPointer<CollapsibleSection> management_;
     QPointer<HubManagementSection> managementBody_;
+    HubTeamsController* teamsController_ = nullptr;
+    QPointer<QWidget> teamsHost_;
+    QPointer<HubTeamsSection> teamsSection_;
     ScreenTours::Registration tours_;
 };

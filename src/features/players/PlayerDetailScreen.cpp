@@ -8,6 +8,7 @@
 #include "l10n/AppLocale.h"
 #include "l10n/AppLocalizations.h"
 #include "l10n/DomainLabels.h"
+#include "logic/collab/ProposalMarkers.h"
 #include "logic/persistence/ReadOnlyMode.h"
 #include "logic/players/PlayerPageFigures.h"
 #include "logic/players/PlayerSeasonLoad.h"
@@ -16,6 +17,7 @@
 #include "widgets/FlowLayout.h"
 #include "widgets/HintCard.h"
 #include "widgets/PageNavigator.h"
+#include "widgets/PendingProposalMark.h"
 #include "widgets/PlayerSectionTitle.h"
 #include "widgets/PlayerStatsTours.h"
 #include "widgets/PlayerTrendSection.h"
@@ -133,6 +135,9 @@ PlayerDetailScreen::PlayerDetailScreen(TeamPlayer player, bool captain, Routines
     bar_ = new TopBar(player_.fullName(), this);
     // A long name is cut with an ellipsis whenever the bar's width changes.
     bar_->titleLabel()->installEventFilter(this);
+    // A pending change proposal on the player shows right after the name.
+    pendingMark_ = new PendingProposalMark(player_.id, bar_->titleLabel());
+    connect(&ProposalMarkers::instance(), &ProposalMarkers::changed, this, &PlayerDetailScreen::fitTitle);
     QToolButton* back = bar_->addBack(t.commonBack());
     connect(back, &QToolButton::clicked, this, [this] {
         if (PageNavigator* navigator = PageNavigator::of(this))
@@ -188,13 +193,25 @@ QCoro::Task<bool> PlayerDetailScreen::runTour(QPointer<PlayerDetailScreen> self,
 
 bool PlayerDetailScreen::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == bar_->titleLabel() && event->type() == QEvent::Resize) {
-        QLabel* title = bar_->titleLabel();
-        const QString shown = title->fontMetrics().elidedText(player_.fullName(), Qt::ElideRight, title->width());
-        if (shown != title->text())
-            title->setText(shown);
-    }
+    if (watched == bar_->titleLabel() && event->type() == QEvent::Resize)
+        fitTitle();
     return QWidget::eventFilter(watched, event);
+}
+
+void PlayerDetailScreen::fitTitle()
+{
+    QLabel* title = bar_->titleLabel();
+    const bool marked = !pendingMark_->isHidden();
+    // The centred name leaves room for the mark on both sides, so both stay in the bar.
+    const int markWidth = marked ? pendingMark_->sizeHint().width() : 0;
+    const QString shown = title->fontMetrics().elidedText(player_.fullName(), Qt::ElideRight, title->width() - 2 * markWidth);
+    if (shown != title->text())
+        title->setText(shown);
+    if (marked) {
+        pendingMark_->resize(pendingMark_->sizeHint());
+        const int textWidth = title->fontMetrics().horizontalAdvance(shown);
+        pendingMark_->move((title->width() + textWidth) / 2, (title->height() - pendingMark_->height()) / 2);
+    }
 }
 
 void PlayerDetailScreen::load()

@@ -70,6 +70,7 @@ public:
     const std::optional<PlayerStatsData>& data() const { return data_; }
 
     TopBar* topBar() const { return bar_; }
+    QWidget* pendingMark() const { return pendingMark_; }
     QToolButton* shareButton() const { return shareButton_; }
     QToolButton* suggestButton() const { return suggestButton_; }
     // The message of the failed or empty page.
@@ -99,6 +100,7 @@ private:
     void showEmpty();
     void showPage();
     void updateSuggestButton();
+    void fitTitle();
 
     QWidget* buildHeader();
     QWidget* buildQuickStats();
@@ -114,6 +116,7 @@ private:
 
     TopBar* bar_ = nullptr;
     QToolButton* suggestButton_ = nullptr;
+    QWidget* pendingMark_ = nullptr;
     QToolButton* shareButton_ = nullptr;
     QWidget* body_ = nullptr;
     QLabel* message_ = nullptr;

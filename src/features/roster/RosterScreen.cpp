@@ -21,6 +21,7 @@
 #include "widgets/CaptainBadge.h"
 #include "widgets/NoticeHost.h"
 #include "widgets/PageNavigator.h"
+#include "widgets/PendingProposalMark.h"
 #include "widgets/SpotlightTour.h"
 #include "widgets/TopBar.h"
 
@@ -492,6 +493,7 @@ QWidget* RosterScreen::buildPlayerCard(const TeamPlayer& player, bool first)
         badge->setObjectName(QStringLiteral("rosterCaptainBadge"));
         nameRow->addWidget(badge);
     }
+    nameRow->addWidget(new PendingProposalMark(player.id, frame), 0, Qt::AlignVCenter);
     nameRow->addStretch(1);
     col->addLayout(nameRow);
     if (!player.roles.isEmpty()) {

@@ -13,9 +13,14 @@ BackendClient* client()
 std::optional<QString> userId()
 {
     BackendClient* backend = client();
-    if (!backend)
+    return backend ? userId(*backend) : std::nullopt;
+}
+
+std::optional<QString> userId(BackendClient& backend)
+{
+    if (!backend.isInitialized())
         return std::nullopt;
-    const auto user = backend->sessionUser();
+    const auto user = backend.sessionUser();
     if (!user || user->id.isEmpty())
         return std::nullopt;
     return user->id;

@@ -12,5 +12,7 @@ namespace cloudaccess {
 
 BackendClient* client();
 std::optional<QString> userId();
+// The session user of that client (another device's, in a two-account view).
+std::optional<QString> userId(BackendClient& client);
 
 } // namespace cloudaccess

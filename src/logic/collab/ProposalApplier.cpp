@@ -3,7 +3,7 @@
 #include "l10n/AppLocale.h"
 #include "l10n/AppLocalizations.h"
 #include "logic/backup/BackupService.h"
-#include "logic/collab/CollabCloud.h"
+#include "logic/cloud/SharedTeamService.h"
 #include "logic/persistence/DatabaseManager.h"
 #include "logic/persistence/GuestTeamsService.h"
 #include "logic/persistence/ReadOnlyMode.h"
@@ -11,7 +11,6 @@
 #include "logic/persistence/TeamsService.h"
 #include "logic/rules/MatchScoreRules.h"
 #include "logic/video/VideoLinks.h"
-#include "platform/cloud/BackendClient.h"
 
 #include <QRegularExpression>
 #include <QUrl>
@@ -451,17 +450,16 @@ CollabResult<ApplyOutcome> ProposalApplier::apply(
 void ProposalApplier::republish(
     const QString& localTeamId, const QString& onlineTeamId, CollabCallback<CollabDone> done)
 {
-    republish(BackendClient::current(), localTeamId, onlineTeamId, std::move(done));
-}
-
-void ProposalApplier::republish(BackendClient& client, const QString& localTeamId, const QString& onlineTeamId,
-    CollabCallback<CollabDone> done)
-{
     const Json document = BackupService::buildPayload(localTeamId);
     const auto teams = document.find("teams");
     if (localTeamId.isEmpty() || teams == document.end() || !teams->is_array() || teams->empty()) {
         done(CollabResult<CollabDone>::failure(AppLocale::texts().acctErrTeamDataUnavailable()));
         return;
     }
-    collab_cloud::pushSharedData(client, onlineTeamId, document, std::move(done));
+    TeamService::pushSharedData(onlineTeamId, document, [done](TeamStatus pushed) {
+        if (pushed.ok())
+            done(CollabDone {});
+        else
+            done(CollabResult<CollabDone>::failure(pushed.error().message));
+    });
 }

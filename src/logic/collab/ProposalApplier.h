@@ -6,8 +6,6 @@
 
 #include <QString>
 
-class BackendClient;
-
 enum class ApplyOutcome { ready, applied, alreadyApplied, changedSince, notFound, notApplicable, invalid };
 
 // How a proposal compares with the owner's local data. `current` is the local value
@@ -31,9 +29,8 @@ public:
         const TeamProposal& proposal, const QString& reviewedLocalTeamId, bool force = false);
     // Publishes the local team as the online team's shared data. A document without
     // the team is never published: followers would lose everything.
+    // It goes out through the shared-team service, as every publication of the account does.
     static void republish(const QString& localTeamId, const QString& onlineTeamId, CollabCallback<CollabDone> done);
-    static void republish(BackendClient& client, const QString& localTeamId, const QString& onlineTeamId,
-        CollabCallback<CollabDone> done);
 
     // Numbers within 1e-9 of each other, otherwise equal JSON texts.
     static bool same(const Json& a, const Json& b);

@@ -1,9 +1,8 @@
 #include "logic/collab/ProposalMarkers.h"
 
-#include "logic/collab/CollabCloud.h"
 #include "logic/collab/TeamContextService.h"
 #include "logic/collab/TeamProposalService.h"
-#include "platform/cloud/BackendClient.h"
+#include "logic/cloud/SharedTeamService.h"
 
 ProposalMarkers& ProposalMarkers::instance()
 {
@@ -29,7 +28,7 @@ void ProposalMarkers::refresh()
             replace({});
             return;
         }
-        const std::optional<QString> me = collab_cloud::userId(BackendClient::current());
+        const std::optional<QString> me = TeamService::uid();
         const bool owner = context->owner;
         TeamProposalService().load(context->onlineTeamId, [owner, me](CollabResult<QList<TeamProposal>> result) {
             if (!result)

@@ -3,8 +3,8 @@
 #include "core/DateTime.h"
 #include "l10n/AppLocale.h"
 #include "l10n/AppLocalizations.h"
-#include "logic/collab/CollabCloud.h"
 #include "logic/collab/CollabRows.h"
+#include "logic/cloud/CloudAccess.h"
 #include "platform/ConsoleLog.h"
 #include "platform/PreferenceStore.h"
 #include "platform/cloud/BackendClient.h"
@@ -26,7 +26,7 @@ TeamChatService::TeamChatService(BackendClient& client) : client_(&client) {}
 
 std::optional<QString> TeamChatService::currentUserId() const
 {
-    return collab_cloud::userId(*client_);
+    return cloudaccess::userId(*client_);
 }
 
 QString TeamChatService::messageFor(const CloudError& error, const QString& fallback)

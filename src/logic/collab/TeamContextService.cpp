@@ -1,18 +1,24 @@
 #include "logic/collab/TeamContextService.h"
 
 #include "core/Clock.h"
-#include "logic/collab/CollabCloud.h"
+#include "logic/cloud/CloudAccess.h"
+#include "logic/cloud/ProfileService.h"
+#include "logic/cloud/SharedTeamService.h"
 #include "logic/persistence/GuestTeamsService.h"
 #include "logic/persistence/TeamsService.h"
 #include "platform/cloud/BackendClient.h"
 
 #include <QHash>
-#include <QPointer>
 
 namespace {
 
+struct OwnedTeam {
+    QString onlineId;
+    QString name;
+};
+
 struct Caches {
-    QHash<QString, collab_cloud::OwnedTeam> owned;
+    QHash<QString, OwnedTeam> owned;
     QHash<QString, qint64> notShared; // local team id -> when the lookup found nothing (µs)
     QHash<QString, QString> adminOnline; // administered copy's local id -> online id
 };
@@ -25,10 +31,33 @@ Caches& caches()
 
 using Done = std::function<void(std::optional<ActiveTeamContext>)>;
 
-void resolveAdministered(BackendClient& client, const GuestTeam& copy, Done done)
+// The online id of another account's team, by its local id and owner: what an
+// administrator's copy made before the copies kept it needs.
+void onlineIdOf(const QString& localTeamId, const QString& ownerId, std::function<void(std::optional<QString>)> done)
 {
-    collab_cloud::isAdmin(client, [guard = QPointer<BackendClient>(&client), copy, done](bool admin) {
-        if (!admin || !guard) {
+    BackendClient* client = cloudaccess::client();
+    if (!client || !cloudaccess::userId()) {
+        done(std::nullopt);
+        return;
+    }
+    client->from(QStringLiteral("teams"))
+        .select(QStringLiteral("id"))
+        .eq(QStringLiteral("local_ref"), localTeamId)
+        .eq(QStringLiteral("owner_id"), ownerId)
+        .fetchFirst([done](CloudResult<std::optional<QJsonObject>> result) {
+            if (!result || !result.value()) {
+                done(std::nullopt);
+                return;
+            }
+            const QString id = (*result.value()).value(QStringLiteral("id")).toString();
+            done(id.isEmpty() ? std::nullopt : std::optional<QString>(id));
+        });
+}
+
+void resolveAdministered(const GuestTeam& copy, Done done)
+{
+    ProfileService::isAdmin([copy, done](bool admin) {
+        if (!admin) {
             done(std::nullopt);
             return;
         }
@@ -47,7 +76,7 @@ void resolveAdministered(BackendClient& client, const GuestTeam& copy, Done done
             answer(*cached);
             return;
         }
-        collab_cloud::onlineIdOf(*guard, copy.teamId, copy.ownerId, [copy, answer](std::optional<QString> id) {
+        onlineIdOf(copy.teamId, copy.ownerId, [copy, answer](std::optional<QString> id) {
             if (id)
                 caches().adminOnline.insert(copy.teamId, *id);
             answer(id);
@@ -55,23 +84,20 @@ void resolveAdministered(BackendClient& client, const GuestTeam& copy, Done done
     });
 }
 
-void resolveFollowed(BackendClient& client, const GuestTeam& copy, Done done)
+void resolveFollowed(const GuestTeam& copy, Done done)
 {
     if (copy.onlineTeamId.isEmpty()) {
         done(std::nullopt);
         return;
     }
-    collab_cloud::profileRole(client, [guard = QPointer<BackendClient>(&client), copy, done](std::optional<QString> role) {
-        const bool canChat = role && (*role == QLatin1String("coach") || *role == QLatin1String("athlete"));
+    ProfileService::getMyProfile([copy, done](ProfileResult<std::optional<Profile>> read) {
+        const bool canChat = read.ok() && read.value() && (read.value()->role == QStringLiteral("coach")
+                                 || read.value()->role == QStringLiteral("athlete"));
         if (canChat) {
             done(ActiveTeamContext { copy.onlineTeamId, copy.teamId, copy.name, false, false });
             return;
         }
-        if (!guard) {
-            done(std::nullopt);
-            return;
-        }
-        collab_cloud::isAdmin(*guard, [copy, done](bool admin) {
+        ProfileService::isAdmin([copy, done](bool admin) {
             if (!admin) {
                 done(std::nullopt);
                 return;
@@ -81,13 +107,13 @@ void resolveFollowed(BackendClient& client, const GuestTeam& copy, Done done)
     });
 }
 
-void resolveOwn(BackendClient& client, const QString& activeId, Done done)
+void resolveOwn(const QString& activeId, Done done)
 {
-    if (!collab_cloud::userId(client)) {
+    if (!TeamService::uid()) {
         done(std::nullopt);
         return;
     }
-    const auto context = [activeId](const collab_cloud::OwnedTeam& team) {
+    const auto context = [activeId](const OwnedTeam& team) {
         return ActiveTeamContext { team.onlineId, activeId, team.name, true, false };
     };
     if (const auto owned = caches().owned.constFind(activeId); owned != caches().owned.cend()) {
@@ -99,26 +125,22 @@ void resolveOwn(BackendClient& client, const QString& activeId, Done done)
         done(std::nullopt);
         return;
     }
-    collab_cloud::ownedOnlineTeam(client, activeId, [activeId, context, done](std::optional<collab_cloud::OwnedTeam> team) {
-        if (!team) {
+    TeamService::ownedOnlineTeam(activeId, [activeId, context, done](TeamResult<std::optional<Team>> found) {
+        if (!found.ok() || !found.value() || found.value()->id.isEmpty()) {
             caches().notShared.insert(activeId, Clock::nowMicros());
             done(std::nullopt);
             return;
         }
+        const OwnedTeam team { found.value()->id, found.value()->name };
         caches().notShared.remove(activeId);
-        caches().owned.insert(activeId, *team);
-        done(context(*team));
+        caches().owned.insert(activeId, team);
+        done(context(team));
     });
 }
 
 } // namespace
 
 void TeamContextService::resolve(Done done)
-{
-    resolve(BackendClient::current(), std::move(done));
-}
-
-void TeamContextService::resolve(BackendClient& client, Done done)
 {
     const std::optional<QString> activeId = TeamsService::activeId();
     if (!activeId || activeId->isEmpty()) {
@@ -127,13 +149,13 @@ void TeamContextService::resolve(BackendClient& client, Done done)
     }
     const std::optional<GuestTeam> copy = GuestTeamsService::get(*activeId);
     if (!copy) {
-        resolveOwn(client, *activeId, std::move(done));
+        resolveOwn(*activeId, std::move(done));
         return;
     }
     if (copy->mode == GuestMode::admin)
-        resolveAdministered(client, *copy, std::move(done));
+        resolveAdministered(*copy, std::move(done));
     else
-        resolveFollowed(client, *copy, std::move(done));
+        resolveFollowed(*copy, std::move(done));
 }
 
 void TeamContextService::forgetOwned()

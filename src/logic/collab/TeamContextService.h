@@ -6,10 +6,9 @@
 #include <functional>
 #include <optional>
 
-class BackendClient;
-
 // Which online team the active local team stands for, and in which role the user
-// sees it. Nothing is stored; three in-memory caches spare the server:
+// sees it, as the account of the process's client sees it. Nothing is stored;
+// three in-memory caches spare the server:
 // - the online team the user owns for a local team (kept until forgotten),
 // - "not shared" answers, trusted for five minutes,
 // - the online ids of administered copies.
@@ -20,7 +19,6 @@ public:
     // Answers nothing when there is no active team, nobody is signed in, the team
     // has no online counterpart or the user may not chat in it; never fails.
     static void resolve(std::function<void(std::optional<ActiveTeamContext>)> done);
-    static void resolve(BackendClient& client, std::function<void(std::optional<ActiveTeamContext>)> done);
 
     // Sign-out: another account must never see this account's teams. Administered
     // copies are forgotten too, since the next account may not be an administrator.

@@ -4,10 +4,17 @@
 #include "features/chat/TeamChatButton.h"
 #include "features/chat/TeamChatScreen.h"
 
+#include "app/MainFlowScreens.h"
+#include "features/archive/MatchArchiveScreen.h"
+#include "features/archive/MatchCard.h"
+#include "logic/collab/ProposalApplier.h"
+#include "widgets/PendingProposalMark.h"
+
 #include "l10n/AppLocale.h"
 #include "l10n/AppLocalizations.h"
 #include "logic/collab/ProposalMarkers.h"
 #include "logic/collab/TeamChatService.h"
+#include "logic/collab/TeamProposalService.h"
 #include "logic/collab/TeamContextService.h"
 #include "logic/persistence/DatabaseManager.h"
 #include "logic/persistence/GuestTeamsService.h"
@@ -119,10 +126,12 @@ protected:
         VkTest::TearDown();
     }
 
-    // The follower's read-only copy of the shared team on this device.
-    void becomeFollower()
+    // The follower's read-only copy of the shared team on this device, taken when
+    // the owner's data were published at `sharedAt` (never, when empty).
+    void becomeFollower(const QString& sharedAt = {})
     {
         GuestTeam copy;
+        copy.sharedUpdatedAt = sharedAt;
         copy.teamId = kTeam;
         copy.ownerId = owner_->client->sessionUser()->id;
         copy.onlineTeamId = online_;
@@ -144,6 +153,20 @@ protected:
         return page;
     }
 
+    // The follower's own chat page on this device.
+    TeamChatScreen* followerPage(QWidget* host)
+    {
+        TeamChatParams params;
+        params.teamId = online_;
+        params.teamName = QStringLiteral("Volley Test");
+        params.myUserId = BackendClient::current().sessionUser()->id;
+        return new TeamChatScreen(params, {}, host);
+    }
+
+    // From here on the process's client is the owner's (he publishes through it).
+    void actAsOwner() { account_.actAs(cloud_->settings(), QDir(configDir()).filePath(QStringLiteral("owner.json"))); }
+
+    collabtest::ProcessAccount account_;
     static inline LocalCloud* cloud_ = nullptr;
     static inline QString startError_;
     static inline int serial_ = 0;
@@ -221,6 +244,7 @@ TEST_F(TeamChatScreenTest, AProposalMadeInTheSheetIsAcceptedFromItsCard)
     ASSERT_TRUE(uitest::waitUntil([&] { return !visible<QWidget>(QStringLiteral("suggestEditor")); }, 20000ms));
 
     // The owner's device: the same team is his own there.
+    actAsOwner();
     ASSERT_EQ(GuestTeamsService::remove(kTeam), WriteResult::saved);
     ReadOnlyMode::refresh();
     QWidget host;
@@ -326,6 +350,195 @@ TEST_F(TeamChatScreenTest, TheButtonDocksOnTheNearerEdgeAndKeepsItsPlace)
     TeamChatButton restarted({}, nullptr);
     EXPECT_FALSE(restarted.dockedLeft());
     EXPECT_NEAR(restarted.topFraction(), 300.0 / 700, 1e-9);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(TeamChatScreenTest, AFollowerBringsHisCopyUpToDateFromTheStaleBanner)
+{
+    // The owner renames the opponent and publishes; the follower's copy is older.
+    Match renamed = match_;
+    renamed.id = DatabaseManager::getAllMatches().front().id;
+    renamed.opponentName = QStringLiteral("Lupi Grigi");
+    ASSERT_EQ(DatabaseManager::saveMatch(renamed), WriteResult::saved);
+    std::optional<bool> published;
+    actAsOwner();
+    ProposalApplier::republish(kTeam, online_, [&](CollabResult<CollabDone> r) { published = r.ok(); });
+    ASSERT_TRUE(uitest::waitUntil([&] { return published.has_value(); }, 20000ms));
+    ASSERT_TRUE(*published);
+    account_.actAs(cloud_->settings(), QDir(configDir()).filePath(QStringLiteral("member.json")));
+    match_.id = renamed.id;
+    ASSERT_EQ(DatabaseManager::saveMatch(match_), WriteResult::saved);
+    becomeFollower(QStringLiteral("2020-01-01T00:00:00Z"));
+
+    QWidget host;
+    host.resize(1024, 700);
+    TeamChatScreen* page = followerPage(&host);
+    page->resize(host.size());
+    host.show();
+    ASSERT_TRUE(uitest::waitUntil([&] { return page->isStale() && page->staleBanner()->isVisible(); }, 20000ms));
+    uitest::shoot(&host, QStringLiteral("team-chat-stale"));
+
+    page->refreshButton()->click();
+    EXPECT_FALSE(page->refreshButton()->isEnabled());
+    // A second tap while the first runs changes nothing.
+    page->refreshButton()->click();
+    ASSERT_TRUE(uitest::waitUntil([&] { return !page->isStale() && page->refreshButton()->isEnabled(); }, 20000ms));
+    EXPECT_FALSE(page->staleBanner()->isVisible());
+    EXPECT_EQ(page->refreshButton()->text(), AppLocale::textsOf(page).proposalRefreshAction());
+    // The copy holds the owner's data now, stays read-only and is the active team.
+    const std::vector<Match> matches = DatabaseManager::getAllMatches();
+    ASSERT_EQ(matches.size(), 1u);
+    EXPECT_EQ(matches.front().opponentName, QStringLiteral("Lupi Grigi"));
+    EXPECT_EQ(TeamsService::activeId(), std::optional<QString>(kTeam));
+    EXPECT_TRUE(ReadOnlyMode::active());
+    const QList<GuestTeam> copies = GuestTeamsService::all();
+    ASSERT_EQ(copies.size(), 1);
+    EXPECT_NE(copies.front().sharedUpdatedAt, QStringLiteral("2020-01-01T00:00:00Z"));
+    // The next check finds the copy current: the banner stays away.
+    page->reload();
+    ASSERT_TRUE(uitest::waitUntil([&] { return !page->isLoading(); }, 20000ms));
+    uitest::processEvents();
+    EXPECT_FALSE(page->isStale());
+}
+
+TEST_F(TeamChatScreenTest, AProposalSentFromTheArchiveCardMarksThatCard)
+{
+    becomeFollower();
+    QWidget host;
+    host.resize(1024, 700);
+    // The archive as the application builds it, with its own suggest action.
+    auto* archive = qobject_cast<MatchArchiveScreen*>(MainFlowScreens::standard().archive(ArchiveRoutines {}, &host));
+    ASSERT_TRUE(archive);
+    archive->resize(host.size());
+    host.show();
+    ASSERT_EQ(archive->shownCount(), 1);
+    MatchCard* card = archive->cardAt(0);
+    ASSERT_TRUE(card);
+    auto* mark = card->findChild<PendingProposalMark*>();
+    ASSERT_TRUE(mark);
+    EXPECT_FALSE(mark->isVisible());
+    ASSERT_TRUE(archive->menuKeys(0).contains(QStringLiteral("suggest")));
+
+    archive->chooseMenuEntry(0, QStringLiteral("suggest"));
+    ChoiceSheet* fields = nullptr;
+    ASSERT_TRUE(uitest::waitUntil([&] { return (fields = visible<ChoiceSheet>(QStringLiteral("suggestFields"))) != nullptr; }, 20000ms));
+    fields->choose(0); // the opponent
+    QWidget* editor = nullptr;
+    ASSERT_TRUE(uitest::waitUntil([&] { return (editor = visible<QWidget>(QStringLiteral("suggestEditor"))) != nullptr; }, 5000ms));
+    editor->findChild<QLineEdit*>(QStringLiteral("suggestValue"))->setText(QStringLiteral("Lupi Grigi"));
+    editor->findChild<QPushButton*>(QStringLiteral("suggestSend"))->click();
+    ASSERT_TRUE(uitest::waitUntil([&] { return !visible<QWidget>(QStringLiteral("suggestEditor")); }, 20000ms));
+
+    // The follower's own pending proposal marks the match he proposed it for.
+    ASSERT_TRUE(uitest::waitUntil([&] { return mark->isVisible(); }, 20000ms));
+    EXPECT_TRUE(ProposalMarkers::entities().contains(match_.uid.value()));
+    EXPECT_EQ(mark->toolTip(), AppLocale::textsOf(mark).proposalPendingMark());
+    uitest::shoot(&host, QStringLiteral("archive-pending-mark"));
+    // Nothing was written on the follower's side.
+    EXPECT_EQ(DatabaseManager::getAllMatches().front().opponentName, QStringLiteral("Lupi"));
+}
+
+} // namespace
+
+namespace {
+
+// Waits for one collaboration answer; false when none came or it failed.
+template <typename T, typename Call>
+bool succeeds(Call call, T* value = nullptr)
+{
+    std::optional<CollabResult<T>> answer;
+    call([&answer](CollabResult<T> result) { answer.emplace(std::move(result)); });
+    if (!uitest::waitUntil([&] { return answer.has_value(); }, 20000ms) || !answer->ok())
+        return false;
+    if (value)
+        *value = answer->value();
+    return true;
+}
+
+TEST_F(TeamChatScreenTest, EveryMessageKindFitsThePageInEachLanguageAndSize)
+{
+    // An administrator of the service, on a third device.
+    collabtest::SecondDevice admin(cloud_->settings(), QDir(configDir()).filePath(QStringLiteral("admin.json")));
+    ASSERT_TRUE(collabtest::signUp(*admin.client, QStringLiteral("chat-admin%1@example.org").arg(serial_),
+        QStringLiteral("coach"), QStringLiteral("Ada")));
+    cloud_->sql("insert into public.admins (user_id) values ($1::uuid)", { admin.client->sessionUser()->id.toUtf8() });
+
+    const TeamChatService ownerChat(*owner_->client);
+    const TeamChatService memberChat;
+    TeamMessage yesterday;
+    ASSERT_TRUE(succeeds<TeamMessage>([&](auto done) {
+        ownerChat.send(online_, QStringLiteral("Allenamento spostato alle 19:30, palestra B."), std::nullopt, std::nullopt, done);
+    }, &yesterday));
+    // A word longer than any bubble: a pasted link.
+    ASSERT_TRUE(succeeds<TeamMessage>([&](auto done) {
+        memberChat.send(online_, QStringLiteral("Video: https://video.example.org/watch?v=") + QString(120, u'x'),
+            QStringLiteral("k-1"), QStringLiteral("Set 1 · 12-10 · Rossi · ricezione #"), done);
+    }));
+    ASSERT_TRUE(succeeds<TeamMessage>([&](auto done) {
+        memberChat.send(online_, QStringLiteral("Ottima partita!\nCi vediamo giovedì."), std::nullopt, std::nullopt, done);
+    }));
+    ProposalTarget score { ProposalType::setScore, kTeam, match_.uid.value(), 2, QStringLiteral("opponentScore") };
+    ProposalTarget opponent { ProposalType::matchField, kTeam, match_.uid.value(), std::nullopt, QStringLiteral("opponentName") };
+    const TeamProposalService memberProposals;
+    TeamProposal decided;
+    ASSERT_TRUE(succeeds<TeamProposal>([&](auto done) {
+        memberProposals.propose(Json("Lupi"), QStringLiteral("Avversario"), std::nullopt,
+            Json("Lupi Grigi Volley Club Bergamo"), opponent, online_, done);
+    }, &decided));
+    ASSERT_TRUE(succeeds<TeamProposal>([&](auto done) {
+        TeamProposalService(*owner_->client).decide(decided.id, ProposalStatus::rejected,
+            QStringLiteral("Il nome giusto è già in archivio"), done);
+    }));
+    ASSERT_TRUE(succeeds<TeamProposal>([&](auto done) {
+        memberProposals.propose(Json(21), QStringLiteral("Set 2"), QStringLiteral("Il tabellone segnava 23, non 21."),
+            Json(23), score, online_, done);
+    }));
+    ASSERT_TRUE(succeeds<TeamMessage>([&](auto done) {
+        TeamChatService(*admin.client).send(online_, QStringLiteral("Manutenzione del servizio stanotte alle 2."),
+            std::nullopt, std::nullopt, done);
+    }));
+    cloud_->sql("update public.team_messages set created_at = created_at - interval '1 day' where id = $1::uuid",
+        { yesterday.id.toUtf8() });
+
+    const struct {
+        const char* language;
+        QSize size;
+    } looks[] = { { "de", { 1024, 700 } }, { "ja", { 1024, 700 } }, { "en", { 1024, 700 } }, { "de", { 1600, 1000 } },
+        { "ja", { 1600, 1000 } }, { "en", { 1600, 1000 } } };
+    for (const auto& look : looks) {
+        const QString name = QStringLiteral("team-chat-kinds-%1-%2").arg(QLatin1String(look.language)).arg(look.size.width());
+        QWidget host;
+        AppLocale::setContextLanguage(&host, QString::fromLatin1(look.language));
+        host.resize(look.size);
+        TeamChatScreen* page = ownerPage(&host);
+        page->resize(look.size);
+        host.show();
+        QWidget* list = page->listContent();
+        ASSERT_TRUE(uitest::waitUntil([&] { return list->findChildren<QWidget*>(QStringLiteral("proposalCard")).size() == 2; }, 20000ms)) << name.toStdString();
+        uitest::processEvents();
+        EXPECT_EQ(list->findChildren<QWidget*>(QStringLiteral("chatDayChip")).size(), 2) << name.toStdString();
+        EXPECT_EQ(list->findChildren<QWidget*>(QStringLiteral("chatAdminBubble")).size(), 1) << name.toStdString();
+        EXPECT_EQ(list->findChildren<QWidget*>(QStringLiteral("chatSystemLine")).size(), 1) << name.toStdString();
+        EXPECT_EQ(list->findChildren<QWidget*>(QStringLiteral("chatBubble")).size(), 3) << name.toStdString();
+        EXPECT_TRUE(uitest::showsText(page, AppLocale::textsOf(page).chatSysRejected())) << name.toStdString();
+        // Nothing reaches past the page's width: the list never scrolls sideways.
+        const int room = page->width();
+        EXPECT_LE(list->width(), room) << name.toStdString();
+        for (const char* kind : { "chatBubble", "proposalCard", "chatAdminBubble" }) {
+            for (QWidget* box : list->findChildren<QWidget*>(QString::fromLatin1(kind))) {
+                const QRect inList(box->mapTo(list, QPoint(0, 0)), box->size());
+                EXPECT_GE(inList.left(), 0) << kind << " " << name.toStdString();
+                EXPECT_LE(inList.right(), list->width()) << kind << " " << name.toStdString();
+            }
+        }
+        const QStringList clipped = uitest::clippedTexts(page);
+        EXPECT_TRUE(clipped.isEmpty()) << name.toStdString() << ": " << clipped.join(QStringLiteral("; ")).toStdString();
+        uitest::shoot(&host, name);
+        uitest::shoot(list, name + QStringLiteral("-all"));
+    }
 }
 
 } // namespace

@@ -170,8 +170,10 @@ TEST_F(BackupFlowTest, ThePageReadsInEveryLanguageAtLaptopSize)
     auto tour = ScreenTours::run(QStringLiteral("data:detail")).then([&completed](bool done) { completed = done; });
     ASSERT_TRUE(QTest::qWaitFor([&completed] { return completed.has_value(); }, 10000));
     EXPECT_EQ(completed, true);
-    EXPECT_EQ(driver.titles, (QStringList{t.dataTourReportTitle(), t.dataTourBackupTitle(), t.dataTourContentTitle(), t.dataTourRestoreTitle(),
-                                            t.dataTourPlayersTitle()}));
+    EXPECT_EQ(driver.titles,
+              (QStringList{t.dataTourReportTitle(), t.dataTourTeamsTitle(), t.dataTourNewTeamTitle(), t.dataTourTeamMenuTitle(),
+                           t.dataTourBackupTitle(), t.dataTourContentTitle(), t.dataTourRestoreTitle(),
+                           t.dataTourPlayersTitle(), t.dataTourChatTitle()}));
 }
 
 } // namespace

@@ -89,10 +89,10 @@ protected:
 
     QString share() { return collabtest::shareAndFollow(BackendClient::current(), *follower_->client, kLocalTeam); }
 
-    std::optional<ActiveTeamContext> resolve(BackendClient& client)
+    std::optional<ActiveTeamContext> resolve()
     {
         std::optional<std::optional<ActiveTeamContext>> answer;
-        TeamContextService::resolve(client, [&answer](std::optional<ActiveTeamContext> c) { answer = c; });
+        TeamContextService::resolve([&answer](std::optional<ActiveTeamContext> c) { answer = c; });
         EXPECT_TRUE(uitest::waitUntil([&] { return answer.has_value(); }, 20000ms));
         return answer.value_or(std::nullopt);
     }
@@ -249,12 +249,12 @@ TEST_F(CollabCloudTest, AcceptedProposalChangesTheMatchOnceAndReachesTheFollower
 TEST_F(CollabCloudTest, ContextKnowsOwnerAndFollowerAndTrustsNotSharedForFiveMinutes)
 {
     // Not shared yet: asked once, then trusted for five minutes.
-    EXPECT_FALSE(resolve(BackendClient::current()));
+    EXPECT_FALSE(resolve());
     const QString team = share();
     ASSERT_FALSE(team.isEmpty());
-    EXPECT_FALSE(resolve(BackendClient::current()));
+    EXPECT_FALSE(resolve());
     clock().advanceMicros(TeamContextService::kNotSharedMicros);
-    const std::optional<ActiveTeamContext> owner = resolve(BackendClient::current());
+    const std::optional<ActiveTeamContext> owner = resolve();
     ASSERT_TRUE(owner);
     EXPECT_EQ(*owner, (ActiveTeamContext { team, kLocalTeam, QStringLiteral("Volley Test"), true, false }));
 
@@ -267,17 +267,20 @@ TEST_F(CollabCloudTest, ContextKnowsOwnerAndFollowerAndTrustsNotSharedForFiveMin
     ASSERT_EQ(GuestTeamsService::add(copy), WriteResult::saved);
     ASSERT_EQ(TeamsService::save(TeamProfile::make(QStringLiteral("Copia"), {}, copy.teamId)), WriteResult::saved);
     ASSERT_EQ(TeamsService::setActive(copy.teamId), WriteResult::saved);
-    EXPECT_EQ(resolve(*follower_->client), (ActiveTeamContext { team, copy.teamId, QStringLiteral("Copia"), false, false }));
+    collabtest::ProcessAccount account;
+    account.actAs(cloud_->settings(), QDir(configDir()).filePath(QStringLiteral("follower.json")));
+    EXPECT_EQ(resolve(), (ActiveTeamContext { team, copy.teamId, QStringLiteral("Copia"), false, false }));
     copy.onlineTeamId.clear();
     ASSERT_EQ(GuestTeamsService::add(copy), WriteResult::saved);
-    EXPECT_FALSE(resolve(*follower_->client));
+    EXPECT_FALSE(resolve());
+    account.actAs(cloud_->settings(), QDir(configDir()).filePath(QStringLiteral("owner.json")));
 
     // Signed out: nothing, even with the owned team cached before.
     ASSERT_EQ(TeamsService::setActive(kLocalTeam), WriteResult::saved);
     // The server's answer does not matter: the session ends here either way.
     (void)await<CloudDone>([](auto done) { BackendClient::current().signOut(done); });
     TeamContextService::forgetOwned();
-    EXPECT_FALSE(resolve(BackendClient::current()));
+    EXPECT_FALSE(resolve());
 }
 
 } // namespace
