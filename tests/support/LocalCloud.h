@@ -44,3 +44,29 @@ private:
     std::unique_ptr<gateway::Gateway> gateway_;
     quint16 port_ = 0;
 };
+
+// A suite sharing one local cloud: started before the suite's first case and stopped after
+// its last. When it cannot start, `cloud_` stays null and `startError_` says why, for the
+// cases to skip with.
+template <class Base>
+class LocalCloudSuite : public Base {
+protected:
+    static void SetUpTestSuite()
+    {
+        Base::SetUpTestSuite();
+        cloud_ = new LocalCloud;
+        if (!cloud_->start(&startError_)) {
+            delete cloud_;
+            cloud_ = nullptr;
+        }
+    }
+    static void TearDownTestSuite()
+    {
+        delete cloud_;
+        cloud_ = nullptr;
+        Base::TearDownTestSuite();
+    }
+
+    static inline LocalCloud* cloud_ = nullptr;
+    static inline QString startError_;
+};

@@ -33,22 +33,8 @@ using namespace std::chrono_literals;
 
 namespace {
 
-class AccountScreenTest : public VkTest {
+class AccountScreenTest : public LocalCloudSuite<VkTest> {
 protected:
-    static void SetUpTestSuite()
-    {
-        cloud_ = new LocalCloud;
-        if (!cloud_->start(&startError_)) {
-            delete cloud_;
-            cloud_ = nullptr;
-        }
-    }
-    static void TearDownTestSuite()
-    {
-        delete cloud_;
-        cloud_ = nullptr;
-    }
-
     void SetUp() override
     {
         VkTest::SetUp();
@@ -130,8 +116,6 @@ protected:
     QString rowOf(const QByteArray& sql, const QString& email) { return QString::fromUtf8(cloud_->sql(sql, {email.toUtf8()})); }
 
     std::unique_ptr<QWidget> window_;
-    static inline LocalCloud* cloud_ = nullptr;
-    static inline QString startError_;
     static inline int serial_ = 0;
 };
 

@@ -30,21 +30,8 @@ using namespace std::chrono_literals;
 
 namespace {
 
-class ActivityLogScreenTest : public VkTest {
+class ActivityLogScreenTest : public LocalCloudSuite<VkTest> {
 protected:
-    static void SetUpTestSuite()
-    {
-        cloud_ = new LocalCloud;
-        if (!cloud_->start(&startError_)) {
-            delete cloud_;
-            cloud_ = nullptr;
-        }
-    }
-    static void TearDownTestSuite()
-    {
-        delete cloud_;
-        cloud_ = nullptr;
-    }
     void TearDown() override
     {
         navigator_.reset();
@@ -107,8 +94,6 @@ protected:
         return host->current()->text();
     }
 
-    static inline LocalCloud* cloud_ = nullptr;
-    static inline QString startError_;
     std::unique_ptr<People> people_;
     std::unique_ptr<PageNavigator> navigator_;
 };

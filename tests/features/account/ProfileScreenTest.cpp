@@ -43,21 +43,8 @@ QByteArray jpegOf(Qt::GlobalColor color, int side)
     return bytes;
 }
 
-class ProfileScreenTest : public VkTest {
+class ProfileScreenTest : public LocalCloudSuite<VkTest> {
 protected:
-    static void SetUpTestSuite()
-    {
-        cloud_ = new LocalCloud;
-        if (!cloud_->start(&startError_)) {
-            delete cloud_;
-            cloud_ = nullptr;
-        }
-    }
-    static void TearDownTestSuite()
-    {
-        delete cloud_;
-        cloud_ = nullptr;
-    }
     void TearDown() override
     {
         navigator_.reset();
@@ -129,8 +116,6 @@ protected:
                            {p.id.toUtf8()});
     }
 
-    static inline LocalCloud* cloud_ = nullptr;
-    static inline QString startError_;
     std::unique_ptr<People> people_;
     std::unique_ptr<PageNavigator> navigator_;
     std::vector<std::unique_ptr<TimeoutHttpClient>> transports_;

@@ -66,22 +66,8 @@ QPushButton* buttonOf(QWidget* dialog, const QString& text)
     return nullptr;
 }
 
-class TeamChatScreenTest : public VkTest {
+class TeamChatScreenTest : public LocalCloudSuite<VkTest> {
 protected:
-    static void SetUpTestSuite()
-    {
-        cloud_ = new LocalCloud;
-        if (!cloud_->start(&startError_)) {
-            delete cloud_;
-            cloud_ = nullptr;
-        }
-    }
-    static void TearDownTestSuite()
-    {
-        delete cloud_;
-        cloud_ = nullptr;
-    }
-
     void SetUp() override
     {
         VkTest::SetUp();
@@ -167,8 +153,6 @@ protected:
     void actAsOwner() { account_.actAs(cloud_->settings(), QDir(configDir()).filePath(QStringLiteral("owner.json"))); }
 
     collabtest::ProcessAccount account_;
-    static inline LocalCloud* cloud_ = nullptr;
-    static inline QString startError_;
     static inline int serial_ = 0;
     std::unique_ptr<collabtest::SecondDevice> owner_;
     QString online_;

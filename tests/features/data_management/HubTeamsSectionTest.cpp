@@ -54,22 +54,8 @@ TeamResult<T> awaitTeam(std::function<void(TeamCallback<T>)> call)
     return *a;
 }
 
-class HubTeamsSectionTest : public BackupTest {
+class HubTeamsSectionTest : public LocalCloudSuite<BackupTest> {
 protected:
-    static void SetUpTestSuite()
-    {
-        cloud_ = new LocalCloud;
-        if (!cloud_->start(&startError_)) {
-            delete cloud_;
-            cloud_ = nullptr;
-        }
-    }
-    static void TearDownTestSuite()
-    {
-        delete cloud_;
-        cloud_ = nullptr;
-    }
-
     void TearDown() override
     {
         navigator_.reset();
@@ -272,8 +258,6 @@ protected:
         return shared.value();
     }
 
-    static inline LocalCloud* cloud_ = nullptr;
-    static inline QString startError_;
     std::unique_ptr<People> people_;
     std::unique_ptr<PageNavigator> navigator_;
 };

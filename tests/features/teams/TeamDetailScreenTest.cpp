@@ -75,22 +75,8 @@ struct Squad {
     Team team;
 };
 
-class TeamDetailScreenTest : public VkTest {
+class TeamDetailScreenTest : public LocalCloudSuite<VkTest> {
 protected:
-    static void SetUpTestSuite()
-    {
-        cloud_ = new LocalCloud;
-        if (!cloud_->start(&startError_)) {
-            delete cloud_;
-            cloud_ = nullptr;
-        }
-    }
-    static void TearDownTestSuite()
-    {
-        delete cloud_;
-        cloud_ = nullptr;
-    }
-
     void SetUp() override
     {
         VkTest::SetUp();
@@ -238,8 +224,6 @@ protected:
             { s.team.id, who.id });
     }
 
-    static inline LocalCloud* cloud_ = nullptr;
-    static inline QString startError_;
     std::unique_ptr<People> people_;
     std::unique_ptr<QWidget> window_;
     PageNavigator* navigator_ = nullptr;

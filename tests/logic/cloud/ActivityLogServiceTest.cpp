@@ -96,21 +96,8 @@ TEST(ActivityLogServiceTest, TheSearchLosesOnlyTheCharactersOfTheFilterGrammar)
 
 namespace {
 
-class ActivityLogCloudTest : public VkTest {
+class ActivityLogCloudTest : public LocalCloudSuite<VkTest> {
 protected:
-    static void SetUpTestSuite()
-    {
-        cloud_ = new LocalCloud;
-        if (!cloud_->start(&startError_)) {
-            delete cloud_;
-            cloud_ = nullptr;
-        }
-    }
-    static void TearDownTestSuite()
-    {
-        delete cloud_;
-        cloud_ = nullptr;
-    }
     void TearDown() override
     {
         people_.reset();
@@ -142,8 +129,6 @@ protected:
         return out;
     }
 
-    static inline LocalCloud* cloud_ = nullptr;
-    static inline QString startError_;
     std::unique_ptr<People> people_;
 };
 

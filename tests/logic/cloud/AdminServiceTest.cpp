@@ -205,21 +205,8 @@ QByteArray dump(const Json& value)
     return json::dump(value).toUtf8();
 }
 
-class AdminServiceTest : public VkTest {
+class AdminServiceTest : public LocalCloudSuite<VkTest> {
 protected:
-    static void SetUpTestSuite()
-    {
-        cloud_ = new LocalCloud;
-        if (!cloud_->start(&startError_)) {
-            delete cloud_;
-            cloud_ = nullptr;
-        }
-    }
-    static void TearDownTestSuite()
-    {
-        delete cloud_;
-        cloud_ = nullptr;
-    }
     void SetUp() override
     {
         VkTest::SetUp();
@@ -279,8 +266,6 @@ protected:
         return GuestSquadraOption{QStringLiteral("t-tig"), QStringLiteral("Tigers"), owner.id, QStringLiteral("Olga")};
     }
 
-    static inline LocalCloud* cloud_ = nullptr;
-    static inline QString startError_;
     std::unique_ptr<People> people_;
     std::vector<std::unique_ptr<TimeoutHttpClient>> transports_;
 };

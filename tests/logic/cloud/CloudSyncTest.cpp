@@ -36,22 +36,8 @@ struct Device {
     qint64 clockOffsetMicros = 0; // this laptop's clock, against the real time
 };
 
-class CloudSyncTest : public VkTest {
+class CloudSyncTest : public LocalCloudSuite<VkTest> {
 protected:
-    static void SetUpTestSuite()
-    {
-        cloud_ = new LocalCloud;
-        if (!cloud_->start(&startError_)) {
-            delete cloud_;
-            cloud_ = nullptr;
-        }
-    }
-    static void TearDownTestSuite()
-    {
-        delete cloud_;
-        cloud_ = nullptr;
-    }
-
     void SetUp() override
     {
         VkTest::SetUp();
@@ -150,8 +136,6 @@ protected:
         return names;
     }
 
-    static inline LocalCloud* cloud_ = nullptr;
-    static inline QString startError_;
     static inline int serial_ = 0;
     QString email_;
 };

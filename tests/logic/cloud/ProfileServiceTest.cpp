@@ -101,21 +101,8 @@ Profile profileOf(const char* json)
     return Profile::fromMap(QJsonDocument::fromJson(json).object());
 }
 
-class ProfileServiceTest : public VkTest {
+class ProfileServiceTest : public LocalCloudSuite<VkTest> {
 protected:
-    static void SetUpTestSuite()
-    {
-        cloud_ = new LocalCloud;
-        if (!cloud_->start(&startError_)) {
-            delete cloud_;
-            cloud_ = nullptr;
-        }
-    }
-    static void TearDownTestSuite()
-    {
-        delete cloud_;
-        cloud_ = nullptr;
-    }
     void SetUp() override
     {
         VkTest::SetUp();
@@ -153,8 +140,6 @@ protected:
         BackendClient::install(std::move(client));
     }
 
-    static inline LocalCloud* cloud_ = nullptr;
-    static inline QString startError_;
     std::unique_ptr<People> people_;
     std::vector<std::unique_ptr<TimeoutHttpClient>> transports_;
 };

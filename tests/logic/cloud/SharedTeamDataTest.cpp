@@ -75,7 +75,7 @@ QStringList eventIds()
     return ids;
 }
 
-class SharedTeamDataTest : public VkTest {
+class SharedTeamDataTest : public LocalCloudSuite<VkTest> {
 protected:
     // Another person takes the device: nothing of the previous one stays here.
     static void leaveDevice()
@@ -84,19 +84,6 @@ protected:
         ASSERT_EQ(ScheduleService::clear(), WriteResult::saved);
     }
 
-    static void SetUpTestSuite()
-    {
-        cloud_ = new LocalCloud;
-        if (!cloud_->start(&startError_)) {
-            delete cloud_;
-            cloud_ = nullptr;
-        }
-    }
-    static void TearDownTestSuite()
-    {
-        delete cloud_;
-        cloud_ = nullptr;
-    }
     void SetUp() override
     {
         VkTest::SetUp();
@@ -140,8 +127,6 @@ protected:
         ASSERT_TRUE(a->ok()) << a->error().message.toStdString();
     }
 
-    static inline LocalCloud* cloud_ = nullptr;
-    static inline QString startError_;
     std::unique_ptr<People> people_;
     std::vector<std::unique_ptr<TimeoutHttpClient>> transports_;
     std::vector<std::unique_ptr<BackendClient>> ownerClients_;

@@ -65,22 +65,8 @@ QJsonValue parsed(const char* text)
     return QJsonDocument::fromJson(QByteArray("[") + text + "]").array().first();
 }
 
-class SharedTeamServiceTest : public VkTest {
+class SharedTeamServiceTest : public LocalCloudSuite<VkTest> {
 protected:
-    static void SetUpTestSuite()
-    {
-        cloud_ = new LocalCloud;
-        if (!cloud_->start(&startError_)) {
-            delete cloud_;
-            cloud_ = nullptr;
-        }
-    }
-    static void TearDownTestSuite()
-    {
-        delete cloud_;
-        cloud_ = nullptr;
-    }
-
     void SetUp() override
     {
         VkTest::SetUp();
@@ -121,8 +107,6 @@ protected:
         return await<CloudDone>(call);
     }
 
-    static inline LocalCloud* cloud_ = nullptr;
-    static inline QString startError_;
     std::unique_ptr<People> people_;
 };
 

@@ -16,22 +16,8 @@ using namespace std::chrono_literals;
 
 namespace {
 
-class TrashSyncTest : public VkTest {
+class TrashSyncTest : public LocalCloudSuite<VkTest> {
 protected:
-    static void SetUpTestSuite()
-    {
-        cloud_ = new LocalCloud;
-        if (!cloud_->start(&startError_)) {
-            delete cloud_;
-            cloud_ = nullptr;
-        }
-    }
-    static void TearDownTestSuite()
-    {
-        delete cloud_;
-        cloud_ = nullptr;
-    }
-
     void SetUp() override
     {
         VkTest::SetUp();
@@ -84,8 +70,6 @@ protected:
         return cloud_->sql(sql, {userId_.toUtf8(), localId.toUtf8()});
     }
 
-    static inline LocalCloud* cloud_ = nullptr;
-    static inline QString startError_;
     static inline int serial_ = 0;
     QString userId_;
 };

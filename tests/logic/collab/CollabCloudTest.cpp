@@ -24,22 +24,8 @@ namespace {
 
 const QString kLocalTeam = QStringLiteral("team-local-1");
 
-class CollabCloudTest : public VkTest {
+class CollabCloudTest : public LocalCloudSuite<VkTest> {
 protected:
-    static void SetUpTestSuite()
-    {
-        cloud_ = new LocalCloud;
-        if (!cloud_->start(&startError_)) {
-            delete cloud_;
-            cloud_ = nullptr;
-        }
-    }
-    static void TearDownTestSuite()
-    {
-        delete cloud_;
-        cloud_ = nullptr;
-    }
-
     void SetUp() override
     {
         VkTest::SetUp();
@@ -114,8 +100,6 @@ protected:
         return answer ? *answer : CollabResult<T>::failure(QStringLiteral("no answer"));
     }
 
-    static inline LocalCloud* cloud_ = nullptr;
-    static inline QString startError_;
     static inline int serial_ = 0;
     std::unique_ptr<collabtest::SecondDevice> follower_;
 };

@@ -44,23 +44,8 @@ QString describe(const CloudError& e)
     return QStringLiteral("%1 %2: %3").arg(e.status).arg(e.code, e.message);
 }
 
-class BackendClientTest : public VkTest {
+class BackendClientTest : public LocalCloudSuite<VkTest> {
 protected:
-    static void SetUpTestSuite()
-    {
-        cloud_ = new LocalCloud;
-        if (!cloud_->start(&startError_)) {
-            delete cloud_;
-            cloud_ = nullptr;
-        }
-    }
-
-    static void TearDownTestSuite()
-    {
-        delete cloud_;
-        cloud_ = nullptr;
-    }
-
     void SetUp() override
     {
         VkTest::SetUp();
@@ -116,8 +101,6 @@ protected:
         return a->ok() ? a->value() : QJsonArray{};
     }
 
-    static inline LocalCloud* cloud_ = nullptr;
-    static inline QString startError_;
     static inline int serial_ = 0;
     std::vector<std::unique_ptr<TimeoutHttpClient>> transports_;
     std::vector<std::unique_ptr<BackendClient>> clients_;
