@@ -90,6 +90,8 @@ public:
         s.storageDir = dir_.filePath(QStringLiteral("objects"));
         s.mailDir = dir_.filePath(QStringLiteral("mail"));
         s.workers = qEnvironmentVariableIntValue("VK_GW_WORKERS") > 0 ? qEnvironmentVariableIntValue("VK_GW_WORKERS") : 8;
+        if (qEnvironmentVariableIntValue("VK_GW_NET_THREADS") > 0)
+            s.networkThreads = qEnvironmentVariableIntValue("VK_GW_NET_THREADS");
         thread_ = std::make_unique<GatewayThread>(s);
         thread_->start();
         port_ = thread_->waitForPort();
