@@ -42,6 +42,7 @@
 #include "features/stats/StatsExportFlow.h"
 #include "features/stats/StatsTableScreen.h"
 #include "features/stats/analysis/AnalysisPanelHost.h"
+#include "features/teams/TeamDetailScreen.h"
 #include "features/training/ExerciseCatalogForm.h"
 #include "features/training/ExerciseCatalogScreen.h"
 #include "features/training/TrainingChecklistScreen.h"
@@ -386,6 +387,22 @@ void openTeamChat(QWidget* from, const ActiveTeamContext& context, std::function
     navigator->push(page);
 }
 
+// The chat of a shared team over its page, as the team page asks for it.
+void openTeamPageChat(QWidget* from, const TeamChatRequest& request)
+{
+    PageNavigator* navigator = PageNavigator::of(from);
+    if (!navigator)
+        return;
+    TeamChatParams params;
+    params.teamId = request.teamId;
+    params.teamName = request.teamName;
+    params.localTeamId = request.localTeamId.value_or(QString());
+    params.canManage = request.canManage;
+    params.myUserId = request.myUserId;
+    params.adminView = request.adminView;
+    navigator->push(new TeamChatScreen(std::move(params), {}, navigator));
+}
+
 // The account page with its profile card and profile page. The administrators' log is
 // not there yet; the page leaves its entry out.
 QWidget* accountScreen(QWidget* parent)
@@ -426,6 +443,8 @@ QWidget* dataHub(QWidget* parent)
 {
     DataManagementScreen::Options options;
     options.seasonReport = [](QWidget* parent) -> QWidget* { return new SeasonReportScreen(parent); };
+    // Right after sharing a team: its page, with the user as owner.
+    options.teamDetail = [](const MyTeam& team, QWidget* parent) -> QWidget* { return new TeamDetailScreen(team, parent); };
     return new DataManagementScreen(std::move(options), parent);
 }
 
@@ -475,6 +494,10 @@ QHash<QString, std::function<QWidget*(QWidget*)>> guidedTourScreens()
 MainFlowScreens MainFlowScreens::standard()
 {
     MainFlowScreens screens;
+    // Every shared team's page, whoever opens it, leads to the team's chat.
+    TeamDetailScreen::Routines teamPages;
+    teamPages.openChat = openTeamPageChat;
+    TeamDetailScreen::setStandardRoutines(std::move(teamPages));
     screens.archive = [](const ArchiveRoutines& routines, QWidget* parent) {
         MatchArchiveScreen::Routines archive;
         archive.open = routines.open;

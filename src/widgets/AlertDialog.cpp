@@ -19,6 +19,8 @@ AlertDialog::AlertDialog(const QString& title, const QString& body, QWidget* par
     column->setSpacing(16);
     auto* heading = new QLabel(title, this);
     heading->setObjectName(QStringLiteral("alert-title"));
+    // Titles name people and teams ("Remove Anna?"): never read as markup.
+    heading->setTextFormat(Qt::PlainText);
     heading->setWordWrap(true);
     QFont headingFont = heading->font();
     headingFont.setPixelSize(20);

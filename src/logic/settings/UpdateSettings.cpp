@@ -20,6 +20,7 @@ UpdateSettings UpdateSettings::standard()
     while (site.endsWith(u'/'))
         site.chop(1);
     UpdateSettings settings;
+    settings.site = site;
     settings.manifest = QUrl(site + QStringLiteral("/version.json"));
     settings.applicationId = QStringLiteral("app.volleykelm");
     settings.storePage = QStringLiteral("https://play.google.com/store/apps/details?id=") + settings.applicationId;

@@ -7,6 +7,7 @@
 // and the application id its store link names. Build settings, with the site's
 // address taken from VK_SITE_URL when that is set.
 struct UpdateSettings {
+    QString site; // the product site's address, without a trailing slash
     QUrl manifest;
     QString storePage;
     QString applicationId;
