@@ -90,8 +90,9 @@ public:
         s.storageDir = dir_.filePath(QStringLiteral("objects"));
         s.mailDir = dir_.filePath(QStringLiteral("mail"));
         s.workers = qEnvironmentVariableIntValue("VK_GW_WORKERS") > 0 ? qEnvironmentVariableIntValue("VK_GW_WORKERS") : 8;
-        if (qEnvironmentVariableIntValue("VK_GW_NET_THREADS") > 0)
-            s.networkThreads = qEnvironmentVariableIntValue("VK_GW_NET_THREADS");
+        // Configured as the gateway runs as a program of its own.
+        s.networkThreads = qEnvironmentVariableIsSet("VK_GW_NET_THREADS") ? qEnvironmentVariableIntValue("VK_GW_NET_THREADS")
+                                                                         : kStandaloneNetworkThreads;
         thread_ = std::make_unique<GatewayThread>(s);
         thread_->start();
         port_ = thread_->waitForPort();

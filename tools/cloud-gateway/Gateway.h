@@ -27,9 +27,14 @@ struct GatewaySettings {
     bool confirmEmail = false; // sign-ups wait for the link in their mail before signing in
     int accessTokenSeconds = 3600;
     int workers = 8;
-    int networkThreads = 4;    // threads reading and answering the HTTP connections
+    // Threads of their own reading and answering the HTTP connections; with 0 the gateway's thread
+    // does it, and a realtime join sent before a request is then always seen before that request.
+    int networkThreads = 0;
     std::function<qint64()> nowSecs; // the clock tokens are checked against; the system's when empty
 };
+
+// The network threads of the gateway run as a program of its own (many clients, from outside).
+constexpr int kStandaloneNetworkThreads = 4;
 
 class Realtime;
 

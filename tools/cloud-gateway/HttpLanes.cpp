@@ -145,7 +145,9 @@ struct HttpLanes::Thread : QThread {
 
 HttpLanes::HttpLanes(int count, HttpLane::Handler handler, QThreadPool* workers)
 {
-    for (int i = 0; i < qMax(1, count); ++i) {
+    if (count <= 0)
+        local_ = std::make_unique<HttpLane>(handler, workers, &closing_);
+    for (int i = 0; i < count; ++i) {
         auto thread = std::make_unique<Thread>(handler, workers, &closing_);
         thread->setObjectName(QStringLiteral("http-lane-%1").arg(i));
         thread->launch();
@@ -160,10 +162,15 @@ HttpLanes::~HttpLanes()
         thread->quit();
         thread->wait();
     }
+    local_.reset();
 }
 
 void HttpLanes::handOver(QTcpSocket* socket)
 {
+    if (local_) {
+        local_->adopt(socket);
+        return;
+    }
     Thread& thread = *threads_[next_++ % threads_.size()];
     HttpLane* lane = thread.lane_;
     socket->setParent(nullptr);

@@ -42,7 +42,9 @@ private:
 };
 
 // Several network threads sharing the HTTP connections round-robin, so that one burst of requests
-// is read and answered by many threads instead of queueing behind a single one.
+// is read and answered by many threads instead of queueing behind a single one. With a count of
+// 0 the HTTP connections stay on the creating thread, in the order its event loop sees them
+// alongside the realtime connections.
 class HttpLanes {
 public:
     HttpLanes(int count, HttpLane::Handler handler, QThreadPool* workers);
@@ -56,6 +58,7 @@ public:
 private:
     struct Thread;
     std::vector<std::unique_ptr<Thread>> threads_;
+    std::unique_ptr<HttpLane> local_;
     std::atomic<bool> closing_{false};
     size_t next_ = 0;
 };
