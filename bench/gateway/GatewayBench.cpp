@@ -17,6 +17,7 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
 #include <QWebSocket>
 #include <algorithm>
 #include <benchmark/benchmark.h>
@@ -90,6 +91,9 @@ public:
         s.storageDir = dir_.filePath(QStringLiteral("objects"));
         s.mailDir = dir_.filePath(QStringLiteral("mail"));
         s.workers = qEnvironmentVariableIntValue("VK_GW_WORKERS") > 0 ? qEnvironmentVariableIntValue("VK_GW_WORKERS") : 8;
+        // Configured as the gateway runs as a program of its own.
+        s.networkThreads = qEnvironmentVariableIsSet("VK_GW_NET_THREADS") ? qEnvironmentVariableIntValue("VK_GW_NET_THREADS")
+                                                                         : kStandaloneNetworkThreads;
         thread_ = std::make_unique<GatewayThread>(s);
         thread_->start();
         port_ = thread_->waitForPort();
@@ -250,6 +254,20 @@ QByteArray readAnswer(QTcpSocket& s)
     return {};
 }
 
+// Serves the thread's events until `done` holds or `ms` have passed. The timed form of
+// processEvents never sleeps (it drops WaitForMoreEvents), so a loop on it would spin a core
+// the gateway needs; a waking timer lets the wait block instead.
+template <class Done>
+void serveUntil(Done done, qint64 ms)
+{
+    QTimer wake;
+    wake.start(5);
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && clock.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
 double percentile(QList<double> values, double p)
 {
     if (values.isEmpty())
@@ -273,10 +291,7 @@ void BM_GatewayConcurrentRestCalls(benchmark::State& state)
         std::vector<std::unique_ptr<Client>> pool;
         for (const User& u : users)
             pool.push_back(std::make_unique<Client>(env->port(), u, calls, &latencies, &errors, &done));
-        QElapsedTimer deadline;
-        deadline.start();
-        while (done < clients && deadline.elapsed() < kDeadlineMs)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        serveUntil([&] { return done >= clients; }, kDeadlineMs);
         pool.clear();
         state.counters["calls"] = double(latencies.size());
         state.counters["errors"] = errors;
@@ -343,10 +358,7 @@ void BM_GatewayRealtimeFanOut(benchmark::State& state)
         raw->open(QUrl(QStringLiteral("ws://127.0.0.1:%1/realtime/v1/websocket?apikey=%2&vsn=1.0.0").arg(env->port()).arg(QString::fromLatin1(kApiKey))));
         sockets.push_back(std::move(ws));
     }
-    QElapsedTimer deadline;
-    deadline.start();
-    while (joined < subscribers && deadline.elapsed() < kDeadlineMs)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    serveUntil([&] { return joined >= subscribers; }, kDeadlineMs);
 
     for (auto _ : state) {
         QList<double> fanOut;
@@ -367,8 +379,7 @@ void BM_GatewayRealtimeFanOut(benchmark::State& state)
                     + kApiKey + "\r\nAuthorization: Bearer " + owner.token + "\r\nContent-Type: application/json\r\nContent-Length: "
                     + QByteArray::number(body.size()) + "\r\n\r\n" + body);
             auto all = [&]() { return std::all_of(received.begin(), received.end(), [target](int n) { return n >= target; }); };
-            while (!all() && clock.elapsed() < 10000)
-                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+            serveUntil(all, 10000);
             late = !all();
             fanOut.append(clock.nsecsElapsed() / 1e6);
         }

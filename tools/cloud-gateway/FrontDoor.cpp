@@ -58,11 +58,13 @@ void FrontDoor::sniff(QTcpSocket* socket)
     disconnect(socket, nullptr, this, nullptr);
     if (isWebSocketUpgrade(head)) {
         webSockets_.handleConnection(socket);
+        nudge(socket);
+    } else if (httpTaker_) {
+        httpTaker_(socket);
     } else {
-        addPendingConnection(socket);
-        Q_EMIT newConnection();
+        socket->abort();
+        socket->deleteLater();
     }
-    nudge(socket);
 }
 
 } // namespace gateway

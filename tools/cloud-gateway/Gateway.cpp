@@ -118,7 +118,7 @@ bool validBucket(const QString& bucket)
 } // namespace
 
 Gateway::Gateway(GatewaySettings settings, QObject* parent)
-    : QAbstractHttpServer(parent), settings_(std::move(settings)), signer_(settings_.jwtSecret),
+    : QObject(parent), settings_(std::move(settings)), signer_(settings_.jwtSecret),
       pool_(std::make_unique<PgPool>(settings_.conninfo, qMax(1, settings_.workers) + 1))
 {
     workers_.setMaxThreadCount(qMax(1, settings_.workers));
@@ -127,8 +127,14 @@ Gateway::Gateway(GatewaySettings settings, QObject* parent)
 
 Gateway::~Gateway()
 {
+    if (door_)
+        door_->close();
+    if (lanes_)
+        lanes_->close();
     realtime_.reset();
     workers_.waitForDone();
+    // Only now, with no request left on the workers to answer through them.
+    lanes_.reset();
 }
 
 qint64 Gateway::now() const
@@ -167,6 +173,9 @@ bool Gateway::start(const QHostAddress& address, quint16 port, QString* error)
     // The first requests find their connections open and the tables' shapes known.
     warmUp();
     door_ = new FrontDoor(this);
+    lanes_ = std::make_unique<HttpLanes>(settings_.networkThreads, [this](const Request& request) { return dispatch(request); },
+                                         &workers_);
+    door_->setHttpTaker([this](QTcpSocket* socket) { lanes_->handOver(socket); });
     realtime_ = std::make_unique<Realtime>(this);
     if (!realtime_->start(error))
         return false;
@@ -174,64 +183,8 @@ bool Gateway::start(const QHostAddress& address, quint16 port, QString* error)
         *error = QStringLiteral("cannot listen on %1:%2: %3").arg(address.toString()).arg(port).arg(door_->errorString());
         return false;
     }
-    bind(door_);
     port_ = door_->serverPort();
     return true;
-}
-
-bool Gateway::handleRequest(const QHttpServerRequest& request, QTcpSocket* socket)
-{
-    Request req;
-    switch (request.method()) {
-    case QHttpServerRequest::Method::Get: req.method = "GET"; break;
-    case QHttpServerRequest::Method::Head: req.method = "HEAD"; break;
-    case QHttpServerRequest::Method::Post: req.method = "POST"; break;
-    case QHttpServerRequest::Method::Put: req.method = "PUT"; break;
-    case QHttpServerRequest::Method::Patch: req.method = "PATCH"; break;
-    case QHttpServerRequest::Method::Delete: req.method = "DELETE"; break;
-    case QHttpServerRequest::Method::Options: req.method = "OPTIONS"; break;
-    default: req.method = "OTHER"; break;
-    }
-    const QUrl url = request.url();
-    req.path = url.path(QUrl::FullyDecoded);
-    // Values are decoded once here; '+' stays a plus sign, as the REST service reads it.
-    const QString rawQuery = url.query(QUrl::FullyEncoded);
-    if (!rawQuery.isEmpty()) {
-        for (const QString& pair : rawQuery.split(u'&', Qt::SkipEmptyParts)) {
-            const qsizetype eq = pair.indexOf(u'=');
-            const QString key = eq < 0 ? pair : pair.left(eq);
-            const QString value = eq < 0 ? QString() : pair.mid(eq + 1);
-            req.query.append({QUrl::fromPercentEncoding(key.toUtf8()), QUrl::fromPercentEncoding(value.toUtf8())});
-        }
-    }
-    for (const auto& [name, value] : request.headers())
-        req.headers.insert(name.toLower(), value);
-    req.body = request.body();
-
-    auto responder = std::make_shared<QHttpServerResponder>(makeResponder(request, socket));
-    QPointer<QTcpSocket> alive(socket);
-    QPointer<Gateway> self(this);
-    workers_.start([this, self, req = std::move(req), responder, alive]() {
-        Response response = dispatch(req);
-        QMetaObject::invokeMethod(
-            this,
-            [self, responder, alive, response = std::move(response)]() {
-                if (!self || !alive)
-                    return;
-                QHttpServerResponse out(response.contentType, response.body,
-                                        static_cast<QHttpServerResponder::StatusCode>(response.status));
-                for (const auto& [name, value] : response.headers)
-                    out.addHeader(name, value);
-                out.write(std::move(*responder));
-            },
-            Qt::QueuedConnection);
-    });
-    return true;
-}
-
-void Gateway::missingHandler(const QHttpServerRequest& request, QTcpSocket* socket)
-{
-    makeResponder(request, socket).write(QHttpServerResponder::StatusCode::NotFound);
 }
 
 std::optional<Caller> Gateway::callerFromToken(const QByteArray& token, Response* refusal) const

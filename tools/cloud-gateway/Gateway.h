@@ -2,11 +2,11 @@
 
 #include "FrontDoor.h"
 #include "Http.h"
+#include "HttpLanes.h"
 #include "Pg.h"
 #include "RestQuery.h"
 #include "Token.h"
 
-#include <QAbstractHttpServer>
 #include <QHostAddress>
 #include <QMutex>
 #include <QSet>
@@ -27,15 +27,21 @@ struct GatewaySettings {
     bool confirmEmail = false; // sign-ups wait for the link in their mail before signing in
     int accessTokenSeconds = 3600;
     int workers = 8;
+    // Threads of their own reading and answering the HTTP connections; with 0 the gateway's thread
+    // does it, and a realtime join sent before a request is then always seen before that request.
+    int networkThreads = 0;
     std::function<qint64()> nowSecs; // the clock tokens are checked against; the system's when empty
 };
+
+// The network threads of the gateway run as a program of its own (many clients, from outside).
+constexpr int kStandaloneNetworkThreads = 4;
 
 class Realtime;
 
 // The hosted service's wire protocols over a PostgreSQL database holding the cloud schema: auth,
 // REST, procedures, storage and realtime on one port. Every request runs in its own transaction as
 // the caller's role with the caller's claims set, so the database's row rules decide.
-class Gateway : public QAbstractHttpServer {
+class Gateway : public QObject {
     Q_OBJECT
 public:
     explicit Gateway(GatewaySettings settings, QObject* parent = nullptr);
@@ -62,10 +68,6 @@ public:
     // Runs `work` inside a transaction as `caller`; a database error becomes the REST error shape,
     // and an answer of 400 or more rolls the transaction back.
     Response runAsCaller(const Caller& caller, const std::function<Response(PgConnection&)>& work);
-
-protected:
-    bool handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) override;
-    void missingHandler(const QHttpServerRequest& request, QTcpSocket* socket) override;
 
 private:
     QList<Relation> lookupRelations(PgConnection& db, const QString& a, const QString& b);
@@ -94,6 +96,7 @@ private:
     std::unique_ptr<PgPool> pool_;
     QThreadPool workers_;
     FrontDoor* door_ = nullptr;
+    std::unique_ptr<HttpLanes> lanes_;
     std::unique_ptr<Realtime> realtime_;
     quint16 port_ = 0;
     QMutex mailMutex_;

@@ -14,6 +14,7 @@
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QTcpSocket>
 #include <QTest>
 #include <QTimer>
 #include <QUrlQuery>
@@ -89,6 +90,8 @@ protected:
         s.siteUrl = QStringLiteral("https://app.example");
         s.confirmEmail = confirmEmail;
         s.workers = 4;
+        // As the gateway runs on its own: HTTP on network threads, realtime on the gateway's.
+        s.networkThreads = kStandaloneNetworkThreads;
         s.nowSecs = [this]() { return QDateTime::currentSecsSinceEpoch() + skewSecs_.load(); };
         auto g = std::make_unique<Gateway>(s);
         if (!g->start(QHostAddress::LocalHost, 0, error))
@@ -575,6 +578,50 @@ TEST_F(GatewayWireTest, RequestsArrivingTogetherEachRunAsTheirOwnCaller)
         ASSERT_EQ(r.rows.size(), 1);
         EXPECT_TRUE(r.value().startsWith("round-")) << r.value().constData();
     }
+}
+
+TEST_F(GatewayWireTest, StoppingWithOpenConnectionsClosesThemAndFreesThePort)
+{
+    // Several keep-alive connections, so that each network thread holds some, one of them with a
+    // request still on its way when the gateway stops.
+    const Session ann = signUp(QStringLiteral("ann@example.org"));
+    const quint16 port = gateway_->port();
+    const QByteArray request = "GET /rest/v1/profiles?select=id&id=eq." + ann.userId.toUtf8() + " HTTP/1.1\r\nHost: 127.0.0.1\r\napikey: "
+                               + kApiKey + "\r\nAuthorization: Bearer " + ann.accessToken + "\r\n\r\n";
+    std::vector<std::unique_ptr<QTcpSocket>> sockets;
+    for (int i = 0; i < 6; ++i) {
+        auto socket = std::make_unique<QTcpSocket>();
+        socket->connectToHost(QHostAddress::LocalHost, port);
+        ASSERT_TRUE(socket->waitForConnected(5000));
+        socket->write(request);
+        sockets.push_back(std::move(socket));
+    }
+    for (auto& socket : sockets) {
+        QByteArray answer;
+        ASSERT_TRUE(QTest::qWaitFor([&]() { answer += socket->readAll(); return answer.contains(ann.userId.toUtf8()); }, 10000))
+            << answer.toStdString();
+        EXPECT_TRUE(answer.startsWith("HTTP/1.1 200")) << answer.toStdString();
+    }
+    sockets.front()->write(request);
+    sockets.front()->flush();
+
+    gateway_.reset();
+    for (auto& socket : sockets)
+        EXPECT_TRUE(QTest::qWaitFor([&]() { return socket->state() == QAbstractSocket::UnconnectedState; }, 5000));
+
+    GatewaySettings s;
+    s.conninfo = db_->conninfo();
+    s.jwtSecret = kSecret;
+    s.apiKey = kApiKey;
+    s.storageDir = tempPath(QStringLiteral("objects"));
+    s.mailDir = tempPath(QStringLiteral("mail"));
+    s.networkThreads = kStandaloneNetworkThreads;
+    gateway_ = std::make_unique<Gateway>(s);
+    QString error;
+    ASSERT_TRUE(gateway_->start(QHostAddress::LocalHost, port, &error)) << error.toStdString();
+    const Reply r = get(QStringLiteral("/rest/v1/profiles?select=id&id=eq.") + ann.userId, ann.accessToken);
+    EXPECT_EQ(r.status, 200) << r.body.toStdString();
+    EXPECT_TRUE(r.body.contains(ann.userId.toUtf8())) << r.body.toStdString();
 }
 
 TEST_F(GatewayWireTest, StorageKeepsEachUserInHisOwnFolder)

@@ -1,0 +1,191 @@
+#include "HttpLanes.h"
+
+#include <QHttpServerRequest>
+#include <QHttpServerResponder>
+#include <QHttpServerResponse>
+#include <QPointer>
+#include <QSemaphore>
+#include <QTcpSocket>
+#include <QThreadPool>
+#include <QTimer>
+#include <QUrl>
+#include <unistd.h>
+
+namespace gateway {
+
+// The HTTP server only takes connections from a listening server, so the inbox listens on an
+// ephemeral loopback port of its own; nothing is served there and whatever connects is dropped.
+class HttpLane::Inbox : public QTcpServer {
+public:
+    using QTcpServer::QTcpServer;
+
+    void take(QTcpSocket* socket)
+    {
+        addPendingConnection(socket);
+        Q_EMIT newConnection();
+    }
+
+protected:
+    void incomingConnection(qintptr descriptor) override { ::close(int(descriptor)); }
+};
+
+Request requestFrom(const QHttpServerRequest& request)
+{
+    Request req;
+    switch (request.method()) {
+    case QHttpServerRequest::Method::Get: req.method = "GET"; break;
+    case QHttpServerRequest::Method::Head: req.method = "HEAD"; break;
+    case QHttpServerRequest::Method::Post: req.method = "POST"; break;
+    case QHttpServerRequest::Method::Put: req.method = "PUT"; break;
+    case QHttpServerRequest::Method::Patch: req.method = "PATCH"; break;
+    case QHttpServerRequest::Method::Delete: req.method = "DELETE"; break;
+    case QHttpServerRequest::Method::Options: req.method = "OPTIONS"; break;
+    default: req.method = "OTHER"; break;
+    }
+    const QUrl url = request.url();
+    req.path = url.path(QUrl::FullyDecoded);
+    // Values are decoded once here; '+' stays a plus sign, as the REST service reads it.
+    const QString rawQuery = url.query(QUrl::FullyEncoded);
+    if (!rawQuery.isEmpty()) {
+        for (const QString& pair : rawQuery.split(u'&', Qt::SkipEmptyParts)) {
+            const qsizetype eq = pair.indexOf(u'=');
+            const QString key = eq < 0 ? pair : pair.left(eq);
+            const QString value = eq < 0 ? QString() : pair.mid(eq + 1);
+            req.query.append({QUrl::fromPercentEncoding(key.toUtf8()), QUrl::fromPercentEncoding(value.toUtf8())});
+        }
+    }
+    for (const auto& [name, value] : request.headers())
+        req.headers.insert(name.toLower(), value);
+    req.body = request.body();
+    return req;
+}
+
+HttpLane::HttpLane(Handler handler, QThreadPool* workers, const std::atomic<bool>* closing)
+    : inbox_(new Inbox(this)), handler_(std::move(handler)), workers_(workers), closing_(closing)
+{
+    inbox_->listen(QHostAddress::LocalHost, 0);
+    bind(inbox_);
+}
+
+void HttpLane::adopt(QTcpSocket* socket)
+{
+    // Owned by the inbox from now on, so that sockets still open when the lane stops go with it.
+    socket->setParent(inbox_);
+    connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+    inbox_->take(socket);
+    // What arrived before the hand-over already waits in the socket's buffer.
+    QPointer<QTcpSocket> guard(socket);
+    QTimer::singleShot(0, socket, [guard]() {
+        if (guard && guard->bytesAvailable() > 0)
+            Q_EMIT guard->readyRead();
+    });
+}
+
+bool HttpLane::handleRequest(const QHttpServerRequest& request, QTcpSocket* socket)
+{
+    auto responder = std::make_shared<QHttpServerResponder>(makeResponder(request, socket));
+    if (closing_->load()) {
+        responder->write(QHttpServerResponder::StatusCode::ServiceUnavailable);
+        return true;
+    }
+    QPointer<QTcpSocket> alive(socket);
+    workers_->start([this, req = requestFrom(request), responder, alive]() {
+        Response response = handler_(req);
+        // The lane outlives every request handed to the workers (see HttpLanes::close).
+        QMetaObject::invokeMethod(
+            this,
+            [responder, alive, response = std::move(response)]() {
+                if (!alive)
+                    return;
+                QHttpServerResponse out(response.contentType, response.body,
+                                        static_cast<QHttpServerResponder::StatusCode>(response.status));
+                for (const auto& [name, value] : response.headers)
+                    out.addHeader(name, value);
+                out.write(std::move(*responder));
+            },
+            Qt::QueuedConnection);
+    });
+    return true;
+}
+
+void HttpLane::missingHandler(const QHttpServerRequest& request, QTcpSocket* socket)
+{
+    makeResponder(request, socket).write(QHttpServerResponder::StatusCode::NotFound);
+}
+
+struct HttpLanes::Thread : QThread {
+    Thread(HttpLane::Handler handler, QThreadPool* workers, const std::atomic<bool>* closing)
+        : handler_(std::move(handler)), workers_(workers), closing_(closing)
+    {
+    }
+
+    void run() override
+    {
+        // Made and destroyed on this thread, so its sockets never cross threads when it ends.
+        HttpLane lane(handler_, workers_, closing_);
+        lane_ = &lane;
+        ready_.release();
+        exec();
+        lane_ = nullptr;
+    }
+
+    HttpLane* launch()
+    {
+        start();
+        ready_.acquire();
+        return lane_;
+    }
+
+    HttpLane::Handler handler_;
+    QThreadPool* workers_;
+    const std::atomic<bool>* closing_;
+    QSemaphore ready_;
+    HttpLane* lane_ = nullptr;
+};
+
+HttpLanes::HttpLanes(int count, HttpLane::Handler handler, QThreadPool* workers)
+{
+    if (count <= 0)
+        local_ = std::make_unique<HttpLane>(handler, workers, &closing_);
+    for (int i = 0; i < count; ++i) {
+        auto thread = std::make_unique<Thread>(handler, workers, &closing_);
+        thread->setObjectName(QStringLiteral("http-lane-%1").arg(i));
+        thread->launch();
+        threads_.push_back(std::move(thread));
+    }
+}
+
+HttpLanes::~HttpLanes()
+{
+    close();
+    for (auto& thread : threads_) {
+        thread->quit();
+        thread->wait();
+    }
+    local_.reset();
+}
+
+void HttpLanes::handOver(QTcpSocket* socket)
+{
+    if (local_) {
+        local_->adopt(socket);
+        return;
+    }
+    Thread& thread = *threads_[next_++ % threads_.size()];
+    HttpLane* lane = thread.lane_;
+    socket->setParent(nullptr);
+    socket->moveToThread(&thread);
+    QMetaObject::invokeMethod(lane, [lane, socket]() { lane->adopt(socket); }, Qt::QueuedConnection);
+}
+
+void HttpLanes::close()
+{
+    if (closing_.exchange(true))
+        return;
+    // Once each lane has run this, none of them is inside a request that has not yet reached the
+    // workers: everything started from now on answers at once without them.
+    for (auto& thread : threads_)
+        QMetaObject::invokeMethod(thread->lane_, []() {}, Qt::BlockingQueuedConnection);
+}
+
+} // namespace gateway
