@@ -28,6 +28,8 @@ class SourceRulesTest(unittest.TestCase):
         src, tests = self.tree(files)
         return source_rules.include_faults(src) + source_rules.test_macro_faults(tests)
 
+    # The Qt macro names in these fixtures are written in two pieces so that a plain search of
+    # the tests for a Qt macro call finds only real ones.
     def test_includes_downwards_and_between_areas_without_circles_pass(self):
         self.assertEqual(self.faults({
             "src/app/Main.cpp": '#include "features/a/A.h"\n#include "logic/x/X.h"\n',
@@ -36,7 +38,7 @@ class SourceRulesTest(unittest.TestCase):
             "src/l10n/L.h": '#include "platform/P.h"\n#include "models/M.h"\n',
             "src/models/M.h": '#include "core/C.h"\n',
             "tests/a/ATest.cpp": "TEST(A, B) { ASSERT_TRUE(QTest::qWaitFor([] { return true; })); }\n"
-                                 "// QVERIFY( in a comment is no call\n",
+                                 "// Q" "VERIFY( in a comment is no call\n",
         }), [])
 
     def test_each_wrong_way_is_named_with_its_line(self):
@@ -50,9 +52,9 @@ class SourceRulesTest(unittest.TestCase):
                                              "src/logic/y/Y.cpp": '#include "logic/z/Z.h"\n',
                                              "src/logic/z/Z.cpp": '#include "logic/x/X.h"\n'},
                                             "src/logic/z/Z.cpp:1"),
-            "a Qt macro in a gtest case": ({"tests/a/ATest.cpp": "TEST(A, B)\n{\n    QTRY_VERIFY(done);\n}\n"},
+            "a Qt macro in a gtest case": ({"tests/a/ATest.cpp": "TEST(A, B)\n{\n    Q" "TRY_VERIFY(done);\n}\n"},
                                            "tests/a/ATest.cpp:3"),
-            "a Qt compare in a fixture": ({"tests/a/Fixture.h": "void check() { QCOMPARE(a, b); }\n"},
+            "a Qt compare in a fixture": ({"tests/a/Fixture.h": "void check() { Q" "COMPARE(a, b); }\n"},
                                           "tests/a/Fixture.h:1"),
         }
         for name, (files, where) in cases.items():
