@@ -507,26 +507,19 @@ void HubTeamsController::followByCode()
 
 void HubTeamsController::acceptInvite(const MyTeam& team)
 {
-    const QPointer<HubTeamsController> self(this);
-    const QString name = team.team.name;
-    TeamService::acceptRosterInvite(team.team.id, [self, name](TeamStatus done) {
-        if (!self || !self->alive())
-            return;
-        const AppLocalizations& t = self->texts();
-        if (!done.ok()) {
-            AppFeedback::problem(self->screen_, t.dataOperationFailed());
-            return;
-        }
-        AppFeedback::success(self->screen_, t.dataInviteAccepted(name));
-        self->loadForeign();
-    });
+    answerInvite(team, true);
 }
 
 void HubTeamsController::declineInvite(const MyTeam& team)
 {
+    answerInvite(team, false);
+}
+
+void HubTeamsController::answerInvite(const MyTeam& team, bool accept)
+{
     const QPointer<HubTeamsController> self(this);
     const QString name = team.team.name;
-    TeamService::declineRosterInvite(team.team.id, [self, name](TeamStatus done) {
+    auto answered = [self, name, accept](TeamStatus done) {
         if (!self || !self->alive())
             return;
         const AppLocalizations& t = self->texts();
@@ -534,9 +527,16 @@ void HubTeamsController::declineInvite(const MyTeam& team)
             AppFeedback::problem(self->screen_, t.dataOperationFailed());
             return;
         }
-        AppFeedback::info(self->screen_, t.dataInviteDeclined(name));
+        if (accept)
+            AppFeedback::success(self->screen_, t.dataInviteAccepted(name));
+        else
+            AppFeedback::info(self->screen_, t.dataInviteDeclined(name));
         self->loadForeign();
-    });
+    };
+    if (accept)
+        TeamService::acceptRosterInvite(team.team.id, std::move(answered));
+    else
+        TeamService::declineRosterInvite(team.team.id, std::move(answered));
 }
 
 void HubTeamsController::loadFollowed(const MyTeam& team)

@@ -121,6 +121,8 @@ Q_SIGNALS:
     void changed();
 
 private:
+    // Accepting and declining a roster invitation answer alike but for their notice.
+    void answerInvite(const MyTeam& team, bool accept);
     bool alive() const { return !screen_.isNull(); }
     const AppLocalizations& texts() const;
     void reloadAll();
