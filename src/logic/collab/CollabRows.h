@@ -2,10 +2,12 @@
 
 #include "core/DateTime.h"
 #include "core/Json.h"
+#include "platform/ConsoleLog.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
+#include <QList>
 #include <QString>
 #include <optional>
 
@@ -26,3 +28,20 @@ Json toJson(const QJsonValue& value);
 QJsonValue fromJson(const Json& value);
 
 } // namespace collab_rows
+
+// Every row of a server answer read as a T; a row that cannot be read is skipped and logged
+// under `area`, so one bad row never hides the others.
+template <class T>
+QList<T> readableRows(const QJsonArray& rows, const QString& area)
+{
+    QList<T> out;
+    for (const QJsonValue& row : rows) {
+        try {
+            out.append(T::fromRow(row.toObject()));
+        } catch (const JsonFormatError& error) {
+            ConsoleLog::write(QStringLiteral("%1: riga illeggibile saltata (%2)").arg(area, QString::fromUtf8(error.what())));
+        }
+    }
+    return out;
+}
+

@@ -59,15 +59,7 @@ void TeamChatService::load(const QString& onlineTeamId, CollabCallback<QList<Tea
                     messageFor(result.error(), AppLocale::texts().chatErrLoadFailed())));
                 return;
             }
-            QList<TeamMessage> messages;
-            for (const QJsonValue& row : result.value()) {
-                try {
-                    messages.append(TeamMessage::fromRow(row.toObject()));
-                } catch (const JsonFormatError& error) {
-                    ConsoleLog::write(QStringLiteral("Chat: riga illeggibile saltata (%1)").arg(QString::fromUtf8(error.what())));
-                }
-            }
-            done(std::move(messages));
+            done(readableRows<TeamMessage>(result.value(), QStringLiteral("Chat")));
         });
 }
 

@@ -47,16 +47,7 @@ void TeamProposalService::load(const QString& onlineTeamId, CollabCallback<QList
                     messageFor(result.error(), AppLocale::texts().proposalErrLoadFailed())));
                 return;
             }
-            QList<TeamProposal> proposals;
-            for (const QJsonValue& row : result.value()) {
-                try {
-                    proposals.append(TeamProposal::fromRow(row.toObject()));
-                } catch (const JsonFormatError& error) {
-                    ConsoleLog::write(
-                        QStringLiteral("Proposte: riga illeggibile saltata (%1)").arg(QString::fromUtf8(error.what())));
-                }
-            }
-            done(std::move(proposals));
+            done(readableRows<TeamProposal>(result.value(), QStringLiteral("Proposte")));
         });
 }
 
