@@ -201,6 +201,7 @@ private:
         waiting_ = true;
         timer_.start();
         socket_.write(request);
+        socket_.flush();
     }
 
     void read()
@@ -276,6 +277,65 @@ double percentile(QList<double> values, double p)
     return values.at(std::min<qsizetype>(values.size() - 1, qsizetype(p * values.size())));
 }
 
+// A share of the clients on a thread of its own. The clients stand for separate machines: one
+// thread serving all of them would add its own queueing (a few hundred sockets on one event loop)
+// to every call it measures.
+class ClientThread : public QThread {
+public:
+    ClientThread(quint16 port, QList<User> users, int calls) : port_(port), users_(std::move(users)), calls_(calls) {}
+
+    QList<double> latencies;
+    int errors = 0;
+    bool finished = false;
+
+protected:
+    void run() override
+    {
+        int done = 0;
+        {
+            std::vector<std::unique_ptr<Client>> pool;
+            for (const User& u : users_)
+                pool.push_back(std::make_unique<Client>(port_, u, calls_, &latencies, &errors, &done));
+            serveUntil([&] { return done >= int(users_.size()); }, kDeadlineMs);
+        }
+        finished = done >= int(users_.size());
+    }
+
+private:
+    quint16 port_;
+    QList<User> users_;
+    int calls_;
+};
+
+struct Round {
+    QList<double> latencies;
+    int errors = 0;
+    bool finished = true;
+};
+
+// One round: every client connects, makes its calls one after the other and hangs up.
+Round runRound(quint16 port, const QList<User>& users, int calls)
+{
+    constexpr int kClientThreads = 4;
+    std::vector<std::unique_ptr<ClientThread>> pool;
+    for (int t = 0; t < kClientThreads; ++t) {
+        QList<User> share;
+        for (qsizetype i = t; i < users.size(); i += kClientThreads)
+            share.append(users.at(i));
+        pool.push_back(std::make_unique<ClientThread>(port, share, calls));
+    }
+    for (auto& thread : pool)
+        thread->start();
+    Round round;
+    for (auto& thread : pool) {
+        thread->wait();
+        round.latencies += thread->latencies;
+        round.errors += thread->errors;
+        round.finished = round.finished && thread->finished;
+    }
+    return round;
+}
+
 void BM_GatewayConcurrentRestCalls(benchmark::State& state)
 {
     Environment* env = environment(state);
@@ -284,22 +344,21 @@ void BM_GatewayConcurrentRestCalls(benchmark::State& state)
     const int clients = smoke() ? 10 : 200;
     const int calls = smoke() ? 4 : 50;
     const QList<User> users = env->users(clients);
+    // Each database connection of a freshly started gateway loads the tables, their rules and the
+    // functions those call into its own caches on its first statements, once in its life. The first
+    // round pays for that and is reported apart (cold_p99_ms); the measured round, with new client
+    // connections, meets the database connections as a gateway that has been running has them.
+    const Round cold = runRound(env->port(), users, calls);
     for (auto _ : state) {
-        QList<double> latencies;
-        int errors = 0;
-        int done = 0;
-        std::vector<std::unique_ptr<Client>> pool;
-        for (const User& u : users)
-            pool.push_back(std::make_unique<Client>(env->port(), u, calls, &latencies, &errors, &done));
-        serveUntil([&] { return done >= clients; }, kDeadlineMs);
-        pool.clear();
-        state.counters["calls"] = double(latencies.size());
-        state.counters["errors"] = errors;
-        state.counters["p50_ms"] = percentile(latencies, 0.50);
-        state.counters["p99_ms"] = percentile(latencies, 0.99);
-        if (done < clients)
+        const Round round = runRound(env->port(), users, calls);
+        state.counters["calls"] = double(round.latencies.size());
+        state.counters["errors"] = cold.errors + round.errors;
+        state.counters["p50_ms"] = percentile(round.latencies, 0.50);
+        state.counters["p99_ms"] = percentile(round.latencies, 0.99);
+        state.counters["cold_p99_ms"] = percentile(cold.latencies, 0.99);
+        if (!cold.finished || !round.finished)
             state.SkipWithError("the load did not finish in time");
-        else if (errors > 0)
+        else if (cold.errors + round.errors > 0)
             state.SkipWithError("some calls failed");
     }
 }

@@ -3,6 +3,8 @@
 #include <QPointer>
 #include <QTcpSocket>
 #include <QTimer>
+#include <memory>
+#include <unistd.h>
 
 namespace gateway {
 
@@ -16,17 +18,20 @@ bool isWebSocketUpgrade(const QByteArray& head)
     return lower.startsWith("get ") && lower.contains("\nupgrade: websocket") ;
 }
 
-// Lets the new owner read what already waits in the buffer.
-void nudge(QTcpSocket* socket)
+} // namespace
+
+void routeByFirstRequest(QTcpSocket* socket, QObject* context, std::function<void(QTcpSocket*, bool webSocket)> route)
 {
-    QPointer<QTcpSocket> guard(socket);
-    QTimer::singleShot(0, socket, [guard]() {
-        if (guard && guard->bytesAvailable() > 0)
-            Q_EMIT guard->readyRead();
+    auto watch = std::make_shared<QMetaObject::Connection>();
+    *watch = QObject::connect(socket, &QTcpSocket::readyRead, context, [socket, watch, route = std::move(route)]() {
+        const QByteArray head = socket->peek(kMaxHead);
+        if (!head.contains("\r\n\r\n") && head.size() < kMaxHead)
+            return; // the request head is still on its way
+        QObject::disconnect(*watch);
+        // A head that never ends goes to the HTTP side, which refuses it.
+        route(socket, isWebSocketUpgrade(head));
     });
 }
-
-} // namespace
 
 FrontDoor::FrontDoor(QObject* parent)
     : QTcpServer(parent), webSockets_(QStringLiteral("vk-cloud-gateway"), QWebSocketServer::NonSecureMode)
@@ -39,32 +44,21 @@ FrontDoor::FrontDoor(QObject* parent)
 
 void FrontDoor::incomingConnection(qintptr descriptor)
 {
-    auto* socket = new QTcpSocket(this);
-    if (!socket->setSocketDescriptor(descriptor)) {
-        delete socket;
-        return;
-    }
-    // Answers leave in several writes; without this each small one waits for the peer's delayed ack.
-    socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-    connect(socket, &QTcpSocket::readyRead, this, [this, socket]() { sniff(socket); });
-    connect(socket, &QTcpSocket::disconnected, this, [socket]() { socket->deleteLater(); });
+    if (descriptorTaker_)
+        descriptorTaker_(descriptor);
+    else
+        ::close(int(descriptor));
 }
 
-void FrontDoor::sniff(QTcpSocket* socket)
+void FrontDoor::takeWebSocket(QTcpSocket* socket)
 {
-    const QByteArray head = socket->peek(kMaxHead);
-    if (!head.contains("\r\n\r\n") && head.size() < kMaxHead)
-        return; // the request head is still on its way
-    disconnect(socket, nullptr, this, nullptr);
-    if (isWebSocketUpgrade(head)) {
-        webSockets_.handleConnection(socket);
-        nudge(socket);
-    } else if (httpTaker_) {
-        httpTaker_(socket);
-    } else {
-        socket->abort();
-        socket->deleteLater();
-    }
+    webSockets_.handleConnection(socket);
+    // What arrived before the hand-over already waits in the socket's buffer.
+    QPointer<QTcpSocket> guard(socket);
+    QTimer::singleShot(0, socket, [guard]() {
+        if (guard && guard->bytesAvailable() > 0)
+            Q_EMIT guard->readyRead();
+    });
 }
 
 } // namespace gateway

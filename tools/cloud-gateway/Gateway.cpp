@@ -16,6 +16,7 @@
 #include <QSaveFile>
 #include <QTcpSocket>
 #include <QUrlQuery>
+#include <utility>
 
 namespace gateway {
 
@@ -115,6 +116,28 @@ bool validBucket(const QString& bucket)
     return re.match(bucket).hasMatch();
 }
 
+// A websocket connection on its way from a network thread to the realtime side; closed if the
+// gateway stops before taking it.
+struct HandedSocket {
+    explicit HandedSocket(QTcpSocket* s) : socket(s) {}
+    HandedSocket(const HandedSocket&) = delete;
+    HandedSocket& operator=(const HandedSocket&) = delete;
+    ~HandedSocket() { delete socket; }
+    QTcpSocket* socket;
+};
+
+// Called on the network thread that read the connection's first request.
+void handToDoor(FrontDoor* door, QTcpSocket* socket)
+{
+    if (socket->thread() == door->thread()) {
+        door->takeWebSocket(socket);
+        return;
+    }
+    socket->moveToThread(door->thread());
+    auto handed = std::make_shared<HandedSocket>(socket);
+    QMetaObject::invokeMethod(door, [door, handed]() { door->takeWebSocket(std::exchange(handed->socket, nullptr)); }, Qt::QueuedConnection);
+}
+
 } // namespace
 
 Gateway::Gateway(GatewaySettings settings, QObject* parent)
@@ -173,9 +196,10 @@ bool Gateway::start(const QHostAddress& address, quint16 port, QString* error)
     // The first requests find their connections open and the tables' shapes known.
     warmUp();
     door_ = new FrontDoor(this);
-    lanes_ = std::make_unique<HttpLanes>(settings_.networkThreads, [this](const Request& request) { return dispatch(request); },
-                                         &workers_);
-    door_->setHttpTaker([this](QTcpSocket* socket) { lanes_->handOver(socket); });
+    lanes_ = std::make_unique<HttpLanes>(
+        settings_.networkThreads, [this](const Request& request) { return dispatch(request); },
+        [door = door_](QTcpSocket* socket) { handToDoor(door, socket); }, &workers_);
+    door_->setDescriptorTaker([this](qintptr descriptor) { lanes_->handOver(descriptor); });
     realtime_ = std::make_unique<Realtime>(this);
     if (!realtime_->start(error))
         return false;

@@ -1,5 +1,7 @@
 #include "HttpLanes.h"
 
+#include "FrontDoor.h"
+
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
 #include <QHttpServerResponse>
@@ -10,6 +12,7 @@
 #include <QTimer>
 #include <QUrl>
 #include <unistd.h>
+#include <utility>
 
 namespace gateway {
 
@@ -60,20 +63,41 @@ Request requestFrom(const QHttpServerRequest& request)
     return req;
 }
 
-HttpLane::HttpLane(Handler handler, QThreadPool* workers, const std::atomic<bool>* closing)
-    : inbox_(new Inbox(this)), handler_(std::move(handler)), workers_(workers), closing_(closing)
+HttpLane::HttpLane(Handler handler, WebSocketTaker webSockets, QThreadPool* workers, const std::atomic<bool>* closing)
+    : inbox_(new Inbox(this)), handler_(std::move(handler)), webSockets_(std::move(webSockets)), workers_(workers), closing_(closing)
 {
     inbox_->listen(QHostAddress::LocalHost, 0);
     bind(inbox_);
 }
 
-void HttpLane::adopt(QTcpSocket* socket)
+void HttpLane::adopt(qintptr descriptor)
 {
-    // Owned by the inbox from now on, so that sockets still open when the lane stops go with it.
-    socket->setParent(inbox_);
+    // Owned by the inbox, so that sockets still open when the lane stops go with it.
+    auto* socket = new QTcpSocket(inbox_);
+    if (!socket->setSocketDescriptor(descriptor)) {
+        ::close(int(descriptor));
+        delete socket;
+        return;
+    }
+    // Answers leave in several writes; without this each small one waits for the peer's delayed ack.
+    socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+    routeByFirstRequest(socket, this, [this](QTcpSocket* s, bool webSocket) {
+        if (!webSocket) {
+            serve(s);
+            return;
+        }
+        // The realtime side owns it from now on, and closes it itself.
+        disconnect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
+        s->setParent(nullptr);
+        webSockets_(s);
+    });
+}
+
+void HttpLane::serve(QTcpSocket* socket)
+{
     inbox_->take(socket);
-    // What arrived before the hand-over already waits in the socket's buffer.
+    // The first request already waits in the socket's buffer and was announced before the server listened.
     QPointer<QTcpSocket> guard(socket);
     QTimer::singleShot(0, socket, [guard]() {
         if (guard && guard->bytesAvailable() > 0)
@@ -114,15 +138,15 @@ void HttpLane::missingHandler(const QHttpServerRequest& request, QTcpSocket* soc
 }
 
 struct HttpLanes::Thread : QThread {
-    Thread(HttpLane::Handler handler, QThreadPool* workers, const std::atomic<bool>* closing)
-        : handler_(std::move(handler)), workers_(workers), closing_(closing)
+    Thread(HttpLane::Handler handler, HttpLane::WebSocketTaker webSockets, QThreadPool* workers, const std::atomic<bool>* closing)
+        : handler_(std::move(handler)), webSockets_(std::move(webSockets)), workers_(workers), closing_(closing)
     {
     }
 
     void run() override
     {
         // Made and destroyed on this thread, so its sockets never cross threads when it ends.
-        HttpLane lane(handler_, workers_, closing_);
+        HttpLane lane(handler_, webSockets_, workers_, closing_);
         lane_ = &lane;
         ready_.release();
         exec();
@@ -137,18 +161,19 @@ struct HttpLanes::Thread : QThread {
     }
 
     HttpLane::Handler handler_;
+    HttpLane::WebSocketTaker webSockets_;
     QThreadPool* workers_;
     const std::atomic<bool>* closing_;
     QSemaphore ready_;
     HttpLane* lane_ = nullptr;
 };
 
-HttpLanes::HttpLanes(int count, HttpLane::Handler handler, QThreadPool* workers)
+HttpLanes::HttpLanes(int count, HttpLane::Handler handler, HttpLane::WebSocketTaker webSockets, QThreadPool* workers)
 {
     if (count <= 0)
-        local_ = std::make_unique<HttpLane>(handler, workers, &closing_);
+        local_ = std::make_unique<HttpLane>(handler, webSockets, workers, &closing_);
     for (int i = 0; i < count; ++i) {
-        auto thread = std::make_unique<Thread>(handler, workers, &closing_);
+        auto thread = std::make_unique<Thread>(handler, webSockets, workers, &closing_);
         thread->setObjectName(QStringLiteral("http-lane-%1").arg(i));
         thread->launch();
         threads_.push_back(std::move(thread));
@@ -165,17 +190,32 @@ HttpLanes::~HttpLanes()
     local_.reset();
 }
 
-void HttpLanes::handOver(QTcpSocket* socket)
+namespace {
+
+// An accepted connection on its way to a lane; closed if the lane stops before taking it.
+struct HandedDescriptor {
+    explicit HandedDescriptor(qintptr d) : descriptor(d) {}
+    HandedDescriptor(const HandedDescriptor&) = delete;
+    HandedDescriptor& operator=(const HandedDescriptor&) = delete;
+    qintptr descriptor;
+    ~HandedDescriptor()
+    {
+        if (descriptor >= 0)
+            ::close(int(descriptor));
+    }
+};
+
+} // namespace
+
+void HttpLanes::handOver(qintptr descriptor)
 {
     if (local_) {
-        local_->adopt(socket);
+        local_->adopt(descriptor);
         return;
     }
-    Thread& thread = *threads_[next_++ % threads_.size()];
-    HttpLane* lane = thread.lane_;
-    socket->setParent(nullptr);
-    socket->moveToThread(&thread);
-    QMetaObject::invokeMethod(lane, [lane, socket]() { lane->adopt(socket); }, Qt::QueuedConnection);
+    HttpLane* lane = threads_[next_++ % threads_.size()]->lane_;
+    auto handed = std::make_shared<HandedDescriptor>(descriptor);
+    QMetaObject::invokeMethod(lane, [lane, handed]() { lane->adopt(std::exchange(handed->descriptor, -1)); }, Qt::QueuedConnection);
 }
 
 void HttpLanes::close()

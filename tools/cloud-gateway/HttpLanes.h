@@ -16,42 +16,47 @@ class QThreadPool;
 
 namespace gateway {
 
-// The HTTP connections of one network thread. A socket handed over is read, parsed and answered
-// on this thread only; the request itself runs on the shared workers.
+// The HTTP connections of one network thread. A connection handed over is read, parsed and
+// answered on this thread only; the request itself runs on the shared workers.
 class HttpLane : public QAbstractHttpServer {
     Q_OBJECT
 public:
     using Handler = std::function<Response(const Request&)>;
+    // Takes a connection whose first request asks for a websocket (a parentless socket on the lane's thread).
+    using WebSocketTaker = std::function<void(QTcpSocket*)>;
 
-    HttpLane(Handler handler, QThreadPool* workers, const std::atomic<bool>* closing);
+    HttpLane(Handler handler, WebSocketTaker webSockets, QThreadPool* workers, const std::atomic<bool>* closing);
 
-    // Called on the lane's thread with a socket already moved to it.
-    void adopt(QTcpSocket* socket);
+    // Called on the lane's thread with a freshly accepted connection, which the lane owns from now on.
+    void adopt(qintptr descriptor);
 
 protected:
     bool handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) override;
     void missingHandler(const QHttpServerRequest& request, QTcpSocket* socket) override;
 
 private:
+    void serve(QTcpSocket* socket);
+
     class Inbox;
     // Passes the adopted sockets to the HTTP server's machinery; see HttpLanes.cpp.
     Inbox* inbox_;
     Handler handler_;
+    WebSocketTaker webSockets_;
     QThreadPool* workers_;
     const std::atomic<bool>* closing_;
 };
 
-// Several network threads sharing the HTTP connections round-robin, so that one burst of requests
-// is read and answered by many threads instead of queueing behind a single one. With a count of
-// 0 the HTTP connections stay on the creating thread, in the order its event loop sees them
-// alongside the realtime connections.
+// Several network threads sharing the accepted connections round-robin, so that a burst of new
+// connections and requests is read and answered by many threads instead of queueing behind a
+// single one. With a count of 0 the connections stay on the creating thread, in the order its event
+// loop sees them alongside the realtime connections.
 class HttpLanes {
 public:
-    HttpLanes(int count, HttpLane::Handler handler, QThreadPool* workers);
+    HttpLanes(int count, HttpLane::Handler handler, HttpLane::WebSocketTaker webSockets, QThreadPool* workers);
     ~HttpLanes();
 
-    // Moves `socket` (parentless, on the calling thread) to the next lane, which takes it over.
-    void handOver(QTcpSocket* socket);
+    // Gives an accepted connection to the next lane, which owns it from then on.
+    void handOver(qintptr descriptor);
     // After this no lane starts new work; requests already with the workers may still answer.
     void close();
 

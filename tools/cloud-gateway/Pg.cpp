@@ -1,6 +1,7 @@
 #include "Pg.h"
 
 #include <libpq-fe.h>
+#include <thread>
 
 namespace gateway {
 
@@ -243,12 +244,22 @@ PgPool::Lease PgPool::acquire()
 
 void PgPool::fill()
 {
+    // Each connection takes its own round trips to start; opening them side by side costs about one.
     std::vector<Lease> leases;
+    QMutex taken;
+    std::vector<std::thread> threads;
     QMutexLocker lock(&mutex_);
     const int missing = size_ - created_;
     lock.unlock();
-    for (int i = 0; i < missing; ++i)
-        leases.push_back(acquire());
+    for (int i = 0; i < missing; ++i) {
+        threads.emplace_back([&]() {
+            Lease lease = acquire();
+            QMutexLocker held(&taken);
+            leases.push_back(std::move(lease));
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
 }
 
 void PgPool::release(std::unique_ptr<PgConnection> conn)

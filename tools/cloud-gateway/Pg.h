@@ -102,7 +102,7 @@ public:
     };
 
     Lease acquire();
-    // Opens every connection the pool may hold, so that no request waits for one to open.
+    // Opens every connection the pool may hold, all at once, so that no request waits for one to open.
     void fill();
 
 private:

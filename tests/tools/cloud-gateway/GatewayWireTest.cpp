@@ -604,10 +604,20 @@ TEST_F(GatewayWireTest, StoppingWithOpenConnectionsClosesThemAndFreesThePort)
     }
     sockets.front()->write(request);
     sockets.front()->flush();
+    // A connection that has not said anything yet, and a realtime one handed from a network thread
+    // to the gateway's own.
+    auto silent = std::make_unique<QTcpSocket>();
+    silent->connectToHost(QHostAddress::LocalHost, port);
+    ASSERT_TRUE(silent->waitForConnected(5000));
+    sockets.push_back(std::move(silent));
+    QWebSocket live;
+    live.open(QUrl(QStringLiteral("ws://127.0.0.1:%1/realtime/v1/websocket?apikey=%2&vsn=1.0.0").arg(port).arg(QString::fromLatin1(kApiKey))));
+    ASSERT_TRUE(QTest::qWaitFor([&]() { return live.state() == QAbstractSocket::ConnectedState; }, 10000));
 
     gateway_.reset();
     for (auto& socket : sockets)
         EXPECT_TRUE(QTest::qWaitFor([&]() { return socket->state() == QAbstractSocket::UnconnectedState; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&]() { return live.state() == QAbstractSocket::UnconnectedState; }, 5000));
 
     GatewaySettings s;
     s.conninfo = db_->conninfo();
