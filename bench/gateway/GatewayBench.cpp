@@ -91,9 +91,8 @@ public:
         s.storageDir = dir_.filePath(QStringLiteral("objects"));
         s.mailDir = dir_.filePath(QStringLiteral("mail"));
         s.workers = qEnvironmentVariableIntValue("VK_GW_WORKERS") > 0 ? qEnvironmentVariableIntValue("VK_GW_WORKERS") : 8;
-        // Configured as the gateway runs as a program of its own.
-        s.networkThreads = qEnvironmentVariableIsSet("VK_GW_NET_THREADS") ? qEnvironmentVariableIntValue("VK_GW_NET_THREADS")
-                                                                         : kStandaloneNetworkThreads;
+        if (qEnvironmentVariableIsSet("VK_GW_NET_THREADS"))
+            s.networkThreads = qEnvironmentVariableIntValue("VK_GW_NET_THREADS");
         thread_ = std::make_unique<GatewayThread>(s);
         thread_->start();
         port_ = thread_->waitForPort();

@@ -129,10 +129,6 @@ struct HandedSocket {
 // Called on the network thread that read the connection's first request.
 void handToDoor(FrontDoor* door, QTcpSocket* socket)
 {
-    if (socket->thread() == door->thread()) {
-        door->takeWebSocket(socket);
-        return;
-    }
     socket->moveToThread(door->thread());
     auto handed = std::make_shared<HandedSocket>(socket);
     QMetaObject::invokeMethod(door, [door, handed]() { door->takeWebSocket(std::exchange(handed->socket, nullptr)); }, Qt::QueuedConnection);

@@ -27,14 +27,11 @@ struct GatewaySettings {
     bool confirmEmail = false; // sign-ups wait for the link in their mail before signing in
     int accessTokenSeconds = 3600;
     int workers = 8;
-    // Threads of their own reading and answering the HTTP connections; with 0 the gateway's thread
-    // does it, and a realtime join sent before a request is then always seen before that request.
-    int networkThreads = 0;
+    // Threads of their own (at least one) taking the new connections, reading their requests and
+    // answering them; a websocket goes on to the gateway's own thread.
+    int networkThreads = 4;
     std::function<qint64()> nowSecs; // the clock tokens are checked against; the system's when empty
 };
-
-// The network threads of the gateway run as a program of its own (many clients, from outside).
-constexpr int kStandaloneNetworkThreads = 4;
 
 class Realtime;
 

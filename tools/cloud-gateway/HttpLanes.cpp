@@ -170,9 +170,7 @@ struct HttpLanes::Thread : QThread {
 
 HttpLanes::HttpLanes(int count, HttpLane::Handler handler, HttpLane::WebSocketTaker webSockets, QThreadPool* workers)
 {
-    if (count <= 0)
-        local_ = std::make_unique<HttpLane>(handler, webSockets, workers, &closing_);
-    for (int i = 0; i < count; ++i) {
+    for (int i = 0; i < qMax(1, count); ++i) {
         auto thread = std::make_unique<Thread>(handler, webSockets, workers, &closing_);
         thread->setObjectName(QStringLiteral("http-lane-%1").arg(i));
         thread->launch();
@@ -187,7 +185,6 @@ HttpLanes::~HttpLanes()
         thread->quit();
         thread->wait();
     }
-    local_.reset();
 }
 
 namespace {
@@ -209,10 +206,6 @@ struct HandedDescriptor {
 
 void HttpLanes::handOver(qintptr descriptor)
 {
-    if (local_) {
-        local_->adopt(descriptor);
-        return;
-    }
     HttpLane* lane = threads_[next_++ % threads_.size()]->lane_;
     auto handed = std::make_shared<HandedDescriptor>(descriptor);
     QMetaObject::invokeMethod(lane, [lane, handed]() { lane->adopt(std::exchange(handed->descriptor, -1)); }, Qt::QueuedConnection);

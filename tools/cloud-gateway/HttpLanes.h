@@ -46,10 +46,9 @@ private:
     const std::atomic<bool>* closing_;
 };
 
-// Several network threads sharing the accepted connections round-robin, so that a burst of new
-// connections and requests is read and answered by many threads instead of queueing behind a
-// single one. With a count of 0 the connections stay on the creating thread, in the order its event
-// loop sees them alongside the realtime connections.
+// Network threads (at least one) sharing the accepted connections round-robin, so that a burst of
+// new connections and requests is read and answered by several threads instead of queueing behind
+// the one that accepts them.
 class HttpLanes {
 public:
     HttpLanes(int count, HttpLane::Handler handler, HttpLane::WebSocketTaker webSockets, QThreadPool* workers);
@@ -63,7 +62,6 @@ public:
 private:
     struct Thread;
     std::vector<std::unique_ptr<Thread>> threads_;
-    std::unique_ptr<HttpLane> local_;
     std::atomic<bool> closing_{false};
     size_t next_ = 0;
 };

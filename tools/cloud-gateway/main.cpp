@@ -68,7 +68,6 @@ int main(int argc, char** argv)
     settings.mailDir = parser.isSet(mail) ? parser.value(mail) : base + QStringLiteral("/mail");
     settings.siteUrl = parser.value(site);
     settings.confirmEmail = parser.isSet(confirm);
-    settings.networkThreads = gateway::kStandaloneNetworkThreads;
 
     gateway::Gateway server(settings);
     if (!server.start(QHostAddress::LocalHost, quint16(parser.value(port).toUInt()), &error)) {

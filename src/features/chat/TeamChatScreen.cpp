@@ -552,8 +552,9 @@ void TeamChatScreen::checkStale()
     if (!copy)
         return;
     QPointer<TeamChatScreen> self(this);
-    routines_.isStale(*copy, [self, copy](bool stale) {
-        if (!self)
+    const int check = ++staleCheck_;
+    routines_.isStale(*copy, [self, copy, check](bool stale) {
+        if (!self || check != self->staleCheck_)
             return;
         self->staleCopy_ = copy;
         self->stale_ = stale;

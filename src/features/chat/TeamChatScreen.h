@@ -135,6 +135,8 @@ private:
     bool busy_ = false;
     std::optional<GuestTeam> staleCopy_;
     bool stale_ = false;
+    // Only the newest staleness check may answer: an older one compared a copy since refreshed.
+    int staleCheck_ = 0;
     bool refreshing_ = false;
 
     std::unique_ptr<TeamSubscription> chatChannel_;

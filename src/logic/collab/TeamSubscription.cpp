@@ -26,6 +26,17 @@ Hub& hub()
     return instance;
 }
 
+void notifyListeners(const QPair<const BackendClient*, QString>& key)
+{
+    const auto it = hub().channels.constFind(key);
+    if (it == hub().channels.cend())
+        return;
+    // A listener may leave while being called: call a copy.
+    const QList<std::function<void()>> listeners = it->listeners.values();
+    for (const auto& listener : listeners)
+        listener();
+}
+
 } // namespace
 
 std::unique_ptr<TeamSubscription> TeamSubscription::open(BackendClient& client, const QString& channelPrefix,
@@ -46,15 +57,13 @@ std::unique_ptr<TeamSubscription> TeamSubscription::open(BackendClient& client, 
             channel = client.realtime().channel(name);
         }
         channel->onChange(ChangeBinding::on(table).whereEquals(QStringLiteral("team_id"), onlineTeamId),
-            [key](const RealtimeChange&) {
-                const auto it = hub().channels.constFind(key);
-                if (it == hub().channels.cend())
-                    return;
-                // A listener may leave while being called: call a copy.
-                const QList<std::function<void()>> listeners = it->listeners.values();
-                for (const auto& listener : listeners)
-                    listener();
-            });
+            [key](const RealtimeChange&) { notifyListeners(key); });
+        // Changes made before the server confirmed the join (the first one, or the one after a
+        // lost connection came back) were never sent: the listeners read everything again then.
+        QObject::connect(channel, &RealtimeChannel::stateChanged, channel, [key](RealtimeChannel::State state) {
+            if (state == RealtimeChannel::State::joined)
+                notifyListeners(key);
+        });
         channel->subscribe();
         shared.channel = channel;
     }

@@ -388,6 +388,45 @@ TEST_F(TeamChatScreenTest, AFollowerBringsHisCopyUpToDateFromTheStaleBanner)
     EXPECT_FALSE(page->isStale());
 }
 
+TEST_F(TeamChatScreenTest, AStalenessAnswerStartedBeforeTheRefreshEndedIsIgnored)
+{
+    // The answers are held back, so that an older check can answer after the refresh.
+    becomeFollower(QStringLiteral("2020-01-01T00:00:00Z"));
+    QList<std::function<void(bool)>> checks;
+    std::function<void(std::optional<QString>)> refreshed;
+    TeamChatRoutines routines;
+    routines.isStale = [&checks](const GuestTeam&, std::function<void(bool)> done) { checks.append(std::move(done)); };
+    routines.refresh = [&refreshed](const GuestTeam&, std::function<void(std::optional<QString>)> done) { refreshed = std::move(done); };
+    TeamChatParams params;
+    params.teamId = online_;
+    params.teamName = QStringLiteral("Volley Test");
+    params.myUserId = BackendClient::current().sessionUser()->id;
+    QWidget host;
+    host.resize(1024, 700);
+    auto* page = new TeamChatScreen(params, routines, &host);
+    page->resize(host.size());
+    host.show();
+    ASSERT_TRUE(uitest::waitUntil([&] { return !checks.isEmpty(); }, 20000ms));
+    checks.takeFirst()(true);
+    ASSERT_TRUE(page->isStale());
+
+    // A reload checks again; before its answer the copy is refreshed, which checks once more.
+    const int before = int(checks.size());
+    page->reload();
+    ASSERT_TRUE(uitest::waitUntil([&] { return int(checks.size()) > before; }, 20000ms));
+    std::function<void(bool)> older = checks.takeLast();
+    page->refreshButton()->click();
+    ASSERT_TRUE(refreshed);
+    refreshed(std::nullopt);
+    ASSERT_FALSE(checks.isEmpty());
+    std::function<void(bool)> newest = checks.takeLast();
+    older(true);
+    EXPECT_FALSE(page->isStale());
+    EXPECT_FALSE(page->staleBanner()->isVisible());
+    newest(false);
+    EXPECT_FALSE(page->isStale());
+}
+
 TEST_F(TeamChatScreenTest, AProposalSentFromTheArchiveCardMarksThatCard)
 {
     becomeFollower();

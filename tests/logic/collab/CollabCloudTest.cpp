@@ -8,10 +8,13 @@
 #include "logic/collab/TeamChatService.h"
 #include "logic/collab/TeamContextService.h"
 #include "logic/collab/TeamProposalService.h"
+#include "logic/collab/TeamSubscription.h"
 #include "logic/persistence/DatabaseManager.h"
 #include "logic/persistence/GuestTeamsService.h"
 #include "logic/persistence/ReadOnlyMode.h"
 #include "logic/persistence/TeamsService.h"
+#include "platform/cloud/BackendClient.h"
+#include "platform/cloud/RealtimeClient.h"
 #include "support/CollabCloud.h"
 #include "support/TestEnvironment.h"
 
@@ -114,6 +117,8 @@ TEST_F(CollabCloudTest, ChatMessagesTravelAndUnreadFollowsTheNewestMessageSeen)
     int changes = 0;
     const std::unique_ptr<TeamSubscription> live = owner.subscribe(team, [&changes] { ++changes; });
     ASSERT_TRUE(live);
+    // Once joined, the listener reads everything once: nothing written before the join travels.
+    ASSERT_TRUE(uitest::waitUntil([&] { return changes == 1; }, 20000ms)) << "joining did not call the listener";
 
     EXPECT_EQ(unread(team), 0);
     const CollabResult<TeamMessage> sent = wait<TeamMessage>([&](auto done) {
@@ -122,7 +127,7 @@ TEST_F(CollabCloudTest, ChatMessagesTravelAndUnreadFollowsTheNewestMessageSeen)
     ASSERT_TRUE(sent) << sent.message().toStdString();
     EXPECT_EQ(sent.value().body, QStringLiteral("Ciao a tutti"));
     EXPECT_EQ(sent.value().authorName, QStringLiteral("Fabio Test"));
-    ASSERT_TRUE(uitest::waitUntil([&] { return changes > 0; }, 20000ms)) << "no realtime change reached the owner";
+    ASSERT_TRUE(uitest::waitUntil([&] { return changes > 1; }, 20000ms)) << "no realtime change reached the owner";
     EXPECT_EQ(unread(team), 1);
 
     // Refused before reaching the server: blank, too long; 2,000 characters go through.
@@ -158,6 +163,31 @@ TEST_F(CollabCloudTest, ChatMessagesTravelAndUnreadFollowsTheNewestMessageSeen)
     ASSERT_FALSE(refused);
     EXPECT_EQ(refused.message(), AppLocale::texts().chatErrNotAllowed());
     EXPECT_TRUE(wait<CollabDone>([&](auto done) { follower.remove(sent.value().id, done); }));
+}
+
+TEST_F(CollabCloudTest, AMessageWrittenWhileTheConnectionWasDownIsReadOnRejoining)
+{
+    const QString team = share();
+    ASSERT_FALSE(team.isEmpty());
+    int changes = 0;
+    const std::unique_ptr<TeamSubscription> live = TeamChatService().subscribe(team, [&changes] { ++changes; });
+    ASSERT_TRUE(live);
+    ASSERT_TRUE(uitest::waitUntil([&] { return changes == 1; }, 20000ms));
+    RealtimeChannel* channel = BackendClient::current().realtime().channel(live->channelName());
+
+    // The gateway restarts; the follower writes while the owner's connection waits for its next try.
+    QString error;
+    ASSERT_TRUE(cloud_->restartGateway(&error)) << error.toStdString();
+    ASSERT_TRUE(uitest::waitUntil([&] { return channel->state() != RealtimeChannel::State::joined; }, 20000ms));
+    ASSERT_TRUE(wait<TeamMessage>([&](auto done) {
+        TeamChatService(*follower_->client).send(team, QStringLiteral("Mentre eri via"), std::nullopt, std::nullopt, done);
+    }));
+    EXPECT_EQ(changes, 1);
+    ASSERT_TRUE(uitest::waitUntil([&] {
+        clock().advanceMicros(200000);
+        return channel->state() == RealtimeChannel::State::joined;
+    }, 20000ms));
+    EXPECT_TRUE(uitest::waitUntil([&] { return changes == 2; }, 20000ms)) << "rejoining did not call the listener";
 }
 
 TEST_F(CollabCloudTest, AcceptedProposalChangesTheMatchOnceAndReachesTheFollower)

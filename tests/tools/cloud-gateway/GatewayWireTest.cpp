@@ -90,8 +90,6 @@ protected:
         s.siteUrl = QStringLiteral("https://app.example");
         s.confirmEmail = confirmEmail;
         s.workers = 4;
-        // As the gateway runs on its own: HTTP on network threads, realtime on the gateway's.
-        s.networkThreads = kStandaloneNetworkThreads;
         s.nowSecs = [this]() { return QDateTime::currentSecsSinceEpoch() + skewSecs_.load(); };
         auto g = std::make_unique<Gateway>(s);
         if (!g->start(QHostAddress::LocalHost, 0, error))
@@ -625,7 +623,6 @@ TEST_F(GatewayWireTest, StoppingWithOpenConnectionsClosesThemAndFreesThePort)
     s.apiKey = kApiKey;
     s.storageDir = tempPath(QStringLiteral("objects"));
     s.mailDir = tempPath(QStringLiteral("mail"));
-    s.networkThreads = kStandaloneNetworkThreads;
     gateway_ = std::make_unique<Gateway>(s);
     QString error;
     ASSERT_TRUE(gateway_->start(QHostAddress::LocalHost, port, &error)) << error.toStdString();
