@@ -100,9 +100,31 @@ void SessionService::subscribe(const QString& userId, const QString& deviceId)
                       [deviceId](const RealtimeChange& change) {
                           // A deletion carries no new row and changes nothing.
                           const QJsonValue holder = change.newRecord.value(QStringLiteral("device_id"));
-                          if (holder.isString())
-                              instance().setActive(holder.toString() == deviceId);
+                          if (!holder.isString())
+                              return;
+                          ++instance().claimsHeard_;
+                          instance().setActive(holder.toString() == deviceId);
                       });
+    // A claim made before the join was confirmed, or while the connection was down, never
+    // travels: once joined, the row itself says which device holds the account.
+    QObject::connect(channel, &RealtimeChannel::stateChanged, channel, [channel, userId, deviceId](RealtimeChannel::State state) {
+        SessionService& self = instance();
+        if (state != RealtimeChannel::State::joined || self.channel_ != channel)
+            return;
+        const int heard = self.claimsHeard_;
+        BackendClient::current()
+            .from(QStringLiteral("active_sessions"))
+            .select(QStringLiteral("device_id"))
+            .eq(QStringLiteral("user_id"), userId)
+            .fetchFirst([deviceId, heard](CloudResult<std::optional<QJsonObject>> r) {
+                SessionService& self = instance();
+                if (!r.ok() || !r.value() || self.claimsHeard_ != heard)
+                    return;
+                const QJsonValue holder = r.value()->value(QStringLiteral("device_id"));
+                if (holder.isString())
+                    self.setActive(holder.toString() == deviceId);
+            });
+    });
     channel->subscribe();
     channel_ = channel;
 }

@@ -44,6 +44,8 @@ private:
     bool active_ = true;
     std::optional<QString> deviceId_;
     QPointer<RealtimeChannel> channel_;
+    // Counts the claims heard on the channel, so that a read of the row older than one is dropped.
+    int claimsHeard_ = 0;
 };
 
 // The presence ping: at most one per 30 seconds unless forced; a failed ping lets

@@ -135,6 +135,39 @@ TEST_F(SessionServiceTest, AnotherDeviceTakesTheSessionAndThisOneTakesItBack)
     }, 20000ms));
 }
 
+TEST_F(SessionServiceTest, AClaimMadeWhileTheConnectionWasDownIsSeenOnRejoining)
+{
+    LocalCloud cloud;
+    QString error;
+    if (!cloud.start(&error))
+        GTEST_SKIP() << "the local cloud could not be started: " << error.toStdString();
+    ASSERT_EQ(BackendClient::start(cloud.settings(), QDir(configDir()).filePath(QStringLiteral("cloud-session.json"))), std::nullopt);
+    BackendClient& here = BackendClient::current();
+    const QString email = QStringLiteral("away@example.org");
+    bool signedUp = false;
+    here.signUp(email, QStringLiteral("correct horse"), {}, {}, [&signedUp](CloudResult<CloudUser> r) { signedUp = r.ok(); });
+    ASSERT_TRUE(uitest::waitUntil([&] { return signedUp; }, 20000ms));
+    auto there = otherDevice(cloud, email);
+    bool started = false;
+    SessionService::start([&started] { started = true; });
+    ASSERT_TRUE(uitest::waitUntil([&] { return started; }, 20000ms));
+    RealtimeChannel* channel = here.realtime().channel(QStringLiteral("active_session_") + here.sessionUser()->id);
+    ASSERT_TRUE(uitest::waitUntil([&] { return channel->state() == RealtimeChannel::State::joined; }, 20000ms));
+
+    // The gateway restarts; the other device claims the account while this one waits to reconnect.
+    ASSERT_TRUE(cloud.restartGateway(&error)) << error.toStdString();
+    ASSERT_TRUE(uitest::waitUntil([&] { return channel->state() != RealtimeChannel::State::joined; }, 20000ms));
+    claim(*there, QStringLiteral("other-device"));
+    (void)uitest::waitUntil([] { return false; }, 300ms);
+    EXPECT_TRUE(SessionService::isActive());
+    ASSERT_TRUE(uitest::waitUntil([&] {
+        clock().advanceMicros(200000);
+        return channel->state() == RealtimeChannel::State::joined;
+    }, 20000ms));
+    EXPECT_TRUE(uitest::waitUntil([] { return !SessionService::isActive(); }, 20000ms));
+    SessionService::stop();
+}
+
 // The presence pings of a signed-in client, counted by a loopback server.
 class PresenceTest : public VkTest {
 protected:
