@@ -7,6 +7,7 @@
 #include "platform/PreferenceStore.h"
 #include "platform/cloud/BackendClient.h"
 #include "platform/cloud/RealtimeClient.h"
+#include "support/CollabCloud.h"
 #include "support/LocalCloud.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/TestEnvironment.h"
@@ -36,6 +37,13 @@ protected:
         });
         EXPECT_TRUE(uitest::waitUntil([&] { return done; }, 20000ms));
         return client;
+    }
+
+    // This device's client on `cloud`, signed up as `email`.
+    bool signUpHere(LocalCloud& cloud, const QString& email)
+    {
+        return BackendClient::start(cloud.settings(), QDir(configDir()).filePath(QStringLiteral("cloud-session.json"))) == std::nullopt
+            && collabtest::signUp(BackendClient::current(), email, QStringLiteral("coach"), QStringLiteral("Ivo"));
     }
 
     static void claim(BackendClient& device, const QString& deviceId)
@@ -87,12 +95,9 @@ TEST_F(SessionServiceTest, AnotherDeviceTakesTheSessionAndThisOneTakesItBack)
     QString error;
     if (!cloud.start(&error))
         GTEST_SKIP() << "the local cloud could not be started: " << error.toStdString();
-    ASSERT_EQ(BackendClient::start(cloud.settings(), QDir(configDir()).filePath(QStringLiteral("cloud-session.json"))), std::nullopt);
-    BackendClient& here = BackendClient::current();
     const QString email = QStringLiteral("hand.over@example.org");
-    bool signedUp = false;
-    here.signUp(email, QStringLiteral("correct horse"), {}, {}, [&signedUp](CloudResult<CloudUser> r) { signedUp = r.ok(); });
-    ASSERT_TRUE(uitest::waitUntil([&] { return signedUp; }, 20000ms));
+    ASSERT_TRUE(signUpHere(cloud, email));
+    BackendClient& here = BackendClient::current();
     auto there = otherDevice(cloud, email);
 
     QSignalSpy changes(&SessionService::instance(), &SessionService::activeChanged);
@@ -141,12 +146,9 @@ TEST_F(SessionServiceTest, AClaimMadeWhileTheConnectionWasDownIsSeenOnRejoining)
     QString error;
     if (!cloud.start(&error))
         GTEST_SKIP() << "the local cloud could not be started: " << error.toStdString();
-    ASSERT_EQ(BackendClient::start(cloud.settings(), QDir(configDir()).filePath(QStringLiteral("cloud-session.json"))), std::nullopt);
-    BackendClient& here = BackendClient::current();
     const QString email = QStringLiteral("away@example.org");
-    bool signedUp = false;
-    here.signUp(email, QStringLiteral("correct horse"), {}, {}, [&signedUp](CloudResult<CloudUser> r) { signedUp = r.ok(); });
-    ASSERT_TRUE(uitest::waitUntil([&] { return signedUp; }, 20000ms));
+    ASSERT_TRUE(signUpHere(cloud, email));
+    BackendClient& here = BackendClient::current();
     auto there = otherDevice(cloud, email);
     bool started = false;
     SessionService::start([&started] { started = true; });
