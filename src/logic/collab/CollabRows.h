@@ -2,13 +2,16 @@
 
 #include "core/DateTime.h"
 #include "core/Json.h"
+#include "logic/collab/CollabResult.h"
 #include "platform/ConsoleLog.h"
+#include "platform/cloud/BackendClient.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QList>
 #include <QString>
+#include <functional>
 #include <optional>
 
 // Strict readers for the rows of the chat and proposal tables: a missing required
@@ -45,3 +48,23 @@ QList<T> readableRows(const QJsonArray& rows, const QString& area)
     return out;
 }
 
+
+// The newest rows of one team in `table` (at most `limit`, newest first), each read as T. A
+// failed read answers `messageOf(error)`; an unreadable row is skipped and logged under `area`.
+template <class T>
+void loadNewestTeamRows(BackendClient& client, const QString& table, const QString& onlineTeamId, int limit, const QString& area,
+    std::function<QString(const CloudError&)> messageOf, CollabCallback<QList<T>> done)
+{
+    client.from(table)
+        .select(QStringLiteral("*"))
+        .eq(QStringLiteral("team_id"), onlineTeamId)
+        .order(QStringLiteral("created_at"), false, true)
+        .limit(limit)
+        .fetch([done, area, messageOf](CloudResult<QJsonArray> result) {
+            if (!result) {
+                done(CollabResult<QList<T>>::failure(messageOf(result.error())));
+                return;
+            }
+            done(readableRows<T>(result.value(), area));
+        });
+}

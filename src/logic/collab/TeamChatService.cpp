@@ -48,19 +48,8 @@ void TeamChatService::load(const QString& onlineTeamId, CollabCallback<QList<Tea
         done(CollabResult<QList<TeamMessage>>::failure(AppLocale::texts().chatErrLoadFailed()));
         return;
     }
-    client_->from(QStringLiteral("team_messages"))
-        .select(QStringLiteral("*"))
-        .eq(QStringLiteral("team_id"), onlineTeamId)
-        .order(QStringLiteral("created_at"), false, true)
-        .limit(kLoadLimit)
-        .fetch([done](CloudResult<QJsonArray> result) {
-            if (!result) {
-                done(CollabResult<QList<TeamMessage>>::failure(
-                    messageFor(result.error(), AppLocale::texts().chatErrLoadFailed())));
-                return;
-            }
-            done(readableRows<TeamMessage>(result.value(), QStringLiteral("Chat")));
-        });
+    loadNewestTeamRows<TeamMessage>(*client_, QStringLiteral("team_messages"), onlineTeamId, kLoadLimit, QStringLiteral("Chat"),
+        [](const CloudError& error) { return messageFor(error, AppLocale::texts().chatErrLoadFailed()); }, std::move(done));
 }
 
 void TeamChatService::send(const QString& onlineTeamId, const QString& body, const std::optional<QString>& targetKey,

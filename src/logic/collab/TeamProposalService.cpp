@@ -36,19 +36,8 @@ void TeamProposalService::load(const QString& onlineTeamId, CollabCallback<QList
         done(CollabResult<QList<TeamProposal>>::failure(AppLocale::texts().proposalErrLoadFailed()));
         return;
     }
-    client_->from(QStringLiteral("team_proposals"))
-        .select(QStringLiteral("*"))
-        .eq(QStringLiteral("team_id"), onlineTeamId)
-        .order(QStringLiteral("created_at"), false, true)
-        .limit(kLoadLimit)
-        .fetch([done](CloudResult<QJsonArray> result) {
-            if (!result) {
-                done(CollabResult<QList<TeamProposal>>::failure(
-                    messageFor(result.error(), AppLocale::texts().proposalErrLoadFailed())));
-                return;
-            }
-            done(readableRows<TeamProposal>(result.value(), QStringLiteral("Proposte")));
-        });
+    loadNewestTeamRows<TeamProposal>(*client_, QStringLiteral("team_proposals"), onlineTeamId, kLoadLimit, QStringLiteral("Proposte"),
+        [](const CloudError& error) { return messageFor(error, AppLocale::texts().proposalErrLoadFailed()); }, std::move(done));
 }
 
 void TeamProposalService::propose(const Json& currentValue, const QString& label, const std::optional<QString>& note,
