@@ -409,17 +409,15 @@ void HubTeamsController::shareTeamOnline(const TeamProfile& team)
             fail(shared.error());
             return;
         }
-        Json payload;
-        try {
-            payload = BackupService::buildPayload(localId);
-        } catch (const std::exception&) {
+        const std::optional<Json> payload = BackupService::sharedTeamDocument(localId);
+        if (!payload) {
             closeBusy();
             if (self && self->alive())
                 AppFeedback::info(self->screen_, self->texts().dataShareFailed());
             return;
         }
         const Team online = shared.value();
-        TeamService::pushSharedData(online.id, payload, [self, closeBusy, fail, online](TeamStatus pushed) {
+        TeamService::pushSharedData(online.id, *payload, [self, closeBusy, fail, online](TeamStatus pushed) {
             if (!pushed.ok()) {
                 fail(pushed.error());
                 return;

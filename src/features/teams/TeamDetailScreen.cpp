@@ -556,22 +556,13 @@ void TeamDetailScreen::updateSharedData()
         self->updating_ = false;
         self->rebuildBody();
     };
-    Json payload;
-    try {
-        payload = BackupService::buildPayload(*team_.team.localRef);
-    } catch (const std::exception&) {
-        notice(AppLocale::texts().acctUpdateFailedCheckConnection(), true);
-        finish();
-        return;
-    }
-    const auto teams = payload.find("teams");
-    if (teams == payload.end() || !teams->is_array() || teams->empty()) {
-        // Publishing a document without the team would empty every follower's copy.
+    const std::optional<Json> payload = BackupService::sharedTeamDocument(*team_.team.localRef);
+    if (!payload) {
         notice(AppLocale::texts().acctErrTeamDataUnavailable(), true);
         finish();
         return;
     }
-    TeamService::pushSharedData(team_.team.id, payload, [self, finish](TeamStatus pushed) {
+    TeamService::pushSharedData(team_.team.id, *payload, [self, finish](TeamStatus pushed) {
         if (!self)
             return;
         if (pushed.ok())

@@ -48,6 +48,22 @@ int arrayCount(const Json& document, const char* key)
 
 Json BackupService::buildPayload(const std::optional<QString>& onlyTeamId) { return assemble(onlyTeamId, nullptr); }
 
+std::optional<Json> BackupService::sharedTeamDocument(const QString& localTeamId)
+{
+    if (localTeamId.isEmpty())
+        return std::nullopt;
+    try {
+        Json document = buildPayload(localTeamId);
+        const auto teams = document.find("teams");
+        if (teams == document.end() || !teams->is_array() || teams->empty())
+            return std::nullopt;
+        return document;
+    } catch (const std::exception& error) {
+        ConsoleLog::write(QStringLiteral("Backup: dati della squadra %1 non leggibili (%2)").arg(localTeamId, QString::fromUtf8(error.what())));
+        return std::nullopt;
+    }
+}
+
 QByteArray BackupService::buildFile(const std::optional<QString>& onlyTeamId, Json* withoutMatches)
 {
     std::vector<Match> matches;

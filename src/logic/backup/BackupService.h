@@ -25,6 +25,9 @@ public:
     // The whole-data document (no team id: every own team, no guest team or its
     // items) or the one-team document (that team, its items, the whole catalog).
     static Json buildPayload(const std::optional<QString>& onlyTeamId = std::nullopt);
+    // The one-team document a shared team publishes; nothing when it cannot be read or holds
+    // no such team (published, a document without the team would empty every follower's copy).
+    static std::optional<Json> sharedTeamDocument(const QString& localTeamId);
     // The names of the guest teams present on this device, in stored order.
     static QStringList guestTeamNames();
 

@@ -122,12 +122,12 @@ void SharedTeamSync::publishFrom(int index, std::function<void()> done)
                 return;
             }
             notShared_.remove(teamId);
-            const Json payload = BackupService::buildPayload(teamId);
-            if (!payload.contains("teams") || !payload["teams"].is_array() || payload["teams"].empty()) {
+            const std::optional<Json> payload = BackupService::sharedTeamDocument(teamId);
+            if (!payload) {
                 publishFrom(index + 1, done);
                 return;
             }
-            TeamService::pushSharedData(twin.value()->id, payload, [this, index, done](TeamStatus pushed) {
+            TeamService::pushSharedData(twin.value()->id, *payload, [this, index, done](TeamStatus pushed) {
                 if (!pushed.ok()) {
                     log(QStringLiteral("pubblicazione interrotta: ") + pushed.error().message);
                     endPublish(false, done);

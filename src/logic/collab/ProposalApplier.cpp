@@ -450,13 +450,12 @@ CollabResult<ApplyOutcome> ProposalApplier::apply(
 void ProposalApplier::republish(
     const QString& localTeamId, const QString& onlineTeamId, CollabCallback<CollabDone> done)
 {
-    const Json document = BackupService::buildPayload(localTeamId);
-    const auto teams = document.find("teams");
-    if (localTeamId.isEmpty() || teams == document.end() || !teams->is_array() || teams->empty()) {
+    const std::optional<Json> document = BackupService::sharedTeamDocument(localTeamId);
+    if (!document) {
         done(CollabResult<CollabDone>::failure(AppLocale::texts().acctErrTeamDataUnavailable()));
         return;
     }
-    TeamService::pushSharedData(onlineTeamId, document, [done](TeamStatus pushed) {
+    TeamService::pushSharedData(onlineTeamId, *document, [done](TeamStatus pushed) {
         if (pushed.ok())
             done(CollabDone {});
         else

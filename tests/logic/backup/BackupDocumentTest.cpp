@@ -108,6 +108,11 @@ TEST_F(BackupDocumentTest, BothVariantsLeaveOutWhatIsNotTheirs)
     EXPECT_FALSE(none.contains("teams"));
     EXPECT_FALSE(none.contains("activeTeamId"));
     EXPECT_EQ(BackupService::suggestedFileName(none, true), QStringLiteral("VolleyKELM_Backup_squadra.json"));
+
+    // What a shared team publishes: the one-team document, never one without the team.
+    EXPECT_EQ(BackupService::sharedTeamDocument(QStringLiteral("t2")), std::optional<Json>(one));
+    EXPECT_EQ(BackupService::sharedTeamDocument(QStringLiteral("nope")), std::nullopt);
+    EXPECT_EQ(BackupService::sharedTeamDocument(QString()), std::nullopt);
 }
 
 TEST_F(BackupDocumentTest, TheFileIsTheDocumentIndented)
