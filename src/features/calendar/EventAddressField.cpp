@@ -7,6 +7,7 @@
 #include "widgets/AppColors.h"
 #include "widgets/BusySpinner.h"
 #include "widgets/ElidedLabel.h"
+#include "widgets/SimpleLabels.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -23,14 +24,6 @@ QFrame* divider(QWidget* parent)
     line->setFixedHeight(1);
     line->setStyleSheet(QStringLiteral("background: %1;").arg(QColor::fromRgba(AppColors::outline).name()));
     return line;
-}
-
-QLabel* iconLabel(AppIconKind kind, const QColor& color, int size, QWidget* parent)
-{
-    auto* icon = new QLabel(parent);
-    icon->setPixmap(AppIcon::pixmap(kind, color, size));
-    icon->setFixedSize(size, size);
-    return icon;
 }
 
 } // namespace

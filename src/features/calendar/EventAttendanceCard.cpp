@@ -7,6 +7,7 @@
 #include "logic/calendar/EventAttendance.h"
 #include "widgets/AppColors.h"
 #include "widgets/ElidedLabel.h"
+#include "widgets/SimpleLabels.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -33,17 +34,9 @@ QString initialOf(const AppLocalizations& t, AttendanceStatus status)
     return label.isEmpty() ? QString() : label.left(1).toUpper();
 }
 
-QLabel* plain(const QString& text, const QString& style, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setStyleSheet(style);
-    return label;
-}
-
 QLabel* badge(int number, const QColor& fill, QWidget* parent)
 {
-    auto* label = plain(QStringLiteral("#%1").arg(number),
+    auto* label = plainLabel(QStringLiteral("#%1").arg(number),
         QStringLiteral("background: %1; color: white; border-radius: 6px; font-size: 10px; font-weight: bold;").arg(fill.name()),
         parent);
     label->setObjectName(QStringLiteral("attendance-number"));
@@ -104,12 +97,12 @@ QWidget* EventAttendanceCard::buildHeader()
     icon->setPixmap(AppIcon::pixmap(mode_ == Mode::callUp ? AppIconKind::group : AppIconKind::howToReg, Qt::white, 20));
     icon->setFixedSize(20, 20);
     row->addWidget(icon);
-    auto* title = plain(mode_ == Mode::callUp ? t.calConvocations() : t.calAttendance(),
+    auto* title = plainLabel(mode_ == Mode::callUp ? t.calConvocations() : t.calAttendance(),
         QStringLiteral("color: white; font-size: 15px; font-weight: bold;"), header);
     title->setObjectName(QStringLiteral("attendance-title"));
     row->addWidget(title, 1);
     if (mode_ == Mode::callUp) {
-        count_ = plain(QString(), QStringLiteral("background: rgba(255,255,255,40); color: white; border-radius: 10px;"
+        count_ = plainLabel(QString(), QStringLiteral("background: rgba(255,255,255,40); color: white; border-radius: 10px;"
                                                  " padding: 2px 10px; font-size: 12px; font-weight: bold;"),
             header);
         count_->setObjectName(QStringLiteral("callup-count"));
@@ -117,7 +110,7 @@ QWidget* EventAttendanceCard::buildHeader()
     } else {
         for (AttendanceStatus status : kStatuses) {
             const QColor color = statusColor(status);
-            auto* chip = plain(initialOf(t, status),
+            auto* chip = plainLabel(initialOf(t, status),
                 QStringLiteral("background: rgba(%1,%2,%3,64); color: %4; border-radius: 4px; font-size: 11px;"
                                " font-weight: bold;")
                     .arg(color.red())

@@ -7,6 +7,7 @@
 #include "widgets/AppColors.h"
 #include "widgets/ElidedLabel.h"
 #include "widgets/PendingProposalMark.h"
+#include "widgets/SimpleLabels.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -23,14 +24,6 @@ constexpr int kRadius = 14;
 constexpr int kStrip = 5;
 constexpr QRgb kBorder = 0xFFE3E7EB;
 constexpr QRgb kDetailText = 0xFF546E7A;
-
-QLabel* iconLabel(AppIconKind kind, const QColor& color, int size, QWidget* parent)
-{
-    auto* icon = new QLabel(parent);
-    icon->setPixmap(AppIcon::pixmap(kind, color, size));
-    icon->setFixedSize(size, size);
-    return icon;
-}
 
 } // namespace
 

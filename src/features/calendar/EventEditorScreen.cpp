@@ -14,6 +14,7 @@
 #include "widgets/AppColors.h"
 #include "widgets/AppFeedback.h"
 #include "widgets/PageNavigator.h"
+#include "widgets/SimpleLabels.h"
 #include "widgets/SpotlightTour.h"
 #include "widgets/TopBar.h"
 
@@ -53,14 +54,6 @@ QString typeName(EventType type, const AppLocalizations& t)
     case EventType::other: return t.calTypeOther();
     }
     return t.calTypeOther();
-}
-
-QLabel* plain(const QString& text, const QString& style, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setStyleSheet(style);
-    return label;
 }
 
 QString captionStyle()
@@ -234,8 +227,8 @@ void EventEditorScreen::build()
     dateLine->addWidget(dateIcon);
     auto* dateTexts = new QVBoxLayout;
     dateTexts->setSpacing(0);
-    dateTexts->addWidget(plain(t.calDateRequired(), captionStyle(), dateRow_));
-    dateText_ = plain(QString(), QStringLiteral("color: %1; font-size: 15px; font-weight: 600; background: transparent;")
+    dateTexts->addWidget(plainLabel(t.calDateRequired(), captionStyle(), dateRow_));
+    dateText_ = plainLabel(QString(), QStringLiteral("color: %1; font-size: 15px; font-weight: 600; background: transparent;")
                                      .arg(QColor::fromRgba(AppColors::bodyText).name()),
         dateRow_);
     dateText_->setObjectName(QStringLiteral("event-date-text"));
@@ -283,7 +276,7 @@ QWidget* EventEditorScreen::textRow(Field field, const QString& label, QWidget* 
     auto* column = new QVBoxLayout(row);
     column->setContentsMargins(0, 6, 0, 6);
     column->setSpacing(0);
-    column->addWidget(plain(label, captionStyle(), row));
+    column->addWidget(plainLabel(label, captionStyle(), row));
     auto* edit = new QLineEdit(form_.text(field), row);
     edit->setObjectName(QStringLiteral("event-text-edit"));
     edit->setFrame(false);
@@ -315,11 +308,11 @@ QWidget* EventEditorScreen::timeRowWidget(Field field, const QString& label, QWi
     line->addWidget(icon);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(0);
-    QLabel* caption = plain(label, captionStyle(), row);
+    QLabel* caption = plainLabel(label, captionStyle(), row);
     caption->setAttribute(Qt::WA_TransparentForMouseEvents);
     texts->addWidget(caption);
     const QString text = form_.text(field).trimmed();
-    QLabel* value = plain(text.isEmpty() ? QStringLiteral("--:--") : text,
+    QLabel* value = plainLabel(text.isEmpty() ? QStringLiteral("--:--") : text,
         QStringLiteral("color: %1; font-size: 15px; font-weight: 600; background: transparent;")
             .arg(QColor::fromRgba(text.isEmpty() ? kEmptyTime : AppColors::bodyText).name()),
         row);
@@ -379,7 +372,7 @@ QWidget* EventEditorScreen::notesCard(QWidget* parent)
 {
     const AppLocalizations& t = AppLocale::textsOf(this);
     QWidget* frame = card(parent);
-    frame->layout()->addWidget(plain(t.pfNotes(), captionStyle(), frame));
+    frame->layout()->addWidget(plainLabel(t.pfNotes(), captionStyle(), frame));
     notes_ = new QPlainTextEdit(frame);
     notes_->setObjectName(QStringLiteral("event-notes"));
     notes_->setPlainText(form_.text(Field::notes));

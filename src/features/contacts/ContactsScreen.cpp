@@ -20,6 +20,7 @@
 #include "widgets/HintCard.h"
 #include "widgets/NoticeHost.h"
 #include "widgets/PageNavigator.h"
+#include "widgets/SimpleLabels.h"
 #include "widgets/TopBar.h"
 
 #include <QApplication>
@@ -42,14 +43,6 @@ namespace {
 constexpr QRgb kMailBlue = 0xFF1976D2;
 constexpr QRgb kPhoneGreen = 0xFF388E3C;
 
-QLabel* plain(const QString& text, const QString& style, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setStyleSheet(style);
-    return label;
-}
-
 // A small tinted tag with an optional icon.
 QWidget* chip(const QString& text, const QColor& color, std::optional<AppIconKind> icon, QWidget* parent)
 {
@@ -67,7 +60,7 @@ QWidget* chip(const QString& text, const QColor& color, std::optional<AppIconKin
         pic->setStyleSheet(QStringLiteral("background: transparent;"));
         row->addWidget(pic);
     }
-    row->addWidget(plain(text,
+    row->addWidget(plainLabel(text,
         QStringLiteral("color: %1; font-size: 12px; font-weight: 600; background: transparent;").arg(color.name()), box));
     return box;
 }
@@ -230,7 +223,7 @@ void ContactsScreen::rebuild()
             auto* row = new QHBoxLayout(header);
             row->setContentsMargins(4, 10, 0, 2);
             row->setSpacing(10);
-            row->addWidget(plain(group.letter, QStringLiteral("color: #263238; font-size: 17px; font-weight: 800;"), header));
+            row->addWidget(plainLabel(group.letter, QStringLiteral("color: #263238; font-size: 17px; font-weight: 800;"), header));
             auto* line = new QFrame(header);
             line->setFixedHeight(1);
             line->setStyleSheet(QStringLiteral("background: #CFD8DC;"));
@@ -267,14 +260,14 @@ QWidget* ContactsScreen::buildEmptyState()
     icon->setAlignment(Qt::AlignCenter);
     column->addWidget(icon);
     const bool searching = !search_->text().isEmpty();
-    auto* title = plain(searching ? t.teamContactsNoResults() : t.teamContactsNoPlayers(),
+    auto* title = plainLabel(searching ? t.teamContactsNoResults() : t.teamContactsNoPlayers(),
         QStringLiteral("color: #546E7A; font-size: 16px; font-weight: 600;"), box);
     title->setObjectName(QStringLiteral("contactsEmptyTitle"));
     title->setAlignment(Qt::AlignCenter);
     title->setWordWrap(true);
     column->addWidget(title);
     if (!searching) {
-        auto* sub = plain(t.teamContactsAddFrom(), QStringLiteral("color: #90A4AE; font-size: 13px;"), box);
+        auto* sub = plainLabel(t.teamContactsAddFrom(), QStringLiteral("color: #90A4AE; font-size: 13px;"), box);
         sub->setObjectName(QStringLiteral("contactsEmptyHint"));
         sub->setAlignment(Qt::AlignCenter);
         sub->setWordWrap(true);
@@ -295,7 +288,7 @@ QWidget* ContactsScreen::buildCard(const TeamPlayer& p)
     row->setContentsMargins(12, 12, 12, 12);
     row->setSpacing(12);
 
-    auto* avatar = plain(ContactDirectory::initials(p),
+    auto* avatar = plainLabel(ContactDirectory::initials(p),
         QStringLiteral("color: white; background: %1; border-radius: 12px; font-size: 18px; font-weight: 700;")
             .arg(ContactDirectory::avatarColor(p.number).name()),
         card);
@@ -307,11 +300,11 @@ QWidget* ContactsScreen::buildCard(const TeamPlayer& p)
     auto* column = new QVBoxLayout;
     column->setSpacing(6);
     auto* first = new QHBoxLayout;
-    auto* name = plain(p.fullName(), QStringLiteral("color: #263238; font-size: 15px; font-weight: 700;"), card);
+    auto* name = plainLabel(p.fullName(), QStringLiteral("color: #263238; font-size: 15px; font-weight: 700;"), card);
     name->setObjectName(QStringLiteral("contactName"));
     name->setWordWrap(true);
     first->addWidget(name, 1);
-    auto* number = plain(QStringLiteral("#") + QString::number(p.number),
+    auto* number = plainLabel(QStringLiteral("#") + QString::number(p.number),
         QStringLiteral("color: #455A64; background: #ECEFF1; border-radius: 8px; padding: 2px 8px; font-size: 12px;"
                        " font-weight: 700;"),
         card);
@@ -379,7 +372,7 @@ QWidget* ContactsScreen::buildCard(const TeamPlayer& p)
                 [this, phone] { call(phone); });
         }
     } else {
-        auto* none = plain(t.teamContactsNone(), QStringLiteral("color: #90A4AE; font-size: 13px;"), card);
+        auto* none = plainLabel(t.teamContactsNone(), QStringLiteral("color: #90A4AE; font-size: 13px;"), card);
         none->setObjectName(QStringLiteral("contactNone"));
         column->addWidget(none);
     }

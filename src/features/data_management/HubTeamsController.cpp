@@ -654,10 +654,22 @@ void HubTeamsController::deleteCopy(const TeamProfile& team, const QString& done
 
 // ---------------------------------------------------------------- administered copies
 
-void HubTeamsController::adminProblem(const AdminException& error, const QString& otherwise)
+void HubTeamsController::runAdminStep(const std::function<void(AdminCallback<CloudDone>)>& step,
+                                      QString (AppLocalizations::*otherwise)() const, std::function<void()> then)
 {
-    if (alive())
-        AppFeedback::problem(screen_, error.message.isEmpty() ? otherwise : error.message);
+    const std::function<void()> closeBusy = HubBusyOverlay::show(screen_);
+    const QPointer<HubTeamsController> self(this);
+    step([self, closeBusy, otherwise, then](AdminStatus status) {
+        closeBusy();
+        if (!self || !self->alive())
+            return;
+        if (!status.ok()) {
+            const QString& message = status.error().message;
+            AppFeedback::problem(self->screen_, message.isEmpty() ? (self->texts().*otherwise)() : message);
+            return;
+        }
+        then();
+    });
 }
 
 void HubTeamsController::loadGuest(const GuestSquadraOption& option)
@@ -671,18 +683,11 @@ void HubTeamsController::loadGuest(const GuestSquadraOption& option)
     ask(screen_, t.dataLoadTeamTitle(), body, t.commonLoad(), kGuestPurple, [self, option] {
         if (!self || !self->alive())
             return;
-        const std::function<void()> closeBusy = HubBusyOverlay::show(self->screen_);
-        AdminService::loadGuestSquadra(option, [self, closeBusy, option](AdminStatus loaded) {
-            closeBusy();
-            if (!self || !self->alive())
-                return;
-            if (!loaded.ok()) {
-                self->adminProblem(loaded.error(), self->texts().dataLoadFailed());
-                return;
-            }
-            self->reloadAll();
-            self->notice(kGuestPurple, self->texts().dataGuestLoadedActive(option.name));
-        });
+        self->runAdminStep([option](auto done) { AdminService::loadGuestSquadra(option, std::move(done)); },
+                           &AppLocalizations::dataLoadFailed, [self, option] {
+                               self->reloadAll();
+                               self->notice(kGuestPurple, self->texts().dataGuestLoadedActive(option.name));
+                           });
     });
 }
 
@@ -703,18 +708,11 @@ void HubTeamsController::pushGuestChanges(const TeamProfile& team)
         self->confirmByTyping(t.dataPushConfirmBody(t.dataPushKeyword(), owner), [self, id, owner](bool typed) {
             if (!typed || !self || !self->alive())
                 return;
-            const std::function<void()> closeBusy = HubBusyOverlay::show(self->screen_);
-            AdminService::pushGuestChanges(id, [self, closeBusy, owner](AdminStatus pushed) {
-                closeBusy();
-                if (!self || !self->alive())
-                    return;
-                if (!pushed.ok()) {
-                    self->adminProblem(pushed.error(), self->texts().dataOperationFailed());
-                    return;
-                }
-                self->loadForeign();
-                AppFeedback::success(self->screen_, self->texts().dataPushDone(owner));
-            });
+            self->runAdminStep([id](auto done) { AdminService::pushGuestChanges(id, std::move(done)); },
+                               &AppLocalizations::dataOperationFailed, [self, owner] {
+                                   self->loadForeign();
+                                   AppFeedback::success(self->screen_, self->texts().dataPushDone(owner));
+                               });
         });
     });
 }
@@ -735,18 +733,11 @@ void HubTeamsController::discardGuestChanges(const TeamProfile& team)
             self->confirmByTyping(t.dataDiscardConfirmBody(t.dataPushKeyword(), name), [self, id](bool typed) {
                 if (!typed || !self || !self->alive())
                     return;
-                const std::function<void()> closeBusy = HubBusyOverlay::show(self->screen_);
-                AdminService::discardGuestChanges(id, [self, closeBusy](AdminStatus discarded) {
-                    closeBusy();
-                    if (!self || !self->alive())
-                        return;
-                    if (!discarded.ok()) {
-                        self->adminProblem(discarded.error(), self->texts().dataOperationFailed());
-                        return;
-                    }
-                    self->reloadAll();
-                    AppFeedback::info(self->screen_, self->texts().dataChangesDiscarded());
-                });
+                self->runAdminStep([id](auto done) { AdminService::discardGuestChanges(id, std::move(done)); },
+                                   &AppLocalizations::dataOperationFailed, [self] {
+                                       self->reloadAll();
+                                       AppFeedback::info(self->screen_, self->texts().dataChangesDiscarded());
+                                   });
             });
         });
 }

@@ -131,7 +131,10 @@ private:
     void deleteCopy(const TeamProfile& team, const QString& doneText);
     void askStopFollowing(const QString& name, std::function<void()> confirmed);
     void openDetail(const MyTeam& team);
-    void adminProblem(const AdminException& error, const QString& otherwise);
+    // Runs one of the administrator's steps behind the busy overlay. A refusal shows the service's
+    // message, or `otherwise` when it has none; success runs `then` while the page is still there.
+    void runAdminStep(const std::function<void(AdminCallback<CloudDone>)>& step,
+                      QString (AppLocalizations::*otherwise)() const, std::function<void()> then);
 
     QPointer<QWidget> screen_;
     Hooks hooks_;

@@ -10,6 +10,7 @@
 #include "widgets/AppColors.h"
 #include "widgets/FocusRing.h"
 #include "widgets/PageNavigator.h"
+#include "widgets/SimpleLabels.h"
 #include "widgets/TopBar.h"
 
 #include <QAction>
@@ -69,14 +70,6 @@ FaqText* textLabel(const QString& text, int pixelSize, QRgb color, QWidget* pare
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, QColor::fromRgba(color));
     label->setPalette(palette);
-    return label;
-}
-
-QLabel* iconLabel(AppIconKind kind, const QColor& color, int size, QWidget* parent)
-{
-    auto* label = new QLabel(parent);
-    label->setPixmap(AppIcon::pixmap(kind, color, size));
-    label->setFixedSize(size, size);
     return label;
 }
 

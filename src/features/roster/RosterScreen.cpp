@@ -22,6 +22,7 @@
 #include "widgets/NoticeHost.h"
 #include "widgets/PageNavigator.h"
 #include "widgets/PendingProposalMark.h"
+#include "widgets/SimpleLabels.h"
 #include "widgets/SpotlightTour.h"
 #include "widgets/TopBar.h"
 
@@ -43,22 +44,6 @@ namespace {
 constexpr QRgb kInk = 0xFF263238;
 constexpr QRgb kErrorNotice = 0xFFD32F2F;
 constexpr QRgb kJumpBlue = 0xFF1565C0;
-
-QLabel* plainLabel(const QString& text, const QString& style, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setStyleSheet(style);
-    return label;
-}
-
-QLabel* iconLabel(AppIconKind kind, const QColor& color, int size, QWidget* parent)
-{
-    auto* label = new QLabel(parent);
-    label->setPixmap(AppIcon::pixmap(kind, color, size));
-    label->setFixedSize(size, size);
-    return label;
-}
 
 QFrame* card(const QString& name, QWidget* parent)
 {

@@ -2,6 +2,7 @@
 
 #include "l10n/AppLocale.h"
 #include "l10n/AppLocalizations.h"
+#include "widgets/SimpleLabels.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -15,15 +16,6 @@ namespace {
 const QString kSwitchStyle = QStringLiteral(
     "QCheckBox::indicator { width: 22px; height: 22px; }");
 
-QLabel* textLabel(const QString& text, const QString& style, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    label->setStyleSheet(style);
-    return label;
-}
-
 // One switch with its label and optional second line; a click on the text flips it too.
 QCheckBox* switchRow(QVBoxLayout* column, QWidget* parent, const QString& name, const QString& label,
     const QString& second, bool on)
@@ -33,10 +25,10 @@ QCheckBox* switchRow(QVBoxLayout* column, QWidget* parent, const QString& name, 
     line->setContentsMargins(4, 6, 4, 6);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(1);
-    auto* title = textLabel(label, QStringLiteral("color: #263238; font-size: 14px;"), row);
+    auto* title = wrappedPlainLabel(label, QStringLiteral("color: #263238; font-size: 14px;"), row);
     texts->addWidget(title);
     if (!second.isEmpty())
-        texts->addWidget(textLabel(second, QStringLiteral("color: #607D8B; font-size: 12px;"), row));
+        texts->addWidget(wrappedPlainLabel(second, QStringLiteral("color: #607D8B; font-size: 12px;"), row));
     line->addLayout(texts, 1);
     auto* box = new QCheckBox(row);
     box->setObjectName(name);
@@ -62,10 +54,35 @@ QPushButton* footerButton(BottomSheet* sheet, const QString& text, bool filled, 
     return button;
 }
 
+// Cancel, then save: both close the sheet. Answers the save button.
+QPushButton* addCancelAndSave(BottomSheet* sheet, const AppLocalizations& t, const QString& namePrefix)
+{
+    sheet->footer()->addStretch();
+    QObject::connect(footerButton(sheet, t.commonCancel(), false, namePrefix + QStringLiteral("-cancel")), &QPushButton::clicked, sheet,
+                     &QDialog::reject);
+    QPushButton* save = footerButton(sheet, t.commonSave(), true, namePrefix + QStringLiteral("-save"));
+    QObject::connect(save, &QPushButton::clicked, sheet, &QDialog::accept);
+    return save;
+}
+
+// Answers once, when the sheet closes: what `read` gives when it was saved, nothing otherwise.
+template <class Answer, class Read>
+void answerOnce(Answer& pending, int result, Read read)
+{
+    Answer answer = std::exchange(pending, nullptr);
+    if (!answer)
+        return;
+    if (result != QDialog::Accepted) {
+        answer(std::nullopt);
+        return;
+    }
+    answer(read());
+}
+
 void addHeading(BottomSheet* sheet, const QString& title, const QString& hint)
 {
-    sheet->column()->addWidget(textLabel(title, QStringLiteral("color: #263238; font-size: 17px; font-weight: bold;"), sheet->content()));
-    sheet->column()->addWidget(textLabel(hint, QStringLiteral("color: #607D8B; font-size: 13px; padding-bottom: 6px;"), sheet->content()));
+    sheet->column()->addWidget(wrappedPlainLabel(title, QStringLiteral("color: #263238; font-size: 17px; font-weight: bold;"), sheet->content()));
+    sheet->column()->addWidget(wrappedPlainLabel(hint, QStringLiteral("color: #607D8B; font-size: 13px; padding-bottom: 6px;"), sheet->content()));
 }
 
 TeamPermissions valuesOf(const QMap<QString, QCheckBox*>& switches, const QString& prefix)
@@ -130,10 +147,7 @@ MemberPermissionSheet::MemberPermissionSheet(const QString& memberName, bool rol
     }
     column()->addWidget(switchBox_);
     switchBox_->setVisible(!coach);
-    footer()->addStretch();
-    connect(footerButton(this, t.commonCancel(), false, QStringLiteral("perm-cancel")), &QPushButton::clicked, this, &QDialog::reject);
-    save_ = footerButton(this, t.commonSave(), true, QStringLiteral("perm-save"));
-    connect(save_, &QPushButton::clicked, this, &QDialog::accept);
+    save_ = addCancelAndSave(this, t, QStringLiteral("perm"));
 }
 
 void MemberPermissionSheet::showSwitches()
@@ -144,17 +158,12 @@ void MemberPermissionSheet::showSwitches()
 void MemberPermissionSheet::done(int result)
 {
     BottomSheet::done(result);
-    Answer answer = std::exchange(answer_, nullptr);
-    if (!answer)
-        return;
-    if (result != QDialog::Accepted) {
-        answer(std::nullopt);
-        return;
-    }
-    Edited edited;
-    edited.coach = coach_ && coach_->isChecked();
-    edited.permissions = valuesOf(switches_, QString());
-    answer(edited);
+    answerOnce(answer_, result, [this] {
+        Edited edited;
+        edited.coach = coach_ && coach_->isChecked();
+        edited.permissions = valuesOf(switches_, QString());
+        return edited;
+    });
 }
 
 GroupPermissionSheet::GroupPermissionSheet(const Groups& start, Answer answer, QWidget* parent)
@@ -169,7 +178,7 @@ GroupPermissionSheet::GroupPermissionSheet(const Groups& start, Answer answer, Q
     const QList<QPair<QString, QString>> groups { { QStringLiteral("athlete"), t.acctGroupAthletes() },
         { QStringLiteral("follower"), t.acctGroupFollowers() } };
     for (const auto& [group, caption] : groups) {
-        auto* title = textLabel(caption, QStringLiteral("color: #78909C; font-size: 12px; font-weight: bold; padding-top: 10px;"), content());
+        auto* title = wrappedPlainLabel(caption, QStringLiteral("color: #78909C; font-size: 12px; font-weight: bold; padding-top: 10px;"), content());
         title->setObjectName(QStringLiteral("group-caption-") + group);
         column()->addWidget(title);
         for (const QString& key : Team::permissionKeys()) {
@@ -179,10 +188,7 @@ GroupPermissionSheet::GroupPermissionSheet(const Groups& start, Answer answer, Q
                 switchRow(column(), content(), name, texts.label, texts.second, start.value(group).value(key, false)));
         }
     }
-    footer()->addStretch();
-    connect(footerButton(this, t.commonCancel(), false, QStringLiteral("group-perms-cancel")), &QPushButton::clicked, this, &QDialog::reject);
-    save_ = footerButton(this, t.commonSave(), true, QStringLiteral("group-perms-save"));
-    connect(save_, &QPushButton::clicked, this, &QDialog::accept);
+    save_ = addCancelAndSave(this, t, QStringLiteral("group-perms"));
 }
 
 QCheckBox* GroupPermissionSheet::permissionSwitch(const QString& group, const QString& key) const
@@ -193,15 +199,10 @@ QCheckBox* GroupPermissionSheet::permissionSwitch(const QString& group, const QS
 void GroupPermissionSheet::done(int result)
 {
     BottomSheet::done(result);
-    Answer answer = std::exchange(answer_, nullptr);
-    if (!answer)
-        return;
-    if (result != QDialog::Accepted) {
-        answer(std::nullopt);
-        return;
-    }
-    Groups groups;
-    for (const QString& group : { QStringLiteral("athlete"), QStringLiteral("follower") })
-        groups.insert(group, valuesOf(switches_, group + u'-'));
-    answer(groups);
+    answerOnce(answer_, result, [this] {
+        Groups groups;
+        for (const QString& group : { QStringLiteral("athlete"), QStringLiteral("follower") })
+            groups.insert(group, valuesOf(switches_, group + u'-'));
+        return groups;
+    });
 }

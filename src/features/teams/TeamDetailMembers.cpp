@@ -9,6 +9,7 @@
 #include "l10n/TeamLabels.h"
 #include "logic/cloud/ProfileService.h"
 #include "widgets/AppColors.h"
+#include "widgets/SimpleLabels.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -24,23 +25,14 @@ namespace {
 constexpr QRgb kLinkedGreen = 0xFF2E7D32;
 constexpr QRgb kPendingOrange = 0xFFEF6C00;
 
-QLabel* plain(const QString& text, const QString& style, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    label->setStyleSheet(style);
-    return label;
-}
-
 QWidget* sectionHeader(const QString& name, const QString& title, const QString& right, QWidget* parent)
 {
     auto* row = new QWidget(parent);
     row->setObjectName(name);
     auto* line = new QHBoxLayout(row);
     line->setContentsMargins(4, 8, 4, 0);
-    line->addWidget(plain(title, QStringLiteral("color: #607D8B; font-size: 13px; font-weight: bold;"), row), 1);
-    auto* count = plain(right, QStringLiteral("color: #90A4AE; font-size: 13px;"), row);
+    line->addWidget(wrappedPlainLabel(title, QStringLiteral("color: #607D8B; font-size: 13px; font-weight: bold;"), row), 1);
+    auto* count = wrappedPlainLabel(right, QStringLiteral("color: #90A4AE; font-size: 13px;"), row);
     count->setObjectName(name + QStringLiteral("-count"));
     count->setWordWrap(false);
     line->addWidget(count);
@@ -72,7 +64,7 @@ void TeamDetailScreen::addMemberSections(QVBoxLayout* column, QWidget* parent)
         box->setObjectName(QStringLiteral("members-error"));
         auto* lines = new QVBoxLayout(box);
         lines->setContentsMargins(4, 8, 4, 8);
-        auto* text = plain(*error_, QStringLiteral("color: #C62828; font-size: 14px;"), box);
+        auto* text = wrappedPlainLabel(*error_, QStringLiteral("color: #C62828; font-size: 14px;"), box);
         text->setObjectName(QStringLiteral("members-error-text"));
         lines->addWidget(text);
         auto* retry = new QPushButton(QIcon(AppIcon::pixmap(AppIconKind::refresh, QColor(AppColors::seed), 20)), t.acctRetry(), box);
@@ -100,7 +92,7 @@ void TeamDetailScreen::addMemberSections(QVBoxLayout* column, QWidget* parent)
         athletes += member.isCoach() ? 0 : 1;
     column->addWidget(sectionHeader(QStringLiteral("roster-header"), t.acctRosterHeader(), t.acctAthletesCount(athletes), parent));
     if (roster.size() <= 1 && pending.isEmpty()) {
-        auto* hint = plain(t.acctRosterEmptyHint(), QStringLiteral("color: #78909C; font-size: 13px; padding: 0 4px;"), parent);
+        auto* hint = wrappedPlainLabel(t.acctRosterEmptyHint(), QStringLiteral("color: #78909C; font-size: 13px; padding: 0 4px;"), parent);
         hint->setObjectName(QStringLiteral("roster-empty-hint"));
         column->addWidget(hint);
     }
@@ -114,7 +106,7 @@ void TeamDetailScreen::addMemberSections(QVBoxLayout* column, QWidget* parent)
     column->addSpacing(8);
     column->addWidget(sectionHeader(QStringLiteral("followers-header"), t.acctFollowersHeader(), QString::number(followers.size()), parent));
     if (followers.isEmpty()) {
-        auto* none = plain(t.acctNoFollowers(), QStringLiteral("color: #78909C; font-size: 13px; padding: 0 4px;"), parent);
+        auto* none = wrappedPlainLabel(t.acctNoFollowers(), QStringLiteral("color: #78909C; font-size: 13px; padding: 0 4px;"), parent);
         none->setObjectName(QStringLiteral("no-followers"));
         column->addWidget(none);
     }
@@ -165,25 +157,25 @@ QWidget* TeamDetailScreen::memberTile(const TeamMember& member, QWidget* parent)
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
     const QString name = member.displayName();
-    auto* nameLine = plain(isMe ? t.acctMemberYou(name) : name, QStringLiteral("color: #263238; font-size: 15px; font-weight: bold;"), tile);
+    auto* nameLine = wrappedPlainLabel(isMe ? t.acctMemberYou(name) : name, QStringLiteral("color: #263238; font-size: 15px; font-weight: bold;"), tile);
     nameLine->setObjectName(QStringLiteral("member-name"));
     texts->addWidget(nameLine);
-    auto* roleLine = plain(memberRoleLine(member), QStringLiteral("color: #607D8B; font-size: 12px;"), tile);
+    auto* roleLine = wrappedPlainLabel(memberRoleLine(member), QStringLiteral("color: #607D8B; font-size: 12px;"), tile);
     roleLine->setObjectName(QStringLiteral("member-role"));
     texts->addWidget(roleLine);
     if (!coach && active) {
         if (const auto linked = nameOf(member.playerId)) {
-            auto* link = plain(t.acctLinkedTo(*linked), QStringLiteral("color: #2E7D32; font-size: 12px;"), tile);
+            auto* link = wrappedPlainLabel(t.acctLinkedTo(*linked), QStringLiteral("color: #2E7D32; font-size: 12px;"), tile);
             link->setObjectName(QStringLiteral("member-link"));
             texts->addWidget(link);
         } else if (const auto suggested = nameOf(member.suggestedPlayerId)) {
-            auto* link = plain(t.acctLinkSuggests(*suggested), QStringLiteral("color: #EF6C00; font-size: 12px;"), tile);
+            auto* link = wrappedPlainLabel(t.acctLinkSuggests(*suggested), QStringLiteral("color: #EF6C00; font-size: 12px;"), tile);
             link->setObjectName(QStringLiteral("member-link"));
             texts->addWidget(link);
         }
     }
     if (const auto extra = memberExtraLine(member))
-        texts->addWidget(plain(*extra, QStringLiteral("color: #78909C; font-size: 12px;"), tile));
+        texts->addWidget(wrappedPlainLabel(*extra, QStringLiteral("color: #78909C; font-size: 12px;"), tile));
     if (member.publicExtraInfo && (member.birthDate || member.heightCm)) {
         QStringList parts;
         if (member.birthDate && member.birthDate->isValid())
@@ -191,7 +183,7 @@ QWidget* TeamDetailScreen::memberTile(const TeamMember& member, QWidget* parent)
         if (member.heightCm)
             parts << QStringLiteral("%1 cm").arg(*member.heightCm);
         if (!parts.isEmpty())
-            texts->addWidget(plain(parts.join(QStringLiteral(" · ")), QStringLiteral("color: #78909C; font-size: 12px;"), tile));
+            texts->addWidget(wrappedPlainLabel(parts.join(QStringLiteral(" · ")), QStringLiteral("color: #78909C; font-size: 12px;"), tile));
     }
     row->addLayout(texts, 1);
 

@@ -15,6 +15,7 @@
 #include "widgets/AppFeedback.h"
 #include "widgets/BusySpinner.h"
 #include "widgets/PageNavigator.h"
+#include "widgets/SimpleLabels.h"
 #include "widgets/TopBar.h"
 
 #include <QAction>
@@ -39,23 +40,6 @@ TeamDetailScreen::Routines& standard()
 {
     static TeamDetailScreen::Routines routines;
     return routines;
-}
-
-QLabel* plainLabel(const QString& text, const QString& style, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    label->setStyleSheet(style);
-    return label;
-}
-
-QLabel* iconLabel(AppIconKind kind, const QColor& color, int size, QWidget* parent)
-{
-    auto* label = new QLabel(parent);
-    label->setPixmap(AppIcon::pixmap(kind, color, size));
-    label->setFixedSize(size, size);
-    return label;
 }
 
 QFrame* card(const QString& name, const QString& background, QWidget* parent)
@@ -332,10 +316,10 @@ QWidget* TeamDetailScreen::adminBanner(QWidget* parent)
     row->addWidget(iconLabel(AppIconKind::shield, QColor(AppColors::liberoInk), 26, banner), 0, Qt::AlignTop);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    texts->addWidget(plainLabel(t.acctAdminView(), QStringLiteral("color: #4527A0; font-size: 15px; font-weight: bold;"), banner));
+    texts->addWidget(wrappedPlainLabel(t.acctAdminView(), QStringLiteral("color: #4527A0; font-size: 15px; font-weight: bold;"), banner));
     const QString line = team_.ownerName && !team_.ownerName->isEmpty() ? t.acctAdminViewOwner(*team_.ownerName)
                                                                           : t.acctAdminViewOtherUser();
-    auto* owner = plainLabel(line, QStringLiteral("color: #4527A0; font-size: 13px;"), banner);
+    auto* owner = wrappedPlainLabel(line, QStringLiteral("color: #4527A0; font-size: 13px;"), banner);
     owner->setObjectName(QStringLiteral("admin-banner-line"));
     texts->addWidget(owner);
     row->addLayout(texts, 1);
@@ -352,9 +336,9 @@ QWidget* TeamDetailScreen::codeCard(QWidget* parent)
     auto* row = new QHBoxLayout;
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    texts->addWidget(plainLabel(t.acctJoinCodeHeader(),
+    texts->addWidget(wrappedPlainLabel(t.acctJoinCodeHeader(),
         QStringLiteral("color: rgba(255,255,255,0.6); font-size: 12px; font-weight: bold; letter-spacing: 1px;"), frame));
-    auto* code = plainLabel(joinCode_, QStringLiteral("color: white; font-size: 30px; font-weight: bold; letter-spacing: 6px;"), frame);
+    auto* code = wrappedPlainLabel(joinCode_, QStringLiteral("color: white; font-size: 30px; font-weight: bold; letter-spacing: 6px;"), frame);
     code->setObjectName(QStringLiteral("join-code"));
     code->setWordWrap(false);
     code->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -381,7 +365,7 @@ QWidget* TeamDetailScreen::codeCard(QWidget* parent)
         connect(iconButton(AppIconKind::refresh, t.acctRegenTooltip(), QStringLiteral("regen-code")), &QToolButton::clicked,
             this, &TeamDetailScreen::regenerate);
     column->addLayout(row);
-    column->addWidget(plainLabel(t.acctJoinCodeHint(), QStringLiteral("color: rgba(255,255,255,0.7); font-size: 12px;"), frame));
+    column->addWidget(wrappedPlainLabel(t.acctJoinCodeHint(), QStringLiteral("color: rgba(255,255,255,0.7); font-size: 12px;"), frame));
     return frame;
 }
 
@@ -398,7 +382,7 @@ QWidget* TeamDetailScreen::updateSharedButton(QWidget* parent)
         row->setContentsMargins(16, 0, 16, 0);
         row->addStretch();
         row->addWidget(new BusySpinner(18, 2, button));
-        row->addWidget(plainLabel(t.acctUpdating(), QStringLiteral("color: #90A4AE; font-size: 14px; font-weight: bold;"), button));
+        row->addWidget(wrappedPlainLabel(t.acctUpdating(), QStringLiteral("color: #90A4AE; font-size: 14px; font-weight: bold;"), button));
         row->addStretch();
         button->setAccessibleName(t.acctUpdating());
     }
@@ -422,8 +406,8 @@ QWidget* TeamDetailScreen::groupPermsTile(QWidget* parent)
     row->addWidget(iconLabel(AppIconKind::shield, QColor(AppColors::seed), 24, tile));
     auto* texts = new QVBoxLayout;
     texts->setSpacing(1);
-    auto* title = plainLabel(t.acctGroupPermsTitle(), QStringLiteral("color: #263238; font-size: 15px; font-weight: bold;"), tile);
-    auto* sub = plainLabel(t.acctGroupPermsSub(), QStringLiteral("color: #607D8B; font-size: 12px;"), tile);
+    auto* title = wrappedPlainLabel(t.acctGroupPermsTitle(), QStringLiteral("color: #263238; font-size: 15px; font-weight: bold;"), tile);
+    auto* sub = wrappedPlainLabel(t.acctGroupPermsSub(), QStringLiteral("color: #607D8B; font-size: 12px;"), tile);
     for (QLabel* label : { title, sub }) {
         label->setAttribute(Qt::WA_TransparentForMouseEvents);
         texts->addWidget(label);
@@ -449,11 +433,11 @@ QWidget* TeamDetailScreen::athleteStatusCard(QWidget* parent)
     row->addWidget(badge, 0, Qt::AlignTop);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(4);
-    auto* title = plainLabel(viewer_.follower ? t.acctAthleteFollowing() : t.acctAthleteOnRoster(),
+    auto* title = wrappedPlainLabel(viewer_.follower ? t.acctAthleteFollowing() : t.acctAthleteOnRoster(),
         QStringLiteral("color: #263238; font-size: 16px; font-weight: bold;"), frame);
     title->setObjectName(QStringLiteral("athlete-status-title"));
     texts->addWidget(title);
-    texts->addWidget(plainLabel(t.acctAthleteSoon(), QStringLiteral("color: #546E7A; font-size: 13px;"), frame));
+    texts->addWidget(wrappedPlainLabel(t.acctAthleteSoon(), QStringLiteral("color: #546E7A; font-size: 13px;"), frame));
     row->addLayout(texts, 1);
     return frame;
 }
@@ -465,11 +449,11 @@ QWidget* TeamDetailScreen::whoAmICard(QWidget* parent)
     auto* column = new QVBoxLayout(frame);
     column->setContentsMargins(16, 14, 16, 14);
     column->setSpacing(8);
-    column->addWidget(plainLabel(t.acctMeWhoTitle(), QStringLiteral("color: #263238; font-size: 15px; font-weight: bold;"), frame));
+    column->addWidget(wrappedPlainLabel(t.acctMeWhoTitle(), QStringLiteral("color: #263238; font-size: 15px; font-weight: bold;"), frame));
     const std::optional<QString> linked = nameOf(myPlayerId_);
     const std::optional<QString> suggested = nameOf(mySuggestedPlayerId_);
     const QString text = linked ? t.acctMeLinked(*linked) : suggested ? t.acctMeSuggested(*suggested) : t.acctMeWhoBody();
-    auto* line = plainLabel(text, QStringLiteral("color: #546E7A; font-size: 13px;"), frame);
+    auto* line = wrappedPlainLabel(text, QStringLiteral("color: #546E7A; font-size: 13px;"), frame);
     line->setObjectName(QStringLiteral("who-am-i-line"));
     column->addWidget(line);
     if (!linked) {

@@ -1,0 +1,26 @@
+#include "widgets/SimpleLabels.h"
+
+#include <QLabel>
+
+QLabel* iconLabel(AppIconKind kind, const QColor& color, int size, QWidget* parent)
+{
+    auto* label = new QLabel(parent);
+    label->setPixmap(AppIcon::pixmap(kind, color, size));
+    label->setFixedSize(size, size);
+    return label;
+}
+
+QLabel* plainLabel(const QString& text, const QString& style, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setStyleSheet(style);
+    return label;
+}
+
+QLabel* wrappedPlainLabel(const QString& text, const QString& style, QWidget* parent)
+{
+    QLabel* label = plainLabel(text, style, parent);
+    label->setWordWrap(true);
+    return label;
+}

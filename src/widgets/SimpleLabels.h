@@ -1,0 +1,17 @@
+#pragma once
+
+#include "core/AppIcon.h"
+
+#include <QColor>
+#include <QString>
+
+class QLabel;
+class QWidget;
+
+// A fixed-size label showing one icon drawn in `color`, `size` pixels square.
+QLabel* iconLabel(AppIconKind kind, const QColor& color, int size, QWidget* parent);
+
+// A label showing `text` as plain text, never as markup (names and notes come from users and
+// other accounts), styled by `style`; on one line, or wrapped at word boundaries.
+QLabel* plainLabel(const QString& text, const QString& style, QWidget* parent);
+QLabel* wrappedPlainLabel(const QString& text, const QString& style, QWidget* parent);
