@@ -30,7 +30,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-class ActivityLogScreenTest : public LocalCloudSuite<VkTest> {
+class ActivityLogScreenTest : public PeopleSuite<VkTest> {
 protected:
     void TearDown() override
     {
@@ -39,12 +39,6 @@ protected:
         people_.reset();
         BackendClient::install(nullptr);
         VkTest::TearDown();
-    }
-    People& people()
-    {
-        if (!people_)
-            people_ = std::make_unique<People>(*cloud_, configDir());
-        return *people_;
     }
     PageNavigator& window(const QString& language = QStringLiteral("en"), QSize size = {1024, 700})
     {
@@ -94,7 +88,6 @@ protected:
         return host->current()->text();
     }
 
-    std::unique_ptr<People> people_;
     std::unique_ptr<PageNavigator> navigator_;
 };
 

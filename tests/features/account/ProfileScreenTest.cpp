@@ -43,7 +43,7 @@ QByteArray jpegOf(Qt::GlobalColor color, int side)
     return bytes;
 }
 
-class ProfileScreenTest : public LocalCloudSuite<VkTest> {
+class ProfileScreenTest : public PeopleSuite<VkTest> {
 protected:
     void TearDown() override
     {
@@ -54,13 +54,6 @@ protected:
         BackendClient::install(nullptr);
         FileDialogs::setInstance(nullptr);
         VkTest::TearDown();
-    }
-
-    People& people()
-    {
-        if (!people_)
-            people_ = std::make_unique<People>(*cloud_, configDir());
-        return *people_;
     }
 
     // The page as the account view opens it, over a window with notices.
@@ -116,7 +109,6 @@ protected:
                            {p.id.toUtf8()});
     }
 
-    std::unique_ptr<People> people_;
     std::unique_ptr<PageNavigator> navigator_;
     std::vector<std::unique_ptr<TimeoutHttpClient>> transports_;
     std::optional<bool> closed_;

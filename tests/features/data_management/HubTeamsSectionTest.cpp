@@ -42,6 +42,7 @@ namespace {
 using namespace std::chrono_literals;
 using cloudtest::Answer;
 using cloudtest::People;
+using cloudtest::PeopleSuite;
 using cloudtest::Person;
 
 template <typename T>
@@ -54,7 +55,7 @@ TeamResult<T> awaitTeam(std::function<void(TeamCallback<T>)> call)
     return *a;
 }
 
-class HubTeamsSectionTest : public LocalCloudSuite<BackupTest> {
+class HubTeamsSectionTest : public PeopleSuite<BackupTest> {
 protected:
     void TearDown() override
     {
@@ -66,12 +67,6 @@ protected:
     }
 
     bool cloudUp() const { return cloud_ != nullptr; }
-    People& people()
-    {
-        if (!people_)
-            people_ = std::make_unique<People>(*cloud_, configDir());
-        return *people_;
-    }
 
     // The hub as the application opens it from the drawer, in a window with notices.
     DataManagementScreen* open(const QString& language = QStringLiteral("en"), QSize size = { 1024, 700 })
@@ -258,7 +253,6 @@ protected:
         return shared.value();
     }
 
-    std::unique_ptr<People> people_;
     std::unique_ptr<PageNavigator> navigator_;
 };
 

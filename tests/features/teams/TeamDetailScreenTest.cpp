@@ -75,7 +75,7 @@ struct Squad {
     Team team;
 };
 
-class TeamDetailScreenTest : public LocalCloudSuite<VkTest> {
+class TeamDetailScreenTest : public PeopleSuite<VkTest> {
 protected:
     void SetUp() override
     {
@@ -108,13 +108,6 @@ protected:
         people_.reset();
         BackendClient::install(nullptr);
         VkTest::TearDown();
-    }
-
-    People& people()
-    {
-        if (!people_)
-            people_ = std::make_unique<People>(*cloud_, configDir());
-        return *people_;
     }
 
     TeamStatus as(const Person& who, std::function<void(TeamCallback<CloudDone>)> call)
@@ -224,7 +217,6 @@ protected:
             { s.team.id, who.id });
     }
 
-    std::unique_ptr<People> people_;
     std::unique_ptr<QWidget> window_;
     PageNavigator* navigator_ = nullptr;
     NoticeHost* host_ = nullptr;

@@ -8,6 +8,7 @@
 #include "logic/persistence/SoundSettingsService.h"
 #include "logic/persistence/TeamsService.h"
 #include "logic/persistence/TrainingSheetService.h"
+#include "support/StoredItems.h"
 
 namespace {
 
@@ -34,14 +35,6 @@ protected:
             titles << m.ourTeamName + u'-' + m.opponentName;
         titles.sort();
         return titles;
-    }
-
-    static QStringList eventIds()
-    {
-        QStringList ids;
-        for (const ScheduleEvent& e : ScheduleService::load())
-            ids << e.id + u'@' + e.teamId.value_or(QStringLiteral("-"));
-        return ids;
     }
 };
 
@@ -117,7 +110,7 @@ TEST_F(BackupImportTest, FollowedTeamsAreProtectedUnlessAllowed)
                           {"schedule", Json::array({event("e9", QStringLiteral("t1")).toJson()})}};
     EXPECT_EQ(BackupService::importFromPreview(preview(replace), true, true), counts(1, 0, 0, 0, 0, 2));
     EXPECT_EQ(matchTitles(), (QStringList{"Followed-Held", "Own-New"}));
-    EXPECT_EQ(eventIds(), QStringList{"e9@g1"});
+    EXPECT_EQ(storedEventIds(), QStringList{"e9@g1"});
     DatabaseManager::deleteAllMatches();
 
     const BackupResult allowed = ReadOnlyMode::suspendDuring(
@@ -194,7 +187,7 @@ TEST_F(BackupImportTest, MergingTheSameBackupTwiceAddsNothing)
     EXPECT_EQ(BackupService::importFromPreview(preview(doc), false, false), counts(2, 3, 1, 1, 1, 1));
     EXPECT_EQ(BackupService::importFromPreview(preview(doc), false, false), counts(0, 0, 1, 1, 1, 1));
     EXPECT_EQ(DatabaseManager::getAllMatches().size(), 2u);
-    EXPECT_EQ(eventIds(), (QStringList{"e1@t1", "e2@t1", "e3@t1"}));
+    EXPECT_EQ(storedEventIds(), (QStringList{"e1@t1", "e2@t1", "e3@t1"}));
 }
 
 TEST_F(BackupImportTest, ReplacedEventsKeepOneCopyOfEachId)
@@ -209,7 +202,7 @@ TEST_F(BackupImportTest, ReplacedEventsKeepOneCopyOfEachId)
                                                 event("e4", QStringLiteral("t1")).toJson(),
                                                 event("e4", QStringLiteral("t1")).toJson()})}};
     EXPECT_EQ(BackupService::importFromPreview(preview(doc), false, true).events, 2);
-    EXPECT_EQ(eventIds(), (QStringList{"e3@t2", "e2@t2", "e4@t1"}));
+    EXPECT_EQ(storedEventIds(), (QStringList{"e3@t2", "e2@t2", "e4@t1"}));
 }
 
 TEST_F(BackupImportTest, ADocumentThatCannotBeImportedWritesNothing)
@@ -303,7 +296,7 @@ TEST_F(BackupImportTest, AnotherAccountsDataReachOnlyTheSharedTeam)
     const QList<TeamProfile> teams = TeamsService::loadAll();
     ASSERT_EQ(teams.size(), 2);
     EXPECT_EQ(teams[0].teamName, QStringLiteral("Mine"));
-    EXPECT_EQ(eventIds(), (QStringList{"e1@t1", "e3@s1"}));
+    EXPECT_EQ(storedEventIds(), (QStringList{"e1@t1", "e3@s1"}));
     EXPECT_EQ(TrainingSheetService::loadCatalog()[0].name, QStringLiteral("Mine"));
     EXPECT_TRUE(NotificationSettingsService::load().events);
 }

@@ -96,19 +96,13 @@ TEST(ActivityLogServiceTest, TheSearchLosesOnlyTheCharactersOfTheFilterGrammar)
 
 namespace {
 
-class ActivityLogCloudTest : public LocalCloudSuite<VkTest> {
+class ActivityLogCloudTest : public PeopleSuite<VkTest> {
 protected:
     void TearDown() override
     {
         people_.reset();
         BackendClient::install(nullptr);
         VkTest::TearDown();
-    }
-    People& people()
-    {
-        if (!people_)
-            people_ = std::make_unique<People>(*cloud_, configDir());
-        return *people_;
     }
     static CloudResult<QList<ActivityEntry>> read(const std::optional<DateTime>& from, const QString& search,
                                                   const std::optional<DateTime>& to)
@@ -129,7 +123,6 @@ protected:
         return out;
     }
 
-    std::unique_ptr<People> people_;
 };
 
 #define NEED_CLOUD()                                                                                                   \

@@ -16,6 +16,7 @@
 #include "logic/persistence/TeamsService.h"
 #include "models/ScheduleEvent.h"
 #include "models/TeamProfile.h"
+#include "support/StoredItems.h"
 #include "support/TestEnvironment.h"
 
 #include <QJsonDocument>
@@ -182,30 +183,12 @@ QString problem(const AdminStatus& r)
     return r.ok() ? QString() : r.error().message;
 }
 
-std::optional<TeamProfile> stored(const QString& id)
-{
-    for (const TeamProfile& t : TeamsService::loadAll()) {
-        if (t.id == id)
-            return t;
-    }
-    return std::nullopt;
-}
-
-QStringList eventIds()
-{
-    QStringList ids;
-    for (const ScheduleEvent& e : ScheduleService::load())
-        ids << e.id + u'@' + e.teamId.value_or(QStringLiteral("-"));
-    ids.sort();
-    return ids;
-}
-
 QByteArray dump(const Json& value)
 {
     return json::dump(value).toUtf8();
 }
 
-class AdminServiceTest : public LocalCloudSuite<VkTest> {
+class AdminServiceTest : public PeopleSuite<VkTest> {
 protected:
     void SetUp() override
     {
@@ -222,12 +205,6 @@ protected:
         transports_.clear();
         DatabaseManager::close();
         VkTest::TearDown();
-    }
-    People& people()
-    {
-        if (!people_)
-            people_ = std::make_unique<People>(*cloud_, configDir());
-        return *people_;
     }
     // Acts as that person over a transport the test can watch.
     TimeoutHttpClient& actAsWatched(const Person& p)
@@ -266,7 +243,6 @@ protected:
         return GuestSquadraOption{QStringLiteral("t-tig"), QStringLiteral("Tigers"), owner.id, QStringLiteral("Olga")};
     }
 
-    std::unique_ptr<People> people_;
     std::vector<std::unique_ptr<TimeoutHttpClient>> transports_;
 };
 
@@ -296,7 +272,7 @@ TEST_F(AdminServiceTest, AnAdministratorLoadsEditsUploadsAndDiscardsAndNobodyEls
     const auto strangersList = await<QList<GuestSquadraOption>>([](auto d) { AdminService::availableGuestSquadre(d); });
     ASSERT_TRUE(strangersList.ok()) << strangersList.error().message.toStdString();
     EXPECT_TRUE(strangersList.value().isEmpty()) << "the server names nobody's teams to a non-administrator";
-    EXPECT_FALSE(stored(QStringLiteral("t-tig")));
+    EXPECT_FALSE(storedTeam(QStringLiteral("t-tig")));
 
     // The administrator sees every other user's team with its owner.
     TimeoutHttpClient& adminLine = actAsWatched(admin);
@@ -315,7 +291,7 @@ TEST_F(AdminServiceTest, AnAdministratorLoadsEditsUploadsAndDiscardsAndNobodyEls
     const GuestSquadraOption lions{QStringLiteral("t-lio"), QStringLiteral("Lions"), owner.id, std::nullopt};
     EXPECT_EQ(problem(await<CloudDone>([&](auto d) { AdminService::loadGuestSquadra(lions, d); })),
               AppLocale::texts().acctErrTeamAlreadyOnDevice());
-    EXPECT_EQ(stored(mine)->teamName, QStringLiteral("Mine"));
+    EXPECT_EQ(storedTeam(mine)->teamName, QStringLiteral("Mine"));
 
     ASSERT_EQ(problem(await<CloudDone>([&](auto d) { AdminService::loadGuestSquadra(tigersOf(owner), d); })), QString());
     const auto guest = GuestTeamsService::get(QStringLiteral("t-tig"));
@@ -326,10 +302,10 @@ TEST_F(AdminServiceTest, AnAdministratorLoadsEditsUploadsAndDiscardsAndNobodyEls
     EXPECT_EQ(TeamsService::activeId(), std::optional<QString>(QStringLiteral("t-tig")));
     EXPECT_FALSE(ReadOnlyMode::active());
     EXPECT_FALSE(AdminService::isGuestModified(QStringLiteral("t-tig")));
-    EXPECT_EQ(eventIds(), QStringList{QStringLiteral("ev-tig@t-tig")});
+    EXPECT_EQ(storedEventIds(true), QStringList{QStringLiteral("ev-tig@t-tig")});
 
     // Edited here: p2 deleted, label and captain cleared, renamed.
-    TeamProfile edited = *stored(QStringLiteral("t-tig"));
+    TeamProfile edited = *storedTeam(QStringLiteral("t-tig"));
     edited.players.removeIf([](const TeamPlayer& p) { return p.id == QStringLiteral("p2"); });
     edited.label.reset();
     edited.captainId.reset();
@@ -352,7 +328,7 @@ TEST_F(AdminServiceTest, AnAdministratorLoadsEditsUploadsAndDiscardsAndNobodyEls
 
     // The owner's device uploads between the administrator's read and write: the
     // administrator's upload does not land over it.
-    edited = *stored(QStringLiteral("t-tig"));
+    edited = *storedTeam(QStringLiteral("t-tig"));
     edited.teamName = QStringLiteral("Tigers B");
     ASSERT_EQ(TeamsService::save(edited), WriteResult::saved);
     Json ownersOwn = ownerDoc("Tigers by Olga");
@@ -379,11 +355,11 @@ TEST_F(AdminServiceTest, AnAdministratorLoadsEditsUploadsAndDiscardsAndNobodyEls
     // Discarding brings the owner's current version back and makes it active.
     ASSERT_EQ(TeamsService::setActive(mine), WriteResult::saved);
     ASSERT_EQ(problem(await<CloudDone>([](auto d) { AdminService::discardGuestChanges(QStringLiteral("t-tig"), d); })), QString());
-    EXPECT_EQ(stored(QStringLiteral("t-tig"))->teamName, QStringLiteral("Tigers by Olga"));
+    EXPECT_EQ(storedTeam(QStringLiteral("t-tig"))->teamName, QStringLiteral("Tigers by Olga"));
     EXPECT_EQ(TeamsService::activeId(), std::optional<QString>(QStringLiteral("t-tig")));
     EXPECT_FALSE(AdminService::isGuestModified(QStringLiteral("t-tig")));
     EXPECT_EQ(GuestTeamsService::get(QStringLiteral("t-tig"))->sharedUpdatedAt, QStringLiteral("2026-03-02T08:00:00.000Z"));
-    EXPECT_EQ(stored(mine)->teamName, QStringLiteral("Mine"));
+    EXPECT_EQ(storedTeam(mine)->teamName, QStringLiteral("Mine"));
 }
 
 TEST_F(AdminServiceTest, TheNewerOfBackupAndPublicationIsLoadedAndOnlyItsTeamIsTaken)
@@ -437,24 +413,24 @@ TEST_F(AdminServiceTest, TheNewerOfBackupAndPublicationIsLoadedAndOnlyItsTeamIsT
         people().actAs(admin);
         ASSERT_EQ(problem(await<CloudDone>([&](auto d) { AdminService::loadGuestSquadra(tigersOf(owner), d); })), QString())
             << c.publishedAt;
-        EXPECT_EQ(stored(QStringLiteral("t-tig"))->teamName, QString::fromUtf8(c.expectedName)) << c.publishedAt;
+        EXPECT_EQ(storedTeam(QStringLiteral("t-tig"))->teamName, QString::fromUtf8(c.expectedName)) << c.publishedAt;
         EXPECT_EQ(GuestTeamsService::get(QStringLiteral("t-tig"))->sharedUpdatedAt, QString::fromUtf8(c.expectedTime));
-        EXPECT_EQ(stored(own)->teamName, QStringLiteral("Own"));
-        EXPECT_EQ(eventIds(), QStringList{QStringLiteral("ev-tig@t-tig")});
+        EXPECT_EQ(storedTeam(own)->teamName, QStringLiteral("Own"));
+        EXPECT_EQ(storedEventIds(true), QStringList{QStringLiteral("ev-tig@t-tig")});
     }
 
     // Without a backup the publication is used; without both, or without the team, the
     // load says why and writes nothing.
     cloud_->sql("delete from public.user_backups where user_id = $1::uuid", {owner.id.toUtf8()});
     ASSERT_EQ(problem(await<CloudDone>([&](auto d) { AdminService::loadGuestSquadra(tigersOf(owner), d); })), QString());
-    EXPECT_EQ(stored(QStringLiteral("t-tig"))->teamName, QStringLiteral("Tigers published"));
+    EXPECT_EQ(storedTeam(QStringLiteral("t-tig"))->teamName, QStringLiteral("Tigers published"));
     const GuestSquadraOption nothing{QStringLiteral("t-x"), QStringLiteral("X"), empty.id, std::nullopt};
     EXPECT_EQ(problem(await<CloudDone>([&](auto d) { AdminService::loadGuestSquadra(nothing, d); })),
               AppLocale::texts().acctAdminNoSnapshot());
     storeBackup(empty, ownerDoc(), QStringLiteral("2026-03-01T10:00:00.000Z"));
     EXPECT_EQ(problem(await<CloudDone>([&](auto d) { AdminService::loadGuestSquadra(nothing, d); })),
               AppLocale::texts().acctAdminTeamNotInData());
-    EXPECT_FALSE(stored(QStringLiteral("t-x")));
+    EXPECT_FALSE(storedTeam(QStringLiteral("t-x")));
 }
 
 TEST_F(AdminServiceTest, TheRefresherRenewsAnUneditedCopyOnlyForAnAdministrator)
@@ -487,7 +463,7 @@ TEST_F(AdminServiceTest, TheRefresherRenewsAnUneditedCopyOnlyForAnAdministrator)
     storeBackup(owner, ownerDoc("Tigers renamed"), QStringLiteral("2026-03-03T10:00:00.000Z"));
     EXPECT_TRUE(stale());
     EXPECT_EQ(refresh(), 1);
-    EXPECT_EQ(stored(QStringLiteral("t-tig"))->teamName, QStringLiteral("Tigers renamed"));
+    EXPECT_EQ(storedTeam(QStringLiteral("t-tig"))->teamName, QStringLiteral("Tigers renamed"));
     EXPECT_EQ(TeamsService::activeId(), std::optional<QString>(mine)) << "the active team stays";
     EXPECT_FALSE(stale());
 
@@ -496,19 +472,19 @@ TEST_F(AdminServiceTest, TheRefresherRenewsAnUneditedCopyOnlyForAnAdministrator)
     broken["schedule"].push_back(Json::parse(R"({"id": "ev-bad", "teamId": "t-tig", "date": 5})"));
     storeBackup(owner, broken, QStringLiteral("2026-03-03T12:00:00.000Z"));
     EXPECT_EQ(refresh(), 0);
-    EXPECT_EQ(stored(QStringLiteral("t-tig"))->teamName, QStringLiteral("Tigers renamed"));
-    EXPECT_EQ(eventIds(), QStringList{QStringLiteral("ev-tig@t-tig")});
+    EXPECT_EQ(storedTeam(QStringLiteral("t-tig"))->teamName, QStringLiteral("Tigers renamed"));
+    EXPECT_EQ(storedEventIds(true), QStringList{QStringLiteral("ev-tig@t-tig")});
     ASSERT_TRUE(GuestTeamsService::get(QStringLiteral("t-tig")));
     EXPECT_FALSE(AdminService::isGuestModified(QStringLiteral("t-tig")));
 
     // Local edits are never overwritten by a refresh.
-    TeamProfile edited = *stored(QStringLiteral("t-tig"));
+    TeamProfile edited = *storedTeam(QStringLiteral("t-tig"));
     edited.teamName = QStringLiteral("Edited here");
     ASSERT_EQ(TeamsService::save(edited), WriteResult::saved);
     storeBackup(owner, ownerDoc("Tigers again"), QStringLiteral("2026-03-04T10:00:00.000Z"));
     EXPECT_FALSE(stale());
     EXPECT_EQ(refresh(), 0);
-    EXPECT_EQ(stored(QStringLiteral("t-tig"))->teamName, QStringLiteral("Edited here"));
+    EXPECT_EQ(storedTeam(QStringLiteral("t-tig"))->teamName, QStringLiteral("Edited here"));
 
     // An account that is no longer an administrator refreshes nothing.
     edited.teamName = QStringLiteral("Tigers renamed");
@@ -516,5 +492,5 @@ TEST_F(AdminServiceTest, TheRefresherRenewsAnUneditedCopyOnlyForAnAdministrator)
     ASSERT_FALSE(AdminService::isGuestModified(QStringLiteral("t-tig")));
     cloud_->sql("delete from public.admins where user_id = $1::uuid", {admin.id.toUtf8()});
     EXPECT_EQ(refresh(), 0);
-    EXPECT_EQ(stored(QStringLiteral("t-tig"))->teamName, QStringLiteral("Tigers renamed"));
+    EXPECT_EQ(storedTeam(QStringLiteral("t-tig"))->teamName, QStringLiteral("Tigers renamed"));
 }

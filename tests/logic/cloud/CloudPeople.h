@@ -88,4 +88,19 @@ private:
     static inline int serial_ = 0;
 };
 
+// A suite on the shared local cloud whose cases act as people of their own: people() signs them
+// up on first use; each case drops them (and with them the process's client) in its TearDown.
+template <class Base>
+class PeopleSuite : public LocalCloudSuite<Base> {
+protected:
+    People& people()
+    {
+        if (!people_)
+            people_ = std::make_unique<People>(*this->cloud_, this->configDir());
+        return *people_;
+    }
+
+    std::unique_ptr<People> people_;
+};
+
 } // namespace cloudtest

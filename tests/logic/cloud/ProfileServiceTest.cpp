@@ -101,7 +101,7 @@ Profile profileOf(const char* json)
     return Profile::fromMap(QJsonDocument::fromJson(json).object());
 }
 
-class ProfileServiceTest : public LocalCloudSuite<VkTest> {
+class ProfileServiceTest : public PeopleSuite<VkTest> {
 protected:
     void SetUp() override
     {
@@ -114,12 +114,6 @@ protected:
         transports_.clear();
         BackendClient::install(nullptr);
         VkTest::TearDown();
-    }
-    People& people()
-    {
-        if (!people_)
-            people_ = std::make_unique<People>(*cloud_, configDir());
-        return *people_;
     }
     // The process's client for a project at `url` with a stored session that needs no refresh.
     void installSignedInClient(const QUrl& url)
@@ -140,7 +134,6 @@ protected:
         BackendClient::install(std::move(client));
     }
 
-    std::unique_ptr<People> people_;
     std::vector<std::unique_ptr<TimeoutHttpClient>> transports_;
 };
 

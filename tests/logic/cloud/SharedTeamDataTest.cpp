@@ -19,6 +19,7 @@
 #include "models/TeamProfile.h"
 #include "platform/cloud/RealtimeClient.h"
 #include "support/LoopbackHttpServer.h"
+#include "support/StoredItems.h"
 #include "support/TestEnvironment.h"
 
 #include <QJsonDocument>
@@ -58,25 +59,7 @@ QString localTeam(const QString& name, const QString& eventId)
     return team->id;
 }
 
-std::optional<TeamProfile> stored(const QString& id)
-{
-    for (const TeamProfile& t : TeamsService::loadAll()) {
-        if (t.id == id)
-            return t;
-    }
-    return std::nullopt;
-}
-
-QStringList eventIds()
-{
-    QStringList ids;
-    for (const ScheduleEvent& e : ScheduleService::load())
-        ids << e.id + u'@' + e.teamId.value_or(QStringLiteral("-"));
-    ids.sort();
-    return ids;
-}
-
-class SharedTeamDataTest : public LocalCloudSuite<VkTest> {
+class SharedTeamDataTest : public PeopleSuite<VkTest> {
 protected:
     // Another person takes the device: nothing of the previous one stays here.
     static void leaveDevice()
@@ -102,12 +85,6 @@ protected:
         DatabaseManager::close();
         VkTest::TearDown();
     }
-    People& people()
-    {
-        if (!people_)
-            people_ = std::make_unique<People>(*cloud_, configDir());
-        return *people_;
-    }
 
     // The owner on a device of his own, beside the process's client.
     BackendClient& ownerDevice(const Person& owner)
@@ -128,7 +105,6 @@ protected:
         ASSERT_TRUE(a->ok()) << a->error().message.toStdString();
     }
 
-    std::unique_ptr<People> people_;
     std::vector<std::unique_ptr<TimeoutHttpClient>> transports_;
     std::vector<std::unique_ptr<BackendClient>> ownerClients_;
 };
@@ -167,9 +143,9 @@ TEST_F(SharedTeamDataTest, FollowerCopyFollowsTheOwnerStaysReadOnlyAndNothingEls
     EXPECT_EQ(guest->originalSig, ForeignTeamLoader::localSubsetSignature(tigers));
     EXPECT_EQ(TeamsService::activeId(), tigers);
     EXPECT_TRUE(ReadOnlyMode::active());
-    EXPECT_EQ(eventIds(), (QStringList{QStringLiteral("ev-mine@") + mine, QStringLiteral("ev-owner@") + tigers}));
+    EXPECT_EQ(storedEventIds(true), (QStringList{QStringLiteral("ev-mine@") + mine, QStringLiteral("ev-owner@") + tigers}));
     // The copy is read-only here.
-    TeamProfile edited = *stored(tigers);
+    TeamProfile edited = *storedTeam(tigers);
     edited.teamName = QStringLiteral("Changed here");
     EXPECT_NE(TeamsService::save(edited), WriteResult::saved);
     bool stale = true;
@@ -193,12 +169,12 @@ TEST_F(SharedTeamDataTest, FollowerCopyFollowsTheOwnerStaysReadOnlyAndNothingEls
     secondDocument["teams"][0]["teamName"] = "Tigers renamed";
     publishFrom(ownerSide, twin.id, secondDocument, QStringLiteral("2099-01-01T10:00:00.000Z"));
     ASSERT_TRUE(uitest::waitUntil([] { return SharedTeamSync::remoteTimerArmed(); }, 20s));
-    EXPECT_EQ(stored(tigers)->teamName, QStringLiteral("Tigers"));
+    EXPECT_EQ(storedTeam(tigers)->teamName, QStringLiteral("Tigers"));
     clock().advanceMicros(2'000'000);
-    ASSERT_TRUE(uitest::waitUntil([&] { return stored(tigers)->teamName == QStringLiteral("Tigers renamed"); }, 20s));
+    ASSERT_TRUE(uitest::waitUntil([&] { return storedTeam(tigers)->teamName == QStringLiteral("Tigers renamed"); }, 20s));
     EXPECT_EQ(GuestTeamsService::get(tigers)->sharedUpdatedAt, QStringLiteral("2099-01-01T10:00:00.000Z"));
     EXPECT_TRUE(GuestTeamsService::isReadOnly(tigers));
-    EXPECT_EQ(stored(mine)->teamName, QStringLiteral("Mine"));
+    EXPECT_EQ(storedTeam(mine)->teamName, QStringLiteral("Mine"));
 
     // A crafted publication naming the follower's own team and carrying items of other
     // teams or of none: the copy is refreshed, the rest of the device is untouched.
@@ -221,8 +197,8 @@ TEST_F(SharedTeamDataTest, FollowerCopyFollowsTheOwnerStaysReadOnlyAndNothingEls
     ASSERT_TRUE(uitest::waitUntil([] { return SharedTeamSync::remoteTimerArmed(); }, 20s));
     clock().advanceMicros(2'000'000);
     ASSERT_TRUE(uitest::waitUntil([&] { return GuestTeamsService::get(tigers)->sharedUpdatedAt.startsWith(QStringLiteral("2099-01-02")); }, 20s));
-    EXPECT_EQ(stored(mine)->teamName, QStringLiteral("Mine"));
-    EXPECT_EQ(eventIds(), (QStringList{QStringLiteral("ev-mine@") + mine, QStringLiteral("ev-owner@") + tigers}));
+    EXPECT_EQ(storedTeam(mine)->teamName, QStringLiteral("Mine"));
+    EXPECT_EQ(storedEventIds(true), (QStringList{QStringLiteral("ev-mine@") + mine, QStringLiteral("ev-owner@") + tigers}));
     EXPECT_EQ(TeamsService::loadAll().size(), 2);
 
     // The same crafted document imported straight (as an administrator's whole document
@@ -233,8 +209,8 @@ TEST_F(SharedTeamDataTest, FollowerCopyFollowsTheOwnerStaysReadOnlyAndNothingEls
     EXPECT_EQ((*subset)["teams"].size(), 1u);
     EXPECT_EQ((*subset)["schedule"].size(), 1u);
     (void)ForeignTeamLoader::importSubset(crafted, tigers);
-    EXPECT_EQ(stored(mine)->teamName, QStringLiteral("Mine"));
-    EXPECT_EQ(eventIds(), (QStringList{QStringLiteral("ev-mine@") + mine, QStringLiteral("ev-owner@") + tigers}));
+    EXPECT_EQ(storedTeam(mine)->teamName, QStringLiteral("Mine"));
+    EXPECT_EQ(storedEventIds(true), (QStringList{QStringLiteral("ev-mine@") + mine, QStringLiteral("ev-owner@") + tigers}));
 }
 
 TEST_F(SharedTeamDataTest, ARefreshTouchesOnlyItsCopyAndUnpublishedTeamsSayWhy)
@@ -271,7 +247,7 @@ TEST_F(SharedTeamDataTest, ARefreshTouchesOnlyItsCopyAndUnpublishedTeamsSayWhy)
     EXPECT_EQ(TeamsService::loadAll().size(), 1);
 
     // A team already here as the user's own is not loaded over.
-    TeamProfile same = *stored(mine);
+    TeamProfile same = *storedTeam(mine);
     same.id = local;
     ASSERT_EQ(TeamsService::save(same), WriteResult::saved);
     EXPECT_EQ(problem(await<CloudDone>([&](auto done) { TeamService::loadFollowedSquadra(entry, done); })),

@@ -65,7 +65,7 @@ QJsonValue parsed(const char* text)
     return QJsonDocument::fromJson(QByteArray("[") + text + "]").array().first();
 }
 
-class SharedTeamServiceTest : public LocalCloudSuite<VkTest> {
+class SharedTeamServiceTest : public PeopleSuite<VkTest> {
 protected:
     void SetUp() override
     {
@@ -79,12 +79,6 @@ protected:
         VkTest::TearDown();
     }
 
-    People& people()
-    {
-        if (!people_)
-            people_ = std::make_unique<People>(*cloud_, configDir());
-        return *people_;
-    }
     bool cloudUp()
     {
         return cloud_ != nullptr;
@@ -107,7 +101,6 @@ protected:
         return await<CloudDone>(call);
     }
 
-    std::unique_ptr<People> people_;
 };
 
 #define NEED_CLOUD()                                                                                                   \

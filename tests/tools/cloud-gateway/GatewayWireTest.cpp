@@ -79,7 +79,7 @@ protected:
         VkTest::TearDown();
     }
 
-    std::unique_ptr<Gateway> startGateway(bool confirmEmail, QString* error)
+    std::unique_ptr<Gateway> startGateway(bool confirmEmail, QString* error, quint16 port = 0)
     {
         GatewaySettings s;
         s.conninfo = db_->conninfo();
@@ -92,7 +92,7 @@ protected:
         s.workers = 4;
         s.nowSecs = [this]() { return QDateTime::currentSecsSinceEpoch() + skewSecs_.load(); };
         auto g = std::make_unique<Gateway>(s);
-        if (!g->start(QHostAddress::LocalHost, 0, error))
+        if (!g->start(QHostAddress::LocalHost, port, error))
             return nullptr;
         return g;
     }
@@ -617,15 +617,9 @@ TEST_F(GatewayWireTest, StoppingWithOpenConnectionsClosesThemAndFreesThePort)
         EXPECT_TRUE(QTest::qWaitFor([&]() { return socket->state() == QAbstractSocket::UnconnectedState; }, 5000));
     EXPECT_TRUE(QTest::qWaitFor([&]() { return live.state() == QAbstractSocket::UnconnectedState; }, 5000));
 
-    GatewaySettings s;
-    s.conninfo = db_->conninfo();
-    s.jwtSecret = kSecret;
-    s.apiKey = kApiKey;
-    s.storageDir = tempPath(QStringLiteral("objects"));
-    s.mailDir = tempPath(QStringLiteral("mail"));
-    gateway_ = std::make_unique<Gateway>(s);
     QString error;
-    ASSERT_TRUE(gateway_->start(QHostAddress::LocalHost, port, &error)) << error.toStdString();
+    gateway_ = startGateway(false, &error, port);
+    ASSERT_TRUE(gateway_) << error.toStdString();
     const Reply r = get(QStringLiteral("/rest/v1/profiles?select=id&id=eq.") + ann.userId, ann.accessToken);
     EXPECT_EQ(r.status, 200) << r.body.toStdString();
     EXPECT_TRUE(r.body.contains(ann.userId.toUtf8())) << r.body.toStdString();
