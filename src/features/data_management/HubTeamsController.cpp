@@ -265,23 +265,29 @@ void HubTeamsController::createTeam()
     look.hint = t.dataTeamNameHint();
     look.help = t.dataNewTeamHelp();
     look.confirmLabel = t.commonSave();
-    const QPointer<HubTeamsController> self(this);
-    auto* dialog = new HubTextDialog(look, [self](const std::optional<QString>& typed) {
-        if (!self || !self->alive() || !typed)
-            return;
-        const QString name = typed->trimmed();
-        if (name.isEmpty())
-            return;
-        const AppLocalizations& t = self->texts();
+    askText(look, [this](const QString& name) {
+        const AppLocalizations& t = texts();
         // The tour's demo data take no new team: saying it was made would be untrue.
         const bool demo = DemoMode::active();
         const std::optional<TeamProfile> made = demo ? std::nullopt : TeamsService::create(name);
         if (!made) {
-            AppFeedback::problem(self->screen_, t.dataOperationFailed());
+            AppFeedback::problem(screen_, t.dataOperationFailed());
             return;
         }
-        self->reloadAll();
-        AppFeedback::success(self->screen_, t.dataTeamCreated(name));
+        reloadAll();
+        AppFeedback::success(screen_, t.dataTeamCreated(name));
+    });
+}
+
+void HubTeamsController::askText(const HubTextDialog::Look& look, std::function<void(const QString&)> then)
+{
+    const QPointer<HubTeamsController> self(this);
+    auto* dialog = new HubTextDialog(look, [self, then](const std::optional<QString>& typed) {
+        if (!self || !self->alive() || !typed)
+            return;
+        const QString text = typed->trimmed();
+        if (!text.isEmpty())
+            then(text);
     }, screen_);
     dialog->openDialog();
 }
@@ -299,12 +305,8 @@ void HubTeamsController::renameTeam(const TeamProfile& team)
     look.help = t.dataRenameHelp(onCourt.isEmpty() ? t.dataNotSet() : onCourt);
     look.initial = team.displayName();
     look.confirmLabel = t.commonSave();
-    const QPointer<HubTeamsController> self(this);
-    auto* dialog = new HubTextDialog(look, [self, team](const std::optional<QString>& typed) {
-        if (!self || !self->alive() || !typed)
-            return;
-        const QString name = typed->trimmed();
-        if (name.isEmpty() || name == team.displayName())
+    askText(look, [this, team](const QString& name) {
+        if (name == team.displayName())
             return;
         TeamProfileChanges changes;
         // The name used on court clears the label: the list shows that name again.
@@ -314,15 +316,14 @@ void HubTeamsController::renameTeam(const TeamProfile& team)
             changes.label.emplace(name);
         const WriteResult result = TeamsService::save(team.copyWith(changes));
         if (result != WriteResult::saved) {
-            const AppLocalizations& t = self->texts();
-            AppFeedback::problem(self->screen_,
+            const AppLocalizations& t = texts();
+            AppFeedback::problem(screen_,
                 result == WriteResult::refused && ReadOnlyMode::blocksWrites() ? t.dataBlockedReadOnly()
                                                                                : t.dataOperationFailed());
             return;
         }
-        self->reloadAll();
-    }, screen_);
-    dialog->openDialog();
+        reloadAll();
+    });
 }
 
 QStringList HubTeamsController::lossLines(const AppLocalizations& t, const TeamProfile& team, int matches, int events,
@@ -482,13 +483,8 @@ void HubTeamsController::followByCode()
     look.maxLength = 8;
     look.code = true;
     look.capitals = true;
-    const QPointer<HubTeamsController> self(this);
-    auto* dialog = new HubTextDialog(look, [self](const std::optional<QString>& typed) {
-        if (!self || !self->alive() || !typed)
-            return;
-        const QString code = typed->trimmed();
-        if (code.isEmpty())
-            return;
+    askText(look, [this](const QString& code) {
+        const QPointer<HubTeamsController> self(this);
         TeamService::followByCode(code, [self](TeamResult<Team> followed) {
             if (!self || !self->alive())
                 return;
@@ -499,8 +495,7 @@ void HubTeamsController::followByCode()
             self->loadForeign();
             self->notice(kFollowedBlue, self->texts().dataNowFollowing(followed.value().name));
         });
-    }, screen_);
-    dialog->openDialog();
+    });
 }
 
 void HubTeamsController::acceptInvite(const MyTeam& team)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/data_management/HubTextDialog.h"
 #include "logic/cloud/AdminService.h"
 #include "logic/cloud/SharedTeamService.h"
 #include "models/GuestTeam.h"
@@ -131,6 +132,9 @@ private:
     void deleteCopy(const TeamProfile& team, const QString& doneText);
     void askStopFollowing(const QString& name, std::function<void()> confirmed);
     void openDetail(const MyTeam& team);
+    // Opens the text dialog over the hub; `then` gets the trimmed text once it is confirmed, unless
+    // it is empty or the hub has gone.
+    void askText(const HubTextDialog::Look& look, std::function<void(const QString&)> then);
     // Runs one of the administrator's steps behind the busy overlay. A refusal shows the service's
     // message, or `otherwise` when it has none; success runs `then` while the page is still there.
     void runAdminStep(const std::function<void(AdminCallback<CloudDone>)>& step,
