@@ -403,8 +403,8 @@ void openTeamPageChat(QWidget* from, const TeamChatRequest& request)
     navigator->push(new TeamChatScreen(std::move(params), {}, navigator));
 }
 
-// The account page with its profile card and profile page. The administrators' log is
-// not there yet; the page leaves its entry out.
+// The account page with its profile card, profile page and, for an administrator, the
+// activity log.
 QWidget* accountScreen(QWidget* parent)
 {
     AccountScreen::Routines routines;
