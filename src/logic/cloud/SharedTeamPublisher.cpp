@@ -261,12 +261,6 @@ void SharedTeamSync::ensureLive()
     RealtimeChannel* channel = client->realtime().channel(QStringLiteral("shared_data_") + *user);
     channel->onChange(ChangeBinding::on(QStringLiteral("team_shared_data")),
                       [](const RealtimeChange&) { instance().onRemotePublish(); });
-    // A publication made before the join was confirmed, or while the connection was down, was
-    // never announced: once joined, the copies are checked as after an announcement.
-    QObject::connect(channel, &RealtimeChannel::stateChanged, channel, [channel](RealtimeChannel::State state) {
-        if (state == RealtimeChannel::State::joined && instance().channel_ == channel)
-            instance().onRemotePublish();
-    });
     channel->subscribe();
     self.channel_ = channel;
 }

@@ -23,7 +23,6 @@
 #include "support/TestEnvironment.h"
 
 #include <QJsonDocument>
-#include <QSignalSpy>
 
 using namespace cloudtest;
 using namespace std::chrono_literals;
@@ -157,13 +156,6 @@ TEST_F(SharedTeamDataTest, FollowerCopyFollowsTheOwnerStaysReadOnlyAndNothingEls
     SharedTeamSync::ensureLive();
     ASSERT_TRUE(SharedTeamSync::listening());
     ASSERT_TRUE(uitest::waitUntil([] { return BackendClient::current().realtime().channel(QStringLiteral("shared_data_") + *TeamService::uid())->state() == RealtimeChannel::State::joined; }, 20s));
-    // Joining checks the copies once, as an announcement would (what was published while nobody
-    // listened was never announced): the copy is current, nothing is refreshed.
-    ASSERT_TRUE(uitest::waitUntil([] { return SharedTeamSync::remoteTimerArmed(); }, 20s));
-    QSignalSpy passes(&SharedTeamSync::instance(), &SharedTeamSync::refreshed);
-    clock().advanceMicros(2'000'000);
-    ASSERT_TRUE(uitest::waitUntil([&] { return passes.size() == 1; }, 20s));
-    EXPECT_EQ(passes.at(0).at(0).toInt(), 0);
     BackendClient& ownerSide = ownerDevice(owner);
     Json secondDocument = firstDocument;
     secondDocument["teams"][0]["teamName"] = "Tigers renamed";
