@@ -34,7 +34,9 @@ bool renderToPng(QWidget* widget, const QString& path, qreal pixelRatio)
 
 QImage shoot(QWidget* widget, const QString& name, qreal pixelRatio)
 {
-    const QString path = screenshotDir() + QLatin1Char('/') + name + QStringLiteral(".png");
+    // Named with or without the extension.
+    const QString file = name.endsWith(QStringLiteral(".png")) ? name : name + QStringLiteral(".png");
+    const QString path = screenshotDir() + QLatin1Char('/') + file;
     if (!renderToPng(widget, path, pixelRatio))
         return QImage();
     QImage image(path);

@@ -14,9 +14,9 @@ namespace uitest {
 // Returns whether the file was written.
 bool renderToPng(QWidget* widget, const QString& path, qreal pixelRatio = 1.0);
 
-// Renders the widget like renderToPng into screenshotDir()/name and returns the
-// picture, to be looked at by the test as a person would (a null image when the
-// file could not be written).
+// Renders the widget like renderToPng into screenshotDir()/name (".png" added when
+// missing) and returns the picture, to be looked at by the test as a person would (a
+// null image when the file could not be written).
 QImage shoot(QWidget* widget, const QString& name, qreal pixelRatio = 1.0);
 
 // The colour of the rendered `root` at `point` of `widget` (a child of root).

@@ -929,14 +929,14 @@ TEST_F(HubTeamsSectionTest, ScreenshotsInGermanAndJapanese)
         DataManagementScreen* screen = open(language, size);
         HubTeamsSection* teams = section(screen);
         ASSERT_TRUE(teams);
-        const QString name = QStringLiteral("hub-teams-%1-%2.png").arg(language).arg(size.width());
+        const QString name = QStringLiteral("hub-teams-%1-%2").arg(language).arg(size.width());
         EXPECT_FALSE(uitest::shoot(navigator_.get(), name).isNull());
         EXPECT_EQ(uitest::clippedTexts(teams), QStringList()) << name.toStdString();
         section(screen)->followButton()->click();
         HubTextDialog* dialog = textDialog();
         ASSERT_TRUE(dialog);
         dialog->field()->setText(QStringLiteral("AB12CD34"));
-        EXPECT_FALSE(uitest::shoot(dialog, QStringLiteral("hub-follow-%1.png").arg(language)).isNull());
+        EXPECT_FALSE(uitest::shoot(dialog, QStringLiteral("hub-follow-%1").arg(language)).isNull());
         dialog->cancelButton()->click();
         uitest::processEvents();
     }
