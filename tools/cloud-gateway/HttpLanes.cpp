@@ -97,7 +97,7 @@ void HttpLane::adopt(qintptr descriptor)
 void HttpLane::serve(QTcpSocket* socket)
 {
     inbox_->take(socket);
-    // The first request already waits in the socket's buffer and was announced before the server listened.
+    // The first request already waits in the socket's buffer: its readyRead came before the server took the socket.
     QPointer<QTcpSocket> guard(socket);
     QTimer::singleShot(0, socket, [guard]() {
         if (guard && guard->bytesAvailable() > 0)

@@ -9,6 +9,9 @@
 #include "platform/cloud/BackendClient.h"
 #include "platform/cloud/RealtimeClient.h"
 
+#include <memory>
+#include <utility>
+
 namespace {
 
 std::optional<qint64>& lastPresence()
@@ -105,11 +108,15 @@ void SessionService::subscribe(const QString& userId, const QString& deviceId)
                           ++instance().claimsHeard_;
                           instance().setActive(holder.toString() == deviceId);
                       });
-    // A claim made before the join was confirmed, or while the connection was down, never
-    // travels: once joined, the row itself says which device holds the account.
-    QObject::connect(channel, &RealtimeChannel::stateChanged, channel, [channel, userId, deviceId](RealtimeChannel::State state) {
+    // A claim made while the connection was down never travels: once joined again, the row
+    // itself says which device holds the account. (The first join follows this device's own
+    // claim, which the row holds.)
+    auto joinedBefore = std::make_shared<bool>(false);
+    QObject::connect(channel, &RealtimeChannel::stateChanged, channel, [channel, userId, deviceId, joinedBefore](RealtimeChannel::State state) {
         SessionService& self = instance();
         if (state != RealtimeChannel::State::joined || self.channel_ != channel)
+            return;
+        if (!std::exchange(*joinedBefore, true))
             return;
         const int heard = self.claimsHeard_;
         BackendClient::current()
