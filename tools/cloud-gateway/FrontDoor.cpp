@@ -40,6 +40,10 @@ FrontDoor::FrontDoor(QObject* parent)
     // starts); with the default queue of 50 the system drops the rest of the handshakes and those
     // clients wait for a retransmission before their first request is even read.
     setListenBacklogSize(1024);
+    // Out of descriptors for a moment, the server stops accepting for good; it tries again shortly.
+    connect(this, &QTcpServer::acceptError, this, [this](QAbstractSocket::SocketError) {
+        QTimer::singleShot(100, this, [this]() { resumeAccepting(); });
+    });
 }
 
 void FrontDoor::incomingConnection(qintptr descriptor)
