@@ -12,13 +12,13 @@ namespace {
 
 constexpr qint64 kMaxHead = 16 * 1024;
 
+} // namespace
+
 bool isWebSocketUpgrade(const QByteArray& head)
 {
     const QByteArray lower = head.toLower();
     return lower.startsWith("get ") && lower.contains("\nupgrade: websocket") ;
 }
-
-} // namespace
 
 void routeByFirstRequest(QTcpSocket* socket, QObject* context, std::function<void(QTcpSocket*, bool webSocket)> route)
 {

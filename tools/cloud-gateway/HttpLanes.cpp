@@ -68,6 +68,8 @@ namespace {
 
 constexpr qint64 kMaxHead = 16 * 1024;
 const char* const kClockName = "request-clock";
+// Set on a connection once the HTTP server has it.
+const char* const kServedName = "vk-served";
 
 QByteArray plainAnswer(int status, const QByteArray& reason, const QByteArray& message)
 {
@@ -92,9 +94,9 @@ qint64 announcedLength(const QByteArray& head)
 } // namespace
 
 HttpLane::HttpLane(Handler handler, WebSocketTaker webSockets, QThreadPool* workers, const std::atomic<bool>* closing,
-                   ConnectionLimits limits, std::atomic<int>* open)
+                   ConnectionLimits limits, std::shared_ptr<std::atomic<int>> open)
     : inbox_(new Inbox(this)), handler_(std::move(handler)), webSockets_(std::move(webSockets)), workers_(workers), closing_(closing),
-      limits_(limits), open_(open)
+      limits_(limits), open_(std::move(open))
 {
     inbox_->listen(QHostAddress::LocalHost, 0);
     bind(inbox_);
@@ -110,30 +112,73 @@ void HttpLane::adopt(qintptr descriptor)
         --*open_;
         return;
     }
-    // Wherever the socket ends up (here or on the realtime side), its end frees its place.
-    connect(socket, &QObject::destroyed, [open = open_]() { --*open; });
+    holdPlace(socket);
     // Answers leave in several writes; without this each small one waits for the peer's delayed ack.
     socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
     auto* clock = new QTimer(socket);
     clock->setObjectName(QString::fromLatin1(kClockName));
     clock->setSingleShot(true);
-    connect(clock, &QTimer::timeout, socket, [socket]() { socket->abort(); });
+    connect(clock, &QTimer::timeout, socket, [socket]() {
+        socket->abort();
+        socket->deleteLater();
+    });
     armTimeout(socket, limits_.requestTimeoutMs);
     // Before the router and the HTTP server, so that it sees each piece of a request first.
     guardBodySize(socket);
     routeByFirstRequest(socket, this, [this](QTcpSocket* s, bool webSocket) {
-        if (!webSocket) {
+        if (webSocket)
+            handToRealtime(s);
+        else
             serve(s);
-            return;
-        }
-        // The realtime side owns it from now on, and closes it itself; its heartbeats keep it alive.
-        delete s->findChild<QTimer*>(QString::fromLatin1(kClockName), Qt::FindDirectChildrenOnly);
-        disconnect(s, &QTcpSocket::readyRead, this, nullptr);
-        disconnect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
-        s->setParent(nullptr);
-        webSockets_(s);
     });
+}
+
+void HttpLane::holdPlace(QTcpSocket* socket)
+{
+    // A child rather than a signal: the realtime side drops every connection of the socket's
+    // signals before it deletes it, but its children still go with it, wherever it ends up.
+    struct Place : QObject {
+        Place(QObject* parent, std::shared_ptr<std::atomic<int>> open) : QObject(parent), open_(std::move(open)) {}
+        ~Place() override { --*open_; }
+        std::shared_ptr<std::atomic<int>> open_;
+    };
+    new Place(socket, open_);
+}
+
+void HttpLane::handToRealtime(QTcpSocket* socket)
+{
+    if (!socket->property(kServedName).toBool()) {
+        // The realtime side owns it from now on, and closes it itself; its heartbeats keep it alive.
+        delete socket->findChild<QTimer*>(QString::fromLatin1(kClockName), Qt::FindDirectChildrenOnly);
+        disconnect(socket, &QTcpSocket::readyRead, nullptr, nullptr);
+        disconnect(socket, &QTcpSocket::disconnected, nullptr, nullptr);
+        socket->setParent(nullptr);
+        webSockets_(socket);
+        return;
+    }
+    // The HTTP server keeps a record of each connection it served and frees it only when it
+    // deletes that socket itself. So the connection goes on in a socket of its own (a second
+    // descriptor of it), with the bytes already read put back in front, and the server's socket
+    // ends as any other.
+    const QByteArray pending = socket->readAll();
+    const int descriptor = ::dup(int(socket->socketDescriptor()));
+    disconnect(socket, &QTcpSocket::readyRead, nullptr, nullptr);
+    socket->abort();
+    socket->deleteLater();
+    if (descriptor < 0)
+        return;
+    auto* fresh = new QTcpSocket;
+    if (!fresh->setSocketDescriptor(descriptor)) {
+        ::close(descriptor);
+        delete fresh;
+        return;
+    }
+    ++*open_;
+    holdPlace(fresh);
+    for (auto it = pending.crbegin(); it != pending.crend(); ++it)
+        fresh->ungetChar(*it);
+    webSockets_(fresh);
 }
 
 void HttpLane::armTimeout(QTcpSocket* socket, int ms)
@@ -163,6 +208,12 @@ void HttpLane::guardBodySize(QTcpSocket* socket)
                 refuse(socket, 413, "Payload Too Large");
                 return;
             }
+            // A websocket may be asked for on a connection that already carried requests (a browser
+            // or node's fetch keeps its connections open), not only by a connection's first request.
+            if (end >= 0 && isWebSocketUpgrade(head.left(end))) {
+                handToRealtime(socket);
+                return;
+            }
         } else {
             *received += fresh;
         }
@@ -190,6 +241,7 @@ void HttpLane::refuse(QTcpSocket* socket, int status, const QByteArray& reason)
 
 void HttpLane::serve(QTcpSocket* socket)
 {
+    socket->setProperty(kServedName, true);
     inbox_->take(socket);
     // The first request already waits in the socket's buffer: its readyRead came before the server took the socket.
     QPointer<QTcpSocket> guard(socket);
@@ -236,8 +288,8 @@ void HttpLane::missingHandler(const QHttpServerRequest& request, QTcpSocket* soc
 
 struct HttpLanes::Thread : QThread {
     Thread(HttpLane::Handler handler, HttpLane::WebSocketTaker webSockets, QThreadPool* workers, const std::atomic<bool>* closing,
-           ConnectionLimits limits, std::atomic<int>* open)
-        : handler_(std::move(handler)), webSockets_(std::move(webSockets)), workers_(workers), closing_(closing), limits_(limits), open_(open)
+           ConnectionLimits limits, std::shared_ptr<std::atomic<int>> open)
+        : handler_(std::move(handler)), webSockets_(std::move(webSockets)), workers_(workers), closing_(closing), limits_(limits), open_(std::move(open))
     {
     }
 
@@ -263,7 +315,7 @@ struct HttpLanes::Thread : QThread {
     QThreadPool* workers_;
     const std::atomic<bool>* closing_;
     ConnectionLimits limits_;
-    std::atomic<int>* open_;
+    std::shared_ptr<std::atomic<int>> open_;
     QSemaphore ready_;
     HttpLane* lane_ = nullptr;
 };
@@ -273,7 +325,7 @@ HttpLanes::HttpLanes(int count, HttpLane::Handler handler, HttpLane::WebSocketTa
     : limits_(limits)
 {
     for (int i = 0; i < qMax(1, count); ++i) {
-        auto thread = std::make_unique<Thread>(handler, webSockets, workers, &closing_, limits, &open_);
+        auto thread = std::make_unique<Thread>(handler, webSockets, workers, &closing_, limits, open_);
         thread->setObjectName(QStringLiteral("http-lane-%1").arg(i));
         thread->launch();
         threads_.push_back(std::move(thread));
@@ -308,10 +360,10 @@ struct HandedDescriptor {
 
 void HttpLanes::handOver(qintptr descriptor)
 {
-    if (open_.fetch_add(1) >= limits_.maxConnections) {
+    if (open_->fetch_add(1) >= limits_.maxConnections) {
         // Answered at once without a lane: a crowd of idle connections cannot make the gateway
         // wait on them, nor run it out of descriptors.
-        --open_;
+        --*open_;
         static const QByteArray busy = plainAnswer(503, "Service Unavailable", "Too many connections");
         [[maybe_unused]] const auto sent = ::send(int(descriptor), busy.constData(), size_t(busy.size()), MSG_NOSIGNAL | MSG_DONTWAIT);
         ::close(int(descriptor));

@@ -38,7 +38,7 @@ public:
     using WebSocketTaker = std::function<void(QTcpSocket*)>;
 
     HttpLane(Handler handler, WebSocketTaker webSockets, QThreadPool* workers, const std::atomic<bool>* closing,
-             ConnectionLimits limits, std::atomic<int>* open);
+             ConnectionLimits limits, std::shared_ptr<std::atomic<int>> open);
 
     // Called on the lane's thread with a freshly accepted connection, which the lane owns from now on.
     void adopt(qintptr descriptor);
@@ -49,6 +49,9 @@ protected:
 
 private:
     void serve(QTcpSocket* socket);
+    void handToRealtime(QTcpSocket* socket);
+    // Counts the socket among the open connections until it is deleted.
+    void holdPlace(QTcpSocket* socket);
     // Counts what arrives of each request and refuses a body above the limit before it is all in memory.
     void guardBodySize(QTcpSocket* socket);
     void refuse(QTcpSocket* socket, int status, const QByteArray& reason);
@@ -63,7 +66,7 @@ private:
     QThreadPool* workers_;
     const std::atomic<bool>* closing_;
     ConnectionLimits limits_;
-    std::atomic<int>* open_;
+    std::shared_ptr<std::atomic<int>> open_;
 };
 
 // Network threads (at least one) sharing the accepted connections round-robin, so that a burst of
@@ -78,7 +81,7 @@ public:
     // Gives an accepted connection to the next lane, which owns it from then on; above the limit of
     // open connections it is answered 503 and closed instead.
     void handOver(qintptr descriptor);
-    int openConnections() const { return open_.load(); }
+    int openConnections() const { return open_->load(); }
     // After this no lane starts new work; requests already with the workers may still answer.
     void close();
 
@@ -86,7 +89,8 @@ private:
     struct Thread;
     std::vector<std::unique_ptr<Thread>> threads_;
     std::atomic<bool> closing_{false};
-    std::atomic<int> open_{0};
+    // Shared with every socket's place: a realtime socket may go after the lanes.
+    std::shared_ptr<std::atomic<int>> open_ = std::make_shared<std::atomic<int>>(0);
     ConnectionLimits limits_;
     size_t next_ = 0;
 };

@@ -1173,4 +1173,28 @@ TEST_F(GatewayWireTest, SlowCrowdedAndOversizedRequestsAreCutOff)
     EXPECT_TRUE(answer(*after).startsWith("HTTP/1.1 204"));
 }
 
+// Clients that keep their connections open ask for the websocket on one that already carried a request.
+TEST_F(GatewayWireTest, AWebSocketMayFollowRequestsOnTheSameConnection)
+{
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, gateway_->port());
+    ASSERT_TRUE(socket.waitForConnected(5000));
+    QByteArray got;
+    auto until = [&](const QByteArray& marker) {
+        return QTest::qWaitFor([&]() { got += socket.readAll(); return got.contains(marker); }, 10000);
+    };
+    socket.write("OPTIONS /rest/v1/profiles HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+    ASSERT_TRUE(until("\r\n\r\n")) << got.toStdString();
+    EXPECT_TRUE(got.startsWith("HTTP/1.1 204")) << got.toStdString();
+    got.clear();
+    socket.write("GET /realtime/v1/websocket?apikey=" + kApiKey + "&vsn=2.0.0 HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\n"
+                 "Connection: Upgrade\r\nSec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n");
+    ASSERT_TRUE(until("\r\n\r\n")) << got.toStdString();
+    EXPECT_TRUE(got.startsWith("HTTP/1.1 101")) << got.toStdString();
+    EXPECT_TRUE(got.contains("s3pPLMBiTxaQ9kYGzzhZRbK+xOo=")) << got.toStdString();
+    // Its end frees its place among the open connections.
+    socket.abort();
+    EXPECT_TRUE(QTest::qWaitFor([&]() { return gateway_->openConnections() == 0; }, 10000)) << gateway_->openConnections();
+}
+
 } // namespace
