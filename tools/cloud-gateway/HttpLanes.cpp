@@ -78,10 +78,9 @@ QByteArray plainAnswer(int status, const QByteArray& reason, const QByteArray& m
         + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
 }
 
-// The length a request head announces for its body; -1 when it names none.
-qint64 announcedLength(const QByteArray& head)
+// The length a request head (in lower case) announces for its body; -1 when it names none.
+qint64 announcedLength(const QByteArray& lower)
 {
-    const QByteArray lower = head.toLower();
     const qsizetype at = lower.indexOf("\ncontent-length:");
     if (at < 0)
         return -1;
@@ -202,15 +201,16 @@ void HttpLane::guardBodySize(QTcpSocket* socket)
         if (!socket->isTransactionStarted()) {
             // Nothing of a request is held yet: these bytes begin one, and its head names its length.
             *received = fresh;
-            const QByteArray head = socket->peek(kMaxHead);
+            const QByteArray head = socket->peek(qMin(fresh, kMaxHead));
             const qsizetype end = head.indexOf("\r\n\r\n");
-            if (end >= 0 && announcedLength(head.left(end + 2)) > limits_.maxBodyBytes) {
+            const QByteArray lower = end >= 0 ? head.left(end + 2).toLower() : QByteArray();
+            if (end >= 0 && announcedLength(lower) > limits_.maxBodyBytes) {
                 refuse(socket, 413, "Payload Too Large");
                 return;
             }
             // A websocket may be asked for on a connection that already carried requests (a browser
             // or node's fetch keeps its connections open), not only by a connection's first request.
-            if (end >= 0 && isWebSocketUpgrade(head.left(end))) {
+            if (lower.startsWith("get ") && isWebSocketUpgrade(lower)) {
                 handToRealtime(socket);
                 return;
             }
