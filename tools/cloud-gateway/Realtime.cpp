@@ -327,11 +327,18 @@ void Realtime::handleChange(const QJsonObject& change)
     checks_.start([this, self, targets, schema, table, type, deleted, record, old, row]() {
         // The primary key identifies the row to look it up as each subscriber; a deletion and an
         // update carry the key alone as the old row, as the service sends them for tables with rules.
+        // As on the service, only the tables of its realtime publication are heard of (every table
+        // while a database has no such publication).
+        static const QByteArray publishedSql =
+            "select not exists (select 1 from pg_publication where pubname = 'supabase_realtime') "
+            "or exists (select 1 from pg_publication_tables where pubname = 'supabase_realtime' and schemaname = 'public' and tablename = $1)";
         QStringList keys;
         QJsonArray columns;
         {
             auto db = gateway_->pool().acquire();
             try {
+                if (gateway_->catalog(*db, publishedSql, {table.toUtf8()}).value() != "t")
+                    return;
                 keys = gateway_->primaryKey(*db, table);
                 columns = gateway_->columnTypes(*db, table);
             } catch (const PgError&) {

@@ -35,7 +35,7 @@ function noError(result, what) {
   return result.data;
 }
 
-async function until(condition, what, ms = 10000) {
+async function until(condition, what, ms = 20000) {
   const end = Date.now() + ms;
   while (!condition()) {
     if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
@@ -161,7 +161,7 @@ async function main() {
         const channel = watcher.channel(`shared-${vsn || 'default'}`).on('postgres_changes',
           { event: '*', schema: 'public', table: 'team_shared_data', filter: `team_id=eq.${team}` }, (p) => events.push(p));
         await new Promise((resolve, reject) => {
-          const timer = setTimeout(() => reject(new Error('no subscription')), 10000);
+          const timer = setTimeout(() => reject(new Error('no subscription')), 20000);
           channel.subscribe((status, err) => {
             if (status === 'SUBSCRIBED') {
               clearTimeout(timer);

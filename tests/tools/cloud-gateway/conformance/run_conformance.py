@@ -52,6 +52,7 @@ def main():
     parser.add_argument("--migrations", required=True)
     parser.add_argument("--work", required=True)
     args = parser.parse_args()
+    args.work = os.path.abspath(args.work)
 
     node, npm = shutil.which("node"), shutil.which("npm")
     if not node or not npm:
@@ -82,7 +83,7 @@ def main():
             return 1
         env = dict(os.environ, VK_SUPABASE_JS=package, VK_CLOUD_URL=settings["VK_CLOUD_URL"], VK_CLOUD_KEY=settings["VK_CLOUD_KEY"])
         script = os.path.join(os.path.dirname(os.path.abspath(__file__)), "conformance.cjs")
-        return subprocess.run([node, *flags, script], env=env, timeout=240).returncode
+        result = subprocess.run([node, *flags, script], env=env, timeout=240).returncode
     finally:
         if gateway.poll() is None:
             gateway.send_signal(signal.SIGTERM)
@@ -90,6 +91,12 @@ def main():
                 gateway.wait(timeout=30)
             except subprocess.TimeoutExpired:
                 gateway.kill()
+                gateway.wait()
+    # The gateway stops cleanly too (no crash, nothing left behind the sanitizers would report).
+    if gateway.returncode != 0:
+        print(f"the gateway ended with {gateway.returncode}: {gateway.stderr.read()[-4000:]}")
+        return 1
+    return result
 
 
 if __name__ == "__main__":
