@@ -12,13 +12,13 @@ namespace {
 
 constexpr qint64 kMaxHead = 16 * 1024;
 
+} // namespace
+
 bool isWebSocketUpgrade(const QByteArray& head)
 {
     const QByteArray lower = head.toLower();
     return lower.startsWith("get ") && lower.contains("\nupgrade: websocket") ;
 }
-
-} // namespace
 
 void routeByFirstRequest(QTcpSocket* socket, QObject* context, std::function<void(QTcpSocket*, bool webSocket)> route)
 {
@@ -40,6 +40,10 @@ FrontDoor::FrontDoor(QObject* parent)
     // starts); with the default queue of 50 the system drops the rest of the handshakes and those
     // clients wait for a retransmission before their first request is even read.
     setListenBacklogSize(1024);
+    // Out of descriptors for a moment, the server stops accepting for good; it tries again shortly.
+    connect(this, &QTcpServer::acceptError, this, [this](QAbstractSocket::SocketError) {
+        QTimer::singleShot(100, this, [this]() { resumeAccepting(); });
+    });
 }
 
 void FrontDoor::incomingConnection(qintptr descriptor)

@@ -31,6 +31,9 @@ private:
     std::function<void(qintptr)> descriptorTaker_;
 };
 
+// Whether a request head asks for a websocket.
+bool isWebSocketUpgrade(const QByteArray& head);
+
 // Waits for the first request head of `socket`, then calls `route` once, on `context`'s thread,
 // telling whether it asks for a websocket upgrade. The socket's bytes stay unread for the next owner.
 void routeByFirstRequest(QTcpSocket* socket, QObject* context, std::function<void(QTcpSocket*, bool webSocket)> route);

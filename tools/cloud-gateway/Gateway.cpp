@@ -116,6 +116,72 @@ bool validBucket(const QString& bucket)
     return re.match(bucket).hasMatch();
 }
 
+// The file of a multipart upload (the form the official clients send a Blob or File in): the part
+// that carries a file name or the empty name, with its own type; the cache setting rides along.
+struct UploadedFile {
+    QByteArray bytes;
+    QByteArray type;
+    QByteArray cacheControl;
+};
+
+std::optional<UploadedFile> multipartFile(const QByteArray& body, const QByteArray& contentType)
+{
+    const qsizetype at = contentType.toLower().indexOf("boundary=");
+    if (at < 0)
+        return std::nullopt;
+    QByteArray boundary = contentType.mid(at + 9);
+    if (const qsizetype semicolon = boundary.indexOf(';'); semicolon >= 0)
+        boundary.truncate(semicolon);
+    boundary = boundary.trimmed();
+    if (boundary.startsWith('"') && boundary.endsWith('"') && boundary.size() >= 2)
+        boundary = boundary.mid(1, boundary.size() - 2);
+    if (boundary.isEmpty())
+        return std::nullopt;
+    const QByteArray delimiter = "--" + boundary;
+    std::optional<UploadedFile> file;
+    QByteArray cacheControl;
+    qsizetype pos = body.indexOf(delimiter);
+    while (pos >= 0) {
+        pos += delimiter.size();
+        if (body.mid(pos, 2) == "--")
+            break;
+        if (body.mid(pos, 2) == "\r\n")
+            pos += 2;
+        const qsizetype headEnd = body.indexOf("\r\n\r\n", pos);
+        if (headEnd < 0)
+            return std::nullopt;
+        const qsizetype next = body.indexOf("\r\n" + delimiter, headEnd + 4);
+        if (next < 0)
+            return std::nullopt;
+        QByteArray name;
+        QByteArray type;
+        bool hasFileName = false;
+        for (const QByteArray& line : body.mid(pos, headEnd - pos).split('\n')) {
+            const QByteArray trimmed = line.trimmed();
+            const QByteArray lower = trimmed.toLower();
+            if (lower.startsWith("content-type:")) {
+                type = trimmed.mid(13).trimmed();
+            } else if (lower.startsWith("content-disposition:")) {
+                hasFileName = lower.contains("filename=") || lower.contains("filename*=");
+                const qsizetype n = lower.indexOf(" name=\"");
+                const qsizetype n2 = lower.indexOf(";name=\"");
+                const qsizetype start = n >= 0 ? n + 7 : n2 >= 0 ? n2 + 7 : -1;
+                if (start >= 0)
+                    name = trimmed.mid(start, trimmed.indexOf('"', start) - start);
+            }
+        }
+        const QByteArray content = body.mid(headEnd + 4, next - headEnd - 4);
+        if (hasFileName || name.isEmpty())
+            file = UploadedFile{content, type.isEmpty() ? QByteArray("application/octet-stream") : type, {}};
+        else if (name == "cacheControl")
+            cacheControl = content;
+        pos = next + 2;
+    }
+    if (file)
+        file->cacheControl = cacheControl;
+    return file;
+}
+
 // A websocket connection on its way from a network thread to the realtime side; closed if the
 // gateway stops before taking it.
 struct HandedSocket {
@@ -194,7 +260,7 @@ bool Gateway::start(const QHostAddress& address, quint16 port, QString* error)
     door_ = new FrontDoor(this);
     lanes_ = std::make_unique<HttpLanes>(
         settings_.networkThreads, [this](const Request& request) { return dispatch(request); },
-        [door = door_](QTcpSocket* socket) { handToDoor(door, socket); }, &workers_);
+        [door = door_](QTcpSocket* socket) { handToDoor(door, socket); }, &workers_, settings_.limits);
     door_->setDescriptorTaker([this](qintptr descriptor) { lanes_->handOver(descriptor); });
     realtime_ = std::make_unique<Realtime>(this);
     if (!realtime_->start(error))
@@ -225,6 +291,7 @@ std::optional<Caller> Gateway::callerFromToken(const QByteArray& token, Response
     caller.claims = QJsonDocument(*claims).toJson(QJsonDocument::Compact);
     caller.userId = claims->value(QStringLiteral("sub")).toString();
     caller.sessionId = claims->value(QStringLiteral("session_id")).toString();
+    caller.expiresAt = claims->value(QStringLiteral("exp")).toInteger(0);
     return caller;
 }
 
@@ -237,7 +304,9 @@ Response Gateway::dispatch(const Request& request)
                      {"Access-Control-Allow-Methods", "GET, POST, PUT, PATCH, DELETE, OPTIONS"}};
         return r;
     }
-    const bool publicObject = request.method == "GET" && request.path.startsWith(QStringLiteral("/storage/v1/object/public/"));
+    // Public objects and signed links are read without the project key, as links in a browser are.
+    const bool publicObject = request.method == "GET"
+        && (request.path.startsWith(QStringLiteral("/storage/v1/object/public/")) || request.path.startsWith(QStringLiteral("/storage/v1/object/sign/")));
     const bool mailLink = request.method == "GET" && request.path == QStringLiteral("/auth/v1/verify");
     if (!publicObject && !mailLink) {
         const QByteArray key = request.header("apikey");
@@ -280,6 +349,8 @@ RestError restErrorFor(const PgError& error, const Caller& caller)
         status = 409;
     else if (s == "42P01" || s == "42883")
         status = 404;
+    else if (s == "25006") // a write in a GET, which runs read-only
+        status = 405;
     else if (s.startsWith("08") || s.startsWith("53") || s == "57P01")
         status = 503;
     else if (s.startsWith("XX") || s.startsWith("58") || s == "40001" || s == "40P01" || s.startsWith("25"))
@@ -287,13 +358,13 @@ RestError restErrorFor(const PgError& error, const Caller& caller)
     return RestError{status, s, error.message, error.detail, error.hint};
 }
 
-Response Gateway::runAsCaller(const Caller& caller, const std::function<Response(PgConnection&)>& work)
+Response Gateway::runAsCaller(const Caller& caller, const std::function<Response(PgConnection&)>& work, bool readOnly)
 {
     auto db = pool_->acquire();
     if (!db->isOpen())
         return RestError{503, "PGRST000", QStringLiteral("Database connection error: %1").arg(db->lastError()), {}, {}}.toResponse();
     // The transaction and the caller's identity travel with the first statement, in one round trip.
-    db->deferUntilNextExec({{"begin", {}},
+    db->deferUntilNextExec({{readOnly ? "begin transaction read only" : "begin", {}},
                             {"select set_config('role', $1, true), set_config('request.jwt.claims', $2, true), "
                              "set_config('request.jwt.claim.sub', $3, true), set_config('request.jwt.claim.role', $1, true)",
                              {caller.role, caller.claims, caller.userId.toUtf8()}}});
@@ -456,6 +527,16 @@ where n.nspname = 'public' and c.relname = $1)sql";
     return keys;
 }
 
+QJsonArray Gateway::columnTypes(PgConnection& db, const QString& table)
+{
+    static const QByteArray sql = R"sql(
+select coalesce(json_agg(json_build_object('name', a.attname, 'type', t.typname) order by a.attnum), '[]')::text
+from pg_attribute a join pg_type t on t.oid = a.atttypid
+join pg_class c on c.oid = a.attrelid join pg_namespace n on n.oid = c.relnamespace
+where n.nspname = 'public' and c.relname = $1 and a.attnum > 0 and not a.attisdropped)sql";
+    return QJsonDocument::fromJson(catalog(db, sql, {table.toUtf8()}).value()).array();
+}
+
 Response Gateway::rest(const Request& request, const Caller& caller, const QString& table)
 {
     if (!RestQuery::isIdentifier(table)) {
@@ -502,12 +583,17 @@ Response Gateway::rest(const Request& request, const Caller& caller, const QStri
         if (!representation)
             return Response::empty(okStatus == 201 ? 201 : 204);
         Response out = Response::raw(okStatus, rows, "application/json; charset=utf-8");
-        if (request.method == "GET")
-            out.headers.append(qMakePair(QByteArray("Content-Range"), count ? "0-" + QByteArray::number(count - 1) + "/*" : QByteArray("*/*")));
+        if (request.method == "GET" || request.method == "HEAD") {
+            // "first-last/total", the total only when asked for (Prefer: count=exact).
+            const qint64 first = request.queryValue(QStringLiteral("offset")).toLongLong();
+            const std::optional<QByteArray> total = r.rows.isEmpty() ? std::nullopt : r.rows[0].value(2);
+            const QByteArray range = count ? QByteArray::number(first) + '-' + QByteArray::number(first + count - 1) : QByteArray("*");
+            out.headers.append(qMakePair(QByteArray("Content-Range"), range + '/' + total.value_or("*")));
+        }
         if (request.method == "HEAD")
             out.body.clear();
         return out;
-    });
+    }, request.method == "GET" || request.method == "HEAD");
 }
 
 Response Gateway::rpc(const Request& request, const Caller& caller, const QString& name)
@@ -593,7 +679,7 @@ where n.nspname = 'public' and p.proname = $1 and p.prokind = 'f')sql";
             return Response::raw(200, r.isNull() ? QByteArray("null") : r.value(), "application/json; charset=utf-8");
         }
         throw missing;
-    });
+    }, request.method == "GET");
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -711,11 +797,27 @@ void Gateway::writeMail(const QString& to, const QString& subject, const QString
     file.commit();
 }
 
+QString mailLinkTarget(const QString& wanted, const QString& site)
+{
+    // Links lead back only to the configured site, never to an address a stranger put in the
+    // request: scheme, host and port must be the site's own, compared as parsed addresses, so that
+    // neither a longer host ("site.attacker.example") nor user information ("site@attacker.example")
+    // passes for it.
+    if (wanted.isEmpty())
+        return site;
+    const QUrl target(wanted, QUrl::StrictMode);
+    const QUrl home(site, QUrl::StrictMode);
+    const auto defaultPort = [](const QUrl& url) {
+        return url.port(url.scheme() == QStringLiteral("https") ? 443 : url.scheme() == QStringLiteral("http") ? 80 : -1);
+    };
+    const bool same = target.isValid() && !target.isRelative() && !target.host().isEmpty() && target.userInfo().isEmpty()
+        && target.scheme() == home.scheme() && target.host() == home.host() && defaultPort(target) == defaultPort(home);
+    return same ? wanted : site;
+}
+
 static QString redirectTarget(const Request& request, const QString& site)
 {
-    // Links lead back only to the configured site, never to an address a stranger put in the request.
-    const QString wanted = request.queryValue(QStringLiteral("redirect_to"));
-    return !wanted.isEmpty() && wanted.startsWith(site) ? wanted : site;
+    return mailLinkTarget(request.queryValue(QStringLiteral("redirect_to")), site);
 }
 
 Response Gateway::signUp(const Request& request)
@@ -930,8 +1032,18 @@ Response Gateway::auth(const Request& request, const QString& tail)
 
 Response Gateway::storage(const Request& request, const QString& tail)
 {
-    const bool publicRead = tail.startsWith(QStringLiteral("public/"));
-    const QString rest = publicRead ? tail.mid(7) : tail;
+    // {bucket}/{name}, or one of the service's sub-paths in front of it.
+    QString kind;
+    QString rest = tail;
+    for (const QString& k : {QStringLiteral("public"), QStringLiteral("authenticated"), QStringLiteral("list"), QStringLiteral("sign")}) {
+        if (tail.startsWith(k + u'/')) {
+            kind = k;
+            rest = tail.mid(k.size() + 1);
+            break;
+        }
+    }
+    const bool publicRead = kind == QStringLiteral("public");
+    const bool signedRead = kind == QStringLiteral("sign") && request.method == "GET";
     const qsizetype slash = rest.indexOf(u'/');
     const QString bucket = slash < 0 ? rest : rest.left(slash);
     const QString name = slash < 0 ? QString() : rest.mid(slash + 1);
@@ -941,7 +1053,12 @@ Response Gateway::storage(const Request& request, const QString& tail)
         return storageError(400, QStringLiteral("InvalidKey"), QStringLiteral("Invalid key: %1").arg(name));
     const QString folder = QDir(settings_.storageDir).filePath(bucket);
     Caller caller;
-    if (!publicRead) {
+    if (signedRead) {
+        // The signature stands for the reader.
+        const auto claims = signer_.verify(request.queryValue(QStringLiteral("token")).toUtf8(), now());
+        if (name.isEmpty() || !claims || claims->value(QStringLiteral("url")).toString() != bucket + u'/' + name)
+            return storageError(400, QStringLiteral("InvalidSignature"), QStringLiteral("The signature is invalid or has expired"));
+    } else if (!publicRead) {
         Response refusal;
         const auto found = callerFromToken(bearer(request), &refusal);
         if (!found)
@@ -964,10 +1081,16 @@ Response Gateway::storage(const Request& request, const QString& tail)
         return storageError(r.status, QStringLiteral("Error"), e.value(QStringLiteral("message")).toString());
     };
 
+    if (kind == QStringLiteral("list") && request.method == "POST")
+        return mapped(listObjects(caller, bucket, parseObject(request.body)));
+    if (kind == QStringLiteral("sign") && request.method == "POST")
+        return mapped(signObjects(caller, bucket, name, parseObject(request.body)));
+    if (!kind.isEmpty() && !publicRead && !signedRead && kind != QStringLiteral("authenticated"))
+        return storageError(405, QStringLiteral("MethodNotAllowed"), QStringLiteral("Method not allowed"));
     if (request.method == "GET") {
         if (name.isEmpty())
             return storageError(400, QStringLiteral("InvalidKey"), QStringLiteral("Missing object name"));
-        return mapped(runAsCaller(caller, [&](PgConnection& db) {
+        const auto read = [&](PgConnection& db) {
             const QByteArray sql = publicRead
                 ? "select o.metadata->>'mimetype' from storage.objects o join storage.buckets b on b.id = o.bucket_id "
                   "where b.public and o.bucket_id = $1 and o.name = $2"
@@ -977,18 +1100,29 @@ Response Gateway::storage(const Request& request, const QString& tail)
             if (r.rows.isEmpty() || !file.open(QIODevice::ReadOnly))
                 return storageError(404, QStringLiteral("not_found"), QStringLiteral("Object not found"));
             return Response::raw(200, file.readAll(), r.isNull() ? QByteArray("application/octet-stream") : r.value());
-        }));
+        };
+        // A signed link was made for someone who could read the object: it is read with the
+        // gateway's own rights, as the service reads it.
+        return mapped(signedRead ? serviceTransaction(*pool_, read) : runAsCaller(caller, read));
     }
     if (request.method == "POST" || request.method == "PUT") {
         if (name.isEmpty())
             return storageError(400, QStringLiteral("InvalidKey"), QStringLiteral("Missing object name"));
         const bool upsert = request.method == "PUT" || request.header("x-upsert").toLower() == "true";
-        QByteArray type = request.header("content-type");
-        if (type.isEmpty())
-            type = "application/octet-stream";
-        const QJsonObject metadata{{QStringLiteral("mimetype"), QString::fromUtf8(type)},
-                                   {QStringLiteral("size"), request.body.size()},
-                                   {QStringLiteral("cacheControl"), QString::fromUtf8(request.header("cache-control"))}};
+        UploadedFile upload{request.body, request.header("content-type"), request.header("cache-control")};
+        if (upload.type.toLower().startsWith("multipart/form-data")) {
+            const auto part = multipartFile(request.body, upload.type);
+            if (!part)
+                return storageError(400, QStringLiteral("InvalidRequest"), QStringLiteral("The form holds no file"));
+            upload = *part;
+            if (!upload.cacheControl.isEmpty())
+                upload.cacheControl = "max-age=" + upload.cacheControl;
+        }
+        if (upload.type.isEmpty())
+            upload.type = "application/octet-stream";
+        const QJsonObject metadata{{QStringLiteral("mimetype"), QString::fromUtf8(upload.type)},
+                                   {QStringLiteral("size"), upload.bytes.size()},
+                                   {QStringLiteral("cacheControl"), QString::fromUtf8(upload.cacheControl)}};
         return mapped(runAsCaller(caller, [&](PgConnection& db) {
             QByteArray sql = "insert into storage.objects (bucket_id, name, owner, metadata) values ($1, $2, auth.uid(), $3::jsonb)";
             if (upsert)
@@ -998,7 +1132,7 @@ Response Gateway::storage(const Request& request, const QString& tail)
             const QString path = QDir(folder).filePath(name);
             QDir().mkpath(QFileInfo(path).absolutePath());
             QSaveFile file(path);
-            if (!file.open(QIODevice::WriteOnly) || file.write(request.body) != request.body.size() || !file.commit())
+            if (!file.open(QIODevice::WriteOnly) || file.write(upload.bytes) != upload.bytes.size() || !file.commit())
                 return storageError(500, QStringLiteral("InternalError"), QStringLiteral("The object could not be stored"));
             return Response::json(200, QJsonObject{{QStringLiteral("Key"), bucket + u'/' + name},
                                                    {QStringLiteral("Id"), QString::fromUtf8(r.value())}});
@@ -1036,6 +1170,105 @@ Response Gateway::storage(const Request& request, const QString& tail)
         }));
     }
     return storageError(405, QStringLiteral("MethodNotAllowed"), QStringLiteral("Method not allowed"));
+}
+
+Response Gateway::listObjects(const Caller& caller, const QString& bucket, const QJsonObject& body)
+{
+    // The entries right under the prefix: its objects, and one entry per folder below it.
+    QString prefix = body.value(QStringLiteral("prefix")).toString();
+    if (!prefix.isEmpty() && !prefix.endsWith(u'/'))
+        prefix += u'/';
+    const QString search = body.value(QStringLiteral("search")).toString();
+    const int limit = qBound(1, body.value(QStringLiteral("limit")).toInt(100), 1000);
+    const int offset = qMax(0, body.value(QStringLiteral("offset")).toInt(0));
+    const QJsonObject sortBy = body.value(QStringLiteral("sortBy")).toObject();
+    const QString column = sortBy.value(QStringLiteral("column")).toString(QStringLiteral("name"));
+    const bool descending = sortBy.value(QStringLiteral("order")).toString().toLower() == QStringLiteral("desc");
+    return runAsCaller(caller, [&](PgConnection& db) {
+        const PgResult r = run(db,
+            "select json_build_object('name', name, 'id', id, 'created_at', created_at, 'updated_at', updated_at, "
+            "'last_accessed_at', updated_at, 'metadata', metadata)::text "
+            "from storage.objects where bucket_id = $1 and starts_with(name, $2)",
+            {bucket.toUtf8(), prefix.toUtf8()});
+        QMap<QString, QJsonObject> folders;
+        QList<QJsonObject> entries;
+        for (const auto& row : r.rows) {
+            QJsonObject entry = QJsonDocument::fromJson(row[0].value_or("{}")).object();
+            const QString below = entry.value(QStringLiteral("name")).toString().mid(prefix.size());
+            const qsizetype slash = below.indexOf(u'/');
+            const QString shown = slash < 0 ? below : below.left(slash);
+            if (!search.isEmpty() && !shown.startsWith(search, Qt::CaseInsensitive))
+                continue;
+            if (slash >= 0) {
+                const QJsonValue none(QJsonValue::Null);
+                folders.insert(shown, QJsonObject{{QStringLiteral("name"), shown}, {QStringLiteral("id"), none},
+                                                  {QStringLiteral("created_at"), none}, {QStringLiteral("updated_at"), none},
+                                                  {QStringLiteral("last_accessed_at"), none}, {QStringLiteral("metadata"), none}});
+                continue;
+            }
+            entry.insert(QStringLiteral("name"), shown);
+            entries.append(entry);
+        }
+        for (const QJsonObject& folder : std::as_const(folders))
+            entries.append(folder);
+        std::stable_sort(entries.begin(), entries.end(), [&](const QJsonObject& a, const QJsonObject& b) {
+            const QString x = a.value(column).toString();
+            const QString y = b.value(column).toString();
+            return descending ? y < x : x < y;
+        });
+        QJsonArray out;
+        for (qsizetype i = offset; i < entries.size() && out.size() < limit; ++i)
+            out.append(entries.at(i));
+        return Response::raw(200, QJsonDocument(out).toJson(QJsonDocument::Compact));
+    }, true);
+}
+
+Response Gateway::signObjects(const Caller& caller, const QString& bucket, const QString& name, const QJsonObject& body)
+{
+    const qint64 expiresIn = body.value(QStringLiteral("expiresIn")).toInteger(0);
+    if (expiresIn <= 0)
+        return storageError(400, QStringLiteral("InvalidRequest"), QStringLiteral("expiresIn must be a positive number of seconds"));
+    QStringList names;
+    if (!name.isEmpty()) {
+        names.append(name);
+    } else {
+        for (const auto& v : body.value(QStringLiteral("paths")).toArray())
+            names.append(v.toString());
+    }
+    for (const QString& n : std::as_const(names)) {
+        if (!validObjectName(n))
+            return storageError(400, QStringLiteral("InvalidKey"), QStringLiteral("Invalid key: %1").arg(n));
+    }
+    return runAsCaller(caller, [&](PgConnection& db) {
+        // A link is made only for an object the caller may read himself.
+        const PgResult r = run(db, "select name from storage.objects where bucket_id = $1 and name in (select jsonb_array_elements_text($2::jsonb))",
+                               {bucket.toUtf8(), QJsonDocument(QJsonArray::fromStringList(names)).toJson(QJsonDocument::Compact)});
+        QSet<QString> readable;
+        for (const auto& row : r.rows)
+            readable.insert(QString::fromUtf8(row[0].value_or(QByteArray())));
+        const qint64 issued = now();
+        auto link = [&](const QString& n) -> QJsonValue {
+            if (!readable.contains(n))
+                return QJsonValue(QJsonValue::Null);
+            const QByteArray token = signer_.sign(QJsonObject{{QStringLiteral("url"), bucket + u'/' + n},
+                                                              {QStringLiteral("iat"), issued}, {QStringLiteral("exp"), issued + expiresIn}});
+            return QStringLiteral("/object/sign/%1/%2?token=%3").arg(bucket, n, QString::fromLatin1(token));
+        };
+        if (!name.isEmpty()) {
+            const QJsonValue url = link(name);
+            if (url.isNull())
+                return storageError(404, QStringLiteral("not_found"), QStringLiteral("Object not found"));
+            return Response::json(200, QJsonObject{{QStringLiteral("signedURL"), url}});
+        }
+        QJsonArray out;
+        for (const QString& n : std::as_const(names)) {
+            const QJsonValue url = link(n);
+            out.append(QJsonObject{{QStringLiteral("path"), n}, {QStringLiteral("signedURL"), url},
+                                   {QStringLiteral("error"), url.isNull() ? QJsonValue(QStringLiteral("Either the object does not exist or you do not have access to it"))
+                                                                         : QJsonValue(QJsonValue::Null)}});
+        }
+        return Response::raw(200, QJsonDocument(out).toJson(QJsonDocument::Compact));
+    }, true);
 }
 
 } // namespace gateway

@@ -8,6 +8,7 @@
 #include "Token.h"
 
 #include <QHostAddress>
+#include <QJsonArray>
 #include <QMutex>
 #include <QSet>
 #include <QWaitCondition>
@@ -30,6 +31,7 @@ struct GatewaySettings {
     // Threads of their own (at least one) taking the new connections, reading their requests and
     // answering them; a websocket goes on to the gateway's own thread.
     int networkThreads = 4;
+    ConnectionLimits limits; // time-out, body size and open connections of the HTTP side
     std::function<qint64()> nowSecs; // the clock tokens are checked against; the system's when empty
 };
 
@@ -47,6 +49,8 @@ public:
     // Prepares the gateway's own account tables and starts listening; false with a reason on failure.
     bool start(const QHostAddress& address, quint16 port, QString* error);
     quint16 port() const { return port_; }
+    // HTTP and realtime connections open right now.
+    int openConnections() const { return lanes_ ? lanes_->openConnections() : 0; }
     QString baseUrl() const;
 
     // Runs one request to completion on the calling thread (the workers call it).
@@ -61,10 +65,13 @@ public:
     // A catalog query whose answer is kept for the gateway's life.
     PgResult catalog(PgConnection& db, const QByteArray& sql, const PgParams& params);
     QStringList primaryKey(PgConnection& db, const QString& table);
+    // The table's columns as [{"name", "type"}], the type by its catalog name ("int4", "_text").
+    QJsonArray columnTypes(PgConnection& db, const QString& table);
     bool tableExists(PgConnection& db, const QString& table);
     // Runs `work` inside a transaction as `caller`; a database error becomes the REST error shape,
-    // and an answer of 400 or more rolls the transaction back.
-    Response runAsCaller(const Caller& caller, const std::function<Response(PgConnection&)>& work);
+    // and an answer of 400 or more rolls the transaction back. A read-only transaction refuses every
+    // write, as the service runs GET requests.
+    Response runAsCaller(const Caller& caller, const std::function<Response(PgConnection&)>& work, bool readOnly = false);
 
 private:
     QList<Relation> lookupRelations(PgConnection& db, const QString& a, const QString& b);
@@ -72,6 +79,8 @@ private:
     Response rest(const Request& request, const Caller& caller, const QString& tail);
     Response rpc(const Request& request, const Caller& caller, const QString& name);
     Response storage(const Request& request, const QString& tail);
+    Response listObjects(const Caller& caller, const QString& bucket, const QJsonObject& body);
+    Response signObjects(const Caller& caller, const QString& bucket, const QString& name, const QJsonObject& body);
 
     Response signUp(const Request& request);
     Response signInWithPassword(const QJsonObject& body);
@@ -103,6 +112,10 @@ private:
     QHash<QByteArray, PgResult> catalog_;
     int mailCount_ = 0;
 };
+
+// Where a confirmation or recovery link leads: `wanted` when its scheme, host and port are the
+// site's, the site itself otherwise.
+QString mailLinkTarget(const QString& wanted, const QString& site);
 
 // The REST error for a database error, with the status the service gives it.
 RestError restErrorFor(const PgError& error, const Caller& caller);

@@ -38,6 +38,7 @@ struct Caller {
     QByteArray claims = R"({"role":"anon"})";
     QString userId;
     QString sessionId;
+    qint64 expiresAt = 0; // when the token stops holding (seconds since the epoch); 0 for the key alone
 };
 
 // An error in the REST service's shape.

@@ -67,7 +67,12 @@ void Realtime::acceptConnections()
             socket->deleteLater();
             continue;
         }
-        clients_.insert(socket, Client{});
+        // A message is held whole before it is read, so it has the same limit as a request body.
+        socket->setMaxAllowedIncomingMessageSize(quint64(gateway_->settings().limits.maxBodyBytes));
+        socket->setMaxAllowedIncomingFrameSize(quint64(gateway_->settings().limits.maxBodyBytes));
+        Client client;
+        client.arrays = QUrlQuery(url).queryItemValue(QStringLiteral("vsn")) == QStringLiteral("2.0.0");
+        clients_.insert(socket, client);
         connect(socket, &QWebSocket::textMessageReceived, this, [this, socket](const QString& text) { onMessage(socket, text); });
         connect(socket, &QWebSocket::disconnected, this, [this, socket]() {
             clients_.remove(socket);
@@ -79,118 +84,144 @@ void Realtime::acceptConnections()
 void Realtime::send(QWebSocket* socket, const QString& topic, const QString& event, const QJsonValue& payload,
                     const QJsonValue& ref, const QJsonValue& joinRef)
 {
-    const QJsonObject message{{QStringLiteral("topic"), topic}, {QStringLiteral("event"), event},
-                              {QStringLiteral("payload"), payload}, {QStringLiteral("ref"), ref},
-                              {QStringLiteral("join_ref"), joinRef}};
-    socket->sendTextMessage(QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Compact)));
+    const auto client = clients_.constFind(socket);
+    QByteArray text;
+    if (client != clients_.constEnd() && client->arrays) {
+        text = QJsonDocument(QJsonArray{joinRef, ref, topic, event, payload}).toJson(QJsonDocument::Compact);
+    } else {
+        text = QJsonDocument(QJsonObject{{QStringLiteral("topic"), topic}, {QStringLiteral("event"), event},
+                                         {QStringLiteral("payload"), payload}, {QStringLiteral("ref"), ref},
+                                         {QStringLiteral("join_ref"), joinRef}})
+                   .toJson(QJsonDocument::Compact);
+    }
+    socket->sendTextMessage(QString::fromUtf8(text));
 }
 
-void Realtime::reply(QWebSocket* socket, const QJsonObject& message, const QString& status, const QJsonObject& response)
+void Realtime::reply(QWebSocket* socket, const Frame& frame, const QString& status, const QJsonObject& response)
 {
-    send(socket, message.value(QStringLiteral("topic")).toString(), QStringLiteral("phx_reply"),
-         QJsonObject{{QStringLiteral("status"), status}, {QStringLiteral("response"), response}},
-         message.value(QStringLiteral("ref")), message.value(QStringLiteral("join_ref")));
+    send(socket, frame.topic, QStringLiteral("phx_reply"),
+         QJsonObject{{QStringLiteral("status"), status}, {QStringLiteral("response"), response}}, frame.ref, frame.joinRef);
+}
+
+static QJsonObject systemMessage(const QString& extension, const QString& status, const QString& message)
+{
+    return QJsonObject{{QStringLiteral("extension"), extension}, {QStringLiteral("message"), message},
+                       {QStringLiteral("status"), status}};
 }
 
 void Realtime::onMessage(QWebSocket* socket, const QString& text)
 {
-    const QJsonObject message = QJsonDocument::fromJson(text.toUtf8()).object();
-    const QString topic = message.value(QStringLiteral("topic")).toString();
-    const QString event = message.value(QStringLiteral("event")).toString();
-    const QJsonObject payload = message.value(QStringLiteral("payload")).toObject();
+    const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8());
+    Frame frame;
     Client& client = clients_[socket];
-    auto channel = std::find_if(client.channels.begin(), client.channels.end(), [&](const Channel& c) { return c.topic == topic; });
+    if (doc.isArray() && doc.array().size() == 5) {
+        const QJsonArray a = doc.array();
+        frame = Frame{a.at(0), a.at(1), a.at(2).toString(), a.at(3).toString(), a.at(4).toObject()};
+        // A client speaking arrays hears arrays, whatever its address said.
+        client.arrays = true;
+    } else {
+        const QJsonObject o = doc.object();
+        frame = Frame{o.value(QStringLiteral("join_ref")), o.value(QStringLiteral("ref")), o.value(QStringLiteral("topic")).toString(),
+                      o.value(QStringLiteral("event")).toString(), o.value(QStringLiteral("payload")).toObject()};
+    }
+    if (frame.joinRef.isUndefined())
+        frame.joinRef = QJsonValue(QJsonValue::Null);
+    if (frame.ref.isUndefined())
+        frame.ref = QJsonValue(QJsonValue::Null);
+    auto channel = std::find_if(client.channels.begin(), client.channels.end(), [&](const Channel& c) { return c.topic == frame.topic; });
 
-    if (topic == QStringLiteral("phoenix") && event == QStringLiteral("heartbeat")) {
-        reply(socket, message, QStringLiteral("ok"), {});
+    if (frame.topic == QStringLiteral("phoenix") && frame.event == QStringLiteral("heartbeat")) {
+        reply(socket, frame, QStringLiteral("ok"), {});
         return;
     }
-    if (event == QStringLiteral("phx_join")) {
-        Response refusal;
-        const QByteArray token = payload.value(QStringLiteral("access_token")).toString().toUtf8();
-        const auto caller = gateway_->callerFromToken(token, &refusal);
-        if (!caller) {
-            reply(socket, message, QStringLiteral("error"), {{QStringLiteral("reason"), QStringLiteral("Invalid token")}});
-            return;
-        }
-        Channel joined;
-        joined.topic = topic;
-        joined.joinRef = message.value(QStringLiteral("join_ref")).toString(message.value(QStringLiteral("ref")).toString());
-        joined.caller = *caller;
-        QJsonArray accepted;
-        const QJsonArray wanted = payload.value(QStringLiteral("config")).toObject().value(QStringLiteral("postgres_changes")).toArray();
-        for (const auto& value : wanted) {
-            const QJsonObject w = value.toObject();
-            Binding b;
-            b.id = nextBindingId_++;
-            b.event = w.value(QStringLiteral("event")).toString(QStringLiteral("*")).toUpper();
-            b.schema = w.value(QStringLiteral("schema")).toString(QStringLiteral("public"));
-            b.table = w.value(QStringLiteral("table")).toString();
-            const QString filter = w.value(QStringLiteral("filter")).toString();
-            if (!filter.isEmpty()) {
-                // column=op.value, op one of eq, neq, lt, lte, gt, gte, in
-                const qsizetype eq = filter.indexOf(u'=');
-                const qsizetype dot = filter.indexOf(u'.', eq);
-                if (eq <= 0 || dot < 0) {
-                    reply(socket, message, QStringLiteral("error"), {{QStringLiteral("reason"), QStringLiteral("Invalid filter: %1").arg(filter)}});
-                    return;
-                }
-                b.filterColumn = filter.left(eq);
-                b.filterOp = filter.mid(eq + 1, dot - eq - 1);
-                QString value = filter.mid(dot + 1);
-                if (b.filterOp == QStringLiteral("in")) {
-                    value = value.mid(1, value.size() - 2);
-                    for (const QString& v : RestQuery::splitTopLevel(value, u','))
-                        b.filterValues.append(RestQuery::unquote(v.trimmed()));
-                } else {
-                    b.filterValues.append(value);
-                }
-            }
-            joined.bindings.append(b);
-            QJsonObject echo = w;
-            echo.insert(QStringLiteral("id"), b.id);
-            accepted.append(echo);
-        }
-        if (channel != client.channels.end())
-            *channel = joined;
-        else
-            client.channels.append(joined);
-        reply(socket, message, QStringLiteral("ok"), {{QStringLiteral("postgres_changes"), accepted}});
-        if (!accepted.isEmpty()) {
-            send(socket, topic, QStringLiteral("system"),
-                 QJsonObject{{QStringLiteral("channel"), topic.mid(topic.indexOf(u':') + 1)},
-                             {QStringLiteral("extension"), QStringLiteral("postgres_changes")},
-                             {QStringLiteral("message"), QStringLiteral("Subscribed to PostgreSQL")},
-                             {QStringLiteral("status"), QStringLiteral("ok")}},
-                 QJsonValue(QJsonValue::Null), joined.joinRef);
-        }
+    if (frame.event == QStringLiteral("phx_join")) {
+        join(socket, client, frame);
         return;
     }
     if (channel == client.channels.end()) {
-        reply(socket, message, QStringLiteral("error"), {{QStringLiteral("reason"), QStringLiteral("unmatched topic")}});
+        reply(socket, frame, QStringLiteral("error"), {{QStringLiteral("reason"), QStringLiteral("unmatched topic")}});
         return;
     }
-    if (event == QStringLiteral("phx_leave")) {
+    if (frame.event == QStringLiteral("phx_leave")) {
         const QString joinRef = channel->joinRef;
         client.channels.erase(channel);
-        reply(socket, message, QStringLiteral("ok"), {});
-        send(socket, topic, QStringLiteral("phx_close"), QJsonObject{}, message.value(QStringLiteral("ref")), joinRef);
+        reply(socket, frame, QStringLiteral("ok"), {});
+        send(socket, frame.topic, QStringLiteral("phx_close"), QJsonObject{}, frame.ref, joinRef);
         return;
     }
-    if (event == QStringLiteral("access_token")) {
+    if (frame.event == QStringLiteral("access_token")) {
         Response refusal;
-        const auto caller = gateway_->callerFromToken(payload.value(QStringLiteral("access_token")).toString().toUtf8(), &refusal);
-        if (caller)
+        const auto caller = gateway_->callerFromToken(frame.payload.value(QStringLiteral("access_token")).toString().toUtf8(), &refusal);
+        if (caller) {
             channel->caller = *caller;
-        else
-            send(socket, topic, QStringLiteral("system"),
-                 QJsonObject{{QStringLiteral("extension"), QStringLiteral("system")},
-                             {QStringLiteral("message"), QStringLiteral("Invalid token")},
-                             {QStringLiteral("status"), QStringLiteral("error")}},
+            channel->expiryTold = false;
+        } else {
+            send(socket, frame.topic, QStringLiteral("system"), systemMessage(QStringLiteral("system"), QStringLiteral("error"), QStringLiteral("Invalid token")),
                  QJsonValue(QJsonValue::Null), channel->joinRef);
+        }
         return;
     }
-    reply(socket, message, QStringLiteral("error"), {{QStringLiteral("reason"), QStringLiteral("unknown event")}});
+    reply(socket, frame, QStringLiteral("error"), {{QStringLiteral("reason"), QStringLiteral("unknown event")}});
+}
+
+void Realtime::join(QWebSocket* socket, Client& client, const Frame& frame)
+{
+    Response refusal;
+    const QByteArray token = frame.payload.value(QStringLiteral("access_token")).toString().toUtf8();
+    const auto caller = gateway_->callerFromToken(token, &refusal);
+    if (!caller) {
+        reply(socket, frame, QStringLiteral("error"), {{QStringLiteral("reason"), QStringLiteral("Invalid token")}});
+        return;
+    }
+    Channel joined;
+    joined.topic = frame.topic;
+    joined.joinRef = frame.joinRef.isNull() ? frame.ref.toVariant().toString() : frame.joinRef.toVariant().toString();
+    joined.caller = *caller;
+    QJsonArray accepted;
+    const QJsonArray wanted = frame.payload.value(QStringLiteral("config")).toObject().value(QStringLiteral("postgres_changes")).toArray();
+    for (const auto& value : wanted) {
+        const QJsonObject w = value.toObject();
+        Binding b;
+        b.id = nextBindingId_++;
+        b.event = w.value(QStringLiteral("event")).toString(QStringLiteral("*")).toUpper();
+        b.schema = w.value(QStringLiteral("schema")).toString(QStringLiteral("public"));
+        b.table = w.value(QStringLiteral("table")).toString();
+        const QString filter = w.value(QStringLiteral("filter")).toString();
+        if (!filter.isEmpty()) {
+            // column=op.value, op one of eq, neq, lt, lte, gt, gte, in
+            const qsizetype eq = filter.indexOf(u'=');
+            const qsizetype dot = filter.indexOf(u'.', eq);
+            if (eq <= 0 || dot < 0) {
+                reply(socket, frame, QStringLiteral("error"), {{QStringLiteral("reason"), QStringLiteral("Invalid filter: %1").arg(filter)}});
+                return;
+            }
+            b.filterColumn = filter.left(eq);
+            b.filterOp = filter.mid(eq + 1, dot - eq - 1);
+            QString value = filter.mid(dot + 1);
+            if (b.filterOp == QStringLiteral("in")) {
+                value = value.mid(1, value.size() - 2);
+                for (const QString& v : RestQuery::splitTopLevel(value, u','))
+                    b.filterValues.append(RestQuery::unquote(v.trimmed()));
+            } else {
+                b.filterValues.append(value);
+            }
+        }
+        joined.bindings.append(b);
+        QJsonObject echo = w;
+        echo.insert(QStringLiteral("id"), b.id);
+        accepted.append(echo);
+    }
+    auto channel = std::find_if(client.channels.begin(), client.channels.end(), [&](const Channel& c) { return c.topic == frame.topic; });
+    if (channel != client.channels.end())
+        *channel = joined;
+    else
+        client.channels.append(joined);
+    reply(socket, frame, QStringLiteral("ok"), {{QStringLiteral("postgres_changes"), accepted}});
+    if (!accepted.isEmpty()) {
+        QJsonObject subscribed = systemMessage(QStringLiteral("postgres_changes"), QStringLiteral("ok"), QStringLiteral("Subscribed to PostgreSQL"));
+        subscribed.insert(QStringLiteral("channel"), frame.topic.mid(frame.topic.indexOf(u':') + 1));
+        send(socket, frame.topic, QStringLiteral("system"), subscribed, QJsonValue(QJsonValue::Null), joined.joinRef);
+    }
 }
 
 void Realtime::onNotify()
@@ -248,7 +279,10 @@ void Realtime::handleChange(const QJsonObject& change)
     const QString type = change.value(QStringLiteral("type")).toString();
     const QJsonObject record = change.value(QStringLiteral("record")).toObject();
     const QJsonObject old = change.value(QStringLiteral("old_record")).toObject();
-    const QJsonObject row = type == QStringLiteral("DELETE") ? old : record;
+    const bool deleted = type == QStringLiteral("DELETE");
+    const QJsonObject row = deleted ? old : record;
+    if (schema != QStringLiteral("public"))
+        return;
 
     struct Target {
         QPointer<QWebSocket> socket;
@@ -258,55 +292,80 @@ void Realtime::handleChange(const QJsonObject& change)
         QJsonArray ids;
     };
     QList<Target> targets;
+    const qint64 now = gateway_->now();
     for (auto it = clients_.begin(); it != clients_.end(); ++it) {
-        for (const Channel& channel : it.value().channels) {
+        for (Channel& channel : it.value().channels) {
             QJsonArray ids;
             for (const Binding& b : channel.bindings) {
                 if (b.schema != schema || b.table != table || (b.event != QStringLiteral("*") && b.event != type))
                     continue;
-                if (type == QStringLiteral("DELETE") && b.filterColumn.isEmpty())
-                    continue;
+                // Only a row the subscriber may read gets this far (checked below, before anything
+                // is sent), so the filter learns nothing about rows he could not see.
                 if (!b.filterColumn.isEmpty() && (!row.contains(b.filterColumn) || !passes(b.filterOp, textOf(row.value(b.filterColumn)), b.filterValues)))
                     continue;
                 ids.append(b.id);
             }
-            if (!ids.isEmpty())
-                targets.append(Target{it.key(), channel.topic, channel.joinRef, channel.caller, ids});
+            if (ids.isEmpty())
+                continue;
+            // An expired token hears nothing until the client sends a fresh one.
+            if (channel.caller.expiresAt > 0 && channel.caller.expiresAt <= now) {
+                if (!channel.expiryTold) {
+                    channel.expiryTold = true;
+                    send(it.key(), channel.topic, QStringLiteral("system"),
+                         systemMessage(QStringLiteral("system"), QStringLiteral("error"), QStringLiteral("Token has expired")),
+                         QJsonValue(QJsonValue::Null), channel.joinRef);
+                }
+                continue;
+            }
+            targets.append(Target{it.key(), channel.topic, channel.joinRef, channel.caller, ids});
         }
     }
     if (targets.isEmpty())
         return;
 
     QPointer<Realtime> self(this);
-    checks_.start([this, self, targets, schema, table, type, record, old, row]() {
-        // Primary key of the changed table: the columns that identify the row to look it up as each subscriber.
-        if (schema != QStringLiteral("public"))
-            return;
+    checks_.start([this, self, targets, schema, table, type, deleted, record, old, row]() {
+        // The primary key identifies the row to look it up as each subscriber; a deletion and an
+        // update carry the key alone as the old row, as the service sends them for tables with rules.
+        // As on the service, only the tables of its realtime publication are heard of (every table
+        // while a database has no such publication).
+        static const QByteArray publishedSql =
+            "select not exists (select 1 from pg_publication where pubname = 'supabase_realtime') "
+            "or exists (select 1 from pg_publication_tables where pubname = 'supabase_realtime' and schemaname = 'public' and tablename = $1)";
         QStringList keys;
+        QJsonArray columns;
         {
             auto db = gateway_->pool().acquire();
             try {
+                if (gateway_->catalog(*db, publishedSql, {table.toUtf8()}).value() != "t")
+                    return;
                 keys = gateway_->primaryKey(*db, table);
+                columns = gateway_->columnTypes(*db, table);
             } catch (const PgError&) {
                 return;
             }
         }
         if (keys.isEmpty())
             return;
-        const QDateTime stamp = QDateTime::currentDateTimeUtc();
+        const QString stamp = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
         QJsonObject oldKeys;
         for (const QString& k : keys)
             oldKeys.insert(k, old.value(k));
+        QJsonObject data{{QStringLiteral("schema"), schema}, {QStringLiteral("table"), table},
+                         {QStringLiteral("commit_timestamp"), stamp}, {QStringLiteral("type"), type},
+                         {QStringLiteral("columns"), columns}, {QStringLiteral("errors"), QJsonValue(QJsonValue::Null)}};
+        if (!deleted)
+            data.insert(QStringLiteral("record"), record);
+        if (type != QStringLiteral("INSERT"))
+            data.insert(QStringLiteral("old_record"), oldKeys);
         QHash<QByteArray, bool> verdicts; // one look per distinct caller
         for (const Target& target : targets) {
             bool visible = false;
             const auto known = verdicts.constFind(target.caller.claims);
             if (known != verdicts.constEnd()) {
                 visible = *known;
-            } else if (type == QStringLiteral("DELETE")) {
-                // The row is gone and cannot be read: the event carries its key alone, and only to a
-                // subscriber whose filter already named that row.
-                visible = target.caller.role == "authenticated";
+            } else if (deleted) {
+                visible = couldRead(target.caller, table, row);
             } else {
                 Statement st;
                 QList<QByteArray> where;
@@ -324,14 +383,6 @@ void Realtime::handleChange(const QJsonObject& change)
             verdicts.insert(target.caller.claims, visible);
             if (!visible)
                 continue;
-            const QJsonObject data{
-                {QStringLiteral("schema"), schema}, {QStringLiteral("table"), table},
-                {QStringLiteral("commit_timestamp"), stamp.toString(Qt::ISODateWithMs)},
-                {QStringLiteral("eventType"), type}, {QStringLiteral("type"), type},
-                {QStringLiteral("new"), type == QStringLiteral("DELETE") ? QJsonObject{} : record},
-                {QStringLiteral("old"), type == QStringLiteral("DELETE") ? oldKeys : QJsonObject{}},
-                {QStringLiteral("errors"), QJsonValue(QJsonValue::Null)},
-            };
             const QJsonObject payload{{QStringLiteral("ids"), target.ids}, {QStringLiteral("data"), data}};
             QMetaObject::invokeMethod(this, [self, target, payload]() {
                 if (self && target.socket)
@@ -340,6 +391,46 @@ void Realtime::handleChange(const QJsonObject& change)
             }, Qt::QueuedConnection);
         }
     });
+}
+
+bool Realtime::couldRead(const Caller& caller, const QString& table, const QJsonObject& row)
+{
+    // The table's read rules that apply to the caller's role, as the database holds them: the
+    // permissive ones joined by "or", the restrictive ones by "and".
+    static const QByteArray rulesSql = R"sql(
+select c.relrowsecurity,
+  coalesce(string_agg('(' || pg_get_expr(p.polqual, p.polrelid) || ')', ' or ') filter (where p.polpermissive), ''),
+  coalesce(string_agg('(' || pg_get_expr(p.polqual, p.polrelid) || ')', ' and ') filter (where not p.polpermissive), '')
+from pg_class c join pg_namespace n on n.oid = c.relnamespace
+left join pg_policy p on p.polrelid = c.oid and p.polcmd in ('r', '*') and p.polqual is not null
+  and (0::oid = any (p.polroles) or exists (select 1 from unnest(p.polroles) r where pg_has_role($2, r, 'member')))
+where n.nspname = 'public' and c.relname = $1
+group by c.relrowsecurity)sql";
+    const QByteArray name = "public." + RestQuery::quoteIdentifier(table);
+    const QByteArray rowJson = QJsonDocument(row).toJson(QJsonDocument::Compact);
+    const Response r = gateway_->runAsCaller(caller, [&](PgConnection& db) {
+        const PgResult rules = gateway_->catalog(db, rulesSql, {table.toUtf8(), caller.role});
+        if (rules.rows.isEmpty())
+            return Response::raw(200, "f");
+        const bool guarded = rules.rows[0][0] == QByteArray("t");
+        const QByteArray permissive = rules.rows[0][1].value_or(QByteArray());
+        const QByteArray restrictive = rules.rows[0][2].value_or(QByteArray());
+        // The rules' text comes from the catalog; the row image is a parameter. The row takes the
+        // table's own name, so that rules naming the table's columns read the image's.
+        QByteArray condition = "has_table_privilege($2, 'select')";
+        if (guarded) {
+            condition += " and (" + (permissive.isEmpty() ? QByteArray("false") : permissive) + ')';
+            if (!restrictive.isEmpty())
+                condition += " and (" + restrictive + ')';
+        }
+        const PgResult found = db.execAndCommit("select exists (select 1 from jsonb_populate_record(null::" + name + ", $1::jsonb) as "
+                                                    + RestQuery::quoteIdentifier(table) + " where " + condition + ")",
+                                                {rowJson, name});
+        if (!found.ok)
+            throw found.error;
+        return Response::raw(200, found.value());
+    });
+    return r.status == 200 && r.body == "t";
 }
 
 } // namespace gateway

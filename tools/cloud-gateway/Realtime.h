@@ -16,9 +16,11 @@ namespace gateway {
 class Gateway;
 class PgConnection;
 
-// The realtime channel protocol on /realtime/v1/websocket: joins with change subscriptions,
-// heartbeats, leaves and token updates. Row changes arrive by LISTEN/NOTIFY; each one reaches a
-// subscriber only after the database, asked as that subscriber, shows the row to him.
+// The realtime channel protocol on /realtime/v1/websocket, in both of its frame forms (objects for
+// vsn 1.0.0, arrays for 2.0.0): joins with change subscriptions, heartbeats, leaves and token
+// updates. Row changes arrive by LISTEN/NOTIFY; each one reaches a subscriber only after the
+// database, asked as that subscriber, shows the row to him (for a deleted row: its read rules
+// applied to the row as it was), and only while the subscriber's token holds.
 class Realtime : public QObject {
     Q_OBJECT
 public:
@@ -42,18 +44,31 @@ private:
         QString joinRef;
         Caller caller;
         QList<Binding> bindings;
+        bool expiryTold = false; // the subscriber heard that his token ran out
     };
     struct Client {
         QList<Channel> channels;
+        bool arrays = false; // protocol 2.0.0: frames are [join_ref, ref, topic, event, payload]
+    };
+    // One frame, whichever form it came in.
+    struct Frame {
+        QJsonValue joinRef;
+        QJsonValue ref;
+        QString topic;
+        QString event;
+        QJsonObject payload;
     };
 
     void acceptConnections();
     void onMessage(QWebSocket* socket, const QString& text);
+    void join(QWebSocket* socket, Client& client, const Frame& frame);
     void onNotify();
     void handleChange(const QJsonObject& change);
     void send(QWebSocket* socket, const QString& topic, const QString& event, const QJsonValue& payload,
               const QJsonValue& ref, const QJsonValue& joinRef = QJsonValue(QJsonValue::Null));
-    void reply(QWebSocket* socket, const QJsonObject& message, const QString& status, const QJsonObject& response);
+    void reply(QWebSocket* socket, const Frame& frame, const QString& status, const QJsonObject& response);
+    // Whether `caller` could read `row` (the image of a row already deleted) under the table's rules.
+    bool couldRead(const Caller& caller, const QString& table, const QJsonObject& row);
 
     Gateway* gateway_;
     std::unique_ptr<PgConnection> listener_;

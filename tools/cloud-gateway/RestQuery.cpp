@@ -369,9 +369,13 @@ Statement RestQuery::select(const Request& request) const
 {
     Statement st;
     const QByteArray cols = selectList(request.queryValue(QStringLiteral("select")), table_, 0, st);
-    const QByteArray inner = "select " + cols + " from public." + quoteIdentifier(table_) + ' ' + alias(0)
-        + whereClause(request, st) + orderClause(request.queryValue(QStringLiteral("order")), st) + limitClause(request, st);
+    const QByteArray from = " from public." + quoteIdentifier(table_) + ' ' + alias(0) + whereClause(request, st);
+    const QByteArray inner = "select " + cols + from + orderClause(request.queryValue(QStringLiteral("order")), st) + limitClause(request, st);
     st.sql = wrapRows(inner, request);
+    // The total without limit and offset, for the answer's Content-Range; the filters' parameters
+    // serve both uses of the same conditions.
+    if (preferIs(request, "count=exact"))
+        st.sql.replace("::text, count(_r) from (", "::text, count(_r), (select count(*)" + from + ") from (");
     return st;
 }
 

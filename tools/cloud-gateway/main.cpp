@@ -37,7 +37,10 @@ int main(int argc, char** argv)
     const QCommandLineOption mail(QStringLiteral("mail"), QStringLiteral("Folder the outgoing mails are written to."), QStringLiteral("folder"));
     const QCommandLineOption site(QStringLiteral("site"), QStringLiteral("Address mail links lead back to."), QStringLiteral("url"), QStringLiteral("http://localhost"));
     const QCommandLineOption confirm(QStringLiteral("confirm-email"), QStringLiteral("New accounts confirm their e-mail before signing in."));
-    parser.addOptions({database, migrations, port, storage, mail, site, confirm});
+    const QCommandLineOption timeout(QStringLiteral("request-timeout"), QStringLiteral("Seconds a connection may take to send a whole request."), QStringLiteral("seconds"), QStringLiteral("30"));
+    const QCommandLineOption body(QStringLiteral("max-body"), QStringLiteral("Largest request body in megabytes."), QStringLiteral("megabytes"), QStringLiteral("50"));
+    const QCommandLineOption connections(QStringLiteral("max-connections"), QStringLiteral("Connections open at once."), QStringLiteral("count"), QStringLiteral("4096"));
+    parser.addOptions({database, migrations, port, storage, mail, site, confirm, timeout, body, connections});
     parser.process(app);
 
     if (parser.isSet(database) == parser.isSet(migrations)) {
@@ -68,6 +71,9 @@ int main(int argc, char** argv)
     settings.mailDir = parser.isSet(mail) ? parser.value(mail) : base + QStringLiteral("/mail");
     settings.siteUrl = parser.value(site);
     settings.confirmEmail = parser.isSet(confirm);
+    settings.limits.requestTimeoutMs = qMax(1, parser.value(timeout).toInt()) * 1000;
+    settings.limits.maxBodyBytes = qMax<qint64>(1, parser.value(body).toLongLong()) * 1024 * 1024;
+    settings.limits.maxConnections = qMax(1, parser.value(connections).toInt());
 
     gateway::Gateway server(settings);
     if (!server.start(QHostAddress::LocalHost, quint16(parser.value(port).toUInt()), &error)) {

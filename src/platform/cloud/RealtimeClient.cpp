@@ -48,15 +48,15 @@ void RealtimeChannel::setState(State state)
 
 void RealtimeChannel::deliver(const QJsonObject& payload)
 {
+    // The service's change: "record" is the row after an insert or update, "old_record" the key of
+    // the row before an update or a deletion.
     const QJsonObject data = payload.value(QStringLiteral("data")).toObject();
     RealtimeChange change;
-    change.eventType = data.value(QStringLiteral("eventType")).toString(data.value(QStringLiteral("type")).toString()).toUpper();
+    change.eventType = data.value(QStringLiteral("type")).toString().toUpper();
     change.schema = data.value(QStringLiteral("schema")).toString();
     change.table = data.value(QStringLiteral("table")).toString();
-    change.newRecord = data.contains(QStringLiteral("new")) ? data.value(QStringLiteral("new")).toObject()
-                                                            : data.value(QStringLiteral("record")).toObject();
-    change.oldRecord = data.contains(QStringLiteral("old")) ? data.value(QStringLiteral("old")).toObject()
-                                                            : data.value(QStringLiteral("old_record")).toObject();
+    change.newRecord = data.value(QStringLiteral("record")).toObject();
+    change.oldRecord = data.value(QStringLiteral("old_record")).toObject();
     QList<int> ids;
     for (const auto& v : payload.value(QStringLiteral("ids")).toArray())
         ids << v.toInt();

@@ -79,7 +79,7 @@ protected:
         VkTest::TearDown();
     }
 
-    std::unique_ptr<Gateway> startGateway(bool confirmEmail, QString* error, quint16 port = 0)
+    std::unique_ptr<Gateway> startGateway(bool confirmEmail, QString* error, quint16 port = 0, ConnectionLimits limits = {})
     {
         GatewaySettings s;
         s.conninfo = db_->conninfo();
@@ -91,6 +91,7 @@ protected:
         s.confirmEmail = confirmEmail;
         s.workers = 4;
         s.nowSecs = [this]() { return QDateTime::currentSecsSinceEpoch() + skewSecs_.load(); };
+        s.limits = limits;
         auto g = std::make_unique<Gateway>(s);
         if (!g->start(QHostAddress::LocalHost, port, error))
             return nullptr;
@@ -671,18 +672,29 @@ TEST_F(GatewayWireTest, StorageKeepsEachUserInHisOwnFolder)
     EXPECT_FALSE(QFile::exists(tempPath(QStringLiteral("objects/avatars/") + ada.userId + QStringLiteral("/avatar.jpg"))));
 }
 
-// A realtime client: the channel protocol over a websocket, messages kept in arrival order.
+// A realtime client: the channel protocol over a websocket, messages kept in arrival order. With
+// protocol 2.0.0 the frames travel as arrays; they are kept in the object form all the same.
 class Subscriber {
 public:
-    Subscriber(const QString& base, const QByteArray& token) : token_(token)
+    Subscriber(const QString& base, const QByteArray& token, const QString& vsn = QStringLiteral("1.0.0"))
+        : token_(token), arrays_(vsn == QStringLiteral("2.0.0"))
     {
         QObject::connect(&socket_, &QWebSocket::textMessageReceived, [this](const QString& text) {
-            messages.append(QJsonDocument::fromJson(text.toUtf8()).object());
+            raw.append(text);
+            const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8());
+            if (!doc.isArray()) {
+                messages.append(doc.object());
+                return;
+            }
+            const QJsonArray a = doc.array();
+            messages.append(QJsonObject{{QStringLiteral("join_ref"), a.at(0)}, {QStringLiteral("ref"), a.at(1)},
+                                        {QStringLiteral("topic"), a.at(2)}, {QStringLiteral("event"), a.at(3)},
+                                        {QStringLiteral("payload"), a.at(4)}});
         });
         QUrl url(base);
         url.setScheme(QStringLiteral("ws"));
         url.setPath(QStringLiteral("/realtime/v1/websocket"));
-        url.setQuery(QStringLiteral("apikey=%1&vsn=1.0.0").arg(QString::fromLatin1(kApiKey)));
+        url.setQuery(QStringLiteral("apikey=%1&vsn=%2").arg(QString::fromLatin1(kApiKey), vsn));
         socket_.open(url);
     }
 
@@ -691,9 +703,11 @@ public:
     void push(const QString& topic, const QString& event, const QJsonObject& payload)
     {
         const QString ref = QString::number(++ref_);
-        socket_.sendTextMessage(QString::fromUtf8(QJsonDocument(QJsonObject{
-            {QStringLiteral("topic"), topic}, {QStringLiteral("event"), event}, {QStringLiteral("payload"), payload},
-            {QStringLiteral("ref"), ref}, {QStringLiteral("join_ref"), ref}}).toJson(QJsonDocument::Compact)));
+        const QJsonDocument frame = arrays_ ? QJsonDocument(QJsonArray{ref, ref, topic, event, payload})
+                                            : QJsonDocument(QJsonObject{{QStringLiteral("topic"), topic}, {QStringLiteral("event"), event},
+                                                                        {QStringLiteral("payload"), payload}, {QStringLiteral("ref"), ref},
+                                                                        {QStringLiteral("join_ref"), ref}});
+        socket_.sendTextMessage(QString::fromUtf8(frame.toJson(QJsonDocument::Compact)));
     }
 
     void join(const QString& channel, const QString& table, const QString& filter = {})
@@ -719,11 +733,22 @@ public:
 
     bool waitFor(const QString& event, int count) { return QTest::qWaitFor([&]() { return withEvent(event).size() >= count; }, 10000); }
 
+    // The change payloads that arrived, in order.
+    QList<QJsonObject> changes() const
+    {
+        QList<QJsonObject> out;
+        for (const auto& m : withEvent(QStringLiteral("postgres_changes")))
+            out.append(m.value(QStringLiteral("payload")).toObject().value(QStringLiteral("data")).toObject());
+        return out;
+    }
+
     QList<QJsonObject> messages;
+    QStringList raw;
 
 private:
     QWebSocket socket_;
     QByteArray token_;
+    bool arrays_ = false;
     int ref_ = 0;
 };
 
@@ -772,9 +797,15 @@ TEST_F(GatewayWireTest, RealtimeDeliversChangesOnlyToThoseWhoMayReadTheRow)
     ASSERT_TRUE(b.waitFor(QStringLiteral("postgres_changes"), 1));
     const QJsonObject data = b.withEvent(QStringLiteral("postgres_changes")).first().value(QStringLiteral("payload")).toObject()
                                  .value(QStringLiteral("data")).toObject();
-    EXPECT_EQ(data.value(QStringLiteral("eventType")).toString(), QStringLiteral("INSERT"));
-    EXPECT_EQ(data.value(QStringLiteral("new")).toObject().value(QStringLiteral("team_id")).toString(), teamId);
-    EXPECT_FALSE(data.value(QStringLiteral("new")).toObject().contains(QStringLiteral("data")));
+    EXPECT_EQ(data.value(QStringLiteral("type")).toString(), QStringLiteral("INSERT"));
+    EXPECT_EQ(data.value(QStringLiteral("record")).toObject().value(QStringLiteral("team_id")).toString(), teamId);
+    EXPECT_FALSE(data.value(QStringLiteral("record")).toObject().contains(QStringLiteral("data")));
+    EXPECT_FALSE(data.contains(QStringLiteral("old_record")));
+    EXPECT_TRUE(QDateTime::fromString(data.value(QStringLiteral("commit_timestamp")).toString(), Qt::ISODateWithMs).isValid());
+    // The columns name each column's type as the catalog does, for the clients that convert values.
+    const QJsonArray columns = data.value(QStringLiteral("columns")).toArray();
+    EXPECT_TRUE(columns.contains(QJsonObject{{QStringLiteral("name"), QStringLiteral("team_id")}, {QStringLiteral("type"), QStringLiteral("uuid")}}))
+        << QJsonDocument(columns).toJson().toStdString();
 
     // Sessions: the owner's own channel hears his session; the stranger's spy channel does not. The
     // stranger's own session comes after, so once it arrived nothing earlier is still on its way.
@@ -791,7 +822,7 @@ TEST_F(GatewayWireTest, RealtimeDeliversChangesOnlyToThoseWhoMayReadTheRow)
     ASSERT_EQ(seen.size(), 1);
     EXPECT_EQ(seen.first().value(QStringLiteral("topic")).toString(), QStringLiteral("realtime:active_session_") + stranger.userId);
     EXPECT_EQ(seen.first().value(QStringLiteral("payload")).toObject().value(QStringLiteral("data")).toObject()
-                  .value(QStringLiteral("new")).toObject().value(QStringLiteral("device_id")).toString(), QStringLiteral("linux-2"));
+                  .value(QStringLiteral("record")).toObject().value(QStringLiteral("device_id")).toString(), QStringLiteral("linux-2"));
     EXPECT_EQ(a.withEvent(QStringLiteral("postgres_changes")).size(), 2);
 
     // Heartbeat, a bad token, and leaving.
@@ -809,6 +840,361 @@ TEST_F(GatewayWireTest, RealtimeDeliversChangesOnlyToThoseWhoMayReadTheRow)
     ASSERT_EQ(r.status, 204) << r.body.toStdString();
     ASSERT_TRUE(b.waitFor(QStringLiteral("postgres_changes"), 2));
     EXPECT_EQ(a.withEvent(QStringLiteral("postgres_changes")).size(), 2);
+}
+
+// A deleted row reaches only those who could read it before it went: neither a filter on its team
+// nor one on its text tells a stranger of it. Frames of protocol 2.0.0 (arrays) throughout.
+TEST_F(GatewayWireTest, RealtimeDeletionsReachOnlyThoseWhoCouldReadTheRow)
+{
+    const Session owner = signUp(QStringLiteral("owner@example.org"));
+    const Session stranger = signUp(QStringLiteral("stranger@example.org"));
+    auto share = [&](const Session& who, const QString& name) {
+        const Reply r = post(QStringLiteral("/rest/v1/rpc/share_team"),
+                             QJsonObject{{QStringLiteral("p_name"), name}, {QStringLiteral("p_local_ref"), name}}, who.accessToken);
+        EXPECT_EQ(r.status, 200) << r.body.toStdString();
+        return r.object().value(QStringLiteral("id")).toString();
+    };
+    auto say = [&](const Session& who, const QString& team, const QString& body) {
+        const Reply r = post(QStringLiteral("/rest/v1/rpc/send_message"),
+                             QJsonObject{{QStringLiteral("p_team"), team}, {QStringLiteral("p_body"), body},
+                                         {QStringLiteral("p_target_key"), QJsonValue(QJsonValue::Null)},
+                                         {QStringLiteral("p_target_label"), QJsonValue(QJsonValue::Null)}},
+                             who.accessToken);
+        EXPECT_EQ(r.status, 200) << r.body.toStdString();
+        return r.object().value(QStringLiteral("id")).toString();
+    };
+    const QString tigers = share(owner, QStringLiteral("Tigers"));
+    const QString lions = share(stranger, QStringLiteral("Lions"));
+
+    Subscriber a(base_, owner.accessToken, QStringLiteral("2.0.0"));
+    Subscriber c(base_, stranger.accessToken, QStringLiteral("2.0.0"));
+    ASSERT_TRUE(a.connected() && c.connected());
+    a.join(QStringLiteral("chat"), QStringLiteral("team_messages"), QStringLiteral("team_id=eq.") + tigers);
+    c.join(QStringLiteral("spy-team"), QStringLiteral("team_messages"), QStringLiteral("team_id=eq.") + tigers);
+    c.join(QStringLiteral("spy-text"), QStringLiteral("team_messages"), QStringLiteral("body=eq.secret plan"));
+    c.join(QStringLiteral("all"), QStringLiteral("team_messages"));
+    ASSERT_TRUE(a.waitFor(QStringLiteral("phx_reply"), 1));
+    ASSERT_TRUE(c.waitFor(QStringLiteral("phx_reply"), 3));
+    EXPECT_TRUE(a.raw.first().startsWith(u'[')) << a.raw.first().toStdString();
+    EXPECT_EQ(a.withEvent(QStringLiteral("phx_reply")).first().value(QStringLiteral("payload")).toObject().value(QStringLiteral("status")).toString(),
+              QStringLiteral("ok"));
+
+    const QString secret = say(owner, tigers, QStringLiteral("secret plan"));
+    ASSERT_TRUE(a.waitFor(QStringLiteral("postgres_changes"), 1));
+    ASSERT_EQ(post(QStringLiteral("/rest/v1/rpc/delete_message"), QJsonObject{{QStringLiteral("p_id"), secret}}, owner.accessToken).status, 204);
+    ASSERT_TRUE(a.waitFor(QStringLiteral("postgres_changes"), 2));
+    const QJsonObject gone = a.changes().at(1);
+    EXPECT_EQ(gone.value(QStringLiteral("type")).toString(), QStringLiteral("DELETE"));
+    EXPECT_EQ(gone.value(QStringLiteral("old_record")).toObject(), (QJsonObject{{QStringLiteral("id"), secret}}));
+    EXPECT_FALSE(gone.contains(QStringLiteral("record")));
+
+    // The stranger's own message comes after: once it arrived, nothing earlier is still on its way.
+    say(stranger, lions, QStringLiteral("secret plan"));
+    ASSERT_TRUE(c.waitFor(QStringLiteral("postgres_changes"), 2));
+    const auto heard = c.withEvent(QStringLiteral("postgres_changes"));
+    ASSERT_EQ(heard.size(), 2);
+    for (const auto& m : heard) {
+        const QJsonObject data = m.value(QStringLiteral("payload")).toObject().value(QStringLiteral("data")).toObject();
+        EXPECT_EQ(data.value(QStringLiteral("type")).toString(), QStringLiteral("INSERT"));
+        EXPECT_EQ(data.value(QStringLiteral("record")).toObject().value(QStringLiteral("team_id")).toString(), lions);
+    }
+}
+
+// A channel whose token ran out hears nothing (and is told so once) until the client sends a fresh one.
+TEST_F(GatewayWireTest, RealtimeStopsWhenTheTokenExpiresUntilAFreshOneComes)
+{
+    const Session owner = signUp(QStringLiteral("owner@example.org"));
+    Subscriber a(base_, owner.accessToken);
+    ASSERT_TRUE(a.connected());
+    const QString topic = QStringLiteral("realtime:session");
+    a.join(QStringLiteral("session"), QStringLiteral("active_sessions"), QStringLiteral("user_id=eq.") + owner.userId);
+    ASSERT_TRUE(a.waitFor(QStringLiteral("phx_reply"), 1));
+    auto device = [&](const QByteArray& id) {
+        ASSERT_TRUE(sql("insert into public.active_sessions (user_id, device_id) values ($1::uuid, $2) "
+                        "on conflict (user_id) do update set device_id = excluded.device_id",
+                        {owner.userId.toUtf8(), id}).ok);
+    };
+    device("linux-1");
+    ASSERT_TRUE(a.waitFor(QStringLiteral("postgres_changes"), 1));
+
+    skewSecs_ = 7200;
+    device("linux-2");
+    ASSERT_TRUE(QTest::qWaitFor([&]() {
+        for (const auto& m : a.withEvent(QStringLiteral("system"))) {
+            if (m.value(QStringLiteral("payload")).toObject().value(QStringLiteral("message")).toString().contains(QStringLiteral("expired")))
+                return true;
+        }
+        return false;
+    }, 10000));
+    device("linux-3");
+
+    // A token the gateway's clock finds valid, sent as the service's access_token message.
+    const Reply r = post(QStringLiteral("/auth/v1/token?grant_type=password"),
+                         QJsonObject{{QStringLiteral("email"), QStringLiteral("owner@example.org")},
+                                     {QStringLiteral("password"), QStringLiteral("correct horse")}});
+    ASSERT_EQ(r.status, 200) << r.body.toStdString();
+    a.push(topic, QStringLiteral("access_token"), QJsonObject{{QStringLiteral("access_token"), r.object().value(QStringLiteral("access_token"))}});
+    // The token message has no answer: the heartbeat's, on the same connection, shows it was read.
+    a.push(QStringLiteral("phoenix"), QStringLiteral("heartbeat"), {});
+    ASSERT_TRUE(a.waitFor(QStringLiteral("phx_reply"), 2));
+    device("linux-4");
+    ASSERT_TRUE(a.waitFor(QStringLiteral("postgres_changes"), 2));
+    QStringList devices;
+    for (const QJsonObject& change : a.changes())
+        devices.append(change.value(QStringLiteral("record")).toObject().value(QStringLiteral("device_id")).toString());
+    EXPECT_EQ(devices, (QStringList{QStringLiteral("linux-1"), QStringLiteral("linux-4")}));
+}
+
+TEST(GatewayMailLinks, LeadOnlyToTheSitesOwnSchemeHostAndPort)
+{
+    struct Case {
+        QString site;
+        QString wanted;
+        bool kept;
+    };
+    const QString app = QStringLiteral("https://app.example");
+    const QString local = QStringLiteral("http://localhost:3000");
+    const QList<Case> cases{
+        {app, QStringLiteral("https://app.example/reset-password.html"), true},
+        {app, QStringLiteral("https://APP.example:443/confirm?x=1"), true},
+        {local, QStringLiteral("http://localhost:3000/confirm"), true},
+        {app, QStringLiteral("https://app.example.attacker.example/"), false},
+        {app, QStringLiteral("https://app.example@attacker.example/"), false},
+        {app, QStringLiteral("https://user:pw@app.example/"), false},
+        {app, QStringLiteral("https://app.example\\@attacker.example/"), false},
+        {app, QStringLiteral("https://attacker.example/?next=https://app.example"), false},
+        {app, QStringLiteral("http://app.example/"), false},
+        {app, QStringLiteral("https://app.example:8443/"), false},
+        {app, QStringLiteral("//attacker.example/"), false},
+        {app, QStringLiteral("/reset-password.html"), false},
+        {app, QStringLiteral("javascript:alert(1)"), false},
+        {local, QStringLiteral("http://localhost.attacker.example:3000/"), false},
+        {local, QStringLiteral("http://localhost@attacker.example:3000/"), false},
+        {local, QStringLiteral("http://localhost:3001/"), false},
+        {local, QStringLiteral("http://localhost/"), false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(mailLinkTarget(c.wanted, c.site), c.kept ? c.wanted : c.site) << c.wanted.toStdString();
+    EXPECT_EQ(mailLinkTarget(QString(), app), app);
+}
+
+// The REST total (Prefer: count=exact) and procedures called by GET, which run read-only.
+TEST_F(GatewayWireTest, CountsRangesAndReadOnlyProcedureCalls)
+{
+    const Session admin = signUp(QStringLiteral("root@example.org"));
+    ASSERT_TRUE(sql("insert into public.admins (user_id) values ($1::uuid)", {admin.userId.toUtf8()}).ok);
+    ASSERT_TRUE(sql("delete from public.activity_log").ok);
+    ASSERT_TRUE(sql("insert into public.activity_log (at, action) values ('2026-03-01T10:00:00Z', 'a1'), ('2026-03-02T10:00:00Z', 'a2'), "
+                    "('2026-03-03T10:00:00Z', 'a3'), ('2026-03-04T10:00:00Z', 'a4')").ok);
+    struct Case {
+        QByteArray method;
+        QString query;
+        bool count;
+        QByteArray range;
+    };
+    const QList<Case> cases{
+        {"GET", QStringLiteral("order=at.asc&offset=1&limit=2"), true, "1-2/4"},
+        {"GET", QStringLiteral("order=at.asc&limit=2"), false, "0-1/*"},
+        {"GET", QStringLiteral("action=eq.a3"), true, "0-0/1"},
+        {"GET", QStringLiteral("action=eq.none"), true, "*/0"},
+        {"HEAD", QStringLiteral("action=in.(a1,a2)"), true, "0-1/2"},
+    };
+    for (const Case& c : cases) {
+        QList<QPair<QByteArray, QByteArray>> headers;
+        if (c.count)
+            headers.append(qMakePair(QByteArray("Prefer"), QByteArray("count=exact")));
+        const Reply r = call(c.method, QStringLiteral("/rest/v1/activity_log?select=action&") + c.query, {}, headers, admin.accessToken);
+        EXPECT_EQ(r.status, 200) << c.query.toStdString() << ": " << r.body.toStdString();
+        EXPECT_EQ(r.headers.value("content-range"), c.range) << c.query.toStdString();
+        EXPECT_EQ(r.body.isEmpty(), c.method == "HEAD") << c.query.toStdString();
+    }
+
+    Reply r = post(QStringLiteral("/rest/v1/rpc/share_team"), QJsonObject{{QStringLiteral("p_name"), QStringLiteral("Tigers")},
+                                                                          {QStringLiteral("p_local_ref"), QStringLiteral("t1")}}, admin.accessToken);
+    ASSERT_EQ(r.status, 200) << r.body.toStdString();
+    const QString team = r.object().value(QStringLiteral("id")).toString();
+    r = get(QStringLiteral("/rest/v1/rpc/my_permissions?p_team=") + team, admin.accessToken);
+    EXPECT_EQ(r.status, 200) << r.body.toStdString();
+    EXPECT_TRUE(r.object().size() > 0) << r.body.toStdString();
+    // A procedure that writes, called by GET, is refused and leaves nothing behind.
+    r = get(QStringLiteral("/rest/v1/rpc/share_team?p_name=Lions&p_local_ref=t2"), admin.accessToken);
+    EXPECT_EQ(r.status, 405) << r.body.toStdString();
+    EXPECT_EQ(sql("select count(*) from public.teams where name = 'Lions'").value(), "0");
+}
+
+TEST_F(GatewayWireTest, StorageTakesFormsListsFoldersAndSignsLinks)
+{
+    const Session ada = signUp(QStringLiteral("ada@example.org"));
+    const QString folder = QStringLiteral("/storage/v1/object/avatars/") + ada.userId;
+    // A form as the official clients send a Blob: the cache setting, then the file part. Only the
+    // file's own bytes are stored, with its own type.
+    const QByteArray form = "--XyZ\r\nContent-Disposition: form-data; name=\"cacheControl\"\r\n\r\n3600\r\n"
+                            "--XyZ\r\nContent-Disposition: form-data; name=\"\"; filename=\"blob\"\r\nContent-Type: text/plain\r\n\r\n"
+                            "hello\r\nworld\r\n--XyZ--\r\n";
+    Reply r = call("POST", folder + QStringLiteral("/notes.txt"), form, {{"Content-Type", "multipart/form-data; boundary=XyZ"}}, ada.accessToken);
+    ASSERT_EQ(r.status, 200) << r.body.toStdString();
+    r = get(folder + QStringLiteral("/notes.txt"), ada.accessToken);
+    EXPECT_EQ(r.body, "hello\r\nworld");
+    EXPECT_TRUE(r.headers.value("content-type").startsWith("text/plain")) << r.headers.value("content-type").constData();
+    EXPECT_EQ(sql("select metadata->>'cacheControl' from storage.objects where name = $1", {(ada.userId + QStringLiteral("/notes.txt")).toUtf8()}).value(),
+              "max-age=3600");
+    r = call("POST", folder + QStringLiteral("/bad.txt"), "no parts here", {{"Content-Type", "multipart/form-data; boundary=XyZ"}}, ada.accessToken);
+    EXPECT_EQ(r.status, 400) << r.body.toStdString();
+    ASSERT_EQ(call("POST", folder + QStringLiteral("/sub/deep.txt"), "deep", {{"Content-Type", "text/plain"}}, ada.accessToken).status, 200);
+
+    // The list shows what lies right under the prefix: the object, and the folder once.
+    r = post(QStringLiteral("/storage/v1/object/list/avatars"),
+             QJsonObject{{QStringLiteral("prefix"), ada.userId}, {QStringLiteral("limit"), 100}, {QStringLiteral("offset"), 0},
+                         {QStringLiteral("sortBy"), QJsonObject{{QStringLiteral("column"), QStringLiteral("name")}, {QStringLiteral("order"), QStringLiteral("asc")}}}},
+             ada.accessToken);
+    ASSERT_EQ(r.status, 200) << r.body.toStdString();
+    const QJsonArray listed = r.array();
+    ASSERT_EQ(listed.size(), 2) << r.body.toStdString();
+    EXPECT_EQ(listed.at(0).toObject().value(QStringLiteral("name")).toString(), QStringLiteral("notes.txt"));
+    EXPECT_EQ(listed.at(0).toObject().value(QStringLiteral("metadata")).toObject().value(QStringLiteral("size")).toInt(), 12);
+    EXPECT_EQ(listed.at(1).toObject().value(QStringLiteral("name")).toString(), QStringLiteral("sub"));
+    EXPECT_TRUE(listed.at(1).toObject().value(QStringLiteral("id")).isNull());
+
+    // A signed link is read without a session or the key, for its own object and while it lasts.
+    r = post(QStringLiteral("/storage/v1/object/sign/avatars/") + ada.userId + QStringLiteral("/notes.txt"),
+             QJsonObject{{QStringLiteral("expiresIn"), 60}}, ada.accessToken);
+    ASSERT_EQ(r.status, 200) << r.body.toStdString();
+    const QString link = r.object().value(QStringLiteral("signedURL")).toString();
+    ASSERT_TRUE(link.startsWith(QStringLiteral("/object/sign/avatars/"))) << link.toStdString();
+    auto fetch = [&](const QString& path) {
+        QNetworkReply* reply = net_.get(QNetworkRequest(QUrl(base_ + QStringLiteral("/storage/v1") + path)));
+        EXPECT_TRUE(QTest::qWaitFor([&]() { return reply->isFinished(); }, 10000));
+        const Reply out{reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), reply->readAll(), {}};
+        delete reply;
+        return out;
+    };
+    r = fetch(link);
+    EXPECT_EQ(r.status, 200);
+    EXPECT_EQ(r.body, "hello\r\nworld");
+    const QString token = link.section(QStringLiteral("token="), 1);
+    EXPECT_EQ(fetch(QStringLiteral("/object/sign/avatars/") + ada.userId + QStringLiteral("/sub/deep.txt?token=") + token).status, 400);
+    QString forged = link;
+    forged[forged.size() - 2] = forged[forged.size() - 2] == u'A' ? u'B' : u'A';
+    EXPECT_EQ(fetch(forged).status, 400);
+    skewSecs_ = 120;
+    EXPECT_EQ(fetch(link).status, 400);
+    skewSecs_ = 0;
+
+    r = post(QStringLiteral("/storage/v1/object/sign/avatars"),
+             QJsonObject{{QStringLiteral("expiresIn"), 60},
+                         {QStringLiteral("paths"), QJsonArray{ada.userId + QStringLiteral("/notes.txt"), ada.userId + QStringLiteral("/missing.txt")}}},
+             ada.accessToken);
+    ASSERT_EQ(r.status, 200) << r.body.toStdString();
+    ASSERT_EQ(r.array().size(), 2);
+    EXPECT_TRUE(r.array().at(0).toObject().value(QStringLiteral("signedURL")).isString());
+    EXPECT_TRUE(r.array().at(1).toObject().value(QStringLiteral("signedURL")).isNull());
+    EXPECT_TRUE(r.array().at(1).toObject().value(QStringLiteral("error")).isString());
+}
+
+// Raw sockets on loopback against tight limits: a half-sent head, an idle keep-alive connection, a
+// body too large (announced or not) and more connections than allowed.
+TEST_F(GatewayWireTest, SlowCrowdedAndOversizedRequestsAreCutOff)
+{
+    ConnectionLimits limits;
+    limits.requestTimeoutMs = 1500;
+    limits.maxBodyBytes = 64 * 1024;
+    limits.maxConnections = 12;
+    QString error;
+    auto tight = startGateway(false, &error, 0, limits);
+    ASSERT_TRUE(tight) << error.toStdString();
+    const quint16 port = tight->port();
+    auto open = [&]() {
+        auto socket = std::make_unique<QTcpSocket>();
+        socket->connectToHost(QHostAddress::LocalHost, port);
+        EXPECT_TRUE(socket->waitForConnected(5000));
+        return socket;
+    };
+    auto answer = [](QTcpSocket& socket) {
+        QByteArray got;
+        const bool ended = QTest::qWaitFor([&]() { got += socket.readAll(); return got.contains("\r\n\r\n") || socket.state() == QAbstractSocket::UnconnectedState; }, 10000);
+        EXPECT_TRUE(ended);
+        return got + socket.readAll();
+    };
+    auto closedByPeer = [](QTcpSocket& socket) {
+        return QTest::qWaitFor([&]() { socket.readAll(); return socket.state() == QAbstractSocket::UnconnectedState; }, 10000);
+    };
+    const QByteArray options = "OPTIONS /rest/v1/profiles HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+
+    // A head that never ends, and a keep-alive connection left idle after its answer.
+    auto half = open();
+    half->write("GET /rest/v1/profiles HTTP/1.1\r\nHost: 127.0.0.1\r\n");
+    auto idle = open();
+    idle->write(options);
+    EXPECT_TRUE(answer(*idle).startsWith("HTTP/1.1 204"));
+    EXPECT_TRUE(closedByPeer(*half));
+    EXPECT_TRUE(closedByPeer(*idle));
+
+    // Bodies above the limit: refused from the announced length before the body is sent, and by
+    // counting when no length is announced.
+    auto announced = open();
+    announced->write("POST /rest/v1/rpc/share_team HTTP/1.1\r\nHost: 127.0.0.1\r\napikey: " + kApiKey
+                     + "\r\nContent-Type: application/json\r\nContent-Length: 314572800\r\n\r\n{");
+    EXPECT_TRUE(answer(*announced).startsWith("HTTP/1.1 413"));
+    auto chunked = open();
+    chunked->write("POST /rest/v1/rpc/share_team HTTP/1.1\r\nHost: 127.0.0.1\r\napikey: " + kApiKey
+                   + "\r\nContent-Type: application/json\r\nTransfer-Encoding: chunked\r\n\r\n");
+    const QByteArray chunk = "4000\r\n" + QByteArray(0x4000, 'x') + "\r\n";
+    for (int i = 0; i < 8 && chunked->state() == QAbstractSocket::ConnectedState; ++i) {
+        chunked->write(chunk);
+        chunked->waitForBytesWritten(1000);
+    }
+    EXPECT_TRUE(answer(*chunked).startsWith("HTTP/1.1 413"));
+    // Within the limit a body is served as before.
+    auto fits = open();
+    fits->write(options);
+    EXPECT_TRUE(answer(*fits).startsWith("HTTP/1.1 204"));
+    for (auto* s : {announced.get(), chunked.get(), fits.get()})
+        s->abort();
+
+    // Up to the limit of open connections, and one more answered 503 at once.
+    ASSERT_TRUE(QTest::qWaitFor([&]() { return tight->openConnections() == 0; }, 10000)) << tight->openConnections();
+    std::vector<std::unique_ptr<QTcpSocket>> crowd;
+    for (int i = 0; i < limits.maxConnections; ++i)
+        crowd.push_back(open());
+    ASSERT_TRUE(QTest::qWaitFor([&]() { return tight->openConnections() == limits.maxConnections; }, 10000)) << tight->openConnections();
+    auto extra = open();
+    EXPECT_TRUE(answer(*extra).startsWith("HTTP/1.1 503"));
+    // A realtime connection outlives the time-out: it is the heartbeats that keep it.
+    for (auto& s : crowd)
+        s->abort();
+    ASSERT_TRUE(QTest::qWaitFor([&]() { return tight->openConnections() == 0; }, 10000)) << tight->openConnections();
+    QWebSocket live;
+    live.open(QUrl(QStringLiteral("ws://127.0.0.1:%1/realtime/v1/websocket?apikey=%2&vsn=1.0.0").arg(port).arg(QString::fromLatin1(kApiKey))));
+    ASSERT_TRUE(QTest::qWaitFor([&]() { return live.state() == QAbstractSocket::ConnectedState; }, 10000));
+    QTest::qWait(limits.requestTimeoutMs + 500);
+    EXPECT_EQ(live.state(), QAbstractSocket::ConnectedState);
+    auto after = open();
+    after->write(options);
+    EXPECT_TRUE(answer(*after).startsWith("HTTP/1.1 204"));
+}
+
+// Clients that keep their connections open ask for the websocket on one that already carried a request.
+TEST_F(GatewayWireTest, AWebSocketMayFollowRequestsOnTheSameConnection)
+{
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, gateway_->port());
+    ASSERT_TRUE(socket.waitForConnected(5000));
+    QByteArray got;
+    auto until = [&](const QByteArray& marker) {
+        return QTest::qWaitFor([&]() { got += socket.readAll(); return got.contains(marker); }, 10000);
+    };
+    socket.write("OPTIONS /rest/v1/profiles HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+    ASSERT_TRUE(until("\r\n\r\n")) << got.toStdString();
+    EXPECT_TRUE(got.startsWith("HTTP/1.1 204")) << got.toStdString();
+    got.clear();
+    socket.write("GET /realtime/v1/websocket?apikey=" + kApiKey + "&vsn=2.0.0 HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\n"
+                 "Connection: Upgrade\r\nSec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n");
+    ASSERT_TRUE(until("\r\n\r\n")) << got.toStdString();
+    EXPECT_TRUE(got.startsWith("HTTP/1.1 101")) << got.toStdString();
+    EXPECT_TRUE(got.contains("s3pPLMBiTxaQ9kYGzzhZRbK+xOo=")) << got.toStdString();
+    // Its end frees its place among the open connections.
+    socket.abort();
+    EXPECT_TRUE(QTest::qWaitFor([&]() { return gateway_->openConnections() == 0; }, 10000)) << gateway_->openConnections();
 }
 
 } // namespace
