@@ -272,7 +272,7 @@ void HubTeamsController::createTeam()
         const bool demo = DemoMode::active();
         const std::optional<TeamProfile> made = demo ? std::nullopt : TeamsService::create(name);
         if (!made) {
-            AppFeedback::problem(screen_, t.dataOperationFailed());
+            AppFeedback::problem(screen_, ReadOnlyMode::accountElsewhere() ? t.mainOtherDeviceBanner() : t.dataOperationFailed());
             return;
         }
         reloadAll();

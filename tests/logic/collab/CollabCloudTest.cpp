@@ -426,6 +426,8 @@ TEST_F(CollabCloudTest, ADeviceThatLostTheAccountWritesNothingAndFollowersKeepTh
     edited.players.push_back(added);
     EXPECT_EQ(TeamsService::save(edited), WriteResult::refused);
     EXPECT_EQ(TeamsService::loadActive()->players.size(), 1u);
+    EXPECT_FALSE(TeamsService::create(QStringLiteral("New here")));
+    EXPECT_EQ(TeamsService::loadAll().size(), 1);
     Match match = DatabaseManager::getAllMatches().front();
     match.opponentName = QStringLiteral("Orsi");
     EXPECT_EQ(DatabaseManager::saveMatch(match), WriteResult::refused);
