@@ -2,6 +2,8 @@
 #include "platform/ConsoleLog.h"
 #include "platform/ErrorReport.h"
 
+#include <QObject>
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 #include <stdexcept>
 
@@ -34,6 +36,18 @@ TEST(ErrorHooksTest, AnExceptionEscapingADeliveryIsLoggedOnceAndCountsAsHandled)
     EXPECT_FALSE(delivered);
     EXPECT_TRUE(normal);
     EXPECT_EQ(lines, QStringList{QStringLiteral("Errore non gestito: indice fuori intervallo")});
+}
+
+// The test harness fails a case in which Qt refused a connection: the wiring it
+// stood for would silently never run in the application.
+TEST(ErrorHooksTest, AConnectionQtRefusesFailsTheCase)
+{
+    EXPECT_NONFATAL_FAILURE(
+        {
+            QObject sender;
+            QObject::connect(&sender, &QObject::objectNameChanged, &sender, [] {}, Qt::UniqueConnection);
+        },
+        "unique connections require a pointer to member function");
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "app/VolleyKelmApp.h"
 #include "l10n/AppLocale.h"
 #include "logic/cloud/SessionService.h"
+#include "logic/persistence/ReadOnlyMode.h"
 #include "platform/cloud/BackendClient.h"
 #include "platform/cloud/RealtimeClient.h"
 #include "support/LocalCloud.h"
@@ -70,10 +71,13 @@ TEST_F(SessionHandOverTest, TheBannerAppearsWhenAnotherDeviceTakesTheAccountAndT
                 QStringLiteral("user_id"), [&claimed](CloudResult<QJsonArray> r) { claimed = r.ok(); });
     ASSERT_TRUE(uitest::waitUntil([&] { return claimed; }, 20000ms));
     ASSERT_TRUE(uitest::waitUntil([&] { return flow->otherDeviceBannerShown(); }, 20000ms));
+    // Every screen turns read-only with the banner: this device changes nothing now.
+    EXPECT_TRUE(ReadOnlyMode::active());
     EXPECT_TRUE(uitest::renderToPng(&app, uitest::screenshotDir() + QStringLiteral("/session-banner-de.png")));
 
     flow->otherDeviceBanner()->takeOverButton()->click();
     ASSERT_TRUE(uitest::waitUntil([&] { return !flow->otherDeviceBannerShown(); }, 20000ms));
+    EXPECT_FALSE(ReadOnlyMode::active());
     EXPECT_EQ(cloud.sql("select device_id from public.active_sessions where user_id = $1::uuid", {userId.toUtf8()}),
               SessionService::deviceId().toUtf8());
 

@@ -3,7 +3,6 @@
 #include "core/AppIcon.h"
 #include "l10n/AppLocale.h"
 #include "l10n/AppLocalizations.h"
-#include "l10n/DateSkeleton.h"
 #include "l10n/DomainLabels.h"
 #include "logic/collab/ProposalApplier.h"
 #include "logic/collab/ProposalMarkers.h"
@@ -30,6 +29,9 @@
 #include <cmath>
 
 namespace {
+
+// What the server keeps of a proposal's label.
+constexpr int kMaxLabelLength = 200;
 
 const QStringList kRoleWords { QStringLiteral("Banda"), QStringLiteral("Centrale"), QStringLiteral("Libero"),
     QStringLiteral("Opposto"), QStringLiteral("Palleggiatore") };
@@ -422,10 +424,15 @@ void SuggestChangeFlow::chooseAndEdit(
     }
     QPointer<QWidget> screen(context);
     auto* sheet = new ChoiceSheet(t.proposalChooseField(), subtitle, entries,
-        [screen, team, fields](std::optional<int> chosen) {
+        [screen, team, fields, subtitle](std::optional<int> chosen) {
             if (!chosen || !screen || *chosen < 0 || *chosen >= fields.size())
                 return;
-            auto* editor = new SuggestEditorSheet(team, fields.at(*chosen), [screen] {
+            // The label travels with the proposal: it says which player, match or event
+            // changes wherever the entity cannot be looked up.
+            SuggestField chosenField = fields.at(*chosen);
+            if (!subtitle.isEmpty())
+                chosenField.label = (subtitle + QStringLiteral(" · ") + chosenField.label).left(kMaxLabelLength);
+            auto* editor = new SuggestEditorSheet(team, std::move(chosenField), [screen] {
                 ProposalMarkers::refresh();
                 if (screen)
                     AppFeedback::success(screen, AppLocale::textsOf(screen).proposalSent());
@@ -446,8 +453,7 @@ void SuggestChangeFlow::showForMatch(QWidget* context, const Match& match)
             AppFeedback::info(screen, t.proposalNoId());
             return;
         }
-        chooseAndEdit(screen, team, matchFields(t, match, team.localTeamId),
-            match.ourTeamName + QStringLiteral(" - ") + match.opponentName);
+        chooseAndEdit(screen, team, matchFields(t, match, team.localTeamId), proposalSubject(match));
     });
 }
 
@@ -460,10 +466,7 @@ void SuggestChangeFlow::showForEvent(QWidget* context, const ScheduleEvent& even
             AppFeedback::info(screen, t.proposalNotAvailable());
             return;
         }
-        const QString subtitle = event.title && !event.title->isEmpty()
-            ? *event.title
-            : DateSkeleton::format(event.date.date(), t.localeName(), "yMMMd").value_or(event.date.date().toString());
-        chooseAndEdit(screen, team, eventFields(t, event, team.localTeamId), subtitle);
+        chooseAndEdit(screen, team, eventFields(t, event, team.localTeamId), proposalSubject(t, event));
     });
 }
 
@@ -484,7 +487,6 @@ void SuggestChangeFlow::showForPlayer(QWidget* context, const TeamPlayer& player
             AppFeedback::info(screen, t.proposalNotAvailable());
             return;
         }
-        chooseAndEdit(screen, team, playerFields(t, player, team.localTeamId),
-            (player.firstName + u' ' + player.lastName).trimmed());
+        chooseAndEdit(screen, team, playerFields(t, player, team.localTeamId), proposalSubject(player));
     });
 }

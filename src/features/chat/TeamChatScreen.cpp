@@ -12,6 +12,7 @@
 #include "logic/collab/TeamProposalService.h"
 #include "logic/cloud/SharedTeamService.h"
 #include "logic/persistence/GuestTeamsService.h"
+#include "logic/persistence/ReadOnlyMode.h"
 #include "platform/cloud/BackendClient.h"
 #include "widgets/AlertDialog.h"
 #include "widgets/AppColors.h"
@@ -879,6 +880,17 @@ QString TeamChatScreen::fieldLabel(const TeamProposal& proposal, const QString& 
     return announced;
 }
 
+QString TeamChatScreen::changeLabel(const TeamProposal& proposal, const QString& announced) const
+{
+    const QString field = fieldLabel(proposal, announced);
+    if (!proposal.target)
+        return field;
+    // Which player, match or event: as this device's data name it, else as the proposer wrote it.
+    if (const std::optional<QString> subject = ProposalApplier::subject(*proposal.target, AppLocale::textsOf(this)))
+        return *subject + QStringLiteral(" · ") + field;
+    return announced.isEmpty() ? field : announced;
+}
+
 QWidget* TeamChatScreen::proposalCard(const TeamMessage& message, const TeamProposal& proposal)
 {
     const AppLocalizations& t = AppLocale::textsOf(this);
@@ -921,7 +933,7 @@ QWidget* TeamChatScreen::proposalCard(const TeamMessage& message, const TeamProp
     head->addWidget(chip);
     column->addLayout(head);
 
-    const QString label = fieldLabel(proposal, message.targetLabel.value_or(QString()));
+    const QString label = changeLabel(proposal, message.targetLabel.value_or(QString()));
     if (!label.isEmpty())
         column->addWidget(plainLabel(label, card, QStringLiteral("font-weight: bold; font-size: 13px; color: #37474F;")));
     auto* values = new QLabel(card);
@@ -1003,15 +1015,24 @@ void TeamChatScreen::confirm(const QString& title, const QString& body, const QS
     dialog->open();
 }
 
+bool TeamChatScreen::refuseWhileAccountElsewhere()
+{
+    // The services refuse too; saying it before any question spares a misleading one.
+    if (!ReadOnlyMode::accountElsewhere())
+        return false;
+    showNotice(AppLocale::textsOf(this).mainOtherDeviceBanner(), true);
+    return true;
+}
+
 void TeamChatScreen::accept(const TeamProposal& proposal)
 {
-    if (!proposal.target || busy_)
+    if (!proposal.target || busy_ || refuseWhileAccountElsewhere())
         return;
     const AppLocalizations& t = AppLocale::textsOf(this);
     // What the owner confirms is his own data: the local value, the local label.
     const ApplyCheck local = ProposalApplier::check(proposal, params_.localTeamId);
     const Json shownCurrent = local.current.is_null() ? proposal.currentValue : local.current;
-    const QString body = t.proposalConfirmAcceptBody(fieldLabel(proposal, QString()),
+    const QString body = t.proposalConfirmAcceptBody(changeLabel(proposal, QString()),
         formatProposalValue(t, proposal.target, shownCurrent), formatProposalValue(t, proposal.target, proposal.proposedValue));
     QPointer<TeamChatScreen> self(this);
     confirm(t.proposalConfirmAcceptTitle(), body, t.proposalAccept(), [self, proposal] {
@@ -1142,7 +1163,7 @@ void TeamChatScreen::decide(const TeamProposal& proposal, ProposalStatus status,
 
 void TeamChatScreen::reject(const TeamProposal& proposal)
 {
-    if (busy_)
+    if (busy_ || refuseWhileAccountElsewhere())
         return;
     const AppLocalizations& t = AppLocale::textsOf(this);
     auto* dialog = new AlertDialog(t.proposalConfirmRejectTitle(), t.proposalConfirmRejectBody(), this);

@@ -112,6 +112,8 @@ private:
     void setBusy(bool busy);
 
     // The review of a proposal card.
+    // True, with a notice, while another device holds the account.
+    bool refuseWhileAccountElsewhere();
     void accept(const TeamProposal& proposal);
     void applyAndPublish(const TeamProposal& proposal, bool force);
     void publishAndDecide(const TeamProposal& proposal);
@@ -122,6 +124,8 @@ private:
     void confirm(const QString& title, const QString& body, const QString& confirmLabel, std::function<void()> yes,
         std::function<void()> otherwise = {});
     QString fieldLabel(const TeamProposal& proposal, const QString& announced) const;
+    // The field together with the player, match or event it belongs to.
+    QString changeLabel(const TeamProposal& proposal, const QString& announced) const;
     QCoro::Task<bool> tour();
     BackendClient& client() const;
 

@@ -5,6 +5,7 @@
 #include "l10n/AppLocale.h"
 #include "l10n/AppLocalizations.h"
 #include "logic/backup/BackupService.h"
+#include "logic/cloud/ForeignTeamLoader.h"
 #include "logic/cloud/ProfileService.h"
 #include "logic/persistence/DemoMode.h"
 #include "logic/persistence/GuestTeamsService.h"
@@ -271,7 +272,7 @@ void HubTeamsController::createTeam()
         const bool demo = DemoMode::active();
         const std::optional<TeamProfile> made = demo ? std::nullopt : TeamsService::create(name);
         if (!made) {
-            AppFeedback::problem(screen_, t.dataOperationFailed());
+            AppFeedback::problem(screen_, ReadOnlyMode::accountElsewhere() ? t.mainOtherDeviceBanner() : t.dataOperationFailed());
             return;
         }
         reloadAll();
@@ -539,11 +540,17 @@ void HubTeamsController::loadFollowed(const MyTeam& team)
     const std::function<void()> closeBusy = HubBusyOverlay::show(screen_);
     const QPointer<HubTeamsController> self(this);
     const QString name = team.team.name;
-    TeamService::loadFollowedSquadra(team, [self, closeBusy, name](TeamStatus loaded) {
+    TeamService::loadFollowedSquadra(team, [self, closeBusy, name, team](TeamStatus loaded) {
         closeBusy();
         if (!self || !self->alive())
             return;
         const AppLocalizations& t = self->texts();
+        // Without the permission to see the data there is no copy to load: the team's
+        // page says the user follows it and what comes once the coach shares.
+        if (!loaded.ok() && loaded.error().dataRefused && self->hooks_.teamDetail) {
+            self->openDetail(team);
+            return;
+        }
         if (!loaded.ok()) {
             const QString message = loaded.error().message;
             AppFeedback::problem(self->screen_, message.isEmpty() ? t.dataLoadFailed() : message);
@@ -633,14 +640,9 @@ void HubTeamsController::stopFollowingCopy(const TeamProfile& team, const GuestT
 
 void HubTeamsController::deleteCopy(const TeamProfile& team, const QString& doneText)
 {
-    const WriteResult deleted
-        = ReadOnlyMode::suspendDuring([&team] { return TeamDataService::deleteTeamAndData(team.id, false); });
-    // The registry entry goes only with the data: a copy left without it would pass
-    // for one of the user's own teams.
-    const WriteResult unregistered
-        = deleted == WriteResult::saved ? GuestTeamsService::remove(team.id) : WriteResult::failed;
+    const WriteResult removed = ForeignTeamLoader::removeCopy(team.id);
     reloadAll();
-    if (unregistered != WriteResult::saved) {
+    if (removed != WriteResult::saved) {
         AppFeedback::problem(screen_, texts().dataOperationFailed());
         return;
     }

@@ -7,6 +7,7 @@
 #include "l10n/AppLocalizations.h"
 #include "l10n/DomainLabels.h"
 #include "l10n/TeamLabels.h"
+#include "logic/persistence/DataEpoch.h"
 #include "logic/persistence/ReadOnlyMode.h"
 #include "logic/persistence/TeamsService.h"
 #include "logic/players/RoleColors.h"
@@ -244,6 +245,13 @@ RosterScreen::RosterScreen(RosterRoutines routines, QWidget* parent)
     tours_.add(QStringLiteral("team:detail"), [run] { return run(true, false); });
 
     connect(ReadOnlyMode::instance(), &ReadOnlyMode::changed, this, &RosterScreen::rebuild);
+    // Data replaced behind the page (a followed team's new publication, a restore)
+    // show at once; a name still being typed is stored first.
+    connect(DataEpoch::instance(), &DataEpoch::changed, this, [this] {
+        if (nameTimer_->isActive())
+            saveTeamName(nameField_->text());
+        load();
+    });
     load();
 }
 

@@ -8,6 +8,7 @@
 #include "logic/backup/BackupService.h"
 #include "logic/backup/DocumentSignature.h"
 #include "logic/cloud/CloudTrash.h"
+#include "logic/cloud/ForeignTeamLoader.h"
 #include "logic/cloud/SessionService.h"
 #include "logic/persistence/DataEpoch.h"
 #include "logic/persistence/DatabaseManager.h"
@@ -278,9 +279,14 @@ CloudSnapshotInfo infoOf(const std::optional<QJsonObject>& row)
     return info;
 }
 
-// The upload of a document already checked by the caller.
+// The upload of a document already checked by the caller. A device that lost the
+// account never uploads: its data would replace the newer device's.
 void upload(const Json& document, const CloudUser& user, std::function<void(CloudSyncAnswer<bool>)> done)
 {
+    if (!SessionService::isActive()) {
+        done({std::nullopt, failure(CloudSyncFailure::Kind::otherDevice, texts().mainOtherDeviceBanner())});
+        return;
+    }
     const qint64 timeMs = Clock::nowMillis();
     const QString stamp = DateTime::fromMicrosSinceEpoch(timeMs * 1000, true).toIso();
     const QJsonObject row{{QStringLiteral("user_id"), user.id},
@@ -676,10 +682,8 @@ void CloudSyncService::purgeFollowedCopies()
     if (followed.isEmpty())
         return;
     ReadOnlyMode::suspendDuring([&followed] {
-        for (const QString& id : followed) {
-            (void)TeamDataService::deleteTeamAndData(id, false);
-            (void)GuestTeamsService::remove(id);
-        }
+        for (const QString& id : followed)
+            (void)ForeignTeamLoader::removeCopy(id);
     });
 }
 

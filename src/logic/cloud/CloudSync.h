@@ -16,6 +16,7 @@ struct CloudSyncFailure {
         loginRequired,   // no client or no session user
         localReadFailed, // a store was read only in part: uploading would damage the cloud copy
         otherAccount,    // the local data belong to another account and are not empty
+        otherDevice,     // another device holds the account: this one uploads nothing
         table,           // the backend refused the read or the write
         transport,       // the backend could not be reached, or stopped answering
         import,          // the cloud copy could not be imported (nothing was written)
@@ -85,7 +86,8 @@ public:
 
     // Uploads the local data as they are, over the cloud copy: the user's answer when
     // both sides changed ("this device"). The automatic pass never calls it. The
-    // answer is false in demo mode (nothing was sent).
+    // answer is false in demo mode (nothing was sent); refused while another device
+    // holds the account.
     static void pushSnapshot(std::function<void(CloudSyncAnswer<bool>)> done);
     // Downloads and imports the cloud copy (matches and events replaced); nothing when
     // there is none. `authoritative`: the cloud copy is the truth for own data (see

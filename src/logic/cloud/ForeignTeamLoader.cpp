@@ -3,6 +3,7 @@
 #include "logic/backup/BackupService.h"
 #include "logic/backup/DocumentSignature.h"
 #include "logic/persistence/DatabaseManager.h"
+#include "logic/persistence/GuestTeamsService.h"
 #include "logic/persistence/ReadOnlyMode.h"
 #include "logic/persistence/ScheduleService.h"
 #include "logic/persistence/TeamDataService.h"
@@ -123,4 +124,10 @@ std::optional<QString> ForeignTeamLoader::replaceCopy(const Json& subset, const 
     } catch (const std::exception& error) {
         return QStringLiteral("copia non sostituita: ") + QString::fromUtf8(error.what());
     }
+}
+
+WriteResult ForeignTeamLoader::removeCopy(const QString& teamId)
+{
+    const WriteResult deleted = ReadOnlyMode::suspendDuring([&teamId] { return TeamDataService::deleteTeamAndData(teamId, false); });
+    return deleted == WriteResult::saved ? GuestTeamsService::remove(teamId) : deleted;
 }

@@ -2,6 +2,7 @@
 
 #include "core/Json.h"
 #include "logic/backup/BackupResult.h"
+#include "logic/persistence/WriteResult.h"
 
 #include <QString>
 #include <optional>
@@ -28,4 +29,9 @@ public:
     // when the import fails the previous copy is put back. Nothing when it worked, else
     // why not (for the log).
     static std::optional<QString> replaceCopy(const Json& subset, const QString& teamId);
+    // Removes the copy of `teamId` with its matches, events and sheets (no trash
+    // entries) and then its guest record: the record goes only with the data, since a
+    // copy left without it would pass for one of the user's own teams. The answer of
+    // the last store write.
+    static WriteResult removeCopy(const QString& teamId);
 };

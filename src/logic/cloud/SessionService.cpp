@@ -3,6 +3,7 @@
 #include "core/Clock.h"
 #include "core/DateTime.h"
 #include "core/Random.h"
+#include "logic/persistence/ReadOnlyMode.h"
 #include "logic/settings/AppVersion.h"
 #include "platform/ConsoleLog.h"
 #include "platform/PreferenceStore.h"
@@ -51,6 +52,9 @@ QString SessionService::deviceId()
 
 void SessionService::setActive(bool active)
 {
+    // The device turns read-only before anyone hears of the change, so that no
+    // listener can still write for a device that no longer holds the account.
+    ReadOnlyMode::setAccountElsewhere(!active);
     if (active_ == active)
         return;
     active_ = active;
@@ -151,6 +155,7 @@ void SessionService::resetForTests()
     self.channel_ = nullptr;
     self.deviceId_.reset();
     self.active_ = true;
+    ReadOnlyMode::setAccountElsewhere(false);
     lastPresence().reset();
 }
 

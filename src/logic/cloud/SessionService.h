@@ -10,8 +10,9 @@ class RealtimeChannel;
 
 // One device at a time per account. Starting claims the account's row of
 // `active_sessions` for this device and listens to that row: when another device
-// claims it, this device is no longer active (the backup sync stops here and the
-// main flow offers to take the session back). Never fails to its callers.
+// claims it, this device is no longer active: it turns read-only at once (no edits,
+// no proposal decisions, no publication, no backup upload) and the main flow offers
+// to take the session back. Never fails to its callers.
 class SessionService : public QObject {
     Q_OBJECT
 public:

@@ -5,6 +5,7 @@
 #include "l10n/AppLocale.h"
 #include "logic/cloud/CloudAccess.h"
 #include "logic/cloud/ForeignTeamLoader.h"
+#include "logic/cloud/SessionService.h"
 #include "logic/notifications/NotificationService.h"
 #include "logic/persistence/DataEpoch.h"
 #include "logic/persistence/GuestTeamsService.h"
@@ -79,6 +80,41 @@ std::optional<QString> installCopy(const SharedDownload& download)
     return std::nullopt;
 }
 
+// Why a download failed, as the user reads it. A blocked member, one without the
+// permission to see the data and one no longer in the team all get the data refused.
+TeamException downloadRefusal(const CloudError& error)
+{
+    if (error.kind == CloudError::Kind::server) {
+        if (error.message.contains(QLatin1String("BLOCKED")))
+            return TeamException{texts().acctErrBlocked(), error, true};
+        if (error.message.contains(QLatin1String("NOT_ALLOWED")))
+            return TeamException{texts().acctAthleteSoon(), error, true};
+    }
+    return TeamException{error.message, error};
+}
+
+// Nothing of a download is kept unless the server's answers say the user sees the
+// data: without "see data" a follower gets only the bare team, which must not pass
+// for an empty roster.
+std::optional<TeamException> accessRefusal(const TeamAccess& access)
+{
+    if (!access.known)
+        return textOnly(texts().acctErrTeamDataUnavailable());
+    if (!access.seesData)
+        return TeamException{texts().acctAthleteSoon(), std::nullopt, true};
+    return std::nullopt;
+}
+
+// What the user may no longer see does not stay on the device either.
+void dropRefusedCopy(const GuestTeam& guest)
+{
+    if (ForeignTeamLoader::removeCopy(guest.teamId) != WriteResult::saved)
+        return;
+    log(QStringLiteral("copia rimossa: i dati della squadra non sono piu' concessi"));
+    DataEpoch::bump();
+    NotificationService::rescheduleAllDebounced();
+}
+
 } // namespace
 
 std::optional<QJsonObject> TeamService::firstRowOrNull(const QJsonValue& reply)
@@ -99,6 +135,11 @@ void TeamService::pushSharedData(const QString& onlineTeamId, const Json& payloa
     BackendClient* client = cloudaccess::client();
     if (!client) {
         done(textOnly(texts().acctErrBackendUnavailable()));
+        return;
+    }
+    // A device that lost the account would put older data back for every follower.
+    if (!SessionService::isActive()) {
+        done(textOnly(texts().mainOtherDeviceBanner()));
         return;
     }
     const QString now = Clock::nowUtc().toIso();
@@ -127,7 +168,7 @@ void TeamService::downloadShared(const QString& onlineTeamId, TeamCallback<Share
     client->rpc(QStringLiteral("get_shared_data"), QJsonObject{{QStringLiteral("p_team"), onlineTeamId}},
                 [onlineTeamId, done](CloudResult<QJsonValue> r) {
                     if (!r.ok()) {
-                        done(TeamException{r.error().message, r.error()});
+                        done(downloadRefusal(r.error()));
                         return;
                     }
                     const std::optional<QJsonObject> row = firstRowOrNull(r.value());
@@ -206,7 +247,12 @@ void TeamService::loadFollowedSquadra(const MyTeam& myTeam, TeamCallback<CloudDo
             done(textOnly(texts().acctErrTeamAlreadyOnDevice()));
             return;
         }
-        myPermission(myTeam.team.id, [myTeam, download, done](bool seeActions) {
+        myAccess(myTeam.team.id, [myTeam, download, done](TeamAccess access) {
+            if (const auto refused = accessRefusal(access)) {
+                done(*refused);
+                return;
+            }
+            const bool seeActions = access.seeActions;
             // The user may have made a team with that id meanwhile.
             if (isOwnLocalTeam(download.teamId)) {
                 done(textOnly(texts().acctErrTeamAlreadyOnDevice()));
@@ -248,6 +294,8 @@ void TeamService::refreshFollowedSquadra(const GuestTeam& guest, TeamCallback<Cl
     }
     downloadShared(guest.onlineTeamId, [guest, done, activate](TeamResult<SharedDownload> got) {
         if (!got.ok()) {
+            if (got.error().dataRefused)
+                dropRefusedCopy(guest);
             done(got.error());
             return;
         }
@@ -258,7 +306,14 @@ void TeamService::refreshFollowedSquadra(const GuestTeam& guest, TeamCallback<Cl
             done(textOnly(texts().acctErrTeamDataUnavailable()));
             return;
         }
-        myPermission(guest.onlineTeamId, [guest, download, done, activate](bool seeActions) {
+        myAccess(guest.onlineTeamId, [guest, download, done, activate](TeamAccess access) {
+            if (const auto refused = accessRefusal(access)) {
+                if (refused->dataRefused)
+                    dropRefusedCopy(guest);
+                done(*refused);
+                return;
+            }
+            const bool seeActions = access.seeActions;
             if (isOwnLocalTeam(guest.teamId)) {
                 done(textOnly(texts().acctErrTeamAlreadyOnDevice()));
                 return;

@@ -6,6 +6,7 @@
 #include "logic/cloud/AdminService.h"
 #include "logic/cloud/CloudAccess.h"
 #include "logic/cloud/ProfileService.h"
+#include "logic/cloud/SessionService.h"
 #include "logic/cloud/SharedTeamService.h"
 #include "logic/persistence/DemoMode.h"
 #include "logic/persistence/GuestTeamsService.h"
@@ -81,7 +82,9 @@ void SharedTeamSync::markDirty()
 void SharedTeamSync::publishPending(std::function<void()> done)
 {
     SharedTeamSync& self = instance();
-    if (!self.dirty_ || self.publishing_ || !TeamService::isLoggedIn()) {
+    // While another device holds the account its data are the newer ones: the work
+    // waits until this device takes the account back.
+    if (!self.dirty_ || self.publishing_ || !TeamService::isLoggedIn() || !SessionService::isActive()) {
         if (done)
             done();
         return;

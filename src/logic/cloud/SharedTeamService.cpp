@@ -539,17 +539,41 @@ void TeamService::isAdmin(std::function<void(bool)> done)
     ProfileService::isAdmin(std::move(done));
 }
 
-void TeamService::myPermission(const QString& onlineTeamId, std::function<void(bool)> done)
+void TeamService::myAccess(const QString& onlineTeamId, std::function<void(TeamAccess)> done)
 {
     BackendClient* client = reachableClient();
-    if (!client) {
-        done(false);
+    const auto me = uid();
+    if (!client || !me) {
+        done(TeamAccess{});
         return;
     }
     client->rpc(QStringLiteral("my_permissions"), QJsonObject{{QStringLiteral("p_team"), onlineTeamId}},
-                [done](CloudResult<QJsonValue> r) {
-                    done(r.ok() && r.value().isObject()
-                         && r.value().toObject().value(QStringLiteral("see_actions")) == QJsonValue(true));
+                [onlineTeamId, me, done](CloudResult<QJsonValue> perms) {
+                    BackendClient* again = reachableClient();
+                    if (!perms.ok() || !perms.value().isObject() || !again) {
+                        done(TeamAccess{});
+                        return;
+                    }
+                    const TeamPermissions granted = parsePermissions(perms.value());
+                    again->from(QStringLiteral("team_members"))
+                        .select(QStringLiteral("status"))
+                        .eq(QStringLiteral("team_id"), onlineTeamId)
+                        .eq(QStringLiteral("user_id"), *me)
+                        .fetchFirst([granted, done](CloudResult<std::optional<QJsonObject>> row) {
+                            if (!row.ok() || !row.value()) {
+                                done(TeamAccess{});
+                                return;
+                            }
+                            const QString status = row.value()->value(QStringLiteral("status")).toString();
+                            TeamAccess access;
+                            access.known = true;
+                            // As the server rules it: roster members always, a follower or guest
+                            // only with the permission, nobody else.
+                            access.seesData = status == QStringLiteral("active")
+                                || (status == QStringLiteral("follower") && granted.value(QStringLiteral("see_data")));
+                            access.seeActions = granted.value(QStringLiteral("see_actions"));
+                            done(access);
+                        });
                 });
 }
 

@@ -22,6 +22,9 @@
 struct TeamException {
     QString message;
     std::optional<CloudError> cloudError;
+    // The server refuses this user the team's published data: no permission to see
+    // it, blocked, or no longer a member. Nothing of it may stay on the device.
+    bool dataRefused = false;
 
     bool isTransport() const { return cloudError && cloudError->isTransport(); }
 };
@@ -106,6 +109,15 @@ struct TeamMemberLink {
     std::optional<QString> suggestedPlayerId;
 };
 
+// What the user may see of a followed team's published data, as the server decides
+// it: the data at all (roster members always, a follower or guest only with "see
+// data") and the full action list. `known` is false when either answer failed.
+struct TeamAccess {
+    bool known = false;
+    bool seesData = false;
+    bool seeActions = false;
+};
+
 struct GuestTeam;
 
 // What a follower downloads of a published team: the owner's local team id (which the
@@ -138,8 +150,8 @@ public:
                                 bool throwOnError = false);
     // The server's administrator answer (one rule with ProfileService::isAdmin).
     static void isAdmin(std::function<void(bool)> done);
-    // Whether the user may see the actions of that team's matches.
-    static void myPermission(const QString& onlineTeamId, std::function<void(bool)> done);
+    // What the user may see of that team's data (his permissions and his membership).
+    static void myAccess(const QString& onlineTeamId, std::function<void(TeamAccess)> done);
 
     // --- joining and sharing ---
     // Signs in anonymously when nobody is signed in (that sign-in stays).
@@ -177,14 +189,17 @@ public:
     static constexpr int kMaxSharedDepth = 64;
 
     // Publishes the one-team document of an online team (with `notify`, members are
-    // also told that it changed).
+    // also told that it changed). Refused, sending nothing, while another device holds
+    // the account.
     static void pushSharedData(const QString& onlineTeamId, const Json& payload, TeamCallback<CloudDone> done,
                                bool notify = false);
+    // A refusal of the data themselves comes back with `dataRefused` set.
     static void downloadShared(const QString& onlineTeamId, TeamCallback<SharedDownload> done);
     // Downloads a followed team and stores it as a read-only copy, made the active team.
     static void loadFollowedSquadra(const MyTeam& myTeam, TeamCallback<CloudDone> done);
     // Replaces a follower copy with the current publication. Only that copy changes:
     // a publication of another team id, or of one of the user's own teams, is refused.
+    // When the server refuses the user the data, the copy is removed.
     static void refreshFollowedSquadra(const GuestTeam& guest, TeamCallback<CloudDone> done, bool activate = true);
     // The publication time of an online team; nothing without one or on any error.
     static void sharedUpdatedAt(const QString& onlineTeamId, std::function<void(std::optional<DateTime>)> done);

@@ -38,11 +38,15 @@ void CollabSetup::installChat()
 
 void CollabSetup::followAccount()
 {
+    // One listener for the process: a lambda cannot be a unique connection, so the
+    // listener of an earlier client (or of an earlier call) is dropped first.
+    static QMetaObject::Connection listener;
+    QObject::disconnect(listener);
     BackendClient& client = BackendClient::current();
-    QObject::connect(&client, &BackendClient::authStateChanged, &client, [](BackendClient::AuthEvent event) {
+    listener = QObject::connect(&client, &BackendClient::authStateChanged, &client, [](BackendClient::AuthEvent event) {
         if (event == BackendClient::AuthEvent::signedOut || event == BackendClient::AuthEvent::signedIn) {
             TeamContextService::forgetOwned();
             ProposalMarkers::clear();
         }
-    }, Qt::UniqueConnection);
+    });
 }

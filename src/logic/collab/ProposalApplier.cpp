@@ -3,6 +3,8 @@
 #include "l10n/AppLocale.h"
 #include "l10n/AppLocalizations.h"
 #include "logic/backup/BackupService.h"
+#include "logic/collab/ProposalValues.h"
+#include "logic/cloud/SessionService.h"
 #include "logic/cloud/SharedTeamService.h"
 #include "logic/persistence/DatabaseManager.h"
 #include "logic/persistence/GuestTeamsService.h"
@@ -409,6 +411,9 @@ ApplyCheck ProposalApplier::check(const TeamProposal& proposal, const QString& r
 CollabResult<ApplyOutcome> ProposalApplier::apply(
     const TeamProposal& proposal, const QString& reviewedLocalTeamId, bool force)
 {
+    // The write goes past the read-only guard, so the device session is asked here.
+    if (!SessionService::isActive())
+        return CollabResult<ApplyOutcome>::failure(AppLocale::texts().mainOtherDeviceBanner());
     const ApplyCheck before = check(proposal, reviewedLocalTeamId);
     switch (before.outcome) {
     case ApplyOutcome::alreadyApplied:
@@ -445,6 +450,26 @@ CollabResult<ApplyOutcome> ProposalApplier::apply(
     if (check(proposal, reviewedLocalTeamId).outcome != ApplyOutcome::alreadyApplied)
         return CollabResult<ApplyOutcome>::failure(AppLocale::texts().proposalErrSaveLocal());
     return written;
+}
+
+std::optional<QString> ProposalApplier::subject(const ProposalTarget& target, const AppLocalizations& t)
+{
+    switch (target.type) {
+    case ProposalType::setScore:
+    case ProposalType::matchField:
+        if (const std::optional<Match> match = findMatch(target))
+            return proposalSubject(*match);
+        return std::nullopt;
+    case ProposalType::playerField:
+        if (const std::optional<PlayerHolder> holder = findPlayer(target))
+            return proposalSubject(holder->player());
+        return std::nullopt;
+    case ProposalType::eventField:
+        if (const std::optional<ScheduleEvent> event = findEvent(target))
+            return proposalSubject(t, *event);
+        return std::nullopt;
+    }
+    return std::nullopt;
 }
 
 void ProposalApplier::republish(

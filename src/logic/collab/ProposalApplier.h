@@ -5,6 +5,9 @@
 #include "logic/collab/TeamProposal.h"
 
 #include <QString>
+#include <optional>
+
+class AppLocalizations;
 
 enum class ApplyOutcome { ready, applied, alreadyApplied, changedSince, notFound, notApplicable, invalid };
 
@@ -24,13 +27,19 @@ public:
     static ApplyCheck check(const TeamProposal& proposal, const QString& reviewedLocalTeamId);
     // Writes the proposed value after checking it against the field's rules (with
     // `force`, also when the local value changed since the proposal was made). A save
-    // that did not land fails with the message for the user.
+    // that did not land fails with the message for the user, and so does every apply
+    // while another device holds the account.
     static CollabResult<ApplyOutcome> apply(
         const TeamProposal& proposal, const QString& reviewedLocalTeamId, bool force = false);
     // Publishes the local team as the online team's shared data. A document without
     // the team is never published: followers would lose everything.
     // It goes out through the shared-team service, as every publication of the account does.
     static void republish(const QString& localTeamId, const QString& onlineTeamId, CollabCallback<CollabDone> done);
+
+    // Which player, match or event the proposal is about, as this device's data name
+    // it ("#7 Anna Neri", "Volley Test - Lupi", an event's title or day); nothing when
+    // the entity is not here.
+    static std::optional<QString> subject(const ProposalTarget& target, const AppLocalizations& t);
 
     // Numbers within 1e-9 of each other, otherwise equal JSON texts.
     static bool same(const Json& a, const Json& b);

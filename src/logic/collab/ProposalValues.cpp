@@ -5,6 +5,9 @@
 #include "l10n/AppLocalizations.h"
 #include "l10n/DateSkeleton.h"
 #include "l10n/DomainLabels.h"
+#include "models/Match.h"
+#include "models/ScheduleEvent.h"
+#include "models/TeamPlayer.h"
 
 #include <QLocale>
 
@@ -69,4 +72,23 @@ QString formatProposalValue(const AppLocalizations& t, const std::optional<Propo
         }
     }
     return text;
+}
+
+QString proposalSubject(const Match& match)
+{
+    return (match.ourTeamName + QStringLiteral(" - ") + match.opponentName).trimmed();
+}
+
+QString proposalSubject(const TeamPlayer& player)
+{
+    const QString name = (player.firstName + u' ' + player.lastName).trimmed();
+    return player.number > 0 ? QStringLiteral("#%1 %2").arg(player.number).arg(name) : name;
+}
+
+QString proposalSubject(const AppLocalizations& t, const ScheduleEvent& event)
+{
+    if (event.title && !event.title->trimmed().isEmpty())
+        return event.title->trimmed();
+    const QDate day = event.date.date();
+    return DateSkeleton::format(day, t.localeName(), "yMMMd").value_or(day.toString(Qt::ISODate));
 }

@@ -2,6 +2,7 @@
 
 #include "l10n/AppLocale.h"
 #include "l10n/AppLocalizations.h"
+#include "logic/cloud/SessionService.h"
 #include "logic/collab/CollabRows.h"
 #include "platform/ConsoleLog.h"
 #include "platform/cloud/BackendClient.h"
@@ -63,6 +64,11 @@ void TeamProposalService::propose(const Json& currentValue, const QString& label
 void TeamProposalService::decide(const QString& proposalId, ProposalStatus decision,
     const std::optional<QString>& note, CollabCallback<TeamProposal> done) const
 {
+    // A decision is the owner's data changing: only the device that holds the account makes it.
+    if (!SessionService::isActive()) {
+        done(CollabResult<TeamProposal>::failure(AppLocale::texts().mainOtherDeviceBanner()));
+        return;
+    }
     QJsonObject parameters;
     parameters.insert(QStringLiteral("p_id"), proposalId);
     parameters.insert(QStringLiteral("p_decision"), proposal_status::name(decision));

@@ -16,6 +16,7 @@ class BackendClient;
 // The client side of a shared team's change proposals: members propose, the owner
 // decides, the author may withdraw while pending. The server decides who may do
 // what; its refusals come back as the messages below, in the effective language.
+// A device that another device took the account from decides nothing.
 class TeamProposalService {
 public:
     static constexpr int kLoadLimit = 200;

@@ -13,7 +13,19 @@ ReadOnlyMode* ReadOnlyMode::instance()
 
 bool ReadOnlyMode::active()
 {
-    return instance()->active_;
+    return instance()->active_ || instance()->elsewhere_;
+}
+bool ReadOnlyMode::accountElsewhere()
+{
+    return instance()->elsewhere_;
+}
+void ReadOnlyMode::setAccountElsewhere(bool elsewhere)
+{
+    ReadOnlyMode* self = instance();
+    if (self->elsewhere_ == elsewhere)
+        return;
+    self->elsewhere_ = elsewhere;
+    Q_EMIT self->changed();
 }
 bool ReadOnlyMode::viewerOnly()
 {
@@ -29,7 +41,7 @@ bool ReadOnlyMode::blocksWrites()
     const ReadOnlyMode* self = instance();
     if (self->trustedDepth_ > 0)
         return false;
-    if (self->active_)
+    if (self->active_ || self->elsewhere_)
         return true;
     // The observable may lag behind the stored state (before the first refresh, or
     // after the registry changed without one); the guard asks the stores itself.
@@ -101,5 +113,6 @@ void ReadOnlyMode::resetForTests()
     ReadOnlyMode* self = instance();
     self->trustedDepth_ = 0;
     self->anonymousCheck_ = nullptr;
+    self->elsewhere_ = false;
     self->set(false, false, false);
 }

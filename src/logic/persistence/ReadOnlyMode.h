@@ -13,13 +13,21 @@
 // screens keep seeing the copy as read-only and only the store calls made inside the
 // scope may write. Stores are synchronous, so hold a scope around store calls only,
 // never across an asynchronous wait.
+//
+// The same state holds the whole device while another device holds the account:
+// every screen turns read-only and the stores refuse what is not a trusted write,
+// so nothing this device does can come back over the newer device's data.
 class ReadOnlyMode : public QObject {
     Q_OBJECT
 public:
     static ReadOnlyMode* instance();
 
+    // A followed copy is active, or another device holds the account.
     static bool active();
     static bool isOn() { return active(); }
+    // Another device signed in to the account; the device session sets it.
+    static bool accountElsewhere();
+    static void setAccountElsewhere(bool elsewhere);
     static bool viewerOnly();
     static bool seeActions();
 
@@ -29,7 +37,7 @@ public:
 
     // True when team-data writes are refused right now: the active team is a
     // followed copy (by the observable or by the stored registry, whichever says
-    // so) and no trusted scope is open.
+    // so) or another device holds the account, and no trusted scope is open.
     static bool blocksWrites();
     static int trustedDepth();
 
@@ -67,6 +75,7 @@ private:
     bool active_ = false;
     bool viewerOnly_ = false;
     bool seeActions_ = false;
+    bool elsewhere_ = false;
     int trustedDepth_ = 0;
     std::function<bool()> anonymousCheck_;
 };

@@ -135,6 +135,10 @@ std::optional<TeamProfile> TeamsService::create(const QString& name)
 {
     if (DemoMode::active())
         return DemoData::team();
+    // A followed copy being active does not stop a team of one's own; another device
+    // holding the account does.
+    if (ReadOnlyMode::accountElsewhere() && ReadOnlyMode::trustedDepth() == 0)
+        return std::nullopt;
     importLegacyTeam();
     QList<TeamProfile> teams = readTeams();
     const TeamProfile team = TeamProfile::make(name);

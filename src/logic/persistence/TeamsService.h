@@ -19,7 +19,8 @@ public:
     static std::optional<QString> activeId();
 
     // A new team with a new id that becomes active; nothing when it could not be
-    // stored. In demo mode the demo team, with nothing stored.
+    // stored or another device holds the account. In demo mode the demo team, with
+    // nothing stored.
     static std::optional<TeamProfile> create(const QString& name);
     static WriteResult save(const TeamProfile& team); // insert or replace by id
     // Replaces the whole list; the active team becomes `activeTeamId` when a given

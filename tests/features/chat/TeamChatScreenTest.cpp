@@ -239,14 +239,16 @@ TEST_F(TeamChatScreenTest, AProposalMadeInTheSheetIsAcceptedFromItsCard)
     QWidget* card = nullptr;
     ASSERT_TRUE(uitest::waitUntil([&] { return (card = page->listContent()->findChild<QWidget*>(QStringLiteral("proposalCard"))) != nullptr; }, 20000ms));
     uitest::shoot(&host, QStringLiteral("team-chat-proposal"));
+    const AppLocalizations& t = AppLocale::textsOf(page);
+    // The owner reads his own data: which match, his field label and his current value.
+    const QString change = QStringLiteral("Volley Test - Lupi · ") + t.pfSetOpp(2);
+    EXPECT_TRUE(uitest::showsText(card, change));
     auto* accept = card->findChild<QPushButton*>(QStringLiteral("proposalAccept"));
     ASSERT_TRUE(accept);
     accept->click();
     AlertDialog* confirm = nullptr;
     ASSERT_TRUE(uitest::waitUntil([&] { return (confirm = visible<AlertDialog>()) != nullptr; }, 5000ms));
-    const AppLocalizations& t = AppLocale::textsOf(page);
-    // The owner reads his own data: his field label and his current value.
-    EXPECT_TRUE(uitest::showsText(confirm, t.pfSetOpp(2)));
+    EXPECT_TRUE(uitest::showsText(confirm, change));
     buttonOf(confirm, t.proposalAccept())->click();
     ASSERT_TRUE(uitest::waitUntil([&] {
         const auto it = page->proposals().constBegin();
@@ -342,11 +344,17 @@ namespace {
 
 TEST_F(TeamChatScreenTest, AFollowerBringsHisCopyUpToDateFromTheStaleBanner)
 {
-    // The owner renames the opponent and publishes; the follower's copy is older.
+    // The owner renames the opponent, adds a player and publishes; the follower's copy is older.
     Match renamed = match_;
     renamed.id = DatabaseManager::getAllMatches().front().id;
     renamed.opponentName = QStringLiteral("Lupi Grigi");
     ASSERT_EQ(DatabaseManager::saveMatch(renamed), WriteResult::saved);
+    TeamPlayer anna;
+    anna.id = QStringLiteral("p-anna");
+    anna.firstName = QStringLiteral("Annalisa");
+    anna.lastName = QStringLiteral("Neri");
+    anna.number = 7;
+    ASSERT_EQ(TeamsService::save(TeamProfile::make(QStringLiteral("Volley Test"), { anna }, kTeam)), WriteResult::saved);
     std::optional<bool> published;
     actAsOwner();
     ProposalApplier::republish(kTeam, online_, [&](CollabResult<CollabDone> r) { published = r.ok(); });
@@ -355,7 +363,15 @@ TEST_F(TeamChatScreenTest, AFollowerBringsHisCopyUpToDateFromTheStaleBanner)
     account_.actAs(cloud_->settings(), QDir(configDir()).filePath(QStringLiteral("member.json")));
     match_.id = renamed.id;
     ASSERT_EQ(DatabaseManager::saveMatch(match_), WriteResult::saved);
+    ASSERT_EQ(TeamsService::save(TeamProfile::make(QStringLiteral("Volley Test"), {}, kTeam)), WriteResult::saved);
     becomeFollower(QStringLiteral("2020-01-01T00:00:00Z"));
+    // The follower's roster page stays open behind the chat.
+    QWidget rosterHost;
+    rosterHost.resize(1024, 700);
+    QWidget* roster = MainFlowScreens::standard().areas.value(QStringLiteral("roster"))(&rosterHost);
+    roster->resize(rosterHost.size());
+    rosterHost.show();
+    ASSERT_FALSE(uitest::showsText(roster, QStringLiteral("Annalisa")));
 
     QWidget host;
     host.resize(1024, 700);
@@ -381,6 +397,8 @@ TEST_F(TeamChatScreenTest, AFollowerBringsHisCopyUpToDateFromTheStaleBanner)
     const QList<GuestTeam> copies = GuestTeamsService::all();
     ASSERT_EQ(copies.size(), 1);
     EXPECT_NE(copies.front().sharedUpdatedAt, QStringLiteral("2020-01-01T00:00:00Z"));
+    // The open roster shows the new player without being opened again.
+    ASSERT_TRUE(uitest::waitUntil([&] { return uitest::showsText(roster, QStringLiteral("Annalisa")); }, 5000ms));
     // The next check finds the copy current: the banner stays away.
     page->reload();
     ASSERT_TRUE(uitest::waitUntil([&] { return !page->isLoading(); }, 20000ms));

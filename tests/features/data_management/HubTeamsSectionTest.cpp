@@ -10,6 +10,7 @@
 #include "features/data_management/HubTeamsSection.h"
 #include "features/data_management/HubTextDialog.h"
 #include "features/onboarding/SpotlightDriver.h"
+#include "features/teams/TeamDetailScreen.h"
 #include "l10n/AppLocale.h"
 #include "l10n/AppLocalizations.h"
 #include "logic/backup/BackupTestFixture.h"
@@ -222,9 +223,10 @@ protected:
     }
 
     // An owner's team shared and published from another device: this device holds
-    // none of it. Returns the online team with its join code.
+    // none of it. Followers may see its data unless told otherwise. Returns the online
+    // team with its join code.
     Team publishAs(const Person& owner, const QString& localId, const QString& name, int players = 0,
-        bool withBackup = false)
+        bool withBackup = false, bool followersSeeData = true)
     {
         people().actAs(owner);
         TeamProfile team = TeamProfile::make(name, {}, localId);
@@ -242,6 +244,10 @@ protected:
         if (!shared.ok())
             return {};
         EXPECT_TRUE(awaitTeam<CloudDone>([&](auto done) { TeamService::pushSharedData(shared.value().id, payload, done); }).ok());
+        EXPECT_TRUE(awaitTeam<CloudDone>([&](auto done) {
+            TeamService::setGroupPermissions(shared.value().id, QStringLiteral("follower"),
+                { { QStringLiteral("see_data"), followersSeeData } }, done);
+        }).ok());
         if (withBackup) {
             // The owner's whole-data backup, as the owner's sync keeps it.
             cloud_->sql("insert into public.user_backups (user_id, data, updated_at) values ($1::uuid, $2::jsonb, "
@@ -628,6 +634,37 @@ TEST_F(HubTeamsSectionTest, AFollowerFollowsByCodeLoadsTheTeamAndStopsFollowing)
     ASSERT_TRUE(uitest::waitUntil([&] { return !notice().isEmpty() && notice() != t.dataStopFollowDone(QStringLiteral("Bears")); }, 20s));
     EXPECT_EQ(notice(), TeamService::followErrorText(QStringLiteral("INVALID_CODE")));
     (void)fan;
+}
+
+// A follower the owner has not allowed to see the data gets the team's page, which
+// says that he follows it and what comes once the coach shares, and no empty roster.
+TEST_F(HubTeamsSectionTest, AFollowerWhoMayNotSeeTheDataGetsTheTeamsPageInsteadOfACopy)
+{
+    NEED_CLOUD();
+    const Person owner = people().signUp(QStringLiteral("Olga"), QStringLiteral("Owner"));
+    const Team owls = publishAs(owner, QStringLiteral("t-owls"), QStringLiteral("Owls"), 2, false, false);
+    people().signUp(QStringLiteral("Fabio"), QStringLiteral("Fan"));
+    ASSERT_TRUE(awaitTeam<Team>([&](auto done) { TeamService::followByCode(owls.joinCode, done); }).ok());
+
+    for (const QString language : { QStringLiteral("en"), QStringLiteral("de"), QStringLiteral("ja") }) {
+        SCOPED_TRACE(language.toStdString());
+        DataManagementScreen* screen = open(language);
+        const AppLocalizations& t = AppLocale::textsOf(screen);
+        QPushButton* tile = nullptr;
+        ASSERT_TRUE(uitest::waitUntil([&] {
+            return (tile = section(screen)->findChild<QPushButton*>(QStringLiteral("followed-tile"))) != nullptr;
+        }, 20s));
+        tile->click();
+        QWidget* page = nullptr;
+        ASSERT_TRUE(uitest::waitUntil([&] { return (page = navigator_->top()) != screen && page; }, 20s));
+        ASSERT_TRUE(qobject_cast<TeamDetailScreen*>(page));
+        ASSERT_TRUE(uitest::waitUntil([&] { return uitest::showsText(page, t.acctAthleteFollowing()); }, 20s));
+        EXPECT_TRUE(uitest::showsText(page, t.acctAthleteSoon()));
+        EXPECT_EQ(HubBusyOverlay::openCount(), 0);
+        EXPECT_TRUE(TeamsService::loadAll().isEmpty());
+        EXPECT_TRUE(GuestTeamsService::all().isEmpty());
+        uitest::shoot(navigator_.get(), QStringLiteral("hub-followed-without-data-") + language);
+    }
 }
 
 TEST_F(HubTeamsSectionTest, InvitationsAreAcceptedOrDeclined)

@@ -10,6 +10,7 @@
 #include "core/Clock.h"
 #include "l10n/AppLocale.h"
 #include "logic/backup/BackupService.h"
+#include "logic/persistence/DataEpoch.h"
 #include "logic/persistence/DatabaseManager.h"
 #include "logic/persistence/GuestTeamsService.h"
 #include "logic/persistence/ReadOnlyMode.h"
@@ -104,6 +105,16 @@ protected:
         ASSERT_TRUE(a->ok()) << a->error().message.toStdString();
     }
 
+    // The owner (the process's client) lets followers see the team's data, or stops
+    // them: a new follower sees nothing until he is allowed.
+    static void letFollowersSeeData(const QString& onlineTeamId, bool allowed)
+    {
+        ASSERT_EQ(problem(await<CloudDone>([&](auto done) {
+            TeamService::setGroupPermissions(onlineTeamId, QStringLiteral("follower"),
+                {{QStringLiteral("see_data"), allowed}}, done);
+        })), QString());
+    }
+
     std::vector<std::unique_ptr<TimeoutHttpClient>> transports_;
     std::vector<std::unique_ptr<BackendClient>> ownerClients_;
 };
@@ -122,6 +133,7 @@ TEST_F(SharedTeamDataTest, FollowerCopyFollowsTheOwnerStaysReadOnlyAndNothingEls
     const Team twin = await<Team>([&](auto done) { TeamService::shareTeam(tigers, QStringLiteral("Tigers"), done); }).value();
     const Json firstDocument = BackupService::buildPayload(tigers);
     ASSERT_EQ(problem(await<CloudDone>([&](auto done) { TeamService::pushSharedData(twin.id, firstDocument, done); })), QString());
+    letFollowersSeeData(twin.id, true);
     leaveDevice();
 
     // The follower's device: a team of his own, then the followed copy.
@@ -245,6 +257,69 @@ TEST_F(SharedTeamDataTest, ARefreshTouchesOnlyItsCopyAndUnpublishedTeamsSayWhy)
     EXPECT_EQ(problem(await<CloudDone>([&](auto done) { TeamService::loadFollowedSquadra(entry, done); })),
               QStringLiteral("This team is already on this phone as your own: I can't load it again as another user's team."));
     EXPECT_FALSE(GuestTeamsService::get(local));
+}
+
+TEST_F(SharedTeamDataTest, AFollowerWhoMayNotSeeTheDataKeepsNoCopyOfThem)
+{
+    NEED_CLOUD();
+    const Person owner = people().signUp(QStringLiteral("Olivia"));
+    people().actAs(owner);
+    const QString owls = localTeam(QStringLiteral("Owls"), QStringLiteral("ev-owls"));
+    const Team twin = await<Team>([&](auto done) { TeamService::shareTeam(owls, QStringLiteral("Owls"), done); }).value();
+    ASSERT_EQ(problem(await<CloudDone>([&](auto done) {
+        TeamService::pushSharedData(twin.id, BackupService::buildPayload(owls), done);
+    })), QString());
+    leaveDevice();
+
+    // A new follower sees nothing: the bare team the server answers is not taken for an empty roster.
+    const Person fan = people().signUp(QStringLiteral("Filippo"));
+    people().actAs(fan);
+    ASSERT_TRUE(await<Team>([&](auto done) { TeamService::followByCode(twin.joinCode, done); }).ok());
+    const MyTeam entry = await<QList<MyTeam>>([](auto done) { TeamService::followedSquadre(done); }).value().first();
+    const TeamStatus refused = await<CloudDone>([&](auto done) { TeamService::loadFollowedSquadra(entry, done); });
+    ASSERT_FALSE(refused.ok());
+    EXPECT_TRUE(refused.error().dataRefused);
+    EXPECT_EQ(refused.error().message, AppLocale::texts().acctAthleteSoon());
+    EXPECT_TRUE(TeamsService::loadAll().isEmpty());
+    EXPECT_TRUE(GuestTeamsService::all().isEmpty());
+
+    // Once allowed, the copy comes; when the data are refused again, it goes with everything it held.
+    const struct {
+        const char* name;
+        std::function<void()> refuse;
+        QString message;
+    } cases[] = {
+        {"the permission is taken back", [&] { letFollowersSeeData(twin.id, false); }, AppLocale::texts().acctAthleteSoon()},
+        {"the follower is blocked",
+         [&] {
+             ASSERT_EQ(problem(await<CloudDone>([&](auto done) { TeamService::blockMember(twin.id, fan.id, true, done); })),
+                       QString());
+         },
+         AppLocale::texts().acctErrBlocked()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        people().actAs(owner);
+        letFollowersSeeData(twin.id, true);
+        people().actAs(fan);
+        ASSERT_EQ(problem(await<CloudDone>([&](auto done) { TeamService::loadFollowedSquadra(entry, done); })), QString());
+        const std::optional<GuestTeam> copy = GuestTeamsService::get(owls);
+        ASSERT_TRUE(copy);
+        EXPECT_EQ(storedEventIds(true), QStringList{QStringLiteral("ev-owls@") + owls});
+
+        people().actAs(owner);
+        c.refuse();
+        people().actAs(fan);
+        const int epoch = DataEpoch::changes();
+        const TeamStatus gone = await<CloudDone>([&](auto done) { TeamService::refreshFollowedSquadra(*copy, done); });
+        ASSERT_FALSE(gone.ok());
+        EXPECT_TRUE(gone.error().dataRefused);
+        EXPECT_EQ(gone.error().message, c.message);
+        EXPECT_TRUE(TeamsService::loadAll().isEmpty());
+        EXPECT_FALSE(GuestTeamsService::get(owls));
+        EXPECT_TRUE(storedEventIds(true).isEmpty());
+        EXPECT_GT(DataEpoch::changes(), epoch) << "open pages hear that the data went";
+    }
 }
 
 TEST_F(SharedTeamDataTest, PublisherWaitsTwentySecondsFromTheFirstChangeAndRetriesWhatFailed)

@@ -9,6 +9,7 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <tuple>
 
 using namespace cloudtest;
 
@@ -42,6 +43,15 @@ bool boolAnswer(std::function<void(std::function<void(bool)>)> call)
     call(a.callback());
     EXPECT_TRUE(a.wait());
     return *a;
+}
+
+// What the user may see of a team's data: (known, data, actions).
+std::tuple<bool, bool, bool> accessTo(const QString& onlineTeamId)
+{
+    Answer<TeamAccess> a;
+    TeamService::myAccess(onlineTeamId, a.callback());
+    EXPECT_TRUE(a.wait());
+    return {a->known, a->seesData, a->seeActions};
 }
 
 QStringList names(const QList<TeamMember>& members)
@@ -131,7 +141,8 @@ TEST_F(SharedTeamServiceTest, OwnerSharesOnceAndOthersJoinByCode)
     ASSERT_EQ(followed.size(), 1);
     EXPECT_TRUE(followed.first().isFollower());
     EXPECT_FALSE(followed.first().isOwner);
-    EXPECT_FALSE(boolAnswer([&](auto done) { TeamService::myPermission(team.id, done); })); // followers see no actions
+    // A new follower sees neither the data nor the actions.
+    EXPECT_EQ(accessTo(team.id), std::make_tuple(true, false, false));
 
     // Somebody without any account follows as a guest: an anonymous sign-in that stays.
     BackendClient& nobody = people().actAsNobody();
@@ -150,7 +161,7 @@ TEST_F(SharedTeamServiceTest, OwnerSharesOnceAndOthersJoinByCode)
     EXPECT_TRUE(mine.first().isOwner);
     EXPECT_TRUE(mine.first().isCoach());
     EXPECT_TRUE(value(await<QList<MyTeam>>([](auto done) { TeamService::followedSquadre(done); })).isEmpty());
-    EXPECT_TRUE(boolAnswer([&](auto done) { TeamService::myPermission(team.id, done); }));
+    EXPECT_EQ(accessTo(team.id), std::make_tuple(true, true, true));
 }
 
 TEST_F(SharedTeamServiceTest, FollowCodeErrorsMapToTheirTexts)
@@ -227,7 +238,7 @@ TEST_F(SharedTeamServiceTest, MembersListCoachesFirstFlagsGuestsAndHidesAdminist
     EXPECT_EQ(link->suggestedPlayerId, QStringLiteral("p8"));
     // An athlete on the roster follows the team (not a coach) and sees its actions by default.
     EXPECT_EQ(value(await<QList<MyTeam>>([](auto done) { TeamService::followedSquadre(done); })).size(), 1);
-    EXPECT_TRUE(boolAnswer([&](auto done) { TeamService::myPermission(team.id, done); }));
+    EXPECT_EQ(accessTo(team.id), std::make_tuple(true, true, true));
     ASSERT_TRUE(as(coach, [&](auto done) { TeamService::acceptRosterInvite(team.id, done); }).ok());
     ASSERT_TRUE(as(owner, [&](auto done) { TeamService::setMemberRole(team.id, coach.id, QStringLiteral("coach"), done); }).ok());
 
@@ -390,7 +401,7 @@ TEST_F(SharedTeamServiceTest, WithoutBackendReadsAreEmptyAndWritesSayWhy)
     EXPECT_TRUE(value(await<QList<TeamMember>>([](auto done) { TeamService::members(QStringLiteral("x"), done); })).isEmpty());
     EXPECT_FALSE(value(await<std::optional<Team>>([](auto done) { TeamService::ownedOnlineTeam(QStringLiteral("x"), done, true); })));
     EXPECT_FALSE(boolAnswer([](auto done) { TeamService::isAdmin(done); }));
-    EXPECT_FALSE(boolAnswer([](auto done) { TeamService::myPermission(QStringLiteral("x"), done); }));
+    EXPECT_EQ(accessTo(QStringLiteral("x")), std::make_tuple(false, false, false));
     Answer<TeamMemberLink> link;
     TeamService::myLink(QStringLiteral("x"), link.callback());
     ASSERT_TRUE(link.wait());

@@ -3,6 +3,12 @@
 #include "core/Clock.h"
 #include "l10n/AppLocale.h"
 #include "l10n/AppLocalizations.h"
+#include "logic/backup/BackupService.h"
+#include "logic/cloud/CloudSync.h"
+#include "logic/cloud/SessionService.h"
+#include "logic/cloud/SharedTeamPublisher.h"
+#include "logic/cloud/SharedTeamService.h"
+#include "logic/collab/CollabSetup.h"
 #include "logic/collab/ProposalApplier.h"
 #include "logic/collab/ProposalMarkers.h"
 #include "logic/collab/TeamChatService.h"
@@ -19,6 +25,7 @@
 #include "support/TestEnvironment.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
 
 using namespace std::chrono_literals;
 using collabtest::await;
@@ -41,11 +48,13 @@ protected:
         ASSERT_EQ(BackendClient::start(cloud_->settings(), QDir(configDir()).filePath(QStringLiteral("owner.json"))),
             std::nullopt);
         const int n = ++serial_;
-        ASSERT_TRUE(collabtest::signUp(BackendClient::current(), QStringLiteral("owner%1@example.org").arg(n),
+        ownerEmail_ = QStringLiteral("owner%1@example.org").arg(n);
+        ASSERT_TRUE(collabtest::signUp(BackendClient::current(), ownerEmail_,
             QStringLiteral("coach"), QStringLiteral("Olga")));
         follower_ = std::make_unique<collabtest::SecondDevice>(
             cloud_->settings(), QDir(configDir()).filePath(QStringLiteral("follower.json")));
-        ASSERT_TRUE(collabtest::signUp(*follower_->client, QStringLiteral("follower%1@example.org").arg(n),
+        followerEmail_ = QStringLiteral("follower%1@example.org").arg(n);
+        ASSERT_TRUE(collabtest::signUp(*follower_->client, followerEmail_,
             QStringLiteral("athlete"), QStringLiteral("Fabio")));
 
         TeamPlayer player;
@@ -105,7 +114,23 @@ protected:
 
     static inline int serial_ = 0;
     std::unique_ptr<collabtest::SecondDevice> follower_;
+    QString ownerEmail_;
+    QString followerEmail_;
 };
+
+// The published document as a follower receives it.
+QJsonObject sharedDocument(BackendClient& follower, const QString& team)
+{
+    const CloudResult<QJsonValue> shared
+        = collabtest::rpc(follower, QStringLiteral("get_shared_data"), { { QStringLiteral("p_team"), team } });
+    EXPECT_TRUE(shared.ok());
+    return shared.ok() ? shared.value().toArray().first().toObject().value(QStringLiteral("data")).toObject() : QJsonObject();
+}
+
+QJsonObject firstSharedPlayer(const QJsonObject& document)
+{
+    return document.value(QStringLiteral("teams")).toArray().first().toObject().value(QStringLiteral("players")).toArray().first().toObject();
+}
 
 TEST_F(CollabCloudTest, ChatMessagesTravelAndUnreadFollowsTheNewestMessageSeen)
 {
@@ -295,6 +320,171 @@ TEST_F(CollabCloudTest, ContextKnowsOwnerAndFollowerAndTrustsNotSharedForFiveMin
     (void)await<CloudDone>([](auto done) { BackendClient::current().signOut(done); });
     TeamContextService::forgetOwned();
     EXPECT_FALSE(resolve());
+}
+
+// Another account signing in on this device, or a sign-out, leaves nothing of the
+// previous account's teams or pending marks behind, however often the listener was
+// put in place.
+TEST_F(CollabCloudTest, AnAccountSwitchForgetsTheTeamContextAndThePendingMarks)
+{
+    ASSERT_FALSE(share().isEmpty());
+    CollabSetup::followAccount();
+    CollabSetup::followAccount();
+    const std::optional<ActiveTeamContext> owned = resolve();
+    ASSERT_TRUE(owned && owned->owner);
+    ProposalMarkers::replace({ QStringLiteral("p-1") });
+
+    BackendClient& client = BackendClient::current();
+    int clears = 0;
+    const QObject listening;
+    QObject::connect(&ProposalMarkers::instance(), &ProposalMarkers::changed, &listening, [&clears] {
+        if (ProposalMarkers::entities().isEmpty())
+            ++clears;
+    });
+    const CloudResult<CloudUser> switched = await<CloudUser>(
+        [&](auto done) { client.signIn(followerEmail_, QStringLiteral("correct horse"), done); });
+    ASSERT_TRUE(switched.ok());
+    EXPECT_EQ(clears, 1) << "the listener ran once per sign-in";
+    EXPECT_TRUE(ProposalMarkers::entities().isEmpty());
+    // The follower owns no online twin of the local team: the owner's cached answer is gone.
+    EXPECT_FALSE(resolve().has_value());
+
+    ProposalMarkers::replace({ QStringLiteral("p-1") });
+    ASSERT_TRUE(await<CloudDone>([&](auto done) { client.signOut(done); }).ok());
+    EXPECT_TRUE(ProposalMarkers::entities().isEmpty());
+}
+
+// The owner's account is taken over by a second device: this device turns read-only
+// at once. It neither edits, nor decides the follower's proposal, nor publishes, nor
+// uploads its backup, and the followers keep the newer device's data.
+TEST_F(CollabCloudTest, ADeviceThatLostTheAccountWritesNothingAndFollowersKeepTheNewerData)
+{
+    const QString team = share();
+    ASSERT_FALSE(team.isEmpty());
+    BackendClient& here = BackendClient::current();
+    const QString userId = here.sessionUser()->id;
+    bool started = false;
+    SessionService::start([&started] { started = true; });
+    ASSERT_TRUE(uitest::waitUntil([&] { return started; }, 20000ms));
+    ASSERT_TRUE(uitest::waitUntil([&] {
+        return here.realtime().channel(QStringLiteral("active_session_") + userId)->state() == RealtimeChannel::State::joined;
+    }, 20000ms));
+    ASSERT_TRUE(wait<CollabDone>([&](auto done) { ProposalApplier::republish(kLocalTeam, team, done); }));
+    std::optional<CloudSyncAnswer<bool>> uploaded;
+    CloudSyncService::pushSnapshot([&uploaded](CloudSyncAnswer<bool> answer) { uploaded = answer; });
+    ASSERT_TRUE(uitest::waitUntil([&] { return uploaded.has_value(); }, 20000ms));
+    ASSERT_TRUE(uploaded->ok());
+
+    // The follower proposes a new shirt number for Anna.
+    const ProposalTarget target { ProposalType::playerField, kLocalTeam, QStringLiteral("p-1"), std::nullopt,
+        QStringLiteral("number") };
+    const CollabResult<TeamProposal> made = wait<TeamProposal>([&](auto done) {
+        TeamProposalService(*follower_->client).propose(7, QStringLiteral("Anna Neri · number"), std::nullopt, 9, target, team, done);
+    });
+    ASSERT_TRUE(made) << made.message().toStdString();
+
+    // The second device signs in, claims the account and publishes its own data (Anna wears 11).
+    collabtest::SecondDevice other(cloud_->settings(), QDir(configDir()).filePath(QStringLiteral("owner-tablet.json")));
+    ASSERT_TRUE(await<CloudUser>([&](auto done) { other.client->signIn(ownerEmail_, QStringLiteral("correct horse"), done); }).ok());
+    ASSERT_TRUE(await<QJsonArray>([&](auto done) {
+        other.client->from(QStringLiteral("active_sessions"))
+            .upsert({ QJsonObject { { QStringLiteral("user_id"), userId }, { QStringLiteral("device_id"), QStringLiteral("tablet") },
+                        { QStringLiteral("device_label"), QStringLiteral("linux") } } },
+                QStringLiteral("user_id"), done);
+    }).ok());
+    QJsonObject newer = QJsonDocument::fromJson(json::dump(*BackupService::sharedTeamDocument(kLocalTeam)).toUtf8()).object();
+    QJsonArray teams = newer.value(QStringLiteral("teams")).toArray();
+    QJsonObject first = teams.first().toObject();
+    QJsonArray players = first.value(QStringLiteral("players")).toArray();
+    QJsonObject anna = players.first().toObject();
+    anna.insert(QStringLiteral("number"), 11);
+    players.replace(0, anna);
+    first.insert(QStringLiteral("players"), players);
+    teams.replace(0, first);
+    newer.insert(QStringLiteral("teams"), teams);
+    const QString newerStamp = QStringLiteral("2099-01-01T10:00:00.000Z");
+    ASSERT_TRUE(await<QJsonArray>([&](auto done) {
+        other.client->from(QStringLiteral("team_shared_data"))
+            .upsert({ QJsonObject { { QStringLiteral("team_id"), team }, { QStringLiteral("data"), newer },
+                        { QStringLiteral("updated_at"), newerStamp } } },
+                QStringLiteral("team_id"), done);
+    }).ok());
+
+    // This device hears it and is read-only at once.
+    ASSERT_TRUE(uitest::waitUntil([] { return !SessionService::isActive(); }, 20000ms));
+    EXPECT_TRUE(ReadOnlyMode::active());
+    EXPECT_TRUE(ReadOnlyMode::accountElsewhere());
+    const QByteArray backupStamp = cloud_->sql("select updated_at from public.user_backups where user_id = $1::uuid", { userId.toUtf8() });
+    ASSERT_FALSE(backupStamp.isEmpty());
+
+    // No edit: a new player and a changed match are refused and nothing is stored.
+    TeamProfile edited = *TeamsService::loadActive();
+    TeamPlayer added;
+    added.id = QStringLiteral("p-2");
+    added.firstName = QStringLiteral("Bruno");
+    added.number = 4;
+    edited.players.push_back(added);
+    EXPECT_EQ(TeamsService::save(edited), WriteResult::refused);
+    EXPECT_EQ(TeamsService::loadActive()->players.size(), 1u);
+    EXPECT_FALSE(TeamsService::create(QStringLiteral("New here")));
+    EXPECT_EQ(TeamsService::loadAll().size(), 1);
+    Match match = DatabaseManager::getAllMatches().front();
+    match.opponentName = QStringLiteral("Orsi");
+    EXPECT_EQ(DatabaseManager::saveMatch(match), WriteResult::refused);
+    EXPECT_EQ(DatabaseManager::getAllMatches().front().opponentName, QStringLiteral("Lupi"));
+
+    // No proposal decision: neither the local write nor the decision is made.
+    const QString refusal = AppLocale::texts().mainOtherDeviceBanner();
+    const CollabResult<ApplyOutcome> applied = ProposalApplier::apply(made.value(), kLocalTeam);
+    ASSERT_FALSE(applied);
+    EXPECT_EQ(applied.message(), refusal);
+    EXPECT_EQ(TeamsService::loadActive()->players.front().number, 7);
+    for (const ProposalStatus decision : { ProposalStatus::accepted, ProposalStatus::rejected }) {
+        const CollabResult<TeamProposal> decided = wait<TeamProposal>(
+            [&](auto done) { TeamProposalService().decide(made.value().id, decision, std::nullopt, done); });
+        ASSERT_FALSE(decided);
+        EXPECT_EQ(decided.message(), refusal);
+    }
+
+    // No publication, by any path.
+    const CollabResult<CollabDone> republished
+        = wait<CollabDone>([&](auto done) { ProposalApplier::republish(kLocalTeam, team, done); });
+    ASSERT_FALSE(republished);
+    EXPECT_EQ(republished.message(), refusal);
+    SharedTeamSync::markDirty();
+    bool passEnded = false;
+    SharedTeamSync::publishPending([&passEnded] { passEnded = true; });
+    ASSERT_TRUE(passEnded);
+    EXPECT_TRUE(SharedTeamSync::dirty()) << "the publication waits for the account to come back";
+
+    // No backup upload, asked or automatic.
+    uploaded.reset();
+    CloudSyncService::pushSnapshot([&uploaded](CloudSyncAnswer<bool> answer) { uploaded = answer; });
+    ASSERT_TRUE(uitest::waitUntil([&] { return uploaded.has_value(); }, 20000ms));
+    ASSERT_FALSE(uploaded->ok());
+    EXPECT_EQ(uploaded->failure->kind, CloudSyncFailure::Kind::otherDevice);
+    std::optional<AutoSyncOutcome> pass;
+    CloudSyncService::autoSync(true, [&pass](AutoSyncOutcome outcome) { pass = outcome; });
+    ASSERT_TRUE(uitest::waitUntil([&] { return pass.has_value(); }, 20000ms));
+    EXPECT_EQ(*pass, AutoSyncOutcome::nothing);
+    EXPECT_EQ(cloud_->sql("select updated_at from public.user_backups where user_id = $1::uuid", { userId.toUtf8() }), backupStamp);
+
+    // The followers keep the newer device's data, and the proposal is still to decide.
+    EXPECT_EQ(cloud_->sql("select updated_at from public.team_shared_data where team_id = $1::uuid", { team.toUtf8() }),
+        newerStamp.toUtf8());
+    EXPECT_EQ(firstSharedPlayer(sharedDocument(*follower_->client, team)).value(QStringLiteral("number")).toInt(), 11);
+    const CollabResult<QList<TeamProposal>> pending = wait<QList<TeamProposal>>(
+        [&](auto done) { TeamProposalService(*follower_->client).load(team, done); });
+    ASSERT_TRUE(pending);
+    ASSERT_EQ(pending.value().size(), 1);
+    EXPECT_EQ(pending.value().first().status, ProposalStatus::pending);
+
+    // Taking the account back makes the device writable again.
+    started = false;
+    SessionService::start([&started] { started = true; });
+    ASSERT_TRUE(uitest::waitUntil([&] { return started && SessionService::isActive(); }, 20000ms));
+    EXPECT_FALSE(ReadOnlyMode::active());
+    EXPECT_EQ(TeamsService::save(edited), WriteResult::saved);
 }
 
 } // namespace

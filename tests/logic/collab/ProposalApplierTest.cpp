@@ -224,6 +224,37 @@ TEST_F(ProposalApplierTest, OnlyTheReviewedTeamsOwnDataCanBeChanged)
     EXPECT_EQ(DatabaseManager::getAllMatches().back().sets.at(1).ourScore, 25);
 }
 
+// The card and the accept question name what changes from this device's data.
+TEST_F(ProposalApplierTest, TheSubjectNamesThePlayerMatchOrEventThatChanges)
+{
+    ScheduleEvent untitled;
+    untitled.id = QStringLiteral("e-2");
+    untitled.date = DateTime::fromParts(2025, 3, 6);
+    untitled.teamId = kOwn;
+    ASSERT_EQ(ScheduleService::addOrUpdate(untitled), WriteResult::saved);
+    AppLocale::adopt(QStringLiteral("en"));
+    const struct {
+        const char* name;
+        ProposalTarget target;
+        std::optional<QString> subject;
+    } cases[] = {
+        { "a player with his number", playerField("number"), QStringLiteral("#7 Anna Neri") },
+        { "a set of a match", score("m-1", 2, "ourScore"), QStringLiteral("Own - Lupi") },
+        { "a match field", matchField("opponentName"), QStringLiteral("Own - Lupi") },
+        { "an event by its title", eventField("startTime"), QStringLiteral("Tecnica") },
+        { "an untitled event by its day",
+            { ProposalType::eventField, kOwn, QStringLiteral("e-2"), std::nullopt, QStringLiteral("notes") },
+            QStringLiteral("Mar 6, 2025") },
+        { "a player not here",
+            { ProposalType::playerField, kOwn, QStringLiteral("p-gone"), std::nullopt, QStringLiteral("number") },
+            std::nullopt },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ProposalApplier::subject(c.target, AppLocale::texts()), c.subject);
+    }
+}
+
 TEST_F(ProposalApplierTest, AStoreThatKeepsNothingIsReportedAndTheValueStays)
 {
     prefs().setFailWrites(true);
