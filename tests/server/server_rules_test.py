@@ -153,6 +153,8 @@ class ServerRules(unittest.TestCase):
         cls.call('athlete', 'select accept_roster_invite($1)', cls.team)
         cls.call('owner', 'select block_member($1, $2, true)', cls.team, cls.ids['blocked'])
         cls.call('owner', "select set_group_permissions($1, 'athlete', $2)", cls.team, {'chat': True, 'propose': True})
+        # The follower may see the team's data; the guest keeps the followers' default and sees none.
+        cls.call('owner', 'select set_member_permissions($1, $2, $3)', cls.team, cls.ids['follower'], {'see_data': True})
         cls.call('owner', cls.PUBLISH, cls.team, DOCUMENT, STAMP)
         for name in ['owner', 'coach', 'stranger', 'admin']:
             cls.call(name, cls.BACKUP, cls.ids[name], {'version': 8, 'teams': [{'id': 't-' + name, 'teamName': name}]}, STAMP)
@@ -519,9 +521,10 @@ class ServerRules(unittest.TestCase):
         match = follower['matches'][0]
         self.assertNotIn('trajectory', match['allActions'][0])
         self.assertNotIn('trajectory', match['players'][0]['actions'][0])
-        # Followers see the video by default, so the link and the video seconds stay.
-        self.assertEqual(match['videoUrl'], DOCUMENT['matches'][0]['videoUrl'])
-        self.assertEqual(match['allActions'][0]['videoSeconds'], 12)
+        # Only roster members see the video by default.
+        self.assertIsNone(match['videoUrl'])
+        self.assertNotIn('videoSeconds', match['allActions'][0])
+        self.assertNotIn('videoSeconds', match['genericEvents'][0])
         self.assertEqual(follower['trainingSheets'], [])
 
         athlete = self.shared_as('athlete')
@@ -532,7 +535,7 @@ class ServerRules(unittest.TestCase):
 
         with self.caller('owner') as c:
             c.q("select set_member_permissions($1, $2, $3)", self.team, self.ids['follower'],
-                {'see_contacts': True, 'see_video': False, 'see_all_sheets': True, 'unknown': True})
+                {'see_data': True, 'see_contacts': True, 'see_all_sheets': True, 'see_video': True, 'unknown': True})
             c.q("select set_group_permissions($1, 'athlete', $2)", self.team, {'see_trajectories': False})
             c.become(self.ids['follower'])
             follower = json.loads(c.q('select data::text from get_shared_data($1)', self.team).value())
@@ -540,13 +543,12 @@ class ServerRules(unittest.TestCase):
             c.become(self.ids['athlete'])
             athlete = json.loads(c.q('select data::text from get_shared_data($1)', self.team).value())
         self.assertEqual(player(follower), PLAYER_P1)
-        self.assertIsNone(follower['matches'][0]['videoUrl'])
-        self.assertNotIn('videoSeconds', follower['matches'][0]['allActions'][0])
-        self.assertNotIn('videoSeconds', follower['matches'][0]['genericEvents'][0])
+        self.assertEqual(follower['matches'][0]['videoUrl'], DOCUMENT['matches'][0]['videoUrl'])
+        self.assertEqual(follower['matches'][0]['allActions'][0]['videoSeconds'], 12)
         self.assertEqual([s['id'] for s in follower['trainingSheets']], ['sh1', 'sh2'])
         self.assertEqual(list(perms), ['see_data', 'see_all_sheets', 'comment', 'chat', 'propose', 'see_contacts',
                                        'see_actions', 'see_trajectories', 'see_attendance', 'see_video'])
-        self.assertEqual([k for k, v in perms.items() if v], ['see_all_sheets', 'see_contacts'])
+        self.assertEqual([k for k, v in perms.items() if v], ['see_data', 'see_all_sheets', 'see_contacts', 'see_video'])
         self.assertNotIn('trajectory', athlete['matches'][0]['allActions'][0])
 
     def test_a_malformed_document_still_reaches_followers(self):
