@@ -264,6 +264,9 @@ class ServerRules(unittest.TestCase):
         person = self.names.get
         tables = {
             'profiles': ('select id from profiles', person, {
+                'owner': {'owner'}, 'coach': {'coach'}, 'athlete': {'athlete'}, 'follower': {'follower'},
+                'blocked': {'blocked'}, 'guest': {'guest'}, 'stranger': {'stranger'}, 'admin': set(CALLERS)}),
+            'member_profiles': ('select id from member_profiles', person, {
                 'owner': members, 'coach': members, 'athlete': members, 'follower': {'follower'},
                 'blocked': {'blocked'}, 'guest': {'guest'}, 'stranger': {'stranger'}, 'admin': set(CALLERS)}),
             'user_backups': ('select user_id from user_backups', person, {
@@ -918,6 +921,42 @@ class ServerRules(unittest.TestCase):
             c.become(guests[10], anonymous=True)
             later = c.q("select follow_team_by_code($1) ->> 'id'", self.code).value()
         self.assertEqual((named, later), (self.team, self.team))
+
+    def test_private_profile_details_stay_with_their_owner(self):
+        details = {'phone': '+39 555', 'birth_date': '2004-05-06', 'height_cm': '181', 'city': 'Parma',
+                   'club': 'Old club', 'dominant_hand': 'left', 'previous_teams': 'Lions', 'guest_team': 'Wolves',
+                   'jersey_number': '12', 'court_role': 'Libero', 'team_name': 'Tigers'}
+        columns = ', '.join(details)
+        fill = ("update profiles set phone = '+39 555', birth_date = '2004-05-06', height_cm = 181, city = 'Parma', "
+                "club = 'Old club', dominant_hand = 'left', previous_teams = 'Lions', guest_team = 'Wolves', "
+                "jersey_number = 12, court_role = 'Libero', team_name = 'Tigers', guest_relation = 'parent' "
+                "where id = auth.uid()")
+        hidden = dict.fromkeys(details)
+        for public in [False, True]:
+            with self.caller('follower') as c:
+                c.q(fill)
+                c.q('update profiles set public_extra_info = $1 where id = auth.uid()', public)
+                for name in CALLERS:
+                    with self.subTest(public=public, caller=name):
+                        c.become(self.ids[name], anonymous=(name == 'guest'))
+                        # The profile row: its owner and the administrators.
+                        row = c.q('select %s from profiles where id = $1' % columns, self.ids['follower']).rows
+                        self.assertEqual(row, [tuple(details.values())] if name in {'follower', 'admin'} else [])
+                        # The team's view: names and relation always, details only while public.
+                        seen = c.q('select first_name, guest_relation, %s from member_profiles where id = $1' % columns,
+                                   self.ids['follower']).rows
+                        if name in {'owner', 'coach', 'athlete', 'follower', 'admin'}:
+                            shown = details if public else hidden
+                            self.assertEqual(seen, [('Follower', 'parent') + tuple(shown.values())])
+                        else:
+                            self.assertEqual(seen, [])
+                        # Memberships embed the same view.
+                        embedded = c.q('select p.phone from team_members m join member_profiles p on p.id = m.user_id '
+                                       'where m.user_id = $1', self.ids['follower']).rows
+                        self.assertEqual(embedded, [(details['phone'] if public else None,)]
+                                         if name in {'owner', 'coach', 'athlete', 'follower', 'admin'} else [])
+            # Nobody writes the team's view directly.
+            self.expect('follower', "update member_profiles set phone = 'x'", 'permission denied')
 
     def test_oversized_json_is_refused(self):
         i, t = self.ids, self.team
