@@ -1,10 +1,10 @@
 -- What the people of a team see of each other's profile. A profile row holds private details
 -- (phone, birth date, height, city, club, hand, previous teams, shirt, court role, team) that its
--- owner shows to the team only with public_extra_info; row rules decide on whole rows, so the row
--- itself is read by its owner and the administrators alone, and the team reads member_profiles: the
--- same people, the names, photo, role, staff role and guest relation always, the details only while
--- the owner makes them public. The database keeps it in step with the profile; memberships embed
--- it as they embed the profile.
+-- owner shows to the team only with public_extra_info. Row rules decide on whole rows, so the team
+-- reads member_profiles: the same people, the names, photo, role, staff role and guest relation
+-- always, the details only while the owner makes them public. The database keeps it in step with
+-- the profile; memberships embed it as they embed the profile. Once the application reads other
+-- people through it, the profile row itself is left to its owner and the administrators.
 
 create table if not exists public.member_profiles (
   id uuid primary key references public.profiles (id) on delete cascade,
@@ -93,11 +93,6 @@ grant select on public.member_profiles to authenticated;
 drop policy if exists member_profiles_read on public.member_profiles;
 create policy member_profiles_read on public.member_profiles for select to authenticated
   using (id = auth.uid() or private.is_admin(auth.uid()) or private.shares_team(id, auth.uid()));
-
--- The profile row itself: its owner and the administrators.
-drop policy if exists profiles_read on public.profiles;
-create policy profiles_read on public.profiles for select to authenticated
-  using (id = auth.uid() or private.is_admin(auth.uid()));
 
 revoke all on function private.publish_profile(public.profiles), private.on_profile_written()
   from public, anon, authenticated;

@@ -264,7 +264,7 @@ class ServerRules(unittest.TestCase):
         person = self.names.get
         tables = {
             'profiles': ('select id from profiles', person, {
-                'owner': {'owner'}, 'coach': {'coach'}, 'athlete': {'athlete'}, 'follower': {'follower'},
+                'owner': members, 'coach': members, 'athlete': members, 'follower': {'follower'},
                 'blocked': {'blocked'}, 'guest': {'guest'}, 'stranger': {'stranger'}, 'admin': set(CALLERS)}),
             'member_profiles': ('select id from member_profiles', person, {
                 'owner': members, 'coach': members, 'athlete': members, 'follower': {'follower'},
@@ -939,9 +939,6 @@ class ServerRules(unittest.TestCase):
                 for name in CALLERS:
                     with self.subTest(public=public, caller=name):
                         c.become(self.ids[name], anonymous=(name == 'guest'))
-                        # The profile row: its owner and the administrators.
-                        row = c.q('select %s from profiles where id = $1' % columns, self.ids['follower']).rows
-                        self.assertEqual(row, [tuple(details.values())] if name in {'follower', 'admin'} else [])
                         # The team's view: names and relation always, details only while public.
                         seen = c.q('select first_name, guest_relation, %s from member_profiles where id = $1' % columns,
                                    self.ids['follower']).rows
