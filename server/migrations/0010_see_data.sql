@@ -12,13 +12,20 @@ create or replace function private.default_perm(p_group text, p_key text) return
        and p_key in ('see_contacts', 'see_actions', 'see_trajectories', 'see_attendance', 'see_video')
   $$;
 
--- The owner and active members see the team's data; a follower or guest only with "see_data".
-create or replace function private.sees_team_data(p_team uuid, p_user uuid) returns boolean
+-- The owner and the roster (co-coaches and athletes): the team's own people.
+create or replace function private.is_active_member(p_team uuid, p_user uuid) returns boolean
   language sql stable security definer set search_path = ''
   as $$
     select private.is_owner(p_team, p_user)
         or exists (select 1 from public.team_members m
                     where m.team_id = p_team and m.user_id = p_user and m.status = 'active')
+  $$;
+
+-- The owner and active members see the team's data; a follower or guest only with "see_data".
+create or replace function private.sees_team_data(p_team uuid, p_user uuid) returns boolean
+  language sql stable security definer set search_path = ''
+  as $$
+    select private.is_active_member(p_team, p_user)
         or (private.member_status(p_team, p_user) = 'follower' and private.has_perm(p_team, p_user, 'see_data'))
   $$;
 
@@ -74,7 +81,7 @@ create policy sheets_read on public.team_sheets for select to authenticated
                                         where m.team_id = team_sheets.team_id and m.user_id = auth.uid()
                                           and m.status in ('active', 'follower'))))));
 
-revoke all on function private.sees_team_data(uuid, uuid), private.team_shell(jsonb, uuid)
-  from public, anon, authenticated;
+revoke all on function private.is_active_member(uuid, uuid), private.sees_team_data(uuid, uuid),
+  private.team_shell(jsonb, uuid) from public, anon, authenticated;
 grant execute on function private.sees_team_data(uuid, uuid) to authenticated;
 revoke all on function private.default_perm(text, text) from public, anon, authenticated;

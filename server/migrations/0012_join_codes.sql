@@ -39,19 +39,11 @@ alter table public.teams alter column join_code drop not null;
 alter table public.teams drop constraint if exists teams_join_code_key;
 update public.teams set join_code = null where join_code is not null;
 
-create or replace function private.may_see_code(p_team uuid, p_user uuid) returns boolean
-  language sql stable security definer set search_path = ''
-  as $$
-    select private.is_owner(p_team, p_user)
-        or exists (select 1 from public.team_members m
-                    where m.team_id = p_team and m.user_id = p_user and m.status = 'active')
-  $$;
-
 create or replace function private.team_json(p_team uuid) returns jsonb
   language sql stable security definer set search_path = ''
   as $$
     select jsonb_build_object('id', t.id, 'owner_id', t.owner_id, 'name', t.name,
-                              'join_code', case when private.may_see_code(t.id, auth.uid()) then c.code end,
+                              'join_code', case when private.is_active_member(t.id, auth.uid()) then c.code end,
                               'local_ref', t.local_ref, 'group_permissions', t.group_permissions)
       from public.teams t left join private.team_codes c on c.team_id = t.id
      where t.id = p_team
@@ -169,14 +161,14 @@ create or replace function public.team_join_code(p_team uuid) returns text
   declare
     v_user uuid := private.require_user(true);
   begin
-    if not private.may_see_code(p_team, v_user) then
+    if not private.is_active_member(p_team, v_user) then
       raise exception 'NOT_ALLOWED' using errcode = '42501';
     end if;
     return (select c.code from private.team_codes c where c.team_id = p_team);
   end
   $$;
 
-revoke all on function private.log_team_change(), private.may_see_code(uuid, uuid), private.team_json(uuid),
+revoke all on function private.log_team_change(), private.team_json(uuid),
   private.assign_code(uuid) from public, anon, authenticated;
 revoke all on function public.team_join_code(uuid) from public, anon, authenticated;
 grant execute on function public.team_join_code(uuid) to authenticated;

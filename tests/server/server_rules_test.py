@@ -899,6 +899,9 @@ class ServerRules(unittest.TestCase):
             joined = c.q("select follow_team_by_code($1) ->> 'join_code'", new_code).value()
         self.assertEqual((shared['join_code'], old, joined), (new_code, 'INVALID_CODE', None))
         self.expect('anon', "select team_join_code('%s')" % self.team, 'permission denied')
+        for name in ['follower', 'guest', 'stranger']:
+            with self.subTest(caller=name, table='private.team_codes'):
+                self.expect(name, 'select code from private.team_codes', 'permission denied')
 
     def test_wrong_codes_of_all_guests_together_are_limited(self):
         guests = [str(uuid.uuid4()) for _ in range(11)]
