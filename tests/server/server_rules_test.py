@@ -958,6 +958,37 @@ class ServerRules(unittest.TestCase):
             # Nobody writes the team's view directly.
             self.expect('follower', "update member_profiles set phone = 'x'", 'permission denied')
 
+    def test_a_project_with_teams_and_profiles_keeps_them_across_the_upgrade(self):
+        self.db.execute('create database upgrade')
+        db = CLUSTER.connect('upgrade')
+        try:
+            db.execute('set client_min_messages = warning')
+            older = [m for m in MIGRATIONS if os.path.basename(m) < '0010']
+            for path in older:
+                with open(path, encoding='utf-8') as f:
+                    db.script(f.read())
+            owner, fan = str(uuid.uuid4()), str(uuid.uuid4())
+            for uid, name in [(owner, 'Olga'), (fan, 'Fabio')]:
+                db.execute("insert into auth.users (id, email, raw_user_meta_data) values ($1, $2, $3)",
+                           uid, name + '@example.org', {'first_name': name})
+            db.execute("update profiles set phone = '+39 1', public_extra_info = false where id = $1", fan)
+            with Caller(db, owner, commit=True) as c:
+                team = json.loads(c.q("select share_team('Tigers', 't1')").value())
+            for path in MIGRATIONS[len(older):]:
+                with open(path, encoding='utf-8') as f:
+                    db.script(f.read())
+            with Caller(db, fan) as c:
+                followed = json.loads(c.q('select follow_team_by_code($1)', team['join_code']).value())
+                c.become(owner)
+                code = c.q('select team_join_code($1)', team['id']).value()
+                column = c.q('select join_code from teams').rows
+                seen = c.q('select first_name, phone from member_profiles where id = $1', fan).rows
+        finally:
+            db.close()
+            self.db.execute('drop database upgrade')
+        self.assertEqual((followed['id'], followed['join_code'], code), (team['id'], None, team['join_code']))
+        self.assertEqual((column, seen), ([(None,)], [('Fabio', None)]))
+
     def test_oversized_json_is_refused(self):
         i, t = self.ids, self.team
         big = {'pad': 'x' * 70000}
