@@ -264,7 +264,7 @@ class ServerRules(unittest.TestCase):
         person = self.names.get
         tables = {
             'profiles': ('select id from profiles', person, {
-                'owner': members, 'coach': members, 'athlete': members, 'follower': {'follower'},
+                'owner': {'owner'}, 'coach': {'coach'}, 'athlete': {'athlete'}, 'follower': {'follower'},
                 'blocked': {'blocked'}, 'guest': {'guest'}, 'stranger': {'stranger'}, 'admin': set(CALLERS)}),
             'member_profiles': ('select id from member_profiles', person, {
                 'owner': members, 'coach': members, 'athlete': members, 'follower': {'follower'},
@@ -955,6 +955,11 @@ class ServerRules(unittest.TestCase):
                                        'where m.user_id = $1', self.ids['follower']).rows
                         self.assertEqual(embedded, [(details['phone'] if public else None,)]
                                          if name in {'owner', 'coach', 'athlete', 'follower', 'admin'} else [])
+                        # The profile row itself stays with its owner and the administrators, public or not.
+                        direct = c.q('select first_name, %s from profiles where id = $1' % columns,
+                                     self.ids['follower']).rows
+                        self.assertEqual(direct, [('Follower',) + tuple(details.values())]
+                                         if name in {'follower', 'admin'} else [])
             # Nobody writes the team's view directly.
             self.expect('follower', "update member_profiles set phone = 'x'", 'permission denied')
 
