@@ -282,7 +282,22 @@ TEST_F(SharedTeamServiceTest, ManagersChangeMembersAndOthersAreRefused)
     EXPECT_NE(code.value(), team.joinCode);
     const auto mine = value(await<QList<MyTeam>>([](auto done) { TeamService::myTeams(done); }));
     ASSERT_EQ(mine.size(), 1);
-    EXPECT_EQ(mine.first().team.joinCode, code.value());
+    // The team's row never carries the code: the owner and the roster ask for it, nobody else gets it.
+    EXPECT_TRUE(mine.first().team.joinCode.isEmpty());
+    const struct {
+        const Person* who;
+        bool holds;
+    } holders[] = {{&owner, true}, {&coach, true}, {&athlete, true}, {&fan, false}, {&other, false}};
+    for (const auto& h : holders) {
+        people().actAs(*h.who);
+        const auto held = await<QString>([&](auto done) { TeamService::joinCode(team.id, done); });
+        SCOPED_TRACE(h.who->email.toStdString());
+        if (h.holds)
+            EXPECT_EQ(value(held), code.value());
+        else
+            EXPECT_TRUE(!held.ok() && held.error().message.contains(QStringLiteral("NOT_ALLOWED")));
+    }
+    people().actAs(owner);
     EXPECT_TRUE(mine.first().team.groupCan(QStringLiteral("follower"), QStringLiteral("chat")));
     EXPECT_FALSE(mine.first().team.groupCan(QStringLiteral("follower"), QStringLiteral("see_video")));
     EXPECT_TRUE(mine.first().team.groupCan(QStringLiteral("athlete"), QStringLiteral("see_contacts"))); // default
@@ -443,7 +458,7 @@ TEST_F(SharedTeamServiceTest, RepliesAndPermissionMapsAreReadAsTheServerMeansThe
         bool allowed;
     };
     const PermCase perms[] = {
-        {"follower", "chat", true},           {"follower", "see_video", true},  {"follower", "see_contacts", false},
+        {"follower", "chat", true},           {"follower", "see_video", false},  {"follower", "see_contacts", false},
         {"follower", "see_actions", false},   {"follower", "see_data", false},  {"athlete", "see_data", false},
         {"athlete", "see_trajectories", true}, {"athlete", "propose", false},   {"athlete", "see_video", true},
         {"coach", "see_contacts", false},      {"follower", "hack", false},
@@ -455,12 +470,12 @@ TEST_F(SharedTeamServiceTest, RepliesAndPermissionMapsAreReadAsTheServerMeansThe
     EXPECT_TRUE(Team::fromMap(parsed(R"({"group_permissions":"x"})").toObject()).groupPermissions.isEmpty());
 
     const TeamMember bare = TeamMember::fromMap(parsed(R"({"user_id":"u","role":"athlete","status":"blocked",
-        "permissions":{"chat":1,"comment":true},"profiles":null})").toObject());
+        "permissions":{"chat":1,"comment":true},"member_profiles":null})").toObject());
     EXPECT_EQ(bare.displayName(), QStringLiteral("Unnamed"));
     EXPECT_TRUE(bare.isBlocked());
     EXPECT_FALSE(bare.publicExtraInfo);
     EXPECT_EQ(bare.permissions, (TeamPermissions{{QStringLiteral("comment"), true}}));
-    const TeamMember named = TeamMember::fromMap(parsed(R"({"user_id":"u","profiles":{"first_name":" Ida ","last_name":"",
+    const TeamMember named = TeamMember::fromMap(parsed(R"({"user_id":"u","member_profiles":{"first_name":" Ida ","last_name":"",
         "birth_date":"31/02/2001","role":"admin","public_extra_info":true,"height_cm":181}})").toObject());
     EXPECT_EQ(named.displayName(), QStringLiteral("Ida"));
     EXPECT_FALSE(named.birthDate);
