@@ -77,8 +77,8 @@ struct ProcessAccount {
     ~ProcessAccount() { BackendClient::install(nullptr); }
 };
 
-// Shares the local team `localTeamId` from `owner`, opens chat, comments and
-// proposals to followers, and lets `follower` join by the code. The online id.
+// Shares the local team `localTeamId` from `owner`, opens the data, chat, comments
+// and proposals to followers, and lets `follower` join by the code. The online id.
 inline QString shareAndFollow(BackendClient& owner, BackendClient& follower, const QString& localTeamId)
 {
     const CloudResult<QJsonValue> team = rpc(owner, QStringLiteral("share_team"),
@@ -88,8 +88,8 @@ inline QString shareAndFollow(BackendClient& owner, BackendClient& follower, con
         return {};
     const QString onlineId = team.value().toObject().value(QStringLiteral("id")).toString();
     const QString code = team.value().toObject().value(QStringLiteral("join_code")).toString();
-    const QJsonObject perms { { QStringLiteral("chat"), true }, { QStringLiteral("comment"), true },
-        { QStringLiteral("propose"), true } };
+    const QJsonObject perms { { QStringLiteral("see_data"), true }, { QStringLiteral("chat"), true },
+        { QStringLiteral("comment"), true }, { QStringLiteral("propose"), true } };
     EXPECT_TRUE(rpc(owner, QStringLiteral("set_group_permissions"),
         { { QStringLiteral("p_team"), onlineId }, { QStringLiteral("p_group"), QStringLiteral("follower") },
             { QStringLiteral("p_perms"), perms } })

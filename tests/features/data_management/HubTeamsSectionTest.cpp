@@ -222,9 +222,10 @@ protected:
     }
 
     // An owner's team shared and published from another device: this device holds
-    // none of it. Returns the online team with its join code.
+    // none of it. Followers may see its data unless told otherwise. Returns the online
+    // team with its join code.
     Team publishAs(const Person& owner, const QString& localId, const QString& name, int players = 0,
-        bool withBackup = false)
+        bool withBackup = false, bool followersSeeData = true)
     {
         people().actAs(owner);
         TeamProfile team = TeamProfile::make(name, {}, localId);
@@ -242,6 +243,10 @@ protected:
         if (!shared.ok())
             return {};
         EXPECT_TRUE(awaitTeam<CloudDone>([&](auto done) { TeamService::pushSharedData(shared.value().id, payload, done); }).ok());
+        EXPECT_TRUE(awaitTeam<CloudDone>([&](auto done) {
+            TeamService::setGroupPermissions(shared.value().id, QStringLiteral("follower"),
+                { { QStringLiteral("see_data"), followersSeeData } }, done);
+        }).ok());
         if (withBackup) {
             // The owner's whole-data backup, as the owner's sync keeps it.
             cloud_->sql("insert into public.user_backups (user_id, data, updated_at) values ($1::uuid, $2::jsonb, "

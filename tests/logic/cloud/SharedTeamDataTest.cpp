@@ -104,6 +104,16 @@ protected:
         ASSERT_TRUE(a->ok()) << a->error().message.toStdString();
     }
 
+    // The owner (the process's client) lets followers see the team's data, or stops
+    // them: a new follower sees nothing until he is allowed.
+    static void letFollowersSeeData(const QString& onlineTeamId, bool allowed)
+    {
+        ASSERT_EQ(problem(await<CloudDone>([&](auto done) {
+            TeamService::setGroupPermissions(onlineTeamId, QStringLiteral("follower"),
+                {{QStringLiteral("see_data"), allowed}}, done);
+        })), QString());
+    }
+
     std::vector<std::unique_ptr<TimeoutHttpClient>> transports_;
     std::vector<std::unique_ptr<BackendClient>> ownerClients_;
 };
@@ -122,6 +132,7 @@ TEST_F(SharedTeamDataTest, FollowerCopyFollowsTheOwnerStaysReadOnlyAndNothingEls
     const Team twin = await<Team>([&](auto done) { TeamService::shareTeam(tigers, QStringLiteral("Tigers"), done); }).value();
     const Json firstDocument = BackupService::buildPayload(tigers);
     ASSERT_EQ(problem(await<CloudDone>([&](auto done) { TeamService::pushSharedData(twin.id, firstDocument, done); })), QString());
+    letFollowersSeeData(twin.id, true);
     leaveDevice();
 
     // The follower's device: a team of his own, then the followed copy.
