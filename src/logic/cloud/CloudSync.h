@@ -16,6 +16,7 @@ struct CloudSyncFailure {
         loginRequired,   // no client or no session user
         localReadFailed, // a store was read only in part: uploading would damage the cloud copy
         otherAccount,    // the local data belong to another account and are not empty
+        otherDevice,     // another device holds the account: this one uploads nothing
         table,           // the backend refused the read or the write
         transport,       // the backend could not be reached, or stopped answering
         import,          // the cloud copy could not be imported (nothing was written)

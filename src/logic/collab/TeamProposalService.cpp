@@ -2,6 +2,7 @@
 
 #include "l10n/AppLocale.h"
 #include "l10n/AppLocalizations.h"
+#include "logic/cloud/SessionService.h"
 #include "logic/collab/CollabRows.h"
 #include "platform/ConsoleLog.h"
 #include "platform/cloud/BackendClient.h"
@@ -13,6 +14,9 @@ TeamProposalService::TeamProposalService(BackendClient& client) : client_(&clien
 QString TeamProposalService::messageFor(const CloudError& error, const QString& fallback)
 {
     const AppLocalizations& t = AppLocale::texts();
+    // A decision made from a device that lost the account: it is read-only now.
+    if (SessionService::refusedAsTakenOver(error))
+        return t.mainOtherDeviceBanner();
     const QString& text = error.message;
     const std::pair<const char*, QString> codes[] = {
         { "OWNER_EDITS_DIRECTLY", t.proposalErrOwnerDirect() },
