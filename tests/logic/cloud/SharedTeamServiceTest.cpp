@@ -242,6 +242,28 @@ TEST_F(SharedTeamServiceTest, MembersListCoachesFirstFlagsGuestsAndHidesAdminist
     EXPECT_EQ(seen.at(2).playerId, QStringLiteral("p7"));
     EXPECT_EQ(seen.at(2).status, QStringLiteral("active"));
 
+    // A member's private details reach the team only while he makes them public.
+    auto fanAsSeen = [&] {
+        people().actAs(owner);
+        const auto listed = value(await<QList<TeamMember>>([&](auto done) { TeamService::members(team.id, done); }));
+        const auto row = std::find_if(listed.begin(), listed.end(), [&](const TeamMember& m) { return m.userId == fan.id; });
+        return row == listed.end() ? TeamMember{} : *row;
+    };
+    cloud_->sql("update public.profiles set birth_date = '2004-05-06', club = 'Old club', height_cm = 181, "
+                "public_extra_info = false where id = $1::uuid", {fan.id.toUtf8()});
+    TeamMember hidden = fanAsSeen();
+    EXPECT_EQ(hidden.displayName(), QStringLiteral("Fabio Follower"));
+    EXPECT_FALSE(hidden.publicExtraInfo);
+    EXPECT_EQ(hidden.birthDate, std::nullopt);
+    EXPECT_EQ(hidden.club, std::nullopt);
+    EXPECT_EQ(hidden.heightCm, std::nullopt);
+    cloud_->sql("update public.profiles set public_extra_info = true where id = $1::uuid", {fan.id.toUtf8()});
+    const TeamMember shown = fanAsSeen();
+    EXPECT_TRUE(shown.publicExtraInfo);
+    EXPECT_EQ(shown.birthDate, QDate(2004, 5, 6));
+    EXPECT_EQ(shown.club, QStringLiteral("Old club"));
+    EXPECT_EQ(shown.heightCm, 181);
+
     // The administrator sees himself among the members; a follower sees only his own row.
     people().actAs(admin);
     const auto adminView = value(await<QList<TeamMember>>([&](auto done) { TeamService::members(team.id, done); }));
