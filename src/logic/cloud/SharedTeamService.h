@@ -40,6 +40,8 @@ struct Team {
     QString id;
     QString ownerId;
     QString name;
+    // Only where the server answers it to the owner or a member on the roster (sharing,
+    // following, `joinCode`): the team's row never carries it.
     QString joinCode;
     std::optional<QString> localRef;
     // group ("athlete", "follower", ...) -> its stored permissions
