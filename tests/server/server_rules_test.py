@@ -91,15 +91,22 @@ class Caller:
     """One transaction as a caller: role and claims set locally, everything rolled back at the end
     unless `commit` is set."""
 
-    def __init__(self, db, uid, role='authenticated', anonymous=False, commit=False):
+    def __init__(self, db, uid, role='authenticated', anonymous=False, commit=False, session=None):
         self.db, self.uid, self.role, self.anonymous, self.commit = db, uid, role, anonymous, commit
+        self.session = session
+
+    def claims(self, uid, anonymous, session):
+        claims = {'role': self.role}
+        if uid:
+            claims.update(sub=uid, is_anonymous=anonymous)
+        if session:
+            claims['session_id'] = session
+        return json.dumps(claims)
 
     def __enter__(self):
         self.db.execute('begin')
-        claims = {'role': self.role}
-        if self.uid:
-            claims.update(sub=self.uid, is_anonymous=self.anonymous)
-        self.db.execute("select set_config('request.jwt.claims', $1, true)", json.dumps(claims))
+        self.db.execute("select set_config('request.jwt.claims', $1, true)",
+                        self.claims(self.uid, self.anonymous, self.session))
         self.db.execute('set local role ' + self.role)
         return self
 
@@ -113,10 +120,9 @@ class Caller:
     def q(self, sql, *params):
         return self.db.execute(sql, *params)
 
-    def become(self, uid, anonymous=False):
-        """Goes on in the same transaction as another caller."""
-        self.superuser("select set_config('request.jwt.claims', $1, true)",
-                       json.dumps({'role': self.role, 'sub': uid, 'is_anonymous': anonymous}))
+    def become(self, uid, anonymous=False, session=None):
+        """Goes on in the same transaction as another caller (or the same one signed in elsewhere)."""
+        self.superuser("select set_config('request.jwt.claims', $1, true)", self.claims(uid, anonymous, session))
 
     def superuser(self, sql, *params):
         self.db.execute('reset role')
@@ -153,6 +159,8 @@ class ServerRules(unittest.TestCase):
         cls.call('athlete', 'select accept_roster_invite($1)', cls.team)
         cls.call('owner', 'select block_member($1, $2, true)', cls.team, cls.ids['blocked'])
         cls.call('owner', "select set_group_permissions($1, 'athlete', $2)", cls.team, {'chat': True, 'propose': True})
+        # The follower may see the team's data; the guest keeps the followers' default and sees none.
+        cls.call('owner', 'select set_member_permissions($1, $2, $3)', cls.team, cls.ids['follower'], {'see_data': True})
         cls.call('owner', cls.PUBLISH, cls.team, DOCUMENT, STAMP)
         for name in ['owner', 'coach', 'stranger', 'admin']:
             cls.call(name, cls.BACKUP, cls.ids[name], {'version': 8, 'teams': [{'id': 't-' + name, 'teamName': name}]}, STAMP)
@@ -256,6 +264,9 @@ class ServerRules(unittest.TestCase):
         person = self.names.get
         tables = {
             'profiles': ('select id from profiles', person, {
+                'owner': {'owner'}, 'coach': {'coach'}, 'athlete': {'athlete'}, 'follower': {'follower'},
+                'blocked': {'blocked'}, 'guest': {'guest'}, 'stranger': {'stranger'}, 'admin': set(CALLERS)}),
+            'member_profiles': ('select id from member_profiles', person, {
                 'owner': members, 'coach': members, 'athlete': members, 'follower': {'follower'},
                 'blocked': {'blocked'}, 'guest': {'guest'}, 'stranger': {'stranger'}, 'admin': set(CALLERS)}),
             'user_backups': ('select user_id from user_backups', person, {
@@ -519,9 +530,10 @@ class ServerRules(unittest.TestCase):
         match = follower['matches'][0]
         self.assertNotIn('trajectory', match['allActions'][0])
         self.assertNotIn('trajectory', match['players'][0]['actions'][0])
-        # Followers see the video by default, so the link and the video seconds stay.
-        self.assertEqual(match['videoUrl'], DOCUMENT['matches'][0]['videoUrl'])
-        self.assertEqual(match['allActions'][0]['videoSeconds'], 12)
+        # Only roster members see the video by default.
+        self.assertIsNone(match['videoUrl'])
+        self.assertNotIn('videoSeconds', match['allActions'][0])
+        self.assertNotIn('videoSeconds', match['genericEvents'][0])
         self.assertEqual(follower['trainingSheets'], [])
 
         athlete = self.shared_as('athlete')
@@ -532,7 +544,7 @@ class ServerRules(unittest.TestCase):
 
         with self.caller('owner') as c:
             c.q("select set_member_permissions($1, $2, $3)", self.team, self.ids['follower'],
-                {'see_contacts': True, 'see_video': False, 'see_all_sheets': True, 'unknown': True})
+                {'see_data': True, 'see_contacts': True, 'see_all_sheets': True, 'see_video': True, 'unknown': True})
             c.q("select set_group_permissions($1, 'athlete', $2)", self.team, {'see_trajectories': False})
             c.become(self.ids['follower'])
             follower = json.loads(c.q('select data::text from get_shared_data($1)', self.team).value())
@@ -540,13 +552,12 @@ class ServerRules(unittest.TestCase):
             c.become(self.ids['athlete'])
             athlete = json.loads(c.q('select data::text from get_shared_data($1)', self.team).value())
         self.assertEqual(player(follower), PLAYER_P1)
-        self.assertIsNone(follower['matches'][0]['videoUrl'])
-        self.assertNotIn('videoSeconds', follower['matches'][0]['allActions'][0])
-        self.assertNotIn('videoSeconds', follower['matches'][0]['genericEvents'][0])
+        self.assertEqual(follower['matches'][0]['videoUrl'], DOCUMENT['matches'][0]['videoUrl'])
+        self.assertEqual(follower['matches'][0]['allActions'][0]['videoSeconds'], 12)
         self.assertEqual([s['id'] for s in follower['trainingSheets']], ['sh1', 'sh2'])
         self.assertEqual(list(perms), ['see_data', 'see_all_sheets', 'comment', 'chat', 'propose', 'see_contacts',
                                        'see_actions', 'see_trajectories', 'see_attendance', 'see_video'])
-        self.assertEqual([k for k, v in perms.items() if v], ['see_all_sheets', 'see_contacts'])
+        self.assertEqual([k for k, v in perms.items() if v], ['see_data', 'see_all_sheets', 'see_contacts', 'see_video'])
         self.assertNotIn('trajectory', athlete['matches'][0]['allActions'][0])
 
     def test_a_malformed_document_still_reaches_followers(self):
@@ -748,6 +759,263 @@ class ServerRules(unittest.TestCase):
         self.assertNotIn(uid, seen_by_owner)
         self.assertNotIn(uid, seen_by_coach)
         self.assertIn(self.ids['athlete'], seen_by_owner)
+
+    def test_team_data_reaches_followers_and_guests_only_with_the_data_permission(self):
+        shell = {'version': 8, 'teams': [{'id': 't1', 'teamName': 'Tigers', 'players': [], 'staff': []}],
+                 'matches': [], 'schedule': [], 'trainingSheets': []}
+        everything = {'owner': 'whole', 'coach': 'data', 'athlete': 'data', 'follower': 'data', 'guest': shell,
+                      'blocked': 'BLOCKED', 'stranger': 'NOT_ALLOWED', 'admin': 'whole'}
+        # (what the owner sets first, the callers whose answer differs from `everything`, their sheets)
+        settings = [
+            ('nothing', [], {}, {'owner': {'sh1', 'sh2'}, 'coach': {'sh1', 'sh2'}, 'athlete': {'sh2'},
+                                 'admin': {'sh1', 'sh2'}}),
+            ('the group of followers may see the data',
+             [("select set_group_permissions($1, 'follower', $2)", 'team', {'see_data': True})],
+             {'guest': 'data'}, {}),
+            ("the follower's own refusal beats the group",
+             [("select set_group_permissions($1, 'follower', $2)", 'team', {'see_data': True}),
+              ('select set_member_permissions($1, $2, $3)', 'follower', {'see_data': False, 'see_all_sheets': True})],
+             {'follower': shell, 'guest': 'data'}, {'follower': set()}),
+            ('every sheet, but not the data',
+             [('select set_member_permissions($1, $2, $3)', 'guest', {'see_all_sheets': True, 'see_contacts': True})],
+             {}, {'guest': set()}),
+            ('every sheet and the data',
+             [('select set_member_permissions($1, $2, $3)', 'guest', {'see_all_sheets': True, 'see_data': True})],
+             {'guest': 'data'}, {'guest': {'sh1', 'sh2'}}),
+            ("an athlete's own refusal does not hide the roster's data",
+             [('select set_member_permissions($1, $2, $3)', 'athlete', {'see_data': False})], {}, {}),
+        ]
+        for label, steps, answers, sheets in settings:
+            for name in CALLERS:
+                expected = answers.get(name, everything[name])
+                with self.subTest(setting=label, caller=name), self.caller('owner') as c:
+                    for sql, subject, perms in steps:
+                        c.q(sql, self.team, *([perms] if subject == 'team' else [self.ids[subject], perms]))
+                    c.become(self.ids[name], anonymous=(name == 'guest'))
+                    c.q('savepoint s')
+                    try:
+                        got = json.loads(c.q('select data::text from get_shared_data($1)', self.team).value())
+                    except pgcluster.DbError as e:
+                        c.q('rollback to savepoint s')
+                        got = e.message
+                    readable = {r[0] for r in c.q('select sheet_id from team_sheets').rows}
+                    stamp = c.q('select updated_at from team_shared_data').rows
+                    if expected == 'whole':
+                        self.assertEqual(got, DOCUMENT)
+                    elif expected == 'data':
+                        self.assertEqual([p['id'] for p in got['teams'][0]['players']], ['p1', 'p2'])
+                        self.assertEqual([m['uid'] for m in got['matches']], ['m1'])
+                        self.assertEqual([e['id'] for e in got['schedule']], ['e1'])
+                    elif isinstance(expected, dict):
+                        self.assertEqual(got, expected)
+                    else:
+                        self.assertIn(expected, got)
+                    self.assertEqual(readable, sheets.get(name, settings[0][3].get(name, set())))
+                    # The times stay readable: they carry no data and tell when to load again.
+                    self.assertEqual(stamp, [(STAMP,)] if name in {'owner', 'coach', 'athlete', 'follower', 'guest',
+                                                                    'admin'} else [])
+
+    def test_a_device_that_lost_the_account_cannot_publish_back_up_or_decide(self):
+        owner = self.ids['owner']
+        claim = ("insert into active_sessions (user_id, device_id) values (auth.uid(), $1) "
+                 "on conflict (user_id) do update set device_id = excluded.device_id")
+        publish = (self.PUBLISH, self.team, DOCUMENT, '2026-03-04T10:00:00.000Z')
+        backup = (self.BACKUP, owner, {'version': 8}, '2026-03-04T10:00:00.000Z')
+        decide = ("select decide_proposal($1, 'accepted', null)", self.proposal)
+        # (session of the request, what it does, expected)
+        cases = [
+            ('A', (claim, 'laptop'), 1),
+            ('A', publish, 1), ('A', backup, 1),
+            ('B', (claim, 'tablet'), 1),
+            ('A', publish, 'SESSION_TAKEN_OVER'), ('A', backup, 'SESSION_TAKEN_OVER'),
+            ('A', decide, 'SESSION_TAKEN_OVER'),
+            ('A', ("update user_backups set updated_at = '2027-01-01T00:00' where user_id = auth.uid()",),
+             'SESSION_TAKEN_OVER'),
+            ('A', ('select expire_proposals($1)', self.team), 'ok'),
+            ('B', publish, 1), ('B', backup, 1),
+            (None, publish, 1),
+            ('A', (claim, 'laptop'), 1),
+            ('A', decide, 'ok'), ('B', publish, 'SESSION_TAKEN_OVER'),
+        ]
+        with Caller(self.db, owner, session='A') as c:
+            for session, (sql, *params), expected in cases:
+                with self.subTest(session=session, sql=sql):
+                    c.become(owner, session=session)
+                    c.q('savepoint s')
+                    try:
+                        outcome = c.q(sql, *params)
+                    except pgcluster.DbError as e:
+                        c.q('rollback to savepoint s')
+                        outcome = e
+                    if isinstance(expected, str) and expected != 'ok':
+                        self.assertIsInstance(outcome, pgcluster.DbError)
+                        self.assertIn(expected, outcome.message)
+                    else:
+                        self.assertNotIsInstance(outcome, pgcluster.DbError, getattr(outcome, 'message', ''))
+                        if isinstance(expected, int):
+                            self.assertEqual(outcome.affected, expected)
+            # Without the account's row nobody is known to hold it.
+            c.superuser('delete from active_sessions where user_id = $1', owner)
+            c.become(owner, session='B')
+            c.q(*publish)
+            # One account's device session never holds another account back.
+            c.become(owner, session='A')
+            c.q(claim, 'laptop')
+            c.become(self.ids['athlete'], session='B')
+            c.q(self.BACKUP, self.ids['athlete'], {'version': 8}, STAMP)
+            # Nobody reads or writes who holds an account.
+            for name in ['owner', 'stranger', 'admin']:
+                c.become(self.ids[name], session='A')
+                c.q('savepoint s')
+                with self.assertRaisesRegex(pgcluster.DbError, 'permission denied'):
+                    c.q('select * from private.session_holders')
+                c.q('rollback to savepoint s')
+
+    def test_the_join_code_reaches_the_owner_and_active_members_only(self):
+        code_of = "select team_join_code($1)"
+        with self.caller('owner') as c:
+            new_code = c.q('select regenerate_join_code($1)', self.team).value()
+            for name in CALLERS:
+                with self.subTest(caller=name):
+                    c.become(self.ids[name], anonymous=(name == 'guest'))
+                    c.q('savepoint s')
+                    try:
+                        got = c.q(code_of, self.team).value()
+                    except pgcluster.DbError as e:
+                        got = 'NOT_ALLOWED' if 'NOT_ALLOWED' in e.message else e.message
+                        c.q('rollback to savepoint s')
+                    self.assertEqual(got, new_code if name in {'owner', 'coach', 'athlete'} else 'NOT_ALLOWED')
+                    # The row every member reads holds no code, nor does any column of any row.
+                    self.assertEqual({r[0] for r in c.q('select join_code from teams').rows} - {None}, set())
+                    if name in {'owner', 'coach', 'athlete', 'follower', 'guest'}:
+                        c.q('savepoint s')
+                        answer = c.q("select follow_team_by_code(lower($1)) ->> 'join_code'", new_code).value()
+                        c.q('rollback to savepoint s')
+                        self.assertEqual(answer, new_code if name in {'owner', 'coach', 'athlete'} else None)
+            c.become(self.ids['owner'])
+            shared = json.loads(c.q("select share_team('Tigers', 't1')").value())
+            c.become(self.ids['stranger'])
+            old = c.q("select follow_team_by_code($1) ->> 'error'", self.code).value()
+            joined = c.q("select follow_team_by_code($1) ->> 'join_code'", new_code).value()
+        self.assertEqual((shared['join_code'], old, joined), (new_code, 'INVALID_CODE', None))
+        self.expect('anon', "select team_join_code('%s')" % self.team, 'permission denied')
+        for name in ['follower', 'guest', 'stranger']:
+            with self.subTest(caller=name, table='private.team_codes'):
+                self.expect(name, 'select code from private.team_codes', 'permission denied')
+
+    def test_wrong_codes_of_all_guests_together_are_limited(self):
+        guests = [str(uuid.uuid4()) for _ in range(11)]
+        with Caller(self.db, guests[0], anonymous=True) as c:
+            for uid in guests:
+                c.superuser("insert into auth.users (id, is_anonymous) values ($1, true)", uid)
+            for uid in guests[:10]:
+                c.become(uid, anonymous=True)
+                for _ in range(5):
+                    self.assertEqual(c.q("select follow_team_by_code('WRONG234') ->> 'error'").value(), 'INVALID_CODE')
+            c.become(guests[10], anonymous=True)
+            c.q('savepoint s')
+            with self.assertRaisesRegex(pgcluster.DbError, 'TOO_MANY_ATTEMPTS'):
+                c.q('select follow_team_by_code($1)', self.code)
+            c.q('rollback to savepoint s')
+            # A signed-in account counts its own attempts only.
+            c.become(self.ids['stranger'])
+            named = c.q("select follow_team_by_code($1) ->> 'id'", self.code).value()
+            c.superuser("update private.join_attempts set at = at - interval '16 minutes'")
+            c.become(guests[10], anonymous=True)
+            later = c.q("select follow_team_by_code($1) ->> 'id'", self.code).value()
+        self.assertEqual((named, later), (self.team, self.team))
+
+    def test_private_profile_details_stay_with_their_owner(self):
+        details = {'phone': '+39 555', 'birth_date': '2004-05-06', 'height_cm': '181', 'city': 'Parma',
+                   'club': 'Old club', 'dominant_hand': 'left', 'previous_teams': 'Lions', 'guest_team': 'Wolves',
+                   'jersey_number': '12', 'court_role': 'Libero', 'team_name': 'Tigers'}
+        columns = ', '.join(details)
+        fill = ("update profiles set phone = '+39 555', birth_date = '2004-05-06', height_cm = 181, city = 'Parma', "
+                "club = 'Old club', dominant_hand = 'left', previous_teams = 'Lions', guest_team = 'Wolves', "
+                "jersey_number = 12, court_role = 'Libero', team_name = 'Tigers', guest_relation = 'parent' "
+                "where id = auth.uid()")
+        hidden = dict.fromkeys(details)
+        for public in [False, True]:
+            with self.caller('follower') as c:
+                c.q(fill)
+                c.q('update profiles set public_extra_info = $1 where id = auth.uid()', public)
+                for name in CALLERS:
+                    with self.subTest(public=public, caller=name):
+                        c.become(self.ids[name], anonymous=(name == 'guest'))
+                        # The team's view: names and relation always, details only while public.
+                        seen = c.q('select first_name, guest_relation, %s from member_profiles where id = $1' % columns,
+                                   self.ids['follower']).rows
+                        if name in {'owner', 'coach', 'athlete', 'follower', 'admin'}:
+                            shown = details if public else hidden
+                            self.assertEqual(seen, [('Follower', 'parent') + tuple(shown.values())])
+                        else:
+                            self.assertEqual(seen, [])
+                        # Memberships embed the same view.
+                        embedded = c.q('select p.phone from team_members m join member_profiles p on p.id = m.user_id '
+                                       'where m.user_id = $1', self.ids['follower']).rows
+                        self.assertEqual(embedded, [(details['phone'] if public else None,)]
+                                         if name in {'owner', 'coach', 'athlete', 'follower', 'admin'} else [])
+                        # The profile row itself stays with its owner and the administrators, public or not.
+                        direct = c.q('select first_name, %s from profiles where id = $1' % columns,
+                                     self.ids['follower']).rows
+                        self.assertEqual(direct, [('Follower',) + tuple(details.values())]
+                                         if name in {'follower', 'admin'} else [])
+            # Nobody writes the team's view directly.
+            self.expect('follower', "update member_profiles set phone = 'x'", 'permission denied')
+
+    def test_a_project_with_teams_and_profiles_keeps_them_across_the_upgrade(self):
+        self.db.execute('create database upgrade')
+        db = CLUSTER.connect('upgrade')
+        try:
+            db.execute('set client_min_messages = warning')
+            older = [m for m in MIGRATIONS if os.path.basename(m) < '0010']
+            for path in older:
+                with open(path, encoding='utf-8') as f:
+                    db.script(f.read())
+            owner, fan = str(uuid.uuid4()), str(uuid.uuid4())
+            for uid, name in [(owner, 'Olga'), (fan, 'Fabio')]:
+                db.execute("insert into auth.users (id, email, raw_user_meta_data) values ($1, $2, $3)",
+                           uid, name + '@example.org', {'first_name': name})
+            db.execute("update profiles set phone = '+39 1', public_extra_info = false where id = $1", fan)
+            with Caller(db, owner, commit=True) as c:
+                team = json.loads(c.q("select share_team('Tigers', 't1')").value())
+            for path in MIGRATIONS[len(older):]:
+                with open(path, encoding='utf-8') as f:
+                    db.script(f.read())
+            with Caller(db, fan) as c:
+                followed = json.loads(c.q('select follow_team_by_code($1)', team['join_code']).value())
+                c.become(owner)
+                code = c.q('select team_join_code($1)', team['id']).value()
+                column = c.q('select join_code from teams').rows
+                seen = c.q('select first_name, phone from member_profiles where id = $1', fan).rows
+        finally:
+            db.close()
+            self.db.execute('drop database upgrade')
+        self.assertEqual((followed['id'], followed['join_code'], code), (team['id'], None, team['join_code']))
+        self.assertEqual((column, seen), ([(None,)], [('Fabio', None)]))
+
+    def test_oversized_json_is_refused(self):
+        i, t = self.ids, self.team
+        big = {'pad': 'x' * 70000}
+        target = dict(self.target(), pad='x' * 70000)
+        cases = [
+            ('athlete', self.PROPOSE, 'TOO_LARGE', t, target, 7, 8, 'x'),
+            ('athlete', self.PROPOSE, 'ok', t, dict(self.target(), pad='x' * 60000), 7, 8, 'x'),
+            ('owner', 'select set_member_permissions($1, $2, $3)', 'TOO_LARGE', t, i['follower'], big),
+            ('owner', "select set_group_permissions($1, 'follower', $2)", 'TOO_LARGE', t, big),
+            ('owner', "select set_group_permissions($1, 'follower', $2)", 'ok', t, {'chat': True}),
+            ('owner', 'select trash_push($1)', 'TOO_LARGE',
+             dict(self.trash_item('huge'), payload={'pad': 'x' * (64 * 1024 * 1024)})),
+        ]
+        for name, sql, expected, *params in cases:
+            with self.subTest(caller=name, sql=sql):
+                self.expect(name, sql, expected, *params)
+
+    def test_the_tables_the_application_listens_to_are_published_for_realtime(self):
+        published = {r[0] for r in self.db.execute(
+            "select schemaname || '.' || tablename from pg_publication_tables where pubname = 'supabase_realtime'").rows}
+        self.assertEqual(published, {'public.active_sessions', 'public.team_shared_data', 'public.team_messages',
+                                     'public.team_proposals'})
 
 if __name__ == '__main__':
     unittest.main(verbosity=1)

@@ -96,6 +96,7 @@ TeamDetailScreen::TeamDetailScreen(const MyTeam& team, Routines routines, QWidge
     build();
     reload();
     loadMyLink();
+    loadJoinCode();
 }
 
 TeamDetailScreen::~TeamDetailScreen() = default;
@@ -251,6 +252,27 @@ void TeamDetailScreen::loadMyLink()
         if (!self->loading_)
             self->rebuildBody();
         Q_EMIT self->linkLoaded();
+    });
+}
+
+// The team's row never carries the code: the server hands it to the owner and the
+// members on the roster only, so the page asks for it when the viewer may hold it.
+void TeamDetailScreen::loadJoinCode()
+{
+    if (viewer_.adminView || !(viewer_.canManage || viewer_.activeAthlete))
+        return;
+    codePending_ = true;
+    QPointer<TeamDetailScreen> self(this);
+    TeamService::joinCode(team_.team.id, [self](TeamResult<QString> code) {
+        // A code regenerated meanwhile is newer than this answer.
+        if (!self || !self->codePending_)
+            return;
+        self->codePending_ = false;
+        if (!code.ok() || code.value() == self->joinCode_)
+            return;
+        self->joinCode_ = code.value();
+        if (!self->loading_)
+            self->rebuildBody();
     });
 }
 
@@ -521,6 +543,7 @@ void TeamDetailScreen::regenerate()
                 return;
             }
             self->joinCode_ = code.value();
+            self->codePending_ = false;
             self->rebuildBody();
             self->notice(AppLocale::textsOf(self).acctCodeRegenerated());
         });

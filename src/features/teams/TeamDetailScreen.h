@@ -56,7 +56,8 @@ public:
     const MyTeam& team() const { return team_; }
     const TeamViewer& viewer() const { return viewer_; }
     const QString& joinCode() const { return joinCode_; }
-    bool isLoading() const { return loading_; }
+    // While the members or the join code are being read.
+    bool isLoading() const { return loading_ || codePending_; }
     bool isUpdating() const { return updating_; }
     const std::optional<QString>& error() const { return error_; }
     const QList<TeamMember>& members() const { return members_; }
@@ -82,6 +83,7 @@ private:
     void build();
     void rebuildBody();
     void loadMyLink();
+    void loadJoinCode();
     std::optional<TeamProfile> localTeam() const;
     QList<TeamPlayer> rosterPlayers() const;
     QList<StaffMember> rosterStaff() const;
@@ -137,6 +139,7 @@ private:
     TeamViewer viewer_;
     Routines routines_;
     QString joinCode_;
+    bool codePending_ = false;
     QList<TeamMember> members_;
     bool loading_ = true;
     std::optional<QString> error_;

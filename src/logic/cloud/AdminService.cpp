@@ -4,6 +4,7 @@
 #include "l10n/AppLocale.h"
 #include "logic/cloud/CloudAccess.h"
 #include "logic/cloud/ForeignTeamLoader.h"
+#include "logic/cloud/SessionService.h"
 #include "logic/cloud/SharedTeamService.h"
 #include "logic/persistence/DataEpoch.h"
 #include "logic/persistence/GuestTeamsService.h"
@@ -736,40 +737,45 @@ void AdminService::pushGuestChanges(const QString& teamId, AdminCallback<CloudDo
             const QString uploadedSig = ForeignTeamLoader::localSubsetSignature(teamId);
             const Json document = mergedDocument(*backup.value().data, teamId, local);
             const QString at = timeText(Clock::nowUtc());
-            BackendClient* client = cloudaccess::client();
-            if (!client) {
-                done(textOnly(texts().acctAdminGuestNotFound()));
-                return;
-            }
             const QJsonObject parameters{{QStringLiteral("p_user"), record.ownerId},
                                          {QStringLiteral("p_data"), toQJson(document)},
                                          {QStringLiteral("p_updated_at"), at},
                                          {QStringLiteral("p_expected_updated_at"), backup.value().rawAt}};
-            client->rpc(QStringLiteral("admin_update_backup"), parameters,
-                        [record, uploadedSig, at, done](CloudResult<QJsonValue> r) {
-                            if (!r.ok()) {
-                                const CloudError& error = r.error();
-                                // A backup that changed since it was read refuses the
-                                // upload with the server's word for it; trying again
-                                // merges the copy into the newer backup.
-                                if (error.isTransport()) {
-                                    done(fromCloud(error));
-                                } else if (error.message.startsWith(QStringLiteral("NO_SNAPSHOT"))) {
-                                    done(AdminException{texts().acctAdminNoSnapshotPush(), error});
-                                } else {
-                                    done(AdminException{texts().acctAdminUploadFailed(error.message), error});
-                                }
-                                return;
+            // Like his own backup, the server takes it only from the sign-in that holds his account.
+            SessionService::whenClaimed([record, uploadedSig, at, parameters, done] {
+                BackendClient* client = cloudaccess::client();
+                if (!client) {
+                    done(textOnly(texts().acctAdminGuestNotFound()));
+                    return;
+                }
+                client->rpc(QStringLiteral("admin_update_backup"), parameters,
+                    [record, uploadedSig, at, done](CloudResult<QJsonValue> r) {
+                        if (!r.ok()) {
+                            const CloudError& error = r.error();
+                            // A backup that changed since it was read refuses the
+                            // upload with the server's word for it; trying again
+                            // merges the copy into the newer backup.
+                            if (error.isTransport()) {
+                                done(fromCloud(error));
+                            } else if (SessionService::refusedAsTakenOver(error)) {
+                                done(AdminException{texts().mainOtherDeviceBanner(), error});
+                            } else if (error.message.startsWith(QStringLiteral("NO_SNAPSHOT"))) {
+                                done(AdminException{texts().acctAdminNoSnapshotPush(), error});
+                            } else {
+                                done(AdminException{texts().acctAdminUploadFailed(error.message), error});
                             }
-                            GuestTeam uploaded = record;
-                            uploaded.onlineTeamId = QString();
-                            uploaded.mode = GuestMode::admin;
-                            uploaded.originalSig = uploadedSig;
-                            uploaded.sharedUpdatedAt = at;
-                            if (GuestTeamsService::add(uploaded) != WriteResult::saved)
-                                log(QStringLiteral("caricato, ma la copia resta segnata come modificata"));
-                            done(CloudDone{});
-                        });
+                            return;
+                        }
+                        GuestTeam uploaded = record;
+                        uploaded.onlineTeamId = QString();
+                        uploaded.mode = GuestMode::admin;
+                        uploaded.originalSig = uploadedSig;
+                        uploaded.sharedUpdatedAt = at;
+                        if (GuestTeamsService::add(uploaded) != WriteResult::saved)
+                            log(QStringLiteral("caricato, ma la copia resta segnata come modificata"));
+                        done(CloudDone{});
+                    });
+            });
         });
     });
 }

@@ -82,6 +82,8 @@ CloudSyncFailure otherAccountFailure()
 // anything on the way there as a connection problem.
 CloudSyncFailure callFailure(const CloudError& error, QString connectionText)
 {
+    if (SessionService::refusedAsTakenOver(error))
+        return failure(CloudSyncFailure::Kind::otherDevice, texts().mainOtherDeviceBanner());
     if (error.kind == CloudError::Kind::server)
         return failure(CloudSyncFailure::Kind::table, CloudSyncService::friendlyError(error));
     return failure(CloudSyncFailure::Kind::transport, std::move(connectionText));
@@ -295,18 +297,30 @@ void upload(const Json& document, const CloudUser& user, std::function<void(Clou
                           {QStringLiteral("device_id"), QString::fromLatin1(SessionService::kDeviceLabel)},
                           {QStringLiteral("updated_at"), stamp}};
     const QString sig = DocumentSignature::of(document);
-    BackendClient::current().from(key(kTable)).upsert(
-        {row}, QStringLiteral("user_id"), [sig, timeMs, user, done = std::move(done)](CloudResult<QJsonArray> written) {
-            if (!written.ok()) {
-                done({std::nullopt, callFailure(written.error(), texts().acctUploadFailedCheckConnection())});
-                return;
-            }
-            saveBaseline(sig, timeMs, user);
-            // The backend's structured copy (the team list administrators see) follows
-            // on its own; a failure there changes nothing here.
-            BackendClient::current().rpc(QStringLiteral("mirror_sync_me"), {}, [](CloudResult<QJsonValue>) {});
-            done({true, std::nullopt});
-        });
+    // The server takes a backup only from the sign-in that holds the account.
+    SessionService::whenClaimed([row, sig, timeMs, user, done = std::move(done)]() mutable {
+        BackendClient::current().from(key(kTable)).upsert(
+            {row}, QStringLiteral("user_id"), [sig, timeMs, user, done = std::move(done)](CloudResult<QJsonArray> written) {
+                if (!written.ok()) {
+                    done({std::nullopt, callFailure(written.error(), texts().acctUploadFailedCheckConnection())});
+                    return;
+                }
+                saveBaseline(sig, timeMs, user);
+                // The backend's structured copy (the team list administrators see) follows
+                // on its own; a failure there changes nothing here.
+                BackendClient::current().rpc(QStringLiteral("mirror_sync_me"), {}, [](CloudResult<QJsonValue>) {});
+                done({true, std::nullopt});
+            });
+    });
+}
+
+// An upload the server refused because another device holds the account is no error of
+// the pass: the device is read-only from then on, as when it heard of the take-over.
+AutoSyncOutcome uploadOutcome(const CloudSyncAnswer<bool>& answer)
+{
+    if (answer.ok())
+        return AutoSyncOutcome::pushed;
+    return answer.failure->kind == CloudSyncFailure::Kind::otherDevice ? AutoSyncOutcome::nothing : AutoSyncOutcome::error;
 }
 
 std::optional<CloudUser> sessionUser()
@@ -373,9 +387,7 @@ void decide(bool allowPull, const CloudUser& user, std::function<void(AutoSyncOu
                     return;
                 }
                 if (!info.exists) {
-                    upload(document, user, [done](CloudSyncAnswer<bool> answer) {
-                        done(answer.ok() ? AutoSyncOutcome::pushed : AutoSyncOutcome::error);
-                    });
+                    upload(document, user, [done](CloudSyncAnswer<bool> answer) { done(uploadOutcome(answer)); });
                     return;
                 }
                 // A cloud time that cannot be read cannot be compared: ask.
@@ -392,9 +404,7 @@ void decide(bool allowPull, const CloudUser& user, std::function<void(AutoSyncOu
                     else
                         done(AutoSyncOutcome::nothing);
                 } else if (localChanged && !remoteNewer) {
-                    upload(document, user, [done](CloudSyncAnswer<bool> answer) {
-                        done(answer.ok() ? AutoSyncOutcome::pushed : AutoSyncOutcome::error);
-                    });
+                    upload(document, user, [done](CloudSyncAnswer<bool> answer) { done(uploadOutcome(answer)); });
                 } else if (localChanged && remoteNewer) {
                     done(AutoSyncOutcome::conflict);
                 } else {

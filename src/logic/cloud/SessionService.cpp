@@ -72,6 +72,7 @@ void SessionService::start(std::function<void()> done)
     }
     const QString id = deviceId();
     const QString userId = user->id;
+    instance().claimingUser_ = userId;
     const QJsonObject row{{QStringLiteral("user_id"), userId},
                           {QStringLiteral("device_id"), id},
                           {QStringLiteral("device_label"), QString::fromLatin1(kDeviceLabel)},
@@ -84,9 +85,37 @@ void SessionService::start(std::function<void()> done)
             SessionService& self = instance();
             self.setActive(true);
             self.subscribe(userId, id);
+            if (self.claimingUser_ == userId) {
+                self.claimedUser_ = userId;
+                self.claimingUser_.reset();
+            }
             if (done)
                 done();
+            for (const auto& waiting : std::exchange(self.afterClaim_, {}))
+                waiting();
         });
+}
+
+void SessionService::whenClaimed(std::function<void()> done)
+{
+    BackendClient& client = BackendClient::current();
+    const auto user = client.isInitialized() ? client.sessionUser() : std::nullopt;
+    SessionService& self = instance();
+    if (!user || self.claimedUser_ == user->id) {
+        done();
+        return;
+    }
+    self.afterClaim_.append(std::move(done));
+    if (self.claimingUser_ != user->id)
+        start();
+}
+
+bool SessionService::refusedAsTakenOver(const CloudError& error)
+{
+    if (error.kind != CloudError::Kind::server || !error.message.contains(QLatin1String("SESSION_TAKEN_OVER")))
+        return false;
+    instance().setActive(false);
+    return true;
 }
 
 void SessionService::subscribe(const QString& userId, const QString& deviceId)
@@ -146,6 +175,9 @@ void SessionService::stop()
     if (self.channel_)
         self.channel_->unsubscribe();
     self.channel_ = nullptr;
+    // The next sign-in claims the account again before it writes.
+    self.claimedUser_.reset();
+    self.claimingUser_.reset();
     self.setActive(true);
 }
 
@@ -156,6 +188,9 @@ void SessionService::resetForTests()
     self.deviceId_.reset();
     self.active_ = true;
     ReadOnlyMode::setAccountElsewhere(false);
+    self.claimedUser_.reset();
+    self.claimingUser_.reset();
+    self.afterClaim_.clear();
     lastPresence().reset();
 }
 

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "platform/cloud/CloudError.h"
+
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -27,6 +30,14 @@ public:
     // Claims the account for this device (when a session user exists) and starts
     // listening; `done` runs once the claim was answered, whatever the answer.
     static void start(std::function<void()> done = {});
+    // Runs `done` once the signed-in account was claimed from this sign-in: at once when
+    // it was (whatever happened since), else after claiming it. The server refuses a
+    // publication or a backup written from a sign-in that never claimed the account.
+    static void whenClaimed(std::function<void()> done);
+    // Whether the server refused a write because another sign-in holds the account. Such
+    // an answer also tells this device that it lost the account, should the
+    // announcement never have reached it.
+    static bool refusedAsTakenOver(const CloudError& error);
     // Stops listening and marks the device active again (sign-out).
     static void stop();
     static bool isActive() { return instance().active_; }
@@ -45,6 +56,10 @@ private:
     bool active_ = true;
     std::optional<QString> deviceId_;
     QPointer<RealtimeChannel> channel_;
+    // The account claimed since the last sign-in, and the one a claim is on its way for.
+    std::optional<QString> claimedUser_;
+    std::optional<QString> claimingUser_;
+    QList<std::function<void()>> afterClaim_;
     // Counts the claims heard on the channel, so that a read of the row older than one is dropped.
     int claimsHeard_ = 0;
 };

@@ -142,19 +142,30 @@ void TeamService::pushSharedData(const QString& onlineTeamId, const Json& payloa
         done(textOnly(texts().mainOtherDeviceBanner()));
         return;
     }
-    const QString now = Clock::nowUtc().toIso();
-    QJsonObject row{{QStringLiteral("team_id"), onlineTeamId},
-                    {QStringLiteral("data"), toQJson(payload)},
-                    {QStringLiteral("updated_at"), now}};
-    if (notify)
-        row.insert(QStringLiteral("notify_at"), now);
-    client->from(QStringLiteral("team_shared_data")).upsert({row}, QStringLiteral("team_id"), [done](CloudResult<QJsonArray> r) {
-        if (!r.ok()) {
-            const QString message = r.error().isTransport() ? r.error().message : texts().acctErrPublishFailed(r.error().message);
-            done(TeamException{message, r.error()});
+    QJsonObject row{{QStringLiteral("team_id"), onlineTeamId}, {QStringLiteral("data"), toQJson(payload)}};
+    // The server takes a publication only from the sign-in that holds the account.
+    SessionService::whenClaimed([row, notify, done]() mutable {
+        BackendClient* client = cloudaccess::client();
+        if (!client) {
+            done(textOnly(texts().acctErrBackendUnavailable()));
             return;
         }
-        done(CloudDone{});
+        const QString now = Clock::nowUtc().toIso();
+        row.insert(QStringLiteral("updated_at"), now);
+        if (notify)
+            row.insert(QStringLiteral("notify_at"), now);
+        client->from(QStringLiteral("team_shared_data")).upsert({row}, QStringLiteral("team_id"), [done](CloudResult<QJsonArray> r) {
+            if (!r.ok()) {
+                QString message = texts().acctErrPublishFailed(r.error().message);
+                if (r.error().isTransport())
+                    message = r.error().message;
+                else if (SessionService::refusedAsTakenOver(r.error()))
+                    message = texts().mainOtherDeviceBanner();
+                done(TeamException{message, r.error()});
+                return;
+            }
+            done(CloudDone{});
+        });
     });
 }
 

@@ -34,13 +34,21 @@ TeamException textOnly(const QString& message)
     return TeamException{message, std::nullopt};
 }
 
+// Other people's profiles are read through the team's view of them, which holds the
+// private details only while their owner makes them public.
+const QString& memberProfiles()
+{
+    static const QString table = QStringLiteral("member_profiles");
+    return table;
+}
+
 // The columns of the member's public profile that a membership row embeds.
 const QString& memberColumns()
 {
     static const QString columns = QStringLiteral(
         "user_id, role, status, player_id, suggested_player_id, permissions, "
-        "profiles(first_name, last_name, avatar_url, birth_date, height_cm, public_extra_info, role, staff_role, club, "
-        "dominant_hand, previous_teams, guest_relation, guest_team)");
+        "%1(first_name, last_name, avatar_url, birth_date, height_cm, public_extra_info, role, staff_role, club, "
+        "dominant_hand, previous_teams, guest_relation, guest_team)").arg(memberProfiles());
     return columns;
 }
 
@@ -140,11 +148,10 @@ bool Team::isPermissionKey(const QString& key)
 // the permission switches show is what members get.
 bool Team::defaultFor(const QString& group, const QString& key)
 {
-    if (key == QStringLiteral("see_video"))
-        return true;
     return group == QStringLiteral("athlete")
         && (key == QStringLiteral("see_contacts") || key == QStringLiteral("see_actions")
-            || key == QStringLiteral("see_trajectories") || key == QStringLiteral("see_attendance"));
+            || key == QStringLiteral("see_trajectories") || key == QStringLiteral("see_attendance")
+            || key == QStringLiteral("see_video"));
 }
 
 bool Team::groupCan(const QString& group, const QString& key) const
@@ -179,7 +186,7 @@ TeamMember TeamMember::fromMap(const QJsonObject& row)
     m.playerId = text(row, QStringLiteral("player_id"));
     m.suggestedPlayerId = text(row, QStringLiteral("suggested_player_id"));
     m.permissions = TeamService::parsePermissions(row.value(QStringLiteral("permissions")));
-    const QJsonValue embedded = row.value(QStringLiteral("profiles"));
+    const QJsonValue embedded = row.value(memberProfiles());
     if (!embedded.isObject())
         return m;
     // The profile's own reader applies the same column rules (and the avatar check).
@@ -323,7 +330,7 @@ void foreignTeamsForAdmin(const QSet<QString>& excluded, TeamCallback<QList<MyTe
             finish();
             return;
         }
-        again->from(QStringLiteral("profiles"))
+        again->from(memberProfiles())
             .select(QStringLiteral("id, first_name, last_name"))
             .where(RestFilter::in(QStringLiteral("id"), owners))
             .fetch([teams, finish](CloudResult<QJsonArray> names) {
@@ -731,17 +738,21 @@ void TeamService::demoteToFollower(const QString& onlineTeamId, const QString& u
                         {{QStringLiteral("p_team"), onlineTeamId}, {QStringLiteral("p_user"), userId}}, std::move(done));
 }
 
-void TeamService::regenerateCode(const QString& onlineTeamId, TeamCallback<QString> done)
+namespace {
+
+// A procedure that answers the team's join code; a failure reads as `failureText` makes it.
+void askCode(const QString& procedure, const QString& onlineTeamId, std::function<QString(const QString&)> failureText,
+             TeamCallback<QString> done)
 {
     BackendClient* client = reachableClient();
     if (!client) {
         done(textOnly(texts().acctErrBackendUnavailable()));
         return;
     }
-    client->rpc(QStringLiteral("regenerate_join_code"), QJsonObject{{QStringLiteral("p_team"), onlineTeamId}},
-                [done](CloudResult<QJsonValue> r) {
+    client->rpc(procedure, QJsonObject{{QStringLiteral("p_team"), onlineTeamId}},
+                [failureText, done](CloudResult<QJsonValue> r) {
                     if (!r.ok()) {
-                        done(TeamException{texts().acctErrRegenFailed(r.error().message), r.error()});
+                        done(TeamException{failureText(r.error().message), r.error()});
                         return;
                     }
                     if (!r.value().isString() || r.value().toString().isEmpty()) {
@@ -750,6 +761,20 @@ void TeamService::regenerateCode(const QString& onlineTeamId, TeamCallback<QStri
                     }
                     done(r.value().toString());
                 });
+}
+
+} // namespace
+
+void TeamService::regenerateCode(const QString& onlineTeamId, TeamCallback<QString> done)
+{
+    askCode(QStringLiteral("regenerate_join_code"), onlineTeamId,
+            [](const QString& message) { return texts().acctErrRegenFailed(message); }, std::move(done));
+}
+
+void TeamService::joinCode(const QString& onlineTeamId, TeamCallback<QString> done)
+{
+    askCode(QStringLiteral("team_join_code"), onlineTeamId, [](const QString& message) { return message; },
+            std::move(done));
 }
 
 void TeamService::removeMember(const QString& onlineTeamId, const QString& userId, TeamCallback<CloudDone> done)

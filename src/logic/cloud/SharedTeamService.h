@@ -43,6 +43,8 @@ struct Team {
     QString id;
     QString ownerId;
     QString name;
+    // Only where the server answers it to the owner or a member on the roster (sharing,
+    // following, `joinCode`): the team's row never carries it.
     QString joinCode;
     std::optional<QString> localRef;
     // group ("athlete", "follower", ...) -> its stored permissions
@@ -177,6 +179,9 @@ public:
     static void demoteToFollower(const QString& onlineTeamId, const QString& userId, TeamCallback<CloudDone> done);
     // The new join code.
     static void regenerateCode(const QString& onlineTeamId, TeamCallback<QString> done);
+    // The team's join code, which the server gives only to the owner and the members on
+    // the roster (the team's row never carries it).
+    static void joinCode(const QString& onlineTeamId, TeamCallback<QString> done);
     static void removeMember(const QString& onlineTeamId, const QString& userId, TeamCallback<CloudDone> done);
     static void acceptRosterInvite(const QString& onlineTeamId, TeamCallback<CloudDone> done);
     static void declineRosterInvite(const QString& onlineTeamId, TeamCallback<CloudDone> done);

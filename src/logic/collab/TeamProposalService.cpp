@@ -14,6 +14,9 @@ TeamProposalService::TeamProposalService(BackendClient& client) : client_(&clien
 QString TeamProposalService::messageFor(const CloudError& error, const QString& fallback)
 {
     const AppLocalizations& t = AppLocale::texts();
+    // A decision made from a device that lost the account: it is read-only now.
+    if (SessionService::refusedAsTakenOver(error))
+        return t.mainOtherDeviceBanner();
     const QString& text = error.message;
     const std::pair<const char*, QString> codes[] = {
         { "OWNER_EDITS_DIRECTLY", t.proposalErrOwnerDirect() },

@@ -239,7 +239,9 @@ TEST(TeamPermissionRulesTest, TheMemberEditorStartsFromOwnValuesAndSavesOnlyWhat
     EXPECT_TRUE(teamperms::groupCan(team, overrides, QStringLiteral("athlete"), QStringLiteral("chat")));
     EXPECT_FALSE(teamperms::groupCan(team, std::nullopt, QStringLiteral("athlete"), QStringLiteral("chat")));
     EXPECT_FALSE(teamperms::groupCan(team, overrides, QStringLiteral("follower"), QStringLiteral("see_video")));
-    EXPECT_TRUE(teamperms::groupCan(Team(), std::nullopt, QStringLiteral("follower"), QStringLiteral("see_video")));
+    // Only the roster sees the video unless the owner says otherwise.
+    EXPECT_FALSE(teamperms::groupCan(Team(), std::nullopt, QStringLiteral("follower"), QStringLiteral("see_video")));
+    EXPECT_TRUE(teamperms::groupCan(Team(), std::nullopt, QStringLiteral("athlete"), QStringLiteral("see_video")));
 
     const TeamPermissions athleteGroup = teamperms::groupValues(team, overrides, QStringLiteral("athlete"));
     TeamMember plainAthlete;
@@ -469,7 +471,7 @@ TEST_F(TeamDetailScreenTest, TheOwnerSharesRegeneratesPublishesAndDeletes)
     ASSERT_TRUE(answer(QStringLiteral("Regenerate")));
     ASSERT_TRUE(waitFeedback(QStringLiteral("New code generated.")));
     EXPECT_NE(page->joinCode(), firstCode);
-    EXPECT_EQ(sql(QStringLiteral("select join_code from public.teams where id = $1::uuid"), { s.team.id }), page->joinCode());
+    EXPECT_EQ(sql(QStringLiteral("select code from private.team_codes where team_id = $1::uuid"), { s.team.id }), page->joinCode());
     EXPECT_EQ(named<QLabel>(page, QStringLiteral("join-code"))->text(), page->joinCode());
 
     // Publishing tells the followers (the notification time is set).
@@ -631,20 +633,24 @@ TEST_F(TeamDetailScreenTest, PermissionEditorsKeepInheritedValuesInherited)
     sheet->reject();
     uitest::processEvents();
 
-    // The group editor: followers lose the video; the page remembers it for the next editor.
+    // The group editor: followers start without the data and the video, and get the
+    // data; the page remembers it for the next editor.
     openSheet(QStringLiteral("group-perms"));
     GroupPermissionSheet* groups = nullptr;
     ASSERT_TRUE(uitest::waitUntil([&] { return (groups = shown<GroupPermissionSheet>()) != nullptr; }, 5000ms));
-    QCheckBox* video = groups->permissionSwitch(QStringLiteral("follower"), QStringLiteral("see_video"));
-    ASSERT_TRUE(video->isChecked());
-    video->click();
+    EXPECT_FALSE(groups->permissionSwitch(QStringLiteral("follower"), QStringLiteral("see_video"))->isChecked());
+    EXPECT_TRUE(groups->permissionSwitch(QStringLiteral("athlete"), QStringLiteral("see_video"))->isChecked());
+    QCheckBox* data = groups->permissionSwitch(QStringLiteral("follower"), QStringLiteral("see_data"));
+    ASSERT_FALSE(data->isChecked());
+    data->click();
     groups->saveButton()->click();
     ASSERT_TRUE(waitFeedback(QStringLiteral("Permissions saved")));
-    EXPECT_EQ(sql(QStringLiteral("select group_permissions->'follower'->>'see_video' from public.teams where id = $1::uuid"), { s.team.id }),
-        QStringLiteral("false"));
+    EXPECT_EQ(sql(QStringLiteral("select group_permissions->'follower'->>'see_data' from public.teams where id = $1::uuid"), { s.team.id }),
+        QStringLiteral("true"));
     ASSERT_TRUE(uitest::waitUntil([&] { return !page->isLoading(); }, 20000ms));
     openSheet(QStringLiteral("perms-") + s.fan.id);
     ASSERT_TRUE(uitest::waitUntil([&] { return (sheet = shown<MemberPermissionSheet>()) != nullptr; }, 5000ms));
+    EXPECT_TRUE(sheet->permissionSwitch(QStringLiteral("see_data"))->isChecked());
     EXPECT_FALSE(sheet->permissionSwitch(QStringLiteral("see_video"))->isChecked());
     sheet->reject();
 }

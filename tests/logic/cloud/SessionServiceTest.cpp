@@ -4,6 +4,11 @@
 #include "logic/cloud/SessionService.h"
 
 #include "core/Clock.h"
+#include "l10n/AppLocale.h"
+#include "logic/cloud/CloudSync.h"
+#include "logic/cloud/SharedTeamService.h"
+#include "logic/collab/TeamProposalService.h"
+#include "logic/persistence/DatabaseManager.h"
 #include "platform/PreferenceStore.h"
 #include "platform/cloud/BackendClient.h"
 #include "platform/cloud/RealtimeClient.h"
@@ -168,6 +173,87 @@ TEST_F(SessionServiceTest, AClaimMadeWhileTheConnectionWasDownIsSeenOnRejoining)
     }, 20000ms));
     EXPECT_TRUE(uitest::waitUntil([] { return !SessionService::isActive(); }, 20000ms));
     SessionService::stop();
+}
+
+// The server takes a publication or a backup only from the sign-in that holds the
+// account. A new sign-in claims it before its first such write; once another device
+// holds it, the server's refusal reads as that, and this device knows it lost the account.
+TEST_F(SessionServiceTest, ASignInClaimsTheAccountBeforeItWritesAndARefusalSaysAnotherDeviceHoldsIt)
+{
+    LocalCloud cloud;
+    QString error;
+    if (!cloud.start(&error))
+        GTEST_SKIP() << "the local cloud could not be started: " << error.toStdString();
+    AppLocale::adopt(QStringLiteral("en"));
+    ASSERT_TRUE(DatabaseManager::init());
+    const QString email = QStringLiteral("holder@example.org");
+    ASSERT_TRUE(signUpHere(cloud, email));
+    BackendClient& here = BackendClient::current();
+    const QByteArray userId = here.sessionUser()->id.toUtf8();
+    bool started = false;
+    SessionService::start([&started] { started = true; });
+    ASSERT_TRUE(uitest::waitUntil([&] { return started; }, 20000ms));
+    std::optional<TeamResult<Team>> shared;
+    TeamService::shareTeam(QStringLiteral("t-1"), QStringLiteral("Tigers"), [&shared](TeamResult<Team> r) { shared = r; });
+    ASSERT_TRUE(uitest::waitUntil([&] { return shared.has_value(); }, 20000ms));
+    ASSERT_TRUE(shared->ok());
+    const QString team = shared->value().id;
+    const Json document = Json::parse(R"({"version":7,"teams":[{"id":"t-1","teamName":"Tigers","players":[],"staff":[]}],
+        "matches":[],"schedule":[],"trainingSheets":[]})");
+    auto publish = [&] {
+        std::optional<TeamStatus> answer;
+        TeamService::pushSharedData(team, document, [&answer](TeamStatus r) { answer = r; });
+        EXPECT_TRUE(uitest::waitUntil([&] { return answer.has_value(); }, 20000ms));
+        return answer.value_or(TeamException{QStringLiteral("no answer"), std::nullopt});
+    };
+    auto backUp = [] {
+        std::optional<CloudSyncAnswer<bool>> answer;
+        CloudSyncService::pushSnapshot([&answer](CloudSyncAnswer<bool> r) { answer = r; });
+        EXPECT_TRUE(uitest::waitUntil([&] { return answer.has_value(); }, 20000ms));
+        return answer.value_or(CloudSyncAnswer<bool>{});
+    };
+
+    // Signed out and in again: the account's holder is the earlier sign-in, so the first
+    // publication and backup of this one claim the account first.
+    bool out = false;
+    CloudSyncService::signOut([&out] { out = true; });
+    ASSERT_TRUE(uitest::waitUntil([&] { return out; }, 20000ms));
+    std::optional<CloudResult<CloudUser>> in;
+    here.signIn(email, QStringLiteral("correct horse"), [&in](CloudResult<CloudUser> r) { in = r; });
+    ASSERT_TRUE(uitest::waitUntil([&] { return in.has_value(); }, 20000ms));
+    ASSERT_TRUE(in->ok());
+    const TeamStatus published = publish();
+    EXPECT_TRUE(published.ok()) << published.error().message.toStdString();
+    EXPECT_EQ(cloud.sql("select device_id from public.active_sessions where user_id = $1::uuid", {userId}),
+              SessionService::deviceId().toUtf8());
+    EXPECT_TRUE(backUp().ok());
+    const QByteArray publishedAt = cloud.sql("select updated_at from public.team_shared_data where team_id = $1::uuid", {team.toUtf8()});
+    const QByteArray backedUpAt = cloud.sql("select updated_at from public.user_backups where user_id = $1::uuid", {userId});
+    ASSERT_FALSE(publishedAt.isEmpty());
+    ASSERT_FALSE(backedUpAt.isEmpty());
+
+    // Another device signs in and claims the account: what this one still sends is refused.
+    auto there = otherDevice(cloud, email);
+    claim(*there, QStringLiteral("other-device"));
+    const QString otherDevice = AppLocale::texts().mainOtherDeviceBanner();
+    const TeamStatus late = publish();
+    ASSERT_FALSE(late.ok());
+    EXPECT_EQ(late.error().message, otherDevice);
+    const CloudSyncAnswer<bool> lateBackup = backUp();
+    ASSERT_FALSE(lateBackup.ok());
+    EXPECT_EQ(lateBackup.failure->kind, CloudSyncFailure::Kind::otherDevice);
+    EXPECT_EQ(lateBackup.failure->message, otherDevice);
+    EXPECT_FALSE(SessionService::isActive());
+    EXPECT_EQ(cloud.sql("select updated_at from public.team_shared_data where team_id = $1::uuid", {team.toUtf8()}), publishedAt);
+    EXPECT_EQ(cloud.sql("select updated_at from public.user_backups where user_id = $1::uuid", {userId}), backedUpAt);
+    // A proposal decided from here reads the same.
+    CloudError refusal;
+    refusal.kind = CloudError::Kind::server;
+    refusal.status = 403;
+    refusal.message = QStringLiteral("SESSION_TAKEN_OVER: another device holds this account");
+    EXPECT_EQ(TeamProposalService::messageFor(refusal, QStringLiteral("failed")), otherDevice);
+    SessionService::stop();
+    DatabaseManager::close();
 }
 
 // The presence pings of a signed-in client, counted by a loopback server.

@@ -253,6 +253,28 @@ TEST_F(SharedTeamServiceTest, MembersListCoachesFirstFlagsGuestsAndHidesAdminist
     EXPECT_EQ(seen.at(2).playerId, QStringLiteral("p7"));
     EXPECT_EQ(seen.at(2).status, QStringLiteral("active"));
 
+    // A member's private details reach the team only while he makes them public.
+    auto fanAsSeen = [&] {
+        people().actAs(owner);
+        const auto listed = value(await<QList<TeamMember>>([&](auto done) { TeamService::members(team.id, done); }));
+        const auto row = std::find_if(listed.begin(), listed.end(), [&](const TeamMember& m) { return m.userId == fan.id; });
+        return row == listed.end() ? TeamMember{} : *row;
+    };
+    cloud_->sql("update public.profiles set birth_date = '2004-05-06', club = 'Old club', height_cm = 181, "
+                "public_extra_info = false where id = $1::uuid", {fan.id.toUtf8()});
+    TeamMember hidden = fanAsSeen();
+    EXPECT_EQ(hidden.displayName(), QStringLiteral("Fabio Follower"));
+    EXPECT_FALSE(hidden.publicExtraInfo);
+    EXPECT_EQ(hidden.birthDate, std::nullopt);
+    EXPECT_EQ(hidden.club, std::nullopt);
+    EXPECT_EQ(hidden.heightCm, std::nullopt);
+    cloud_->sql("update public.profiles set public_extra_info = true where id = $1::uuid", {fan.id.toUtf8()});
+    const TeamMember shown = fanAsSeen();
+    EXPECT_TRUE(shown.publicExtraInfo);
+    EXPECT_EQ(shown.birthDate, QDate(2004, 5, 6));
+    EXPECT_EQ(shown.club, QStringLiteral("Old club"));
+    EXPECT_EQ(shown.heightCm, 181);
+
     // The administrator sees himself among the members; a follower sees only his own row.
     people().actAs(admin);
     const auto adminView = value(await<QList<TeamMember>>([&](auto done) { TeamService::members(team.id, done); }));
@@ -293,7 +315,22 @@ TEST_F(SharedTeamServiceTest, ManagersChangeMembersAndOthersAreRefused)
     EXPECT_NE(code.value(), team.joinCode);
     const auto mine = value(await<QList<MyTeam>>([](auto done) { TeamService::myTeams(done); }));
     ASSERT_EQ(mine.size(), 1);
-    EXPECT_EQ(mine.first().team.joinCode, code.value());
+    // The team's row never carries the code: the owner and the roster ask for it, nobody else gets it.
+    EXPECT_TRUE(mine.first().team.joinCode.isEmpty());
+    const struct {
+        const Person* who;
+        bool holds;
+    } holders[] = {{&owner, true}, {&coach, true}, {&athlete, true}, {&fan, false}, {&other, false}};
+    for (const auto& h : holders) {
+        people().actAs(*h.who);
+        const auto held = await<QString>([&](auto done) { TeamService::joinCode(team.id, done); });
+        SCOPED_TRACE(h.who->email.toStdString());
+        if (h.holds)
+            EXPECT_EQ(value(held), code.value());
+        else
+            EXPECT_TRUE(!held.ok() && held.error().message.contains(QStringLiteral("NOT_ALLOWED")));
+    }
+    people().actAs(owner);
     EXPECT_TRUE(mine.first().team.groupCan(QStringLiteral("follower"), QStringLiteral("chat")));
     EXPECT_FALSE(mine.first().team.groupCan(QStringLiteral("follower"), QStringLiteral("see_video")));
     EXPECT_TRUE(mine.first().team.groupCan(QStringLiteral("athlete"), QStringLiteral("see_contacts"))); // default
@@ -454,7 +491,7 @@ TEST_F(SharedTeamServiceTest, RepliesAndPermissionMapsAreReadAsTheServerMeansThe
         bool allowed;
     };
     const PermCase perms[] = {
-        {"follower", "chat", true},           {"follower", "see_video", true},  {"follower", "see_contacts", false},
+        {"follower", "chat", true},           {"follower", "see_video", false},  {"follower", "see_contacts", false},
         {"follower", "see_actions", false},   {"follower", "see_data", false},  {"athlete", "see_data", false},
         {"athlete", "see_trajectories", true}, {"athlete", "propose", false},   {"athlete", "see_video", true},
         {"coach", "see_contacts", false},      {"follower", "hack", false},
@@ -466,12 +503,12 @@ TEST_F(SharedTeamServiceTest, RepliesAndPermissionMapsAreReadAsTheServerMeansThe
     EXPECT_TRUE(Team::fromMap(parsed(R"({"group_permissions":"x"})").toObject()).groupPermissions.isEmpty());
 
     const TeamMember bare = TeamMember::fromMap(parsed(R"({"user_id":"u","role":"athlete","status":"blocked",
-        "permissions":{"chat":1,"comment":true},"profiles":null})").toObject());
+        "permissions":{"chat":1,"comment":true},"member_profiles":null})").toObject());
     EXPECT_EQ(bare.displayName(), QStringLiteral("Unnamed"));
     EXPECT_TRUE(bare.isBlocked());
     EXPECT_FALSE(bare.publicExtraInfo);
     EXPECT_EQ(bare.permissions, (TeamPermissions{{QStringLiteral("comment"), true}}));
-    const TeamMember named = TeamMember::fromMap(parsed(R"({"user_id":"u","profiles":{"first_name":" Ida ","last_name":"",
+    const TeamMember named = TeamMember::fromMap(parsed(R"({"user_id":"u","member_profiles":{"first_name":" Ida ","last_name":"",
         "birth_date":"31/02/2001","role":"admin","public_extra_info":true,"height_cm":181}})").toObject());
     EXPECT_EQ(named.displayName(), QStringLiteral("Ida"));
     EXPECT_FALSE(named.birthDate);

@@ -438,11 +438,11 @@ TEST_F(GatewayWireTest, WritesEmbeddingsAndJsonPathAlias)
     ASSERT_EQ(r.array().size(), 1) << r.body.toStdString();
     EXPECT_EQ(r.array().first().toObject().value(QStringLiteral("status")).toString(), QStringLiteral("follower"));
     EXPECT_EQ(r.array().first().toObject().value(QStringLiteral("teams")).toObject().value(QStringLiteral("name")).toString(), QStringLiteral("Tigers"));
-    r = get(QStringLiteral("/rest/v1/team_members?select=user_id,role,status,profiles(id,first_name,last_name)&order=status.asc&team_id=eq.") + teamId,
+    r = get(QStringLiteral("/rest/v1/team_members?select=user_id,role,status,member_profiles(id,first_name,last_name)&order=status.asc&team_id=eq.") + teamId,
             owner.accessToken);
     ASSERT_EQ(r.array().size(), 2) << r.body.toStdString();
-    EXPECT_EQ(r.array().at(0).toObject().value(QStringLiteral("profiles")).toObject().value(QStringLiteral("first_name")).toString(), QStringLiteral("owner"));
-    EXPECT_EQ(r.array().at(1).toObject().value(QStringLiteral("profiles")).toObject().value(QStringLiteral("first_name")).toString(), QStringLiteral("fan"));
+    EXPECT_EQ(r.array().at(0).toObject().value(QStringLiteral("member_profiles")).toObject().value(QStringLiteral("first_name")).toString(), QStringLiteral("owner"));
+    EXPECT_EQ(r.array().at(1).toObject().value(QStringLiteral("member_profiles")).toObject().value(QStringLiteral("first_name")).toString(), QStringLiteral("fan"));
     r = get(QStringLiteral("/rest/v1/teams?select=id,team_members(user_id)&id=eq.") + teamId, owner.accessToken);
     EXPECT_EQ(r.array().first().toObject().value(QStringLiteral("team_members")).toArray().size(), 2) << r.body.toStdString();
     r = get(QStringLiteral("/rest/v1/teams?select=id,user_backups(*)"), owner.accessToken);
