@@ -145,6 +145,19 @@ protected:
 
     int rowOf(const QString& opponent) const { return int(shownOpponents().indexOf(opponent)); }
 
+    // The chips that stand, wholly or in part, outside the filter bar as the window shows it.
+    QStringList chipsPastTheBar() const
+    {
+        QStringList past;
+        ArchiveFilterBar* bar = archive()->filterBar();
+        for (QAbstractButton* chip : bar->findChildren<QAbstractButton*>()) {
+            const QRect box(chip->mapTo(bar, QPoint(0, 0)), chip->size());
+            if (!bar->rect().contains(box))
+                past << chip->text();
+        }
+        return past;
+    }
+
     QString noticeText() const
     {
         NoticeHost* host = app_->notices();
@@ -196,7 +209,8 @@ TEST_F(MatchArchiveScreenTest, ChipsSortAndFilterTheSeasonWithFixturesLast)
     ASSERT_NE(archive(), nullptr);
     ArchiveFilterBar* bar = archive()->filterBar();
     ASSERT_NE(bar, nullptr);
-    EXPECT_TRUE(bar->oneRow());
+    EXPECT_EQ(bar->arrangement(), ArchiveFilterBar::Arrangement::wrappedRows);
+    EXPECT_EQ(chipsPastTheBar(), QStringList());
     EXPECT_EQ(archive()->sortMode(), QStringLiteral("date_desc"));
     EXPECT_EQ(archive()->filterMode(), QStringLiteral("all"));
     EXPECT_TRUE(bar->filterChip(QStringLiteral("won"))->isEnabled());
@@ -256,14 +270,21 @@ TEST_F(MatchArchiveScreenTest, ChipsSortAndFilterTheSeasonWithFixturesLast)
     EXPECT_EQ(archive()->shownCount(), 6);
 }
 
-TEST_F(MatchArchiveScreenTest, TheBarTakesTwoRowsUpTo600PixelsAndSaysWhenNothingPasses)
+TEST_F(MatchArchiveScreenTest, TheBarTakesOneRowWhereItsChipsFitAndScrollsUpTo600PixelsAndSaysWhenNothingPasses)
 {
     store(QStringLiteral("Won"), {{25, 20}}, 3);
-    buildApp(QStringLiteral("de"), QSize(601, 700));
+    buildApp(QStringLiteral("de"), QSize(1600, 700));
     EXPECT_TRUE(archive()->filterBar()->oneRow());
+    // Narrower, the chips wrap in the window rather than run past its edge.
+    for (int width : {1024, 601}) {
+        app_->resize(width, 700);
+        uitest::processEvents();
+        EXPECT_EQ(archive()->filterBar()->arrangement(), ArchiveFilterBar::Arrangement::wrappedRows) << width;
+        EXPECT_EQ(chipsPastTheBar(), QStringList()) << width;
+    }
     app_->resize(600, 700);
     uitest::processEvents();
-    EXPECT_FALSE(archive()->filterBar()->oneRow());
+    EXPECT_EQ(archive()->filterBar()->arrangement(), ArchiveFilterBar::Arrangement::scrollingRows);
 
     archive()->filterBar()->filterChip(QStringLiteral("friendly"))->click();
     EXPECT_EQ(archive()->shownCount(), 0);
@@ -476,7 +497,7 @@ TEST_F(MatchArchiveScreenTest, ScreenshotsWideAndNarrowEmptyAndFull)
         app_.reset();
     }
     seed();
-    for (const char* language : {"de", "ja"}) {
+    for (const char* language : {"en", "de", "ja"}) {
         const QString code = QString::fromLatin1(language);
         for (QSize size : {QSize(1024, 700), QSize(1600, 1000), QSize(480, 800)}) {
             buildApp(code, size);
@@ -484,8 +505,17 @@ TEST_F(MatchArchiveScreenTest, ScreenshotsWideAndNarrowEmptyAndFull)
             auto* title = archive()->findChild<QLabel*>(QStringLiteral("screen-title"));
             ASSERT_NE(title, nullptr);
             EXPECT_EQ(title->text(), t.archTitle());
-            EXPECT_EQ(archive()->filterBar()->oneRow(), size.width() > 600);
-            // Every chip shows its whole label.
+            EXPECT_EQ(archive()->filterBar()->arrangement() == ArchiveFilterBar::Arrangement::scrollingRows,
+                size.width() <= 600);
+            if (size.width() > 600)
+                EXPECT_EQ(chipsPastTheBar(), QStringList()) << size.width();
+            // Every chip shows its whole label, once: the date sorts' arrow is in the label.
+            for (const char* key : {"date_desc", "date_asc"}) {
+                QAbstractButton* date = archive()->filterBar()->sortChip(QString::fromLatin1(key));
+                EXPECT_TRUE(date->text().startsWith(QChar(0x2193)) || date->text().startsWith(QChar(0x2191)));
+                // No room for an icon beside it: padding and label only.
+                EXPECT_EQ(date->width(), 28 + date->fontMetrics().horizontalAdvance(date->text())) << key;
+            }
             for (QAbstractButton* chip : archive()->filterBar()->findChildren<QAbstractButton*>())
                 EXPECT_GE(chip->width(), chip->sizeHint().width()) << chip->text().toStdString();
             MatchCard* first = archive()->cardAt(0);
