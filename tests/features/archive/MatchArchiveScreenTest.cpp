@@ -7,6 +7,8 @@
 #include "features/archive/PlannedMatchSheet.h"
 #include "features/onboarding/SpotlightDriver.h"
 #include "features/setup/MatchSetupScreen.h"
+#include "features/setup/SetupSwitchTile.h"
+#include "features/setup/SetupToggle.h"
 #include "features/stats/GlobalStatsScreen.h"
 #include "features/video/VideoScreen.h"
 #include "l10n/AppLocale.h"
@@ -46,6 +48,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
+#include <tuple>
 
 namespace {
 
@@ -294,6 +297,71 @@ TEST_F(MatchArchiveScreenTest, TheBarTakesOneRowWhereItsChipsFitAndScrollsUpTo60
     EXPECT_EQ(none->text(), QStringLiteral("Kein Spiel entspricht den Filtern"));
     archive()->filterBar()->filterChip(QStringLiteral("all"))->click();
     EXPECT_FALSE(none->isVisible());
+}
+
+// The team just built is the user's side of a new match, with its roster, in every
+// language, and the match started from it keeps them.
+TEST_F(MatchArchiveScreenTest, ANewMatchStartsFromTheActiveTeamAndItsRoster)
+{
+    std::optional<TeamProfile> team = TeamsService::loadActive();
+    ASSERT_TRUE(team);
+    const std::vector<std::tuple<int, const char*, const char*>> roster
+        = {{12, "Giulia", "Neri"}, {4, "Anna", "Rossi"}, {7, "Carla", "Verdi"}};
+    for (const auto& [number, first, last] : roster) {
+        TeamPlayer player;
+        player.number = number;
+        player.firstName = QString::fromLatin1(first);
+        player.lastName = QString::fromLatin1(last);
+        team->players.append(player);
+    }
+    ASSERT_EQ(TeamsService::save(*team), WriteResult::saved);
+
+    for (const char* language : {"en", "de", "ja"}) {
+        const QString code = QString::fromLatin1(language);
+        buildApp(code, QSize(1024, 700));
+        auto* newMatch = archive()->findChild<QPushButton*>(QStringLiteral("new-match"));
+        ASSERT_NE(newMatch, nullptr);
+        QTest::mouseClick(newMatch, Qt::LeftButton);
+        uitest::processEvents();
+        auto* setup = qobject_cast<MatchSetupScreen*>(app_->flow()->currentScreen());
+        ASSERT_NE(setup, nullptr) << language;
+        const AppLocalizations& t = AppLocale::textsOf(setup);
+        EXPECT_EQ(setup->findChild<QLineEdit*>(QStringLiteral("homeField"))->text(), QStringLiteral("Falcons"));
+        EXPECT_TRUE(setup->findChild<QLineEdit*>(QStringLiteral("awayField"))->text().isEmpty());
+        EXPECT_EQ(setup->findChild<QWidget*>(QStringLiteral("rosterHeader"))
+                      ->findChild<QLabel*>(QStringLiteral("headingText"))
+                      ->text(),
+            t.archSetupRosterHeader(3));
+        EXPECT_EQ(setup->findChildren<QWidget*>(QStringLiteral("rosterLine")).size(), 3);
+        EXPECT_TRUE(setup->findChild<QPushButton*>(QStringLiteral("myTeamButton"))->isVisible());
+        EXPECT_EQ(setup->findChildren<QWidget*>(QStringLiteral("rosterName")).at(1)->property("text").toString(),
+            QStringLiteral("Carla Verdi"));
+        // The opponent is what is left to type.
+        EXPECT_EQ(QApplication::focusWidget(), setup->findChild<QLineEdit*>(QStringLiteral("awayField")));
+        shoot(QStringLiteral("setup-from-team-") + code);
+        app_.reset();
+    }
+
+    buildApp(QStringLiteral("en"), QSize(1024, 700));
+    QTest::mouseClick(archive()->findChild<QPushButton*>(QStringLiteral("new-match")), Qt::LeftButton);
+    uitest::processEvents();
+    auto* setup = qobject_cast<MatchSetupScreen*>(app_->flow()->currentScreen());
+    ASSERT_NE(setup, nullptr);
+    QTest::keyClicks(setup->findChild<QLineEdit*>(QStringLiteral("awayField")), QStringLiteral("Rivals"));
+    QTest::mouseClick(setup->findChild<SetupSwitchTile*>(QStringLiteral("liveSwitch"))->toggle(), Qt::LeftButton);
+    QTest::mouseClick(setup->findChild<QPushButton*>(QStringLiteral("startButton")), Qt::LeftButton);
+    uitest::processEvents();
+    ASSERT_EQ(app_->flow()->state(), AppState::active);
+    const std::shared_ptr<Match> live = app_->flow()->currentMatch();
+    ASSERT_TRUE(live && live->id);
+    const std::optional<Match> row = DatabaseManager::getMatch(*live->id);
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->ourTeamName, QStringLiteral("Falcons"));
+    EXPECT_EQ(row->myTeamIsHome, true);
+    QStringList players;
+    for (const Player& p : row->players)
+        players << QStringLiteral("%1 %2").arg(p.number).arg(p.name);
+    EXPECT_EQ(players, (QStringList{"4 Anna Rossi", "7 Carla Verdi", "12 Giulia Neri"}));
 }
 
 TEST_F(MatchArchiveScreenTest, TapsOpenLiveOrInTheSetupAndTheReadOnlyTeamGetsLess)
