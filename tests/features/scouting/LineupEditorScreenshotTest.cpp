@@ -105,14 +105,27 @@ TEST_F(LineupEditorScreenshotTest, TheLastRosterRowIsReachableAbove1024x700sFoot
         uitest::processEvents();
         auto* scroll = editor->findChild<QScrollArea*>();
         ASSERT_NE(scroll, nullptr);
-        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
-        uitest::processEvents();
-        QPushButton* last = editor->rosterChip(match.players.back().id);
-        ASSERT_NE(last, nullptr);
-        const QRect chip(last->mapTo(scroll->viewport(), QPoint(0, 0)), last->size());
-        EXPECT_TRUE(scroll->viewport()->rect().contains(chip))
-            << chip.bottom() << " > " << scroll->viewport()->rect().bottom();
+        auto lastRowShown = [&](const char* when) {
+            scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+            uitest::processEvents();
+            QPushButton* last = editor->rosterChip(match.players.back().id);
+            ASSERT_NE(last, nullptr);
+            const QRect chip(last->mapTo(scroll->viewport(), QPoint(0, 0)), last->size());
+            EXPECT_TRUE(scroll->viewport()->rect().contains(chip))
+                << when << ": " << chip.bottom() << " > " << scroll->viewport()->rect().bottom();
+        };
+        lastRowShown("opened");
         EXPECT_FALSE(uitest::shoot(window.get(), QStringLiteral("editor-end-1024x700-") + language).isNull());
+        // The page grows as the lineup fills: the setter's row, the libero's card.
+        for (qint64 id : { 1, 2, 3, 4, 5, 6 })
+            click(editor->rosterChip(id));
+        click(editor->setterChip(2));
+        click(editor->addLiberoCell());
+        click(shown<LineupBarLiberoPicker>()->chip(9));
+        click(shown<LiberoCoversSheet>()->chip(3));
+        click(shown<LiberoCoversSheet>()->confirmButton());
+        lastRowShown("filled");
+        EXPECT_FALSE(uitest::shoot(window.get(), QStringLiteral("editor-filled-end-1024x700-") + language).isNull());
         window.reset();
         match.id.reset();
     }
