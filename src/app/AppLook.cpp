@@ -75,6 +75,9 @@ const char* const kSheet = R"(
 TopBar QToolButton { border: 2px solid transparent; border-radius: 6px; background: transparent; }
 TopBar QToolButton:hover { background: @onDarkHover; }
 TopBar QToolButton:focus { border-color: @onDarkFocus; }
+QToolButton[look="onDark"] { border: 2px solid transparent; border-radius: 8px; background: transparent; }
+QToolButton[look="onDark"]:hover { background: @onDarkHover; }
+QToolButton[look="onDark"]:pressed { background: @onDarkHover; }
 
 BottomSheet QFrame#bottomSheetPanel { background: @white; border-top-left-radius: 20px; border-top-right-radius: 20px; }
 BottomSheet QFrame#sheetHandle { background: @handle; border-radius: 2px; }

@@ -269,21 +269,27 @@ void MainAppFlow::editLiveMatch()
     switchTo(AppState::setup);
 }
 
-bool MainAppFlow::handleBack()
+bool MainAppFlow::goBack()
 {
     // The live page leaves the way its own back arrow does, so that its tabs can finish
     // first; the archive closes its drawer or ends its selection first.
     if (state_ == AppState::active || state_ == AppState::archive)
         if (auto* page = dynamic_cast<BackHandler*>(screen_.data()); page && page->handleBack())
             return true;
-    if (state_ != AppState::archive) {
-        // No question: the live match was saved after every change.
-        match_.reset();
-        owner_.reset();
-        editFromArchive_ = false;
-        switchTo(AppState::archive);
+    if (state_ == AppState::archive)
+        return false;
+    // No question: the live match was saved after every change.
+    match_.reset();
+    owner_.reset();
+    editFromArchive_ = false;
+    switchTo(AppState::archive);
+    return true;
+}
+
+bool MainAppFlow::handleBack()
+{
+    if (goBack())
         return true;
-    }
     const qint64 now = Clock::nowMicros();
     if (!lastBackPressMicros_ || now - *lastBackPressMicros_ > timings_.exitWindowMicros) {
         lastBackPressMicros_ = now;

@@ -62,8 +62,12 @@ public:
     // Pushes an area's page over the archive; `closed` runs when it is left.
     bool openArea(const QString& area, std::function<void()> closed);
 
-    // The back rule: outside the archive back to the archive; in the archive a
-    // second press within the exit window closes the application.
+    // One step back: what the current screen has open closes first, then the set-up
+    // and the live page return to the archive. False in the archive with nothing
+    // left to close.
+    bool goBack();
+    // The back rule: one step back; in the archive a second press within the exit
+    // window closes the application.
     bool handleBack() override;
 
     // One sync pass; `allowPull` says whether it may pull remote data.

@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QLibraryInfo>
 #include <QMouseEvent>
+#include <QShortcut>
 #include <QTimer>
 #include <QTranslator>
 #include <QVBoxLayout>
@@ -34,6 +35,13 @@ VolleyKelmApp::VolleyKelmApp(MainFlowServices services, MainFlowScreens screens,
     connect(lifecycle_, &AppLifecycle::paused, flow_, &MainAppFlow::applicationPaused);
     connect(lifecycle_, &AppLifecycle::detached, flow_, &MainAppFlow::applicationPaused);
     connect(lifecycle_, &AppLifecycle::resumed, flow_, &MainAppFlow::applicationResumed);
+
+    // Leaving the application is asked for on purpose: Ctrl+Q (as the desktop's own
+    // programs do) or the window's close; never a back gesture.
+    auto* quit = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), this);
+    quit->setObjectName(QStringLiteral("quit-shortcut"));
+    quit->setContext(Qt::WindowShortcut);
+    connect(quit, &QShortcut::activated, this, [this] { window()->close(); });
 
     qApp->installEventFilter(this);
     connect(&AppLocale::instance(), &AppLocale::changed, this, [this] {
@@ -97,31 +105,37 @@ void VolleyKelmApp::showEvent(QShowEvent* event)
     });
 }
 
-bool VolleyKelmApp::isBackRequest(const QEvent* event)
+VolleyKelmApp::BackKind VolleyKelmApp::backKindOf(const QEvent* event)
 {
     if (event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<const QKeyEvent*>(event);
         if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier)
-            return true;
+            return BackKind::navigation;
         if (key->key() == Qt::Key_Left && key->modifiers() == Qt::AltModifier)
-            return true;
-        return key->key() == Qt::Key_Back;
+            return BackKind::navigation;
+        return key->key() == Qt::Key_Back ? BackKind::platform : BackKind::none;
     }
     if (event->type() == QEvent::MouseButtonPress) {
         const auto* mouse = static_cast<const QMouseEvent*>(event);
-        return mouse->button() == Qt::BackButton;
+        return mouse->button() == Qt::BackButton ? BackKind::navigation : BackKind::none;
     }
-    return false;
+    return BackKind::none;
 }
 
 bool VolleyKelmApp::eventFilter(QObject* watched, QEvent* event)
 {
-    if ((event->type() == QEvent::KeyPress || event->type() == QEvent::MouseButtonPress) && isBackRequest(event)) {
+    if (event->type() != QEvent::KeyPress && event->type() != QEvent::MouseButtonPress)
+        return QWidget::eventFilter(watched, event);
+    const BackKind kind = backKindOf(event);
+    if (kind != BackKind::none) {
         // Only for this window: dialogs and menus handle their own Esc.
         auto* target = qobject_cast<QWidget*>(watched);
         if (target && target->window() == window() && !QApplication::activePopupWidget()
             && !QApplication::activeModalWidget()) {
-            requestBack();
+            if (kind == BackKind::platform)
+                requestBack();
+            else
+                navigateBack();
             return true;
         }
     }
@@ -132,4 +146,13 @@ void VolleyKelmApp::requestBack()
 {
     if (!navigator_->handleBack())
         flow_->handleBack();
+}
+
+void VolleyKelmApp::navigateBack()
+{
+    // Without a page over it the navigator's top is the main flow, whose back rule
+    // may close the application: the flow is asked for a step back only.
+    if (navigator_->depth() > 0 && navigator_->handleBack())
+        return;
+    flow_->goBack();
 }

@@ -28,10 +28,18 @@ public:
     NoticeHost* notices() const { return notices_; }
     AppLifecycle* lifecycle() const { return lifecycle_; }
 
-    // A back request: the top page first, then the main flow's back rule.
+    // The platform's back request (its back key): the top page first, then the main
+    // flow's back rule, which closes the application on a second press in the archive.
     void requestBack();
-    // Whether a key or mouse event is a back request.
-    static bool isBackRequest(const QEvent* event);
+    // The desktop's back gestures (Esc, Alt+Left, the mouse's back button): the top
+    // page first, then one step of the main flow; they never close the application,
+    // so pressing Esc to leave a menu cannot end it. Ctrl+Q and the window's close do.
+    void navigateBack();
+
+    enum class BackKind { none, navigation, platform };
+    static BackKind backKindOf(const QEvent* event);
+    // Whether a key or mouse event is a back request of either kind.
+    static bool isBackRequest(const QEvent* event) { return backKindOf(event) != BackKind::none; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -5,6 +5,7 @@
 #include "app/MainFlowScreens.h"
 #include "app/MainFlowServices.h"
 #include "app/VolleyKelmApp.h"
+#include "app/WindowPlacement.h"
 #include "logic/notifications/NotificationService.h"
 #include "widgets/DesktopFileDialogs.h"
 
@@ -29,8 +30,7 @@ int main(int argc, char* argv[])
                  },
                  darkPlatform);
     boot.setWindowTitle(QString::fromLatin1(VolleyKelmApp::kTitle));
-    boot.resize(1280, 800);
-    boot.show();
+    WindowPlacement::show(&boot);
     // A click on one of our reminders brings the application forward.
     NotificationService::setOnActivated([&boot] {
         if (boot.isMinimized())

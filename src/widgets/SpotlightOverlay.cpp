@@ -468,15 +468,19 @@ void SpotlightOverlay::placeCard()
     const QSizeF area(size());
     if (area.isEmpty())
         return;
-    const SpotlightLayout::CardPlacement placement = SpotlightLayout::placeCard(area, holes_);
-    const int width = int(SpotlightLayout::cardWidth(area));
-    const int inner = width - kCardPadLeft - kCardPadRight;
-    const int titleWidth = std::max(1, inner - counter_->sizeHint().width() - 12);
-    const int bodyWidth = std::max(1, inner - bodyArea_->verticalScrollBar()->sizeHint().width());
-    const qreal preferred = kCardPadTop + section_->sizeHint().height() + kSectionGap
-        + std::max(title_->heightForWidth(titleWidth), counter_->sizeHint().height()) + kTitleGap
-        + body_->heightForWidth(bodyWidth) + 2 + kBodyGap
-        + std::max({ next_->sizeHint().height(), skip_->sizeHint().height() }) + kCardPadBottom;
+    // The height the whole card needs at a width, its text unscrolled.
+    auto preferredAt = [this](int width) {
+        const int inner = width - kCardPadLeft - kCardPadRight;
+        const int titleWidth = std::max(1, inner - counter_->sizeHint().width() - 12);
+        const int bodyWidth = std::max(1, inner - bodyArea_->verticalScrollBar()->sizeHint().width());
+        return qreal(kCardPadTop + section_->sizeHint().height() + kSectionGap
+            + std::max(title_->heightForWidth(titleWidth), counter_->sizeHint().height()) + kTitleGap
+            + body_->heightForWidth(bodyWidth) + 2 + kBodyGap
+            + std::max({ next_->sizeHint().height(), skip_->sizeHint().height() }) + kCardPadBottom);
+    };
+    const qreal preferredWide = preferredAt(int(SpotlightLayout::cardWidth(area)));
+    const SpotlightLayout::CardPlacement placement = SpotlightLayout::placeCard(area, holes_, {}, preferredWide);
+    const qreal preferred = placement.width > 0 ? preferredAt(int(placement.width)) : preferredWide;
     const QRectF r = SpotlightLayout::cardRect(placement, area, preferred);
     card_->setGeometry(QRect(int(std::lround(r.left())), int(std::lround(r.top())), int(std::lround(r.width())),
         int(std::floor(r.height()))));

@@ -1,4 +1,5 @@
 #include "app/MainNavigationScreen.h"
+#include "features/archive/ArchiveDrawer.h"
 #include "features/archive/MatchArchiveScreen.h"
 #include "features/setup/MatchSetupScreen.h"
 #include "features/setup/SetupSwitchTile.h"
@@ -10,6 +11,7 @@
 #include "logic/persistence/DatabaseManager.h"
 #include "logic/persistence/DemoMode.h"
 #include "logic/persistence/GuestTeamsService.h"
+#include "logic/persistence/OnboardingService.h"
 #include "logic/persistence/PersistenceHealth.h"
 #include "logic/persistence/ReadOnlyMode.h"
 #include "logic/persistence/TeamsService.h"
@@ -23,6 +25,7 @@
 #include "widgets/NoticeHost.h"
 #include "widgets/PageNavigator.h"
 
+#include <QApplication>
 #include <QDateTimeEdit>
 #include <QDir>
 #include <QFile>
@@ -381,6 +384,50 @@ TEST_F(ShellScreensTest, ANewMatchIsSavedFromTheSetupAndBecomesTheLiveMatch)
     auto* list = qobject_cast<MatchArchiveScreen*>(app_->flow()->currentScreen());
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->matchCount(), 1);
+}
+
+// Esc goes back wherever there is a way back, but pressed again and again in the
+// archive (to leave a menu) it never ends the application; Ctrl+Q does, through the
+// window's close. The platform's back key keeps the press-again rule.
+TEST_F(ShellScreensTest, EscNeverClosesTheApplicationButCtrlQDoes)
+{
+    ASSERT_EQ(OnboardingService::markTourSeen(), WriteResult::saved);
+    buildApp(QStringLiteral("en"));
+    int quits = 0;
+    app_->flow()->setQuitHandler([&quits] { ++quits; });
+    app_->activateWindow();
+    auto* archive = qobject_cast<MatchArchiveScreen*>(app_->flow()->currentScreen());
+    ASSERT_NE(archive, nullptr);
+
+    archive->drawer()->openDrawer();
+    uitest::processEvents();
+    ASSERT_TRUE(archive->drawer()->isOpen());
+    for (int press = 0; press < 4; ++press) {
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : archive, Qt::Key_Escape);
+        uitest::processEvents();
+        clock().advanceMicros(500000);
+    }
+    EXPECT_FALSE(archive->drawer()->isOpen());
+    EXPECT_EQ(quits, 0);
+    EXPECT_TRUE(app_->isVisible());
+    EXPECT_EQ(app_->notices()->current(), nullptr); // no "press again to exit"
+    EXPECT_EQ(app_->flow()->state(), AppState::archive);
+
+    // Esc still leaves the set-up for the archive.
+    archive->findChild<QPushButton*>(QStringLiteral("new-match"))->click();
+    uitest::processEvents();
+    ASSERT_EQ(app_->flow()->state(), AppState::setup);
+    QTest::keyClick(app_->flow()->currentScreen(), Qt::Key_Escape);
+    uitest::processEvents();
+    EXPECT_EQ(app_->flow()->state(), AppState::archive);
+
+    QTest::keyClick(app_->flow()->currentScreen(), Qt::Key_Back);
+    QTest::keyClick(app_->flow()->currentScreen(), Qt::Key_Back);
+    EXPECT_EQ(quits, 1);
+
+    QTest::keyClick(app_->flow()->currentScreen(), Qt::Key_Q, Qt::ControlModifier);
+    uitest::processEvents();
+    EXPECT_FALSE(app_->isVisible());
 }
 
 TEST_F(ShellScreensTest, AFailedSaveStaysOnTheSetup)

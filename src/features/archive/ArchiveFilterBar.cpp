@@ -4,6 +4,7 @@
 #include "l10n/AppLocale.h"
 #include "l10n/AppLocalizations.h"
 #include "logic/archive/ArchiveList.h"
+#include "widgets/FlowLayout.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
@@ -22,6 +23,8 @@ namespace {
 constexpr QRgb kBar = 0xFF263238;
 constexpr int kChipHeight = 30;
 constexpr int kIconSize = 15;
+constexpr int kChipGap = 6;
+constexpr int kGroupGap = 10;
 
 // A pill with an optional icon before its label. The chosen one is filled white
 // with dark ink; the change of look is animated.
@@ -127,15 +130,14 @@ QString sortLabel(const AppLocalizations& t, const QString& key)
     return t.archSortDateDesc();
 }
 
+// The date sorts' labels carry their arrow in every language; an icon would show it twice.
 std::optional<AppIconKind> sortIcon(const QString& key)
 {
-    if (key == QLatin1String("date_asc"))
-        return AppIconKind::arrowUpward;
     if (key == QLatin1String("won_first"))
         return AppIconKind::trophy;
     if (key == QLatin1String("lost_first"))
         return AppIconKind::sad;
-    return AppIconKind::arrowDownward;
+    return std::nullopt;
 }
 
 QString filterLabel(const AppLocalizations& t, const QString& key)
@@ -208,21 +210,22 @@ ArchiveFilterBar::ArchiveFilterBar(QWidget* parent)
     divider_->setFixedSize(1, 22);
     divider_->setStyleSheet(QStringLiteral("background: rgba(255,255,255,60);"));
     setChosen(ArchiveList::kDefaultSort, ArchiveList::kDefaultFilter);
-    arrange(false);
+    arrange(Arrangement::scrollingRows);
 }
 
 QWidget* ArchiveFilterBar::group(const QString& label, const QStringList& keys, bool sorts)
 {
     const AppLocalizations& t = AppLocale::textsOf(this);
     auto* box = new QWidget(this);
-    auto* row = new QHBoxLayout(box);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(6);
+    // One line while its row scrolls; wrapped when the chips of a wide window would
+    // otherwise run past its edge.
+    auto* row = new FlowLayout(kChipGap, 6, box);
     auto* caption = new QLabel(label, box);
     QFont f = caption->font();
     f.setPixelSize(11);
     caption->setFont(f);
     caption->setStyleSheet(QStringLiteral("color: rgba(255,255,255,140);"));
+    caption->setFixedHeight(kChipHeight);
     row->addWidget(caption);
     for (const QString& key : keys) {
         auto* chip = new Chip(sorts ? sortLabel(t, key) : filterLabel(t, key), sorts ? sortIcon(key) : filterIcon(key),
@@ -238,38 +241,68 @@ QWidget* ArchiveFilterBar::group(const QString& label, const QStringList& keys, 
         });
         row->addWidget(chip);
     }
-    row->addStretch(1);
     return box;
 }
 
-void ArchiveFilterBar::arrange(bool oneRow)
+int ArchiveFilterBar::lineWidth(const QWidget* group)
 {
-    if (arranged_ && oneRow == oneRow_)
+    const QLayout* row = group->layout();
+    int width = 0;
+    for (int i = 0; i < row->count(); ++i)
+        width += row->itemAt(i)->sizeHint().width() + (i > 0 ? kChipGap : 0);
+    return width;
+}
+
+ArchiveFilterBar::Arrangement ArchiveFilterBar::arrangementFor(int width) const
+{
+    if (width <= kOneRowWidth)
+        return Arrangement::scrollingRows;
+    const QMargins m = column_->contentsMargins();
+    const int room = width - m.left() - m.right();
+    const int oneLine = lineWidth(sorts_) + kGroupGap + divider_->width() + kGroupGap + lineWidth(filters_);
+    return oneLine <= room ? Arrangement::oneRow : Arrangement::wrappedRows;
+}
+
+void ArchiveFilterBar::arrange(Arrangement arrangement)
+{
+    if (arranged_ && arrangement == arrangement_)
         return;
     arranged_ = true;
-    oneRow_ = oneRow;
+    arrangement_ = arrangement;
     // The groups move to fresh rows; the old rows go.
     for (QWidget* w : {sorts_, filters_, divider_})
         w->setParent(this);
-    for (QScrollArea* row : std::as_const(rows_))
+    for (QWidget* row : std::as_const(rows_))
         delete row;
     rows_.clear();
-    auto addRow = [this](const QList<QWidget*>& parts) {
-        QScrollArea* area = scrollingRow(this);
-        auto* inner = new QWidget(area);
+    const bool wrapped = arrangement == Arrangement::wrappedRows;
+    for (QWidget* group : {sorts_, filters_})
+        group->setMinimumWidth(wrapped ? 0 : lineWidth(group));
+    auto addRow = [this, wrapped](const QList<QWidget*>& parts) {
+        QWidget* row = nullptr;
+        QWidget* inner = nullptr;
+        if (wrapped) {
+            row = inner = new QWidget(this);
+        } else {
+            QScrollArea* area = scrollingRow(this);
+            inner = new QWidget(area);
+            row = area;
+        }
         auto* line = new QHBoxLayout(inner);
         line->setContentsMargins(0, 0, 0, 0);
-        line->setSpacing(10);
+        line->setSpacing(kGroupGap);
         for (QWidget* part : parts) {
-            line->addWidget(part, 0, Qt::AlignVCenter);
+            line->addWidget(part, wrapped ? 1 : 0, Qt::AlignVCenter);
             part->show();
         }
-        line->addStretch(1);
-        area->setWidget(inner);
-        column_->addWidget(area);
-        rows_.append(area);
+        if (!wrapped) {
+            line->addStretch(1);
+            static_cast<QScrollArea*>(row)->setWidget(inner);
+        }
+        column_->addWidget(row);
+        rows_.append(row);
     };
-    if (oneRow) {
+    if (arrangement == Arrangement::oneRow) {
         addRow({sorts_, divider_, filters_});
     } else {
         divider_->hide();
@@ -310,7 +343,7 @@ QAbstractButton* ArchiveFilterBar::filterChip(const QString& key) const
 void ArchiveFilterBar::resizeEvent(QResizeEvent* event)
 {
     QFrame::resizeEvent(event);
-    arrange(event->size().width() > kOneRowWidth);
+    arrange(arrangementFor(event->size().width()));
 }
 
 void ArchiveFilterBar::paintEvent(QPaintEvent*)

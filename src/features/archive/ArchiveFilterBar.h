@@ -10,19 +10,23 @@ class QScrollArea;
 class QVBoxLayout;
 
 // The archive's dark bar of sort and filter chips. Wider than kOneRowWidth both
-// groups stand in one scrolling row; otherwise sorts above, filters below, each
-// row scrolling by itself. A tap on a chip that is not chosen asks for its key.
+// groups stand in one row when all their chips fit; when they do not, sorts above
+// and filters below, each wrapping onto a further line rather than running past the
+// window's edge. Up to kOneRowWidth (a phone's width) sorts stand above filters,
+// each row scrolling by itself. A tap on a chip that is not chosen asks for its key.
 class ArchiveFilterBar : public QFrame {
     Q_OBJECT
 public:
     static constexpr int kOneRowWidth = 600;
+    enum class Arrangement { oneRow, wrappedRows, scrollingRows };
 
     explicit ArchiveFilterBar(QWidget* parent = nullptr);
 
     void setChosen(const QString& sortKey, const QString& filterKey);
     // "home", "away", "won" and "lost" only make sense once the user's side is known.
     void setTeamFiltersEnabled(bool enabled);
-    bool oneRow() const { return oneRow_; }
+    bool oneRow() const { return arrangement_ == Arrangement::oneRow; }
+    Arrangement arrangement() const { return arrangement_; }
 
     QAbstractButton* sortChip(const QString& key) const;
     QAbstractButton* filterChip(const QString& key) const;
@@ -37,13 +41,16 @@ protected:
 
 private:
     QWidget* group(const QString& label, const QStringList& keys, bool sorts);
-    void arrange(bool oneRow);
+    // The width of a group's caption and chips on one line.
+    static int lineWidth(const QWidget* group);
+    Arrangement arrangementFor(int width) const;
+    void arrange(Arrangement arrangement);
 
     QWidget* sorts_ = nullptr;
     QWidget* filters_ = nullptr;
     QWidget* divider_ = nullptr;
-    QList<QScrollArea*> rows_;
+    QList<QWidget*> rows_;
     QVBoxLayout* column_ = nullptr;
-    bool oneRow_ = false;
+    Arrangement arrangement_ = Arrangement::scrollingRows;
     bool arranged_ = false;
 };

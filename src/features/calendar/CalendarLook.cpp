@@ -24,5 +24,8 @@ QToolButton* CalendarLook::arrowButton(Arrow arrow, const QString& name, QWidget
     button->setIconSize(QSize(24, 24));
     button->setAutoRaise(true);
     button->setCursor(Qt::PointingHandCursor);
+    // Drawn by the application's look: the style's own hovered or focused panel is
+    // light, and the white chevron vanished in it.
+    button->setProperty("look", QStringLiteral("onDark"));
     return button;
 }

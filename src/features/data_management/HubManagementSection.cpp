@@ -49,9 +49,11 @@ HubManagementSection::HubManagementSection(const DataHubLoad& load, std::functio
     title->setStyleSheet(QStringLiteral("color: #263238; font-size: 15px; font-weight: 700;"));
     rows->addWidget(title);
     const DataHubSummary& summary = load_.summary;
-    summary_ = new QLabel(t.dataStorageSummary(summary.matchCount, int(summary.actionCount), summary.eventCount,
-                              load_.sheetCount, load_.catalogCount),
-        storage);
+    // Each count in its own plural form ("1 match", "2 matches").
+    const QStringList counts { t.dataMatchCount(summary.matchCount), t.dataActionCount(int(summary.actionCount)),
+        t.dataEventCount(summary.eventCount), t.dataSheetCount(load_.sheetCount),
+        t.dataExerciseCount(load_.catalogCount) };
+    summary_ = new QLabel(counts.join(QStringLiteral(" \u00B7 ")), storage);
     summary_->setObjectName(QStringLiteral("storage-summary"));
     summary_->setWordWrap(true);
     summary_->setStyleSheet(QStringLiteral("color: #455A64; font-size: 13px;"));

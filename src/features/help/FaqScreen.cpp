@@ -334,7 +334,7 @@ QWidget* FaqScreen::buildContactSection()
     // The mail subject and the chat greeting go out in the application's language,
     // which a reader of the message expects, not necessarily the page's.
     auto launchEmail = [] { FaqLinks::launch(FaqLinks::email(AppLocale::texts())); };
-    QWidget* email = contactLine(AppIconKind::email, QStringLiteral("Email"), FaqLinks::emailAddress(), true, card);
+    QWidget* email = contactLine(AppIconKind::email, t.acctEmail(), FaqLinks::emailAddress(), true, card);
     email->setObjectName(QStringLiteral("faqEmail"));
     connect(static_cast<FaqPressableRow*>(email), &FaqPressableRow::activated, this, launchEmail);
     lines->addWidget(email);

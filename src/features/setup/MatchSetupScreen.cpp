@@ -166,8 +166,11 @@ MatchSetupScreen::MatchSetupScreen(std::optional<Match> match, QWidget* parent)
     scroll_->viewport()->installEventFilter(this);
     FocusRing::attach(this);
 
-    if (const auto team = TeamsService::loadActive())
+    if (const auto team = TeamsService::loadActive()) {
         activeTeamName_ = team->teamName;
+        if (!isEditing())
+            form_.startFromTeam(*team, Clock::nowMicros());
+    }
     form_.firstTeam = !activeTeamName_;
 
     {
@@ -181,7 +184,8 @@ MatchSetupScreen::MatchSetupScreen(std::optional<Match> match, QWidget* parent)
 
     retranslate();
     updateResponsiveLayout();
-    homeField_->setFocus();
+    // A new match of the team has its side already: the opponent is next.
+    (form_.homeName.isEmpty() || isEditing() ? homeField_ : awayField_)->setFocus();
 
     const QPointer<MatchSetupScreen> self(this);
     tours_.add(QStringLiteral("setup"), [self] { return tour(self, false); });

@@ -545,7 +545,8 @@ void TrainingSessionPlayerScreen::refreshExercise()
 
     exerciseBack_->setToolTip(t.trainPlayerLeaveTooltip());
     exerciseBack_->setAccessibleName(t.trainPlayerLeaveTooltip());
-    topBar_->setTitle(t.trainPlayerExerciseOf(index + 1, engine_->stepCount()));
+    // Counted in exercises: the sets of one exercise carry their own badge.
+    topBar_->setTitle(t.trainPlayerExerciseOf(engine_->exerciseNumberOf(index), engine_->exerciseCount()));
     refreshPhaseSelector();
 
     name_->setText(ex.name);
@@ -649,6 +650,10 @@ void TrainingSessionPlayerScreen::refreshPhaseSelector()
     }
     phaseSelector_->setProperty("key", key);
     phaseRow_->addWidget(phaseSelector_);
+    // Shown and measured anew before the bar sizes its sides: a hidden control, or the
+    // box's size from before, would cut the phase's name to the width of a button.
+    phaseSelector_->show();
+    phaseBox_->updateGeometry();
     topBar_->balanceSides();
 }
 

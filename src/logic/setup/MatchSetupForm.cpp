@@ -32,6 +32,13 @@ MatchSetupForm MatchSetupForm::forNewMatch(const DateTime& now)
     return form;
 }
 
+void MatchSetupForm::startFromTeam(const TeamProfile& team, qint64 nowMicros)
+{
+    if (!team.teamName.trimmed().isEmpty())
+        homeName = team.teamName;
+    players = SetupRoster::fromTeam(team, nowMicros, reservedIds()).players;
+}
+
 MatchSetupForm MatchSetupForm::forMatch(const Match& match)
 {
     MatchSetupForm form;

@@ -41,6 +41,10 @@ struct MatchSetupForm {
     std::optional<Match> edited;
 
     static MatchSetupForm forNewMatch(const DateTime& now);
+    // A new match of the team just built: its match name as the Home side and its
+    // roster as the match roster, so that a coach with a team only types the opponent.
+    // A blank name leaves Home empty.
+    void startFromTeam(const TeamProfile& team, qint64 nowMicros);
     // The match's names, date, switches and players; one row per stored set by
     // position, at least five.
     static MatchSetupForm forMatch(const Match& match);

@@ -59,44 +59,72 @@ QList<QRectF> SpotlightLayout::blurBands(const QSizeF& overlay, const std::optio
 }
 
 SpotlightLayout::CardPlacement SpotlightLayout::placeCard(
-    const QSizeF& overlay, const QList<QRectF>& holes, const QMarginsF& insets)
+    const QSizeF& overlay, const QList<QRectF>& holes, const QMarginsF& insets, qreal cardHeight)
 {
     const QRectF safe(QPointF(0, insets.top()), QPointF(overlay.width(), overlay.height() - insets.bottom()));
-    CardPlacement centered { CardMode::centered, safe, safe.height() - 2 * kVerticalMargin };
+    const qreal safeHeight = safe.height() - 2 * kVerticalMargin;
+    CardPlacement centered { CardMode::centered, safe, safeHeight };
     if (holes.isEmpty())
         return centered;
 
+    // The largest gap between two neighbouring targets, from the top.
+    qreal bestGap = 0;
+    QRectF gapArea;
     if (holes.size() >= 2) {
         QList<QRectF> sorted = holes;
         std::stable_sort(
             sorted.begin(), sorted.end(), [](const QRectF& a, const QRectF& b) { return a.top() < b.top(); });
-        qreal bestGap = 0;
-        qsizetype bestIndex = -1;
         for (qsizetype i = 0; i + 1 < sorted.size(); ++i) {
             const qreal gap = sorted[i + 1].top() - sorted[i].bottom();
             if (gap > 0 && gap > bestGap) {
                 bestGap = gap;
-                bestIndex = i;
+                gapArea = QRectF(QPointF(0, sorted[i].bottom() + kGapBetweenTargets),
+                    QPointF(overlay.width(), sorted[i + 1].top() - kGapBetweenTargets));
             }
         }
-        if (bestIndex >= 0 && bestGap >= kMinCardRoom) {
-            const qreal top = sorted[bestIndex].bottom() + kGapBetweenTargets;
-            const qreal bottom = sorted[bestIndex + 1].top() - kGapBetweenTargets;
-            return { CardMode::between, QRectF(QPointF(0, top), QPointF(overlay.width(), bottom)),
-                bestGap - 2 * kGapBetweenTargets };
-        }
     }
-
     const QRectF b = *bound(holes);
     const qreal roomAbove = b.top() - insets.top() - kRoomMargin;
     const qreal roomBelow = overlay.height() - b.bottom() - insets.bottom() - kRoomMargin;
-    if (roomAbove >= kMinCardRoom || roomBelow >= kMinCardRoom) {
+
+    // Above, below or between the targets, once with the whole card, once with the least room.
+    auto aroundTargets = [&](qreal needed) -> std::optional<CardPlacement> {
+        if (bestGap > 0 && bestGap >= std::max(kMinCardRoom, needed + 2 * kGapBetweenTargets))
+            return CardPlacement { CardMode::between, gapArea, bestGap - 2 * kGapBetweenTargets };
+        const qreal room = std::max(kMinCardRoom, needed);
+        if (roomAbove < room && roomBelow < room)
+            return std::nullopt;
         if (roomBelow >= roomAbove) {
             const qreal top = b.bottom() + kGapToTargets;
-            return { CardMode::below, QRectF(QPointF(0, top), QPointF(overlay.width(), top + roomBelow)), roomBelow };
+            return CardPlacement {
+                CardMode::below, QRectF(QPointF(0, top), QPointF(overlay.width(), top + roomBelow)), roomBelow };
         }
         const qreal bottom = b.top() - kGapToTargets;
-        return { CardMode::above, QRectF(QPointF(0, bottom - roomAbove), QPointF(overlay.width(), bottom)), roomAbove };
+        return CardPlacement {
+            CardMode::above, QRectF(QPointF(0, bottom - roomAbove), QPointF(overlay.width(), bottom)), roomAbove };
+    };
+    if (const auto whole = aroundTargets(std::min(cardHeight, safeHeight)))
+        return *whole;
+
+    // Beside the targets, in the wider free column, as high as the safe area allows.
+    const qreal leftRoom = b.left() - kGapToTargets - kSideMargin;
+    const qreal rightRoom = overlay.width() - b.right() - kGapToTargets - kSideMargin;
+    const qreal sideRoom = std::max(leftRoom, rightRoom);
+    if (sideRoom >= kCardMinSideWidth) {
+        const qreal width = std::min(kCardMaxWidth, sideRoom);
+        const qreal left = rightRoom >= leftRoom ? b.right() + kGapToTargets + (sideRoom - width) / 2
+                                                 : kSideMargin + (sideRoom - width) / 2;
+        return { CardMode::beside, QRectF(left, b.top(), width, b.height()), safeHeight, width };
+    }
+
+    if (auto least = aroundTargets(0)) {
+        // The whole text rather than a small scrolling box: above or below a large
+        // target the card may reach over its edge, by up to a third of its height.
+        const qreal wanted = std::min(cardHeight, safeHeight);
+        if (least->mode != CardMode::between && wanted > least->maxHeight
+            && wanted - least->maxHeight <= b.height() / 3)
+            least->maxHeight = wanted;
+        return *least;
     }
     return centered;
 }
@@ -109,8 +137,8 @@ qreal SpotlightLayout::cardWidth(const QSizeF& overlay)
 QRectF SpotlightLayout::cardRect(
     const CardPlacement& placement, const QSizeF& overlay, qreal preferredHeight, const QMarginsF& insets)
 {
-    const qreal width = cardWidth(overlay);
-    const qreal left = (overlay.width() - width) / 2;
+    const qreal width = placement.width > 0 ? placement.width : cardWidth(overlay);
+    const qreal left = placement.mode == CardMode::beside ? placement.area.left() : (overlay.width() - width) / 2;
     // Never closer than the margins to the safe area's edges, whatever the mode.
     const qreal safeTop = insets.top() + kVerticalMargin;
     const qreal safeBottom = overlay.height() - insets.bottom() - kVerticalMargin;
@@ -120,6 +148,7 @@ QRectF SpotlightLayout::cardRect(
     switch (placement.mode) {
     case CardMode::centered:
     case CardMode::between:
+    case CardMode::beside:
         top = placement.area.top() + (placement.area.height() - height) / 2;
         break;
     case CardMode::below:

@@ -18,17 +18,20 @@ public:
     static constexpr qreal kGapToTargets = 18; // between the card and the targets above or below it
     static constexpr qreal kGapBetweenTargets = 8; // between the card and each of two targets around it
     static constexpr qreal kCardMaxWidth = 460;
+    static constexpr qreal kCardMinSideWidth = 300; // a card beside the targets is at least this wide
     static constexpr qreal kSideMargin = 16;
     static constexpr qreal kVerticalMargin = 8;
 
-    enum class CardMode { centered, between, below, above };
+    enum class CardMode { centered, between, below, above, beside };
 
     struct CardPlacement {
         CardMode mode = CardMode::centered;
         // The band the card is centred in (between), starts at (below) or ends at
-        // (above); the whole safe area when centred.
+        // (above); the whole safe area when centred; beside the targets, the column
+        // the card stands in, as high as the targets' bound.
         QRectF area;
         qreal maxHeight = 0;
+        qreal width = 0; // beside the targets: the card's width; otherwise cardWidth
     };
 
     // A target's box in overlay coordinates grown by the padding and clamped into the
@@ -43,7 +46,14 @@ public:
     // bands around the bound grown by kBlurMargin (empty bands left out).
     static QList<QRectF> blurBands(const QSizeF& overlay, const std::optional<QRectF>& bound);
 
-    static CardPlacement placeCard(const QSizeF& overlay, const QList<QRectF>& holes, const QMarginsF& insets = {});
+    // Where a card that would like `cardHeight` goes: between, below or above the
+    // targets where the whole card fits there; else beside them where a column of
+    // kCardMinSideWidth is free; else between, below or above where at least
+    // kMinCardRoom is, above or below reaching over up to a third of the targets'
+    // height for the whole card, its text scrolling only beyond that; else centred
+    // over them. Without a height only kMinCardRoom is asked for.
+    static CardPlacement placeCard(
+        const QSizeF& overlay, const QList<QRectF>& holes, const QMarginsF& insets = {}, qreal cardHeight = 0);
     // The card's rectangle for a card that would like `preferredHeight`.
     static QRectF cardRect(
         const CardPlacement& placement, const QSizeF& overlay, qreal preferredHeight, const QMarginsF& insets = {});

@@ -53,6 +53,23 @@ QString SessionEngine::clockText(int seconds)
     return QStringLiteral("%1:%2").arg(s / 60, 2, 10, QLatin1Char('0')).arg(s % 60, 2, 10, QLatin1Char('0'));
 }
 
+int SessionEngine::exerciseCount() const
+{
+    return steps_.isEmpty() ? 0 : exerciseNumberOf(stepCount() - 1);
+}
+
+int SessionEngine::exerciseNumberOf(int step) const
+{
+    if (steps_.isEmpty())
+        return 0;
+    const int last = std::clamp(step, 0, stepCount() - 1);
+    int number = 0;
+    for (int i = 0; i <= last; ++i)
+        if (i == 0 || steps_[i].exercise != steps_[i - 1].exercise)
+            ++number;
+    return number;
+}
+
 const SheetExercise& SessionEngine::exerciseOf(int step) const
 {
     static const SheetExercise none;

@@ -71,6 +71,10 @@ public:
     int stepCount() const { return int(steps_.size()); }
     const QList<SessionStep>& steps() const { return steps_; }
     const SheetExercise& exerciseOf(int step) const;
+    // The exercises of the session, and which of them (from 1) a step belongs to: the
+    // sets of one exercise are steps of their own but one exercise.
+    int exerciseCount() const;
+    int exerciseNumberOf(int step) const;
     // Whether the step counts down by itself, and for how long (1..86,400 seconds).
     bool isTimed(int step) const;
     int secondsOf(int step) const;

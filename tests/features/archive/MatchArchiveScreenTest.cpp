@@ -7,6 +7,8 @@
 #include "features/archive/PlannedMatchSheet.h"
 #include "features/onboarding/SpotlightDriver.h"
 #include "features/setup/MatchSetupScreen.h"
+#include "features/setup/SetupSwitchTile.h"
+#include "features/setup/SetupToggle.h"
 #include "features/stats/GlobalStatsScreen.h"
 #include "features/video/VideoScreen.h"
 #include "l10n/AppLocale.h"
@@ -46,6 +48,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
+#include <tuple>
 
 namespace {
 
@@ -145,6 +148,19 @@ protected:
 
     int rowOf(const QString& opponent) const { return int(shownOpponents().indexOf(opponent)); }
 
+    // The chips that stand, wholly or in part, outside the filter bar as the window shows it.
+    QStringList chipsPastTheBar() const
+    {
+        QStringList past;
+        ArchiveFilterBar* bar = archive()->filterBar();
+        for (QAbstractButton* chip : bar->findChildren<QAbstractButton*>()) {
+            const QRect box(chip->mapTo(bar, QPoint(0, 0)), chip->size());
+            if (!bar->rect().contains(box))
+                past << chip->text();
+        }
+        return past;
+    }
+
     QString noticeText() const
     {
         NoticeHost* host = app_->notices();
@@ -196,7 +212,8 @@ TEST_F(MatchArchiveScreenTest, ChipsSortAndFilterTheSeasonWithFixturesLast)
     ASSERT_NE(archive(), nullptr);
     ArchiveFilterBar* bar = archive()->filterBar();
     ASSERT_NE(bar, nullptr);
-    EXPECT_TRUE(bar->oneRow());
+    EXPECT_EQ(bar->arrangement(), ArchiveFilterBar::Arrangement::wrappedRows);
+    EXPECT_EQ(chipsPastTheBar(), QStringList());
     EXPECT_EQ(archive()->sortMode(), QStringLiteral("date_desc"));
     EXPECT_EQ(archive()->filterMode(), QStringLiteral("all"));
     EXPECT_TRUE(bar->filterChip(QStringLiteral("won"))->isEnabled());
@@ -256,14 +273,21 @@ TEST_F(MatchArchiveScreenTest, ChipsSortAndFilterTheSeasonWithFixturesLast)
     EXPECT_EQ(archive()->shownCount(), 6);
 }
 
-TEST_F(MatchArchiveScreenTest, TheBarTakesTwoRowsUpTo600PixelsAndSaysWhenNothingPasses)
+TEST_F(MatchArchiveScreenTest, TheBarTakesOneRowWhereItsChipsFitAndScrollsUpTo600PixelsAndSaysWhenNothingPasses)
 {
     store(QStringLiteral("Won"), {{25, 20}}, 3);
-    buildApp(QStringLiteral("de"), QSize(601, 700));
+    buildApp(QStringLiteral("de"), QSize(1600, 700));
     EXPECT_TRUE(archive()->filterBar()->oneRow());
+    // Narrower, the chips wrap in the window rather than run past its edge.
+    for (int width : {1024, 601}) {
+        app_->resize(width, 700);
+        uitest::processEvents();
+        EXPECT_EQ(archive()->filterBar()->arrangement(), ArchiveFilterBar::Arrangement::wrappedRows) << width;
+        EXPECT_EQ(chipsPastTheBar(), QStringList()) << width;
+    }
     app_->resize(600, 700);
     uitest::processEvents();
-    EXPECT_FALSE(archive()->filterBar()->oneRow());
+    EXPECT_EQ(archive()->filterBar()->arrangement(), ArchiveFilterBar::Arrangement::scrollingRows);
 
     archive()->filterBar()->filterChip(QStringLiteral("friendly"))->click();
     EXPECT_EQ(archive()->shownCount(), 0);
@@ -273,6 +297,71 @@ TEST_F(MatchArchiveScreenTest, TheBarTakesTwoRowsUpTo600PixelsAndSaysWhenNothing
     EXPECT_EQ(none->text(), QStringLiteral("Kein Spiel entspricht den Filtern"));
     archive()->filterBar()->filterChip(QStringLiteral("all"))->click();
     EXPECT_FALSE(none->isVisible());
+}
+
+// The team just built is the user's side of a new match, with its roster, in every
+// language, and the match started from it keeps them.
+TEST_F(MatchArchiveScreenTest, ANewMatchStartsFromTheActiveTeamAndItsRoster)
+{
+    std::optional<TeamProfile> team = TeamsService::loadActive();
+    ASSERT_TRUE(team);
+    const std::vector<std::tuple<int, const char*, const char*>> roster
+        = {{12, "Giulia", "Neri"}, {4, "Anna", "Rossi"}, {7, "Carla", "Verdi"}};
+    for (const auto& [number, first, last] : roster) {
+        TeamPlayer player;
+        player.number = number;
+        player.firstName = QString::fromLatin1(first);
+        player.lastName = QString::fromLatin1(last);
+        team->players.append(player);
+    }
+    ASSERT_EQ(TeamsService::save(*team), WriteResult::saved);
+
+    for (const char* language : {"en", "de", "ja"}) {
+        const QString code = QString::fromLatin1(language);
+        buildApp(code, QSize(1024, 700));
+        auto* newMatch = archive()->findChild<QPushButton*>(QStringLiteral("new-match"));
+        ASSERT_NE(newMatch, nullptr);
+        QTest::mouseClick(newMatch, Qt::LeftButton);
+        uitest::processEvents();
+        auto* setup = qobject_cast<MatchSetupScreen*>(app_->flow()->currentScreen());
+        ASSERT_NE(setup, nullptr) << language;
+        const AppLocalizations& t = AppLocale::textsOf(setup);
+        EXPECT_EQ(setup->findChild<QLineEdit*>(QStringLiteral("homeField"))->text(), QStringLiteral("Falcons"));
+        EXPECT_TRUE(setup->findChild<QLineEdit*>(QStringLiteral("awayField"))->text().isEmpty());
+        EXPECT_EQ(setup->findChild<QWidget*>(QStringLiteral("rosterHeader"))
+                      ->findChild<QLabel*>(QStringLiteral("headingText"))
+                      ->text(),
+            t.archSetupRosterHeader(3));
+        EXPECT_EQ(setup->findChildren<QWidget*>(QStringLiteral("rosterLine")).size(), 3);
+        EXPECT_TRUE(setup->findChild<QPushButton*>(QStringLiteral("myTeamButton"))->isVisible());
+        EXPECT_EQ(setup->findChildren<QWidget*>(QStringLiteral("rosterName")).at(1)->property("text").toString(),
+            QStringLiteral("Carla Verdi"));
+        // The opponent is what is left to type.
+        EXPECT_EQ(QApplication::focusWidget(), setup->findChild<QLineEdit*>(QStringLiteral("awayField")));
+        shoot(QStringLiteral("setup-from-team-") + code);
+        app_.reset();
+    }
+
+    buildApp(QStringLiteral("en"), QSize(1024, 700));
+    QTest::mouseClick(archive()->findChild<QPushButton*>(QStringLiteral("new-match")), Qt::LeftButton);
+    uitest::processEvents();
+    auto* setup = qobject_cast<MatchSetupScreen*>(app_->flow()->currentScreen());
+    ASSERT_NE(setup, nullptr);
+    QTest::keyClicks(setup->findChild<QLineEdit*>(QStringLiteral("awayField")), QStringLiteral("Rivals"));
+    QTest::mouseClick(setup->findChild<SetupSwitchTile*>(QStringLiteral("liveSwitch"))->toggle(), Qt::LeftButton);
+    QTest::mouseClick(setup->findChild<QPushButton*>(QStringLiteral("startButton")), Qt::LeftButton);
+    uitest::processEvents();
+    ASSERT_EQ(app_->flow()->state(), AppState::active);
+    const std::shared_ptr<Match> live = app_->flow()->currentMatch();
+    ASSERT_TRUE(live && live->id);
+    const std::optional<Match> row = DatabaseManager::getMatch(*live->id);
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->ourTeamName, QStringLiteral("Falcons"));
+    EXPECT_EQ(row->myTeamIsHome, true);
+    QStringList players;
+    for (const Player& p : row->players)
+        players << QStringLiteral("%1 %2").arg(p.number).arg(p.name);
+    EXPECT_EQ(players, (QStringList{"4 Anna Rossi", "7 Carla Verdi", "12 Giulia Neri"}));
 }
 
 TEST_F(MatchArchiveScreenTest, TapsOpenLiveOrInTheSetupAndTheReadOnlyTeamGetsLess)
@@ -476,7 +565,7 @@ TEST_F(MatchArchiveScreenTest, ScreenshotsWideAndNarrowEmptyAndFull)
         app_.reset();
     }
     seed();
-    for (const char* language : {"de", "ja"}) {
+    for (const char* language : {"en", "de", "ja"}) {
         const QString code = QString::fromLatin1(language);
         for (QSize size : {QSize(1024, 700), QSize(1600, 1000), QSize(480, 800)}) {
             buildApp(code, size);
@@ -484,8 +573,17 @@ TEST_F(MatchArchiveScreenTest, ScreenshotsWideAndNarrowEmptyAndFull)
             auto* title = archive()->findChild<QLabel*>(QStringLiteral("screen-title"));
             ASSERT_NE(title, nullptr);
             EXPECT_EQ(title->text(), t.archTitle());
-            EXPECT_EQ(archive()->filterBar()->oneRow(), size.width() > 600);
-            // Every chip shows its whole label.
+            EXPECT_EQ(archive()->filterBar()->arrangement() == ArchiveFilterBar::Arrangement::scrollingRows,
+                size.width() <= 600);
+            if (size.width() > 600)
+                EXPECT_EQ(chipsPastTheBar(), QStringList()) << size.width();
+            // Every chip shows its whole label, once: the date sorts' arrow is in the label.
+            for (const char* key : {"date_desc", "date_asc"}) {
+                QAbstractButton* date = archive()->filterBar()->sortChip(QString::fromLatin1(key));
+                EXPECT_TRUE(date->text().startsWith(QChar(0x2193)) || date->text().startsWith(QChar(0x2191)));
+                // No room for an icon beside it: padding and label only.
+                EXPECT_EQ(date->width(), 28 + date->fontMetrics().horizontalAdvance(date->text())) << key;
+            }
             for (QAbstractButton* chip : archive()->filterBar()->findChildren<QAbstractButton*>())
                 EXPECT_GE(chip->width(), chip->sizeHint().width()) << chip->text().toStdString();
             MatchCard* first = archive()->cardAt(0);

@@ -326,6 +326,46 @@ TEST_F(CalendarScreenTest, MonthGridStartsOnMondayAndMonthsMoveApartFromTheSelec
     EXPECT_EQ(screen_->shownMonth(), 12);
 }
 
+// A focused arrow keeps its white chevron on the dark header, with a ring around it,
+// instead of turning into a blank white box.
+TEST_F(CalendarScreenTest, AFocusedArrowStillShowsItsChevron)
+{
+    for (const char* language : { "en", "de", "ja" }) {
+        SCOPED_TRACE(language);
+        openScreen(QString::fromLatin1(language));
+        window_->resize(1024, 700);
+        window_->activateWindow();
+        uitest::processEvents();
+        for (const char* name : { "month-previous", "month-next" }) {
+            auto* arrow = screen_->findChild<QToolButton*>(QString::fromLatin1(name));
+            ASSERT_NE(arrow, nullptr);
+            // Clicked: under the mouse and holding the focus.
+            QTest::mouseMove(arrow);
+            QTest::mouseClick(arrow, Qt::LeftButton);
+            arrow->setFocus(Qt::TabFocusReason);
+            uitest::processEvents();
+            ASSERT_TRUE(arrow->hasFocus());
+            const QImage image = uitest::shoot(window_.get(), QStringLiteral("calendar-focus-%1-%2").arg(language, name));
+            ASSERT_FALSE(image.isNull());
+            int light = 0;
+            int dark = 0;
+            const QPoint origin = arrow->mapTo(window_.get(), QPoint(0, 0));
+            for (int y = 2; y < arrow->height() - 2; ++y) {
+                for (int x = 2; x < arrow->width() - 2; ++x) {
+                    const int lightness = image.pixelColor(origin + QPoint(x, y)).lightness();
+                    light += lightness > 200 ? 1 : 0;
+                    dark += lightness < 100 ? 1 : 0;
+                }
+            }
+            const int area = (arrow->width() - 4) * (arrow->height() - 4);
+            EXPECT_GT(dark, area / 3) << name; // the header's dark shows through
+            EXPECT_GT(light, 10) << name; // the chevron is drawn
+            EXPECT_LT(light, area / 3) << name; // not a light box
+        }
+        window_.reset();
+    }
+}
+
 TEST_F(CalendarScreenTest, WeekAndDayNavigationKeepTheWeekday)
 {
     storeEvent("wed", DateTime::fromParts(2025, 9, 17), EventType::training, QStringLiteral("18:00"));

@@ -285,7 +285,7 @@ TEST_F(DataManagementScreenTest, DeleteAllTakesTwoQuestionsThatTellAboutTheCloud
     uitest::processEvents();
     ASSERT_TRUE(screen->management()->deleteAllButton()->isEnabled());
     EXPECT_EQ(screen->management()->storageSummary()->text(),
-        QStringLiteral("1 matches · 3 recorded actions · 1 calendar events · 0 sheets · 0 exercises in the catalog"));
+        QStringLiteral("1 match · 3 actions · 1 event · 0 training sheets · 0 exercises"));
 
     // Cancelling either question deletes nothing.
     screen->management()->deleteAllButton()->click();
@@ -333,7 +333,7 @@ TEST_F(DataManagementScreenTest, TheHubReadsInGermanAndJapaneseAtLaptopSizeAndLa
     ASSERT_EQ(TeamsService::save(team.copyWith(changes)), WriteResult::saved);
     withPlayer("Anna", 4, 4, team.id);
     withPlayer("Giulia Bianchi", 12, 5, team.id);
-    for (const char* language : { "de", "ja" }) {
+    for (const char* language : { "en", "de", "ja" }) {
         for (const QSize size : { QSize(1024, 700), QSize(1600, 1000) }) {
             DataManagementScreen* screen = open(QString::fromLatin1(language), size);
             ASSERT_TRUE(loaded(screen));

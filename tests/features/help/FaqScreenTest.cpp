@@ -254,6 +254,27 @@ TEST_F(FaqScreenTest, TheContactLinesOpenTheirLinksInTheApplicationsLanguage)
     EXPECT_EQ(launcher_->opened[3], launcher_->opened[0]);
 }
 
+// The e-mail row's caption is the catalog's word in the page's language.
+TEST_F(FaqScreenTest, TheEmailCaptionSpeaksThePagesLanguage)
+{
+    for (const char* language : {"en", "de", "ja"}) {
+        SCOPED_TRACE(language);
+        FaqScreen* screen = open(QString::fromLatin1(language));
+        ASSERT_NE(screen, nullptr);
+        const AppLocalizations& t = lookupAppLocalizations(QString::fromLatin1(language));
+        auto* email = screen->findChild<FaqPressableRow*>(QStringLiteral("faqEmail"));
+        ASSERT_NE(email, nullptr);
+        QStringList captions;
+        for (QLabel* label : email->findChildren<QLabel*>())
+            if (!label->text().isEmpty() && label->objectName() != QLatin1String("faqContactValue"))
+                captions << label->text();
+        EXPECT_EQ(captions, QStringList{t.acctEmail()});
+        screen->list()->ensureWidgetVisible(screen->contactSection());
+        uitest::processEvents();
+        EXPECT_FALSE(uitest::shoot(window_.get(), QStringLiteral("faq-contact-%1-1024x700").arg(language)).isNull());
+    }
+}
+
 TEST_F(FaqScreenTest, ALinkThatCannotBeOpenedIsDroppedSilently)
 {
     FaqScreen* screen = open(QStringLiteral("en"));

@@ -449,7 +449,13 @@ TEST_F(MatchSetupScreenTest, TheTeamRosterLoadsThroughTheMyTeamButton)
 
     open();
     auto* myTeam = find<QPushButton>(QStringLiteral("myTeamButton"));
+    // A new match starts from the team: its name as Home, its roster loaded.
+    EXPECT_EQ(field(QStringLiteral("homeField"))->text(), QStringLiteral("Volley Club"));
+    EXPECT_EQ(rosterLines(), (QStringList { QStringLiteral("2 Carla Verdi"), QStringLiteral("7 Anna Rossi") }));
+    EXPECT_TRUE(myTeam->isVisible());
+    type(QStringLiteral("homeField"), QStringLiteral("Home"));
     EXPECT_FALSE(myTeam->isVisible());
+    addPlayer(99, QStringLiteral("Replaced"));
     type(QStringLiteral("awayField"), QStringLiteral("  volley club "));
     EXPECT_TRUE(myTeam->isVisible());
     type(QStringLiteral("awayField"), QStringLiteral("Other"));

@@ -5,6 +5,7 @@
 #include "features/stats/StatsCountEditorDialog.h"
 #include "features/stats/StatsSummaryView.h"
 #include "features/stats/StatsTableView.h"
+#include "features/onboarding/SpotlightDriver.h"
 #include "l10n/AppLocale.h"
 #include "l10n/AppLocalizations.h"
 #include "logic/persistence/DatabaseManager.h"
@@ -13,16 +14,19 @@
 #include "logic/stats/StatsFixtureMatch.h"
 #include "logic/stats/StatsFormat.h"
 #include "logic/stats/StatsTableColumns.h"
+#include "logic/tours/ScreenTours.h"
 #include "support/UiTestHelper.h"
 #include "widgets/FloatingNotice.h"
 #include "widgets/NoticeHost.h"
 #include "platform/FileDialogs.h"
 
 #include <QAbstractButton>
+#include <QCoro/QCoroTask>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -473,6 +477,42 @@ void expectNothingCut(QWidget* shown)
 
 // Renders both layouts in three languages and looks at them: no text cut, the
 // sheet of the narrow layout over a dimmed window.
+// On a laptop's 1024x700 every step of the detailed tour shows its whole text: the
+// card goes where it fits (beside the table when there is no room above or below it)
+// and its text never scrolls in a small box; the outlined part stays uncovered.
+TEST_F(StatsTableScreenTest, TheTourCardsShowTheirWholeTextAt1024x700)
+{
+    SpotlightOverlay::setDefaultTimings({ std::chrono::milliseconds(0), std::chrono::milliseconds(20),
+        std::chrono::milliseconds(5) });
+    for (const QString language : { QStringLiteral("en"), QStringLiteral("de"), QStringLiteral("ja") }) {
+        SCOPED_TRACE(language.toStdString());
+        open(QSize(1024, 700), language);
+        QStringList scrolled;
+        QStringList covering;
+        int shots = 0;
+        SpotlightDriver driver([&](const QString& title, int index) {
+            SpotlightOverlay* overlay = SpotlightDriver::visibleOverlay();
+            auto* body = overlay->findChild<QScrollArea*>(QStringLiteral("spotlight-body-area"));
+            if (body->verticalScrollBar()->maximum() > 0)
+                scrolled << title;
+            const QRectF card = overlay->cardGeometry();
+            // At most the edge of a large part is covered.
+            for (const QRectF& hole : overlay->holes())
+                if (card.intersected(hole).height() > hole.height() / 3)
+                    covering << title;
+            uitest::shoot(host.get(), QStringLiteral("stats_tour_%1_%2").arg(language).arg(index));
+            ++shots;
+            return SpotlightDriver::Press::next;
+        });
+        EXPECT_TRUE(QCoro::waitFor(ScreenTours::run(QStringLiteral("table:detail"))));
+        EXPECT_EQ(shots, 6);
+        EXPECT_EQ(scrolled, QStringList());
+        EXPECT_EQ(covering, QStringList());
+        host.reset();
+    }
+    SpotlightOverlay::setDefaultTimings({});
+}
+
 TEST_F(StatsTableScreenTest, RendersBothLayoutsToPng)
 {
     for (const QString language : { QStringLiteral("en"), QStringLiteral("de"), QStringLiteral("ja") }) {

@@ -11,6 +11,7 @@
 #include "features/training/TrainingSheetsScreen.h"
 #include "l10n/AppLocale.h"
 #include "l10n/AppLocalizations.h"
+#include "l10n/TrainingLabels.h"
 #include "logic/persistence/DatabaseManager.h"
 #include "logic/persistence/DemoMode.h"
 #include "logic/persistence/ReadOnlyMode.h"
@@ -204,7 +205,7 @@ TEST_F(TrainingSessionPlayerScreenTest, TheSheetsPlayButtonOpensThePlayerInTheCh
 {
     TrainingSheet sheet = twoPhases();
     ASSERT_EQ(TrainingSheetService::addOrUpdateSheet(sheet), WriteResult::saved);
-    for (const char* language : { "de", "ja" }) {
+    for (const char* language : { "en", "de", "ja" }) {
         SCOPED_TRACE(language);
         AppLocale::select(QString::fromLatin1(language));
         app_ = std::make_unique<VolleyKelmApp>(MainFlowServices::standard(), MainFlowScreens::standard());
@@ -242,7 +243,12 @@ TEST_F(TrainingSessionPlayerScreenTest, TheSheetsPlayButtonOpensThePlayerInTheCh
         click("player-start-now");
         EXPECT_EQ(screen_->currentView()->objectName(), QStringLiteral("player-exercise"));
         EXPECT_EQ(screen_->findChild<QToolButton*>(QStringLiteral("player-back"))->toolTip(), t.trainPlayerLeaveTooltip());
-        EXPECT_TRUE(uitest::showsText(screen_, t.trainPlayerExerciseOf(1, 4)));
+        EXPECT_TRUE(uitest::showsText(screen_, t.trainPlayerExerciseOf(1, 2)));
+        // The phase's whole name beside the title ("Warm-up", not "arm-").
+        auto* phase = screen_->findChild<QWidget*>(QStringLiteral("player-phase"));
+        ASSERT_NE(phase, nullptr);
+        EXPECT_GE(phase->width(), phase->sizeHint().width());
+        EXPECT_EQ(phase->visibleRegion().boundingRect(), phase->rect());
         EXPECT_EQ(textOf("player-main"), t.trainPlayerPause());
         EXPECT_TRUE(uitest::clippedTexts(screen_).isEmpty()) << uitest::clippedTexts(screen_).join("\n").toStdString();
         EXPECT_FALSE(uitest::shoot(app_.get(), QStringLiteral("session-exercise-%1-1024x700").arg(language)).isNull());
@@ -268,6 +274,41 @@ TEST_F(TrainingSessionPlayerScreenTest, TheSheetsPlayButtonOpensThePlayerInTheCh
     }
 }
 
+// One phase and two exercises of several sets: the title counts the two exercises
+// and the phase's name stands whole beside it, in every language.
+TEST_F(TrainingSessionPlayerScreenTest, TheTitleCountsExercisesAndThePhaseNameIsWhole)
+{
+    TrainingSheet sheet;
+    sheet.id = QStringLiteral("one-phase");
+    sheet.title = QStringLiteral("Warm");
+    SheetBlock warm;
+    warm.phase = QStringLiteral("Riscaldamento");
+    warm.exercises = { exercise(QStringLiteral("Skipping"), 3, 40, 20), exercise(QStringLiteral("Lunges"), 2, 30, 20) };
+    sheet.blocks = { warm };
+    for (const char* language : { "en", "de", "ja" }) {
+        SCOPED_TRACE(language);
+        open(sheet, 0, QString::fromLatin1(language));
+        click("player-start-now");
+        const AppLocalizations& t = AppLocale::textsOf(screen_);
+        ASSERT_EQ(screen_->engine().stepCount(), 5);
+        EXPECT_TRUE(uitest::showsText(screen_, t.trainPlayerExerciseOf(1, 2)));
+        auto* phase = screen_->findChild<QLabel*>(QStringLiteral("player-phase"));
+        ASSERT_NE(phase, nullptr);
+        EXPECT_EQ(phase->text(), TrainingLabels::trainingPhase(t, QStringLiteral("Riscaldamento")));
+        EXPECT_GE(phase->width(), phase->sizeHint().width());
+        EXPECT_EQ(phase->visibleRegion().boundingRect(), phase->rect());
+        EXPECT_FALSE(uitest::shoot(window_.get(), QStringLiteral("session-one-phase-%1-1024x700").arg(language)).isNull());
+        // Skipping the first exercise skips its three sets: the fourth step is the
+        // first set of the second exercise.
+        click("player-next");
+        click("player-rest-skip");
+        EXPECT_EQ(screen_->engine().index(), 3);
+        EXPECT_TRUE(uitest::showsText(screen_, t.trainPlayerExerciseOf(2, 2)));
+        EXPECT_EQ(textOf("player-badge"), t.trainPlayerSetBadge(1, 2));
+        window_.reset();
+    }
+}
+
 TEST_F(TrainingSessionPlayerScreenTest, TheViewsFollowTheSessionSecondBySecondWithTheirCues)
 {
     open(twoPhases());
@@ -283,7 +324,8 @@ TEST_F(TrainingSessionPlayerScreenTest, TheViewsFollowTheSessionSecondBySecondWi
     EXPECT_EQ(sounds_->played[10].asset, QStringLiteral("assets/sounds/start_bell.wav"));
     EXPECT_TRUE(screen_->bannerText().isEmpty());
 
-    EXPECT_TRUE(uitest::showsText(screen_, QStringLiteral("Esercizio 1/4")));
+    // Counted in exercises: the three sets of the first are one, with their badge.
+    EXPECT_TRUE(uitest::showsText(screen_, QStringLiteral("Esercizio 1/2")));
     EXPECT_EQ(textOf("player-badge"), QStringLiteral("SERIE 1/3"));
     EXPECT_EQ(textOf("player-figure"), QStringLiteral("00:40"));
     EXPECT_EQ(textOf("player-name"), QStringLiteral("Salto della corda"));
@@ -314,13 +356,13 @@ TEST_F(TrainingSessionPlayerScreenTest, TheViewsFollowTheSessionSecondBySecondWi
     click("player-rest-add");
     EXPECT_EQ(textOf("player-rest-time"), QStringLiteral("01:20"));
     click("player-rest-repeat");
-    EXPECT_TRUE(uitest::showsText(screen_, QStringLiteral("Esercizio 1/4")));
+    EXPECT_TRUE(uitest::showsText(screen_, QStringLiteral("Esercizio 1/2")));
     click("player-next"); // the other two sets too
     EXPECT_EQ(textOf("player-rest-next"), QStringLiteral("Prossimo:  Bagher a muro"));
     click("player-rest-skip");
 
     // The step of repetitions: announced, and waiting for its button.
-    EXPECT_TRUE(uitest::showsText(screen_, QStringLiteral("Esercizio 4/4")));
+    EXPECT_TRUE(uitest::showsText(screen_, QStringLiteral("Esercizio 2/2")));
     EXPECT_EQ(screen_->bannerText(), QStringLiteral("TECNICO"));
     EXPECT_EQ(textOf("player-figure"), QStringLiteral("\u00D712"));
     EXPECT_EQ(textOf("player-main"), QStringLiteral("FATTO"));

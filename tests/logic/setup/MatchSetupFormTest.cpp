@@ -97,6 +97,26 @@ TEST(MatchSetupFormTest, WithNoTeamYetANewMatchRecordsTheUsersSide)
     }
 }
 
+TEST(MatchSetupFormTest, ANewMatchOfATeamTakesItsNameUnlessBlankAndItsRoster)
+{
+    TeamPlayer seven;
+    seven.firstName = QStringLiteral("Anna");
+    seven.lastName = QStringLiteral("Rossi");
+    seven.number = 7;
+    for (const QString& name : { QStringLiteral("Volley Club"), QStringLiteral("   ") }) {
+        TeamProfile team;
+        team.teamName = name;
+        team.players = { seven };
+        MatchSetupForm form = MatchSetupForm::forNewMatch(DateTime::fromParts(2025, 11, 14, 21, 0));
+        form.startFromTeam(team, 900);
+        EXPECT_EQ(form.homeName, name.trimmed().isEmpty() ? QString() : name);
+        ASSERT_EQ(form.players.size(), 1u);
+        EXPECT_EQ(form.players[0].name, QStringLiteral("Anna Rossi"));
+        EXPECT_EQ(form.players[0].number, 7);
+        EXPECT_TRUE(form.players[0].actions.empty());
+    }
+}
+
 TEST(MatchSetupFormTest, NamesAndRosterAreRequiredButSpacesCountAsAName)
 {
     MatchSetupForm form = MatchSetupForm::forNewMatch(DateTime::fromParts(2025, 11, 14));

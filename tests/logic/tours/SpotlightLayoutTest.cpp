@@ -84,6 +84,43 @@ TEST(SpotlightLayoutTest, CardPlacementCases)
     }
 }
 
+// A card whose whole text needs more than the room above or below a large target
+// goes beside it when a column is free, and only else keeps to the least room.
+TEST(SpotlightLayoutTest, ACardThatDoesNotFitAboveOrBelowGoesBesideTheTargets)
+{
+    const QSizeF laptop(1024, 700);
+    const QRectF table(0, 60, 560, 400); // 36 free above, 216 below
+    struct Case {
+        const char* what;
+        QRectF hole;
+        qreal cardHeight;
+        Mode mode;
+        qreal shownHeight;
+    };
+    const Case cases[] = {
+        { "fits below", table, 150, Mode::below, 150 },
+        { "too tall for below: beside", table, 300, Mode::beside, 300 },
+        // 216 below: the whole card reaches 84 over the table's lower edge.
+        { "no column free: below, over the edge", QRectF(0, 60, 1024, 400), 300, Mode::below, 300 },
+        // 104 short, more than a third of the smaller target: the text scrolls instead.
+        { "no column free, smaller target: below, scrolling", QRectF(0, 210, 1024, 270), 300, Mode::below, 196 },
+        { "no room anywhere: centred", QRectF(0, 60, 1024, 600), 300, Mode::centered, 300 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto placement = SpotlightLayout::placeCard(laptop, { c.hole }, {}, c.cardHeight);
+        EXPECT_EQ(placement.mode, c.mode);
+        const QRectF card = SpotlightLayout::cardRect(placement, laptop, c.cardHeight);
+        EXPECT_EQ(card.height(), c.shownHeight);
+        if (c.mode == Mode::below || c.mode == Mode::beside)
+            EXPECT_LE(card.intersected(c.hole).height(), c.hole.height() / 3);
+        if (c.mode == Mode::beside) {
+            // The whole card, right of the table, centred on it vertically.
+            EXPECT_EQ(card, QRectF(578, 110, 430, 300));
+        }
+    }
+}
+
 TEST(SpotlightLayoutTest, OfEqualGapsTheFirstHoldsTheCard)
 {
     const QList<QRectF> holes { QRectF(0, 0, 400, 50), QRectF(0, 250, 400, 50), QRectF(0, 500, 400, 50) };
