@@ -39,6 +39,9 @@ State& state()
 
 constexpr const char* kCreateTable =
     "CREATE TABLE IF NOT EXISTS matches (id INTEGER PRIMARY KEY AUTOINCREMENT, date TEXT, data TEXT)";
+// One row per restore whose matches are committed and whose preferences may not be
+// written yet; the restore journal names the row it waits for.
+constexpr const char* kCreateRestoreMarks = "CREATE TABLE IF NOT EXISTS restore_marks (id TEXT PRIMARY KEY)";
 
 // The JSON-encoded team id as it stands in a compact document, with LIKE's own
 // wildcards and escape character escaped, so the pre-filter neither misses ids that
@@ -716,11 +719,12 @@ void DatabaseManager::deleteAllMatches()
 }
 
 WriteResult DatabaseManager::insertMatches(std::vector<Match>& matches,
-                                          const std::function<bool(const MatchSummary&)>& replaces)
+                                          const std::function<bool(const MatchSummary&)>& replaces,
+                                          const QString& restoreMark)
 {
     if (DemoMode::active() || ReadOnlyMode::blocksWrites())
         return WriteResult::refused;
-    if (matches.empty() && !replaces)
+    if (matches.empty() && !replaces && restoreMark.isEmpty())
         return WriteResult::saved;
     std::vector<QByteArray> texts;
     texts.reserve(matches.size());
@@ -782,12 +786,58 @@ WriteResult DatabaseManager::insertMatches(std::vector<Match>& matches,
             return fail();
         matches[i].id = db.lastInsertRowId();
     }
+    if (!restoreMark.isEmpty()) {
+        SqliteStatement stmt = db.exec(kCreateRestoreMarks) ? db.prepare("INSERT INTO restore_marks (id) VALUES (?)")
+                                                            : SqliteStatement();
+        if (!stmt.isValid() || !stmt.bind(1, restoreMark) || (stmt.step(), !stmt.done()))
+            return fail();
+    }
     if (!db.exec("COMMIT"))
         return fail();
     ChangeSignal::notify();
     if (std::any_of(matches.begin(), matches.end(), [](const Match& m) { return m.eventId.has_value(); }))
         RescheduleRequest::raise();
     return WriteResult::saved;
+}
+
+void DatabaseManager::prepareForInsert(std::vector<Match>& matches)
+{
+    if (DemoMode::active() || ReadOnlyMode::blocksWrites())
+        return;
+    for (Match& match : matches) {
+        if (!match.uid)
+            match.uid = Match::newUid();
+        fillTeamAndSide(match, true);
+    }
+}
+
+std::optional<bool> DatabaseManager::hasRestoreMark(const QString& mark)
+{
+    auto& db = state().db;
+    if (!ensureOpen())
+        return std::nullopt;
+    SqliteStatement stmt = db.prepare("SELECT 1 FROM restore_marks WHERE id = ?");
+    if (!stmt.isValid()) {
+        // No restore ever committed here: the table is made by the first one.
+        SqliteStatement table = db.prepare("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'restore_marks'");
+        if (!table.isValid())
+            return std::nullopt;
+        const bool exists = table.step();
+        return table.failed() || exists ? std::nullopt : std::optional<bool>(false);
+    }
+    if (!stmt.bind(1, mark))
+        return std::nullopt;
+    const bool found = stmt.step();
+    if (stmt.failed())
+        return std::nullopt;
+    return found;
+}
+
+void DatabaseManager::clearRestoreMarks()
+{
+    auto& db = state().db;
+    if (db.isOpen() && !db.exec("DELETE FROM restore_marks") && db.prepare("SELECT 1 FROM restore_marks").isValid())
+        qWarning().noquote() << "SQLite: restore marks not cleared: " + db.errorMessage();
 }
 
 std::vector<Match> DatabaseManager::decodeRows(const std::vector<StoredMatchRow>& rows)
