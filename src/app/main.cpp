@@ -1,11 +1,15 @@
 #include "app/AppBoot.h"
 #include "app/AppLook.h"
+#include "app/DataInUseNotice.h"
 #include "app/ErrorHooks.h"
 #include "app/InitServices.h"
 #include "app/MainFlowScreens.h"
 #include "app/MainFlowServices.h"
 #include "app/VolleyKelmApp.h"
 #include "logic/notifications/NotificationService.h"
+#include "platform/AppPaths.h"
+#include "platform/DataFolderLock.h"
+#include "platform/PreferenceStore.h"
 #include "widgets/DesktopFileDialogs.h"
 
 #include <memory>
@@ -21,6 +25,12 @@ int main(int argc, char* argv[])
     // The boot view has no theme yet and follows the platform's brightness.
     const bool darkPlatform = AppLook::platformIsDark();
     AppLook::apply(app);
+    // Before any store reads its file: the data belong to one run at a time.
+    DataFolderLock dataLock(AppPaths::dataDir(), AppPaths::configDir());
+    if (dataLock.claim() == DataFolderLock::Claim::inUse) {
+        DataInUseNotice::showAndWait(Preferences::defaultFilePath());
+        return 2;
+    }
     FileDialogs::setInstance(std::make_unique<DesktopFileDialogs>());
 
     AppBoot boot([] { return InitServices::standard().steps(); },

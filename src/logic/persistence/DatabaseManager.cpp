@@ -13,6 +13,7 @@
 
 #include <QDebug>
 #include <QDir>
+#include <QFileInfo>
 #include <QtConcurrent/QtConcurrentMap>
 #include <algorithm>
 #include <sqlite3.h>
@@ -27,6 +28,7 @@ struct State {
     bool lastReadPartial = false;
     bool unreadableRows = false;
     bool cards = false;  // the file keeps the summaries of its rows (MatchCards)
+    bool readOnly = false;  // opened for reading: its folder cannot be written
     std::function<bool(const Match&)> trashRecorder;
     std::function<std::vector<Match>()> demoMatches;
 };
@@ -153,7 +155,7 @@ std::optional<QByteArray> rowText(qint64 id)
 void keepCards(const std::vector<MatchSummary>& summaries)
 {
     auto& db = state().db;
-    if (summaries.empty() || !db.exec("SAVEPOINT keep_cards"))
+    if (summaries.empty() || state().readOnly || !db.exec("SAVEPOINT keep_cards"))
         return;
     SqliteStatement stmt = db.prepare("INSERT OR REPLACE INTO match_cards (id, rule, team_id, card) VALUES (?, ?, ?, ?)");
     bool ok = stmt.isValid();
@@ -408,6 +410,16 @@ bool DatabaseManager::init()
         return false;
     qInfo().noquote() << "Initializing SQLite...";
     QDir().mkpath(AppPaths::databasesDir());
+    if (!DatabaseManager::folderWritable()) {
+        // Not another program's doing: the matches are shown, and nothing is written.
+        state().readOnly = db.openReadOnly(filePath());
+        if (state().readOnly) {
+            qInfo().noquote() << "SQLite ready (read-only folder).";
+            return true;
+        }
+        qWarning().noquote() << "ERROR initializing SQLite: read-only folder without a readable database";
+        return false;
+    }
     // A retry runs while a screen waits: it gives another program's lock less time.
     bool ok = db.open(filePath(), retry ? kRetryBusyTimeoutMs : kBusyTimeoutMs);
     ok = ok && db.exec("PRAGMA journal_mode=WAL");
@@ -435,10 +447,20 @@ bool DatabaseManager::init()
 
 bool DatabaseManager::isOpen() { return state().db.isOpen(); }
 
+bool DatabaseManager::folderWritable()
+{
+    const QFileInfo folder(AppPaths::databasesDir());
+    const QFileInfo file(filePath());
+    return folder.isDir() && folder.isWritable() && (!file.exists() || file.isWritable());
+}
+
+bool DatabaseManager::openedReadOnly() { return state().readOnly && state().db.isOpen(); }
+
 void DatabaseManager::close()
 {
     state().db.close();
     state().cards = false;
+    state().readOnly = false;
     state().initAttempted = false;
     state().damaged = false;
     state().lastReadFailed = false;
@@ -586,7 +608,7 @@ WriteResult DatabaseManager::saveMatch(Match& match, const SaveOptions& options)
         return WriteResult::failed;
     }
     auto& db = state().db;
-    if (!ensureOpen())
+    if (!ensureOpen() || state().readOnly)
         return WriteResult::failed;
 
     const QString date = match.date.toIso();

@@ -37,6 +37,10 @@ public:
     static constexpr int kBusyTimeoutMs = 2000;
     static constexpr int kRetryBusyTimeoutMs = 250;
     static bool isOpen();
+    // Whether the databases folder (and the file, when there) can be written. When
+    // not, init opens the file for reading only: matches are shown, saves fail.
+    static bool folderWritable();
+    static bool openedReadOnly();
     static QString filePath();
     static void close();  // tests, and the end of the process
 
