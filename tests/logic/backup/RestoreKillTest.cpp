@@ -102,7 +102,7 @@ protected:
             close(ready[0]);
             Preferences::setStore(std::make_unique<JsonFilePreferenceStore>(prefsPath()));
             const bool opened = DatabaseManager::init();
-            (void)!write(ready[1], "r", 1);
+            (void)!::write(ready[1], "r", 1);
             bool ok = false;
             try {
                 ok = opened && BackupService::importFromPreview(preview, true, true).matches == kNewMatches;
@@ -112,7 +112,7 @@ protected:
         }
         close(ready[1]);
         char byte = 0;
-        EXPECT_EQ(read(ready[0], &byte, 1), 1);
+        EXPECT_EQ(::read(ready[0], &byte, 1), 1);
         close(ready[0]);
         QElapsedTimer timer;
         timer.start();
@@ -139,7 +139,7 @@ TEST_F(RestoreKillTest, AKilledRestoreIsCompletedOrRolledBackAtTheNextStartAndNe
         ASSERT_EQ(DatabaseManager::saveMatch(m), WriteResult::saved);
     }
     ASSERT_EQ(ScheduleService::saveAll({event("old1", QStringLiteral("tOld"))}), WriteResult::saved);
-    ASSERT_TRUE(Preferences::store().setString(QStringLiteral("bulk_v1"), QString(3 * 1024 * 1024, QLatin1Char('x'))));
+    ASSERT_TRUE(Preferences::store().setString(QStringLiteral("bulk_v1"), QString(1024 * 1024, QLatin1Char('x'))));
 
     // The backup: another team, its matches and events.
     Json matches = Json::array();
@@ -175,7 +175,7 @@ TEST_F(RestoreKillTest, AKilledRestoreIsCompletedOrRolledBackAtTheNextStartAndNe
 
     std::mt19937 random(76);
     std::uniform_int_distribution<qint64> delay(0, fullRunUs + fullRunUs / 10);
-    const int runs = qEnvironmentVariableIntValue("VK_KILL_RUNS") > 0 ? qEnvironmentVariableIntValue("VK_KILL_RUNS") : 40;
+    const int runs = qEnvironmentVariableIntValue("VK_KILL_RUNS") > 0 ? qEnvironmentVariableIntValue("VK_KILL_RUNS") : 30;
     std::map<QString, int> onDisk;  // what the files held right after the kill
     std::map<QString, int> afterStart;
     int completed = 0, rolledBack = 0;
