@@ -25,6 +25,7 @@
 #include "widgets/PageNavigator.h"
 
 #include <QDateTimeEdit>
+#include <QPainter>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -113,6 +114,21 @@ protected:
                 return QTest::mouseClick(button, Qt::LeftButton);
         }
         ADD_FAILURE() << "no OK button";
+    }
+
+    // The window with an open dialog over its middle, as the user sees them.
+    void shootWithDialog(const QString& name, QDialog* dialog)
+    {
+        uitest::processEvents();
+        QImage image(app_->size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        app_->render(&painter);
+        painter.fillRect(image.rect(), QColor(0, 0, 0, 90));
+        const QSize size = dialog->size();
+        dialog->render(&painter, QPoint((image.width() - size.width()) / 2, (image.height() - size.height()) / 2));
+        painter.end();
+        EXPECT_TRUE(image.save(uitest::screenshotDir() + QLatin1Char('/') + name + ".png", "PNG"));
     }
 
     void shoot(const QString& name)
@@ -287,7 +303,7 @@ TEST_F(ShellScreensTest, APreferenceFileSetAsideIsToldBeforeTheWelcomeUntilReadA
         auto* list = qobject_cast<MatchArchiveScreen*>(app_->flow()->currentScreen());
         ASSERT_NE(list, nullptr);
         EXPECT_EQ(list->matchCount(), 1);
-        shoot(QStringLiteral("preferences-set-aside-") + QString::fromLatin1(language));
+        shootWithDialog(QStringLiteral("preferences-set-aside-") + QString::fromLatin1(language), notice);
         // Not read in this window: the next one says it again.
         app_.reset();
         uitest::processEvents();
@@ -322,7 +338,7 @@ TEST_F(ShellScreensTest, AStoredListOfTheWrongTypeIsToldAndItsMatchesStayVisible
         auto* list = qobject_cast<MatchArchiveScreen*>(app_->flow()->currentScreen());
         ASSERT_NE(list, nullptr);
         EXPECT_EQ(list->matchCount(), 1);
-        shoot(QStringLiteral("unreadable-lists-") + QString::fromLatin1(language));
+        shootWithDialog(QStringLiteral("unreadable-lists-") + QString::fromLatin1(language), notice);
         pressOk(notice);
         app_.reset();
         uitest::processEvents();
@@ -357,7 +373,8 @@ TEST_F(ShellScreensTest, AnInterruptedRestoreIsToldWhichWayItWent)
             EXPECT_EQ(notice->findChild<QLabel*>(QStringLiteral("alert-title"))->text(), t.appRestoreInterruptedTitle());
             EXPECT_EQ(notice->findChild<QLabel*>(QStringLiteral("alert-body"))->text(),
                       c.outcome == RestoreJournal::Outcome::completed ? t.appRestoreCompleted() : t.appRestoreRolledBack());
-            shoot(QStringLiteral("restore-") + QString::fromLatin1(c.name) + u'-' + QString::fromLatin1(language));
+            shootWithDialog(QStringLiteral("restore-") + QString::fromLatin1(c.name) + u'-' + QString::fromLatin1(language),
+                            notice);
             pressOk(notice);
             app_.reset();
             uitest::processEvents();
