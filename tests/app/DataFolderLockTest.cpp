@@ -8,9 +8,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMap>
 #include <csignal>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -137,6 +139,36 @@ TEST_F(DataFolderLockTest, TheLockOfAKilledRunIsTakenOver)
 
     DataFolderLock next(dataDir(), configDir());
     EXPECT_EQ(next.claim(), DataFolderLock::Claim::held);
+}
+
+// A data folder nobody can write (its matches are still shown) cannot hold the lock:
+// the config folder does. Checked under an ordinary user, as permissions do not bind
+// the superuser the tests may run as.
+TEST_F(DataFolderLockTest, AReadOnlyDataFolderIsLockedInTheConfigFolder)
+{
+    QDir().mkpath(dataDir());
+    QDir().mkpath(configDir());
+    for (QString dir = dataDir(); dir.startsWith(QDir::tempPath()) && dir != QDir::tempPath(); dir = QFileInfo(dir).path())
+        chmod(QFile::encodeName(dir).constData(), 0755);
+    chmod(QFile::encodeName(dataDir()).constData(), 0555);
+    chmod(QFile::encodeName(configDir()).constData(), 0777);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (getuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
+            _exit(10);
+        DataFolderLock lock(dataDir(), configDir());
+        const bool held = lock.claim() == DataFolderLock::Claim::held;
+        const bool inConfig = lock.path() == configDir() + QLatin1Char('/') + QLatin1String(DataFolderLock::kFileName);
+        DataFolderLock second(dataDir(), configDir());
+        const bool secondRefused = second.claim() == DataFolderLock::Claim::inUse;
+        _exit(held && inConfig && secondRefused ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    chmod(QFile::encodeName(dataDir()).constData(), 0755);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_FALSE(QFile::exists(dataDir() + QLatin1Char('/') + QLatin1String(DataFolderLock::kFileName)));
 }
 
 } // namespace
