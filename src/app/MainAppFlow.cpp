@@ -16,7 +16,6 @@
 #include "widgets/ScreenErrorBox.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QEvent>
 #include <QStackedLayout>
 #include <QTimer>
@@ -69,14 +68,6 @@ MainAppFlow::MainAppFlow(MainFlowServices services, MainFlowScreens screens, Mai
     buildScreen();
     if (screens_.floatingButton)
         setFloatingButton(screens_.floatingButton(this));
-    if (services_.takePreferencesSetAside) {
-        if (const auto path = services_.takePreferencesSetAside()) {
-            // Starting as a first run without a word would look like lost data.
-            QTimer::singleShot(0, this, [this, text = *path] {
-                AppFeedback::problem(this, AppLocale::textsOf(this).appPreferencesSetAside(QDir::toNativeSeparators(text)));
-            });
-        }
-    }
 
     // The archive is the home of the guided tours.
     GuidedTour::Hooks tourHooks;
@@ -375,6 +366,29 @@ void MainAppFlow::showConflictDialog()
     });
 }
 
+void MainAppFlow::tellStartupNotices(std::vector<StartupNotice> notices, std::function<void()> then)
+{
+    if (notices.empty()) {
+        then();
+        return;
+    }
+    const StartupNotice notice = notices.front();
+    notices.erase(notices.begin());
+    auto* dialog = new AlertDialog(notice.title, notice.body, this);
+    dialog->setObjectName(QStringLiteral("startup-notice"));
+    QPointer<MainAppFlow> self(this);
+    // Only an answer counts as read: the notice stays until then, before the welcome.
+    auto next = [self, rest = std::move(notices), then, acknowledged = notice.acknowledged] {
+        if (acknowledged)
+            acknowledged();
+        if (self)
+            self->tellStartupNotices(rest, then);
+    };
+    dialog->addButton(AppLocale::textsOf(this).commonOk(), AlertDialog::ButtonStyle::filled, next);
+    dialog->setOnDismiss(next);
+    dialog->open();
+}
+
 void MainAppFlow::askAboutGuestRegistry(std::function<void()> then)
 {
     const AppLocalizations& t = AppLocale::textsOf(this);
@@ -503,10 +517,20 @@ void MainAppFlow::firstFrameShown()
     };
     // Saves are refused while the registry cannot be read: without a word the user
     // would only see changes that do not stay.
-    if (services_.takeGuestRegistryDamaged && services_.takeGuestRegistryDamaged())
-        askAboutGuestRegistry(welcome);
-    else
-        welcome();
+    auto registry = [self, welcome] {
+        if (!self)
+            return;
+        if (self->services_.takeGuestRegistryDamaged && self->services_.takeGuestRegistryDamaged())
+            self->askAboutGuestRegistry(welcome);
+        else
+            welcome();
+    };
+    // Data that start-up could not read, or a restore it had to finish or undo:
+    // starting as a first run without a word would look like lost data.
+    std::vector<StartupNotice> notices;
+    if (services_.takeStartupNotices)
+        notices = services_.takeStartupNotices(AppLocale::textsOf(this));
+    tellStartupNotices(std::move(notices), registry);
     if (services_.checkForUpdate)
         services_.checkForUpdate(this);
     auto afterSession = [self] {

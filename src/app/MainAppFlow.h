@@ -103,6 +103,7 @@ private:
     void askOtherAccount();
     // Offers the way out of a damaged guest registry, then runs `then`.
     void askAboutGuestRegistry(std::function<void()> then);
+    void tellStartupNotices(std::vector<StartupNotice> notices, std::function<void()> then);
     void takeOverSession();
     void clearNotices();
 

@@ -6,9 +6,19 @@
 #include <QString>
 #include <functional>
 #include <optional>
+#include <vector>
 
+class AppLocalizations;
 class QObject;
 class QWidget;
+
+// One thing start-up found that the user must read before anything else.
+struct StartupNotice {
+    QString title;
+    QString body;
+    // The user has read it (the notice is not repeated after this).
+    std::function<void()> acknowledged;
+};
 
 // What the main flow calls of the cloud side, the update check and the
 // reminders. Each routine may be left empty (the part is not configured), and the
@@ -44,9 +54,10 @@ struct MainFlowServices {
     // Installs the test that allows refreshing followed copies after a remote publish.
     std::function<void(std::function<bool()> gate)> installRefreshGate;
 
-    // Where an unreadable preference file was kept at start; answers once per store,
-    // so the user is told once.
-    std::function<std::optional<QString>()> takePreferencesSetAside;
+    // What start-up found that the user must read and acknowledge before anything
+    // else: a preference file set aside, stored lists that cannot be read, a restore
+    // cut off and then completed or rolled back. In the language given.
+    std::function<std::vector<StartupNotice>(const AppLocalizations&)> takeStartupNotices;
     // Whether the guest-team registry cannot be read (every save is refused then);
     // answers true once per store, so the user is asked once.
     std::function<bool()> takeGuestRegistryDamaged;

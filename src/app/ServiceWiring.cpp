@@ -4,6 +4,7 @@
 #include "app/InitServices.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QEvent>
 #include <QPointer>
 
@@ -70,6 +71,10 @@
 #include "logic/persistence/OneTimeMigrations.h"
 #include "logic/persistence/ReadOnlyMode.h"
 #include "logic/persistence/RescheduleRequest.h"
+#include "logic/persistence/RestoreJournal.h"
+#include "logic/persistence/ScheduleService.h"
+#include "logic/persistence/TeamsService.h"
+#include "logic/persistence/TrainingSheetService.h"
 #include "logic/persistence/TrashService.h"
 #include "logic/scouting/OpenMatch.h"
 #include "logic/settings/ReminderStatus.h"
@@ -106,6 +111,8 @@ InitServices InitServices::standard()
         DatabaseManager::serveDemoMatches();
         TrashService::installRecorders();
         DatabaseManager::init();
+        // Before the migrations read either store: a restore cut off is finished or undone.
+        RestoreJournal::recover();
     };
     services.teamLinkMigration = [step] {
         const TeamLinkResult result = step([](MigrationMatches& m) { return TeamLinkMigration::run(m); });
@@ -171,6 +178,60 @@ InitServices InitServices::standard()
     return services;
 }
 
+namespace {
+
+// Where a preference file set aside at start was kept, until the user has read it:
+// the next start says it again when this one ended before.
+const QString kSetAsideNotice = QStringLiteral("preferences_set_aside_notice_v1");
+
+std::vector<StartupNotice> startupNotices(const AppLocalizations& t)
+{
+    std::vector<StartupNotice> notices;
+    PreferenceStore& store = Preferences::store();
+    static const PreferenceStore* told = nullptr;
+    const bool firstAsk = told != &store;
+    told = &store;
+
+    if (firstAsk) {
+        if (const auto path = store.setAsideAtStart())
+            (void)store.setString(kSetAsideNotice, *path);
+    }
+    if (const auto path = store.getString(kSetAsideNotice)) {
+        notices.push_back({t.appPreferencesSetAsideTitle(), t.appPreferencesSetAside(QDir::toNativeSeparators(*path)),
+                           [] { (void)Preferences::store().remove(kSetAsideNotice); }});
+    }
+
+    if (firstAsk) {
+        // Values of a wrong type or damaged text hide every record of their list.
+        QStringList areas;
+        if (TeamsService::storedListUnreadable())
+            areas << t.dataTourTeamsTitle();
+        if (ScheduleService::storedListUnreadable())
+            areas << t.dataCalendarLabel();
+        if (TrainingSheetService::storedSheetsUnreadable())
+            areas << t.archDrawerSheets();
+        if (TrainingSheetService::storedCatalogUnreadable())
+            areas << t.trainCatalogTooltip();
+        if (!areas.isEmpty())
+            notices.push_back({t.appPreferencesSetAsideTitle(), t.appPreferencesUnreadableValues(areas.join(QStringLiteral(", "))), {}});
+    }
+
+    switch (RestoreJournal::takeRecovered()) {
+    case RestoreJournal::Outcome::completed:
+        notices.push_back({t.appRestoreInterruptedTitle(), t.appRestoreCompleted(), {}});
+        break;
+    case RestoreJournal::Outcome::rolledBack:
+        notices.push_back({t.appRestoreInterruptedTitle(), t.appRestoreRolledBack(), {}});
+        break;
+    case RestoreJournal::Outcome::none:
+    case RestoreJournal::Outcome::pending:
+        break;
+    }
+    return notices;
+}
+
+} // namespace
+
 MainFlowServices MainFlowServices::standard()
 {
     MainFlowServices services;
@@ -200,15 +261,7 @@ MainFlowServices MainFlowServices::standard()
     services.installChangeHook = [] { ChangeSignal::setHook([] { SharedTeamSync::markDirty(); }); };
     services.installRefreshGate = [](std::function<bool()> gate) { SharedTeamSync::setRefreshGate(std::move(gate)); };
     services.checkForUpdate = [](QWidget* context) { UpdatePrompt::maybePrompt(context); };
-    services.takePreferencesSetAside = []() -> std::optional<QString> {
-        static const PreferenceStore* told = nullptr;
-        PreferenceStore& store = Preferences::store();
-        const auto path = store.setAsideAtStart();
-        if (!path || told == &store)
-            return std::nullopt;
-        told = &store;
-        return path;
-    };
+    services.takeStartupNotices = [](const AppLocalizations& t) { return startupNotices(t); };
     services.takeGuestRegistryDamaged = [] {
         static const PreferenceStore* told = nullptr;
         PreferenceStore& store = Preferences::store();

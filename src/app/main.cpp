@@ -1,5 +1,6 @@
 #include "app/AppBoot.h"
 #include "app/AppLook.h"
+#include "app/DataInUseNotice.h"
 #include "app/ErrorHooks.h"
 #include "app/InitServices.h"
 #include "app/MainFlowScreens.h"
@@ -7,6 +8,9 @@
 #include "app/VolleyKelmApp.h"
 #include "app/WindowPlacement.h"
 #include "logic/notifications/NotificationService.h"
+#include "platform/AppPaths.h"
+#include "platform/DataFolderLock.h"
+#include "platform/PreferenceStore.h"
 #include "widgets/DesktopFileDialogs.h"
 
 #include <memory>
@@ -22,6 +26,12 @@ int main(int argc, char* argv[])
     // The boot view has no theme yet and follows the platform's brightness.
     const bool darkPlatform = AppLook::platformIsDark();
     AppLook::apply(app);
+    // Before any store reads its file: the data belong to one run at a time.
+    DataFolderLock dataLock(AppPaths::dataDir(), AppPaths::configDir());
+    if (dataLock.claim() == DataFolderLock::Claim::inUse) {
+        DataInUseNotice::showAndWait(Preferences::defaultFilePath());
+        return 2;
+    }
     FileDialogs::setInstance(std::make_unique<DesktopFileDialogs>());
 
     AppBoot boot([] { return InitServices::standard().steps(); },

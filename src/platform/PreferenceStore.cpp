@@ -57,15 +57,15 @@ std::optional<QStringList> PreferenceStore::getStringList(const QString& key) co
     return out;
 }
 
-bool PreferenceStore::setString(const QString& key, const QString& value) { return write(key, json::fromQString(value)); }
-bool PreferenceStore::setBool(const QString& key, bool value) { return write(key, Json(value)); }
-bool PreferenceStore::setInt(const QString& key, qint64 value) { return write(key, Json(value)); }
+bool PreferenceStore::setString(const QString& key, const QString& value) { return put(key, json::fromQString(value)); }
+bool PreferenceStore::setBool(const QString& key, bool value) { return put(key, Json(value)); }
+bool PreferenceStore::setInt(const QString& key, qint64 value) { return put(key, Json(value)); }
 
 bool PreferenceStore::setDouble(const QString& key, double value)
 {
     if (!std::isfinite(value))
         return false;
-    return write(key, Json(value));
+    return put(key, Json(value));
 }
 
 bool PreferenceStore::setStringList(const QString& key, const QStringList& value)
@@ -73,16 +73,90 @@ bool PreferenceStore::setStringList(const QString& key, const QStringList& value
     Json list = Json::array();
     for (const auto& s : value)
         list.push_back(json::fromQString(s));
-    return write(key, std::move(list));
+    return put(key, std::move(list));
 }
 
-bool PreferenceStore::remove(const QString& key) { return write(key, std::nullopt); }
-bool PreferenceStore::clear() { return writeClear(); }
-QStringList PreferenceStore::keys() const { return allKeys(); }
+bool PreferenceStore::setRaw(const QString& key, const Json& value) { return put(key, value); }
+bool PreferenceStore::remove(const QString& key) { return put(key, std::nullopt); }
+
+bool PreferenceStore::clear()
+{
+    if (!staging_)
+        return writeClear();
+    for (const QString& key : keys())
+        put(key, std::nullopt);
+    return true;
+}
+
+QStringList PreferenceStore::keys() const
+{
+    QStringList out = allKeys();
+    for (const Change& change : staged_) {
+        if (change.value && !out.contains(change.key))
+            out << change.key;
+        else if (!change.value)
+            out.removeAll(change.key);
+    }
+    return out;
+}
+
+std::optional<Json> PreferenceStore::raw(const QString& key) const
+{
+    for (const Change& change : staged_) {
+        if (change.key == key)
+            return change.value;
+    }
+    return stored(key);
+}
+
+bool PreferenceStore::put(const QString& key, std::optional<Json> value)
+{
+    if (!staging_)
+        return write(key, std::move(value));
+    for (Change& change : staged_) {
+        if (change.key == key) {
+            change.value = std::move(value);
+            return true;
+        }
+    }
+    staged_.push_back({key, std::move(value)});
+    return true;
+}
+
+void PreferenceStore::beginStaging()
+{
+    staging_ = true;
+    staged_.clear();
+}
+
+std::vector<PreferenceStore::Change> PreferenceStore::stagedChanges() const { return staged_; }
+
+bool PreferenceStore::commitStaged()
+{
+    staging_ = false;
+    std::vector<Change> changes = std::move(staged_);
+    staged_.clear();
+    return changes.empty() || writeMany(changes);
+}
+
+void PreferenceStore::discardStaged()
+{
+    staging_ = false;
+    staged_.clear();
+}
+
+bool PreferenceStore::writeMany(const std::vector<Change>& changes)
+{
+    for (const Change& change : changes) {
+        if (!write(change.key, change.value))
+            return false;
+    }
+    return true;
+}
 
 // --- MemoryPreferenceStore
 
-std::optional<Json> MemoryPreferenceStore::raw(const QString& key) const
+std::optional<Json> MemoryPreferenceStore::stored(const QString& key) const
 {
     auto it = values_.find(key);
     if (it == values_.end())
@@ -128,9 +202,16 @@ void JsonFilePreferenceStore::load()
     if (!file.exists())
         return;
     std::optional<Json> parsed;
-    if (file.size() > kMaxFileBytes)
+    if (file.size() > kMaxFileBytes) {
+        // Hashing or copying gigabytes would keep the window away for minutes.
         qWarning() << "Preferenze: file troppo grande" << file.size() << path_;
-    else if (!file.open(QIODevice::ReadOnly))
+        setAside_ = moveAside();
+        unreadable_ = !setAside_;
+        if (setAside_)
+            qWarning().noquote() << "Preferenze: file troppo grande, spostato in" << *setAside_;
+        return;
+    }
+    if (!file.open(QIODevice::ReadOnly))
         qWarning() << "Preferenze: lettura impossibile" << path_;
     else
         parsed = json::parse(file.readAll());
@@ -167,6 +248,39 @@ void JsonFilePreferenceStore::removeLeftoverTemporaries() const
     }
 }
 
+namespace {
+
+QString asideName(const QString& path, int n)
+{
+    return path + QStringLiteral(".unreadable") + (n == 1 ? QString() : QStringLiteral(".%1").arg(n));
+}
+
+} // namespace
+
+std::optional<QString> JsonFilePreferenceStore::moveAside() const
+{
+    for (int n = 1;; ++n) {
+        const QString candidate = asideName(path_, n);
+        if (QFile::exists(candidate))
+            continue;
+        return QFile::rename(path_, candidate) ? std::optional<QString>(candidate) : std::nullopt;
+    }
+}
+
+std::optional<QString> JsonFilePreferenceStore::peekString(const QString& filePath, const QString& key)
+{
+    QFile file(filePath);
+    if (!file.exists() || file.size() > kMaxFileBytes || !file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const auto parsed = json::parse(file.readAll());
+    if (!parsed || !parsed->is_object())
+        return std::nullopt;
+    const auto it = parsed->find(key.toStdString());
+    if (it == parsed->end() || !it->is_string())
+        return std::nullopt;
+    return json::toQString(*it);
+}
+
 std::optional<QString> JsonFilePreferenceStore::copyAside() const
 {
     QFile original(path_);
@@ -175,7 +289,7 @@ std::optional<QString> JsonFilePreferenceStore::copyAside() const
         return std::nullopt;
     original.close();
     for (int n = 1;; ++n) {
-        const QString candidate = path_ + QStringLiteral(".unreadable") + (n == 1 ? QString() : QStringLiteral(".%1").arg(n));
+        const QString candidate = asideName(path_, n);
         QFile existing(candidate);
         if (!existing.exists())
             return QFile::copy(path_, candidate) ? std::optional<QString>(candidate) : std::nullopt;
@@ -186,7 +300,7 @@ std::optional<QString> JsonFilePreferenceStore::copyAside() const
     }
 }
 
-std::optional<Json> JsonFilePreferenceStore::raw(const QString& key) const
+std::optional<Json> JsonFilePreferenceStore::stored(const QString& key) const
 {
     auto it = document_.find(key.toStdString());
     if (it == document_.end())
@@ -201,7 +315,7 @@ bool JsonFilePreferenceStore::persist(const Json& document)
         // Never overwrite an unreadable file that has no copy yet.
         if (!QFile::exists(path_)) {
             unreadable_ = false;
-        } else if (auto aside = copyAside()) {
+        } else if (auto aside = QFileInfo(path_).size() > kMaxFileBytes ? moveAside() : copyAside()) {
             setAside_ = aside;
             unreadable_ = false;
         } else {
@@ -241,6 +355,22 @@ bool JsonFilePreferenceStore::write(const QString& key, std::optional<Json> valu
         next[k] = std::move(*value);
     else
         next.erase(k);
+    if (!persist(next))
+        return false;
+    document_ = std::move(next);
+    return true;
+}
+
+bool JsonFilePreferenceStore::writeMany(const std::vector<Change>& changes)
+{
+    Json next = document_;
+    for (const Change& change : changes) {
+        const std::string k = change.key.toStdString();
+        if (change.value)
+            next[k] = *change.value;
+        else
+            next.erase(k);
+    }
     if (!persist(next))
         return false;
     document_ = std::move(next);

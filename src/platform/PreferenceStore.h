@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <vector>
 
 // The key-value preference store: strings, booleans, integers, floating-point numbers
 // and string lists, each key holding one plain JSON value. Every setter returns
@@ -28,33 +29,60 @@ public:
     bool setInt(const QString& key, qint64 value);
     bool setDouble(const QString& key, double value);  // refuses non-finite numbers
     bool setStringList(const QString& key, const QStringList& value);
+    // Stores a value as raw() returned it, whatever its type.
+    bool setRaw(const QString& key, const Json& value);
     bool remove(const QString& key);
     bool clear();
 
     QStringList keys() const;
 
-    virtual std::optional<Json> raw(const QString& key) const = 0;
+    // The value under `key` as stored, or as staged while staging.
+    std::optional<Json> raw(const QString& key) const;
+
+    // Staging holds every change in memory: reads see the changes, nothing reaches
+    // the file until commitStaged writes them all at once. A restore stages its
+    // preference changes so that they become durable together with its matches.
+    struct Change {
+        QString key;
+        std::optional<Json> value;  // nothing: the key is removed
+    };
+    bool isStaging() const { return staging_; }
+    void beginStaging();
+    // The staged changes in the order they were first made.
+    std::vector<Change> stagedChanges() const;
+    // Makes the staged changes durable in one write and ends staging; on failure
+    // nothing of them is kept, in memory or on disk.
+    bool commitStaged();
+    void discardStaged();
 
     // Where an unreadable preference file found at start was copied, so the user
     // can be told once; nothing when the file was readable.
     virtual std::optional<QString> setAsideAtStart() const { return std::nullopt; }
 
 protected:
+    virtual std::optional<Json> stored(const QString& key) const = 0;
     // Applies a change (a value, or nothing to remove) and makes it durable.
     virtual bool write(const QString& key, std::optional<Json> value) = 0;
+    // Applies several changes and makes them durable together; by default one by one.
+    virtual bool writeMany(const std::vector<Change>& changes);
     virtual bool writeClear() = 0;
     virtual QStringList allKeys() const = 0;
+
+private:
+    bool put(const QString& key, std::optional<Json> value);
+
+    bool staging_ = false;
+    std::vector<Change> staged_;
 };
 
 // In-memory twin for tests.
 class MemoryPreferenceStore : public PreferenceStore {
 public:
-    std::optional<Json> raw(const QString& key) const override;
-
     // Makes every following write fail, to test how callers report it.
     void setFailWrites(bool fail) { failWrites_ = fail; }
 
 protected:
+    std::optional<Json> stored(const QString& key) const override;
     bool write(const QString& key, std::optional<Json> value) override;
     bool writeClear() override;
     QStringList allKeys() const override;
@@ -65,10 +93,11 @@ private:
 };
 
 // One JSON object in `preferences.json`, rewritten atomically (write a temporary
-// file, then rename) with mode 0600 on every change. A file that cannot be read, is
-// nested deeper than files from outside may be, or is larger than kMaxFileBytes is
-// copied aside at start (`preferences.json.unreadable`, then `.unreadable.2`, ...;
-// no earlier copy is ever overwritten) and the store starts empty. Temporary files
+// file, then rename) with mode 0600 on every change. A file that cannot be read or
+// is nested deeper than files from outside may be is copied aside at start
+// (`preferences.json.unreadable`, then `.unreadable.2`, ...; no earlier copy is ever
+// overwritten); one larger than kMaxFileBytes is moved there by its size alone,
+// without reading it. The store then starts empty. Temporary files
 // left by a write that was cut off are removed at start.
 class JsonFilePreferenceStore : public PreferenceStore {
 public:
@@ -78,8 +107,12 @@ public:
 
     explicit JsonFilePreferenceStore(QString filePath);
 
-    std::optional<Json> raw(const QString& key) const override;
     std::optional<QString> setAsideAtStart() const override { return setAside_; }
+
+    // One text value of the file at `filePath`, read without changing anything on
+    // disk (no temporary is removed, nothing is set aside); nothing when the file
+    // is missing, too large or unreadable, or the value is not text.
+    static std::optional<QString> peekString(const QString& filePath, const QString& key);
     const QString& filePath() const { return path_; }
 
     // Test seam: called with the bytes about to be written; returning false
@@ -88,12 +121,17 @@ public:
     void setWriteHook(WriteHook hook) { writeHook_ = std::move(hook); }
 
 protected:
+    std::optional<Json> stored(const QString& key) const override;
     bool write(const QString& key, std::optional<Json> value) override;
+    bool writeMany(const std::vector<Change>& changes) override;
     bool writeClear() override;
     QStringList allKeys() const override;
 
 private:
     void load();
+    // Moves a file too large to read to the first free set-aside name: renaming
+    // neither reads nor copies its bytes.
+    std::optional<QString> moveAside() const;
     void removeLeftoverTemporaries() const;
     // Copies the unreadable file to the first free numbered name; a copy with the
     // same bytes counts as done.

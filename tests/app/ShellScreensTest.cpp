@@ -14,6 +14,7 @@
 #include "logic/persistence/OnboardingService.h"
 #include "logic/persistence/PersistenceHealth.h"
 #include "logic/persistence/ReadOnlyMode.h"
+#include "logic/persistence/RestoreJournal.h"
 #include "logic/persistence/TeamsService.h"
 #include "models/Match.h"
 #include "platform/PreferenceStore.h"
@@ -27,6 +28,7 @@
 
 #include <QApplication>
 #include <QDateTimeEdit>
+#include <QPainter>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -96,6 +98,40 @@ protected:
         app_->resize(1000, 680);
         app_->show();
         uitest::processEvents();
+    }
+
+    AlertDialog* startupNotice()
+    {
+        AlertDialog* dialog = nullptr;
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return (dialog = app_->findChild<AlertDialog*>(QStringLiteral("startup-notice"))) != nullptr; }, 2000));
+        return dialog;
+    }
+
+    static void pressOk(AlertDialog* dialog)
+    {
+        ASSERT_NE(dialog, nullptr);
+        const QString ok = AppLocale::textsOf(dialog).commonOk();
+        for (QPushButton* button : dialog->findChildren<QPushButton*>()) {
+            if (button->text() == ok)
+                return QTest::mouseClick(button, Qt::LeftButton);
+        }
+        ADD_FAILURE() << "no OK button";
+    }
+
+    // The window with an open dialog over its middle, as the user sees them.
+    void shootWithDialog(const QString& name, QDialog* dialog)
+    {
+        uitest::processEvents();
+        QImage image(app_->size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        app_->render(&painter);
+        painter.fillRect(image.rect(), QColor(0, 0, 0, 90));
+        const QSize size = dialog->size();
+        dialog->render(&painter, QPoint((image.width() - size.width()) / 2, (image.height() - size.height()) / 2));
+        painter.end();
+        EXPECT_TRUE(image.save(uitest::screenshotDir() + QLatin1Char('/') + name + ".png", "PNG"));
     }
 
     void shoot(const QString& name)
@@ -227,19 +263,22 @@ TEST_F(ShellScreensTest, ADatabaseInUseIsNamedInsteadOfNoMatchesAndTheArchiveRet
         EXPECT_TRUE(said->wordWrap());
         EXPECT_LE(said->sizeHint().width(), archive->width());
         shoot(QStringLiteral("archive-database-unavailable-") + QString::fromLatin1(language));
+        if (QString::fromLatin1(language) == QStringLiteral("ja"))
+            break;
         app_.reset();
     }
 
+    // The other program lets go: the archive shown shows the match by itself.
     sqlite3_close(other);
-    buildApp(QStringLiteral("de"));
     auto* list = qobject_cast<MatchArchiveScreen*>(app_->flow()->currentScreen());
     ASSERT_NE(list, nullptr);
-    EXPECT_EQ(list->matchCount(), 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->matchCount() == 1; }, MatchArchiveScreen::kRetryMs * 3));
     EXPECT_EQ(list->findChild<QLabel*>(QStringLiteral("match-list-unavailable")), nullptr);
 }
 
-TEST_F(ShellScreensTest, APreferenceFileSetAsideAtStartIsToldOnceWithItsPlace)
+TEST_F(ShellScreensTest, APreferenceFileSetAsideIsToldBeforeTheWelcomeUntilReadAndTheArchiveKeepsItsMatches)
 {
+    storedMatch(QStringLiteral("Pallavolo Nord"), DateTime::fromParts(2025, 10, 4, 18, 30));
     const QString path = configDir() + QStringLiteral("/preferences.json");
     QDir().mkpath(configDir());
     {
@@ -249,22 +288,101 @@ TEST_F(ShellScreensTest, APreferenceFileSetAsideAtStartIsToldOnceWithItsPlace)
     }
     Preferences::setStore(std::make_unique<JsonFilePreferenceStore>(path));
 
-    buildApp(QStringLiteral("de"));
-    auto* host = NoticeHost::of(app_.get());
-    ASSERT_NE(host, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return host->current() != nullptr; }, 2000));
-    auto* card = host->current()->findChild<FeedbackCard*>();
-    ASSERT_NE(card, nullptr);
-    EXPECT_EQ(card->message(),
-              AppLocale::textsOf(app_.get()).appPreferencesSetAside(path + QStringLiteral(".unreadable")));
-    shoot(QStringLiteral("preferences-set-aside-de"));
-    host->clear();
+    for (const char* language : {"de", "ja", "en"}) {
+        SCOPED_TRACE(language);
+        buildApp(QString::fromLatin1(language));
+        app_->resize(1024, 700);
+        const AppLocalizations& t = lookupAppLocalizations(QString::fromLatin1(language));
+        AlertDialog* notice = startupNotice();
+        ASSERT_NE(notice, nullptr);
+        EXPECT_EQ(notice->findChild<QLabel*>(QStringLiteral("alert-title"))->text(), t.appPreferencesSetAsideTitle());
+        EXPECT_EQ(notice->findChild<QLabel*>(QStringLiteral("alert-body"))->text(),
+                  t.appPreferencesSetAside(QDir::toNativeSeparators(path + QStringLiteral(".unreadable"))));
+        // It waits for the user: neither a time-out nor the welcome sheet covers it.
+        QTest::qWait(200);
+        EXPECT_TRUE(notice->isVisible());
+        EXPECT_EQ(app_->findChild<WelcomeSheet*>(), nullptr);
+        // The teams are gone with the file, not the matches: the archive shows them.
+        auto* list = qobject_cast<MatchArchiveScreen*>(app_->flow()->currentScreen());
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(list->matchCount(), 1);
+        shootWithDialog(QStringLiteral("preferences-set-aside-") + QString::fromLatin1(language), notice);
+        // Not read in this window: the next one says it again.
+        app_.reset();
+        uitest::processEvents();
+    }
 
-    // The next screen of the same run says nothing more.
+    buildApp(QStringLiteral("de"));
+    pressOk(startupNotice());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return app_->findChild<WelcomeSheet*>() != nullptr; }, 2000));
+    // Read: the next window of this run, and the next run, say nothing more.
     app_.reset();
+    uitest::processEvents();
+    Preferences::setStore(std::make_unique<JsonFilePreferenceStore>(path));
     buildApp(QStringLiteral("de"));
     uitest::processEvents();
-    EXPECT_EQ(NoticeHost::of(app_.get())->current(), nullptr);
+    EXPECT_EQ(app_->findChild<AlertDialog*>(QStringLiteral("startup-notice")), nullptr);
+}
+
+TEST_F(ShellScreensTest, AStoredListOfTheWrongTypeIsToldAndItsMatchesStayVisible)
+{
+    storedMatch(QStringLiteral("Pallavolo Nord"), DateTime::fromParts(2025, 10, 4, 18, 30));
+    ASSERT_TRUE(prefs().setRaw(QStringLiteral("teams_v1"), Json(42)));
+    ASSERT_TRUE(prefs().setRaw(QStringLiteral("schedule_events_v1"), Json::object()));
+    for (const char* language : {"en", "de", "ja"}) {
+        SCOPED_TRACE(language);
+        buildApp(QString::fromLatin1(language));
+        app_->resize(1024, 700);
+        const AppLocalizations& t = lookupAppLocalizations(QString::fromLatin1(language));
+        AlertDialog* notice = startupNotice();
+        ASSERT_NE(notice, nullptr);
+        EXPECT_EQ(notice->findChild<QLabel*>(QStringLiteral("alert-body"))->text(),
+                  t.appPreferencesUnreadableValues(t.dataTourTeamsTitle() + QStringLiteral(", ") + t.dataCalendarLabel()));
+        auto* list = qobject_cast<MatchArchiveScreen*>(app_->flow()->currentScreen());
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(list->matchCount(), 1);
+        shootWithDialog(QStringLiteral("unreadable-lists-") + QString::fromLatin1(language), notice);
+        pressOk(notice);
+        app_.reset();
+        uitest::processEvents();
+        // Told once per run; the next run tells it again while the lists stay unreadable.
+        Preferences::setStore(std::make_unique<MemoryPreferenceStore>());
+        ASSERT_TRUE(Preferences::store().setRaw(QStringLiteral("teams_v1"), Json(42)));
+        ASSERT_TRUE(Preferences::store().setRaw(QStringLiteral("schedule_events_v1"), Json::object()));
+    }
+}
+
+TEST_F(ShellScreensTest, AnInterruptedRestoreIsToldWhichWayItWent)
+{
+    struct Case {
+        const char* name;
+        const char* state;
+        RestoreJournal::Outcome outcome;
+    } cases[] = {{"completed", "committed", RestoreJournal::Outcome::completed},
+                 {"rolled-back", "prepared", RestoreJournal::Outcome::rolledBack}};
+    for (const Case& c : cases) {
+        for (const char* language : {"en", "de", "ja"}) {
+            SCOPED_TRACE(std::string(c.name) + " " + language);
+            QFile journal(RestoreJournal::filePath());
+            ASSERT_TRUE(journal.open(QIODevice::WriteOnly));
+            journal.write(QByteArray(R"({"mark":"m","state":")") + c.state + R"(","preferences":[]})");
+            journal.close();
+            ASSERT_EQ(RestoreJournal::recover(), c.outcome);
+            buildApp(QString::fromLatin1(language));
+            app_->resize(1024, 700);
+            const AppLocalizations& t = lookupAppLocalizations(QString::fromLatin1(language));
+            AlertDialog* notice = startupNotice();
+            ASSERT_NE(notice, nullptr);
+            EXPECT_EQ(notice->findChild<QLabel*>(QStringLiteral("alert-title"))->text(), t.appRestoreInterruptedTitle());
+            EXPECT_EQ(notice->findChild<QLabel*>(QStringLiteral("alert-body"))->text(),
+                      c.outcome == RestoreJournal::Outcome::completed ? t.appRestoreCompleted() : t.appRestoreRolledBack());
+            shootWithDialog(QStringLiteral("restore-") + QString::fromLatin1(c.name) + u'-' + QString::fromLatin1(language),
+                            notice);
+            pressOk(notice);
+            app_.reset();
+            uitest::processEvents();
+        }
+    }
 }
 
 TEST_F(ShellScreensTest, ADamagedGuestRegistryIsToldOnceAndSetAsideWithACopyKept)

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <sys/stat.h>
 
 namespace {
 
@@ -112,6 +113,69 @@ TEST_F(PreferenceFileTest, FilesOverTheCapsAreSetAsideAtStartAndNothingCrashes)
         EXPECT_TRUE(store.setBool(QStringLiteral("x_v1"), true));
         EXPECT_EQ(JsonFilePreferenceStore(path()).getBool(QStringLiteral("x_v1")), true);
     }
+}
+
+TEST_F(PreferenceFileTest, AFileOfGigabytesIsMovedAsideByItsSizeWithoutBeingReadOrCopied)
+{
+    QDir().mkpath(QFileInfo(path()).absolutePath());
+    {
+        QFile f(path());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        // Sparse: 2 GB that take no room and would take minutes to hash or copy.
+        ASSERT_TRUE(f.resize(2LL * 1024 * 1024 * 1024));
+    }
+    struct stat before {};
+    ASSERT_EQ(stat(QFile::encodeName(path()).constData(), &before), 0);
+
+    JsonFilePreferenceStore store(path());
+    EXPECT_TRUE(store.keys().isEmpty());
+    ASSERT_EQ(store.setAsideAtStart(), path() + QStringLiteral(".unreadable"));
+    // The same file under its new name (renamed, not copied), and no second one.
+    struct stat aside {};
+    ASSERT_EQ(stat(QFile::encodeName(*store.setAsideAtStart()).constData(), &aside), 0);
+    EXPECT_EQ(aside.st_ino, before.st_ino);
+    EXPECT_EQ(aside.st_size, before.st_size);
+    EXPECT_FALSE(QFile::exists(path()));
+    ASSERT_TRUE(store.setBool(QStringLiteral("x_v1"), true));
+    EXPECT_EQ(JsonFilePreferenceStore(path()).getBool(QStringLiteral("x_v1")), true);
+}
+
+TEST_F(PreferenceFileTest, StagedChangesAreSeenAtOnceAndWrittenTogetherOrNotAtAll)
+{
+    JsonFilePreferenceStore store(path());
+    ASSERT_TRUE(store.setString(QStringLiteral("teams_v1"), QStringLiteral("[1]")));
+    ASSERT_TRUE(store.setString(QStringLiteral("gone_v1"), QStringLiteral("x")));
+    const QByteArray before = readFile(path());
+
+    store.beginStaging();
+    EXPECT_TRUE(store.setString(QStringLiteral("teams_v1"), QStringLiteral("[2]")));
+    EXPECT_TRUE(store.remove(QStringLiteral("gone_v1")));
+    EXPECT_TRUE(store.setInt(QStringLiteral("count_v1"), 3));
+    EXPECT_EQ(store.getString(QStringLiteral("teams_v1")), QStringLiteral("[2]"));
+    EXPECT_FALSE(store.contains(QStringLiteral("gone_v1")));
+    EXPECT_EQ(store.keys().size(), 2);
+    EXPECT_EQ(store.stagedChanges().size(), 3u);
+    EXPECT_EQ(readFile(path()), before);
+    store.discardStaged();
+    EXPECT_EQ(store.getString(QStringLiteral("teams_v1")), QStringLiteral("[1]"));
+    EXPECT_TRUE(store.contains(QStringLiteral("gone_v1")));
+
+    // A commit that cannot be written keeps nothing of it, in memory or on disk.
+    store.beginStaging();
+    ASSERT_TRUE(store.setString(QStringLiteral("teams_v1"), QStringLiteral("[2]")));
+    store.setWriteHook([](const QByteArray&) { return false; });
+    EXPECT_FALSE(store.commitStaged());
+    EXPECT_EQ(store.getString(QStringLiteral("teams_v1")), QStringLiteral("[1]"));
+    EXPECT_EQ(readFile(path()), before);
+
+    store.setWriteHook({});
+    store.beginStaging();
+    ASSERT_TRUE(store.setString(QStringLiteral("teams_v1"), QStringLiteral("[2]")));
+    ASSERT_TRUE(store.remove(QStringLiteral("gone_v1")));
+    ASSERT_TRUE(store.commitStaged());
+    JsonFilePreferenceStore reopened(path());
+    EXPECT_EQ(reopened.getString(QStringLiteral("teams_v1")), QStringLiteral("[2]"));
+    EXPECT_FALSE(reopened.contains(QStringLiteral("gone_v1")));
 }
 
 TEST_F(PreferenceFileTest, EveryUnreadableFileIsKept)

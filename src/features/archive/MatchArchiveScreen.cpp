@@ -29,7 +29,10 @@
 #include "widgets/VideoLinkDialog.h"
 
 #include <QCoro/QCoroTimer>
+#include <QDir>
+#include <QFileInfo>
 #include <QKeyEvent>
+#include <QTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -114,6 +117,11 @@ MatchArchiveScreen::MatchArchiveScreen(Routines routines, QWidget* parent)
         captainNumber_ = team->captainNumber();
     }
     readOnly_ = ReadOnlyMode::active();
+    // Another program may let go of the database at any time: the list follows
+    // without the user having to leave and come back.
+    retry_ = new QTimer(this);
+    retry_->setInterval(kRetryMs);
+    connect(retry_, &QTimer::timeout, this, &MatchArchiveScreen::refreshMatches);
     rebuildTopBar();
     refreshMatches();
     rebuildBottom();
@@ -144,7 +152,12 @@ MatchArchiveScreen::~MatchArchiveScreen() = default;
 
 void MatchArchiveScreen::refreshMatches()
 {
-    matches_ = DatabaseManager::getMatchSummariesOfActiveTeam();
+    matches_ = TeamsService::activeId() ? DatabaseManager::getMatchSummariesOfActiveTeam()
+                                        : DatabaseManager::getAllMatchSummaries();
+    if (DatabaseManager::unavailable())
+        retry_->start();
+    else
+        retry_->stop();
     buildBody();
 }
 
@@ -183,7 +196,19 @@ void MatchArchiveScreen::buildBody()
     auto* column = new QVBoxLayout(body_);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    if (matches_.empty()) {
+    // A folder that cannot be written is no other program's doing: named as what it is.
+    const bool readOnlyFolder = DatabaseManager::openedReadOnly()
+                                || (DatabaseManager::unavailable() && !DatabaseManager::folderWritable());
+    if (readOnlyFolder) {
+        const QString folder = QDir::toNativeSeparators(QFileInfo(DatabaseManager::filePath()).absolutePath());
+        auto* said = centredText(t.archDataFolderReadOnly(folder), kUnavailable, body_);
+        said->setObjectName(QStringLiteral("match-list-read-only"));
+        said->setContentsMargins(24, 12, 24, 12);
+        column->addWidget(said, matches_.empty() ? 1 : 0);
+    }
+    if (matches_.empty() && readOnlyFolder) {
+        // Said above.
+    } else if (matches_.empty()) {
         // "No matches" would be false while the file holding them cannot be used.
         if (DatabaseManager::unavailable()) {
             auto* said = centredText(t.archDatabaseUnavailable(), kUnavailable, body_);

@@ -20,6 +20,7 @@ class ArchiveFilterBar;
 class HintCard;
 class MatchCard;
 class QLabel;
+class QTimer;
 class QMenu;
 class QPushButton;
 class QScrollArea;
@@ -80,8 +81,11 @@ public:
     // The video button of a shown row: the video page, or the add-video sheet.
     void handleVideoTap(int row);
 
-    // Reads the active team's matches again.
+    // Reads the active team's matches again; with no team at all (a team list that
+    // cannot be read), every stored match, rather than none.
     void refreshMatches();
+    // While the match database cannot be used, the list tries it again this often.
+    static constexpr int kRetryMs = 3000;
     // Reads the active team's name again; a team filter that no stored match can
     // pass for it any more turns to "all".
     void reloadTeamName();
@@ -173,6 +177,7 @@ private:
     QWidget* listBox_ = nullptr;
     QVBoxLayout* rows_ = nullptr;
     QWidget* noneFiltered_ = nullptr;
+    QTimer* retry_ = nullptr;
     std::vector<MatchCard*> cards_;  // built cards, in shown order
     QWidget* newMatchButton_ = nullptr;
     ScreenTours::Registration tours_;

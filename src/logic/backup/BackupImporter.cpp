@@ -9,6 +9,7 @@
 #include "logic/persistence/GuestTeamsService.h"
 #include "logic/persistence/MatchObjectivesService.h"
 #include "logic/persistence/OnboardingService.h"
+#include "logic/persistence/RestoreJournal.h"
 #include "logic/persistence/ScheduleService.h"
 #include "logic/persistence/SoundSettingsService.h"
 #include "logic/persistence/TeamsService.h"
@@ -107,8 +108,10 @@ BackupResult BackupImporter::run(const Json& document)
         protected_ = GuestTeamsService::readOnlyIds();
     Decoded d;
     decode(document, d);
+    RestoreJournal journal;
     if (d.legacy) {
         writeMatches(d);
+        commit(journal);
         return result_;
     }
     writeTeams(d);
@@ -116,7 +119,25 @@ BackupResult BackupImporter::run(const Json& document)
     writeEvents(d);
     writeSheetsAndCatalog(d);
     writeSettings(d);
+    commit(journal);
     return result_;
+}
+
+void BackupImporter::commit(RestoreJournal& journal)
+{
+    RestoreJournal::MatchWrite write;
+    if (matchWrite_) {
+        write = [this](const QString& mark) { return DatabaseManager::insertMatches(toStore_, replaces_, mark); };
+    }
+    const WriteResult written = journal.commit(write);
+    if (written != WriteResult::saved) {
+        for (const Match& match : toStore_)
+            ConsoleLog::write(QStringLiteral("Ripristino: partita non salvata (") + match.date.toIso() + u')');
+        throw BackupImportError(written == WriteResult::refused ? "the matches cannot be changed right now"
+                                                                : "the backup could not be stored; nothing was changed");
+    }
+    if (matchWrite_)
+        result_.matches += int(toStore_.size());
 }
 
 QString BackupImporter::mapped(const std::optional<QString>& teamId) const
@@ -396,14 +417,10 @@ void BackupImporter::writeMatches(Decoded& d)
     }
     if (toStore.empty() && !options_.replaceMatches)
         return;
-    const WriteResult written = DatabaseManager::insertMatches(toStore, replaces);
-    if (written == WriteResult::saved) {
-        result_.matches += int(toStore.size());
-        return;
-    }
-    result_.skipped += int(toStore.size());
-    for (const Match& match : toStore)
-        ConsoleLog::write(QStringLiteral("Ripristino: partita non salvata (") + match.date.toIso() + u')');
+    matchWrite_ = true;
+    DatabaseManager::prepareForInsert(toStore);
+    toStore_ = std::move(toStore);
+    replaces_ = std::move(replaces);
 }
 
 void BackupImporter::writeEvents(Decoded& d)

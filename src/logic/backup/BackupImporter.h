@@ -4,9 +4,14 @@
 #include "logic/backup/BackupResult.h"
 #include "logic/backup/BackupService.h"
 
+#include "models/Match.h"
+#include "models/MatchSummary.h"
+
 #include <QHash>
 #include <QSet>
 #include <QString>
+#include <functional>
+#include <vector>
 
 // One import of a backup document into the local stores (BackupService's importer).
 //
@@ -15,6 +20,12 @@
 // nothing written, where it would otherwise leave teams and replaced matches behind.
 // Matches that cannot be read, sheets and exercises that cannot be read, and items of
 // protected (followed) teams are counted as skipped instead.
+//
+// The writes are one unit (RestoreJournal): the matches and every preference change
+// become durable together, and an import cut off midway is completed or rolled back
+// at the next start, never left half done.
+class RestoreJournal;
+
 class BackupImporter {
 public:
     explicit BackupImporter(BackupService::ImportOptions options);
@@ -29,6 +40,8 @@ private:
     void writeEvents(Decoded& d);
     void writeSheetsAndCatalog(Decoded& d);
     void writeSettings(Decoded& d);
+    // Writes the staged matches and the staged preferences as one unit.
+    void commit(RestoreJournal& journal);
 
     QString mapped(const std::optional<QString>& teamId) const;
     bool isProtected(const std::optional<QString>& teamId) const;
@@ -39,4 +52,8 @@ private:
     QSet<QString> touched_;
     QHash<QString, QString> teamMap_;
     BackupResult result_;
+    // The match write, run by commit inside the restore's transaction.
+    bool matchWrite_ = false;
+    std::vector<Match> toStore_;
+    std::function<bool(const MatchSummary&)> replaces_;
 };

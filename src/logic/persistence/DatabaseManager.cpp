@@ -13,6 +13,7 @@
 
 #include <QDebug>
 #include <QDir>
+#include <QFileInfo>
 #include <QtConcurrent/QtConcurrentMap>
 #include <algorithm>
 #include <sqlite3.h>
@@ -27,6 +28,7 @@ struct State {
     bool lastReadPartial = false;
     bool unreadableRows = false;
     bool cards = false;  // the file keeps the summaries of its rows (MatchCards)
+    bool readOnly = false;  // opened for reading: its folder cannot be written
     std::function<bool(const Match&)> trashRecorder;
     std::function<std::vector<Match>()> demoMatches;
 };
@@ -39,6 +41,9 @@ State& state()
 
 constexpr const char* kCreateTable =
     "CREATE TABLE IF NOT EXISTS matches (id INTEGER PRIMARY KEY AUTOINCREMENT, date TEXT, data TEXT)";
+// One row per restore whose matches are committed and whose preferences may not be
+// written yet; the restore journal names the row it waits for.
+constexpr const char* kCreateRestoreMarks = "CREATE TABLE IF NOT EXISTS restore_marks (id TEXT PRIMARY KEY)";
 
 // The JSON-encoded team id as it stands in a compact document, with LIKE's own
 // wildcards and escape character escaped, so the pre-filter neither misses ids that
@@ -150,7 +155,7 @@ std::optional<QByteArray> rowText(qint64 id)
 void keepCards(const std::vector<MatchSummary>& summaries)
 {
     auto& db = state().db;
-    if (summaries.empty() || !db.exec("SAVEPOINT keep_cards"))
+    if (summaries.empty() || state().readOnly || !db.exec("SAVEPOINT keep_cards"))
         return;
     SqliteStatement stmt = db.prepare("INSERT OR REPLACE INTO match_cards (id, rule, team_id, card) VALUES (?, ?, ?, ?)");
     bool ok = stmt.isValid();
@@ -405,6 +410,16 @@ bool DatabaseManager::init()
         return false;
     qInfo().noquote() << "Initializing SQLite...";
     QDir().mkpath(AppPaths::databasesDir());
+    if (!DatabaseManager::folderWritable()) {
+        // Not another program's doing: the matches are shown, and nothing is written.
+        state().readOnly = db.openReadOnly(filePath());
+        if (state().readOnly) {
+            qInfo().noquote() << "SQLite ready (read-only folder).";
+            return true;
+        }
+        qWarning().noquote() << "ERROR initializing SQLite: read-only folder without a readable database";
+        return false;
+    }
     // A retry runs while a screen waits: it gives another program's lock less time.
     bool ok = db.open(filePath(), retry ? kRetryBusyTimeoutMs : kBusyTimeoutMs);
     ok = ok && db.exec("PRAGMA journal_mode=WAL");
@@ -432,10 +447,20 @@ bool DatabaseManager::init()
 
 bool DatabaseManager::isOpen() { return state().db.isOpen(); }
 
+bool DatabaseManager::folderWritable()
+{
+    const QFileInfo folder(AppPaths::databasesDir());
+    const QFileInfo file(filePath());
+    return folder.isDir() && folder.isWritable() && (!file.exists() || file.isWritable());
+}
+
+bool DatabaseManager::openedReadOnly() { return state().readOnly && state().db.isOpen(); }
+
 void DatabaseManager::close()
 {
     state().db.close();
     state().cards = false;
+    state().readOnly = false;
     state().initAttempted = false;
     state().damaged = false;
     state().lastReadFailed = false;
@@ -583,7 +608,7 @@ WriteResult DatabaseManager::saveMatch(Match& match, const SaveOptions& options)
         return WriteResult::failed;
     }
     auto& db = state().db;
-    if (!ensureOpen())
+    if (!ensureOpen() || state().readOnly)
         return WriteResult::failed;
 
     const QString date = match.date.toIso();
@@ -716,11 +741,12 @@ void DatabaseManager::deleteAllMatches()
 }
 
 WriteResult DatabaseManager::insertMatches(std::vector<Match>& matches,
-                                          const std::function<bool(const MatchSummary&)>& replaces)
+                                          const std::function<bool(const MatchSummary&)>& replaces,
+                                          const QString& restoreMark)
 {
     if (DemoMode::active() || ReadOnlyMode::blocksWrites())
         return WriteResult::refused;
-    if (matches.empty() && !replaces)
+    if (matches.empty() && !replaces && restoreMark.isEmpty())
         return WriteResult::saved;
     std::vector<QByteArray> texts;
     texts.reserve(matches.size());
@@ -782,12 +808,58 @@ WriteResult DatabaseManager::insertMatches(std::vector<Match>& matches,
             return fail();
         matches[i].id = db.lastInsertRowId();
     }
+    if (!restoreMark.isEmpty()) {
+        SqliteStatement stmt = db.exec(kCreateRestoreMarks) ? db.prepare("INSERT INTO restore_marks (id) VALUES (?)")
+                                                            : SqliteStatement();
+        if (!stmt.isValid() || !stmt.bind(1, restoreMark) || (stmt.step(), !stmt.done()))
+            return fail();
+    }
     if (!db.exec("COMMIT"))
         return fail();
     ChangeSignal::notify();
     if (std::any_of(matches.begin(), matches.end(), [](const Match& m) { return m.eventId.has_value(); }))
         RescheduleRequest::raise();
     return WriteResult::saved;
+}
+
+void DatabaseManager::prepareForInsert(std::vector<Match>& matches)
+{
+    if (DemoMode::active() || ReadOnlyMode::blocksWrites())
+        return;
+    for (Match& match : matches) {
+        if (!match.uid)
+            match.uid = Match::newUid();
+        fillTeamAndSide(match, true);
+    }
+}
+
+std::optional<bool> DatabaseManager::hasRestoreMark(const QString& mark)
+{
+    auto& db = state().db;
+    if (!ensureOpen())
+        return std::nullopt;
+    SqliteStatement stmt = db.prepare("SELECT 1 FROM restore_marks WHERE id = ?");
+    if (!stmt.isValid()) {
+        // No restore ever committed here: the table is made by the first one.
+        SqliteStatement table = db.prepare("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'restore_marks'");
+        if (!table.isValid())
+            return std::nullopt;
+        const bool exists = table.step();
+        return table.failed() || exists ? std::nullopt : std::optional<bool>(false);
+    }
+    if (!stmt.bind(1, mark))
+        return std::nullopt;
+    const bool found = stmt.step();
+    if (stmt.failed())
+        return std::nullopt;
+    return found;
+}
+
+void DatabaseManager::clearRestoreMarks()
+{
+    auto& db = state().db;
+    if (db.isOpen() && !db.exec("DELETE FROM restore_marks") && db.prepare("SELECT 1 FROM restore_marks").isValid())
+        qWarning().noquote() << "SQLite: restore marks not cleared: " + db.errorMessage();
 }
 
 std::vector<Match> DatabaseManager::decodeRows(const std::vector<StoredMatchRow>& rows)

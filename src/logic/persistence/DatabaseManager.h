@@ -37,6 +37,10 @@ public:
     static constexpr int kBusyTimeoutMs = 2000;
     static constexpr int kRetryBusyTimeoutMs = 250;
     static bool isOpen();
+    // Whether the databases folder (and the file, when there) can be written. When
+    // not, init opens the file for reading only: matches are shown, saves fail.
+    static bool folderWritable();
+    static bool openedReadOnly();
     static QString filePath();
     static void close();  // tests, and the end of the process
 
@@ -79,8 +83,17 @@ public:
     // read are never selected). All or nothing: when anything fails, no row is
     // deleted or added and the matches keep no id. Fills uid, team and side like
     // saveMatch. Refused in demo mode and while a followed copy blocks writes.
+    // With a `restoreMark`, the same transaction records that mark, so a restore can
+    // tell afterwards whether its matches were committed (see RestoreJournal).
     static WriteResult insertMatches(std::vector<Match>& matches,
-                                     const std::function<bool(const MatchSummary&)>& replaces = {});
+                                     const std::function<bool(const MatchSummary&)>& replaces = {},
+                                     const QString& restoreMark = {});
+    // Fills uid, team and side as insertMatches does, ahead of it (a restore does it
+    // while its preference changes are still staged, so a team it creates is journaled).
+    static void prepareForInsert(std::vector<Match>& matches);
+    // Whether a committed transaction recorded the mark; nothing when the file cannot be read.
+    static std::optional<bool> hasRestoreMark(const QString& mark);
+    static void clearRestoreMarks();
 
     // Decodes rows; decodeRows fails on the first unreadable row (JsonFormatError),
     // decodeRowsLenient skips and logs such rows.

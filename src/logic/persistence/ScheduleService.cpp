@@ -84,6 +84,8 @@ WriteResult saveGuarded(const QList<ScheduleEvent>& events)
 
 } // namespace
 
+bool ScheduleService::storedListUnreadable() { return UnreadableKeeper::holdsUnreadableList(Preferences::store(), kEvents); }
+
 QList<ScheduleEvent> ScheduleService::load()
 {
     if (DemoMode::active())

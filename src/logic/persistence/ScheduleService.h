@@ -11,6 +11,8 @@
 class ScheduleService {
 public:
     static QList<ScheduleEvent> load();
+    // The stored event list cannot be read at all, so no event is shown.
+    static bool storedListUnreadable();
     static QList<ScheduleEvent> loadForActiveTeam(); // empty without an active team
 
     // Inserts or replaces by id. An event without team joins the active team; one

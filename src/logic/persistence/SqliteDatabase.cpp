@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <QUrl>
 #include <algorithm>
 
 SqliteStatement::~SqliteStatement()
@@ -127,6 +128,23 @@ bool SqliteDatabase::open(const QString& path, int busyTimeoutMs)
         return false;
     sqlite3_busy_timeout(db_, busyTimeoutMs);
     return true;
+}
+
+bool SqliteDatabase::openReadOnly(const QString& path)
+{
+    close();
+    const QByteArray base = QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded).toUtf8();
+    for (const char* query : {"?mode=ro", "?mode=ro&immutable=1"}) {
+        sqlite3* handle = nullptr;
+        const QByteArray uri = base + query;
+        const int rc = sqlite3_open_v2(uri.constData(), &handle, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_FULLMUTEX,
+                                       nullptr);
+        db_ = handle;
+        if (rc == SQLITE_OK && prepare("SELECT id, date, data FROM matches LIMIT 0").isValid())
+            return true;
+        close();
+    }
+    return false;
 }
 
 void SqliteDatabase::close()

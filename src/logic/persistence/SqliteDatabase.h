@@ -62,6 +62,10 @@ public:
     // Opens or creates the file, waiting up to busyTimeoutMs for another
     // connection's lock on every statement. False with error() set on failure.
     bool open(const QString& path, int busyTimeoutMs = 2000);
+    // Opens an existing file for reading only. In a folder that cannot be written,
+    // SQLite cannot make the files a WAL database reads through; the file is then
+    // read as one nobody changes meanwhile (nothing can write there).
+    bool openReadOnly(const QString& path);
     void close();
     bool isOpen() const { return db_ != nullptr; }
     void setBusyTimeout(int ms);

@@ -98,6 +98,8 @@ WriteResult storeActiveId(const std::optional<QString>& id)
 
 } // namespace
 
+bool TeamsService::storedListUnreadable() { return UnreadableKeeper::holdsUnreadableList(Preferences::store(), kTeams); }
+
 QList<TeamProfile> TeamsService::loadAll()
 {
     if (DemoMode::active())

@@ -15,6 +15,8 @@
 class TeamsService {
 public:
     static QList<TeamProfile> loadAll();
+    // The stored team list cannot be read at all, so no team is shown.
+    static bool storedListUnreadable();
     static std::optional<TeamProfile> loadActive();
     static std::optional<QString> activeId();
 

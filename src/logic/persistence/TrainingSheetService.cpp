@@ -158,6 +158,16 @@ template <class T> TrainingSheetService::MergeOutcome merge(const QList<T>& give
 
 } // namespace
 
+bool TrainingSheetService::storedSheetsUnreadable()
+{
+    return UnreadableKeeper::holdsUnreadableList(Preferences::store(), kSheets);
+}
+
+bool TrainingSheetService::storedCatalogUnreadable()
+{
+    return UnreadableKeeper::holdsUnreadableList(Preferences::store(), kCatalog);
+}
+
 QList<TrainingSheet> TrainingSheetService::loadSheets()
 {
     if (DemoMode::active())

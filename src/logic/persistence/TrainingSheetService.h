@@ -24,6 +24,9 @@ public:
     };
 
     static QList<TrainingSheet> loadSheets();
+    // The stored sheet list or catalog cannot be read at all, so none of it is shown.
+    static bool storedSheetsUnreadable();
+    static bool storedCatalogUnreadable();
     static QList<TrainingSheet> loadSheetsOfActiveTeam();
     // A sheet without team joins the active team; one without id gets a new one.
     static WriteResult addOrUpdateSheet(const TrainingSheet& sheet);

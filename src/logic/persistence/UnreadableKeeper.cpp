@@ -23,6 +23,12 @@ std::optional<QString> UnreadableKeeper::storedText(const PreferenceStore& prefs
     return json::dump(*raw);
 }
 
+bool UnreadableKeeper::holdsUnreadableList(const PreferenceStore& prefs, const QString& key)
+{
+    const auto text = storedText(prefs, key);
+    return text && !listElements(*text);
+}
+
 std::optional<QList<QByteArray>> UnreadableKeeper::listElements(const QString& text)
 {
     const QByteArray utf8 = text.toUtf8();

@@ -33,6 +33,9 @@ public:
     // nothing when the text is not valid JSON or not a list. Elements are not
     // decoded, so one nested too deeply to decode is still kept whole.
     static std::optional<QList<QByteArray>> listElements(const QString& text);
+    // A value is stored under `key` and it is no JSON list at all (a damaged text,
+    // or a value of another type such as a number): every record of it is hidden.
+    static bool holdsUnreadableList(const PreferenceStore& prefs, const QString& key);
 
     template <class T, class FromJson>
     static TolerantList<T> readTolerant(const std::optional<QString>& text, FromJson&& fromJson)

@@ -1,0 +1,197 @@
+#include "logic/persistence/RestoreJournal.h"
+
+#include "core/Ids.h"
+#include "core/Json.h"
+#include "logic/persistence/DatabaseManager.h"
+#include "platform/AppPaths.h"
+#include "platform/ConsoleLog.h"
+#include "platform/PreferenceStore.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+
+namespace {
+
+const char* const kPrepared = "prepared";
+const char* const kCommitted = "committed";
+
+RestoreJournal::Outcome& recovered()
+{
+    static RestoreJournal::Outcome outcome = RestoreJournal::Outcome::none;
+    return outcome;
+}
+
+bool writeJournal(const QString& mark, const char* state, const std::vector<PreferenceStore::Change>& changes)
+{
+    Json list = Json::array();
+    for (const PreferenceStore::Change& change : changes) {
+        Json entry = Json::object();
+        entry["key"] = json::fromQString(change.key);
+        if (change.value)
+            entry["value"] = *change.value;
+        else
+            entry["removed"] = true;
+        list.push_back(std::move(entry));
+    }
+    Json journal = Json::object();
+    journal["mark"] = json::fromQString(mark);
+    journal["state"] = state;
+    journal["preferences"] = std::move(list);
+    const QByteArray bytes = json::dump(journal).toUtf8();
+
+    QDir().mkpath(AppPaths::dataDir());
+    QSaveFile file(RestoreJournal::filePath());
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    // It holds the same personal data as the preference file.
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    if (file.write(bytes) != bytes.size()) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+struct Journal {
+    QString mark;
+    bool committed = false;
+    std::vector<PreferenceStore::Change> changes;
+};
+
+std::optional<Journal> readJournal()
+{
+    QFile file(RestoreJournal::filePath());
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const auto parsed = json::parse(file.readAll());
+    if (!parsed || !parsed->is_object())
+        return std::nullopt;
+    Journal journal;
+    const auto mark = parsed->find("mark");
+    const auto state = parsed->find("state");
+    const auto list = parsed->find("preferences");
+    if (mark == parsed->end() || !mark->is_string() || state == parsed->end() || !state->is_string()
+        || list == parsed->end() || !list->is_array())
+        return std::nullopt;
+    journal.mark = json::toQString(*mark);
+    journal.committed = state->get<std::string>() == kCommitted;
+    for (const Json& entry : *list) {
+        const auto key = entry.find("key");
+        if (!entry.is_object() || key == entry.end() || !key->is_string())
+            return std::nullopt;
+        const auto value = entry.find("value");
+        journal.changes.push_back({json::toQString(*key), value == entry.end() ? std::nullopt : std::optional<Json>(*value)});
+    }
+    return journal;
+}
+
+// Ends a restore whose preferences are durable: the journal goes first, so a cut
+// here never makes a finished restore look rolled back.
+void finish()
+{
+    if (!QFile::remove(RestoreJournal::filePath()) && QFile::exists(RestoreJournal::filePath()))
+        ConsoleLog::write(QStringLiteral("Ripristino: registro non rimosso"));
+    DatabaseManager::clearRestoreMarks();
+}
+
+} // namespace
+
+QString RestoreJournal::filePath() { return AppPaths::dataDir() + QStringLiteral("/restore-journal.json"); }
+
+RestoreJournal::RestoreJournal()
+{
+    PreferenceStore& prefs = Preferences::store();
+    if (prefs.isStaging())
+        return;  // within another unit, which commits
+    prefs.beginStaging();
+    active_ = true;
+}
+
+RestoreJournal::~RestoreJournal()
+{
+    if (active_)
+        Preferences::store().discardStaged();
+}
+
+WriteResult RestoreJournal::commit(const MatchWrite& writeMatches)
+{
+    if (!active_)
+        return writeMatches ? writeMatches(QString()) : WriteResult::saved;
+    active_ = false;
+    PreferenceStore& prefs = Preferences::store();
+    const std::vector<PreferenceStore::Change> changes = prefs.stagedChanges();
+    const QString mark = Ids::newUuidV4();
+    if (!writeJournal(mark, writeMatches ? kPrepared : kCommitted, changes)) {
+        ConsoleLog::write(QStringLiteral("Ripristino: registro non scritto, nulla è stato toccato"));
+        prefs.discardStaged();
+        QFile::remove(filePath());
+        return WriteResult::failed;
+    }
+    if (writeMatches) {
+        const WriteResult stored = writeMatches(mark);
+        if (stored != WriteResult::saved) {
+            prefs.discardStaged();
+            QFile::remove(filePath());
+            return stored;
+        }
+    }
+    // From here on the restore counts as done: a failed write is completed at the next start.
+    if (!prefs.commitStaged()) {
+        ConsoleLog::write(QStringLiteral("Ripristino: preferenze non scritte, completate al prossimo avvio"));
+        return WriteResult::saved;
+    }
+    finish();
+    return WriteResult::saved;
+}
+
+RestoreJournal::Outcome RestoreJournal::recover()
+{
+    if (!QFile::exists(filePath()))
+        return Outcome::none;
+    const std::optional<Journal> journal = readJournal();
+    Outcome outcome = Outcome::rolledBack;
+    if (!journal) {
+        // Written whole or not at all, so this is no journal of ours: nothing of it was applied.
+        ConsoleLog::write(QStringLiteral("Ripristino: registro illeggibile, scartato"));
+    } else {
+        bool committed = journal->committed;
+        if (!committed) {
+            const std::optional<bool> marked = DatabaseManager::hasRestoreMark(journal->mark);
+            if (!marked) {
+                ConsoleLog::write(QStringLiteral("Ripristino interrotto: archivio non leggibile, si decide al prossimo avvio"));
+                recovered() = Outcome::pending;
+                return Outcome::pending;
+            }
+            committed = *marked;
+        }
+        if (committed) {
+            PreferenceStore& prefs = Preferences::store();
+            prefs.beginStaging();
+            for (const PreferenceStore::Change& change : journal->changes) {
+                if (change.value)
+                    prefs.setRaw(change.key, *change.value);
+                else
+                    prefs.remove(change.key);
+            }
+            if (!prefs.commitStaged()) {
+                ConsoleLog::write(QStringLiteral("Ripristino interrotto: preferenze non scritte, si riprova al prossimo avvio"));
+                recovered() = Outcome::pending;
+                return Outcome::pending;
+            }
+            outcome = Outcome::completed;
+        }
+    }
+    finish();
+    ConsoleLog::write(outcome == Outcome::completed ? QStringLiteral("Ripristino interrotto: completato")
+                                                    : QStringLiteral("Ripristino interrotto: annullato"));
+    recovered() = outcome;
+    return outcome;
+}
+
+RestoreJournal::Outcome RestoreJournal::takeRecovered()
+{
+    const Outcome outcome = recovered();
+    recovered() = Outcome::none;
+    return outcome;
+}

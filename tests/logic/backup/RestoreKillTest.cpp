@@ -1,0 +1,252 @@
+#include "BackupTestFixture.h"
+
+#include "logic/persistence/RestoreJournal.h"
+#include "logic/persistence/ScheduleService.h"
+#include "logic/persistence/TeamsService.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <csignal>
+#include <iostream>
+#include <random>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+// Restores killed at random moments, as a user closing the application mid-restore
+// (or a crash) would, each followed by a start: the teams and calendar of the
+// preference file and the matches of the database are then either all the backup's
+// or all as before, never a mix, and the start says which when it had to decide.
+class RestoreKillTest : public BackupTest {
+protected:
+    static constexpr int kOldMatches = 12;
+    static constexpr int kNewMatches = 10;
+
+    void SetUp() override
+    {
+        BackupTest::SetUp();
+        Preferences::setStore(std::make_unique<JsonFilePreferenceStore>(prefsPath()));
+    }
+
+    QString prefsPath() const { return configDir() + QStringLiteral("/preferences.json"); }
+
+    static TeamProfile team(const char* id, const char* name)
+    {
+        TeamProfile t = TeamProfile::make(QString::fromLatin1(name));
+        t.id = QString::fromLatin1(id);
+        for (int i = 1; i <= 14; ++i)
+            t.players.append(player(qPrintable(QStringLiteral("%1p%2").arg(QLatin1String(id)).arg(i)), i));
+        return t;
+    }
+
+    // Which restore the stores show after a start: "old", "new" or "mixed".
+    struct Seen {
+        bool newTeams = false;
+        bool newEvents = false;
+        bool newMatches = false;
+        bool oldMatchesIntact = false;
+        QString verdict() const
+        {
+            if (!oldMatchesIntact)
+                return QStringLiteral("damaged");
+            if (newTeams == newEvents && newEvents == newMatches)
+                return newTeams ? QStringLiteral("new") : QStringLiteral("old");
+            return QStringLiteral("mixed");
+        }
+    };
+
+    static Seen look()
+    {
+        Seen seen;
+        for (const TeamProfile& t : TeamsService::loadAll())
+            seen.newTeams = seen.newTeams || t.id == QStringLiteral("tNew");
+        for (const ScheduleEvent& e : ScheduleService::load())
+            seen.newEvents = seen.newEvents || e.id.startsWith(QStringLiteral("new"));
+        int olds = 0, news = 0;
+        for (const MatchSummary& m : DatabaseManager::getAllMatchSummaries())
+            (m.opponentName == QStringLiteral("New") ? news : olds) += 1;
+        seen.newMatches = news == kNewMatches;
+        seen.oldMatchesIntact = olds == kOldMatches && (news == 0 || news == kNewMatches);
+        return seen;
+    }
+
+    // What the files hold right now, read as the next start reads them.
+    Seen lookAfterStart(RestoreJournal::Outcome* outcome)
+    {
+        DatabaseManager::close();
+        Preferences::setStore(std::make_unique<JsonFilePreferenceStore>(prefsPath()));
+        EXPECT_TRUE(DatabaseManager::init());
+        if (outcome)
+            *outcome = RestoreJournal::recover();
+        return look();
+    }
+
+    Seen lookWithoutRecovery()
+    {
+        DatabaseManager::close();
+        Preferences::setStore(std::make_unique<JsonFilePreferenceStore>(prefsPath()));
+        EXPECT_TRUE(DatabaseManager::init());
+        return look();
+    }
+
+    // Runs the restore in a child process, killed `delayUs` after it is ready to
+    // start (never, when negative); returns how long the restore ran in the child.
+    qint64 restoreInChild(const BackupPreview& preview, qint64 delayUs)
+    {
+        DatabaseManager::close();
+        int ready[2];
+        EXPECT_EQ(pipe(ready), 0);
+        const pid_t pid = fork();
+        if (pid == 0) {
+            close(ready[0]);
+            Preferences::setStore(std::make_unique<JsonFilePreferenceStore>(prefsPath()));
+            const bool opened = DatabaseManager::init();
+            (void)!::write(ready[1], "r", 1);
+            bool ok = false;
+            try {
+                ok = opened && BackupService::importFromPreview(preview, true, true).matches == kNewMatches;
+            } catch (const std::exception&) {
+            }
+            _exit(ok ? 0 : 1);
+        }
+        close(ready[1]);
+        char byte = 0;
+        EXPECT_EQ(::read(ready[0], &byte, 1), 1);
+        close(ready[0]);
+        QElapsedTimer timer;
+        timer.start();
+        if (delayUs >= 0) {
+            usleep(useconds_t(delayUs));
+            kill(pid, SIGKILL);
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        if (delayUs < 0)
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        return timer.nsecsElapsed() / 1000;
+    }
+};
+
+TEST_F(RestoreKillTest, AKilledRestoreIsCompletedOrRolledBackAtTheNextStartAndNeverLeftMixed)
+{
+    // The user's data: a team with its matches and events, and enough besides in the
+    // preference file that writing it takes a while, as a club's file with
+    // certificates does.
+    ASSERT_EQ(TeamsService::replaceAll({team("tOld", "Old")}, QStringLiteral("tOld")), WriteResult::saved);
+    for (int i = 0; i < kOldMatches; ++i) {
+        Match m = match("Old", "Previous", i + 1, QStringLiteral("tOld"), 5);
+        ASSERT_EQ(DatabaseManager::saveMatch(m), WriteResult::saved);
+    }
+    ASSERT_EQ(ScheduleService::saveAll({event("old1", QStringLiteral("tOld"))}), WriteResult::saved);
+    ASSERT_TRUE(Preferences::store().setString(QStringLiteral("bulk_v1"), QString(1024 * 1024, QLatin1Char('x'))));
+
+    // The backup: another team, its matches and events.
+    Json matches = Json::array();
+    for (int i = 0; i < kNewMatches; ++i)
+        matches.push_back(match("Fresh", "New", i + 1, QStringLiteral("tNew"), 40).toJson());
+    Json events = Json::array();
+    for (int i = 0; i < 5; ++i)
+        events.push_back(event(qPrintable(QStringLiteral("new%1").arg(i)), QStringLiteral("tNew")).toJson());
+    const BackupPreview preview = BackupService::buildPreview(
+        Json{{"matches", matches}, {"schedule", events}, {"teams", Json::array({team("tNew", "Fresh").toJson()})}});
+
+    DatabaseManager::close();
+    const QString pristineDb = tempPath(QStringLiteral("pristine.db"));
+    const QString pristinePrefs = tempPath(QStringLiteral("pristine.json"));
+    ASSERT_TRUE(QFile::copy(DatabaseManager::filePath(), pristineDb));
+    ASSERT_TRUE(QFile::copy(prefsPath(), pristinePrefs));
+    auto reset = [&] {
+        for (const char* suffix : {"", "-wal", "-shm", "-journal"})
+            QFile::remove(DatabaseManager::filePath() + QLatin1String(suffix));
+        QFile::remove(prefsPath());
+        QFile::remove(RestoreJournal::filePath());
+        ASSERT_TRUE(QFile::copy(pristineDb, DatabaseManager::filePath()));
+        ASSERT_TRUE(QFile::copy(pristinePrefs, prefsPath()));
+    };
+
+    reset();
+    EXPECT_EQ(lookAfterStart(nullptr).verdict(), QStringLiteral("old"));
+    const qint64 fullRunUs = restoreInChild(preview, -1);
+    RestoreJournal::Outcome outcome = RestoreJournal::Outcome::none;
+    ASSERT_EQ(lookAfterStart(&outcome).verdict(), QStringLiteral("new"));
+    EXPECT_EQ(outcome, RestoreJournal::Outcome::none);
+    EXPECT_FALSE(QFile::exists(RestoreJournal::filePath()));
+
+    std::mt19937 random(76);
+    std::uniform_int_distribution<qint64> delay(0, fullRunUs + fullRunUs / 10);
+    const int runs = qEnvironmentVariableIntValue("VK_KILL_RUNS") > 0 ? qEnvironmentVariableIntValue("VK_KILL_RUNS") : 30;
+    std::map<QString, int> onDisk;  // what the files held right after the kill
+    std::map<QString, int> afterStart;
+    int completed = 0, rolledBack = 0;
+    for (int run = 0; run < runs; ++run) {
+        reset();
+        restoreInChild(preview, delay(random));
+        const bool journaled = QFile::exists(RestoreJournal::filePath());
+        onDisk[lookWithoutRecovery().verdict()] += 1;
+        const Seen seen = lookAfterStart(&outcome);
+        afterStart[seen.verdict()] += 1;
+        ASSERT_TRUE(seen.verdict() == QStringLiteral("old") || seen.verdict() == QStringLiteral("new"))
+            << "run " << run << ": " << seen.verdict().toStdString();
+        // A start that found a journal says what it did, and it did what it says.
+        if (journaled) {
+            ASSERT_NE(outcome, RestoreJournal::Outcome::none) << "run " << run;
+            ASSERT_NE(outcome, RestoreJournal::Outcome::pending) << "run " << run;
+            EXPECT_EQ(seen.verdict(), outcome == RestoreJournal::Outcome::completed ? QStringLiteral("new") : QStringLiteral("old"));
+            (outcome == RestoreJournal::Outcome::completed ? completed : rolledBack) += 1;
+        } else {
+            EXPECT_EQ(outcome, RestoreJournal::Outcome::none);
+        }
+        EXPECT_FALSE(QFile::exists(RestoreJournal::filePath()));
+    }
+    // The counts go to the log of the run, for the record.
+    std::cout << "[ kills ] " << runs << " kills; right after the kill: " << onDisk["old"] << " old, " << onDisk["new"]
+              << " new, " << onDisk["mixed"] << " mixed; after the next start: " << afterStart["old"] << " old, "
+              << afterStart["new"] << " new, " << afterStart["mixed"] << " mixed (" << completed << " completed, "
+              << rolledBack << " rolled back)" << std::endl;
+    EXPECT_EQ(afterStart["mixed"], 0);
+    EXPECT_EQ(afterStart["damaged"], 0);
+    // The kills landed on both sides of the commit.
+    EXPECT_GT(afterStart["old"], 0);
+    EXPECT_GT(afterStart["new"], 0);
+}
+
+TEST_F(RestoreKillTest, AStartTellsWhichWayAnInterruptedRestoreWent)
+{
+    ASSERT_EQ(TeamsService::replaceAll({team("tOld", "Old")}, QStringLiteral("tOld")), WriteResult::saved);
+    const QString prepared = QStringLiteral(R"({"mark":"m1","state":"prepared","preferences":[{"key":"teams_v1","value":"[]"}]})");
+    struct Case {
+        const char* name;
+        QString journal;
+        bool markCommitted;
+        RestoreJournal::Outcome outcome;
+        bool teamsReplaced;
+    } cases[] = {
+        {"cut before the matches were committed", prepared, false, RestoreJournal::Outcome::rolledBack, false},
+        {"cut after the matches were committed", prepared, true, RestoreJournal::Outcome::completed, true},
+        {"committed without a match change",
+         QStringLiteral(R"({"mark":"m2","state":"committed","preferences":[{"key":"teams_v1","value":"[]"}]})"), false,
+         RestoreJournal::Outcome::completed, true},
+        {"no journal of ours", QStringLiteral("{\"mark\":"), false, RestoreJournal::Outcome::rolledBack, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(TeamsService::replaceAll({team("tOld", "Old")}, QStringLiteral("tOld")), WriteResult::saved);
+        QFile file(RestoreJournal::filePath());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(c.journal.toUtf8());
+        file.close();
+        if (c.markCommitted) {
+            std::vector<Match> none;
+            ASSERT_EQ(DatabaseManager::insertMatches(none, {}, QStringLiteral("m1")), WriteResult::saved);
+        }
+        EXPECT_EQ(RestoreJournal::recover(), c.outcome);
+        EXPECT_EQ(RestoreJournal::takeRecovered(), c.outcome);
+        EXPECT_EQ(RestoreJournal::takeRecovered(), RestoreJournal::Outcome::none);
+        EXPECT_EQ(TeamsService::loadAll().isEmpty(), c.teamsReplaced);
+        EXPECT_FALSE(QFile::exists(RestoreJournal::filePath()));
+        EXPECT_EQ(DatabaseManager::hasRestoreMark(QStringLiteral("m1")), false);
+    }
+}
+
+} // namespace
