@@ -137,14 +137,15 @@ bool Team::isPermissionKey(const QString& key)
 }
 
 // The same defaults the server applies when it strips the shared data, so that what
-// the permission switches show is what members get.
+// the permission switches show is what members get: roster athletes see contacts,
+// actions, trajectories, attendance and video; followers see none of them until the
+// owner allows it.
 bool Team::defaultFor(const QString& group, const QString& key)
 {
-    if (key == QStringLiteral("see_video"))
-        return true;
     return group == QStringLiteral("athlete")
         && (key == QStringLiteral("see_contacts") || key == QStringLiteral("see_actions")
-            || key == QStringLiteral("see_trajectories") || key == QStringLiteral("see_attendance"));
+            || key == QStringLiteral("see_trajectories") || key == QStringLiteral("see_attendance")
+            || key == QStringLiteral("see_video"));
 }
 
 bool Team::groupCan(const QString& group, const QString& key) const

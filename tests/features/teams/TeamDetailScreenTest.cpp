@@ -231,15 +231,17 @@ protected:
 TEST(TeamPermissionRulesTest, TheMemberEditorStartsFromOwnValuesAndSavesOnlyWhatDiffers)
 {
     Team team;
-    team.groupPermissions.insert(QStringLiteral("follower"), { { QStringLiteral("see_video"), false } });
+    team.groupPermissions.insert(QStringLiteral("follower"), { { QStringLiteral("see_video"), true } });
     const teamperms::GroupOverrides overrides = QMap<QString, TeamPermissions> {
         { QStringLiteral("athlete"), { { QStringLiteral("chat"), true } } }
     };
     // Page overrides first, then the team row, then the defaults.
     EXPECT_TRUE(teamperms::groupCan(team, overrides, QStringLiteral("athlete"), QStringLiteral("chat")));
     EXPECT_FALSE(teamperms::groupCan(team, std::nullopt, QStringLiteral("athlete"), QStringLiteral("chat")));
-    EXPECT_FALSE(teamperms::groupCan(team, overrides, QStringLiteral("follower"), QStringLiteral("see_video")));
-    EXPECT_TRUE(teamperms::groupCan(Team(), std::nullopt, QStringLiteral("follower"), QStringLiteral("see_video")));
+    EXPECT_TRUE(teamperms::groupCan(team, overrides, QStringLiteral("follower"), QStringLiteral("see_video")));
+    // Followers get no video until the owner allows it; roster athletes do.
+    EXPECT_FALSE(teamperms::groupCan(Team(), std::nullopt, QStringLiteral("follower"), QStringLiteral("see_video")));
+    EXPECT_TRUE(teamperms::groupCan(Team(), std::nullopt, QStringLiteral("athlete"), QStringLiteral("see_video")));
 
     const TeamPermissions athleteGroup = teamperms::groupValues(team, overrides, QStringLiteral("athlete"));
     TeamMember plainAthlete;
@@ -631,21 +633,23 @@ TEST_F(TeamDetailScreenTest, PermissionEditorsKeepInheritedValuesInherited)
     sheet->reject();
     uitest::processEvents();
 
-    // The group editor: followers lose the video; the page remembers it for the next editor.
+    // The group editor: followers start without the video and are given it; the page
+    // remembers it for the next editor.
     openSheet(QStringLiteral("group-perms"));
     GroupPermissionSheet* groups = nullptr;
     ASSERT_TRUE(uitest::waitUntil([&] { return (groups = shown<GroupPermissionSheet>()) != nullptr; }, 5000ms));
     QCheckBox* video = groups->permissionSwitch(QStringLiteral("follower"), QStringLiteral("see_video"));
-    ASSERT_TRUE(video->isChecked());
+    ASSERT_FALSE(video->isChecked());
+    EXPECT_TRUE(groups->permissionSwitch(QStringLiteral("athlete"), QStringLiteral("see_video"))->isChecked());
     video->click();
     groups->saveButton()->click();
     ASSERT_TRUE(waitFeedback(QStringLiteral("Permissions saved")));
     EXPECT_EQ(sql(QStringLiteral("select group_permissions->'follower'->>'see_video' from public.teams where id = $1::uuid"), { s.team.id }),
-        QStringLiteral("false"));
+        QStringLiteral("true"));
     ASSERT_TRUE(uitest::waitUntil([&] { return !page->isLoading(); }, 20000ms));
     openSheet(QStringLiteral("perms-") + s.fan.id);
     ASSERT_TRUE(uitest::waitUntil([&] { return (sheet = shown<MemberPermissionSheet>()) != nullptr; }, 5000ms));
-    EXPECT_FALSE(sheet->permissionSwitch(QStringLiteral("see_video"))->isChecked());
+    EXPECT_TRUE(sheet->permissionSwitch(QStringLiteral("see_video"))->isChecked());
     sheet->reject();
 }
 
