@@ -81,10 +81,12 @@ void AlertDialog::addContent(QWidget* widget)
     body_->column()->addWidget(widget);
 }
 
-void AlertDialog::showEvent(QShowEvent* event)
+void AlertDialog::setVisible(bool visible)
 {
-    body_->fitIn(this);
-    QDialog::showEvent(event);
+    // Sized before it is placed, so that it opens centred at its final size.
+    if (visible && !isVisible())
+        body_->fitIn(this);
+    QDialog::setVisible(visible);
 }
 
 void AlertDialog::reject()

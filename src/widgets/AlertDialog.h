@@ -33,9 +33,10 @@ public:
     // without its keyboard mnemonic ("Cancel", "Annulla" ...).
     static QString standardLabel(QDialogButtonBox::StandardButton button);
 
+    void setVisible(bool visible) override;
+
 protected:
     void reject() override;
-    void showEvent(QShowEvent* event) override;
 
 private:
     DialogBody* body_;

@@ -76,13 +76,15 @@ public:
         setMaximumWidth(560);
     }
 
-protected:
-    void showEvent(QShowEvent* event) override
+    void setVisible(bool visible) override
     {
-        body_->fitIn(this);
-        QDialog::showEvent(event);
+        // Sized before it is placed, so that it opens centred at its final size.
+        if (visible && !isVisible())
+            body_->fitIn(this);
+        QDialog::setVisible(visible);
     }
 
+protected:
     void reject() override
     {
         answer(OtherAccountChoice::later);

@@ -8,6 +8,7 @@
 #include "l10n/AppLocale.h"
 #include "l10n/AppLocalizations.h"
 #include "logic/cloud/CloudSync.h"
+#include "logic/cloud/ProfileService.h"
 #include "logic/cloud/SessionService.h"
 #include "logic/persistence/DatabaseManager.h"
 #include "logic/persistence/TeamsService.h"
@@ -21,6 +22,8 @@
 #include "support/Waits.h"
 
 #include <QApplication>
+#include <QBuffer>
+#include <QImage>
 #include <QDialog>
 #include <QDir>
 #include <QJsonArray>
@@ -242,6 +245,21 @@ TEST_F(AccountScreenTest, SignUpSyncSignOutSignInAndDelete)
     EXPECT_EQ(view->syncMessage()->text(), t.acctUploadedToCloud());
     EXPECT_TRUE(uitest::renderToPng(window_.get(), uitest::screenshotDir() + QStringLiteral("/account-signed-in-de.png")));
 
+    // A picture in the profile: the card shows it beside the name (after the next sign-in).
+    QImage picture(64, 64, QImage::Format_RGB32);
+    picture.fill(Qt::darkGreen);
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(picture.save(&buffer, "JPG"));
+    std::optional<ProfileResult<QString>> uploaded;
+    ProfileService::uploadAvatar(jpeg, [&uploaded](ProfileResult<QString> r) { uploaded.emplace(std::move(r)); });
+    ASSERT_TRUE(uitest::waitUntil([&] { return uploaded.has_value(); }, 20000ms));
+    ASSERT_TRUE(uploaded->ok());
+    cloud_->sql("update public.profiles p set avatar_url = $2 from auth.users u where u.id = p.id and u.email = $1",
+                {email.toUtf8(), uploaded->value().toUtf8()});
+    EXPECT_FALSE(view->avatarLabel()->property("showsPicture").toBool());
+
     // Sign out, and back in.
     view->signOutButton()->click();
     ASSERT_TRUE(uitest::waitUntil([&] { return dialogNamed(QStringLiteral("accountSignOutDialog")) != nullptr; }, 5000ms));
@@ -259,6 +277,9 @@ TEST_F(AccountScreenTest, SignUpSyncSignOutSignInAndDelete)
     screen->submitButton()->click();
     ASSERT_TRUE(uitest::waitUntil([&] { return screen->showsSignedIn() && !screen->busy(); }, 30000ms));
     EXPECT_TRUE(screen->passwordField()->text().isEmpty());
+    ASSERT_TRUE(uitest::waitUntil([&] { return view->avatarLabel()->property("showsPicture").toBool(); }, 20000ms));
+    EXPECT_TRUE(view->avatarLabel()->isVisible());
+    EXPECT_TRUE(uitest::renderToPng(window_.get(), uitest::screenshotDir() + QStringLiteral("/account-avatar-de.png")));
 
     // Another device takes the account: "Sync now" here sends nothing and says why.
     ASSERT_TRUE(uitest::waitUntil([] { return SessionService::isActive(); }, 20000ms));

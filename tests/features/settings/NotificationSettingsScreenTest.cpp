@@ -1,6 +1,7 @@
 #include "features/settings/NotificationSettingsScreen.h"
 
 #include "app/InitServices.h"
+#include "support/Waits.h"
 
 #include "features/settings/SettingsScreen.h"
 #include "features/settings/SettingsSwitch.h"
