@@ -17,6 +17,7 @@
 #include "l10n/AppLocale.h"
 #include "l10n/AppLocalizations.h"
 #include "logic/cloud/CloudSync.h"
+#include "logic/cloud/TrashSync.h"
 #include "logic/collab/ProposalMarkers.h"
 #include "logic/collab/TeamContextService.h"
 #include "logic/persistence/DatabaseManager.h"
@@ -66,6 +67,8 @@ protected:
     void TearDown() override
     {
         app_.reset();
+        // A pass the window started may still wait for the cloud: it ends first.
+        EXPECT_TRUE(uitest::waitUntil([] { return !CloudSyncService::running() && !TrashSyncService::running(); }, 20000ms));
         tablet_.reset();
         uitest::processEvents();
         ProposalMarkers::clear();
@@ -156,8 +159,11 @@ TEST_F(ArchiveCloudFlowTest, PullsAndTheConflictQuestionWaitForTheArchiveOnScree
     ASSERT_TRUE(flow->openArea(QStringLiteral("account"), {}));
     EXPECT_EQ(flow->state(), AppState::archive);
     EXPECT_FALSE(flow->archiveOnScreen());
-    ASSERT_TRUE(TeamsService::create(QStringLiteral("Laptop")).has_value());
+    // (The tablet first: a change made here alone would go up with the next pass.)
     tabletAddsTeam(QStringLiteral("t-tablet"), QStringLiteral("Tablet"));
+    QTest::qWait(1000);
+    EXPECT_FALSE(hasTeam(QStringLiteral("Tablet")));
+    ASSERT_TRUE(TeamsService::create(QStringLiteral("Laptop")).has_value());
     // Passes run, but none asks over the page or pulls.
     QTest::qWait(2500);
     EXPECT_EQ(conflictQuestion(), nullptr);
@@ -207,8 +213,9 @@ TEST_F(ArchiveCloudFlowTest, ATeamSharedFromTheHubShowsItsChatButtonAtOnceBeside
     ASSERT_NE(button, nullptr);
     int refreshes = 0;
     QObject::connect(button, &TeamChatButton::refreshed, button, [&refreshes] { ++refreshes; });
-    // The button has looked: the team is not shared yet.
-    ASSERT_TRUE(uitest::waitUntil([&] { return refreshes > 0 || !button->context(); }, 20000ms));
+    // The button has looked (once more, to be sure its answer is in): the team is not
+    // shared yet, and that answer is kept for minutes.
+    button->refresh();
     ASSERT_TRUE(uitest::waitUntil([&] { return refreshes > 0; }, 20000ms));
     EXPECT_FALSE(button->context().has_value());
 
