@@ -119,6 +119,9 @@ public:
         send_->setObjectName(QStringLiteral("suggestSend"));
         send_->setProperty("look", QStringLiteral("filled"));
         connect(send_, &QPushButton::clicked, this, &SuggestEditorSheet::send);
+        // The filled look draws a pill 42 high; a shorter button would cut its text.
+        for (QPushButton* button : { cancel_, send_ })
+            button->setMinimumHeight(42);
         footer()->addWidget(cancel_, 1);
         footer()->addWidget(send_, 1);
     }

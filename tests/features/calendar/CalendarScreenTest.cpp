@@ -616,7 +616,7 @@ TEST_F(CalendarScreenTest, TheCalendarFileGoesOutAndComesBackByChoice)
     EXPECT_EQ(subtitles, (QStringList { t.calExportJsonSub(), t.calImportJsonSub() }));
     menu->popup(screen_->mapToGlobal(QPoint(400, 60)));
     uitest::processEvents();
-    uitest::shoot(window_.get(), QStringLiteral("calendar-file-menu"));
+    uitest::shoot(menu, QStringLiteral("calendar-file-menu"));
     menu->close();
     uitest::processEvents();
 

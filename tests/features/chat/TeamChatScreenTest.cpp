@@ -288,7 +288,8 @@ TEST_F(TeamChatScreenTest, TheEditorFitsALowWindowAndARejectionKeepsItsReason)
 
     // The same value is refused, and the refusal is in sight above the buttons.
     auto* send = editor->findChild<QPushButton*>(QStringLiteral("suggestSend"));
-    EXPECT_GE(send->height(), send->sizeHint().height());
+    EXPECT_GE(send->height(), 42);
+    EXPECT_TRUE(editor->rect().contains(QRect(send->mapTo(editor, QPoint()), send->size())));
     send->click();
     auto* error = editor->findChild<QLabel*>(QStringLiteral("suggestError"));
     EXPECT_EQ(error->text(), t.proposalErrUnchanged());
