@@ -174,7 +174,7 @@ TEST_F(ArchiveCloudFlowTest, PullsAndTheConflictQuestionWaitForTheArchiveOnScree
     EXPECT_TRUE(flow->archiveOnScreen());
     AlertDialog* question = nullptr;
     ASSERT_TRUE(uitest::waitUntil([&] { return (question = conflictQuestion()) != nullptr; }, 20000ms));
-    uitest::shoot(app_.get(), QStringLiteral("archive-sync-conflict"));
+    uitest::shoot(question, QStringLiteral("archive-sync-conflict"));
     const AppLocalizations& t = AppLocale::textsOf(flow);
     for (QPushButton* button : question->findChildren<QPushButton*>()) {
         if (button->text() == t.mainSyncConflictCloud()) {
