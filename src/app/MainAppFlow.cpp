@@ -3,6 +3,7 @@
 #include "app/OtherDeviceBanner.h"
 #include "core/Clock.h"
 #include "features/account/SyncConflictDialog.h"
+#include "features/archive/ArchiveDrawer.h"
 #include "features/onboarding/GuidedTour.h"
 #include "logic/persistence/DataEpoch.h"
 #include "logic/persistence/DemoMode.h"
@@ -46,7 +47,7 @@ MainAppFlow::MainAppFlow(MainFlowServices services, MainFlowScreens screens, Mai
     if (services_.watchSession)
         services_.watchSession(this, [this](bool active) { setSessionActive(active); });
 
-    connect(syncTimer_, &QTimer::timeout, this, [this] { runAutoSync(state_ == AppState::archive); });
+    connect(syncTimer_, &QTimer::timeout, this, [this] { runAutoSync(archiveOnScreen()); });
     // Data replaced behind the screens (a trash restore, a refreshed followed team):
     // the archive reloads.
     connect(DataEpoch::instance(), &DataEpoch::changed, this, &MainAppFlow::rebuildArchive);
@@ -62,7 +63,7 @@ MainAppFlow::MainAppFlow(MainFlowServices services, MainFlowScreens screens, Mai
         // Never during a guided tour: the refresh would judge demo data; the sync pass
         // that follows the tour refreshes instead.
         services_.installRefreshGate(
-            [self] { return self && self->state() == AppState::archive && !DemoMode::active(); });
+            [self] { return self && self->archiveOnScreen() && !DemoMode::active(); });
     }
     startSyncTimer();
     buildScreen();
@@ -81,6 +82,16 @@ MainAppFlow::MainAppFlow(MainFlowServices services, MainFlowScreens screens, Mai
 MainAppFlow::~MainAppFlow()
 {
     syncTimer_->stop();
+}
+
+bool MainAppFlow::archiveOnScreen() const
+{
+    if (state_ != AppState::archive)
+        return false;
+    // The calendar, the data hub, the account and the other areas are pages pushed
+    // over the archive: the flow stays in its archive state while they are shown.
+    const PageNavigator* navigator = PageNavigator::of(this);
+    return !navigator || navigator->depth() == 0;
 }
 
 bool MainAppFlow::syncTimerActive() const
@@ -159,8 +170,42 @@ void MainAppFlow::buildScreen()
     screen_ = next;
     screenStack_->addWidget(next);
     screenStack_->setCurrentWidget(next);
+    coverFloatingButton(false);
+    giveRoomToFloatingButton();
+    // The archive's drawer slides over the whole archive: the floating button steps
+    // aside while it is open.
+    if (auto* drawer = next->findChild<ArchiveDrawer*>())
+        connect(drawer, &ArchiveDrawer::openChanged, this, &MainAppFlow::coverFloatingButton);
     if (floating_)
         floating_->raise();
+}
+
+void MainAppFlow::giveRoomToFloatingButton()
+{
+    if (!screen_ || screen_->metaObject()->indexOfMethod("setFloatingRoom(int,int)") < 0)
+        return;
+    int left = 0;
+    int right = 0;
+    if (floating_ && floating_->isVisible()) {
+        const int room = floating_->width() + 8;
+        (floating_->geometry().center().x() < screenArea_->width() / 2 ? left : right) = room;
+    }
+    QMetaObject::invokeMethod(screen_, "setFloatingRoom", Q_ARG(int, left), Q_ARG(int, right));
+}
+
+bool MainAppFlow::eventFilter(QObject* watched, QEvent* event)
+{
+    // The floating button came, went or docked elsewhere: the screen under it makes room.
+    if (watched == floating_
+        && (event->type() == QEvent::Show || event->type() == QEvent::Hide || event->type() == QEvent::Move))
+        giveRoomToFloatingButton();
+    return QWidget::eventFilter(watched, event);
+}
+
+void MainAppFlow::coverFloatingButton(bool covered)
+{
+    if (floating_ && floating_->metaObject()->indexOfMethod("setCovered(bool)") >= 0)
+        QMetaObject::invokeMethod(floating_, "setCovered", Q_ARG(bool, covered));
 }
 
 void MainAppFlow::openMatch(std::shared_ptr<Match> match)
@@ -303,7 +348,7 @@ void MainAppFlow::runAutoSync(bool allowPull)
     // Never on the demo data of a guided tour: one pass follows the tour instead.
     if (TourPause::holdBack(QStringLiteral("sync-pass"), [self] {
             if (self)
-                self->runAutoSync(self->state() == AppState::archive);
+                self->runAutoSync(self->archiveOnScreen());
         }))
         return;
     auto afterSync = [self, allowPull, services = services_](AutoSyncOutcome outcome) {
@@ -324,8 +369,9 @@ void MainAppFlow::runAutoSync(bool allowPull)
                 AppFeedback::problem(self, AppLocale::textsOf(self).acctSyncIncomplete());
             break;
         case AutoSyncOutcome::conflict:
-            // Only the archive reports it; a later pass there finds it again.
-            if (self->state() == AppState::archive)
+            // Only the archive on screen asks, never over a page the user is busy
+            // with; a later pass there finds it again.
+            if (self->archiveOnScreen())
                 self->showConflictDialog();
             break;
         case AutoSyncOutcome::otherAccount:
@@ -467,8 +513,10 @@ void MainAppFlow::setFloatingButton(QWidget* button)
     if (!button)
         return;
     button->setParent(screenArea_);
+    button->installEventFilter(this);
     button->show();
     button->raise();
+    giveRoomToFloatingButton();
 }
 
 void MainAppFlow::retranslate()
@@ -497,7 +545,7 @@ void MainAppFlow::applicationResumed()
     const MainFlowServices services = services_;
     if (services.presenceTouch)
         TourPause::runOrDefer(QStringLiteral("presence"), [services] { services.presenceTouch(true); });
-    runAutoSync(state_ == AppState::archive);
+    runAutoSync(archiveOnScreen());
     startSyncTimer();
     // The demo team is no followed copy: judged during a tour, the check would open
     // a read-only team for writing.

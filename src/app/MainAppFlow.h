@@ -41,6 +41,9 @@ public:
     ~MainAppFlow() override;
 
     AppState state() const { return state_; }
+    // The archive is what the user sees: the flow is in its archive state and no page
+    // is pushed over it. Pulls and the conflict question wait for it.
+    bool archiveOnScreen() const;
     std::shared_ptr<Match> currentMatch() const { return match_; }
     bool editingFromArchive() const { return editFromArchive_; }
     QWidget* currentScreen() const { return screen_; }
@@ -95,8 +98,15 @@ public:
 Q_SIGNALS:
     void stateChanged(AppState state);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void switchTo(AppState state);
+    // Whether something (the archive's drawer) covers the floating button.
+    void coverFloatingButton(bool covered);
+    // Asks the screen under the floating button to keep its content clear of it.
+    void giveRoomToFloatingButton();
     void buildScreen();
     void startSyncTimer();
     void showConflictDialog();

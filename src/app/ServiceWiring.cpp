@@ -496,7 +496,8 @@ QWidget* dataHub(QWidget* parent)
 {
     DataManagementScreen::Options options;
     options.seasonReport = [](QWidget* parent) -> QWidget* { return new SeasonReportScreen(parent); };
-    // Right after sharing a team: its page, with the user as owner.
+    // A shared team's page: right after sharing (as owner) and from the tile of every
+    // team that is online, in the role the account has there.
     options.teamDetail = [](const MyTeam& team, QWidget* parent) -> QWidget* { return new TeamDetailScreen(team, parent); };
     return new DataManagementScreen(std::move(options), parent);
 }

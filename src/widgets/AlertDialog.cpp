@@ -1,6 +1,7 @@
 #include "widgets/AlertDialog.h"
 
 #include "widgets/AppColors.h"
+#include "widgets/DialogBody.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -34,7 +35,9 @@ AlertDialog::AlertDialog(const QString& title, const QString& body, QWidget* par
     QPalette palette = text->palette();
     palette.setColor(QPalette::WindowText, AppColors::color(AppColors::softText));
     text->setPalette(palette);
-    column->addWidget(text);
+    body_ = new DialogBody(this);
+    body_->column()->addWidget(text);
+    column->addWidget(body_, 1);
     buttons_ = new QHBoxLayout();
     buttons_->setSpacing(8);
     buttons_->addStretch(1);
@@ -71,6 +74,19 @@ QPushButton* AlertDialog::addButton(const QString& label, ButtonStyle style, std
             QTimer::singleShot(0, onPressed);
     });
     return button;
+}
+
+void AlertDialog::addContent(QWidget* widget)
+{
+    body_->column()->addWidget(widget);
+}
+
+void AlertDialog::setVisible(bool visible)
+{
+    // Sized before it is placed, so that it opens centred at its final size.
+    if (visible && !isVisible())
+        body_->fitIn(this);
+    QDialog::setVisible(visible);
 }
 
 void AlertDialog::reject()

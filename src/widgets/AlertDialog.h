@@ -5,11 +5,14 @@
 #include <QDialogButtonBox>
 #include <functional>
 
+class DialogBody;
 class QHBoxLayout;
 class QLabel;
 class QPushButton;
 
-// A plain alert: a title, a text and a row of buttons at the bottom right. It is
+// A plain alert: a title, a text and a row of buttons at the bottom right. The text
+// (with what is added under it) scrolls inside the dialog when the window is too low
+// to show it whole; the title and the buttons stay in sight. It is
 // opened without blocking (`open`); each button closes it and then runs its
 // routine, and closing it any other way (Esc, the window's close button) runs the
 // dismiss routine.
@@ -22,16 +25,21 @@ public:
 
     QPushButton* addButton(const QString& label, ButtonStyle style, std::function<void()> onPressed,
                            const QColor& color = QColor());
+    // Adds a widget under the text, in the part that scrolls.
+    void addContent(QWidget* widget);
     void setOnDismiss(std::function<void()> onDismiss) { onDismiss_ = std::move(onDismiss); }
 
     // The toolkit's own label of a standard button in the language in effect,
     // without its keyboard mnemonic ("Cancel", "Annulla" ...).
     static QString standardLabel(QDialogButtonBox::StandardButton button);
 
+    void setVisible(bool visible) override;
+
 protected:
     void reject() override;
 
 private:
+    DialogBody* body_;
     QHBoxLayout* buttons_;
     std::function<void()> onDismiss_;
     bool answered_ = false;

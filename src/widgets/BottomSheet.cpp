@@ -7,6 +7,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollArea>
+#include <QPointer>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -67,12 +69,24 @@ QHBoxLayout* BottomSheet::footer()
     if (!footer_) {
         footerWidget_ = new QWidget(panel_);
         footerWidget_->setObjectName(QStringLiteral("sheetFooter"));
+        // On a low window the content scrolls; the buttons keep their full height.
+        footerWidget_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
         footer_ = new QHBoxLayout(footerWidget_);
         footer_->setContentsMargins(20, 4, 20, 18);
         footer_->setSpacing(12);
         static_cast<QVBoxLayout*>(panel_->layout())->addWidget(footerWidget_);
     }
     return footer_;
+}
+
+void BottomSheet::ensureVisible(QWidget* child)
+{
+    // Once the content has its new size (a message just shown).
+    QPointer<QWidget> target(child);
+    QTimer::singleShot(0, this, [this, target] {
+        if (target)
+            scroll_->ensureWidgetVisible(target, 0, 12);
+    });
 }
 
 void BottomSheet::openSheet()

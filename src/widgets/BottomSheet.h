@@ -39,6 +39,8 @@ public:
     void setTopGap(qreal fraction) { topGap_ = fraction; }
     // The footer row, created on first use.
     QHBoxLayout* footer();
+    // Scrolls the content so that `child` (a widget of the content) is in sight.
+    void ensureVisible(QWidget* child);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -267,6 +267,8 @@ TEST_F(CatalogTextsInfo, RepeatedReleaseNoteIsWordForWordTheSame)
         if (!v172.isEmpty() || !v173.isEmpty())
             EXPECT_EQ(v173, v172);
     }
+    // The English line of both releases is the one the release notes give.
+    EXPECT_EQ(textOf(info("en"), "infoLogV172n1"), QStringLiteral("Various improvements"));
 }
 
 TEST_F(CatalogTextsInfo, EveryTextStatesTheSameNumbersInEveryLanguage)

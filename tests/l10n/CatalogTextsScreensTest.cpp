@@ -248,6 +248,13 @@ TEST_F(CatalogTextsScreens, SampleItemsAreSharedByAllLanguages)
     }
 }
 
+TEST_F(CatalogTextsScreens, TheJoinCodeHintNamesTheButtonFollowersPress)
+{
+    // The code's hint on the team page sends people to the data hub's button by its label.
+    for (const std::string& lang : kLanguages)
+        EXPECT_NE(cat().text(lang, "acctJoinCodeHint").find(cat().text(lang, "dataFollowByCode")), std::string::npos) << lang;
+}
+
 TEST_F(CatalogTextsScreens, InvitationEndsWithTheWebAddressArgument)
 {
     for (const std::string& lang : kLanguages) {

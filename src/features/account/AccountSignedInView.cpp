@@ -6,9 +6,11 @@
 #include "features/account/SyncConflictDialog.h"
 #include "l10n/AppLocale.h"
 #include "l10n/AppLocalizations.h"
+#include "logic/cloud/ProfileService.h"
 #include "platform/cloud/BackendClient.h"
 #include "widgets/AlertDialog.h"
 #include "widgets/AppColors.h"
+#include "widgets/AvatarPicture.h"
 #include "widgets/BusySpinner.h"
 #include "widgets/HintCard.h"
 #include "widgets/PageNavigator.h"
@@ -23,6 +25,7 @@
 namespace {
 
 constexpr int kMaxWidth = 560;
+constexpr int kAvatarSide = 40;
 
 QWidget* box(QWidget* parent, const QString& name, const QString& tint, const QString& border)
 {
@@ -90,6 +93,12 @@ AccountSignedInView::AccountSignedInView(AccountScreen& screen, QWidget* parent)
     profileCard_ = box(content, QStringLiteral("accountProfileCard"), QStringLiteral("white"), QStringLiteral("#E0E0E0"));
     auto* profileRow = new QHBoxLayout(profileCard_);
     profileRow->setContentsMargins(14, 12, 14, 12);
+    profileRow->setSpacing(12);
+    avatar_ = new QLabel(profileCard_);
+    avatar_->setObjectName(QStringLiteral("accountAvatar"));
+    avatar_->setFixedSize(kAvatarSide, kAvatarSide);
+    avatar_->hide();
+    profileRow->addWidget(avatar_);
     profileText_ = new QLabel(profileCard_);
     profileText_->setObjectName(QStringLiteral("accountProfileText"));
     profileText_->setWordWrap(true);
@@ -269,7 +278,29 @@ void AccountSignedInView::refreshProfileCard()
         profileButton_->setText(t.acctEditProfile());
     }
     profileText_->setVisible(!profileText_->text().isEmpty());
+    // The picture beside the name, as the profile has it (a person icon without one).
+    const bool withAvatar = !needed && profileLoaded_ && profile_;
+    refreshAvatar(withAvatar, withAvatar ? profile_->avatarUrl : QString());
     activityLog_->setVisible(admin_ && bool(screen_.routines().activityLog));
+}
+
+void AccountSignedInView::refreshAvatar(bool shown, const QString& url)
+{
+    const qreal ratio = devicePixelRatioF();
+    avatar_->setVisible(shown);
+    avatar_->setProperty("showsPicture", false);
+    const quint64 request = ++avatarRequest_;
+    avatar_->setPixmap(AvatarPicture::placeholder(kAvatarSide, ratio));
+    if (!shown || url.isEmpty())
+        return;
+    QPointer<AccountSignedInView> self(this);
+    ProfileService::fetchAvatar(url, [self, request](std::optional<QImage> image) {
+        // Only the newest profile's picture is shown.
+        if (!self || request != self->avatarRequest_ || !image)
+            return;
+        self->avatar_->setPixmap(AvatarPicture::round(*image, kAvatarSide, self->devicePixelRatioF()));
+        self->avatar_->setProperty("showsPicture", true);
+    });
 }
 
 void AccountSignedInView::refreshStatus()
@@ -328,7 +359,7 @@ void AccountSignedInView::syncNow()
         self->setSyncRunning(false);
         self->loadRemote();
     };
-    CloudSyncService::syncNow([self, finish](AutoSyncOutcome outcome) {
+    CloudSyncService::syncNow([self, finish](AutoSyncOutcome outcome, IdleReason reason) {
         if (!self)
             return;
         const AppLocalizations& t = AppLocale::textsOf(self);
@@ -342,8 +373,24 @@ void AccountSignedInView::syncNow()
             return;
         }
         case AutoSyncOutcome::nothing:
-            // Nothing to move: the cloud copy already holds this device's data.
-            finish(t.acctUploadedToCloud(), false);
+            // Nothing was sent: say why, never "uploaded".
+            switch (reason) {
+            case IdleReason::inStep:
+                finish(t.acctSyncInStep(), false);
+                return;
+            case IdleReason::nothingToSync:
+                finish(t.acctSyncNothingYet(), false);
+                return;
+            case IdleReason::otherDevice:
+                finish(t.acctSyncOtherDevice(), true);
+                return;
+            case IdleReason::anotherPass:
+                finish(t.acctSyncAlreadyRunning(), true);
+                return;
+            case IdleReason::demoData:
+                finish(t.acctSyncPausedForTour(), true);
+                return;
+            }
             return;
         case AutoSyncOutcome::notLoggedIn:
             finish(t.acctSyncLoginRequired(), true);

@@ -49,6 +49,7 @@ public:
     QPushButton* profileButton() const { return profileButton_; }
     QPushButton* activityLogButton() const { return activityLog_; }
     QLabel* userLabel() const { return user_; }
+    QLabel* avatarLabel() const { return avatar_; }
     bool syncRunning() const { return syncRunning_; }
     bool remoteLoaded() const { return remoteLoaded_; }
 
@@ -59,6 +60,7 @@ private:
     void setSyncMessage(const QString& text, bool error);
     void refreshStatus();
     void refreshProfileCard();
+    void refreshAvatar(bool shown, const QString& url);
     void refreshButtons();
 
     AccountScreen& screen_;
@@ -75,6 +77,8 @@ private:
     QLabel* user_ = nullptr;
     QWidget* profileCard_ = nullptr;
     QLabel* profileText_ = nullptr;
+    QLabel* avatar_ = nullptr;
+    quint64 avatarRequest_ = 0;
     QPushButton* profileButton_ = nullptr;
     QWidget* syncBox_ = nullptr;
     QLabel* status_ = nullptr;

@@ -7,6 +7,7 @@
 #include "widgets/AppColors.h"
 #include "widgets/AppFeedback.h"
 #include "widgets/BusySpinner.h"
+#include "widgets/DialogBody.h"
 
 #include <QDialog>
 #include <QHBoxLayout>
@@ -45,7 +46,11 @@ public:
         body->setObjectName(QStringLiteral("other-account-body"));
         body->setWordWrap(true);
         body->setTextFormat(Qt::PlainText);
-        column->addWidget(body);
+        // The body is long (three choices spelled out): on a low window it scrolls
+        // and the answers stay in sight.
+        body_ = new DialogBody(this);
+        body_->column()->addWidget(body);
+        column->addWidget(body_, 1);
         auto* useCloud = button(t.mainOtherAccountUseCloud(), QStringLiteral("other-account-use-cloud"),
                                 OtherAccountChoice::usedAccountData);
         useCloud->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none;"
@@ -69,6 +74,14 @@ public:
         column->addLayout(row);
         setMinimumWidth(400);
         setMaximumWidth(560);
+    }
+
+    void setVisible(bool visible) override
+    {
+        // Sized before it is placed, so that it opens centred at its final size.
+        if (visible && !isVisible())
+            body_->fitIn(this);
+        QDialog::setVisible(visible);
     }
 
 protected:
@@ -98,6 +111,7 @@ private:
     }
 
     std::function<void(OtherAccountChoice)> chosen_;
+    DialogBody* body_ = nullptr;
 };
 
 // A centred spinner over the window while the account's data come in; closed once.
@@ -126,8 +140,7 @@ void useAccountData(QPointer<QWidget> context, const QString& owner, Done done)
         warning->setObjectName(QStringLiteral("other-account-wipe-unsynced"));
         warning->setWordWrap(true);
         warning->setStyleSheet(QStringLiteral("color: #B71C1C; font-weight: 600; margin-top: 12px;"));
-        if (auto* column = qobject_cast<QVBoxLayout*>(confirm->layout()))
-            column->insertWidget(2, warning);
+        confirm->addContent(warning);
     }
     confirm->addButton(AlertDialog::standardLabel(QDialogButtonBox::Cancel), AlertDialog::ButtonStyle::text,
                        [done] { done(OtherAccountChoice::later); });

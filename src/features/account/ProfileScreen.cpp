@@ -9,6 +9,7 @@
 #include "l10n/TeamLabels.h"
 #include "logic/media/PhotoDownscale.h"
 #include "platform/FileDialogs.h"
+#include "widgets/AvatarPicture.h"
 #include "widgets/AppColors.h"
 #include "widgets/AppDropdown.h"
 #include "widgets/AppFeedback.h"
@@ -168,41 +169,6 @@ QJsonValue numberOrNull(const QString& text)
     if (trimmed.isEmpty())
         return QJsonValue::Null;
     return trimmed.toInt();
-}
-
-QPixmap roundAvatar(const QImage& image, int side, qreal ratio)
-{
-    const int pixels = qRound(side * ratio);
-    QPixmap out(pixels, pixels);
-    out.fill(Qt::transparent);
-    QPainter painter(&out);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    QPainterPath circle;
-    circle.addEllipse(QRectF(0, 0, pixels, pixels));
-    painter.setClipPath(circle);
-    const QImage square = image.scaled(pixels, pixels, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
-    painter.drawImage(QPoint((pixels - square.width()) / 2, (pixels - square.height()) / 2), square);
-    painter.end();
-    out.setDevicePixelRatio(ratio);
-    return out;
-}
-
-QPixmap placeholderAvatar(int side, qreal ratio)
-{
-    const int pixels = qRound(side * ratio);
-    QPixmap out(pixels, pixels);
-    out.fill(Qt::transparent);
-    QPainter painter(&out);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor(0xEC, 0xEF, 0xF1));
-    painter.drawEllipse(QRectF(0, 0, pixels, pixels));
-    AppIcon::paint(painter, QRectF(pixels * 0.2, pixels * 0.2, pixels * 0.6, pixels * 0.6), AppIconKind::person,
-                   QColor(0x90, 0xA4, 0xAE));
-    painter.end();
-    out.setDevicePixelRatio(ratio);
-    return out;
 }
 
 } // namespace
@@ -644,7 +610,7 @@ void ProfileScreen::refreshAvatar()
     }
     const quint64 request = ++avatarRequest_;
     const QPointer<ProfileScreen> self(this);
-    avatar_->setPixmap(placeholderAvatar(kAvatarSide, ratio));
+    avatar_->setPixmap(AvatarPicture::placeholder(kAvatarSide, ratio));
     ProfileService::fetchAvatar(*avatarUrl_, [self, request](std::optional<QImage> image) {
         // Only the newest link's picture is shown.
         if (self && request == self->avatarRequest_)
@@ -655,7 +621,7 @@ void ProfileScreen::refreshAvatar()
 void ProfileScreen::showAvatarImage(const std::optional<QImage>& image)
 {
     const qreal ratio = devicePixelRatioF();
-    avatar_->setPixmap(image ? roundAvatar(*image, kAvatarSide, ratio) : placeholderAvatar(kAvatarSide, ratio));
+    avatar_->setPixmap(image ? AvatarPicture::round(*image, kAvatarSide, ratio) : AvatarPicture::placeholder(kAvatarSide, ratio));
     avatar_->setProperty("showsPicture", image.has_value());
 }
 

@@ -332,6 +332,18 @@ void ArchiveDrawer::closeDrawer()
     hide();
 }
 
+void ArchiveDrawer::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    Q_EMIT openChanged(true);
+}
+
+void ArchiveDrawer::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    Q_EMIT openChanged(false);
+}
+
 void ArchiveDrawer::fitHost()
 {
     if (!host_)

@@ -56,9 +56,13 @@ public:
 Q_SIGNALS:
     // An available entry (or the account button) was chosen; the drawer is closed.
     void chosen(const QString& key);
+    // The drawer was shown or hidden: what floats over the archive steps aside.
+    void openChanged(bool open);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;

@@ -239,7 +239,7 @@ void MatchArchiveScreen::buildBody()
         listBox_->setObjectName(QStringLiteral("match-list-rows"));
         listBox_->setStyleSheet(MatchCard::listStyleSheet());
         rows_ = new QVBoxLayout(listBox_);
-        rows_->setContentsMargins(16, 12, 16, 12);
+        rows_->setContentsMargins(16 + floatingRoom_.first, 12, 16 + floatingRoom_.second, 12);
         rows_->setSpacing(8);
         rows_->addStretch(1);
         scroll_->setWidget(listBox_);
@@ -1154,4 +1154,12 @@ void MatchArchiveScreen::openVideoPage(std::shared_ptr<Match> match)
             self->refreshMatches();
     });
     navigator->push(page);
+}
+
+void MatchArchiveScreen::setFloatingRoom(int left, int right)
+{
+    floatingRoom_ = { left, right };
+    // The cards' menus at their right end stay clear of a button docked on that side.
+    if (rows_)
+        rows_->setContentsMargins(16 + left, 12, 16 + right, 12);
 }

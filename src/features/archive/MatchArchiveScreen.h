@@ -5,7 +5,10 @@
 #include "models/Match.h"
 #include "models/MatchSummary.h"
 
+#include <QMargins>
+#include <QPair>
 #include <QPointer>
+#include <QVBoxLayout>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -110,6 +113,10 @@ public:
     TopBar* topBar() const { return bar_; }
     QPushButton* globalStatsButton() const { return globalStatsButton_; }
     ArchiveDrawer* drawer() const { return drawer_; }
+    // Room kept beside the match cards for a button that floats over the archive's
+    // left or right edge.
+    Q_INVOKABLE void setFloatingRoom(int left, int right);
+    QMargins listMargins() const { return rows_ ? rows_->contentsMargins() : QMargins(); }
     void openDrawer();
     // Opens a drawer area (an entry's key, or "account") and reloads afterwards
     // what that area may have changed.
@@ -176,6 +183,7 @@ private:
     QScrollArea* scroll_ = nullptr;
     QWidget* listBox_ = nullptr;
     QVBoxLayout* rows_ = nullptr;
+    QPair<int, int> floatingRoom_ { 0, 0 };
     QWidget* noneFiltered_ = nullptr;
     QTimer* retry_ = nullptr;
     std::vector<MatchCard*> cards_;  // built cards, in shown order

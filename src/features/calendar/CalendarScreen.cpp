@@ -15,6 +15,7 @@
 #include "logic/calendar/CalendarDays.h"
 #include "logic/calendar/CalendarPlanPicture.h"
 #include "logic/calendar/CalendarTemplateLink.h"
+#include "logic/exports/ExportPicture.h"
 #include "logic/persistence/DemoMode.h"
 #include "logic/persistence/ReadOnlyMode.h"
 #include "logic/persistence/ScheduleService.h"
@@ -24,12 +25,13 @@
 #include "widgets/AlertDialog.h"
 #include "widgets/AppColors.h"
 #include "widgets/AppFeedback.h"
+#include "widgets/BusySpinner.h"
 #include "widgets/DeleteWithUndo.h"
 #include "widgets/FocusRing.h"
 #include "widgets/HintCard.h"
 #include "widgets/PageNavigator.h"
 #include "widgets/SpotlightTour.h"
-#include "widgets/StatsImagePreview.h"
+#include "widgets/NoticeHost.h"
 #include "widgets/TopBar.h"
 
 #include <QCoro/QCoroTimer>
@@ -39,6 +41,10 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QTimer>
+#include <QWidgetAction>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -50,6 +56,58 @@
 using namespace CalendarLook;
 
 namespace {
+
+// One entry of a menu with a second, smaller line under its title. A click anywhere
+// on it chooses it, as on a plain entry; the keyboard reaches it through the menu.
+class SubtitledMenuRow : public QWidget {
+public:
+    SubtitledMenuRow(QAction* action, QMenu* menu, const QIcon& icon, const QString& title, const QString& subtitle)
+        : QWidget(menu)
+        , action_(action)
+        , menu_(menu)
+    {
+        setObjectName(QStringLiteral("menu-row"));
+        setAttribute(Qt::WA_Hover);
+        setCursor(Qt::PointingHandCursor);
+        auto* row = new QHBoxLayout(this);
+        row->setContentsMargins(12, 8, 20, 8);
+        row->setSpacing(12);
+        auto* mark = new QLabel(this);
+        mark->setPixmap(icon.pixmap(20, 20));
+        row->addWidget(mark, 0, Qt::AlignVCenter);
+        auto* texts = new QVBoxLayout();
+        texts->setSpacing(1);
+        auto* heading = new QLabel(title, this);
+        heading->setStyleSheet(QStringLiteral("color: #263238; font-size: 14px;"));
+        texts->addWidget(heading);
+        auto* under = new QLabel(subtitle, this);
+        under->setObjectName(QStringLiteral("menu-row-subtitle"));
+        under->setStyleSheet(QStringLiteral("color: #78909C; font-size: 12px;"));
+        texts->addWidget(under);
+        row->addLayout(texts, 1);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        if (!underMouse() && menu_->activeAction() != action_)
+            return;
+        QPainter painter(this);
+        painter.fillRect(rect(), QColor(0x26, 0x32, 0x38, 18));
+    }
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        if (event->button() != Qt::LeftButton || !rect().contains(event->position().toPoint()))
+            return;
+        menu_->close();
+        action_->trigger();
+    }
+
+private:
+    QAction* action_;
+    QMenu* menu_;
+};
+
 
 constexpr QRgb kDanger = 0xFFE53935;
 constexpr int kAddSide = 56;
@@ -890,16 +948,60 @@ void CalendarScreen::sharePlan()
         AppFeedback::info(this, t.calNoEventsInPeriod());
         return;
     }
-    auto picture = std::make_shared<CalendarPlanPicture>(
+    // While the plan is drawn a notice says so; it goes before the save dialog opens.
+    const QPointer<NoticeHost> host = NoticeHost::of(this);
+    if (host) {
+        Notice generating;
+        generating.content = [text = t.calGeneratingImage()](QWidget* parent) {
+            auto* row = new QWidget(parent);
+            row->setObjectName(QStringLiteral("calendar-plan-generating"));
+            auto* layout = new QHBoxLayout(row);
+            layout->setContentsMargins(0, 0, 0, 0);
+            layout->setSpacing(12);
+            auto* spinner = new BusySpinner(18, 2, row);
+            spinner->setColor(Qt::white);
+            layout->addWidget(spinner);
+            auto* label = new QLabel(text, row);
+            label->setStyleSheet(QStringLiteral("color: white;"));
+            layout->addWidget(label, 1);
+            return row;
+        };
+        generating.duration = std::chrono::seconds(30);
+        host->show(std::move(generating));
+    }
+    auto picture = std::make_shared<const CalendarPlanPicture>(
         plan, CalendarPlan::widthFor(period, width()), CalendarDays::today(), t);
-    StatsImagePreview* preview = StatsImagePreview::open(
-        this, picture, QFileInfo(CalendarPlan::kFileName).completeBaseName(), plan.label);
-    preview->setObjectName(QStringLiteral("calendar-plan-preview"));
-    StatsImagePreview::SaveOptions options;
-    options.pixelRatio = CalendarPlan::kPixelRatio;
-    options.dialogTitle = t.calSavePlanImageDialog();
-    options.filter.clear();
-    preview->setSaveOptions(std::move(options));
+    const QPointer<CalendarScreen> self(this);
+    // One frame later, so that the notice is on screen while the plan is drawn.
+    QTimer::singleShot(0, this, [self, host, picture] {
+        const QByteArray bytes = ExportRendering::encodePng(ExportRendering::render(*picture, CalendarPlan::kPixelRatio));
+        if (host)
+            host->clear();
+        if (!self)
+            return;
+        const AppLocalizations& texts = AppLocale::textsOf(self);
+        const auto failed = [self, &texts](const QString& error) {
+            if (NoticeHost* notices = NoticeHost::of(self)) {
+                Notice notice;
+                notice.text = texts.calGenerationError(error);
+                notices->show(std::move(notice));
+            }
+        };
+        if (bytes.isEmpty()) {
+            failed(texts.statsImgCaptureFailed());
+            return;
+        }
+        FileDialogs* dialogs = FileDialogs::instance();
+        if (!dialogs) {
+            failed(QStringLiteral("no file dialog"));
+            return;
+        }
+        const FileSaveOutcome outcome
+            = dialogs->saveFile(self, texts.calSavePlanImageDialog(), CalendarPlan::kFileName, QString(), bytes);
+        // Saved or dismissed needs no word; a file that could not be written does.
+        if (outcome.status == FileSaveOutcome::Status::failed)
+            failed(outcome.error.isEmpty() ? outcome.path : outcome.error);
+    });
 }
 
 QStringList CalendarScreen::fileMenuKeys() const
@@ -916,15 +1018,18 @@ QMenu* CalendarScreen::buildFileMenu()
     auto* menu = new QMenu(this);
     menu->setObjectName(QStringLiteral("calendar-file-menu"));
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->setToolTipsVisible(true);
     const QColor ink = QColor::fromRgba(AppColors::seed);
     for (const QString& key : fileMenuKeys()) {
         const bool import = key == QLatin1String("import");
         if (import)
             menu->addSeparator();
-        QAction* action = menu->addAction(AppIcon::icon(import ? AppIconKind::upload : AppIconKind::download, ink, 20),
-            import ? t.calImportJson() : t.calExportJson());
-        action->setToolTip(import ? t.calImportJsonSub() : t.calExportJsonSub());
+        // Each entry shows its subtitle under its title, not only as a tooltip.
+        auto* action = new QWidgetAction(menu);
+        action->setText(import ? t.calImportJson() : t.calExportJson());
+        action->setDefaultWidget(new SubtitledMenuRow(action, menu,
+            AppIcon::icon(import ? AppIconKind::upload : AppIconKind::download, ink, 20), action->text(),
+            import ? t.calImportJsonSub() : t.calExportJsonSub()));
+        menu->addAction(action);
         action->setObjectName(QStringLiteral("calendar-file-") + key);
         action->setData(key);
         connect(action, &QAction::triggered, this, import ? &CalendarScreen::importJson : &CalendarScreen::exportJson);

@@ -10,6 +10,7 @@
 #include "logic/collab/TeamContextService.h"
 #include "logic/collab/TeamProposalService.h"
 #include "logic/persistence/TeamsService.h"
+#include "widgets/TextLengthCounter.h"
 #include "widgets/AppColors.h"
 #include "widgets/AppFeedback.h"
 #include "widgets/BottomSheet.h"
@@ -64,6 +65,12 @@ void withContext(QWidget* context, std::function<void(const ActiveTeamContext&)>
     });
 }
 
+// The longest texts a proposal takes, by kind of field, and its note.
+constexpr int kMaxText = 100;
+constexpr int kMaxUrl = 300;
+constexpr int kMaxMultiline = 500;
+constexpr int kMaxNote = 500;
+
 // The editor of one field: the current value, the entry, an optional note, cancel
 // and send. Answers through `sent` only when the proposal was stored.
 class SuggestEditorSheet : public BottomSheet {
@@ -99,6 +106,7 @@ public:
         note_->setPlaceholderText(t.proposalNoteHint());
         note_->setFixedHeight(64);
         column->addWidget(note_);
+        column->addWidget(new TextLengthCounter(note_, kMaxNote, content()));
         error_ = new QLabel(content());
         error_->setObjectName(QStringLiteral("suggestError"));
         error_->setTextFormat(Qt::PlainText);
@@ -113,6 +121,9 @@ public:
         send_->setObjectName(QStringLiteral("suggestSend"));
         send_->setProperty("look", QStringLiteral("filled"));
         connect(send_, &QPushButton::clicked, this, &SuggestEditorSheet::send);
+        // The filled look draws a pill 42 high; a shorter button would cut its text.
+        for (QPushButton* button : { cancel_, send_ })
+            button->setMinimumHeight(42);
         footer()->addWidget(cancel_, 1);
         footer()->addWidget(send_, 1);
     }
@@ -164,6 +175,8 @@ private:
     {
         error_->setText(text);
         error_->show();
+        // On a low window the message would sit below the fold, under the buttons.
+        ensureVisible(error_);
     }
 
     void buildEditor(const AppLocalizations& t)
@@ -186,6 +199,8 @@ private:
             else if (field_.current.is_string())
                 line_->setText(json::toQString(field_.current));
             column->addWidget(line_);
+            if (field_.kind == SuggestKind::text || field_.kind == SuggestKind::url)
+                column->addWidget(new TextLengthCounter(line_, field_.kind == SuggestKind::url ? kMaxUrl : kMaxText, content()));
             line_->setFocus();
             break;
         case SuggestKind::multiline:
@@ -194,7 +209,9 @@ private:
             area_->setPlaceholderText(t.proposalNewLabel());
             if (field_.current.is_string())
                 area_->setPlainText(json::toQString(field_.current));
+            area_->setFixedHeight(110);
             column->addWidget(area_);
+            column->addWidget(new TextLengthCounter(area_, kMaxMultiline, content()));
             break;
         case SuggestKind::dateTime:
         case SuggestKind::date: {

@@ -5,6 +5,7 @@
 #include "l10n/AppLocalizations.h"
 #include "logic/collab/ProposalMarkers.h"
 #include "logic/collab/TeamChatService.h"
+#include "logic/collab/TeamContextChanges.h"
 #include "logic/collab/TeamContextService.h"
 #include "platform/PreferenceStore.h"
 
@@ -38,6 +39,9 @@ TeamChatButton::TeamChatButton(OpenChat openChat, QWidget* parent)
             drag_ = mapToParent(pressedAt_);
         place();
     });
+    // A team just shared (or no longer online) shows at once, not at the next poll.
+    connect(&TeamContextChanges::instance(), &TeamContextChanges::forgotten, debounceTimer_,
+        qOverload<>(&QTimer::start));
     pollTimer_->setInterval(kPollInterval);
     connect(pollTimer_, &QTimer::timeout, this, &TeamChatButton::refresh);
     loadPosition();
@@ -203,7 +207,17 @@ void TeamChatButton::mouseReleaseEvent(QMouseEvent* event)
 
 void TeamChatButton::setVisible(bool visible)
 {
-    QWidget::setVisible(visible && context_.has_value());
+    QWidget::setVisible(visible && context_.has_value() && !covered_);
+}
+
+void TeamChatButton::setCovered(bool covered)
+{
+    if (covered_ == covered)
+        return;
+    covered_ = covered;
+    setVisible(true);
+    if (isVisible())
+        raise();
 }
 
 bool TeamChatButton::event(QEvent* event)

@@ -52,8 +52,12 @@ public:
     // Where the docked button sits in a window of that size.
     QPoint dockedPosition(const QSize& window) const;
 
-    // Shown only while there is a context, whoever asks.
+    // Shown only while there is a context and nothing covers it, whoever asks.
     void setVisible(bool visible) override;
+    // A panel over the main flow (the archive's drawer) is open: the button steps
+    // aside until it closes.
+    Q_INVOKABLE void setCovered(bool covered);
+    bool covered() const { return covered_; }
 
 Q_SIGNALS:
     void refreshed();
@@ -87,4 +91,5 @@ private:
     std::optional<QPoint> drag_; // the pointer in the parent's coordinates while dragging
     QPoint pressedAt_;
     bool pressed_ = false;
+    bool covered_ = false;
 };

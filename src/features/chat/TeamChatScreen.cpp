@@ -21,9 +21,11 @@
 #include "widgets/HintCard.h"
 #include "widgets/PageNavigator.h"
 #include "widgets/SpotlightTour.h"
+#include "widgets/TextLengthCounter.h"
 #include "widgets/TopBar.h"
 
 #include <QContextMenuEvent>
+#include <QMouseEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -36,9 +38,13 @@
 #include <QTimer>
 #include <QPainter>
 #include <cmath>
+#include <memory>
 #include <QToolButton>
 
 namespace {
+
+// The longest reason a rejection keeps.
+constexpr int kMaxReason = 500;
 
 constexpr QRgb kAdminViolet = AppColors::liberoInk;
 constexpr QRgb kAdminTint = AppColors::liberoTint;
@@ -220,7 +226,9 @@ public:
 protected:
     void mousePressEvent(QMouseEvent* event) override
     {
-        if (onLongPress_)
+        // Only the primary button holds: a right click is the context menu's, and the
+        // dialog it opens takes the release, which would leave this timer running.
+        if (onLongPress_ && event->button() == Qt::LeftButton)
             timer_.start();
         QFrame::mousePressEvent(event);
     }
@@ -231,6 +239,7 @@ protected:
     }
     void contextMenuEvent(QContextMenuEvent* event) override
     {
+        timer_.stop();
         if (onLongPress_) {
             onLongPress_();
             event->accept();
@@ -1173,19 +1182,17 @@ void TeamChatScreen::reject(const TeamProposal& proposal)
     reason->setObjectName(QStringLiteral("rejectReason"));
     reason->setPlaceholderText(t.proposalRejectReasonHint());
     reason->setFixedHeight(70);
-    connect(reason, &QPlainTextEdit::textChanged, reason, [reason] {
-        if (reason->toPlainText().size() > 500) {
-            const QSignalBlocker block(reason);
-            reason->setPlainText(reason->toPlainText().left(500));
-        }
-    });
-    if (auto* column = qobject_cast<QVBoxLayout*>(dialog->layout()))
-        column->insertWidget(column->count() - 1, reason);
+    // The dialog and its field are gone by the time the routine runs: the text is
+    // kept as it is typed.
+    auto* counter = new TextLengthCounter(reason, kMaxReason, dialog);
+    auto typed = std::make_shared<QString>();
+    connect(reason, &QPlainTextEdit::textChanged, reason, [reason, typed] { *typed = reason->toPlainText(); });
+    dialog->addContent(reason);
+    dialog->addContent(counter);
     dialog->addButton(t.commonCancel().toUpper(), AlertDialog::ButtonStyle::text, {});
     QPointer<TeamChatScreen> self(this);
-    QPointer<QPlainTextEdit> field(reason);
-    dialog->addButton(t.proposalReject().toUpper(), AlertDialog::ButtonStyle::filled, [self, field, proposal] {
-        const QString text = field ? field->toPlainText().trimmed() : QString();
+    dialog->addButton(t.proposalReject().toUpper(), AlertDialog::ButtonStyle::filled, [self, typed, proposal] {
+        const QString text = typed->trimmed();
         if (!self)
             return;
         self->setBusy(true);

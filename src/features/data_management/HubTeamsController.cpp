@@ -7,6 +7,7 @@
 #include "logic/backup/BackupService.h"
 #include "logic/cloud/ForeignTeamLoader.h"
 #include "logic/cloud/ProfileService.h"
+#include "logic/collab/TeamContextService.h"
 #include "logic/persistence/DemoMode.h"
 #include "logic/persistence/GuestTeamsService.h"
 #include "logic/persistence/ReadOnlyMode.h"
@@ -140,8 +141,21 @@ void HubTeamsController::loadForeign()
             self->state_.followedTeams = std::move(followed);
             self->state_.invites = std::move(invites);
             self->state_.foreignError = std::move(error);
-            self->foreignPending_ = false;
-            Q_EMIT self->changed();
+            if (!TeamService::uid()) {
+                self->state_.onlineTeams.clear();
+                self->foreignPending_ = false;
+                Q_EMIT self->changed();
+                return;
+            }
+            // Which local teams are online, and as what: their tiles open the team's page.
+            TeamService::myTeams([self, generation](TeamResult<QList<MyTeam>> mine) {
+                if (!self || generation != self->foreignGeneration_)
+                    return;
+                if (mine.ok())
+                    self->state_.onlineTeams = mine.value();
+                self->foreignPending_ = false;
+                Q_EMIT self->changed();
+            });
         };
         // The first failure ends the reading: what came before it stays.
         auto teams = [finish](QList<GuestSquadraOption> options) {
@@ -223,12 +237,36 @@ QStringList HubTeamsController::subtitleParts(const AppLocalizations& t, const T
     return parts;
 }
 
+std::optional<MyTeam> HubTeamsController::onlineTeamOf(const TeamProfile& team) const
+{
+    const HubTeamFacts facts = HubTeamFacts::of(team, state_);
+    const std::optional<GuestTeam> copy = facts.guest ? GuestTeamsService::get(team.id) : std::nullopt;
+    const bool administered = copy && copy->mode == GuestMode::admin;
+    for (const MyTeam& online : state_.onlineTeams) {
+        if (online.team.localRef.value_or(QString()) != team.id)
+            continue;
+        if (!facts.guest && online.isOwner)
+            return online;
+        if (facts.guest && !online.isOwner && online.isAdminView == administered
+            && (!copy || copy->onlineTeamId.isEmpty() || copy->onlineTeamId == online.team.id))
+            return online;
+    }
+    return std::nullopt;
+}
+
 QStringList HubTeamsController::menuKeys(const TeamProfile& team) const
 {
     const HubTeamFacts facts = HubTeamFacts::of(team, state_);
-    if (!facts.guest)
-        return { QStringLiteral("rename"), QStringLiteral("share_online"), QStringLiteral("delete") };
+    const bool online = onlineTeamOf(team).has_value();
+    if (!facts.guest) {
+        QStringList own { QStringLiteral("rename"), QStringLiteral("share_online"), QStringLiteral("delete") };
+        if (online)
+            own.prepend(QStringLiteral("team_page"));
+        return own;
+    }
     QStringList keys;
+    if (online)
+        keys << QStringLiteral("team_page");
     if (state_.isAdmin && state_.modifiedGuestIds.contains(team.id))
         keys << QStringLiteral("push_changes") << QStringLiteral("discard_changes");
     keys << QStringLiteral("remove_guest");
@@ -239,7 +277,10 @@ void HubTeamsController::chooseMenu(const TeamProfile& team, const QString& key)
 {
     if (!menuKeys(team).contains(key))
         return;
-    if (key == QLatin1String("rename"))
+    if (key == QLatin1String("team_page")) {
+        if (const std::optional<MyTeam> online = onlineTeamOf(team))
+            openDetail(*online);
+    } else if (key == QLatin1String("rename"))
         renameTeam(team);
     else if (key == QLatin1String("share_online"))
         shareTeamOnline(team);
@@ -419,12 +460,15 @@ void HubTeamsController::shareTeamOnline(const TeamProfile& team)
             return;
         }
         const Team online = shared.value();
-        TeamService::pushSharedData(online.id, *payload, [self, closeBusy, fail, online](TeamStatus pushed) {
+        TeamService::pushSharedData(online.id, *payload, [self, closeBusy, fail, online, localId](TeamStatus pushed) {
             if (!pushed.ok()) {
                 fail(pushed.error());
                 return;
             }
             closeBusy();
+            // The team may have been looked up before it was shared: the chat button
+            // and the pending marks must not wait for the "not shared" answer to age.
+            TeamContextService::forgetTeam(localId);
             if (!self || !self->alive())
                 return;
             MyTeam mine;

@@ -32,6 +32,9 @@ struct HubTeamsState {
     QList<GuestSquadraOption> foreignOptions; // teams of other users an administrator may load
     QList<MyTeam> followedTeams;
     QList<MyTeam> invites;
+    // Every online team the account is in (owned, coached, followed) and, for an
+    // administrator, the other users' teams: the pages the tiles open.
+    QList<MyTeam> onlineTeams;
     std::optional<QString> foreignError;
 };
 
@@ -81,8 +84,14 @@ public:
     static QStringList subtitleParts(const AppLocalizations& t, const TeamProfile& team, const HubTeamFacts& facts);
     // The menu of a tile as it is when opened: guest copies "push_changes",
     // "discard_changes" (administrator, changed copy), "remove_guest"; own teams
-    // "rename", "share_online", "delete".
+    // "rename", "share_online", "delete"; "team_page" first for a team that is online.
     QStringList menuKeys(const TeamProfile& team) const;
+    // The online team a local tile stands for, as the account sees it: the owner's
+    // for an own team, the membership for a followed copy, the administrator's view
+    // for an administered copy. Nothing for a team that is not online.
+    std::optional<MyTeam> onlineTeamOf(const TeamProfile& team) const;
+    // Opens the shared team's page over the hub (the team is not published again).
+    void openDetail(const MyTeam& team);
     void chooseMenu(const TeamProfile& team, const QString& key);
     // The followed teams that are not held here, in the list's order.
     QList<MyTeam> followedNotLoaded() const;
@@ -131,7 +140,6 @@ private:
     void stopFollowingCopy(const TeamProfile& team, const GuestTeam& guest);
     void deleteCopy(const TeamProfile& team, const QString& doneText);
     void askStopFollowing(const QString& name, std::function<void()> confirmed);
-    void openDetail(const MyTeam& team);
     // Opens the text dialog over the hub; `then` gets the trimmed text once it is confirmed, unless
     // it is empty or the hub has gone.
     void askText(const HubTextDialog::Look& look, std::function<void(const QString&)> then);

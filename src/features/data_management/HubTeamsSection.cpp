@@ -366,6 +366,12 @@ QWidget* HubTeamsSection::followedTile(const AppLocalizations& t, const MyTeam& 
         auto* menu = new QMenu(this);
         menu->setObjectName(QStringLiteral("followed-menu-list"));
         menu->setAttribute(Qt::WA_DeleteOnClose);
+        QAction* page = menu->addAction(AppIcon::icon(AppIconKind::people, kFollowedBlue, 20), texts.dataOpenTeamPage());
+        page->setObjectName(QStringLiteral("followed-team-page"));
+        connect(page, &QAction::triggered, this, [owner, team] {
+            if (owner)
+                owner->openDetail(team);
+        });
         QAction* stop = menu->addAction(AppIcon::icon(AppIconKind::visibility, kFollowedBlue, 20), texts.acctStopFollowing());
         stop->setObjectName(QStringLiteral("followed-stop"));
         connect(stop, &QAction::triggered, this, [owner, team] {
@@ -438,7 +444,10 @@ QMenu* HubTeamsSection::openMenu(HubTeamTile* tile)
     for (const QString& key : controller_->menuKeys(team)) {
         QIcon icon;
         QString label;
-        if (key == QLatin1String("push_changes")) {
+        if (key == QLatin1String("team_page")) {
+            icon = AppIcon::icon(AppIconKind::people, QColor(0x15, 0x65, 0xC0), 20);
+            label = t.dataOpenTeamPage();
+        } else if (key == QLatin1String("push_changes")) {
             icon = AppIcon::icon(AppIconKind::cloudDone, QColor(0x2E, 0x7D, 0x32), 20);
             label = t.dataPushChanges();
         } else if (key == QLatin1String("discard_changes")) {

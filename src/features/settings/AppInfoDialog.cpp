@@ -4,6 +4,7 @@
 #include "l10n/AppLocale.h"
 #include "logic/settings/AppChangelog.h"
 #include "logic/settings/AppVersion.h"
+#include "widgets/DialogBody.h"
 #include "widgets/AppColors.h"
 
 #include <QFrame>
@@ -32,8 +33,9 @@ QVBoxLayout* scrollingColumn(InfoDialogFrame* frame, QWidget* context)
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    const QWidget* window = context ? context->window() : nullptr;
-    scroll->setFixedHeight(InfoDialogFrame::textHeight(window ? window->height() : 600));
+    // Opened from the about dialog too: the height follows the application's window,
+    // not the dialog it was opened from.
+    scroll->setFixedHeight(InfoDialogFrame::textHeight(DialogBody::windowHeight(context)));
     auto* inner = new QWidget();
     inner->setStyleSheet(QStringLiteral("background: white;"));
     auto* column = new QVBoxLayout(inner);

@@ -4,6 +4,7 @@
 #include "l10n/AppLocale.h"
 #include "widgets/AppColors.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -62,7 +63,11 @@ LanguageConfirmDialog::LanguageConfirmDialog(const QString& backName, QWidget* p
 
 LanguageConfirmDialog::~LanguageConfirmDialog()
 {
-    give(false);
+    // Destroyed unanswered: its window is going away with it (closed while the
+    // question was open), half torn down already. Going back to the previous language
+    // retranslates every screen, so it waits until the window is gone.
+    if (auto answer = std::exchange(answer_, nullptr))
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [answer] { answer(false); }, Qt::QueuedConnection);
 }
 
 QString LanguageConfirmDialog::bodyText() const

@@ -10,7 +10,7 @@ class QPushButton;
 // Asks, in the language being previewed, whether to keep it. It counts down from
 // ten seconds and answers "go back" when the count ends; the back button, Esc and
 // closing the window answer "go back" too. It answers exactly once, also when it is
-// destroyed unanswered.
+// destroyed unanswered (then from the event loop, once its window is gone).
 class LanguageConfirmDialog : public QDialog {
     Q_OBJECT
 public:

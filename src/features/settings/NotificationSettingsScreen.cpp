@@ -59,8 +59,8 @@ NotificationSettingsScreen::NotificationSettingsScreen(QWidget* parent) : Settin
         if (!self)
             return;
         const bool missing = granted.has_value() && !*granted;
-        if (missing != self->permissionMissing_) {
-            self->permissionMissing_ = missing;
+        if (missing != self->serviceMissing_) {
+            self->serviceMissing_ = missing;
             self->rebuild();
         }
         self->readCount();
@@ -76,15 +76,17 @@ void NotificationSettingsScreen::buildBody(QVBoxLayout* column, const AppLocaliz
     const QString ink = QColor::fromRgba(AppColors::seed).name();
     const QString grey = QColor::fromRgba(AppColors::muted).name();
 
-    if (permissionMissing_) {
-        QFrame* banner = card(QStringLiteral("permissionBanner"), QStringLiteral("#FFF8E1"), QStringLiteral("#FFCA28"));
+    if (serviceMissing_) {
+        QFrame* banner = card(QStringLiteral("serviceMissingBanner"), QStringLiteral("#FFF8E1"), QStringLiteral("#FFCA28"));
         auto* row = new QHBoxLayout(banner);
         row->setContentsMargins(14, 12, 14, 12);
         row->setSpacing(12);
         auto* icon = new QLabel(banner);
         icon->setPixmap(AppIcon::pixmap(AppIconKind::warning, QColor(0xF5, 0x7F, 0x17), 22, devicePixelRatioF()));
         row->addWidget(icon, 0, Qt::AlignTop);
-        row->addWidget(text(t.miscNotifBlockedOs(), QStringLiteral("color: #5D4037; font-size: 13px;"), banner), 1);
+        // The desktop asks nobody for permission: what is missing is its notification
+        // service, and the page says so.
+        row->addWidget(text(t.settingsNotifServiceMissing(), QStringLiteral("color: #5D4037; font-size: 13px;"), banner), 1);
         column->addWidget(banner);
         column->addSpacing(12);
     }
@@ -174,8 +176,8 @@ void NotificationSettingsScreen::showStatus()
     if (!status_)
         return;
     const AppLocalizations& t = texts();
-    if (permissionMissing_) {
-        status_->setText(t.miscNotifMissingPermission());
+    if (serviceMissing_) {
+        status_->setText(t.settingsNotifServiceMissingStatus());
         status_->setStyleSheet(QStringLiteral("color: %1; font-size: 13px; font-weight: 600; background: transparent;")
                                    .arg(QColor::fromRgba(AppColors::danger).name()));
         return;

@@ -20,7 +20,7 @@ public:
     QPushButton* testButton() const { return test_; }
     QString statusText() const;
     const ReminderSwitches& switches() const { return state_; }
-    bool permissionMissing() const { return permissionMissing_; }
+    bool serviceMissing() const { return serviceMissing_; }
 
 protected:
     void buildBody(QVBoxLayout* column, const AppLocalizations& t) override;
@@ -34,7 +34,7 @@ private:
 
     ReminderSwitches state_;
     std::optional<int> scheduled_;
-    bool permissionMissing_ = false;
+    bool serviceMissing_ = false;
     bool testRunning_ = false;
     SettingsSwitch* switches_[ReminderSwitches::kCount] = {};
     QPushButton* test_ = nullptr;

@@ -32,10 +32,7 @@ AlertDialog* UpdatePrompt::show(QWidget* context, const UpdateInfo& info)
         note->setTextFormat(Qt::PlainText);
         note->setWordWrap(true);
         note->setStyleSheet(QStringLiteral("color: %1; font-size: 13px;").arg(QColor::fromRgba(AppColors::muted).name()));
-        if (auto* column = qobject_cast<QVBoxLayout*>(dialog->layout())) {
-            const int body = column->indexOf(dialog->findChild<QLabel*>(QStringLiteral("alert-body")));
-            column->insertWidget(body + 1, note);
-        }
+        dialog->addContent(note);
     }
     dialog->addButton(t.acctUpdateNotNow(), AlertDialog::ButtonStyle::text, [] { (void)UpdateChecker::snooze(); });
     const UpdateInfo offered = info;

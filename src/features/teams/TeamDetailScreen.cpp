@@ -8,6 +8,7 @@
 #include "l10n/TeamLabels.h"
 #include "logic/backup/BackupService.h"
 #include "logic/cloud/CloudAccess.h"
+#include "logic/collab/TeamContextService.h"
 #include "logic/persistence/TeamsService.h"
 #include "logic/settings/UpdateSettings.h"
 #include "widgets/AlertDialog.h"
@@ -642,6 +643,9 @@ void TeamDetailScreen::deleteTeam()
                 self->notice(deleted.error().message, true);
                 return;
             }
+            // The local team is no longer online: no chat button for it from now on.
+            if (self->team_.isOwner && self->team_.team.localRef)
+                TeamContextService::forgetTeam(*self->team_.team.localRef);
             self->close(true);
         });
     }, true);

@@ -383,6 +383,9 @@ void GuideScreen::showFrame(bool fade)
             in->start(QAbstractAnimation::DeleteWhenStopped);
         }
     }
+    // A new frame (or page) can change the card's size and what lies around it.
+    if (QWidget* page = example_->parentWidget())
+        page->update();
     const bool several = frames > 1;
     hint_->setVisible(several);
     static_cast<FrameDots*>(dots_)->display(frames, frame_);
@@ -423,6 +426,12 @@ bool GuideScreen::eventFilter(QObject* watched, QEvent* event)
             }
         } else if (event->type() == QEvent::MouseButtonPress) {
             return true;
+        } else if (event->type() == QEvent::Resize || event->type() == QEvent::Move) {
+            // The card's glow reaches outside the card, and Qt repaints only the card's
+            // old rectangle: the page under it is painted again whole, or pieces of the
+            // last frame's glow stay around the card.
+            if (QWidget* page = example_->parentWidget())
+                page->update();
         } else if (event->type() == QEvent::KeyPress) {
             const int key = static_cast<QKeyEvent*>(event)->key();
             if (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter) {

@@ -316,11 +316,13 @@ void upload(const Json& document, const CloudUser& user, std::function<void(Clou
 
 // An upload the server refused because another device holds the account is no error of
 // the pass: the device is read-only from then on, as when it heard of the take-over.
-AutoSyncOutcome uploadOutcome(const CloudSyncAnswer<bool>& answer)
+std::pair<AutoSyncOutcome, IdleReason> uploadOutcome(const CloudSyncAnswer<bool>& answer)
 {
     if (answer.ok())
-        return AutoSyncOutcome::pushed;
-    return answer.failure->kind == CloudSyncFailure::Kind::otherDevice ? AutoSyncOutcome::nothing : AutoSyncOutcome::error;
+        return { AutoSyncOutcome::pushed, IdleReason::inStep };
+    if (answer.failure->kind == CloudSyncFailure::Kind::otherDevice)
+        return { AutoSyncOutcome::nothing, IdleReason::otherDevice };
+    return { AutoSyncOutcome::error, IdleReason::inStep };
 }
 
 std::optional<CloudUser> sessionUser()
@@ -329,20 +331,22 @@ std::optional<CloudUser> sessionUser()
     return client.isInitialized() ? client.sessionUser() : std::nullopt;
 }
 
+using PassDone = std::function<void(AutoSyncOutcome, IdleReason)>;
+
 // The decision of one pass. `ask` is the answer for "data were removed here since the
 // last sync and the cloud still holds them".
-void decide(bool allowPull, const CloudUser& user, std::function<void(AutoSyncOutcome)> done)
+void decide(bool allowPull, const CloudUser& user, PassDone done)
 {
     const std::optional<Json> document = buildDocument();
     if (!document || localReadIncomplete()) {
         log(QStringLiteral("dati locali letti solo in parte: nessun caricamento"));
         state().lastProblem = texts().acctSyncLocalReadFailed();
-        done(AutoSyncOutcome::error);
+        done(AutoSyncOutcome::error, IdleReason::inStep);
         return;
     }
     const bool empty = CloudSyncService::isLocalEmpty(*document);
     if (!empty && CloudSyncService::belongsToOtherAccount(user.id, CloudSyncService::localDataOwner())) {
-        done(AutoSyncOutcome::otherAccount);
+        done(AutoSyncOutcome::otherAccount, IdleReason::inStep);
         return;
     }
     const QString sig = DocumentSignature::of(*document);
@@ -350,12 +354,13 @@ void decide(bool allowPull, const CloudUser& user, std::function<void(AutoSyncOu
         CloudSyncService::pullSnapshot(authoritative, [done](CloudSyncAnswer<BackupResult> answer) {
             if (!answer.ok()) {
                 done(answer.failure->kind == CloudSyncFailure::Kind::otherAccount ? AutoSyncOutcome::otherAccount
-                                                                                   : AutoSyncOutcome::error);
+                                                                                   : AutoSyncOutcome::error,
+                    IdleReason::inStep);
                 return;
             }
             if (answer.value && answer.value->skipped > 0)
                 state().skippedReport = answer.value->skipped;
-            done(answer.value ? AutoSyncOutcome::pulled : AutoSyncOutcome::nothing);
+            done(answer.value ? AutoSyncOutcome::pulled : AutoSyncOutcome::nothing, IdleReason::nothingToSync);
         });
     };
     readRow(QStringLiteral("updated_at,device_id"), user,
@@ -363,7 +368,7 @@ void decide(bool allowPull, const CloudUser& user, std::function<void(AutoSyncOu
                 if (!row.ok()) {
                     // Not knowing what the cloud holds is no reason to overwrite it.
                     log(QStringLiteral("copia cloud non raggiungibile: ") + row.error().message);
-                    done(AutoSyncOutcome::error);
+                    done(AutoSyncOutcome::error, IdleReason::inStep);
                     return;
                 }
                 const CloudSnapshotInfo info = infoOf(row.value());
@@ -371,28 +376,31 @@ void decide(bool allowPull, const CloudUser& user, std::function<void(AutoSyncOu
                 const bool localChanged = !baseline.sig || *baseline.sig != sig;
                 if (empty) {
                     if (!info.exists) {
-                        done(AutoSyncOutcome::nothing);
+                        done(AutoSyncOutcome::nothing, IdleReason::nothingToSync);
                         return;
                     }
                     // Data removed here after a sync ("delete all data") are not brought
                     // back behind the user's back: he chooses.
                     if (baseline.sig && localChanged) {
-                        done(AutoSyncOutcome::conflict);
+                        done(AutoSyncOutcome::conflict, IdleReason::inStep);
                         return;
                     }
                     if (allowPull)
                         pull(true);
                     else
-                        done(AutoSyncOutcome::nothing);
+                        done(AutoSyncOutcome::nothing, IdleReason::inStep);
                     return;
                 }
                 if (!info.exists) {
-                    upload(document, user, [done](CloudSyncAnswer<bool> answer) { done(uploadOutcome(answer)); });
+                    upload(document, user, [done](CloudSyncAnswer<bool> answer) {
+                        const auto [outcome, reason] = uploadOutcome(answer);
+                        done(outcome, reason);
+                    });
                     return;
                 }
                 // A cloud time that cannot be read cannot be compared: ask.
                 if (!info.updatedAtMs) {
-                    done(AutoSyncOutcome::conflict);
+                    done(AutoSyncOutcome::conflict, IdleReason::inStep);
                     return;
                 }
                 // Any other time than the one of the last sync is a newer copy: device
@@ -402,40 +410,51 @@ void decide(bool allowPull, const CloudUser& user, std::function<void(AutoSyncOu
                     if (allowPull)
                         pull(true);
                     else
-                        done(AutoSyncOutcome::nothing);
+                        done(AutoSyncOutcome::nothing, IdleReason::inStep);
                 } else if (localChanged && !remoteNewer) {
-                    upload(document, user, [done](CloudSyncAnswer<bool> answer) { done(uploadOutcome(answer)); });
+                    upload(document, user, [done](CloudSyncAnswer<bool> answer) {
+                        const auto [outcome, reason] = uploadOutcome(answer);
+                        done(outcome, reason);
+                    });
                 } else if (localChanged && remoteNewer) {
-                    done(AutoSyncOutcome::conflict);
+                    done(AutoSyncOutcome::conflict, IdleReason::inStep);
                 } else {
-                    done(AutoSyncOutcome::nothing);
+                    done(AutoSyncOutcome::nothing, IdleReason::inStep);
                 }
             });
 }
 
-void runPass(bool allowPull, bool runTrash, CloudSyncService::OutcomeDone done)
+void runPass(bool allowPull, bool runTrash, PassDone done)
 {
     const std::optional<CloudUser> user = CloudSyncService::currentUser();
     if (!user) {
-        done(AutoSyncOutcome::notLoggedIn);
+        done(AutoSyncOutcome::notLoggedIn, IdleReason::inStep);
         return;
     }
-    if (!SessionService::isActive() || DemoMode::active() || state().running) {
-        done(AutoSyncOutcome::nothing);
+    if (!SessionService::isActive()) {
+        done(AutoSyncOutcome::nothing, IdleReason::otherDevice);
+        return;
+    }
+    if (DemoMode::active()) {
+        done(AutoSyncOutcome::nothing, IdleReason::demoData);
+        return;
+    }
+    if (state().running) {
+        done(AutoSyncOutcome::nothing, IdleReason::anotherPass);
         return;
     }
     state().running = true;
     state().lastProblem.reset();
-    decide(allowPull, *user, [runTrash, done](AutoSyncOutcome outcome) {
+    decide(allowPull, *user, [runTrash, done](AutoSyncOutcome outcome, IdleReason reason) {
         state().running = false;
         const bool trash = runTrash
             && (outcome == AutoSyncOutcome::pushed || outcome == AutoSyncOutcome::pulled
                 || outcome == AutoSyncOutcome::nothing);
         if (!trash) {
-            done(outcome);
+            done(outcome, reason);
             return;
         }
-        CloudTrash::syncNow([done, outcome](bool) { done(outcome); });
+        CloudTrash::syncNow([done, outcome, reason](bool) { done(outcome, reason); });
     });
 }
 
@@ -449,10 +468,10 @@ std::optional<CloudUser> CloudSyncService::currentUser()
 
 void CloudSyncService::autoSync(bool allowPull, OutcomeDone done)
 {
-    runPass(allowPull, true, std::move(done));
+    runPass(allowPull, true, [done = std::move(done)](AutoSyncOutcome outcome, IdleReason) { done(outcome); });
 }
 
-void CloudSyncService::syncNow(OutcomeDone done)
+void CloudSyncService::syncNow(NowDone done)
 {
     runPass(true, true, std::move(done));
 }

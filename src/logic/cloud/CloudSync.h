@@ -26,6 +26,15 @@ struct CloudSyncFailure {
     QString message;
 };
 
+// Why a pass moved nothing.
+enum class IdleReason {
+    inStep,        // the cloud copy already holds this device's data
+    nothingToSync, // neither this device nor the cloud holds any data
+    otherDevice,   // another device holds the account's session
+    anotherPass,   // a pass is already running
+    demoData,      // a guided tour shows its sample data
+};
+
 // What is known of the cloud copy without downloading it.
 struct CloudSnapshotInfo {
     bool exists = false;                // the account has a backup row
@@ -71,6 +80,8 @@ public:
     static constexpr const char* kPromptedKey = "cloud_sync_prompted_v1";
 
     using OutcomeDone = std::function<void(AutoSyncOutcome)>;
+    // The outcome, and for `nothing` why nothing moved.
+    using NowDone = std::function<void(AutoSyncOutcome, IdleReason)>;
 
     // The signed-in (not anonymous) user, when the client is initialised.
     static std::optional<CloudUser> currentUser();
@@ -80,8 +91,8 @@ public:
     // demo data does nothing. After pushed, pulled or nothing the trash follows.
     static void autoSync(bool allowPull, OutcomeDone done);
     // "Sync now": the same decision, at once, reporting a conflict instead of
-    // overwriting either side.
-    static void syncNow(OutcomeDone done);
+    // overwriting either side, and saying why when nothing moved.
+    static void syncNow(NowDone done);
     static bool running();
 
     // Uploads the local data as they are, over the cloud copy: the user's answer when

@@ -145,7 +145,9 @@ bool Team::isPermissionKey(const QString& key)
 }
 
 // The same defaults the server applies when it strips the shared data, so that what
-// the permission switches show is what members get.
+// the permission switches show is what members get: roster athletes see contacts,
+// actions, trajectories, attendance and video; followers see none of them until the
+// owner allows it.
 bool Team::defaultFor(const QString& group, const QString& key)
 {
     return group == QStringLiteral("athlete")

@@ -2,6 +2,7 @@
 
 #include "core/Clock.h"
 #include "logic/cloud/CloudAccess.h"
+#include "logic/collab/TeamContextChanges.h"
 #include "logic/cloud/ProfileService.h"
 #include "logic/cloud/SharedTeamService.h"
 #include "logic/persistence/GuestTeamsService.h"
@@ -163,6 +164,7 @@ void TeamContextService::forgetOwned()
     caches().owned.clear();
     caches().notShared.clear();
     caches().adminOnline.clear();
+    Q_EMIT TeamContextChanges::instance().forgotten();
 }
 
 void TeamContextService::forgetTeam(const QString& localTeamId)
@@ -170,4 +172,5 @@ void TeamContextService::forgetTeam(const QString& localTeamId)
     caches().owned.remove(localTeamId);
     caches().notShared.remove(localTeamId);
     caches().adminOnline.remove(localTeamId);
+    Q_EMIT TeamContextChanges::instance().forgotten();
 }

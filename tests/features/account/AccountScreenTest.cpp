@@ -8,19 +8,26 @@
 #include "l10n/AppLocale.h"
 #include "l10n/AppLocalizations.h"
 #include "logic/cloud/CloudSync.h"
+#include "logic/cloud/ProfileService.h"
 #include "logic/cloud/SessionService.h"
 #include "logic/persistence/DatabaseManager.h"
 #include "logic/persistence/TeamsService.h"
 #include "platform/PreferenceStore.h"
 #include "platform/cloud/BackendClient.h"
+#include "platform/cloud/RealtimeClient.h"
+#include "platform/cloud/TimeoutHttpClient.h"
 #include "support/LocalCloud.h"
 #include "support/TestEnvironment.h"
 #include "support/UiTestHelper.h"
 #include "support/Waits.h"
 
 #include <QApplication>
+#include <QBuffer>
+#include <QImage>
 #include <QDialog>
 #include <QDir>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -223,15 +230,35 @@ TEST_F(AccountScreenTest, SignUpSyncSignOutSignInAndDelete)
     ASSERT_TRUE(uitest::waitUntil([&] { return view->statusLine()->text().contains(QStringLiteral("linux")); }, 20000ms))
         << view->statusLine()->text().toStdString();
 
-    // "Sync now" with nothing changed, then with a change.
+    // "Sync now" with nothing changed says so (nothing was uploaded), then with a change.
+    const QString before = rowOf("select b.updated_at::text from public.user_backups b join auth.users u on u.id = b.user_id"
+                                 " where u.email = $1", email);
     view->syncNowButton()->click();
     ASSERT_TRUE(uitest::waitUntil([&] { return !view->syncRunning(); }, 20000ms));
-    EXPECT_EQ(view->syncMessage()->text(), t.acctUploadedToCloud());
+    EXPECT_EQ(view->syncMessage()->text(), t.acctSyncInStep());
+    EXPECT_EQ(rowOf("select b.updated_at::text from public.user_backups b join auth.users u on u.id = b.user_id"
+                    " where u.email = $1", email),
+              before);
     ASSERT_TRUE(TeamsService::create(QStringLiteral("Under 14")).has_value());
     view->syncNowButton()->click();
     ASSERT_TRUE(uitest::waitUntil([&] { return !view->syncRunning() && view->syncMessage()->isVisible(); }, 20000ms));
     EXPECT_EQ(view->syncMessage()->text(), t.acctUploadedToCloud());
     EXPECT_TRUE(uitest::renderToPng(window_.get(), uitest::screenshotDir() + QStringLiteral("/account-signed-in-de.png")));
+
+    // A picture in the profile: the card shows it beside the name (after the next sign-in).
+    QImage picture(64, 64, QImage::Format_RGB32);
+    picture.fill(Qt::darkGreen);
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(picture.save(&buffer, "JPG"));
+    std::optional<ProfileResult<QString>> uploaded;
+    ProfileService::uploadAvatar(jpeg, [&uploaded](ProfileResult<QString> r) { uploaded.emplace(std::move(r)); });
+    ASSERT_TRUE(uitest::waitUntil([&] { return uploaded.has_value(); }, 20000ms));
+    ASSERT_TRUE(uploaded->ok());
+    cloud_->sql("update public.profiles p set avatar_url = $2 from auth.users u where u.id = p.id and u.email = $1",
+                {email.toUtf8(), uploaded->value().toUtf8()});
+    EXPECT_FALSE(view->avatarLabel()->property("showsPicture").toBool());
 
     // Sign out, and back in.
     view->signOutButton()->click();
@@ -250,6 +277,40 @@ TEST_F(AccountScreenTest, SignUpSyncSignOutSignInAndDelete)
     screen->submitButton()->click();
     ASSERT_TRUE(uitest::waitUntil([&] { return screen->showsSignedIn() && !screen->busy(); }, 30000ms));
     EXPECT_TRUE(screen->passwordField()->text().isEmpty());
+    ASSERT_TRUE(uitest::waitUntil([&] { return view->avatarLabel()->property("showsPicture").toBool(); }, 20000ms));
+    EXPECT_TRUE(view->avatarLabel()->isVisible());
+    EXPECT_TRUE(uitest::renderToPng(window_.get(), uitest::screenshotDir() + QStringLiteral("/account-avatar-de.png")));
+
+    // Another device takes the account: "Sync now" here sends nothing and says why.
+    ASSERT_TRUE(uitest::waitUntil([] { return SessionService::isActive(); }, 20000ms));
+    const QString userId = BackendClient::current().sessionUser()->id;
+    ASSERT_TRUE(uitest::waitUntil([&] {
+        const auto channel = BackendClient::current().realtime().channel(QStringLiteral("active_session_") + userId);
+        return channel && channel->state() == RealtimeChannel::State::joined;
+    }, 20000ms));
+    TimeoutHttpClient transport;
+    BackendClient tablet(cloud_->settings(), &transport, QDir(configDir()).filePath(QStringLiteral("tablet.json")));
+    ASSERT_EQ(tablet.initialize(), std::nullopt);
+    bool tabletIn = false;
+    tablet.signIn(email, QStringLiteral("secret1"), [&tabletIn](CloudResult<CloudUser> r) { tabletIn = r.ok(); });
+    ASSERT_TRUE(uitest::waitUntil([&] { return tabletIn; }, 20000ms));
+    bool claimed = false;
+    tablet.from(QStringLiteral("active_sessions"))
+        .upsert({QJsonObject{{QStringLiteral("user_id"), userId}, {QStringLiteral("device_id"), QStringLiteral("tablet")},
+                             {QStringLiteral("device_label"), QStringLiteral("linux")}}},
+                QStringLiteral("user_id"), [&claimed](CloudResult<QJsonArray> r) { claimed = r.ok(); });
+    ASSERT_TRUE(uitest::waitUntil([&] { return claimed; }, 20000ms));
+    ASSERT_TRUE(uitest::waitUntil([] { return !SessionService::isActive(); }, 20000ms));
+    ASSERT_TRUE(TeamsService::create(QStringLiteral("Under 12")).has_value());
+    const QString beforeTablet = rowOf("select b.updated_at::text from public.user_backups b join auth.users u"
+                                       " on u.id = b.user_id where u.email = $1", email);
+    view->syncNowButton()->click();
+    ASSERT_TRUE(uitest::waitUntil([&] { return !view->syncRunning() && view->syncMessage()->isVisible(); }, 20000ms));
+    EXPECT_EQ(view->syncMessage()->text(), t.acctSyncOtherDevice());
+    EXPECT_EQ(rowOf("select b.updated_at::text from public.user_backups b join auth.users u on u.id = b.user_id"
+                    " where u.email = $1", email),
+              beforeTablet);
+    EXPECT_TRUE(uitest::renderToPng(window_.get(), uitest::screenshotDir() + QStringLiteral("/account-other-device-de.png")));
 
     // Deleting the account ends at the signed-out form; the data on this device stay.
     view->deleteButton()->click();
@@ -257,7 +318,7 @@ TEST_F(AccountScreenTest, SignUpSyncSignOutSignInAndDelete)
     ASSERT_TRUE(press(QStringLiteral("accountDeleteDialog"), t.commonDelete().toUpper()));
     ASSERT_TRUE(uitest::waitUntil([&] { return !screen->showsSignedIn() && !screen->busy(); }, 20000ms));
     EXPECT_EQ(rowOf("select count(*) from auth.users where email = $1", email), QStringLiteral("0"));
-    EXPECT_EQ(TeamsService::loadAll().size(), 2);
+    EXPECT_EQ(TeamsService::loadAll().size(), 3);
 }
 
 TEST_F(AccountScreenTest, SigningInOverAnotherAccountsDataAsksWhatToDo)
@@ -286,6 +347,12 @@ TEST_F(AccountScreenTest, SigningInOverAnotherAccountsDataAsksWhatToDo)
     EXPECT_EQ(question->findChild<QLabel*>(QStringLiteral("other-account-body"))->text(),
               t.mainOtherAccountBody(QStringLiteral("neighbour@example.org"), email));
     EXPECT_TRUE(uitest::renderToPng(question, uitest::screenshotDir() + QStringLiteral("/other-account-ja.png")));
+    // The whole text and all four answers at 1024x700: the text scrolls if it must.
+    EXPECT_LE(question->height(), 700);
+    EXPECT_EQ(uitest::clippedTexts(question), QStringList());
+    for (QPushButton* answer : question->findChildren<QPushButton*>())
+        EXPECT_TRUE(question->rect().contains(QRect(answer->mapTo(question, QPoint()), answer->size())))
+            << answer->text().toStdString();
 
     // "Use my account data", then cancel: nothing changes.
     question->findChild<QPushButton*>(QStringLiteral("other-account-use-cloud"))->click();

@@ -31,7 +31,7 @@
 #include "widgets/NoticeHost.h"
 #include "widgets/PageNavigator.h"
 #include "widgets/AlertDialog.h"
-#include "widgets/StatsImagePreview.h"
+#include "widgets/BusySpinner.h"
 #include "logic/calendar/CalendarBackupFile.h"
 #include "logic/calendar/CalendarPlanPicture.h"
 #include "platform/FileDialogs.h"
@@ -39,6 +39,7 @@
 #include <QApplication>
 #include <QFile>
 
+#include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QTabBar>
@@ -647,6 +648,18 @@ TEST_F(CalendarScreenTest, TheCalendarFileGoesOutAndComesBackByChoice)
     openScreen();
     const AppLocalizations& t = AppLocale::textsOf(screen_);
 
+    // The menu shows each entry's subtitle under its title.
+    QMenu* menu = screen_->buildFileMenu();
+    QStringList subtitles;
+    for (QLabel* line : menu->findChildren<QLabel*>(QStringLiteral("menu-row-subtitle")))
+        subtitles << line->text();
+    EXPECT_EQ(subtitles, (QStringList { t.calExportJsonSub(), t.calImportJsonSub() }));
+    menu->popup(screen_->mapToGlobal(QPoint(400, 60)));
+    uitest::processEvents();
+    uitest::shoot(menu, QStringLiteral("calendar-file-menu"));
+    menu->close();
+    uitest::processEvents();
+
     // Export: the loaded events, under the file's name.
     screen_->exportJson();
     EXPECT_EQ(dialogs_->lastSuggestedName, QStringLiteral("VolleyKELM_Calendar.json"));
@@ -699,7 +712,7 @@ TEST_F(CalendarScreenTest, TheCalendarFileGoesOutAndComesBackByChoice)
     EXPECT_EQ(CalendarBackupFile::decode(dialogs_->lastBytes), ScheduleService::loadForActiveTeam());
 }
 
-TEST_F(CalendarScreenTest, ThePlanOfTheShownWeekOpensInTheImagePreview)
+TEST_F(CalendarScreenTest, ThePlanOfTheShownWeekIsDrawnUnderANoticeAndOfferedAsAFile)
 {
     const QDate wednesday(2025, 3, 12);
     storeEvent("wed", DateTime::fromDate(wednesday), EventType::training, QStringLiteral("18:00"));
@@ -708,35 +721,40 @@ TEST_F(CalendarScreenTest, ThePlanOfTheShownWeekOpensInTheImagePreview)
     sunday.matchGymName = QStringLiteral("PalaLions");
     ASSERT_EQ(ScheduleService::addOrUpdate(sunday), WriteResult::saved);
     openScreen(QStringLiteral("ja"));
+    const AppLocalizations& ja = AppLocale::textsOf(screen_);
     screen_->selectDay(QDate(2025, 3, 19));
     screen_->chooseView(View::week);
     screen_->shareButton()->click();
-    EXPECT_EQ(feedback(), AppLocale::textsOf(screen_).calNoEventsInPeriod());
+    EXPECT_EQ(feedback(), ja.calNoEventsInPeriod());
     EXPECT_EQ(navigator_->depth(), 0);
+    host_->clear();
 
+    // While the plan is drawn a notice says so, with its spinner; it is gone when the
+    // save dialog opens with the picture.
     screen_->previousWeek();
+    dialogs_->lastSuggestedName.clear();
     screen_->shareButton()->click();
-    auto* preview = qobject_cast<StatsImagePreview*>(navigator_->top());
-    ASSERT_NE(preview, nullptr);
-    EXPECT_EQ(preview->suggestedFileName(), QStringLiteral("VolleyKELM_Piano.png"));
-    EXPECT_EQ(preview->saveOptions().pixelRatio, CalendarPlan::kPixelRatio);
-    EXPECT_EQ(preview->content().size().width(), 420);
-    const auto* plan = dynamic_cast<const CalendarPlanPicture*>(&preview->content());
-    ASSERT_NE(plan, nullptr);
-    EXPECT_EQ(plan->shownDays(), (QList<QDate> { wednesday, QDate(2025, 3, 16) }));
-    uitest::processEvents();
-    uitest::shoot(window_.get(), QStringLiteral("calendar-plan-preview-ja"));
-    const QImage image = ExportRendering::render(preview->content(), CalendarPlan::kPixelRatio);
+    ASSERT_NE(host_->current(), nullptr);
+    QWidget* generating = host_->current()->findChild<QWidget*>(QStringLiteral("calendar-plan-generating"));
+    ASSERT_NE(generating, nullptr);
+    EXPECT_TRUE(uitest::showsText(generating, ja.calGeneratingImage()));
+    EXPECT_NE(generating->findChild<BusySpinner*>(), nullptr);
+    uitest::shoot(window_.get(), QStringLiteral("calendar-plan-generating-ja"));
+    ASSERT_TRUE(uitest::waitUntil([&] { return !dialogs_->lastSuggestedName.isEmpty(); }));
+    EXPECT_EQ(dialogs_->lastSuggestedName, QStringLiteral("VolleyKELM_Piano.png"));
+    const QImage image = QImage::fromData(dialogs_->lastBytes);
     EXPECT_EQ(image.width(), 1050);
     ASSERT_TRUE(image.save(uitest::screenshotDir() + QStringLiteral("/calendar-plan-week-ja.png")));
+    EXPECT_EQ(host_->current(), nullptr);
+    EXPECT_EQ(navigator_->depth(), 0);
 
-    dialogs_->nextSave.status = FileSaveOutcome::Status::saved;
-    preview->save();
-    EXPECT_EQ(dialogs_->lastSuggestedName, QStringLiteral("VolleyKELM_Piano.png"));
-    EXPECT_EQ(QImage::fromData(dialogs_->lastBytes).width(), 1050);
+    // A picture that cannot be written is said.
+    dialogs_->nextSave.status = FileSaveOutcome::Status::failed;
+    dialogs_->nextSave.error = QStringLiteral("disk full");
+    screen_->shareButton()->click();
+    ASSERT_TRUE(uitest::waitUntil([&] { return host_->current() && host_->current()->text() == ja.calGenerationError(QStringLiteral("disk full")); }));
 
     // The month's plan in German, looked at as well.
-    navigator_->pop();
     AppLocale::setContextLanguage(window_.get(), QStringLiteral("de"));
     const CalendarPlan month = CalendarPlan::of(CalendarPlan::Period::month, ScheduleService::loadForActiveTeam(),
         wednesday, 2025, 3, lookupAppLocalizations(QStringLiteral("de")));

@@ -30,6 +30,7 @@
 #include "platform/PreferenceStore.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QLabel>
 #include <QTest>
 #include <QLineEdit>
@@ -257,6 +258,110 @@ TEST_F(TeamChatScreenTest, AProposalMadeInTheSheetIsAcceptedFromItsCard)
     ASSERT_TRUE(uitest::waitUntil([&] { return uitest::showsText(page, t.proposalStatusAccepted()); }, 20000ms));
     EXPECT_EQ(DatabaseManager::getAllMatches().front().sets.at(1).opponentScore, 23);
     uitest::shoot(&host, QStringLiteral("team-chat-accepted"));
+}
+
+// A low window in German: the editor keeps its buttons whole, counts the text, shows
+// its refusal in sight; on the owner's device the reason typed with a rejection is
+// stored and shown on the card.
+TEST_F(TeamChatScreenTest, TheEditorFitsALowWindowAndARejectionKeepsItsReason)
+{
+    becomeFollower();
+    QWidget screen;
+    screen.resize(1024, 700);
+    AppLocale::setContextLanguage(&screen, QStringLiteral("de"));
+    screen.show();
+    const AppLocalizations& t = AppLocale::textsOf(&screen);
+    SuggestChangeFlow::showForMatch(&screen, match_);
+    ChoiceSheet* fields = nullptr;
+    ASSERT_TRUE(uitest::waitUntil([&] { return (fields = visible<ChoiceSheet>(QStringLiteral("suggestFields"))) != nullptr; }, 20000ms));
+    fields->choose(0); // the opponent's name, a text field
+    QWidget* editor = nullptr;
+    ASSERT_TRUE(uitest::waitUntil([&] { return (editor = visible<QWidget>(QStringLiteral("suggestEditor"))) != nullptr; }, 5000ms));
+    auto* value = editor->findChild<QLineEdit*>(QStringLiteral("suggestValue"));
+    ASSERT_TRUE(value);
+    EXPECT_EQ(value->maxLength(), 100);
+    QStringList counters;
+    for (QLabel* counter : editor->findChildren<QLabel*>(QStringLiteral("text-length-counter")))
+        counters << counter->text();
+    EXPECT_EQ(counters, (QStringList{ QStringLiteral("4/100"), QStringLiteral("0/500") }));
+    auto* note = editor->findChild<QPlainTextEdit*>(QStringLiteral("suggestNote"));
+    note->setPlainText(QString(600, u'n'));
+    EXPECT_EQ(note->toPlainText().size(), 500);
+
+    // The same value is refused, and the refusal is in sight above the buttons.
+    auto* send = editor->findChild<QPushButton*>(QStringLiteral("suggestSend"));
+    EXPECT_GE(send->height(), 42);
+    EXPECT_TRUE(editor->rect().contains(QRect(send->mapTo(editor, QPoint()), send->size())));
+    send->click();
+    auto* error = editor->findChild<QLabel*>(QStringLiteral("suggestError"));
+    EXPECT_EQ(error->text(), t.proposalErrUnchanged());
+    ASSERT_TRUE(uitest::waitUntil([&] { return !error->visibleRegion().isEmpty(); }, 2000ms));
+    EXPECT_EQ(error->visibleRegion().boundingRect().height(), error->height());
+    uitest::shoot(editor, QStringLiteral("suggest-editor-low-de"));
+    value->setText(QStringLiteral("Lupi Rossi"));
+    note->setPlainText(QStringLiteral("Vedi referto"));
+    send->click();
+    ASSERT_TRUE(uitest::waitUntil([&] { return !visible<QWidget>(QStringLiteral("suggestEditor")); }, 20000ms));
+
+    actAsOwner();
+    ASSERT_EQ(GuestTeamsService::remove(kTeam), WriteResult::saved);
+    ReadOnlyMode::refresh();
+    QWidget host;
+    host.resize(1024, 700);
+    TeamChatScreen* page = ownerPage(&host);
+    page->resize(host.size());
+    host.show();
+    QWidget* card = nullptr;
+    ASSERT_TRUE(uitest::waitUntil([&] { return (card = page->listContent()->findChild<QWidget*>(QStringLiteral("proposalCard"))) != nullptr; }, 20000ms));
+    card->findChild<QPushButton*>(QStringLiteral("proposalReject"))->click();
+    AlertDialog* confirm = nullptr;
+    ASSERT_TRUE(uitest::waitUntil([&] { return (confirm = visible<AlertDialog>(QStringLiteral("chatRejectDialog"))) != nullptr; }, 5000ms));
+    auto* reason = confirm->findChild<QPlainTextEdit*>(QStringLiteral("rejectReason"));
+    ASSERT_TRUE(reason);
+    QTest::keyClicks(reason, QStringLiteral("  Il referto dice Lupi  "));
+    const AppLocalizations& owner = AppLocale::textsOf(page);
+    buttonOf(confirm, owner.proposalReject())->click();
+    ASSERT_TRUE(uitest::waitUntil([&] {
+        return !page->proposals().isEmpty() && page->proposals().constBegin()->status == ProposalStatus::rejected && !page->isBusy();
+    }, 20000ms));
+    EXPECT_EQ(cloud_->sql("select decision_note from public.team_proposals where team_id = $1::uuid", { online_.toUtf8() }),
+        QByteArray("Il referto dice Lupi"));
+    ASSERT_TRUE(uitest::waitUntil([&] { return uitest::showsText(page, owner.proposalDecisionNote(QStringLiteral("Il referto dice Lupi"))); }, 20000ms));
+    uitest::shoot(&host, QStringLiteral("team-chat-rejected-with-reason"));
+}
+
+// A right click on a bubble asks once; confirming deletes the message without a
+// second question or a failure notice.
+TEST_F(TeamChatScreenTest, ARightClickOnABubbleAsksOnce)
+{
+    actAsOwner();
+    const TeamChatService ownerChat(*owner_->client);
+    std::optional<bool> sent;
+    ownerChat.send(online_, QStringLiteral("Da cancellare"), std::nullopt, std::nullopt, [&sent](CollabResult<TeamMessage> r) { sent = r.ok(); });
+    ASSERT_TRUE(uitest::waitUntil([&] { return sent.has_value(); }, 20000ms));
+    QWidget host;
+    host.resize(1024, 700);
+    TeamChatScreen* page = ownerPage(&host);
+    page->resize(host.size());
+    host.show();
+    QWidget* bubble = nullptr;
+    ASSERT_TRUE(uitest::waitUntil([&] { return (bubble = page->listContent()->findChild<QWidget*>(QStringLiteral("chatBubble"))) != nullptr; }, 20000ms));
+    const QPoint inside = bubble->rect().center();
+    QTest::mousePress(bubble, Qt::RightButton, {}, inside);
+    QContextMenuEvent menu(QContextMenuEvent::Mouse, inside, bubble->mapToGlobal(inside));
+    QApplication::sendEvent(bubble, &menu);
+    ASSERT_TRUE(uitest::waitUntil([&] { return visible<AlertDialog>(QStringLiteral("chatDeleteDialog")) != nullptr; }, 5000ms));
+    // Longer than the hold that starts a long press.
+    QTest::qWait(700);
+    int questions = 0;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        questions += top->objectName() == QStringLiteral("chatDeleteDialog") && top->isVisible() ? 1 : 0;
+    EXPECT_EQ(questions, 1);
+    const AppLocalizations& t = AppLocale::textsOf(page);
+    buttonOf(visible<AlertDialog>(QStringLiteral("chatDeleteDialog")), t.commonDelete())->click();
+    ASSERT_TRUE(uitest::waitUntil([&] { return page->listContent()->findChild<QWidget*>(QStringLiteral("chatBubble")) == nullptr; }, 20000ms));
+    uitest::processEvents();
+    EXPECT_EQ(visible<AlertDialog>(QStringLiteral("chatDeleteDialog")), nullptr);
 }
 
 TEST_F(TeamChatScreenTest, TheChatButtonCountsUnreadMessagesAndHidesWithoutATeam)

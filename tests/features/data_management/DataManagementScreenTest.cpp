@@ -320,6 +320,45 @@ TEST_F(DataManagementScreenTest, DeleteAllTakesTwoQuestionsThatTellAboutTheCloud
     EXPECT_FALSE(screen->management()->deleteAllButton()->isEnabled());
 }
 
+// At laptop size in the longest language (French) both questions show their whole
+// text and their buttons; the note says that the app asks before the cloud copy comes
+// back.
+TEST_F(DataManagementScreenTest, TheDeleteAllQuestionsReadWholeAtLaptopSize)
+{
+    const TeamProfile team = *TeamsService::create(QStringLiteral("Tigers"));
+    withPlayer("Anna", 5, 4, team.id);
+    for (const QString language : { QStringLiteral("fr"), QStringLiteral("de"), QStringLiteral("ja"), QStringLiteral("en") }) {
+        DataManagementScreen* screen = open(language, { 1024, 700 });
+        ASSERT_TRUE(loaded(screen));
+        const AppLocalizations& t = AppLocale::textsOf(screen);
+        screen->managementSection()->header()->click();
+        uitest::processEvents();
+        screen->management()->deleteAllButton()->click();
+        uitest::processEvents();
+        for (const QString name : { QStringLiteral("delete-all-first"), QStringLiteral("delete-all-final") }) {
+            AlertDialog* dialog = topDialog<AlertDialog>(name);
+            ASSERT_NE(dialog, nullptr) << name.toStdString();
+            uitest::processEvents();
+            EXPECT_LE(dialog->height(), 700) << language.toStdString();
+            EXPECT_EQ(uitest::clippedTexts(dialog), QStringList()) << language.toStdString();
+            EXPECT_TRUE(uitest::showsText(dialog, t.dataDeleteAllCloudNote()));
+            for (QPushButton* button : dialog->findChildren<QPushButton*>())
+                EXPECT_TRUE(dialog->rect().contains(QRect(button->mapTo(dialog, QPoint()), button->size())));
+            uitest::shoot(dialog, name + QStringLiteral("-") + language);
+            if (name == QStringLiteral("delete-all-first"))
+                pressButton(dialog, t.dataContinue().toUpper());
+            else
+                pressButton(dialog, t.dataNoGoBack());
+        }
+        EXPECT_EQ(DatabaseManager::getAllMatches().size(), 1u);
+        navigator_.reset();
+        uitest::processEvents();
+    }
+    EXPECT_EQ(lookupAppLocalizations(QStringLiteral("en")).dataDeleteAllCloudNote(),
+        QStringLiteral("If you are signed in to an account, your cloud backup is not deleted: at the next sync the app asks "
+                       "whether to bring these data back from the cloud or to empty the cloud backup as well."));
+}
+
 TEST_F(DataManagementScreenTest, TheHubReadsInGermanAndJapaneseAtLaptopSizeAndLarge)
 {
     const TeamProfile team = *TeamsService::create(QStringLiteral("Tigers"));

@@ -524,16 +524,34 @@ TEST_F(HubTeamsSectionTest, ShareOnlinePublishesThenOpensTheTeamPage)
     }, 10s));
     ASSERT_TRUE(settled(screen));
 
+    // From now on the tile opens the team's page itself, without publishing again.
+    EXPECT_EQ(menuOf(screen, QStringLiteral("t-share")), (QStringList { "team_page", "rename", "share_online", "delete" }));
+    const QByteArray publishedAt = cloud_->sql("select updated_at::text from public.team_shared_data where team_id = $1::uuid",
+        { opened->team.id.toUtf8() });
+    ASSERT_FALSE(publishedAt.isEmpty());
+    opened.reset();
+    choose(screen, QStringLiteral("t-share"), QStringLiteral("team_page"));
+    ASSERT_TRUE(uitest::waitUntil([&] { return pages == 2; }, 20s));
+    ASSERT_TRUE(opened);
+    EXPECT_TRUE(opened->isOwner);
+    EXPECT_EQ(opened->team.localRef, QStringLiteral("t-share"));
+    EXPECT_EQ(HubBusyOverlay::openCount(), 0);
+    EXPECT_EQ(cloud_->sql("select updated_at::text from public.team_shared_data where team_id = $1::uuid",
+                  { opened->team.id.toUtf8() }),
+        publishedAt);
+    navigator_->pop();
+    ASSERT_TRUE(settled(screen));
+
     // Sharing again finds the same online team; a lost connection says to check it.
     choose(screen, QStringLiteral("t-share"), QStringLiteral("share_online"));
-    ASSERT_TRUE(uitest::waitUntil([&] { return pages == 2; }, 20s));
+    ASSERT_TRUE(uitest::waitUntil([&] { return pages == 3; }, 20s));
     navigator_->pop();
     ASSERT_TRUE(settled(screen));
     cloud_->stopGateway();
     choose(screen, QStringLiteral("t-share"), QStringLiteral("share_online"));
     ASSERT_TRUE(noticeIs(t.dataShareFailed()));
     EXPECT_TRUE(uitest::waitUntil([] { return HubBusyOverlay::openCount() == 0; }));
-    EXPECT_EQ(pages, 2);
+    EXPECT_EQ(pages, 3);
     QString error;
     ASSERT_TRUE(cloud_->restartGateway(&error)) << error.toStdString();
 }
@@ -591,7 +609,17 @@ TEST_F(HubTeamsSectionTest, AFollowerFollowsByCodeLoadsTheTeamAndStopsFollowing)
     }, 20s));
     EXPECT_EQ(section(screen)->tileOf(QStringLiteral("t-lions"))->subtitle(),
         QStringLiteral("2 players · followed · read-only · active team"));
-    EXPECT_EQ(menuOf(screen, QStringLiteral("t-lions")), QStringList { "remove_guest" });
+    ASSERT_TRUE(settled(screen));
+    EXPECT_EQ(menuOf(screen, QStringLiteral("t-lions")), (QStringList { "team_page", "remove_guest" }));
+
+    // The followed copy's tile opens the team's page as its follower sees it.
+    choose(screen, QStringLiteral("t-lions"), QStringLiteral("team_page"));
+    ASSERT_TRUE(uitest::waitUntil([&] { return navigator_->depth() == 2; }, 10s));
+    EXPECT_TRUE(uitest::waitUntil([&] { return uitest::showsText(navigator_->top(), t.acctStopFollowing()); }, 10s));
+    EXPECT_TRUE(uitest::showsText(navigator_->top(), QStringLiteral("Lions")));
+    uitest::shoot(navigator_.get(), QStringLiteral("hub-followed-team-page"));
+    navigator_->pop();
+    ASSERT_TRUE(settled(screen));
 
     // Stop following the loaded copy: the backend membership and the copy go.
     choose(screen, QStringLiteral("t-lions"), QStringLiteral("remove_guest"));
@@ -773,7 +801,13 @@ TEST_F(HubTeamsSectionTest, AnAdministratorLoadsAnotherUsersTeamAndUploadsOrDisc
     ASSERT_TRUE(settled(screen));
     EXPECT_TRUE(section(screen)->findChildren<QPushButton*>(QStringLiteral("foreign-tile")).isEmpty());
     EXPECT_EQ(section(screen)->tileOf(QStringLiteral("t-bears"))->subtitle(), QStringLiteral("1 player · guest · active team"));
-    EXPECT_EQ(menuOf(screen, QStringLiteral("t-bears")), QStringList { "remove_guest" });
+    EXPECT_EQ(menuOf(screen, QStringLiteral("t-bears")), (QStringList { "team_page", "remove_guest" }));
+    // The administered copy's tile opens the team's page in the administrator's view.
+    choose(screen, QStringLiteral("t-bears"), QStringLiteral("team_page"));
+    ASSERT_TRUE(uitest::waitUntil([&] { return navigator_->depth() == 2; }, 10s));
+    EXPECT_TRUE(uitest::waitUntil([&] { return navigator_->top()->findChild<QWidget*>(QStringLiteral("admin-banner")) != nullptr; }, 10s));
+    navigator_->pop();
+    ASSERT_TRUE(settled(screen));
 
     // A change made here marks the copy and offers its upload and its discarding.
     auto change = [&] {
@@ -790,7 +824,7 @@ TEST_F(HubTeamsSectionTest, AnAdministratorLoadsAnotherUsersTeamAndUploadsOrDisc
     EXPECT_EQ(section(screen)->tileOf(QStringLiteral("t-bears"))->subtitle(),
         QStringLiteral("2 players · guest · modified · active team"));
     EXPECT_EQ(menuOf(screen, QStringLiteral("t-bears")),
-        (QStringList { "push_changes", "discard_changes", "|", "remove_guest" }));
+        (QStringList { "team_page", "push_changes", "discard_changes", "|", "remove_guest" }));
 
     // A wrong word changes nothing; the word in small letters with blanks discards.
     choose(screen, QStringLiteral("t-bears"), QStringLiteral("discard_changes"));

@@ -250,6 +250,25 @@ TEST_F(LanguagePickerTest, PickingTheCurrentChoiceChangesNothingAndAutomaticIsAC
     EXPECT_EQ(AppLocale::selected(), std::nullopt);
 }
 
+TEST_F(LanguagePickerTest, ClosingTheWindowWhileTheQuestionIsOpenGoesBackOnceTheWindowIsGone)
+{
+    buildApp(QStringLiteral("en"));
+    SettingsScreen* hub = openHub();
+    ASSERT_NE(hub, nullptr);
+    QPointer<LanguageConfirmDialog> dialog = pick(hub, 5);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(AppLocale::selected(), QStringLiteral("de"));
+    // The window goes with the question open: the answer waits for the window to be
+    // gone instead of retranslating its half-destroyed screens.
+    app_.reset();
+    EXPECT_TRUE(dialog.isNull());
+    EXPECT_TRUE(AppLocale::previewing());
+    uitest::processEvents();
+    EXPECT_FALSE(AppLocale::previewing());
+    EXPECT_EQ(AppLocale::selected(), QStringLiteral("en"));
+    EXPECT_EQ(prefs().getString(AppLocale::preferenceKey()), QStringLiteral("en"));
+}
+
 TEST_F(LanguagePickerTest, AKeptLanguageThatCannotBeStoredIsReported)
 {
     buildApp(QStringLiteral("en"));

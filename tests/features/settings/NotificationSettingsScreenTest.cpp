@@ -1,5 +1,8 @@
 #include "features/settings/NotificationSettingsScreen.h"
 
+#include "app/InitServices.h"
+#include "support/Waits.h"
+
 #include "features/settings/SettingsScreen.h"
 #include "features/settings/SettingsSwitch.h"
 #include "features/settings/SettingsTile.h"
@@ -106,12 +109,12 @@ TEST_F(NotificationSettingsScreenTest, NotificationsThatCannotBeShownAreSaidSoAn
     reminders_.install();
     NotificationSettingsScreen* page = openPage(QStringLiteral("en"));
     ASSERT_NE(page, nullptr);
-    EXPECT_TRUE(page->permissionMissing());
-    // The banner leads the list and the status line names the missing permission.
+    EXPECT_TRUE(page->serviceMissing());
+    // The banner leads the list and the status line names the missing service.
     QWidget* first = page->body()->layout()->itemAt(0)->widget();
     ASSERT_NE(first, nullptr);
-    EXPECT_EQ(first->objectName(), QStringLiteral("permissionBanner"));
-    EXPECT_EQ(page->statusText(), QStringLiteral("Permission missing: reminders won't be shown"));
+    EXPECT_EQ(first->objectName(), QStringLiteral("serviceMissingBanner"));
+    EXPECT_EQ(page->statusText(), QStringLiteral("No notification service: reminders won't be shown"));
 
     page->testButton()->click();
     EXPECT_EQ(reminders_.tests, 1);
@@ -120,6 +123,28 @@ TEST_F(NotificationSettingsScreenTest, NotificationsThatCannotBeShownAreSaidSoAn
     reminders_.reachable = true;
     page->testButton()->click();
     EXPECT_EQ(noticeText(), QStringLiteral("Test notification sent: check your notification center."));
+}
+
+// The application's own wiring on a desktop whose notification service cannot be
+// reached (the tests run without a session bus): the page speaks of the missing
+// service, never of a refused permission.
+TEST_F(NotificationSettingsScreenTest, WithoutANotificationServiceTheRealWiringSaysTheServiceIsMissing)
+{
+    const InitServices init = InitServices::standard();
+    (void)init;
+    for (const QString language : { QStringLiteral("en"), QStringLiteral("de"), QStringLiteral("ja") }) {
+        NotificationSettingsScreen* page = openPage(language);
+        ASSERT_NE(page, nullptr);
+        ASSERT_TRUE(uitest::waitUntil([&] { return page->serviceMissing(); }));
+        const AppLocalizations& t = lookupAppLocalizations(language);
+        EXPECT_EQ(page->statusText(), t.settingsNotifServiceMissingStatus());
+        EXPECT_TRUE(uitest::showsText(page, t.settingsNotifServiceMissing()));
+        EXPECT_FALSE(uitest::showsText(page, t.miscNotifBlockedOs()));
+        EXPECT_TRUE(uitest::clippedTexts(page).isEmpty()) << uitest::clippedTexts(page).join(u'\n').toStdString();
+        uitest::shoot(app_.get(), QStringLiteral("notifications-no-service-") + language);
+        app_.reset();
+        uitest::processEvents();
+    }
 }
 
 TEST_F(NotificationSettingsScreenTest, ASwitchThatCannotBeStoredIsReported)

@@ -102,6 +102,14 @@ TEST_F(SettingsScreenTest, TheAboutDialogLeadsToTheReleaseNotesAndTheTwoDocument
     EXPECT_EQ(pills.front()->text(), QStringLiteral("v1.8.8"));
     EXPECT_EQ(notes->findChildren<QLabel*>(QStringLiteral("currentBadge")).size(), 1);
     EXPECT_EQ(notes->findChildren<QLabel*>(QStringLiteral("changeLine")).size(), 324);
+    // Opened from the about dialog, the notes still take their height from the
+    // application's window (700 high): 385, not a share of the about dialog's.
+    EXPECT_EQ(notes->findChild<QScrollArea*>(QStringLiteral("infoScroll"))->height(), 385);
+    // Both releases of the general note read as the notes give it.
+    int various = 0;
+    for (QLabel* line : notes->findChildren<QLabel*>(QStringLiteral("changeLine")))
+        various += line->text() == QStringLiteral("Various improvements") ? 1 : 0;
+    EXPECT_EQ(various, 2);
     // Closing the notes returns to the about dialog.
     notes->closeButton()->click();
     uitest::processEvents();
@@ -119,6 +127,7 @@ TEST_F(SettingsScreenTest, TheAboutDialogLeadsToTheReleaseNotesAndTheTwoDocument
         const QList<QLabel*> titles = dialog->findChildren<QLabel*>(QStringLiteral("sectionTitle"));
         ASSERT_EQ(titles.size(), doc.sections) << doc.link;
         EXPECT_TRUE(titles.front()->text().startsWith(QStringLiteral("1.")));
+        EXPECT_EQ(dialog->findChild<QScrollArea*>(QStringLiteral("infoScroll"))->height(), 385) << doc.link;
         EXPECT_EQ(dialog->findChildren<QLabel*>(QStringLiteral("documentDate")).size(), 1);
         EXPECT_EQ(dialog->findChild<QLabel*>(QStringLiteral("documentDate"))->text(),
                   QStringLiteral("Last updated: November 4, 2026"));

@@ -231,15 +231,15 @@ protected:
 TEST(TeamPermissionRulesTest, TheMemberEditorStartsFromOwnValuesAndSavesOnlyWhatDiffers)
 {
     Team team;
-    team.groupPermissions.insert(QStringLiteral("follower"), { { QStringLiteral("see_video"), false } });
+    team.groupPermissions.insert(QStringLiteral("follower"), { { QStringLiteral("see_video"), true } });
     const teamperms::GroupOverrides overrides = QMap<QString, TeamPermissions> {
         { QStringLiteral("athlete"), { { QStringLiteral("chat"), true } } }
     };
     // Page overrides first, then the team row, then the defaults.
     EXPECT_TRUE(teamperms::groupCan(team, overrides, QStringLiteral("athlete"), QStringLiteral("chat")));
     EXPECT_FALSE(teamperms::groupCan(team, std::nullopt, QStringLiteral("athlete"), QStringLiteral("chat")));
-    EXPECT_FALSE(teamperms::groupCan(team, overrides, QStringLiteral("follower"), QStringLiteral("see_video")));
-    // Only the roster sees the video unless the owner says otherwise.
+    EXPECT_TRUE(teamperms::groupCan(team, overrides, QStringLiteral("follower"), QStringLiteral("see_video")));
+    // Followers get no video until the owner allows it; roster athletes do.
     EXPECT_FALSE(teamperms::groupCan(Team(), std::nullopt, QStringLiteral("follower"), QStringLiteral("see_video")));
     EXPECT_TRUE(teamperms::groupCan(Team(), std::nullopt, QStringLiteral("athlete"), QStringLiteral("see_video")));
 

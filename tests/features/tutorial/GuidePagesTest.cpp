@@ -227,7 +227,15 @@ TEST_F(GuidePagesTest, ThePracticeExamplesShowWhatTheirPagesTeach)
     QList<QStringList> found;
     for (int f = 0; f < 3; ++f)
         found << parts(build(team, 1, f).get(), "guide-row", "title");
-    EXPECT_EQ(found, (QList<QStringList>{{"Marco Conti", "Luca Ferri", "Tommaso Riva"}, {"Marco Conti", "Tommaso Riva"}, {}}));
+    EXPECT_EQ(found, (QList<QStringList>{{"Marco Conti", "Tommaso Riva", "Luca Ferri"}, {"Marco Conti", "Tommaso Riva"}, {}}));
+    // In every language "ma" keeps the first two names and drops the third.
+    for (const QString language : { "en", "es", "fr", "de", "it", "ja", "pl", "tr" }) {
+        const QStringList names = lookupAppLocalizations(language).prSq2M().split(u'|').mid(1, 3);
+        QList<bool> matches;
+        for (const QString& name : names)
+            matches << name.toLower().contains(QStringLiteral("ma"));
+        EXPECT_EQ(matches, (QList<bool>{true, true, false})) << language.toStdString();
+    }
     auto none = build(team, 1, 2);
     EXPECT_TRUE(hasLabel(none.get(), QStringLiteral("No results")));
     EXPECT_EQ(parts(build(team, 1, 0).get(), "guide-search", "placeholder"), QStringList{"true"});

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <memory>
 
@@ -142,6 +143,50 @@ TEST_F(GuideScreenTest, NextAndBackTurnThePagesAndEveryTurnStartsAtTheFirstFrame
     guide->go(7);
     guide->go(-1);
     EXPECT_EQ(guide->stepIndex(), 0);
+}
+
+// What the window shows after a tap that makes the example smaller is what a fresh
+// paint of it shows: no piece of the taller frame or of its glow stays around the card.
+TEST_F(GuideScreenTest, ATapToASmallerFrameLeavesNothingOfTheLastOneAround)
+{
+    GuideStep tall;
+    tall.title = QStringLiteral("Page");
+    tall.body = QStringLiteral("Body");
+    tall.frames << [] {
+        auto* frame = new QLabel(QStringLiteral("tall frame"));
+        frame->setObjectName(QStringLiteral("tall"));
+        frame->setMinimumHeight(320);
+        frame->setStyleSheet(QStringLiteral("background: #E53935;"));
+        return static_cast<QWidget*>(frame);
+    };
+    tall.frames << [] {
+        auto* frame = new QLabel(QStringLiteral("small frame"));
+        frame->setObjectName(QStringLiteral("small"));
+        return static_cast<QWidget*>(frame);
+    };
+    GuideScreen* guide = open({ tall, page(2, 1) });
+    QTest::qWait(GuideScreen::kFadeMs + 100);
+    const int before = guide->exampleCard()->height();
+    tap(guide);
+    QTest::qWait(GuideScreen::kFadeMs + 200);
+    uitest::processEvents();
+    ASSERT_EQ(shown(guide), QStringLiteral("small"));
+    ASSERT_LT(guide->exampleCard()->height(), before);
+    // The window's stored picture against a fresh paint, below the card where the tall
+    // frame was.
+    const QImage stored = window_->screen()->grabWindow(window_->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage fresh = window_->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(stored.size(), fresh.size());
+    const QRect card(guide->exampleCard()->mapTo(window_.get(), QPoint()), guide->exampleCard()->size());
+    const QRect below(card.left() - 20, card.bottom() + 24, card.width() + 40, before - card.height() - 24);
+    int stale = 0;
+    for (int y = below.top(); y <= below.bottom(); ++y) {
+        for (int x = below.left(); x <= below.right(); ++x) {
+            if (stored.rect().contains(x, y) && stored.pixel(x, y) != fresh.pixel(x, y))
+                ++stale;
+        }
+    }
+    EXPECT_EQ(stale, 0);
 }
 
 TEST_F(GuideScreenTest, SkipDoneAndTheBackArrowCloseTheViewerOnAnyPage)

@@ -491,10 +491,10 @@ TEST_F(SharedTeamServiceTest, RepliesAndPermissionMapsAreReadAsTheServerMeansThe
         bool allowed;
     };
     const PermCase perms[] = {
-        {"follower", "chat", true},           {"follower", "see_video", false},  {"follower", "see_contacts", false},
+        {"follower", "chat", true},           {"follower", "see_video", false}, {"follower", "see_contacts", false},
         {"follower", "see_actions", false},   {"follower", "see_data", false},  {"athlete", "see_data", false},
         {"athlete", "see_trajectories", true}, {"athlete", "propose", false},   {"athlete", "see_video", true},
-        {"coach", "see_contacts", false},      {"follower", "hack", false},
+        {"coach", "see_contacts", false},      {"follower", "hack", false},     {"coach", "see_video", false},
     };
     for (const auto& c : perms)
         EXPECT_EQ(team.groupCan(QString::fromUtf8(c.group), QString::fromUtf8(c.key)), c.allowed) << c.group << " " << c.key;

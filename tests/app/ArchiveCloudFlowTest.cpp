@@ -1,0 +1,262 @@
+// The application window with its own services and screens against the local cloud,
+// with a second device of the same account: the sync passes pull and ask only while
+// the archive itself is on screen, and a team shared from the data hub shows its chat
+// button at once.
+#include "app/MainAppFlow.h"
+#include "app/MainFlowScreens.h"
+#include "app/MainFlowServices.h"
+#include "app/VolleyKelmApp.h"
+#include "core/Clock.h"
+#include "core/DateTime.h"
+#include "models/Match.h"
+#include "features/archive/ArchiveDrawer.h"
+#include "features/archive/MatchArchiveScreen.h"
+#include "features/archive/MatchCard.h"
+#include "features/chat/TeamChatButton.h"
+#include "features/data_management/DataManagementScreen.h"
+#include "l10n/AppLocale.h"
+#include "l10n/AppLocalizations.h"
+#include "logic/cloud/CloudSync.h"
+#include "logic/cloud/TrashSync.h"
+#include "logic/collab/ProposalMarkers.h"
+#include "logic/collab/TeamContextService.h"
+#include "logic/persistence/DatabaseManager.h"
+#include "logic/persistence/OnboardingService.h"
+#include "logic/persistence/TeamsService.h"
+#include "support/CollabCloud.h"
+#include "support/TestEnvironment.h"
+#include "support/UiTestHelper.h"
+#include "support/Waits.h"
+#include "widgets/AlertDialog.h"
+#include "widgets/PageNavigator.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString kPassword = QStringLiteral("correct horse");
+
+class ArchiveCloudFlowTest : public LocalCloudSuite<VkTest> {
+protected:
+    void SetUp() override
+    {
+        VkTest::SetUp();
+        if (!cloud_)
+            GTEST_SKIP() << "the local cloud could not be started: " << startError_.toStdString();
+        clock().setMicros(QDateTime::currentMSecsSinceEpoch() * 1000);
+        CloudSyncService::resetForTests();
+        TeamContextService::forgetOwned();
+        ASSERT_TRUE(DatabaseManager::init());
+        (void)OnboardingService::markTourSeen();
+        ASSERT_EQ(BackendClient::start(cloud_->settings(), QDir(configDir()).filePath(QStringLiteral("laptop.json"))),
+            std::nullopt);
+        email_ = QStringLiteral("flow.%1@example.org").arg(++serial_);
+        ASSERT_TRUE(collabtest::signUp(BackendClient::current(), email_, QStringLiteral("coach"), QStringLiteral("Anna")));
+        userId_ = BackendClient::current().sessionUser()->id;
+    }
+
+    void TearDown() override
+    {
+        app_.reset();
+        // A pass the window started may still wait for the cloud: it ends first.
+        EXPECT_TRUE(uitest::waitUntil([] { return !CloudSyncService::running() && !TrashSyncService::running(); }, 20000ms));
+        tablet_.reset();
+        uitest::processEvents();
+        ProposalMarkers::clear();
+        TeamContextService::forgetOwned();
+        CloudSyncService::resetForTests();
+        VkTest::TearDown();
+    }
+
+    // The window as the application opens it, with a sync pass every 300 ms.
+    void openApp()
+    {
+        MainFlowTimings timings;
+        timings.syncInterval = 300ms;
+        app_ = std::make_unique<VolleyKelmApp>(MainFlowServices::standard(), MainFlowScreens::standard(), timings);
+        app_->resize(1024, 700);
+        app_->show();
+        uitest::processEvents();
+    }
+
+    bool synced() const
+    {
+        return cloud_->sql("select count(*) from public.user_backups where user_id = $1::uuid", { userId_.toUtf8() }) == "1"
+            && !CloudSyncService::localHasUnsyncedChanges();
+    }
+
+    // The same account on a tablet: it uploads the account's backup with one more team.
+    void tabletAddsTeam(const QString& id, const QString& name)
+    {
+        if (!tablet_) {
+            tablet_ = std::make_unique<collabtest::SecondDevice>(cloud_->settings(), QDir(configDir()).filePath(QStringLiteral("tablet.json")));
+            const CloudResult<CloudUser> in
+                = collabtest::await<CloudUser>([&](auto done) { tablet_->client->signIn(email_, kPassword, done); });
+            ASSERT_TRUE(in.ok());
+        }
+        const CloudResult<std::optional<QJsonObject>> row = collabtest::await<std::optional<QJsonObject>>([&](auto done) {
+            tablet_->client->from(QStringLiteral("user_backups")).select(QStringLiteral("data")).eq(QStringLiteral("user_id"), userId_).fetchFirst(done);
+        });
+        ASSERT_TRUE(row.ok() && row.value());
+        QJsonObject data = (*row.value()).value(QStringLiteral("data")).toObject();
+        QJsonArray teams = data.value(QStringLiteral("teams")).toArray();
+        teams.append(QJsonObject { { QStringLiteral("id"), id }, { QStringLiteral("teamName"), name } });
+        data.insert(QStringLiteral("teams"), teams);
+        const QString now = QDateTime::currentDateTimeUtc().addSecs(5).toString(Qt::ISODateWithMs);
+        const CloudResult<QJsonArray> written = collabtest::await<QJsonArray>([&](auto done) {
+            tablet_->client->from(QStringLiteral("user_backups"))
+                .upsert({ QJsonObject { { QStringLiteral("user_id"), userId_ }, { QStringLiteral("data"), data },
+                            { QStringLiteral("snapshot_version"), 1 }, { QStringLiteral("device_id"), QStringLiteral("linux") },
+                            { QStringLiteral("updated_at"), now } } },
+                    QStringLiteral("user_id"), done);
+        });
+        ASSERT_TRUE(written.ok()) << written.error().message.toStdString();
+    }
+
+    static bool hasTeam(const QString& name)
+    {
+        for (const TeamProfile& team : TeamsService::loadAll()) {
+            if (team.teamName == name)
+                return true;
+        }
+        return false;
+    }
+
+    static AlertDialog* conflictQuestion()
+    {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (top->objectName() == QStringLiteral("sync-conflict-dialog") && top->isVisible())
+                return qobject_cast<AlertDialog*>(top);
+        }
+        return nullptr;
+    }
+
+    std::unique_ptr<VolleyKelmApp> app_;
+    std::unique_ptr<collabtest::SecondDevice> tablet_;
+    QString email_;
+    QString userId_;
+    static inline int serial_ = 0;
+};
+
+TEST_F(ArchiveCloudFlowTest, PullsAndTheConflictQuestionWaitForTheArchiveOnScreen)
+{
+    ASSERT_TRUE(TeamsService::create(QStringLiteral("Lions")).has_value());
+    openApp();
+    ASSERT_TRUE(uitest::waitUntil([&] { return synced(); }, 30000ms));
+    MainAppFlow* flow = app_->flow();
+    EXPECT_TRUE(flow->archiveOnScreen());
+
+    // The account page over the archive; both devices change the data.
+    ASSERT_TRUE(flow->openArea(QStringLiteral("account"), {}));
+    EXPECT_EQ(flow->state(), AppState::archive);
+    EXPECT_FALSE(flow->archiveOnScreen());
+    // (The tablet first: a change made here alone would go up with the next pass.)
+    tabletAddsTeam(QStringLiteral("t-tablet"), QStringLiteral("Tablet"));
+    QTest::qWait(1000);
+    EXPECT_FALSE(hasTeam(QStringLiteral("Tablet")));
+    ASSERT_TRUE(TeamsService::create(QStringLiteral("Laptop")).has_value());
+    // Passes run, but none asks over the page or pulls.
+    QTest::qWait(2500);
+    EXPECT_EQ(conflictQuestion(), nullptr);
+    EXPECT_FALSE(hasTeam(QStringLiteral("Tablet")));
+
+    // Back at the archive the question comes; the cloud's version is taken.
+    app_->navigator()->pop();
+    EXPECT_TRUE(flow->archiveOnScreen());
+    AlertDialog* question = nullptr;
+    ASSERT_TRUE(uitest::waitUntil([&] { return (question = conflictQuestion()) != nullptr; }, 20000ms));
+    uitest::shoot(question, QStringLiteral("archive-sync-conflict"));
+    const AppLocalizations& t = AppLocale::textsOf(flow);
+    for (QPushButton* button : question->findChildren<QPushButton*>()) {
+        if (button->text() == t.mainSyncConflictCloud()) {
+            button->click();
+            break;
+        }
+    }
+    ASSERT_TRUE(uitest::waitUntil([&] { return hasTeam(QStringLiteral("Tablet")); }, 20000ms));
+    ASSERT_TRUE(uitest::waitUntil([&] { return synced(); }, 30000ms));
+
+    // Nothing changed here, a newer copy in the cloud: pulled only once the data hub
+    // over the archive is left.
+    ASSERT_TRUE(flow->openArea(QStringLiteral("data"), {}));
+    tabletAddsTeam(QStringLiteral("t-tablet-2"), QStringLiteral("Tablet 2"));
+    QTest::qWait(2500);
+    EXPECT_FALSE(hasTeam(QStringLiteral("Tablet 2")));
+    app_->navigator()->pop();
+    ASSERT_TRUE(uitest::waitUntil([&] { return hasTeam(QStringLiteral("Tablet 2")); }, 20000ms));
+    EXPECT_EQ(conflictQuestion(), nullptr);
+}
+
+TEST_F(ArchiveCloudFlowTest, ATeamSharedFromTheHubShowsItsChatButtonAtOnceBesideTheCards)
+{
+    const std::optional<TeamProfile> lions = TeamsService::create(QStringLiteral("Lions"));
+    ASSERT_TRUE(lions);
+    ASSERT_EQ(TeamsService::setActive(lions->id), WriteResult::saved);
+    Match m;
+    m.uid = QStringLiteral("flow-match-1");
+    m.teamId = lions->id;
+    m.ourTeamName = QStringLiteral("Lions");
+    m.opponentName = QStringLiteral("Tigers");
+    m.date = DateTime::fromParts(2025, 3, 1, 18, 30);
+    ASSERT_EQ(DatabaseManager::saveMatch(m), WriteResult::saved);
+    openApp();
+    auto* button = qobject_cast<TeamChatButton*>(app_->flow()->floatingButton());
+    ASSERT_NE(button, nullptr);
+    int refreshes = 0;
+    QObject::connect(button, &TeamChatButton::refreshed, button, [&refreshes] { ++refreshes; });
+    // The button has looked (once more, to be sure its answer is in): the team is not
+    // shared yet, and that answer is kept for minutes.
+    button->refresh();
+    ASSERT_TRUE(uitest::waitUntil([&] { return refreshes > 0; }, 20000ms));
+    EXPECT_FALSE(button->context().has_value());
+
+    // Shared from the hub's menu: the page of the team opens, and the button is there
+    // long before its next poll.
+    ASSERT_TRUE(app_->flow()->openArea(QStringLiteral("data"), {}));
+    auto* hub = qobject_cast<DataManagementScreen*>(app_->navigator()->top());
+    ASSERT_NE(hub, nullptr);
+    ASSERT_TRUE(uitest::waitUntil([&] {
+        return hub->view() == DataManagementScreen::View::loaded && !hub->teamsController()->foreignPending();
+    }, 20000ms));
+    QElapsedTimer since;
+    since.start();
+    hub->teamsController()->chooseMenu(*lions, QStringLiteral("share_online"));
+    ASSERT_TRUE(uitest::waitUntil([&] { return app_->navigator()->depth() == 2; }, 20000ms));
+    ASSERT_TRUE(uitest::waitUntil([&] { return button->context().has_value(); }, 20000ms));
+    EXPECT_LT(since.elapsed(), 15000);
+    EXPECT_TRUE(button->context()->owner);
+    app_->navigator()->popToRoot();
+    uitest::processEvents();
+    ASSERT_TRUE(uitest::waitUntil([&] { return button->isVisible(); }, 5000ms));
+
+    // Docked on the right, the button keeps clear of the first card's menu.
+    auto* archive = qobject_cast<MatchArchiveScreen*>(app_->flow()->currentScreen());
+    ASSERT_NE(archive, nullptr);
+    ASSERT_TRUE(uitest::waitUntil([&] { return !archive->findChildren<MatchCard*>().isEmpty(); }, 10000ms));
+    uitest::processEvents();
+    MatchCard* card = archive->findChildren<MatchCard*>().front();
+    const QRect menu(card->menuButton()->mapTo(app_.get(), QPoint()), card->menuButton()->size());
+    const QRect floating(button->mapTo(app_.get(), QPoint()), button->size());
+    EXPECT_FALSE(menu.intersects(floating)) << menu.x() << "," << menu.y() << " / " << floating.x() << "," << floating.y();
+    uitest::shoot(app_.get(), QStringLiteral("archive-chat-button"));
+
+    // The open drawer covers the archive, and the button with it.
+    archive->openDrawer();
+    uitest::processEvents();
+    EXPECT_FALSE(button->isVisible());
+    uitest::shoot(app_.get(), QStringLiteral("archive-drawer-over-chat-button"));
+    archive->drawer()->closeDrawer();
+    uitest::processEvents();
+    EXPECT_TRUE(button->isVisible());
+}
+
+} // namespace
