@@ -1,5 +1,6 @@
 #include "logic/scouting/SetEndRule.h"
 
+#include "logic/rules/MatchScore.h"
 #include "models/Match.h"
 
 #include <algorithm>
@@ -23,15 +24,8 @@ bool SetEndRule::reached(const Match& match, int setNumber)
 
 SetWins SetWins::of(const Match& match)
 {
-    SetWins wins;
-    for (const auto& set : match.sets) {
-        const auto [mine, theirs] = match.scoreFromMySide(set);
-        if (mine > theirs)
-            ++wins.ours;
-        else if (theirs > mine)
-            ++wins.theirs;
-    }
-    return wins;
+    const auto [ours, theirs] = MatchScore::of(match).wonFromMySide(match.myTeamIsAway());
+    return SetWins{ours, theirs};
 }
 
 bool SetEndQuestions::shouldAsk(const Match& match, int setNumber)
