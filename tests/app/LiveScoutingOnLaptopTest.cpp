@@ -20,6 +20,7 @@
 #include "logic/persistence/ReadOnlyMode.h"
 #include "logic/persistence/TeamsService.h"
 #include "logic/rules/MatchRules.h"
+#include "logic/scouting/ScoutingInputRules.h"
 #include "logic/season/SeasonReport.h"
 #include "models/Match.h"
 #include "support/TestEnvironment.h"
@@ -31,10 +32,13 @@
 #include <QPointer>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
 #include <algorithm>
 #include <map>
+#include <set>
 #include <tuple>
 
 namespace {
@@ -538,6 +542,58 @@ TEST_F(LiveScoutingOnLaptopTest, TouchesTypedWhileTheTrajectorySheetIsOpenAreKep
     const std::vector<std::tuple<int, Skill, Evaluation>> expected = {
         {1, Skill::serve, Evaluation::perfect}, {2, Skill::attack, Evaluation::error}, {4, Skill::reception, Evaluation::plus}};
     EXPECT_EQ(touchesOfSet(stored(), 2), expected);
+}
+
+// The rating buttons of every skill are one sixth of the row wide and as high as the
+// room allows up to their full height, all alike and wholly in view: nothing of
+// them under the band at the bottom, on a short window and on a large one.
+TEST_F(LiveScoutingOnLaptopTest, RatingButtonsOfEverySkillAreAlikeAndInView)
+{
+    Match m = storeMatch();
+    for (bool withLineups : {true, false}) {
+        if (!withLineups) {
+            m.lineups.clear();
+            ASSERT_EQ(DatabaseManager::saveMatch(m), WriteResult::saved);
+        }
+        for (const QSize size : {QSize(1024, 700), QSize(1920, 1080)}) {
+            SCOPED_TRACE(QStringLiteral("%1x%2 %3").arg(size.width()).arg(size.height())
+                             .arg(withLineups ? "with lineups" : "without").toStdString());
+            ASSERT_NO_FATAL_FAILURE(openByKeyboard(QStringLiteral("en"), size));
+            click(chipOf(5));
+            const int full = ScoutingInputRules::ratingButtonHeight(screen_->width());
+            std::set<int> heights;
+            for (Skill skill : {Skill::serve, Skill::reception, Skill::attack, Skill::block}) {
+                click(screen_->findChild<QWidget*>(QStringLiteral("skillChip_%1").arg(skillIndex(skill))));
+                auto* row = screen_->findChild<RatingRow*>();
+                for (RatingButton* b : row->buttons()) {
+                    EXPECT_TRUE(visibleRect(b).has_value()) << skillIndex(skill) << " " << b->text().toStdString();
+                    EXPECT_NEAR(b->width(), row->width() / 6 - 8, 2);
+                    heights.insert(b->height());
+                }
+            }
+            EXPECT_EQ(heights.size(), 1u) << "every skill's buttons alike";
+            EXPECT_LE(*heights.begin(), full);
+            EXPECT_GE(*heights.begin(), ScoutingInputRules::kMinRatingButtonHeight);
+            if (size.height() >= 1080)
+                EXPECT_EQ(*heights.begin(), full) << "full height where there is room";
+            EXPECT_EQ(screen_->findChild<QScrollArea*>(QStringLiteral("scoutingBody"))->verticalScrollBar()->maximum(), 0);
+        }
+    }
+}
+
+// The screen after a touch, at the smallest laptop size, for a person to look at.
+TEST_F(LiveScoutingOnLaptopTest, ScreenshotsAfterATouch)
+{
+    storeMatch();
+    for (const QString language : {QStringLiteral("en"), QStringLiteral("de"), QStringLiteral("ja")}) {
+        ASSERT_NO_FATAL_FAILURE(openByKeyboard(language, QSize(1024, 700)));
+        click(chipOf(5));
+        click(screen_->findChild<QWidget*>(QStringLiteral("skillChip_%1").arg(skillIndex(Skill::attack))));
+        EXPECT_TRUE(uitest::renderToPng(app_.get(), uitest::screenshotDir() + QStringLiteral("/laptop-attack-%1.png").arg(language)));
+        click(screen_->findChild<RatingRow*>()->buttonOf(Evaluation::perfect));
+        EXPECT_TRUE(uitest::clippedTexts(screen_).isEmpty()) << uitest::clippedTexts(screen_).join(u'\n').toStdString();
+        EXPECT_TRUE(uitest::renderToPng(app_.get(), uitest::screenshotDir() + QStringLiteral("/laptop-after-touch-%1.png").arg(language)));
+    }
 }
 
 }  // namespace
