@@ -482,7 +482,7 @@ TEST_F(LiveScoutingOnLaptopTest, AfterATouchTheScreenAsksOnlyForTheNextSkill)
         EXPECT_EQ(screen_->selectedPlayerId(), chipOf(5)->playerId()) << after;
         EXPECT_TRUE(chipOf(5)->isSelected()) << after;
         EXPECT_FALSE(screen_->selectedSkill().has_value()) << after;
-        EXPECT_TRUE(hint()->isVisible()) << after;
+        EXPECT_TRUE(visibleRect(hint()).has_value()) << after << ": the hint is wholly in view";
         EXPECT_EQ(hint()->text(), QStringLiteral("Now choose a skill\nfor the selected player")) << after;
         EXPECT_TRUE(uitest::showsText(screen_, QStringLiteral("Giocatrice Numero 5"))) << after << ": the banner";
     };
@@ -592,6 +592,8 @@ TEST_F(LiveScoutingOnLaptopTest, ScreenshotsAfterATouch)
         EXPECT_TRUE(uitest::renderToPng(app_.get(), uitest::screenshotDir() + QStringLiteral("/laptop-attack-%1.png").arg(language)));
         click(screen_->findChild<RatingRow*>()->buttonOf(Evaluation::perfect));
         EXPECT_TRUE(uitest::clippedTexts(screen_).isEmpty()) << uitest::clippedTexts(screen_).join(u'\n').toStdString();
+        EXPECT_TRUE(visibleRect(screen_->findChild<QLabel*>(QStringLiteral("emptyHint"))).has_value());
+        EXPECT_EQ(screen_->findChild<QScrollArea*>(QStringLiteral("scoutingBody"))->verticalScrollBar()->maximum(), 0);
         EXPECT_TRUE(uitest::renderToPng(app_.get(), uitest::screenshotDir() + QStringLiteral("/laptop-after-touch-%1.png").arg(language)));
     }
 }

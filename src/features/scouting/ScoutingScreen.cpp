@@ -514,8 +514,10 @@ QWidget* ScoutingScreen::buildBody()
     emptyState_ = new QWidget;
     emptyState_->setObjectName(QStringLiteral("emptyState"));
     auto* empty = new QVBoxLayout(emptyState_);
-    empty->setContentsMargins(0, 16, 0, 16);
-    empty->setSpacing(12);
+    // Tight enough that the undo button and the hint stay in view under the lineup
+    // bar of a 700-pixel window, where the scout reads what to tap next.
+    empty->setContentsMargins(0, 6, 0, 0);
+    empty->setSpacing(6);
     emptyUndoButton_ = new QPushButton(emptyState_);
     emptyUndoButton_->setObjectName(QStringLiteral("emptyUndoButton"));
     emptyUndoButton_->setIcon(AppIcon::icon(AppIconKind::undo, kUndoOrange, 18));
