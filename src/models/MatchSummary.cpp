@@ -237,11 +237,16 @@ MatchSummary MatchSummary::fromJsonText(std::string_view utf8)
     // Read only to refuse what the whole-match reader refuses.
     json::optInt(head, "id");
     json::optBool(head, "trackTrajectories");
-    // The score of a live-scouted match comes from its touches: read it whole.
+    // The score of a live-scouted match comes from its touches: read it whole. One
+    // whose touches cannot be read is still listed, with its stored scores; opening
+    // it says what is wrong.
     if (json::optBool(head, "liveScouting")) {
-        MatchSummary whole = of(Match::fromJsonText(QByteArray(utf8.data(), qsizetype(utf8.size()))));
-        whole.id = 0;
-        return whole;
+        try {
+            MatchSummary whole = of(Match::fromJsonText(QByteArray(utf8.data(), qsizetype(utf8.size()))));
+            whole.id = 0;
+            return whole;
+        } catch (const JsonFormatError&) {
+        }
     }
     if (const Json* lineups = json::optArray(head, "lineups"))
         for (size_t i = 0; i < lineups->size(); ++i)
