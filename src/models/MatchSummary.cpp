@@ -1,6 +1,6 @@
 #include "models/MatchSummary.h"
 
-#include "logic/rules/MatchScore.h"
+#include "models/MatchScore.h"
 #include "models/Match.h"
 
 #include <algorithm>

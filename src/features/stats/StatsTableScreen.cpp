@@ -9,7 +9,7 @@
 #include "logic/exports/ExportService.h"
 #include "logic/persistence/ReadOnlyMode.h"
 #include "logic/persistence/TeamsService.h"
-#include "logic/rules/MatchScore.h"
+#include "models/MatchScore.h"
 #include "logic/stats/ManualCountEdit.h"
 #include "logic/stats/StatsSummaryRenderer.h"
 #include "models/Match.h"

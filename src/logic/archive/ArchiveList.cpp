@@ -1,6 +1,6 @@
 #include "logic/archive/ArchiveList.h"
 
-#include "logic/rules/MatchScore.h"
+#include "models/MatchScore.h"
 #include "models/MatchSide.h"
 
 #include <QDateTime>

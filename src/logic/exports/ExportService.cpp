@@ -1,7 +1,7 @@
 #include "logic/exports/ExportService.h"
 
 #include "l10n/AppLocale.h"
-#include "logic/rules/MatchScore.h"
+#include "models/MatchScore.h"
 #include "logic/stats/StatsFormat.h"
 #include "logic/stats/StatsTableColumns.h"
 #include "l10n/TeamLabels.h"

@@ -2,7 +2,7 @@
 
 #include "core/AppIcon.h"
 #include "l10n/AppLocalizations.h"
-#include "logic/rules/MatchScore.h"
+#include "models/MatchScore.h"
 #include "logic/stats/analysis/MatchRotationCard.h"
 #include "logic/stats/analysis/MatchTrajectoryMaps.h"
 

@@ -1,6 +1,6 @@
 #include "logic/scouting/OpenSets.h"
 
-#include "logic/rules/MatchScore.h"
+#include "models/MatchScore.h"
 #include "models/Match.h"
 
 #include <QSet>

@@ -1,20 +1,18 @@
 #include "logic/scouting/SetEndRule.h"
 
-#include "logic/rules/MatchScore.h"
+#include "models/MatchScore.h"
 #include "models/Match.h"
 
 #include <algorithm>
 
 int SetEndRule::target(const Match& match, int setNumber)
 {
-    return match.isFriendly || setNumber < 5 ? 25 : 15;
+    return setTarget(match, setNumber);
 }
 
 bool SetEndRule::reached(const SetScore& score, int target)
 {
-    const int high = std::max(score.us, score.them);
-    const int low = std::min(score.us, score.them);
-    return high >= target && high - low >= 2;
+    return setEndReached(score, target);
 }
 
 bool SetEndRule::reached(const Match& match, int setNumber)

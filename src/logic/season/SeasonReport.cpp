@@ -2,7 +2,7 @@
 
 #include "logic/archive/ArchiveList.h"
 #include "logic/persistence/DatabaseManager.h"
-#include "logic/rules/MatchScore.h"
+#include "models/MatchScore.h"
 #include "logic/persistence/ScheduleService.h"
 #include "logic/persistence/TeamsService.h"
 

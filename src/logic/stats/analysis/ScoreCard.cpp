@@ -1,6 +1,6 @@
 #include "logic/stats/analysis/ScoreCard.h"
 
-#include "logic/rules/MatchScore.h"
+#include "models/MatchScore.h"
 #include "models/Match.h"
 
 #include <algorithm>

@@ -1,4 +1,4 @@
-#include "logic/rules/MatchScore.h"
+#include "models/MatchScore.h"
 
 #include "logic/scouting/ScoutingMatchBuilder.h"
 

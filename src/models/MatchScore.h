@@ -1,11 +1,36 @@
 #pragma once
 
+#include "core/MatchEnums.h"
 #include "models/MatchSet.h"
 
 #include <utility>
 #include <vector>
 
 struct Match;
+
+// Whether a touch ends the rally, and for whom.
+enum class PointOutcome { us, them, none };
+
+struct SetScore {
+    int us = 0;    // the user's team
+    int them = 0;  // the opponent
+
+    bool operator==(const SetScore&) const = default;
+};
+
+// A perfect serve, attack or block wins the rally (ace, kill, block point); an error
+// in any skill loses it; everything else, a perfect reception included, decides nothing.
+PointOutcome outcomeOf(Skill skill, Evaluation evaluation);
+
+// The set's score from its actions and point events (the stored MatchSet numbers are
+// not read). Needs no lineup.
+SetScore derivedSetScore(const Match& match, int setNumber);
+
+// The set-end rule of a live-scouted match: a set is over when the leading side has
+// reached the set's target and leads by at least two. The target is 25, or 15 for
+// the fifth and later sets of an official match (friendly sets always go to 25).
+int setTarget(const Match& match, int setNumber);
+bool setEndReached(const SetScore& score, int target);
 
 // One set as every view of a match shows and counts it.
 struct SetResult {

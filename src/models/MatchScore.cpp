@@ -1,10 +1,49 @@
-#include "logic/rules/MatchScore.h"
+#include "models/MatchScore.h"
 
-#include "logic/rules/MatchRules.h"
-#include "logic/scouting/SetEndRule.h"
 #include "models/Match.h"
 
 #include <algorithm>
+
+PointOutcome outcomeOf(Skill skill, Evaluation evaluation)
+{
+    if (evaluation == Evaluation::error)
+        return PointOutcome::them;
+    if (evaluation == Evaluation::perfect && skill != Skill::reception)
+        return PointOutcome::us;
+    return PointOutcome::none;
+}
+
+SetScore derivedSetScore(const Match& match, int setNumber)
+{
+    SetScore score;
+    for (const auto& action : match.allActions) {
+        if (action->setId != setNumber)
+            continue;
+        switch (outcomeOf(action->skill, action->evaluation)) {
+        case PointOutcome::us: ++score.us; break;
+        case PointOutcome::them: ++score.them; break;
+        case PointOutcome::none: break;
+        }
+    }
+    for (const auto& event : match.genericEvents) {
+        if (event.setId != setNumber)
+            continue;
+        ++(genericKindScoresForUs(event.kind) ? score.us : score.them);
+    }
+    return score;
+}
+
+int setTarget(const Match& match, int setNumber)
+{
+    return match.isFriendly || setNumber < 5 ? 25 : 15;
+}
+
+bool setEndReached(const SetScore& score, int target)
+{
+    const int high = std::max(score.us, score.them);
+    const int low = std::min(score.us, score.them);
+    return high >= target && high - low >= 2;
+}
 
 int SetResult::winner() const
 {
@@ -40,8 +79,8 @@ MatchScore MatchScore::of(const Match& match)
             result.set.ourScore = first;
             result.set.opponentScore = second;
         }
-        const int target = SetEndRule::target(match, stored.setNumber);
-        const auto reached = [target](int a, int b) { return SetEndRule::reached(SetScore{a, b}, target); };
+        const int target = setTarget(match, stored.setNumber);
+        const auto reached = [target](int a, int b) { return setEndReached(SetScore{a, b}, target); };
         result.finished = reached(result.set.ourScore, result.set.opponentScore)
                           || reached(stored.ourScore, stored.opponentScore);
         results.push_back(std::move(result));
