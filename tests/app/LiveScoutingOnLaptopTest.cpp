@@ -11,6 +11,7 @@
 #include "features/scouting/ScoutingScreen.h"
 #include "features/scouting/SkillChip.h"
 #include "features/scouting/TrajectorySheet.h"
+#include "features/stats/StatsTableScreen.h"
 #include "logic/scouting/ScoutingKeys.h"
 #include "l10n/AppLocale.h"
 #include "logic/persistence/DatabaseManager.h"
@@ -422,6 +423,16 @@ TEST_F(LiveScoutingOnLaptopTest, AReopenedMatchGoesOnInTheSetThatIsNotFinished)
     type(QStringLiteral("4a#"));
     type(QStringLiteral("1s#"));
     ASSERT_EQ(derivedSetScore(stored(), 2), (SetScore{2, 0}));
+    // The statistics tab's header of set 2 shows the running score.
+    auto* page = qobject_cast<MainNavigationScreen*>(app_->flow()->currentScreen());
+    auto* stats = qobject_cast<StatsTableScreen*>(page->page(MainNavigationScreen::statsTab));
+    ASSERT_NE(stats, nullptr);
+    stats->rebuild();
+    const auto& sections = stats->figures().sections;
+    const auto set2 = std::find_if(sections.begin(), sections.end(), [](const auto& s) { return s.setNumber == 2; });
+    ASSERT_NE(set2, sections.end());
+    ASSERT_TRUE(set2->set.has_value());
+    EXPECT_EQ(std::pair(set2->set->ourScore, set2->set->opponentScore), std::pair(2, 0));
 
     ASSERT_NO_FATAL_FAILURE(leaveToArchive());
     EXPECT_EQ(archiveSetCount(), QStringLiteral("1-0")) << "set 2 at 2-0 is neither won nor lost";
