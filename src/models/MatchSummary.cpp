@@ -1,5 +1,6 @@
 #include "models/MatchSummary.h"
 
+#include "models/MatchScore.h"
 #include "models/Match.h"
 
 #include <algorithm>
@@ -149,7 +150,9 @@ MatchSummary MatchSummary::of(const Match& match)
     s.ourTeamName = match.ourTeamName;
     s.opponentName = match.opponentName;
     s.date = match.date;
-    s.sets = match.sets;
+    const MatchScore score = MatchScore::of(match);
+    s.sets = score.shownSets();
+    s.unfinishedSets = score.unfinishedSets();
     s.videoUrl = match.videoUrl;
     s.teamId = match.teamId;
     s.myTeamIsHome = match.myTeamIsHome;
@@ -157,6 +160,11 @@ MatchSummary MatchSummary::of(const Match& match)
     s.isFriendly = match.isFriendly;
     s.planned = match.isPlanned();
     return s;
+}
+
+MatchScore MatchSummary::score() const
+{
+    return MatchScore::ofShown(sets, unfinishedSets);
 }
 
 MatchSummary MatchSummary::fromJsonText(std::string_view utf8)
@@ -229,7 +237,17 @@ MatchSummary MatchSummary::fromJsonText(std::string_view utf8)
     // Read only to refuse what the whole-match reader refuses.
     json::optInt(head, "id");
     json::optBool(head, "trackTrajectories");
-    json::optBool(head, "liveScouting");
+    // The score of a live-scouted match comes from its touches: read it whole. One
+    // whose touches cannot be read is still listed, with its stored scores; opening
+    // it says what is wrong.
+    if (json::optBool(head, "liveScouting")) {
+        try {
+            MatchSummary whole = of(Match::fromJsonText(QByteArray(utf8.data(), qsizetype(utf8.size()))));
+            whole.id = 0;
+            return whole;
+        } catch (const JsonFormatError&) {
+        }
+    }
     if (const Json* lineups = json::optArray(head, "lineups"))
         for (size_t i = 0; i < lineups->size(); ++i)
             json::within("lineups[" + std::to_string(i) + "]", [&] { return Lineup::fromJson((*lineups)[i]); });

@@ -10,17 +10,22 @@
 #include <vector>
 
 struct Match;
+struct MatchScore;
 
 // What a list of matches shows of one match: teams, date, set scores, video,
 // friendly and planned state, and the ids to open it by. Lists read these instead
 // of whole matches; the whole match is read when one is opened.
+//
+// The set scores are the ones shown (MatchScore): for a live-scouted match derived
+// from its touches, not the stored ones; count them through score().
 struct MatchSummary {
     qint64 id = 0;  // database row
     std::optional<QString> uid;
     QString ourTeamName;
     QString opponentName;
     DateTime date;
-    std::vector<MatchSet> sets;
+    std::vector<MatchSet> sets;      // as shown, in stored order
+    std::vector<int> unfinishedSets; // set numbers that count as neither won nor lost
     std::optional<QString> videoUrl;
     std::optional<QString> teamId;
     std::optional<bool> myTeamIsHome;
@@ -36,6 +41,7 @@ struct MatchSummary {
     // shape of `players` and `sets`) would fail the whole read.
     static MatchSummary fromJsonText(std::string_view utf8);
 
+    MatchScore score() const;
     bool isPlanned() const { return planned; }
     bool isUpcoming(const DateTime& now) const { return planned && date > now; }
     bool hasVideo() const { return videoUrl && !videoUrl->isEmpty(); }

@@ -10,6 +10,8 @@
 #include "features/scouting/RatingRow.h"
 #include "features/scouting/ScoutingScreen.h"
 #include "features/scouting/SkillChip.h"
+#include "features/scouting/TrajectorySheet.h"
+#include "features/stats/StatsTableScreen.h"
 #include "logic/scouting/ScoutingKeys.h"
 #include "l10n/AppLocale.h"
 #include "logic/persistence/DatabaseManager.h"
@@ -19,6 +21,8 @@
 #include "logic/persistence/ReadOnlyMode.h"
 #include "logic/persistence/TeamsService.h"
 #include "logic/rules/MatchRules.h"
+#include "logic/scouting/ScoutingInputRules.h"
+#include "logic/season/SeasonReport.h"
 #include "models/Match.h"
 #include "support/TestEnvironment.h"
 #include "support/UiTestHelper.h"
@@ -29,10 +33,13 @@
 #include <QPointer>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
 #include <algorithm>
 #include <map>
+#include <set>
 #include <tuple>
 
 namespace {
@@ -98,6 +105,10 @@ protected:
         a.setId = 1;
         a.timestamp = m.date.addSecs(60);
         m.addAction(a);
+        // The rest of the first set's 25-20 as points from the score bar.
+        for (int i = 0; i < 44; ++i)
+            m.genericEvents.push_back(GenericEvent{i < 24 ? GenericKind::ourPoint : GenericKind::oppPoint,
+                                                   m.date.addSecs(61 + i), 1, std::nullopt});
         EXPECT_EQ(DatabaseManager::saveMatch(m), WriteResult::saved);
         return m;
     }
@@ -115,6 +126,12 @@ protected:
         QApplication::setActiveWindow(app_.get());
         ASSERT_TRUE(QTest::qWaitForWindowActive(app_.get()));
         uitest::processEvents();
+        openFromArchive();
+    }
+
+    // The archive's (only) match opened with the keyboard.
+    void openFromArchive()
+    {
         auto* list = qobject_cast<MatchArchiveScreen*>(app_->flow()->currentScreen());
         ASSERT_NE(list, nullptr);
         auto* row = list->findChild<QPushButton*>(QStringLiteral("match-row"));
@@ -127,6 +144,59 @@ protected:
         screen_ = qobject_cast<ScoutingScreen*>(page->page(MainNavigationScreen::scoutingTab));
         ASSERT_NE(screen_, nullptr);
         uitest::processEvents();
+    }
+
+    // Back to the archive, as the scout leaves the live page.
+    void leaveToArchive()
+    {
+        app_->requestBack();
+        uitest::processEvents();
+        ASSERT_NE(qobject_cast<MatchArchiveScreen*>(app_->flow()->currentScreen()), nullptr);
+        screen_ = nullptr;
+    }
+
+    // The application closed and started again: everything is read from the database anew.
+    void restart(const QString& language, QSize size)
+    {
+        app_.reset();
+        uitest::processEvents();
+        DatabaseManager::close();
+        ASSERT_TRUE(DatabaseManager::init());
+        openByKeyboard(language, size);
+    }
+
+    QString archiveSetCount() const
+    {
+        auto* box = app_->flow()->currentScreen()->findChild<QLabel*>(QStringLiteral("match-row-sets"));
+        return box ? box->text() : QString();
+    }
+
+    Match stored() const { return *DatabaseManager::getMatch(*app_->flow()->currentMatch()->id); }
+
+    // The touches of a set as they are stored: shirt, skill and rating in recorded order.
+    std::vector<std::tuple<int, Skill, Evaluation>> touchesOfSet(const Match& match, int set) const
+    {
+        std::vector<std::tuple<int, Skill, Evaluation>> out;
+        for (const auto& a : match.allActions)
+            if (a->setId == set)
+                out.emplace_back(match.playerById(a->playerId)->number, a->skill, a->evaluation);
+        return out;
+    }
+
+    void click(QWidget* w) const
+    {
+        ASSERT_NE(w, nullptr);
+        ASSERT_TRUE(w->isVisible()) << w->objectName().toStdString();
+        QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, w->rect().center());
+        uitest::processEvents();
+    }
+
+    PlayerChip* chipOf(int shirt) const
+    {
+        for (PlayerChip* chip : screen_->findChild<PlayerStrip*>()->chips())
+            if (chip->shirtNumber() == shirt)
+                return chip;
+        return nullptr;
     }
 
     void type(const QString& keys) const
@@ -340,6 +410,203 @@ TEST_F(LiveScoutingOnLaptopTest, EveryControlOfTheArchiveSetUpAndLivePageShowsTh
     app_->flow()->currentScreen()->findChild<QPushButton*>(QStringLiteral("new-match"))->click();
     uitest::processEvents();
     expectVisibleFocus(app_->flow()->currentScreen(), "set-up");
+}
+
+// A match left and reopened, or the application restarted, goes on in the set the
+// scout was in, and the archive counts a set in progress for nobody.
+TEST_F(LiveScoutingOnLaptopTest, AReopenedMatchGoesOnInTheSetThatIsNotFinished)
+{
+    storeMatch();
+    const QSize size(1024, 700);
+    ASSERT_NO_FATAL_FAILURE(openByKeyboard(QStringLiteral("en"), size));
+    ASSERT_EQ(screen_->currentSet(), 2) << "set 1 is finished";
+    type(QStringLiteral("4a#"));
+    type(QStringLiteral("1s#"));
+    ASSERT_EQ(derivedSetScore(stored(), 2), (SetScore{2, 0}));
+    // The statistics tab's header of set 2 shows the running score.
+    auto* page = qobject_cast<MainNavigationScreen*>(app_->flow()->currentScreen());
+    auto* stats = qobject_cast<StatsTableScreen*>(page->page(MainNavigationScreen::statsTab));
+    ASSERT_NE(stats, nullptr);
+    stats->rebuild();
+    const auto& sections = stats->figures().sections;
+    const auto set2 = std::find_if(sections.begin(), sections.end(), [](const auto& s) { return s.setNumber == 2; });
+    ASSERT_NE(set2, sections.end());
+    ASSERT_TRUE(set2->set.has_value());
+    EXPECT_EQ(std::pair(set2->set->ourScore, set2->set->opponentScore), std::pair(2, 0));
+
+    ASSERT_NO_FATAL_FAILURE(leaveToArchive());
+    EXPECT_EQ(archiveSetCount(), QStringLiteral("1-0")) << "set 2 at 2-0 is neither won nor lost";
+    ASSERT_NO_FATAL_FAILURE(openFromArchive());
+    EXPECT_EQ(screen_->currentSet(), 2);
+    type(QStringLiteral("2a#"));
+
+    ASSERT_NO_FATAL_FAILURE(restart(QStringLiteral("en"), size));
+    EXPECT_EQ(screen_->currentSet(), 2) << "after a restart too";
+    EXPECT_EQ(touchesOfSet(stored(), 2).size(), 3u);
+    EXPECT_TRUE(touchesOfSet(stored(), 3).empty());
+
+    // The set closed with the set-end question: 22 more points from the score bar.
+    auto* plus = screen_->findChild<QWidget*>(QStringLiteral("scorePlusLeft"));
+    for (int i = 0; i < 22; ++i)
+        click(plus);
+    auto* yes = app_->findChild<QPushButton*>(QStringLiteral("setDoneYes"));
+    ASSERT_NE(yes, nullptr) << "25-0 ends the set";
+    click(yes);
+    click(app_->findChild<QPushButton*>(QStringLiteral("setNotesSkip")));
+    ASSERT_EQ(screen_->currentSet(), 3);
+    ASSERT_NO_FATAL_FAILURE(leaveToArchive());
+    EXPECT_EQ(archiveSetCount(), QStringLiteral("2-0"));
+    ASSERT_NO_FATAL_FAILURE(openFromArchive());
+    EXPECT_EQ(screen_->currentSet(), 3);
+    ASSERT_NO_FATAL_FAILURE(restart(QStringLiteral("en"), size));
+    EXPECT_EQ(screen_->currentSet(), 3);
+}
+
+// The season report, read from the database like the archive, shows a match in
+// progress with its running score and counts it neither won nor lost.
+TEST_F(LiveScoutingOnLaptopTest, TheSeasonReportCountsASetInProgressForNobody)
+{
+    storeMatch();
+    ASSERT_NO_FATAL_FAILURE(openByKeyboard(QStringLiteral("en"), QSize(1024, 700)));
+    type(QStringLiteral("4a#"));
+    ASSERT_NO_FATAL_FAILURE(leaveToArchive());
+    const std::optional<SeasonReport> report = SeasonReport::load();
+    ASSERT_TRUE(report.has_value());
+    ASSERT_EQ(report->matches().size(), 1u);
+    const MatchSummary& match = report->matches().front();
+    EXPECT_EQ(report->setsLabelForUser(match), QStringLiteral("25-20  1-0"));
+    EXPECT_EQ(report->resultForUser(match), (SeasonSetCount{1, 0}));
+}
+
+// After a touch the player stays selected, and the screen says so: it asks for the
+// skill only, so the scout's next tap (or key) is a skill, by mouse or keyboard.
+TEST_F(LiveScoutingOnLaptopTest, AfterATouchTheScreenAsksOnlyForTheNextSkill)
+{
+    storeMatch();
+    ASSERT_NO_FATAL_FAILURE(openByKeyboard(QStringLiteral("en"), QSize(1024, 700)));
+    click(chipOf(5));
+    click(screen_->findChild<QWidget*>(QStringLiteral("skillChip_%1").arg(skillIndex(Skill::reception))));
+    click(screen_->findChild<RatingRow*>()->buttonOf(Evaluation::plus));
+
+    const auto hint = [this] { return screen_->findChild<QLabel*>(QStringLiteral("emptyHint")); };
+    const auto expectAskingForTheSkill = [&](const char* after) {
+        EXPECT_EQ(screen_->selectedPlayerId(), chipOf(5)->playerId()) << after;
+        EXPECT_TRUE(chipOf(5)->isSelected()) << after;
+        EXPECT_FALSE(screen_->selectedSkill().has_value()) << after;
+        EXPECT_TRUE(visibleRect(hint()).has_value()) << after << ": the hint is wholly in view";
+        EXPECT_EQ(hint()->text(), QStringLiteral("Now choose a skill\nfor the selected player")) << after;
+        EXPECT_TRUE(uitest::showsText(screen_, QStringLiteral("Giocatrice Numero 5"))) << after << ": the banner";
+    };
+    expectAskingForTheSkill("a touch by mouse");
+
+    click(screen_->findChild<QWidget*>(QStringLiteral("skillChip_%1").arg(skillIndex(Skill::attack))));
+    ASSERT_TRUE(screen_->findChild<QWidget*>(QStringLiteral("ratingsPage"))->isVisible());
+    click(screen_->findChild<RatingRow*>()->buttonOf(Evaluation::perfect));
+    expectAskingForTheSkill("the next touch by mouse");
+
+    type(ScoutingKeys::skillKey(AppLocale::textsOf(screen_), Skill::serve) + QStringLiteral("+"));
+    expectAskingForTheSkill("a touch by keyboard");
+
+    // Tapping her again still clears her, and then the screen asks for both.
+    click(chipOf(5));
+    EXPECT_FALSE(screen_->selectedPlayerId().has_value());
+    EXPECT_EQ(hint()->text(), QStringLiteral("Select a player and a skill\nto start recording"));
+
+    const std::vector<std::tuple<int, Skill, Evaluation>> expected = {
+        {5, Skill::reception, Evaluation::plus}, {5, Skill::attack, Evaluation::perfect}, {5, Skill::serve, Evaluation::plus}};
+    EXPECT_EQ(touchesOfSet(stored(), 2), expected);
+}
+
+// With trajectories on, keys typed while the sheet is drawing a touch are kept and
+// recorded in order once it closed, each serve and attack with its own sheet.
+TEST_F(LiveScoutingOnLaptopTest, TouchesTypedWhileTheTrajectorySheetIsOpenAreKept)
+{
+    Match m = storeMatch();
+    m.trackTrajectories = true;
+    ASSERT_EQ(DatabaseManager::saveMatch(m), WriteResult::saved);
+    ASSERT_NO_FATAL_FAILURE(openByKeyboard(QStringLiteral("en"), QSize(1024, 700)));
+    const AppLocalizations& t = AppLocale::textsOf(screen_);
+    const auto key = [&t](Skill s) { return ScoutingKeys::skillKey(t, s); };
+    const auto openSheet = [this]() -> TrajectorySheet* {
+        for (TrajectorySheet* sheet : app_->findChildren<TrajectorySheet*>())
+            if (sheet->isVisible())
+                return sheet;
+        return nullptr;
+    };
+
+    type(QStringLiteral("1") + key(Skill::serve) + QStringLiteral("#"));
+    TrajectorySheet* first = openSheet();
+    ASSERT_NE(first, nullptr);
+    type(QStringLiteral("2") + key(Skill::attack) + QStringLiteral("=") + QStringLiteral("4") + key(Skill::reception)
+         + QStringLiteral("+"));
+    EXPECT_EQ(openSheet(), first) << "the keys do not reach the sheet";
+    first->reject();
+    uitest::processEvents();
+
+    TrajectorySheet* second = openSheet();
+    ASSERT_NE(second, nullptr) << "the typed attack asks for its path";
+    EXPECT_NE(second, first);
+    second->reject();
+    uitest::processEvents();
+    EXPECT_EQ(openSheet(), nullptr);
+
+    const std::vector<std::tuple<int, Skill, Evaluation>> expected = {
+        {1, Skill::serve, Evaluation::perfect}, {2, Skill::attack, Evaluation::error}, {4, Skill::reception, Evaluation::plus}};
+    EXPECT_EQ(touchesOfSet(stored(), 2), expected);
+}
+
+// The rating buttons of every skill are one sixth of the row wide and as high as the
+// room allows up to their full height, all alike and wholly in view: nothing of
+// them under the band at the bottom, on a short window and on a large one.
+TEST_F(LiveScoutingOnLaptopTest, RatingButtonsOfEverySkillAreAlikeAndInView)
+{
+    Match m = storeMatch();
+    for (bool withLineups : {true, false}) {
+        if (!withLineups) {
+            m.lineups.clear();
+            ASSERT_EQ(DatabaseManager::saveMatch(m), WriteResult::saved);
+        }
+        for (const QSize size : {QSize(1024, 700), QSize(1920, 1080)}) {
+            SCOPED_TRACE(QStringLiteral("%1x%2 %3").arg(size.width()).arg(size.height())
+                             .arg(withLineups ? "with lineups" : "without").toStdString());
+            ASSERT_NO_FATAL_FAILURE(openByKeyboard(QStringLiteral("en"), size));
+            click(chipOf(5));
+            const int full = ScoutingInputRules::ratingButtonHeight(screen_->width());
+            std::set<int> heights;
+            for (Skill skill : {Skill::serve, Skill::reception, Skill::attack, Skill::block}) {
+                click(screen_->findChild<QWidget*>(QStringLiteral("skillChip_%1").arg(skillIndex(skill))));
+                auto* row = screen_->findChild<RatingRow*>();
+                for (RatingButton* b : row->buttons()) {
+                    EXPECT_TRUE(visibleRect(b).has_value()) << skillIndex(skill) << " " << b->text().toStdString();
+                    EXPECT_NEAR(b->width(), row->width() / 6 - 8, 2);
+                    heights.insert(b->height());
+                }
+            }
+            EXPECT_EQ(heights.size(), 1u) << "every skill's buttons alike";
+            EXPECT_LE(*heights.begin(), full);
+            EXPECT_GE(*heights.begin(), ScoutingInputRules::kMinRatingButtonHeight);
+            if (size.height() >= 1080)
+                EXPECT_EQ(*heights.begin(), full) << "full height where there is room";
+            EXPECT_EQ(screen_->findChild<QScrollArea*>(QStringLiteral("scoutingBody"))->verticalScrollBar()->maximum(), 0);
+        }
+    }
+}
+
+// The screen after a touch, at the smallest laptop size, for a person to look at.
+TEST_F(LiveScoutingOnLaptopTest, ScreenshotsAfterATouch)
+{
+    storeMatch();
+    for (const QString language : {QStringLiteral("en"), QStringLiteral("de"), QStringLiteral("ja")}) {
+        ASSERT_NO_FATAL_FAILURE(openByKeyboard(language, QSize(1024, 700)));
+        click(chipOf(5));
+        click(screen_->findChild<QWidget*>(QStringLiteral("skillChip_%1").arg(skillIndex(Skill::attack))));
+        EXPECT_TRUE(uitest::renderToPng(app_.get(), uitest::screenshotDir() + QStringLiteral("/laptop-attack-%1.png").arg(language)));
+        click(screen_->findChild<RatingRow*>()->buttonOf(Evaluation::perfect));
+        EXPECT_TRUE(uitest::clippedTexts(screen_).isEmpty()) << uitest::clippedTexts(screen_).join(u'\n').toStdString();
+        EXPECT_TRUE(visibleRect(screen_->findChild<QLabel*>(QStringLiteral("emptyHint"))).has_value());
+        EXPECT_EQ(screen_->findChild<QScrollArea*>(QStringLiteral("scoutingBody"))->verticalScrollBar()->maximum(), 0);
+        EXPECT_TRUE(uitest::renderToPng(app_.get(), uitest::screenshotDir() + QStringLiteral("/laptop-after-touch-%1.png").arg(language)));
+    }
 }
 
 }  // namespace

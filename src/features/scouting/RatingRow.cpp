@@ -54,9 +54,12 @@ RatingButton* RatingRow::buttonOf(Evaluation evaluation) const
     return nullptr;
 }
 
+// The row asks only for the least height and grows into the room the page leaves,
+// up to its full height: asking for the full height would make the body scroll on
+// a short window and push the buttons under the band at the bottom.
 QSize RatingRow::sizeHint() const
 {
-    return {6 * 64, buttonHeight_};
+    return {6 * 64, std::min(buttonHeight_, ScoutingInputRules::kMinRatingButtonHeight)};
 }
 
 void RatingRow::resizeEvent(QResizeEvent*)

@@ -19,7 +19,8 @@ public:
     // Shows the ratings offered for the skill; `wordOf` gives the word under each symbol.
     void setSkill(Skill skill, const std::function<QString(Evaluation)>& wordOf);
     std::optional<Skill> skill() const { return skill_; }
-    // The buttons' height where the room allows; a short window gets them lower.
+    // The buttons' height where the room allows; a short window gets them lower, never
+    // below the least height, and every skill's buttons alike.
     void setButtonHeight(int height);
     const std::vector<RatingButton*>& buttons() const { return buttons_; }
     RatingButton* buttonOf(Evaluation evaluation) const;

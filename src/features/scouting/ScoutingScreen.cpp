@@ -514,8 +514,10 @@ QWidget* ScoutingScreen::buildBody()
     emptyState_ = new QWidget;
     emptyState_->setObjectName(QStringLiteral("emptyState"));
     auto* empty = new QVBoxLayout(emptyState_);
-    empty->setContentsMargins(0, 16, 0, 16);
-    empty->setSpacing(12);
+    // Tight enough that the undo button and the hint stay in view under the lineup
+    // bar of a 700-pixel window, where the scout reads what to tap next.
+    empty->setContentsMargins(0, 6, 0, 0);
+    empty->setSpacing(6);
     emptyUndoButton_ = new QPushButton(emptyState_);
     emptyUndoButton_->setObjectName(QStringLiteral("emptyUndoButton"));
     emptyUndoButton_->setIcon(AppIcon::icon(AppIconKind::undo, kUndoOrange, 18));
@@ -859,9 +861,17 @@ void ScoutingScreen::refreshLowerArea()
     lowerArea_->setCurrentWidget(page);
     emptyUndoButton_->setVisible(undo);
     emptyUndoButton_->setText(t.scoutUndoLastAction());
-    emptyHint_->setText(ScoutingInputRules::emptyHint(matrixInput_) == ScoutingInputRules::EmptyHint::pickPlayerForMatrix
-                            ? t.scoutPickPlayerMatrix()
-                            : t.scoutPickPlayerSkill());
+    switch (ScoutingInputRules::emptyHint(matrixInput_, selectedPlayer_.has_value())) {
+    case ScoutingInputRules::EmptyHint::pickPlayerForMatrix:
+        emptyHint_->setText(t.scoutPickPlayerMatrix());
+        break;
+    case ScoutingInputRules::EmptyHint::pickPlayerAndSkill:
+        emptyHint_->setText(t.scoutPickPlayerSkill());
+        break;
+    case ScoutingInputRules::EmptyHint::pickSkill:
+        emptyHint_->setText(t.scoutPickSkillNext());
+        break;
+    }
     qualityTitle_->setText(t.scoutSectionQuality());
     ratingsInfoButton_->setToolTip(t.scoutSectionQuality());
     ratingsInfoButton_->setAccessibleName(t.scoutSectionQuality());
@@ -1051,7 +1061,7 @@ void ScoutingScreen::drawTrajectory(Skill skill, std::optional<Evaluation> evalu
     const Player* player = selectedPlayer_ ? match_.playerById(*selectedPlayer_) : nullptr;
     const QString label = player ? QString::number(player->number) : QString();
     // The sheet belongs to the window, so that a drawing started here is not lost with the screen.
-    TrajectorySheet::showSheet(window(), label, skill, evaluation, nullptr, std::move(done));
+    trajectorySheet_ = TrajectorySheet::showSheet(window(), label, skill, evaluation, nullptr, std::move(done));
 }
 
 void ScoutingScreen::finishSubmit(const ActionPtr& action)
@@ -1214,10 +1224,14 @@ bool ScoutingScreen::isTypingFor(QObject* receiver, QKeyEvent* key) const
     if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
         return false;
     const auto* widget = static_cast<QWidget*>(receiver);
-    // Sheets, menus and dialogs are windows of their own and keep their keys.
-    if (widget->window() != window() || QApplication::activePopupWidget() || QApplication::activeModalWidget())
+    if (QApplication::activePopupWidget() || takesText(receiver))
         return false;
-    return !takesText(receiver);
+    // The trajectory sheet of the touch being recorded has no use for these keys:
+    // typed meanwhile, they are kept and played once it closed, in order.
+    if (trajectorySheet_ && widget->window() == trajectorySheet_ && QApplication::activeModalWidget() == trajectorySheet_)
+        return true;
+    // Other sheets, menus and dialogs are windows of their own and keep their keys.
+    return widget->window() == window() && !QApplication::activeModalWidget();
 }
 
 bool ScoutingScreen::handleTypedKey(const QString& typed)

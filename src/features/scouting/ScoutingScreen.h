@@ -219,6 +219,7 @@ private:
     QTimer* shirtPause_ = nullptr;
     ClockTimer* noticeTimer_ = nullptr;  // closes the notice that offers undo
     QString typedWhileRecording_;
+    QPointer<QWidget> trajectorySheet_;  // the sheet drawing the touch being recorded
     QObject* keyWatcher_ = nullptr;
     ScreenTours::Registration tours_;
 };

@@ -9,6 +9,7 @@
 #include "logic/exports/ExportService.h"
 #include "logic/persistence/ReadOnlyMode.h"
 #include "logic/persistence/TeamsService.h"
+#include "models/MatchScore.h"
 #include "logic/stats/ManualCountEdit.h"
 #include "logic/stats/StatsSummaryRenderer.h"
 #include "models/Match.h"
@@ -331,7 +332,7 @@ void StatsTableScreen::setAnalysisPanelFactory(PanelFactory factory)
 
 void StatsTableScreen::rebuild()
 {
-    figures_ = StatsEngine::tableFigures(match_->players, setNumbers(), match_->sets);
+    figures_ = StatsEngine::tableFigures(match_->players, setNumbers(), MatchScore::of(*match_).shownSets());
     const AppLocalizations& t = texts();
     title_->setText(options_.title.value_or(t.statsReportTitle()));
     exportButton_->setToolTip(t.statsExport());

@@ -1,5 +1,6 @@
 #include "logic/archive/ArchiveList.h"
 
+#include "models/MatchScore.h"
 #include "models/MatchSide.h"
 
 #include <QDateTime>
@@ -29,24 +30,17 @@ bool ArchiveList::isTeamRelativeFilter(const QString& key)
            || key == QLatin1String("lost");
 }
 
-std::pair<int, int> ArchiveList::setCount(const std::vector<MatchSet>& sets)
+std::pair<int, int> ArchiveList::setCount(const MatchSummary& match)
 {
-    int ours = 0;
-    int theirs = 0;
-    for (const MatchSet& set : sets) {
-        if (set.ourScore > set.opponentScore && set.ourScore > 0)
-            ++ours;
-        else if (set.opponentScore > set.ourScore && set.opponentScore > 0)
-            ++theirs;
-    }
-    return {ours, theirs};
+    const MatchScore score = match.score();
+    return {score.firstWon, score.secondWon};
 }
 
 QString ArchiveList::setCountText(const MatchSummary& match)
 {
     if (match.isPlanned())
         return QStringLiteral("\u2013");
-    const auto [ours, theirs] = setCount(match.sets);
+    const auto [ours, theirs] = setCount(match);
     return QString::number(ours) + QLatin1Char('-') + QString::number(theirs);
 }
 
@@ -70,8 +64,7 @@ bool ArchiveList::involvesMyTeam(const MatchSummary& match, const QString& teamN
 
 bool ArchiveList::hasResult(const MatchSummary& match)
 {
-    return std::any_of(match.sets.begin(), match.sets.end(),
-                       [](const MatchSet& set) { return set.ourScore > 0 || set.opponentScore > 0; });
+    return match.score().hasPoints();
 }
 
 namespace {
@@ -79,7 +72,7 @@ namespace {
 // Sets won and lost from the user's side: stored order unless the user's team is Away.
 std::pair<int, int> mySetCount(const MatchSummary& match, const QString& teamName)
 {
-    const auto [ours, theirs] = ArchiveList::setCount(match.sets);
+    const auto [ours, theirs] = ArchiveList::setCount(match);
     if (ArchiveList::side(match, teamName) == false)
         return {theirs, ours};
     return {ours, theirs};

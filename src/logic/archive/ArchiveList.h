@@ -12,7 +12,7 @@
 // How the archive orders and narrows the active team's matches. Sort and filter
 // are held as their keys ("date_desc", "won" ...); an unknown sort key sorts like
 // "date_desc" and an unknown filter key keeps every match. Results come from the
-// stored set scores only, read from the side of the team named `teamName`.
+// finished sets (MatchScore), read from the side of the team named `teamName`.
 //
 // A match with as many sets won as lost (abandoned at 1-1, a lone 10-10 set) is
 // neither won nor lost: the "won" and "lost" filters both leave it out, and the
@@ -26,9 +26,9 @@ public:
     // The filters that only make sense once the user's side in a match is known.
     static bool isTeamRelativeFilter(const QString& key);
 
-    // Sets with a higher ourScore (A) and with a higher opponentScore (B), in stored
-    // order; a drawn set counts for neither.
-    static std::pair<int, int> setCount(const std::vector<MatchSet>& sets);
+    // Finished sets won by the side stored first (A) and by the other side (B); a
+    // drawn set or one in progress counts for neither.
+    static std::pair<int, int> setCount(const MatchSummary& match);
     // The card's set-count box: "–" for a planned match, else "A-B" in stored order.
     static QString setCountText(const MatchSummary& match);
 

@@ -1,6 +1,7 @@
 #include "logic/exports/ExportService.h"
 
 #include "l10n/AppLocale.h"
+#include "models/MatchScore.h"
 #include "logic/stats/StatsFormat.h"
 #include "logic/stats/StatsTableColumns.h"
 #include "l10n/TeamLabels.h"
@@ -80,25 +81,12 @@ private:
     std::map<int, qsizetype> widest_;
 };
 
-QString setScoresText(const Match& match)
+QString setScoresText(const MatchScore& score)
 {
     QStringList scores;
-    for (const MatchSet& set : match.sets)
-        scores << QString::number(set.ourScore) + u'-' + QString::number(set.opponentScore);
+    for (const SetResult& result : score.sets)
+        scores << QString::number(result.set.ourScore) + u'-' + QString::number(result.set.opponentScore);
     return scores.join(QStringLiteral("  "));
-}
-
-std::pair<int, int> setsWon(const Match& match)
-{
-    int ours = 0;
-    int theirs = 0;
-    for (const MatchSet& set : match.sets) {
-        if (set.ourScore > set.opponentScore)
-            ++ours;
-        else if (set.opponentScore > set.ourScore)
-            ++theirs;
-    }
-    return {ours, theirs};
 }
 
 // The whole-number value of a count column for one player, or nothing for the
@@ -151,8 +139,8 @@ void writeStatsSheet(lxw_worksheet* ws, const Styles& st, const Match& match, co
                                + QStringLiteral("%1:%2").arg(match.date.hour(), 2, 10, QLatin1Char('0'))
                                      .arg(match.date.minute(), 2, 10, QLatin1Char('0')));
     if (!match.sets.empty()) {
-        const auto [ours, theirs] = setsWon(match);
-        meta(t.statsXlsResult(), t.statsXlsResultValue(ours, theirs, setScoresText(match)));
+        const MatchScore score = MatchScore::of(match);
+        meta(t.statsXlsResult(), t.statsXlsResultValue(score.firstWon, score.secondWon, setScoresText(score)));
     }
     if (const auto video = ExportService::shareableVideoLink(match.videoUrl))
         meta(QStringLiteral("Video"), *video);
@@ -198,7 +186,9 @@ void writeSetsSheet(lxw_worksheet* ws, const Styles& st, const Match& match, con
     if (withNotes)
         sheet.text(1, 3, t.statsXlsNotes(), st.header);
     int row = 2;
-    for (const MatchSet& set : match.sets) {
+    const MatchScore score = MatchScore::of(match);
+    for (const SetResult& result : score.sets) {
+        const MatchSet& set = result.set;
         sheet.text(row, 0, t.statsSetN(set.setNumber));
         sheet.number(row, 1, set.ourScore);
         sheet.number(row, 2, set.opponentScore);
@@ -206,10 +196,9 @@ void writeSetsSheet(lxw_worksheet* ws, const Styles& st, const Match& match, con
             sheet.text(row, 3, set.notes.value_or(QString()));
         ++row;
     }
-    const auto [ours, theirs] = setsWon(match);
     sheet.text(row, 0, t.statsXlsSetsWon(), st.total);
-    sheet.number(row, 1, ours, st.total);
-    sheet.number(row, 2, theirs, st.total);
+    sheet.number(row, 1, score.firstWon, st.total);
+    sheet.number(row, 2, score.secondWon, st.total);
     for (int col = 0; col < (withNotes ? 4 : 3); ++col)
         sheet.fit(col);
 }

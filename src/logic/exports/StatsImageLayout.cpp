@@ -2,6 +2,7 @@
 
 #include "core/AppIcon.h"
 #include "l10n/AppLocalizations.h"
+#include "models/MatchScore.h"
 #include "logic/stats/analysis/MatchRotationCard.h"
 #include "logic/stats/analysis/MatchTrajectoryMaps.h"
 
@@ -73,14 +74,15 @@ StatsImageLayout::StatsImageLayout(const StatsExportSource& source, Scope scope,
     tableOptions.fontFamily = fontFamily_;
     if (!scope.set)
         tableOptions.title = locale.toUpper(texts.statsTotalMatch());
+    const std::vector<MatchSet> shownSets = MatchScore::of(match).shownSets();
     table_ = std::make_unique<StatsSectionRenderer>(
-        StatsEngine::section(match.players, scope.set, match.sets), texts, tableOptions);
+        StatsEngine::section(match.players, scope.set, shownSets), texts, tableOptions);
     table_->layout(kInnerWidth);
 
     if (scope.withExtras) {
         AnalysisPanelRenderer::Input input { match, match.players };
-        input.playedSets = StatsEngine::playedSets(match.players, source.setNumbers, match.sets);
-        input.resultFlag = StatsEngine::resultFlag(match.sets);
+        input.playedSets = StatsEngine::playedSets(match.players, source.setNumbers, shownSets);
+        input.resultFlag = StatsEngine::resultFlag(shownSets);
         input.myTeamIsHome = source.myTeamIsHome;
         input.forImage = true;
         input.onlySetId = scope.set;

@@ -42,6 +42,7 @@ QByteArray encode(const MatchSummary& s)
         optionalText(s.eventId),
         s.isFriendly,
         s.planned,
+        s.unfinishedSets,
     });
     return QByteArray::fromStdString(card.dump());
 }
@@ -49,7 +50,7 @@ QByteArray encode(const MatchSummary& s)
 std::optional<MatchSummary> decode(std::string_view text)
 {
     const Json card = Json::parse(text.begin(), text.end(), nullptr, false);
-    if (!card.is_array() || card.size() != 11)
+    if (!card.is_array() || card.size() != 12)
         return std::nullopt;
     MatchSummary s;
     std::optional<QString> ours, theirs;
@@ -92,6 +93,13 @@ std::optional<MatchSummary> decode(std::string_view text)
         return std::nullopt;
     s.isFriendly = card[9].get<bool>();
     s.planned = card[10].get<bool>();
+    if (!card[11].is_array())
+        return std::nullopt;
+    for (const Json& number : card[11]) {
+        if (!isInt(number))
+            return std::nullopt;
+        s.unfinishedSets.push_back(int(number.get<qint64>()));
+    }
     return s;
 }
 

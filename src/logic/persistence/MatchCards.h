@@ -16,7 +16,7 @@
 // another `kRule` are not used (a version that reads summaries differently).
 namespace MatchCards {
 
-inline constexpr int kRule = 1;
+inline constexpr int kRule = 2;
 
 // The table and its triggers, each statement on its own; run in one transaction.
 inline constexpr const char* kSchema[] = {

@@ -119,38 +119,9 @@ void addInto(PointsByRotation& total, const PointsByRotation& part)
 
 } // namespace
 
-PointOutcome outcomeOf(Skill skill, Evaluation evaluation)
-{
-    if (evaluation == Evaluation::error)
-        return PointOutcome::them;
-    if (evaluation == Evaluation::perfect && skill != Skill::reception)
-        return PointOutcome::us;
-    return PointOutcome::none;
-}
-
 int rotationKey(qint64 rotation)
 {
     return int(((rotation % 6) + 6) % 6);
-}
-
-SetScore derivedSetScore(const Match& match, int setNumber)
-{
-    SetScore score;
-    for (const auto& action : match.allActions) {
-        if (action->setId != setNumber)
-            continue;
-        switch (outcomeOf(action->skill, action->evaluation)) {
-        case PointOutcome::us: ++score.us; break;
-        case PointOutcome::them: ++score.them; break;
-        case PointOutcome::none: break;
-        }
-    }
-    for (const auto& event : match.genericEvents) {
-        if (event.setId != setNumber)
-            continue;
-        ++(genericKindScoresForUs(event.kind) ? score.us : score.them);
-    }
-    return score;
 }
 
 std::vector<bool> setPointWinners(const Match& match, int setNumber)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/MatchEnums.h"
+#include "models/MatchScore.h"
 
 #include <QtGlobal>
 #include <map>
@@ -29,16 +30,6 @@ struct Match;
 // taken into 0..5 (rotationKey). The manual correction thus counts everywhere, so a
 // rally credited to key k was played with the six of Lineup::rotatedZones(k) on court.
 
-// Whether a touch ends the rally, and for whom.
-enum class PointOutcome { us, them, none };
-
-struct SetScore {
-    int us = 0;    // the user's team
-    int them = 0;  // the opponent
-
-    bool operator==(const SetScore&) const = default;
-};
-
 struct RotationState {
     qint64 rotation = 0;  // manualRotation + side-outs, not reduced modulo 6 (may be negative)
     bool weServe = true;  // the user's team serves the next rally
@@ -59,17 +50,9 @@ using PointsByRotation = std::map<int, RotationPoints>;
 // Player id to the rallies that player spent among the six on court.
 using RalliesOnCourt = std::map<qint64, int>;
 
-// A perfect serve, attack or block wins the rally (ace, kill, block point); an error
-// in any skill loses it; everything else, a perfect reception included, decides nothing.
-PointOutcome outcomeOf(Skill skill, Evaluation evaluation);
-
 // The rotation taken into 0..5 (-1 gives 5): the key of pointsByRotation and the
 // value a recorded action keeps as its rotationIndex.
 int rotationKey(qint64 rotation);
-
-// The set's score from its actions and point events (the stored MatchSet numbers are
-// not read). Needs no lineup.
-SetScore derivedSetScore(const Match& match, int setNumber);
 
 // One entry per rally of the set, in rally order: true when the user's team won it.
 // Its length is the number of rallies played, which a substitution keeps as its `at`.

@@ -1,5 +1,6 @@
 #include "logic/scouting/OpenSets.h"
 
+#include "models/MatchScore.h"
 #include "models/Match.h"
 
 #include <QSet>
@@ -64,17 +65,11 @@ OpenSets OpenSets::of(const Match& match)
 {
     const SetNumbers withActions = setsWithActions(match);
     OpenSets open;
-    int firstLower = 0;
-    int secondLower = 0;
-    for (const auto& set : match.sets) {
+    for (const auto& set : match.sets)
         if (playedWith(match, set.setNumber, withActions))
             open.lastPlayedSet = std::max(open.lastPlayedSet, set.setNumber);
-        if (set.ourScore < set.opponentScore)
-            ++firstLower;
-        else if (set.opponentScore < set.ourScore)
-            ++secondLower;
-    }
-    const bool decided = firstLower >= 3 || secondLower >= 3;
+    const MatchScore score = MatchScore::of(match);
+    const bool decided = score.firstWon >= 3 || score.secondWon >= 3;
     open.lastOpenSet = match.isFriendly || !decided ? open.lastPlayedSet + 1 : open.lastPlayedSet;
     return open;
 }
@@ -116,9 +111,10 @@ std::optional<int> OpenSets::correctedCurrentSet(const Match& match, int current
 
 int OpenSets::firstUnfinishedSet(const Match& match) const
 {
+    const MatchScore score = MatchScore::of(match);
     for (int number = 1; number <= lastOpenSet; ++number) {
-        const MatchSet* set = firstSetNumbered(match, number);
-        if (!set || set->isZeroZero())
+        const SetResult* set = score.find(number);
+        if (!set || !set->finished)
             return number;
     }
     return std::max(lastOpenSet, 1);

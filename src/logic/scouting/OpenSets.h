@@ -8,7 +8,7 @@ struct Match;
 // Which sets the scout may record into. A set is played when its stored score is
 // not 0-0 or a player has an action in it (point events alone do not count). The
 // set after the last played one stays open until an official match has a winner
-// by its stored scores (three sets for one side); a friendly match always keeps the
+// (three finished sets for one side, MatchScore); a friendly match always keeps the
 // next set open.
 struct OpenSets {
     int lastPlayedSet = 0;  // 0 when nothing was played
@@ -31,8 +31,10 @@ struct OpenSets {
     // set, at least 1. Nothing when the current set may stay.
     std::optional<int> correctedCurrentSet(const Match& match, int currentSet) const;
 
-    // Where the screen opens: the first open set that was not closed yet (its stored
-    // score is still 0-0), so a match reopened after two finished sets goes on in the
-    // third. A decided match opens on its last open set; never below 1.
+    // Where the screen opens: the first open set that is not finished (MatchScore:
+    // the set-end rule, on the score of its touches or on the one stored when it was
+    // closed). A set in progress whose running score was stored on leaving is not
+    // finished, so the match goes on in it. A decided match opens on its last open
+    // set; never below 1.
     int firstUnfinishedSet(const Match& match) const;
 };

@@ -11,9 +11,11 @@ ScoutingInputRules::LowerArea ScoutingInputRules::lowerArea(bool matrixInput, bo
     return hasPlayer && hasSkill ? LowerArea::ratings : LowerArea::emptyState;
 }
 
-ScoutingInputRules::EmptyHint ScoutingInputRules::emptyHint(bool matrixInput)
+ScoutingInputRules::EmptyHint ScoutingInputRules::emptyHint(bool matrixInput, bool hasPlayer)
 {
-    return matrixInput ? EmptyHint::pickPlayerForMatrix : EmptyHint::pickPlayerAndSkill;
+    if (matrixInput)
+        return EmptyHint::pickPlayerForMatrix;
+    return hasPlayer ? EmptyHint::pickSkill : EmptyHint::pickPlayerAndSkill;
 }
 
 bool ScoutingInputRules::offersUndo(const Match& match)

@@ -17,11 +17,13 @@ public:
         emptyState,  // waiting for a player (and, without the matrix, a skill)
         ratings,     // player and skill chosen: the rating buttons
     };
-    // The hint of the empty state.
-    enum class EmptyHint { pickPlayerAndSkill, pickPlayerForMatrix };
+    // The hint of the empty state. It asks only for what is missing: after a touch the
+    // player stays selected, so the scout is asked for the skill alone and does not
+    // tap the player again (which would clear her).
+    enum class EmptyHint { pickPlayerAndSkill, pickPlayerForMatrix, pickSkill };
 
     static LowerArea lowerArea(bool matrixInput, bool hasPlayer, bool hasSkill);
-    static EmptyHint emptyHint(bool matrixInput);
+    static EmptyHint emptyHint(bool matrixInput, bool hasPlayer);
 
     // The "undo last" controls appear only once the match has an action; point
     // events alone do not show them.

@@ -1,19 +1,18 @@
 #include "logic/scouting/SetEndRule.h"
 
+#include "models/MatchScore.h"
 #include "models/Match.h"
 
 #include <algorithm>
 
 int SetEndRule::target(const Match& match, int setNumber)
 {
-    return match.isFriendly || setNumber < 5 ? 25 : 15;
+    return setTarget(match, setNumber);
 }
 
 bool SetEndRule::reached(const SetScore& score, int target)
 {
-    const int high = std::max(score.us, score.them);
-    const int low = std::min(score.us, score.them);
-    return high >= target && high - low >= 2;
+    return setEndReached(score, target);
 }
 
 bool SetEndRule::reached(const Match& match, int setNumber)
@@ -23,15 +22,8 @@ bool SetEndRule::reached(const Match& match, int setNumber)
 
 SetWins SetWins::of(const Match& match)
 {
-    SetWins wins;
-    for (const auto& set : match.sets) {
-        const auto [mine, theirs] = match.scoreFromMySide(set);
-        if (mine > theirs)
-            ++wins.ours;
-        else if (theirs > mine)
-            ++wins.theirs;
-    }
-    return wins;
+    const auto [ours, theirs] = MatchScore::of(match).wonFromMySide(match.myTeamIsAway());
+    return SetWins{ours, theirs};
 }
 
 bool SetEndQuestions::shouldAsk(const Match& match, int setNumber)

@@ -17,7 +17,7 @@ public:
     static bool reached(const Match& match, int setNumber);
 };
 
-// Set wins from the stored set scores, counted from the user's team.
+// Finished sets won by each side (MatchScore), counted from the user's team.
 struct SetWins {
     int ours = 0;
     int theirs = 0;

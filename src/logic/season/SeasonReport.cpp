@@ -2,6 +2,7 @@
 
 #include "logic/archive/ArchiveList.h"
 #include "logic/persistence/DatabaseManager.h"
+#include "models/MatchScore.h"
 #include "logic/persistence/ScheduleService.h"
 #include "logic/persistence/TeamsService.h"
 
@@ -78,16 +79,8 @@ bool SeasonReport::hasScoredSet(const MatchSummary& match)
 
 SeasonSetCount SeasonReport::resultForUser(const MatchSummary& match) const
 {
-    SeasonSetCount count;
-    for (const MatchSet& set : match.sets) {
-        if (set.ourScore > set.opponentScore)
-            ++count.our;
-        else if (set.opponentScore > set.ourScore)
-            ++count.their;
-    }
-    if (userIsAway(match))
-        std::swap(count.our, count.their);
-    return count;
+    const auto [ours, theirs] = match.score().wonFromMySide(userIsAway(match));
+    return SeasonSetCount{ours, theirs};
 }
 
 bool SeasonReport::isDecided(const MatchSummary& match) const

@@ -149,6 +149,34 @@ TEST_F(ExportServiceTest, SetsSheetAddsNotesColumnForAllSets)
         EXPECT_FALSE(book["widths"][s][col].is_null()) << col;
 }
 
+// A live match exported mid-set: the scores come from the touches, and the set in
+// progress is neither won nor lost (the stored scores were last written when set 1
+// was closed).
+TEST_F(ExportServiceTest, ALiveMatchInProgressShowsTheScoreOfItsTouches)
+{
+    Match m = match();
+    m.liveScouting = true;
+    m.myTeamIsHome = false;
+    m.sets = {MatchSet{1, 20, 25, std::nullopt}, MatchSet{2, 0, 0, std::nullopt}};
+    for (auto& a : m.allActions)
+        a->setId = 9;  // out of the way: the score is made of point events below
+    const DateTime at = DateTime::fromParts(2025, 3, 9, 18, 20);
+    const auto points = [&](int set, GenericKind kind, int count) {
+        for (int i = 0; i < count; ++i)
+            m.genericEvents.push_back(GenericEvent{kind, at, set, std::nullopt});
+    };
+    points(1, GenericKind::ourPoint, 25), points(1, GenericKind::oppPoint, 20);
+    points(2, GenericKind::ourPoint, 8), points(2, GenericKind::oppPoint, 6);
+    const Json book = readBack(ExportService::matchWorkbook(m, AppLocale::texts()));
+    EXPECT_EQ(cell(book, "Match Stats", "B4")["v"], "0 – 1 sets   (20-25  6-8)");
+    const char* s = "Set Scores";
+    EXPECT_EQ(cell(book, s, "A4")["v"], "Set 2");
+    EXPECT_EQ(cell(book, s, "B4")["v"], 6);
+    EXPECT_EQ(cell(book, s, "C4")["v"], 8);
+    EXPECT_EQ(cell(book, s, "B5")["v"], 0);
+    EXPECT_EQ(cell(book, s, "C5")["v"], 1);
+}
+
 TEST_F(ExportServiceTest, WithoutSetsAndVideoRowsMoveUpAndNoSetsSheet)
 {
     Match m = match();

@@ -256,6 +256,7 @@ TEST_F(MatchSummaryReadTest, AKeptSummaryHoldsEveryFieldExactly)
     full.date = DateTime::fromParts(2025, 3, 30, 2, 30, 5, 123456, true);
     full.sets = {MatchSet{1, 25, 23, QString()}, MatchSet{-2, 0, 2147483647, QStringLiteral("n\n\"")},
                  MatchSet{3, 0, 0, std::nullopt}};
+    full.unfinishedSets = {3, -2};
     full.videoUrl = QString();
     full.teamId = QStringLiteral("q\"uote");
     full.myTeamIsHome = false;

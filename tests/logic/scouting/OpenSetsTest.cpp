@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 using Sets = std::vector<int>;
@@ -144,6 +146,51 @@ TEST(OpenSets, AReopenedMatchGoesOnInTheFirstSetThatIsNotFinished)
         EXPECT_EQ(open.firstUnfinishedSet(b.match), c.expected) << c.what;
         EXPECT_EQ(open.correctedCurrentSet(b.match, c.expected), std::nullopt) << c.what;
     }
+}
+
+TEST(OpenSets, ALiveMatchGoesOnInTheSetItsRulesDoNotEndYet)
+{
+    struct Case {
+        const char* what;
+        std::function<void(ScoutingMatchBuilder&)> play;
+        int expected;
+    };
+    const auto store = [](Match& m, int set, int a, int b) {
+        m.sets[size_t(set - 1)].ourScore = a;
+        m.sets[size_t(set - 1)].opponentScore = b;
+    };
+    const std::vector<Case> cases = {
+        {"2-0 in set 1, stored when the screen was left", [&](ScoutingMatchBuilder& b) {
+             b.won(1, 2);
+             store(b.match, 1, 2, 0);
+         }, 1},
+        {"set 1 closed, set 2 at 8-6 stored on leaving", [&](ScoutingMatchBuilder& b) {
+             b.won(1, 25), b.lost(1, 23), store(b.match, 1, 25, 23);
+             b.won(2, 8), b.lost(2, 6), store(b.match, 2, 8, 6);
+         }, 2},
+        {"set 1 ended by its touches, never closed", [&](ScoutingMatchBuilder& b) { b.won(1, 25), b.lost(1, 10); }, 2},
+        {"25-24 is not over", [&](ScoutingMatchBuilder& b) { b.won(1, 25), b.lost(1, 24), store(b.match, 1, 25, 24); }, 1},
+        {"the fifth set ends at 15", [&](ScoutingMatchBuilder& b) {
+             for (int set = 1; set <= 4; ++set)
+                 store(b.match, set, set % 2 ? 25 : 20, set % 2 ? 20 : 25);
+             b.won(5, 14), b.lost(5, 12);
+         }, 5},
+    };
+    for (const Case& c : cases) {
+        ScoutingMatchBuilder b;
+        b.match.liveScouting = true;
+        c.play(b);
+        EXPECT_EQ(OpenSets::of(b.match).firstUnfinishedSet(b.match), c.expected) << c.what;
+    }
+
+    // A running score stored in two sets does not decide an official match.
+    ScoutingMatchBuilder b;
+    b.match.liveScouting = true;
+    b.won(1, 25), b.lost(1, 20), store(b.match, 1, 25, 20);
+    b.won(2, 25), b.lost(2, 20), store(b.match, 2, 25, 20);
+    b.won(3, 3), store(b.match, 3, 3, 0);
+    EXPECT_EQ(OpenSets::of(b.match).lastOpenSet, 4);
+    EXPECT_EQ(OpenSets::of(b.match).firstUnfinishedSet(b.match), 3);
 }
 
 }  // namespace

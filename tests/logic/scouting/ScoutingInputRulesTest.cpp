@@ -23,8 +23,9 @@ TEST(ScoutingInputRules, LowerAreaForEveryStateOfTheTapSequence)
     };
     for (const auto& c : cases)
         EXPECT_EQ(R::lowerArea(c.matrix, c.player, c.skill), c.area) << c.matrix << c.player << c.skill;
-    EXPECT_EQ(R::emptyHint(true), R::EmptyHint::pickPlayerForMatrix);
-    EXPECT_EQ(R::emptyHint(false), R::EmptyHint::pickPlayerAndSkill);
+    EXPECT_EQ(R::emptyHint(true, false), R::EmptyHint::pickPlayerForMatrix);
+    EXPECT_EQ(R::emptyHint(false, false), R::EmptyHint::pickPlayerAndSkill);
+    EXPECT_EQ(R::emptyHint(false, true), R::EmptyHint::pickSkill) << "the player is already chosen";
 }
 
 TEST(ScoutingInputRules, UndoNeedsAnActionNotJustPointEvents)

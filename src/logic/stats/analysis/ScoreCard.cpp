@@ -1,17 +1,11 @@
 #include "logic/stats/analysis/ScoreCard.h"
 
+#include "models/MatchScore.h"
 #include "models/Match.h"
 
 #include <algorithm>
 
 namespace {
-
-const MatchSet* findSet(const Match& match, int setNumber)
-{
-    auto it = std::find_if(match.sets.begin(), match.sets.end(),
-                           [setNumber](const MatchSet& set) { return set.setNumber == setNumber; });
-    return it == match.sets.end() ? nullptr : &*it;
-}
 
 ScoreCell setCell(int own, int other, bool scored)
 {
@@ -44,25 +38,27 @@ ScoreCardFigures ScoreCard::figures(const Match& match, const std::vector<int>& 
     out.rows[0].name = match.ourTeamName;
     out.rows[1].name = match.opponentName;
     out.teamRowHeight = teamRowHeight(match.ourTeamName, match.opponentName);
+    // A set in progress shows its running score but no arrow: it is neither won nor lost.
+    const MatchScore score = MatchScore::of(match);
     for (int setNumber : playedSets) {
-        const MatchSet* set = findSet(match, setNumber);
-        const int ours = set ? set->ourScore : 0;
-        const int theirs = set ? set->opponentScore : 0;
+        const SetResult* set = score.find(setNumber);
+        const int ours = set ? set->set.ourScore : 0;
+        const int theirs = set ? set->set.opponentScore : 0;
         const bool scored = ours >= 1 || theirs >= 1;
         out.rows[0].sets.push_back(setCell(ours, theirs, scored));
         out.rows[1].sets.push_back(setCell(theirs, ours, scored));
         SetArrow arrow = SetArrow::none;
-        if (set && myTeamIsHome && ours != theirs) {
-            const bool won = *myTeamIsHome ? ours > theirs : theirs > ours;
+        if (set && myTeamIsHome && set->winner() != 0) {
+            const bool won = *myTeamIsHome ? set->winner() == 1 : set->winner() == 2;
             arrow = won ? SetArrow::won : SetArrow::lost;
         }
         out.arrows.push_back(arrow);
     }
     int ourSum = 0;
     int theirSum = 0;
-    for (const MatchSet& set : match.sets) {
-        ourSum += set.ourScore;
-        theirSum += set.opponentScore;
+    for (const SetResult& set : score.sets) {
+        ourSum += set.set.ourScore;
+        theirSum += set.set.opponentScore;
     }
     out.rows[0].total = totalCell(ourSum);
     out.rows[1].total = totalCell(theirSum);

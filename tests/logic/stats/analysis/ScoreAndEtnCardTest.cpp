@@ -57,6 +57,23 @@ TEST(ScoreCardTest, ArrowsFollowTheResolvedSide)
     EXPECT_EQ(ScoreCard::figures(empty.match, {1}, true).rows[0].total.text, QStringLiteral("-"));
 }
 
+// A live match shows the score of its touches; the set in progress has no arrow,
+// whatever was stored when the scout last left it.
+TEST(ScoreCardTest, ALiveSetInProgressShowsItsRunningScoreWithoutAnArrow)
+{
+    MatchBuilder b;
+    b.match.liveScouting = true;
+    b.score(1, 25, 20);
+    b.score(2, 2, 1);
+    b.rallies(1, std::string(25, 'W') + std::string(20, 'L'));
+    b.rallies(2, "WWLWWLWW");
+    const ScoreCardFigures f = ScoreCard::figures(b.match, {1, 2}, true);
+    EXPECT_EQ(texts(f.rows[0].sets), (std::vector<QString>{"25", "6"}));
+    EXPECT_EQ(texts(f.rows[1].sets), (std::vector<QString>{"20", "2"}));
+    EXPECT_EQ(f.arrows, (std::vector<SetArrow>{SetArrow::won, SetArrow::none}));
+    EXPECT_EQ(f.rows[0].total.text, QStringLiteral("31"));
+}
+
 TEST(ScoreCardTest, TeamRowsGrowWithTheLongerName)
 {
     const QString fifteen(15, u'x');
