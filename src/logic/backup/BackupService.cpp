@@ -329,16 +329,24 @@ BackupExportResult BackupService::exportFullBackup(const std::optional<QString>&
 
 std::optional<BackupPreview> BackupService::previewBackup(QWidget* parent)
 {
+    const std::optional<QString> path = pickFile(parent);
+    if (!path)
+        return std::nullopt;
+    return previewFile(*path);
+}
+
+std::optional<QString> BackupService::pickFile(QWidget* parent)
+{
     FileDialogs* dialogs = FileDialogs::instance();
     if (!dialogs)
         throw std::runtime_error("no file dialog is available");
     const std::optional<QString> path = dialogs->openFile(parent, AppLocale::texts().dataImportBackup(), kFilter);
     if (!path || path->isEmpty())
         return std::nullopt;
-    return previewFile(*path);
+    return path;
 }
 
-std::optional<BackupPreview> BackupService::previewFile(const QString& path)
+std::optional<BackupPreview> BackupService::previewFile(const QString& path, const JsonProgress& progress)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -351,16 +359,25 @@ std::optional<BackupPreview> BackupService::previewFile(const QString& path)
         throw BackupUnreadable(QStringLiteral("the file cannot be read: ") + file.errorString());
     if (bytes.isEmpty())
         return std::nullopt;
-    return previewBytes(bytes);
+    return previewBytes(bytes, progress);
 }
 
-BackupPreview BackupService::previewBytes(const QByteArray& utf8)
+BackupPreview BackupService::previewBytes(const QByteArray& utf8, const JsonProgress& progress)
 {
+    JsonCaps caps{JsonLimits{kMaxFileBytes, kMaxDepth}, kMaxValues, {}};
+    caps.lists = {{"", kMaxMatches, "matches"},
+                  {"matches", kMaxMatches, "matches"},
+                  {"schedule", kMaxEvents, "calendar events"},
+                  {"teams", kMaxTeams, "teams"},
+                  {"trainingSheets", kMaxSheets, "training sheets"},
+                  {"exerciseCatalog", kMaxExercises, "exercises"}};
     try {
         // The parser refuses malformed UTF-8 itself: outside strings any byte above
         // ASCII is a syntax error, inside them every sequence is checked.
-        return buildPreview(json::parseLimited(utf8, JsonLimits{kMaxFileBytes, kMaxDepth}));
+        return buildPreview(json::parseCapped(utf8, caps, progress));
     } catch (const BackupUnreadable&) {
+        throw;
+    } catch (const JsonReadCancelled&) {
         throw;
     } catch (const std::exception& error) {
         throw BackupUnreadable(QString::fromUtf8(error.what()));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Json.h"
+#include "core/JsonCaps.h"
 #include "logic/backup/BackupExportResult.h"
 #include "logic/backup/BackupPreview.h"
 #include "logic/backup/BackupResult.h"
@@ -21,6 +22,21 @@ public:
     // A whole season of scouted matches written with indentation stays well below.
     static constexpr qsizetype kMaxFileBytes = 256LL * 1024 * 1024;
     static constexpr int kMaxDepth = 64;
+    // Counts a file may hold, checked while it is read so that a file crossing one
+    // is refused before its tree is built. Matches: ten times the archive of a club
+    // that scouts for decades (about 10,000), far beyond what the archive itself
+    // lists in useful time. The other lists live in the preference file (32 MiB):
+    // 200,000 calendar events or 20,000 sheets or exercises already fill most of it
+    // at the smallest size an entry is written, and a club has tens of teams, not a
+    // thousand. Values: the indented file gives every value its own line, at least
+    // eight bytes; the tree costs tens of bytes per value, so this bounds its memory
+    // for text far denser than any backup.
+    static constexpr qint64 kMaxMatches = 100'000;
+    static constexpr qint64 kMaxEvents = 200'000;
+    static constexpr qint64 kMaxTeams = 1'000;
+    static constexpr qint64 kMaxSheets = 20'000;
+    static constexpr qint64 kMaxExercises = 20'000;
+    static constexpr qint64 kMaxValues = kMaxFileBytes / 8;
 
     // The whole-data document (no team id: every own team, no guest team or its
     // items) or the one-team document (that team, its items, the whole catalog).
@@ -51,9 +67,14 @@ public:
     // Lets the user pick a file and previews it: nothing when no file was picked or it
     // is empty; BackupUnreadable when it is not a readable backup.
     static std::optional<BackupPreview> previewBackup(QWidget* parent = nullptr);
-    static std::optional<BackupPreview> previewFile(const QString& path);
-    // Decodes and previews bytes from outside; BackupUnreadable on any fault.
-    static BackupPreview previewBytes(const QByteArray& utf8);
+    // The open-file dialog for a backup file; nothing when dismissed.
+    static std::optional<QString> pickFile(QWidget* parent = nullptr);
+    // Reads and previews the file; nothing when it is empty. It may run on a worker:
+    // `progress` hears how far the reading got and may stop it (JsonReadCancelled).
+    static std::optional<BackupPreview> previewFile(const QString& path, const JsonProgress& progress = {});
+    // Decodes and previews bytes from outside within the caps above; BackupUnreadable
+    // on any fault.
+    static BackupPreview previewBytes(const QByteArray& utf8, const JsonProgress& progress = {});
     // Previews a decoded document; JsonFormatError for a shape that is no backup.
     static BackupPreview buildPreview(Json document);
 

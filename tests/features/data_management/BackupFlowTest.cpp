@@ -116,8 +116,9 @@ TEST_F(BackupFlowTest, ExportAsksForTheScopeAndImportRestoresWhatTheFileHolds)
     app_->notices()->clear();
     dialogs->openPath = dialogs->savePath;
     card(page)->importButton()->click();
+    // The file is read on a worker; the question follows when it is read.
+    ASSERT_TRUE(uitest::waitUntil([this] { return app_->findChild<BackupRestoreDialog*>() != nullptr; }));
     auto* dialog = app_->findChild<BackupRestoreDialog*>();
-    ASSERT_NE(dialog, nullptr);
     QStringList lines;
     for (QLabel* line : dialog->findChildren<QLabel*>(QStringLiteral("backup-preview-line")))
         lines << line->text();
@@ -145,7 +146,8 @@ TEST_F(BackupFlowTest, ExportAsksForTheScopeAndImportRestoresWhatTheFileHolds)
     dialogs->openPath = bad.fileName();
     app_->notices()->clear();
     card(page)->importButton()->click();
-    EXPECT_EQ(noticeText(), AppLocale::textsOf(app_.get()).dataBackupUnreadable());
+    EXPECT_TRUE(uitest::waitUntil(
+        [this] { return noticeText() == AppLocale::textsOf(app_.get()).dataBackupUnreadable(); }));
 }
 
 TEST_F(BackupFlowTest, ThePageReadsInEveryLanguageAtLaptopSize)
