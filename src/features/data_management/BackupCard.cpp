@@ -244,6 +244,8 @@ void BackupCard::showProgress(const std::shared_ptr<Reading>& reading)
     auto* bar = new QProgressBar(dialog);
     bar->setObjectName(QStringLiteral("backup-reading-progress"));
     bar->setRange(0, 100);
+    if (auto* body = dialog->findChild<QLabel*>(QStringLiteral("alert-body")))
+        body->hide();
     if (auto* column = qobject_cast<QVBoxLayout*>(dialog->layout()))
         column->insertWidget(2, bar);
     dialog->addButton(AlertDialog::standardLabel(QDialogButtonBox::Cancel).toUpper(), AlertDialog::ButtonStyle::text,

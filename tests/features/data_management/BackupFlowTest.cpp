@@ -18,6 +18,7 @@
 #include "logic/tours/ScreenTours.h"
 #include "support/UiTestHelper.h"
 #include "support/Waits.h"
+#include "widgets/AlertDialog.h"
 #include "widgets/FloatingNotice.h"
 #include "widgets/NoticeHost.h"
 #include "widgets/PageNavigator.h"
@@ -148,6 +149,43 @@ TEST_F(BackupFlowTest, ExportAsksForTheScopeAndImportRestoresWhatTheFileHolds)
     card(page)->importButton()->click();
     EXPECT_TRUE(uitest::waitUntil(
         [this] { return noticeText() == AppLocale::textsOf(app_.get()).dataBackupUnreadable(); }));
+}
+
+TEST_F(BackupFlowTest, ALongReadingShowsItsProgressAndCanBeCancelled)
+{
+    ASSERT_TRUE(TeamsService::create(QStringLiteral("Tigers")).has_value());
+    // Thirty million values: within every cap, and seconds of reading.
+    QFile big(tempPath(QStringLiteral("big.json")));
+    ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+    big.write("{\"matches\": [], \"x\": [0");
+    const QByteArray zeros = QByteArray(",0").repeated(1'000'000);
+    for (int i = 0; i < 30; ++i)
+        big.write(zeros);
+    big.write("]}");
+    big.close();
+    dialogs->openPath = big.fileName();
+
+    for (const char* language : {"en", "de", "ja"}) {
+        buildApp(QString::fromLatin1(language));
+        DataManagementScreen* page = openPage();
+        ASSERT_NE(page, nullptr);
+        QPushButton* import = card(page)->importButton();
+        import->click();
+        // The window stays responsive while the file is read; no second reading starts.
+        EXPECT_FALSE(import->isEnabled());
+        ASSERT_TRUE(uitest::waitUntil([this] { return app_->findChild<AlertDialog*>(QStringLiteral("backup-reading")) != nullptr; }));
+        auto* progress = app_->findChild<AlertDialog*>(QStringLiteral("backup-reading"));
+        EXPECT_EQ(progress->findChild<QLabel*>(QStringLiteral("alert-title"))->text(), AppLocale::textsOf(page).dataImportBackup());
+        EXPECT_TRUE(uitest::renderToPng(progress, uitest::screenshotDir()
+                                                      + QStringLiteral("/backup-reading-%1.png").arg(QString::fromLatin1(language))));
+        QList<QPushButton*> buttons = progress->findChildren<QPushButton*>();
+        ASSERT_EQ(buttons.size(), 1);
+        buttons.front()->click();
+        // Cancelled: the reading stops, and nothing is asked or told.
+        ASSERT_TRUE(uitest::waitUntil([import] { return import->isEnabled(); }));
+        EXPECT_EQ(app_->findChild<BackupRestoreDialog*>(), nullptr);
+        EXPECT_EQ(noticeText(), QString());
+    }
 }
 
 TEST_F(BackupFlowTest, ThePageReadsInEveryLanguageAtLaptopSize)
