@@ -204,32 +204,47 @@ BackupCard::~BackupCard()
 
 void BackupCard::readInWorker(const QString& path)
 {
+    inWorker([path](Reading& reading) {
+        try {
+            std::optional<BackupPreview> preview = BackupService::previewFile(path, [&reading](double done) {
+                reading.percent = int(done * 100);
+                return !reading.cancel;
+            });
+            if (preview)
+                reading.preview = std::make_shared<const BackupPreview>(std::move(*preview));
+        } catch (const BackupUnreadable& error) {
+            reading.unreadable = error.text();
+        }
+    }, [](BackupCard* card, const Reading& reading) { card->readingDone(reading); });
+}
+
+void BackupCard::inWorker(std::function<void(Reading&)> work, std::function<void(BackupCard*, const Reading&)> done)
+{
     auto reading = std::make_shared<Reading>();
     reading_ = reading;
     import_->setEnabled(false);
     auto* watcher = new QFutureWatcher<void>(this);
     const QPointer<BackupCard> self(this);
-    connect(watcher, &QFutureWatcher<void>::finished, this, [self, watcher, reading] {
+    connect(watcher, &QFutureWatcher<void>::finished, this, [self, watcher, reading, done = std::move(done)] {
         watcher->deleteLater();
-        // The hub may have closed meanwhile; then nobody is asked anything.
-        if (self && self->reading_ == reading)
-            self->readingDone(*reading);
+        // The hub may have closed meanwhile; then nobody is asked or told anything.
+        if (!self || self->reading_ != reading)
+            return;
+        self->reading_.reset();
+        self->import_->setEnabled(true);
+        if (self->progress_)
+            self->progress_->accept();
+        if (!reading->cancelled)
+            done(self.data(), *reading);
     });
-    watcher->setFuture(QtConcurrent::run([path, reading] {
+    watcher->setFuture(QtConcurrent::run([work = std::move(work), reading] {
         try {
-            std::optional<BackupPreview> preview = BackupService::previewFile(path, [reading](double done) {
-                reading->percent = int(done * 100);
-                return !reading->cancel;
-            });
-            if (preview)
-                reading->preview = std::make_shared<const BackupPreview>(std::move(*preview));
-        } catch (const BackupUnreadable& error) {
-            reading->unreadable = error.text();
+            work(*reading);
         } catch (const JsonReadCancelled&) {
             reading->cancelled = true;
         }
     }));
-    // A file that reads at once shows no progress; a long one can be stopped.
+    // Work that ends at once shows no progress; a long one can be stopped.
     QTimer::singleShot(kProgressDelay, this, [self, reading] {
         if (self && self->reading_ == reading)
             self->showProgress(reading);
@@ -260,10 +275,6 @@ void BackupCard::showProgress(const std::shared_ptr<Reading>& reading)
 
 void BackupCard::readingDone(const Reading& reading)
 {
-    reading_.reset();
-    import_->setEnabled(true);
-    if (progress_)
-        progress_->accept();
     const AppLocalizations& t = AppLocale::textsOf(this);
     if (reading.unreadable) {
         ConsoleLog::write(QStringLiteral("Ripristino: ") + *reading.unreadable);
@@ -273,25 +284,46 @@ void BackupCard::readingDone(const Reading& reading)
         notify(this, std::move(notice));
         return;
     }
-    if (reading.cancelled || !reading.preview)
+    if (!reading.preview)
         return;
     const QPointer<BackupCard> self(this);
     auto* dialog = new BackupRestoreDialog(*reading.preview,
                                            [self, preview = reading.preview](bool replaceMatches, bool replaceEvents) {
                                                if (self)
-                                                   self->restore(*preview, replaceMatches, replaceEvents);
+                                                   self->restore(preview, replaceMatches, replaceEvents);
                                            },
                                            this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->open();
 }
 
-void BackupCard::restore(const BackupPreview& preview, bool replaceMatches, bool replaceEvents)
+void BackupCard::restore(const std::shared_ptr<const BackupPreview>& preview, bool replaceMatches, bool replaceEvents)
+{
+    if (reading_)
+        return;
+    // The matches are read on the worker; the stores are written here, in one go.
+    inWorker([preview](Reading& reading) {
+        reading.matches = std::make_shared<BackupService::ReadMatches>(
+            BackupService::readMatches(*preview, [&reading](double done) {
+                reading.percent = int(done * 100);
+                return !reading.cancel;
+            }));
+    }, [preview, replaceMatches, replaceEvents](BackupCard* card, const Reading& reading) {
+        card->apply(*preview, reading.matches, replaceMatches, replaceEvents);
+    });
+}
+
+void BackupCard::apply(const BackupPreview& preview, const std::shared_ptr<BackupService::ReadMatches>& matches,
+                       bool replaceMatches, bool replaceEvents)
 {
     const AppLocalizations& t = AppLocale::textsOf(this);
+    BackupService::ImportOptions options;
+    options.replaceMatches = replaceMatches;
+    options.replaceEvents = replaceEvents;
+    options.readMatches = matches;
     BackupResult result;
     try {
-        result = BackupService::importFromPreview(preview, replaceMatches, replaceEvents);
+        result = BackupService::importFromPreview(preview, options);
     } catch (const std::exception& error) {
         AppFeedback::info(this, t.dataImportError(QString::fromUtf8(error.what())));
         return;

@@ -437,6 +437,37 @@ BackupPreview BackupService::buildPreview(Json document)
     return preview;
 }
 
+BackupService::ReadMatches BackupService::readMatches(const BackupPreview& preview, const JsonProgress& progress)
+{
+    const Json& document = preview.data;
+    if (document.is_array())
+        return readMatchList(document, progress);
+    const auto list = document.is_object() ? document.find("matches") : document.end();
+    if (!document.is_object() || list == document.end() || !list->is_array())
+        return {};
+    return readMatchList(*list, progress);
+}
+
+BackupService::ReadMatches BackupService::readMatchList(const Json& list, const JsonProgress& progress)
+{
+    ReadMatches read;
+    for (size_t i = 0; i < list.size(); ++i) {
+        if (progress && i % 16 == 0 && !progress(double(i) / double(list.size())))
+            throw JsonReadCancelled();
+        const Json& entry = list[i];
+        try {
+            if (!entry.is_object())
+                throw JsonFormatError("the entry is not a match object");
+            read.matches.push_back(Match::fromJson(entry));
+        } catch (const std::exception& error) {
+            ++read.unreadable;
+            ConsoleLog::write(QStringLiteral("Ripristino: partita illeggibile nel file (") + QString::fromUtf8(error.what())
+                              + u')');
+        }
+    }
+    return read;
+}
+
 BackupResult BackupService::importFromPreview(const BackupPreview& preview, const ImportOptions& options)
 {
     return BackupImporter(options).run(preview.data);

@@ -5,11 +5,14 @@
 #include "logic/backup/BackupExportResult.h"
 #include "logic/backup/BackupPreview.h"
 #include "logic/backup/BackupResult.h"
+#include "models/Match.h"
 
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <optional>
+#include <vector>
 
 class QWidget;
 
@@ -78,6 +81,16 @@ public:
     // Previews a decoded document; JsonFormatError for a shape that is no backup.
     static BackupPreview buildPreview(Json document);
 
+    // The matches of a document, read (ahead of the import, possibly on a worker).
+    struct ReadMatches {
+        std::vector<Match> matches;  // the readable ones, in document order
+        int unreadable = 0;
+    };
+    // Reads the document's matches, logging each that cannot be read; `progress`
+    // hears how far it got and may stop it (JsonReadCancelled).
+    static ReadMatches readMatches(const BackupPreview& preview, const JsonProgress& progress = {});
+    static ReadMatches readMatchList(const Json& list, const JsonProgress& progress = {});
+
     struct ImportOptions {
         bool replaceMatches = false;
         bool replaceEvents = false;
@@ -86,6 +99,9 @@ public:
         // Data of another account: only this team and its items are taken, never
         // matched by name, and the other account's settings are not applied.
         std::optional<QString> foreignTeamId;
+        // The document's matches as readMatches gave them, taken over by the import
+        // instead of reading them again.
+        std::shared_ptr<ReadMatches> readMatches;
     };
     // Imports the previewed document. Every section is read and checked first: a
     // document that cannot be imported throws BackupImportError with nothing written.

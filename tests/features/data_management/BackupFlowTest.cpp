@@ -131,7 +131,8 @@ TEST_F(BackupFlowTest, ExportAsksForTheScopeAndImportRestoresWhatTheFileHolds)
     EXPECT_TRUE(dialog->warningShown());
     EXPECT_TRUE(uitest::renderToPng(dialog, uitest::screenshotDir() + QStringLiteral("/backup-restore-en.png")));
     dialog->restoreButton()->click();
-    EXPECT_EQ(noticeText(), QStringLiteral("Imported: 1 match, 1 event, 1 team"));
+    // The matches are read on the worker, then stored.
+    ASSERT_TRUE(uitest::waitUntil([this] { return noticeText() == QStringLiteral("Imported: 1 match, 1 event, 1 team"); }));
     // The hub reloads and counts what the device holds now.
     ASSERT_TRUE(uitest::waitUntil([page] { return page->view() == DataManagementScreen::View::loaded; }));
     EXPECT_TRUE(page->management()->storageSummary()->text().startsWith(QStringLiteral("2 matches")));

@@ -146,6 +146,22 @@ TEST_F(HostileFilesTest, AReadingReportsItsProgressAndStopsWhenAskedTo)
     int asked = 0;
     EXPECT_THROW(BackupService::previewBytes(big, [&asked](double) { return ++asked < 2; }), JsonReadCancelled);
     EXPECT_EQ(asked, 2);
+
+    // The restore reads the matches the same way, and the import takes them as read.
+    const Json valid = Match::fromJson(Json::parse(
+        R"({"ourTeamName":"A","opponentName":"B","date":"2024-01-01T10:00:00.000","players":[],"sets":[]})")).toJson();
+    Json list = Json::array();
+    for (int i = 0; i < 40; ++i)
+        list.push_back(i % 4 == 0 ? Json::object() : valid);
+    const BackupPreview preview = BackupService::buildPreview(Json{{"matches", list}});
+    EXPECT_THROW(BackupService::readMatches(preview, [](double done) { return done < 0.5; }), JsonReadCancelled);
+    BackupService::ImportOptions options;
+    options.readMatches = std::make_shared<BackupService::ReadMatches>(BackupService::readMatches(preview));
+    EXPECT_EQ(options.readMatches->matches.size(), 30u);
+    EXPECT_EQ(options.readMatches->unreadable, 10);
+    const BackupResult result = BackupService::importFromPreview(preview, options);
+    EXPECT_EQ(result.matches, 1);  // the thirty are one match, written alike
+    EXPECT_EQ(result.skipped, 10);
 }
 
 } // namespace
