@@ -1,6 +1,7 @@
 #include "core/Json.h"
 
 #include "core/DateTime.h"
+#include "core/JsonCaps.h"
 
 #include <QByteArrayView>
 #include <cmath>
@@ -99,18 +100,7 @@ std::optional<Json> parse(const QByteArray& utf8)
 
 std::optional<Json> parse(const QString& text) { return parse(text.toUtf8()); }
 
-Json parseLimited(const QByteArray& utf8, const JsonLimits& limits)
-{
-    if (utf8.size() > limits.maxBytes)
-        throw JsonFormatError("the file is larger than " + std::to_string(limits.maxBytes) + " bytes");
-    // Reject deep nesting before building the tree, so hostile input cannot exhaust the stack.
-    if (!withinDepth(utf8, limits.maxDepth))
-        throw JsonFormatError("the file is nested deeper than " + std::to_string(limits.maxDepth) + " levels");
-    Json value = Json::parse(utf8.constBegin(), utf8.constEnd(), nullptr, false);
-    if (value.is_discarded())
-        throw JsonFormatError("the file is not valid JSON");
-    return value;
-}
+Json parseLimited(const QByteArray& utf8, const JsonLimits& limits) { return parseCapped(utf8, JsonCaps{limits}); }
 
 bool isInteger(const Json& value) { return value.is_number_integer(); }
 

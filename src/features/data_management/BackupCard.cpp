@@ -10,16 +10,21 @@
 #include "logic/persistence/ReadOnlyMode.h"
 #include "logic/persistence/TeamsService.h"
 #include "platform/ConsoleLog.h"
+#include "widgets/AlertDialog.h"
 #include "widgets/AppFeedback.h"
 #include "core/AppIcon.h"
 #include "widgets/NoticeHost.h"
 
 #include <QClipboard>
+#include <QFutureWatcher>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
 #include <chrono>
 
 namespace {
@@ -182,34 +187,143 @@ void BackupCard::importBackup()
         AppFeedback::problem(this, t.dataBlockedReadOnly());
         return;
     }
-    std::optional<BackupPreview> preview;
-    try {
-        preview = BackupService::previewBackup(window());
-    } catch (const BackupUnreadable& error) {
-        ConsoleLog::write(QStringLiteral("Ripristino: ") + error.text());
+    if (reading_)
+        return;
+    const std::optional<QString> path = BackupService::pickFile(window());
+    if (!path)
+        return;
+    readInWorker(*path);
+}
+
+BackupCard::~BackupCard()
+{
+    // A reading still under way has nobody to answer any more.
+    if (reading_)
+        reading_->cancel = true;
+}
+
+void BackupCard::readInWorker(const QString& path)
+{
+    inWorker([path](Reading& reading) {
+        try {
+            std::optional<BackupPreview> preview = BackupService::previewFile(path, [&reading](double done) {
+                reading.percent = int(done * 100);
+                return !reading.cancel;
+            });
+            if (preview)
+                reading.preview = std::make_shared<const BackupPreview>(std::move(*preview));
+        } catch (const BackupUnreadable& error) {
+            reading.unreadable = error.text();
+        }
+    }, [](BackupCard* card, const Reading& reading) { card->readingDone(reading); });
+}
+
+void BackupCard::inWorker(std::function<void(Reading&)> work, std::function<void(BackupCard*, const Reading&)> done)
+{
+    auto reading = std::make_shared<Reading>();
+    reading_ = reading;
+    import_->setEnabled(false);
+    auto* watcher = new QFutureWatcher<void>(this);
+    const QPointer<BackupCard> self(this);
+    connect(watcher, &QFutureWatcher<void>::finished, this, [self, watcher, reading, done = std::move(done)] {
+        watcher->deleteLater();
+        // The hub may have closed meanwhile; then nobody is asked or told anything.
+        if (!self || self->reading_ != reading)
+            return;
+        self->reading_.reset();
+        self->import_->setEnabled(true);
+        if (self->progress_)
+            self->progress_->accept();
+        if (!reading->cancelled)
+            done(self.data(), *reading);
+    });
+    watcher->setFuture(QtConcurrent::run([work = std::move(work), reading] {
+        try {
+            work(*reading);
+        } catch (const JsonReadCancelled&) {
+            reading->cancelled = true;
+        }
+    }));
+    // Work that ends at once shows no progress; a long one can be stopped.
+    QTimer::singleShot(kProgressDelay, this, [self, reading] {
+        if (self && self->reading_ == reading)
+            self->showProgress(reading);
+    });
+}
+
+void BackupCard::showProgress(const std::shared_ptr<Reading>& reading)
+{
+    const AppLocalizations& t = AppLocale::textsOf(this);
+    auto* dialog = new AlertDialog(t.dataImportBackup(), QString(), this);
+    dialog->setObjectName(QStringLiteral("backup-reading"));
+    auto* bar = new QProgressBar(dialog);
+    bar->setObjectName(QStringLiteral("backup-reading-progress"));
+    bar->setRange(0, 100);
+    if (auto* body = dialog->findChild<QLabel*>(QStringLiteral("alert-body")))
+        body->hide();
+    if (auto* column = qobject_cast<QVBoxLayout*>(dialog->layout()))
+        column->insertWidget(2, bar);
+    dialog->addButton(AlertDialog::standardLabel(QDialogButtonBox::Cancel).toUpper(), AlertDialog::ButtonStyle::text,
+                      [reading] { reading->cancel = true; });
+    dialog->setOnDismiss([reading] { reading->cancel = true; });
+    auto* timer = new QTimer(dialog);
+    connect(timer, &QTimer::timeout, bar, [bar, reading] { bar->setValue(reading->percent); });
+    timer->start(100);
+    progress_ = dialog;
+    dialog->open();
+}
+
+void BackupCard::readingDone(const Reading& reading)
+{
+    const AppLocalizations& t = AppLocale::textsOf(this);
+    if (reading.unreadable) {
+        ConsoleLog::write(QStringLiteral("Ripristino: ") + *reading.unreadable);
         Notice notice;
         notice.text = t.dataBackupUnreadable();
         notice.duration = 6s;
         notify(this, std::move(notice));
         return;
     }
-    if (!preview)
+    if (!reading.preview)
         return;
     const QPointer<BackupCard> self(this);
-    auto* dialog = new BackupRestoreDialog(*preview, [self, p = *preview](bool replaceMatches, bool replaceEvents) {
-        if (self)
-            self->restore(p, replaceMatches, replaceEvents);
-    }, this);
+    auto* dialog = new BackupRestoreDialog(*reading.preview,
+                                           [self, preview = reading.preview](bool replaceMatches, bool replaceEvents) {
+                                               if (self)
+                                                   self->restore(preview, replaceMatches, replaceEvents);
+                                           },
+                                           this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->open();
 }
 
-void BackupCard::restore(const BackupPreview& preview, bool replaceMatches, bool replaceEvents)
+void BackupCard::restore(const std::shared_ptr<const BackupPreview>& preview, bool replaceMatches, bool replaceEvents)
+{
+    if (reading_)
+        return;
+    // The matches are read on the worker; the stores are written here, in one go.
+    inWorker([preview](Reading& reading) {
+        reading.matches = std::make_shared<BackupService::ReadMatches>(
+            BackupService::readMatches(*preview, [&reading](double done) {
+                reading.percent = int(done * 100);
+                return !reading.cancel;
+            }));
+    }, [preview, replaceMatches, replaceEvents](BackupCard* card, const Reading& reading) {
+        card->apply(*preview, reading.matches, replaceMatches, replaceEvents);
+    });
+}
+
+void BackupCard::apply(const BackupPreview& preview, const std::shared_ptr<BackupService::ReadMatches>& matches,
+                       bool replaceMatches, bool replaceEvents)
 {
     const AppLocalizations& t = AppLocale::textsOf(this);
+    BackupService::ImportOptions options;
+    options.replaceMatches = replaceMatches;
+    options.replaceEvents = replaceEvents;
+    options.readMatches = matches;
     BackupResult result;
     try {
-        result = BackupService::importFromPreview(preview, replaceMatches, replaceEvents);
+        result = BackupService::importFromPreview(preview, options);
     } catch (const std::exception& error) {
         AppFeedback::info(this, t.dataImportError(QString::fromUtf8(error.what())));
         return;

@@ -2,24 +2,35 @@
 
 #include "logic/backup/BackupPreview.h"
 #include "logic/backup/BackupResult.h"
+#include "logic/backup/BackupService.h"
 
 #include <QPointer>
 #include <QWidget>
+#include <atomic>
+#include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 
+class AlertDialog;
 class AppLocalizations;
 class QPushButton;
 
 // The backup card: saves the data as a backup file (all teams, or one of them when
 // there are several) and restores one, after showing what the file holds and asking
-// whether its matches and calendar are added or replace the stored ones. Outcomes
-// are told in floating notices.
+// whether its matches and calendar are added or replace the stored ones. The file,
+// and at the restore its matches, are read on a worker; work that takes a while
+// shows its progress and can be cancelled before anything is written. Outcomes are
+// told in floating notices.
 class BackupCard : public QWidget {
     Q_OBJECT
 public:
     // `onImported` runs after an import wrote something, so the screens below reload.
     explicit BackupCard(std::function<void()> onImported, QWidget* parent = nullptr);
+    ~BackupCard() override;
+
+    // How long a reading runs before its progress is shown.
+    static constexpr std::chrono::milliseconds kProgressDelay{400};
 
     void exportBackup();
     void importBackup();
@@ -33,10 +44,31 @@ public:
     static QString resultText(const BackupResult& result, const AppLocalizations& t);
 
 private:
+    // One piece of work on the worker (reading the file, then reading its matches),
+    // shared with it.
+    struct Reading {
+        std::atomic<int> percent{0};
+        std::atomic<bool> cancel{false};
+        std::shared_ptr<const BackupPreview> preview;  // none: empty file, cancelled or unreadable
+        std::optional<QString> unreadable;
+        std::shared_ptr<BackupService::ReadMatches> matches;
+        bool cancelled = false;
+    };
+
     void exportScope(const std::optional<QString>& teamId);
-    void restore(const BackupPreview& preview, bool replaceMatches, bool replaceEvents);
+    void readInWorker(const QString& path);
+    // Runs `work` on the worker and `done` here afterwards, unless it was cancelled or
+    // the card is gone; one at a time.
+    void inWorker(std::function<void(Reading&)> work, std::function<void(BackupCard*, const Reading&)> done);
+    void showProgress(const std::shared_ptr<Reading>& reading);
+    void readingDone(const Reading& reading);
+    void apply(const BackupPreview& preview, const std::shared_ptr<BackupService::ReadMatches>& matches,
+               bool replaceMatches, bool replaceEvents);
+    void restore(const std::shared_ptr<const BackupPreview>& preview, bool replaceMatches, bool replaceEvents);
 
     std::function<void()> onImported_;
+    std::shared_ptr<Reading> reading_;
+    QPointer<AlertDialog> progress_;
     QPushButton* export_ = nullptr;
     QPushButton* import_ = nullptr;
 };

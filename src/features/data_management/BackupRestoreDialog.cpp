@@ -47,7 +47,7 @@ QStringList BackupRestoreDialog::previewLines(const BackupPreview& p, const AppL
 }
 
 BackupRestoreDialog::BackupRestoreDialog(const BackupPreview& preview, Confirm confirm, QWidget* parent)
-    : QDialog(parent), preview_(preview), confirm_(std::move(confirm))
+    : QDialog(parent), preview_(preview.counts()), confirm_(std::move(confirm))
 {
     setObjectName(QStringLiteral("backup-restore-dialog"));
     setModal(true);

@@ -172,17 +172,10 @@ void BackupImporter::decode(const Json& document, Decoded& d)
     if (matchList) {
         d.hasMatchList = !matchList->empty();
         d.matchEntries = int(matchList->size());
-        for (size_t i = 0; i < matchList->size(); ++i) {
-            const Json& entry = (*matchList)[i];
-            try {
-                if (!entry.is_object())
-                    throw JsonFormatError("the entry is not a match object");
-                d.matches.push_back(Match::fromJson(entry));
-            } catch (const std::exception& error) {
-                ++d.unreadableMatches;
-                ConsoleLog::write(QStringLiteral("Ripristino: partita illeggibile nel file (") + what(error) + u')');
-            }
-        }
+        BackupService::ReadMatches read
+            = options_.readMatches ? std::move(*options_.readMatches) : BackupService::readMatchList(*matchList);
+        d.matches = std::move(read.matches);
+        d.unreadableMatches = read.unreadable;
     }
     if (d.legacy)
         return;

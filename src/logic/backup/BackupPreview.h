@@ -15,4 +15,9 @@ struct BackupPreview {
     Json data;  // the decoded document: an object, or an array of matches (older backups)
 
     bool hasTeams() const { return !teamNames.isEmpty(); }
+    // The counts and names without the document, which may be hundreds of megabytes.
+    BackupPreview counts() const
+    {
+        return BackupPreview{matchCount, eventCount, teamNames, sheetCount, exerciseCount, Json()};
+    }
 };

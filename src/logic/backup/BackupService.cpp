@@ -329,16 +329,24 @@ BackupExportResult BackupService::exportFullBackup(const std::optional<QString>&
 
 std::optional<BackupPreview> BackupService::previewBackup(QWidget* parent)
 {
+    const std::optional<QString> path = pickFile(parent);
+    if (!path)
+        return std::nullopt;
+    return previewFile(*path);
+}
+
+std::optional<QString> BackupService::pickFile(QWidget* parent)
+{
     FileDialogs* dialogs = FileDialogs::instance();
     if (!dialogs)
         throw std::runtime_error("no file dialog is available");
     const std::optional<QString> path = dialogs->openFile(parent, AppLocale::texts().dataImportBackup(), kFilter);
     if (!path || path->isEmpty())
         return std::nullopt;
-    return previewFile(*path);
+    return path;
 }
 
-std::optional<BackupPreview> BackupService::previewFile(const QString& path)
+std::optional<BackupPreview> BackupService::previewFile(const QString& path, const JsonProgress& progress)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -351,16 +359,25 @@ std::optional<BackupPreview> BackupService::previewFile(const QString& path)
         throw BackupUnreadable(QStringLiteral("the file cannot be read: ") + file.errorString());
     if (bytes.isEmpty())
         return std::nullopt;
-    return previewBytes(bytes);
+    return previewBytes(bytes, progress);
 }
 
-BackupPreview BackupService::previewBytes(const QByteArray& utf8)
+BackupPreview BackupService::previewBytes(const QByteArray& utf8, const JsonProgress& progress)
 {
+    JsonCaps caps{JsonLimits{kMaxFileBytes, kMaxDepth}, kMaxValues, {}};
+    caps.lists = {{"", kMaxMatches, "matches"},
+                  {"matches", kMaxMatches, "matches"},
+                  {"schedule", kMaxEvents, "calendar events"},
+                  {"teams", kMaxTeams, "teams"},
+                  {"trainingSheets", kMaxSheets, "training sheets"},
+                  {"exerciseCatalog", kMaxExercises, "exercises"}};
     try {
         // The parser refuses malformed UTF-8 itself: outside strings any byte above
         // ASCII is a syntax error, inside them every sequence is checked.
-        return buildPreview(json::parseLimited(utf8, JsonLimits{kMaxFileBytes, kMaxDepth}));
+        return buildPreview(json::parseCapped(utf8, caps, progress));
     } catch (const BackupUnreadable&) {
+        throw;
+    } catch (const JsonReadCancelled&) {
         throw;
     } catch (const std::exception& error) {
         throw BackupUnreadable(QString::fromUtf8(error.what()));
@@ -418,6 +435,37 @@ BackupPreview BackupService::buildPreview(Json document)
         preview.teamNames.append(teamDisplayName(*team));
     preview.data = std::move(document);
     return preview;
+}
+
+BackupService::ReadMatches BackupService::readMatches(const BackupPreview& preview, const JsonProgress& progress)
+{
+    const Json& document = preview.data;
+    if (document.is_array())
+        return readMatchList(document, progress);
+    const auto list = document.is_object() ? document.find("matches") : document.end();
+    if (!document.is_object() || list == document.end() || !list->is_array())
+        return {};
+    return readMatchList(*list, progress);
+}
+
+BackupService::ReadMatches BackupService::readMatchList(const Json& list, const JsonProgress& progress)
+{
+    ReadMatches read;
+    for (size_t i = 0; i < list.size(); ++i) {
+        if (progress && i % 16 == 0 && !progress(double(i) / double(list.size())))
+            throw JsonReadCancelled();
+        const Json& entry = list[i];
+        try {
+            if (!entry.is_object())
+                throw JsonFormatError("the entry is not a match object");
+            read.matches.push_back(Match::fromJson(entry));
+        } catch (const std::exception& error) {
+            ++read.unreadable;
+            ConsoleLog::write(QStringLiteral("Ripristino: partita illeggibile nel file (") + QString::fromUtf8(error.what())
+                              + u')');
+        }
+    }
+    return read;
 }
 
 BackupResult BackupService::importFromPreview(const BackupPreview& preview, const ImportOptions& options)

@@ -1,14 +1,18 @@
 #pragma once
 
 #include "core/Json.h"
+#include "core/JsonCaps.h"
 #include "logic/backup/BackupExportResult.h"
 #include "logic/backup/BackupPreview.h"
 #include "logic/backup/BackupResult.h"
+#include "models/Match.h"
 
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <optional>
+#include <vector>
 
 class QWidget;
 
@@ -21,6 +25,21 @@ public:
     // A whole season of scouted matches written with indentation stays well below.
     static constexpr qsizetype kMaxFileBytes = 256LL * 1024 * 1024;
     static constexpr int kMaxDepth = 64;
+    // Counts a file may hold, checked while it is read so that a file crossing one
+    // is refused before its tree is built. Matches: ten times the archive of a club
+    // that scouts for decades (about 10,000), far beyond what the archive itself
+    // lists in useful time. The other lists live in the preference file (32 MiB):
+    // 200,000 calendar events or 20,000 sheets or exercises already fill most of it
+    // at the smallest size an entry is written, and a club has tens of teams, not a
+    // thousand. Values: the indented file gives every value its own line, at least
+    // eight bytes; the tree costs tens of bytes per value, so this bounds its memory
+    // for text far denser than any backup.
+    static constexpr qint64 kMaxMatches = 100'000;
+    static constexpr qint64 kMaxEvents = 200'000;
+    static constexpr qint64 kMaxTeams = 1'000;
+    static constexpr qint64 kMaxSheets = 20'000;
+    static constexpr qint64 kMaxExercises = 20'000;
+    static constexpr qint64 kMaxValues = kMaxFileBytes / 8;
 
     // The whole-data document (no team id: every own team, no guest team or its
     // items) or the one-team document (that team, its items, the whole catalog).
@@ -51,11 +70,26 @@ public:
     // Lets the user pick a file and previews it: nothing when no file was picked or it
     // is empty; BackupUnreadable when it is not a readable backup.
     static std::optional<BackupPreview> previewBackup(QWidget* parent = nullptr);
-    static std::optional<BackupPreview> previewFile(const QString& path);
-    // Decodes and previews bytes from outside; BackupUnreadable on any fault.
-    static BackupPreview previewBytes(const QByteArray& utf8);
+    // The open-file dialog for a backup file; nothing when dismissed.
+    static std::optional<QString> pickFile(QWidget* parent = nullptr);
+    // Reads and previews the file; nothing when it is empty. It may run on a worker:
+    // `progress` hears how far the reading got and may stop it (JsonReadCancelled).
+    static std::optional<BackupPreview> previewFile(const QString& path, const JsonProgress& progress = {});
+    // Decodes and previews bytes from outside within the caps above; BackupUnreadable
+    // on any fault.
+    static BackupPreview previewBytes(const QByteArray& utf8, const JsonProgress& progress = {});
     // Previews a decoded document; JsonFormatError for a shape that is no backup.
     static BackupPreview buildPreview(Json document);
+
+    // The matches of a document, read (ahead of the import, possibly on a worker).
+    struct ReadMatches {
+        std::vector<Match> matches;  // the readable ones, in document order
+        int unreadable = 0;
+    };
+    // Reads the document's matches, logging each that cannot be read; `progress`
+    // hears how far it got and may stop it (JsonReadCancelled).
+    static ReadMatches readMatches(const BackupPreview& preview, const JsonProgress& progress = {});
+    static ReadMatches readMatchList(const Json& list, const JsonProgress& progress = {});
 
     struct ImportOptions {
         bool replaceMatches = false;
@@ -65,6 +99,9 @@ public:
         // Data of another account: only this team and its items are taken, never
         // matched by name, and the other account's settings are not applied.
         std::optional<QString> foreignTeamId;
+        // The document's matches as readMatches gave them, taken over by the import
+        // instead of reading them again.
+        std::shared_ptr<ReadMatches> readMatches;
     };
     // Imports the previewed document. Every section is read and checked first: a
     // document that cannot be imported throws BackupImportError with nothing written.

@@ -1,5 +1,6 @@
 #include "logic/calendar/CalendarBackupFile.h"
 
+#include "core/JsonCaps.h"
 #include "logic/persistence/RecordIds.h"
 
 #include <QSet>
@@ -14,11 +15,10 @@ QByteArray CalendarBackupFile::encode(const QList<ScheduleEvent>& events)
 
 QList<ScheduleEvent> CalendarBackupFile::decode(const QByteArray& bytes)
 {
-    const Json document = json::parseLimited(bytes, JsonLimits { kMaxBytes, kMaxDepth });
+    const JsonCaps caps { JsonLimits { kMaxBytes, kMaxDepth }, kMaxValues, { { "", kMaxEvents, "events" } } };
+    const Json document = json::parseCapped(bytes, caps);
     if (!document.is_array())
         throw JsonFormatError("the file does not hold a list of events");
-    if (document.size() > std::size_t(kMaxEvents))
-        throw JsonFormatError("the file holds more than " + std::to_string(kMaxEvents) + " events");
     QList<ScheduleEvent> events;
     events.reserve(qsizetype(document.size()));
     for (std::size_t i = 0; i < document.size(); ++i) {

@@ -17,6 +17,9 @@ public:
     static constexpr qsizetype kMaxBytes = 16 * 1024 * 1024;
     static constexpr int kMaxDepth = 16;
     static constexpr int kMaxEvents = 50000;
+    // The file is written indented, one value per line of at least eight bytes; the
+    // cap bounds the tree's memory for denser text.
+    static constexpr qint64 kMaxValues = kMaxBytes / 8;
 
     enum class Mode { merge, replace };
 
@@ -29,7 +32,8 @@ public:
     static QByteArray encode(const QList<ScheduleEvent>& events);
 
     // Every element read and checked before anything is used: one element that is
-    // not an event makes the whole file unreadable. Throws JsonFormatError.
+    // not an event makes the whole file unreadable. The caps are checked while the
+    // text is read. Throws JsonFormatError.
     static QList<ScheduleEvent> decode(const QByteArray& bytes);
 
     // The stored list after importing `read` into the active team. Every read event

@@ -1,5 +1,7 @@
 #include "logic/exports/ImportExportService.h"
 
+#include "core/JsonCaps.h"
+
 #include "l10n/AppLocale.h"
 #include "logic/exports/ExportService.h"
 #include "logic/persistence/DatabaseManager.h"
@@ -160,9 +162,10 @@ MatchImportResult ImportExportService::importBytes(const QByteArray& utf8)
         return refused();
     if (utf8.size() > kMaxFileBytes)
         return failure(QStringLiteral("the file is larger than 10 MiB"));
+    JsonCaps caps{JsonLimits{kMaxFileBytes, kMaxDepth}, kMaxValues, {{"", kMaxMatches, "matches"}}};
     Json document;
     try {
-        document = json::parseLimited(utf8, JsonLimits{kMaxFileBytes, kMaxDepth});
+        document = json::parseCapped(utf8, caps);
     } catch (const JsonFormatError& error) {
         return failure(QString::fromUtf8(error.what()));
     }
@@ -174,20 +177,27 @@ MatchImportResult ImportExportService::importBytes(const QByteArray& utf8)
 
     MatchImportResult result;
     result.status = MatchImportResult::Status::imported;
+    std::vector<Match> readable;
     for (size_t i = 0; i < document.size(); ++i) {
         try {
             if (!document[i].is_object())
                 throw JsonFormatError("the element is not a match object");
-            Match match = asImported(Match::fromJson(document[i]));
-            const WriteResult written = DatabaseManager::saveMatch(match);
-            if (written != WriteResult::saved)
-                throw std::runtime_error(written == WriteResult::refused ? "the store refused the match"
-                                                                         : "the match could not be stored");
-            ++result.imported;
+            readable.push_back(asImported(Match::fromJson(document[i])));
         } catch (const std::exception& error) {
             ++result.skipped;
             ConsoleLog::write(QStringLiteral("Errore su una partita: [%1] %2").arg(i).arg(QString::fromUtf8(error.what())));
         }
+    }
+    document = Json();
+    // One transaction for the whole file: a commit per match made a file of many
+    // small matches take minutes.
+    const WriteResult written = DatabaseManager::insertMatches(readable);
+    if (written == WriteResult::saved) {
+        result.imported = int(readable.size());
+    } else {
+        result.skipped += int(readable.size());
+        ConsoleLog::write(written == WriteResult::refused ? QStringLiteral("Errore importazione: the store refused the matches")
+                                                          : QStringLiteral("Errore importazione: the matches could not be stored"));
     }
     return result;
 }

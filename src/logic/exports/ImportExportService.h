@@ -35,6 +35,12 @@ class ImportExportService {
 public:
     static constexpr qsizetype kMaxFileBytes = 10 * 1024 * 1024;
     static constexpr int kMaxDepth = 32;
+    // A file holds the matches of an archive selection: a club's whole archive (about
+    // 10,000 matches) at most. Values: a single-match file is compact text, yet its
+    // actions still spend more than four bytes per value; the cap bounds the tree's
+    // memory for denser text.
+    static constexpr qint64 kMaxMatches = 10'000;
+    static constexpr qint64 kMaxValues = kMaxFileBytes / 4;
 
     // The single-match file and its suggested name ("Partita_" + team + "_vs_" +
     // opponent + ".json", every character outside A-Z, a-z, 0-9 and "_" as "_").
@@ -52,8 +58,9 @@ public:
     // Asks for a file and imports it (see importFile).
     static MatchImportResult importMatches(QWidget* parent = nullptr);
     // Reads a file of one match or an array of matches and stores each readable
-    // element as a new match. Refused up front in demo and read-only modes; a file
-    // over kMaxFileBytes or nested deeper than kMaxDepth fails with a clear error.
+    // element as a new match, all in one transaction. Refused up front in demo and
+    // read-only modes; a file over any cap above fails with a clear error, found
+    // while it is read.
     static MatchImportResult importFile(const QString& path);
     static MatchImportResult importBytes(const QByteArray& utf8);
 

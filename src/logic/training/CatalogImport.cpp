@@ -1,6 +1,7 @@
 #include "logic/training/CatalogImport.h"
 
 #include "core/Clock.h"
+#include "core/JsonCaps.h"
 #include "models/TrainingFields.h"
 
 #include <QSet>
@@ -146,7 +147,11 @@ std::optional<CatalogImportPreview> CatalogImport::parseBytes(
     if (decoder.hasError())
         return std::nullopt;
     try {
-        const Json document = json::parseLimited(text.toUtf8(), { kMaxBytes, kMaxDepth });
+        // "exerciseCatalog" is left to the value cap: it is read only when the file has
+        // no "exercises" list, which may come after it.
+        const JsonCaps caps { JsonLimits { kMaxBytes, kMaxDepth }, kMaxValues,
+            { { "", kMaxEntries, "entries" }, { "exercises", kMaxEntries, "entries" } } };
+        const Json document = json::parseCapped(text.toUtf8(), caps);
         return parse(document, existing);
     } catch (const std::exception&) {
         return std::nullopt;

@@ -30,6 +30,10 @@ public:
     static constexpr qsizetype kMaxBytes = 10 * 1024 * 1024;
     static constexpr int kMaxEntries = 2000;
     static constexpr int kMaxDepth = 64;
+    // Exercises are mostly text: eight bytes a value is far below any real file; the
+    // cap bounds the tree's memory for denser text. Both caps are checked while the
+    // file is read.
+    static constexpr qint64 kMaxValues = kMaxBytes / 8;
     static constexpr int kMaxName = 120;
 
     static std::optional<CatalogImportPreview> parseBytes(

@@ -18,6 +18,7 @@
 #include "logic/tours/ScreenTours.h"
 #include "support/UiTestHelper.h"
 #include "support/Waits.h"
+#include "widgets/AlertDialog.h"
 #include "widgets/FloatingNotice.h"
 #include "widgets/NoticeHost.h"
 #include "widgets/PageNavigator.h"
@@ -116,8 +117,9 @@ TEST_F(BackupFlowTest, ExportAsksForTheScopeAndImportRestoresWhatTheFileHolds)
     app_->notices()->clear();
     dialogs->openPath = dialogs->savePath;
     card(page)->importButton()->click();
+    // The file is read on a worker; the question follows when it is read.
+    ASSERT_TRUE(uitest::waitUntil([this] { return app_->findChild<BackupRestoreDialog*>() != nullptr; }));
     auto* dialog = app_->findChild<BackupRestoreDialog*>();
-    ASSERT_NE(dialog, nullptr);
     QStringList lines;
     for (QLabel* line : dialog->findChildren<QLabel*>(QStringLiteral("backup-preview-line")))
         lines << line->text();
@@ -129,7 +131,8 @@ TEST_F(BackupFlowTest, ExportAsksForTheScopeAndImportRestoresWhatTheFileHolds)
     EXPECT_TRUE(dialog->warningShown());
     EXPECT_TRUE(uitest::renderToPng(dialog, uitest::screenshotDir() + QStringLiteral("/backup-restore-en.png")));
     dialog->restoreButton()->click();
-    EXPECT_EQ(noticeText(), QStringLiteral("Imported: 1 match, 1 event, 1 team"));
+    // The matches are read on the worker, then stored.
+    ASSERT_TRUE(uitest::waitUntil([this] { return noticeText() == QStringLiteral("Imported: 1 match, 1 event, 1 team"); }));
     // The hub reloads and counts what the device holds now.
     ASSERT_TRUE(uitest::waitUntil([page] { return page->view() == DataManagementScreen::View::loaded; }));
     EXPECT_TRUE(page->management()->storageSummary()->text().startsWith(QStringLiteral("2 matches")));
@@ -145,7 +148,45 @@ TEST_F(BackupFlowTest, ExportAsksForTheScopeAndImportRestoresWhatTheFileHolds)
     dialogs->openPath = bad.fileName();
     app_->notices()->clear();
     card(page)->importButton()->click();
-    EXPECT_EQ(noticeText(), AppLocale::textsOf(app_.get()).dataBackupUnreadable());
+    EXPECT_TRUE(uitest::waitUntil(
+        [this] { return noticeText() == AppLocale::textsOf(app_.get()).dataBackupUnreadable(); }));
+}
+
+TEST_F(BackupFlowTest, ALongReadingShowsItsProgressAndCanBeCancelled)
+{
+    ASSERT_TRUE(TeamsService::create(QStringLiteral("Tigers")).has_value());
+    // Thirty million values: within every cap, and seconds of reading.
+    QFile big(tempPath(QStringLiteral("big.json")));
+    ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+    big.write("{\"matches\": [], \"x\": [0");
+    const QByteArray zeros = QByteArray(",0").repeated(1'000'000);
+    for (int i = 0; i < 30; ++i)
+        big.write(zeros);
+    big.write("]}");
+    big.close();
+    dialogs->openPath = big.fileName();
+
+    for (const char* language : {"en", "de", "ja"}) {
+        buildApp(QString::fromLatin1(language));
+        DataManagementScreen* page = openPage();
+        ASSERT_NE(page, nullptr);
+        QPushButton* import = card(page)->importButton();
+        import->click();
+        // The window stays responsive while the file is read; no second reading starts.
+        EXPECT_FALSE(import->isEnabled());
+        ASSERT_TRUE(uitest::waitUntil([this] { return app_->findChild<AlertDialog*>(QStringLiteral("backup-reading")) != nullptr; }));
+        auto* progress = app_->findChild<AlertDialog*>(QStringLiteral("backup-reading"));
+        EXPECT_EQ(progress->findChild<QLabel*>(QStringLiteral("alert-title"))->text(), AppLocale::textsOf(page).dataImportBackup());
+        EXPECT_TRUE(uitest::renderToPng(progress, uitest::screenshotDir()
+                                                      + QStringLiteral("/backup-reading-%1.png").arg(QString::fromLatin1(language))));
+        QList<QPushButton*> buttons = progress->findChildren<QPushButton*>();
+        ASSERT_EQ(buttons.size(), 1);
+        buttons.front()->click();
+        // Cancelled: the reading stops, and nothing is asked or told.
+        ASSERT_TRUE(uitest::waitUntil([import] { return import->isEnabled(); }));
+        EXPECT_EQ(app_->findChild<BackupRestoreDialog*>(), nullptr);
+        EXPECT_EQ(noticeText(), QString());
+    }
 }
 
 TEST_F(BackupFlowTest, ThePageReadsInEveryLanguageAtLaptopSize)
