@@ -25,6 +25,13 @@ QLabel* label(const QString& text, int pixelSize, QFont::Weight weight, const QC
     QPalette palette = l->palette();
     palette.setColor(QPalette::WindowText, color);
     l->setPalette(palette);
+    // A label inside a styled control (a figure that is a button) takes the control's
+    // text colour unless it carries its own in a style sheet.
+    l->setStyleSheet(QStringLiteral("color: rgba(%1, %2, %3, %4);")
+                         .arg(color.red())
+                         .arg(color.green())
+                         .arg(color.blue())
+                         .arg(color.alphaF(), 0, 'g', 3));
     return l;
 }
 

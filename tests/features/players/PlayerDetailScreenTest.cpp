@@ -364,6 +364,55 @@ TEST_F(PlayerDetailScreenTest, SkillBreakdownCardsBarsAndFormula)
             EXPECT_EQ(qobject_cast<QPushButton*>(stat), nullptr);
 }
 
+// The figures of a skill card are drawn in their colours: a negative efficiency in
+// red, effectiveness blue, negativity orange, points green, errors red.
+TEST_F(PlayerDetailScreenTest, SkillCardFiguresAreDrawnInTheirColours)
+{
+    PlayerDetailScreen* page = open(QStringLiteral("p7"));
+    ASSERT_NE(page, nullptr);
+    QWidget* attack = nullptr;
+    for (QWidget* card : page->skills()->findChildren<QWidget*>(QStringLiteral("playerSkillCard")))
+        if (card->property("skill").toInt() == skillIndex(S::attack))
+            attack = card;
+    ASSERT_NE(attack, nullptr);
+    const QImage image = uitest::shoot(attack, QStringLiteral("player-skill-card-colours"));
+    ASSERT_FALSE(image.isNull());
+    // The ink of a value: its pixel farthest from the card's white.
+    auto inkOf = [&](QLabel* value) {
+        QColor ink = Qt::white;
+        int farthest = -1;
+        for (int y = 0; y < value->height(); ++y)
+            for (int x = 0; x < value->width(); ++x) {
+                const QColor c = uitest::colorAt(image, attack, value, QPoint(x, y));
+                const int distance = (255 - c.red()) + (255 - c.green()) + (255 - c.blue());
+                if (distance > farthest) {
+                    farthest = distance;
+                    ink = c;
+                }
+            }
+        return ink;
+    };
+    const QMap<QString, QRgb> expected {
+        { QStringLiteral("Efficienza"), 0xFFF44336 },
+        { QStringLiteral("Efficacia"), 0xFF1E88E5 },
+        { QStringLiteral("Negatività"), 0xFFFF7043 },
+        { QStringLiteral("Punti diretti (#)"), 0xFF388E3C },
+        { QStringLiteral("Errori (=)"), 0xFFE53935 },
+    };
+    int checked = 0;
+    for (QWidget* stat : attack->findChildren<QWidget*>(QStringLiteral("playerMiniStat"))) {
+        const QString caption = stat->property("caption").toString();
+        if (!expected.contains(caption))
+            continue;
+        const QColor ink = inkOf(stat->findChild<QLabel*>(QStringLiteral("playerMiniStatValue")));
+        const QColor want = QColor::fromRgba(expected.value(caption));
+        EXPECT_LE(std::abs(ink.red() - want.red()) + std::abs(ink.green() - want.green()) + std::abs(ink.blue() - want.blue()), 30)
+            << caption.toStdString() << " drawn in " << ink.name().toStdString();
+        ++checked;
+    }
+    EXPECT_EQ(checked, expected.size());
+}
+
 TEST_F(PlayerDetailScreenTest, ShotMapFiltersChangeCountsButHidingDoesNot)
 {
     PlayerDetailScreen* page = open(QStringLiteral("p7"));
