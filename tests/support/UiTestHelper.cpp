@@ -44,6 +44,19 @@ QImage shoot(QWidget* widget, const QString& name, qreal pixelRatio)
     return image;
 }
 
+bool wholeInSight(QWidget* widget)
+{
+    if (!widget || !widget->isVisible() || widget->size().isEmpty())
+        return false;
+    QRect shown = widget->rect();
+    for (QWidget* w = widget; !w->isWindow(); w = w->parentWidget()) {
+        shown.translate(w->pos());
+        if (!w->parentWidget()->rect().contains(shown))
+            return false;
+    }
+    return true;
+}
+
 QColor colorAt(const QImage& image, QWidget* root, QWidget* widget, QPoint point)
 {
     const QPoint inRoot = widget == root ? point : widget->mapTo(root, point);

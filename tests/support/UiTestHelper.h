@@ -31,6 +31,10 @@ QStringList clippedTexts(QWidget* root);
 // `text` (part of its text is enough).
 bool showsText(QWidget* root, const QString& text);
 
+// Whether the whole of `widget` is visible and in sight: not cut off by a scrolling
+// area or any other widget it sits in, up to its window.
+bool wholeInSight(QWidget* widget);
+
 // Where screenshots of a test run go: $VK_SCREENSHOT_DIR, else a temporary folder.
 QString screenshotDir();
 

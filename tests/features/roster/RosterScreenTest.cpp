@@ -33,6 +33,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QAbstractScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
 
@@ -331,6 +333,39 @@ TEST_F(RosterScreenTest, PlayerFormChecksThenStoresAndMovesTheCaptaincy)
     edit->saveButton()->click();
     ASSERT_TRUE(uitest::waitUntil([&] { return !edit->isVisible(); }));
     EXPECT_FALSE(TeamsService::loadActive()->captainId);
+}
+
+// At 1024 x 700 the form's message and the contact errors sit below the fold: a
+// save that fails brings them into sight, in every language.
+TEST_F(RosterScreenTest, AFailedSaveShowsItsMessageWhereTheUserLooks)
+{
+    for (const char* language : { "en", "de", "ja" }) {
+        SCOPED_TRACE(language);
+        RosterScreen* screen = open(QString::fromLatin1(language));
+        ASSERT_NE(screen, nullptr);
+        screen->addPlayerButton()->click();
+        auto* form = topLevel<PlayerFormSheet>(QStringLiteral("playerFormSheet"));
+        ASSERT_NE(form, nullptr);
+        ASSERT_FALSE(uitest::wholeInSight(form->notice()));
+        QTest::keyClicks(form->firstNameField(), QStringLiteral("Lia"));
+        QTest::keyClicks(form->numberField(), QStringLiteral("00"));
+        form->saveButton()->click();
+        EXPECT_EQ(form->notice()->message(), AppLocale::textsOf(form).teamErrNumberRange());
+        ASSERT_TRUE(uitest::waitUntil([form] { return uitest::wholeInSight(form->notice()); }));
+        uitest::shoot(form, QStringLiteral("roster-form-number-%1").arg(QString::fromLatin1(language)));
+
+        // Scrolled back to the top, a wrong e-mail is marked where it is seen.
+        form->numberField()->setText(QStringLiteral("9"));
+        auto* area = qobject_cast<QAbstractScrollArea*>(form->content()->parentWidget()->parentWidget());
+        ASSERT_NE(area, nullptr);
+        area->verticalScrollBar()->setValue(0);
+        QTest::keyClicks(form->emailField(), QStringLiteral("lia@club"));
+        form->saveButton()->click();
+        ASSERT_TRUE(uitest::waitUntil([form] { return uitest::wholeInSight(form->emailError()); }));
+        form->cancelButton()->click();
+        app_.reset();
+        uitest::processEvents();
+    }
 }
 
 TEST_F(RosterScreenTest, ReadOnlyHidesEveryEditingControlLive)
