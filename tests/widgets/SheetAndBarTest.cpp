@@ -13,7 +13,6 @@
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <QWindow>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -191,14 +190,7 @@ TEST_F(BottomSheetTest, ADraggableSheetFollowsItsTopStripBetweenItsLimits)
     EXPECT_EQ(sheet->panel()->geometry(), QRect(140, 210, 720, 490));
 
     // Points of the sheet, which covers the window and stays put while the panel moves.
-    auto drag = [&](QPoint from, int by) {
-        QWindow* window = sheet->windowHandle();
-        QTest::mousePress(window, Qt::LeftButton, {}, from);
-        QTest::mouseMove(window, from + QPoint(0, by / 2));
-        QTest::mouseMove(window, from + QPoint(0, by));
-        QTest::mouseRelease(window, Qt::LeftButton, {}, from + QPoint(0, by));
-        uitest::processEvents();
-    };
+    auto drag = [&](QPoint from, int by) { uitest::drag(sheet, from, from + QPoint(0, by)); };
     auto strip = [&] { return sheet->panel()->geometry().topLeft() + QPoint(360, 6); };
     drag(strip(), -100);
     EXPECT_EQ(sheet->panel()->geometry(), QRect(140, 110, 720, 590));

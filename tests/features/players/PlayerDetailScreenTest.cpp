@@ -377,21 +377,6 @@ TEST_F(PlayerDetailScreenTest, SkillCardFiguresAreDrawnInTheirColours)
     ASSERT_NE(attack, nullptr);
     const QImage image = uitest::shoot(attack, QStringLiteral("player-skill-card-colours"));
     ASSERT_FALSE(image.isNull());
-    // The ink of a value: its pixel farthest from the card's white.
-    auto inkOf = [&](QLabel* value) {
-        QColor ink = Qt::white;
-        int farthest = -1;
-        for (int y = 0; y < value->height(); ++y)
-            for (int x = 0; x < value->width(); ++x) {
-                const QColor c = uitest::colorAt(image, attack, value, QPoint(x, y));
-                const int distance = (255 - c.red()) + (255 - c.green()) + (255 - c.blue());
-                if (distance > farthest) {
-                    farthest = distance;
-                    ink = c;
-                }
-            }
-        return ink;
-    };
     const QMap<QString, QRgb> expected {
         { QStringLiteral("Efficienza"), 0xFFF44336 },
         { QStringLiteral("Efficacia"), 0xFF1E88E5 },
@@ -404,9 +389,9 @@ TEST_F(PlayerDetailScreenTest, SkillCardFiguresAreDrawnInTheirColours)
         const QString caption = stat->property("caption").toString();
         if (!expected.contains(caption))
             continue;
-        const QColor ink = inkOf(stat->findChild<QLabel*>(QStringLiteral("playerMiniStatValue")));
-        const QColor want = QColor::fromRgba(expected.value(caption));
-        EXPECT_LE(std::abs(ink.red() - want.red()) + std::abs(ink.green() - want.green()) + std::abs(ink.blue() - want.blue()), 30)
+        const QColor ink
+            = uitest::inkOnWhite(image, attack, stat->findChild<QLabel*>(QStringLiteral("playerMiniStatValue")));
+        EXPECT_TRUE(uitest::alike(ink, QColor::fromRgba(expected.value(caption))))
             << caption.toStdString() << " drawn in " << ink.name().toStdString();
         ++checked;
     }
@@ -433,6 +418,9 @@ TEST_F(PlayerDetailScreenTest, ShotMapFiltersChangeCountsButHidingDoesNot)
     };
     EXPECT_EQ(legend(), (QStringList { "# · 4", "+ · 1", "= · 2" }));
     EXPECT_EQ(map->court()->actions().size(), 7u);
+    // The court takes the 260 it may have, upright at 9 : 16, centred in the card.
+    EXPECT_EQ(map->court()->size(), QSize(260, 462));
+    EXPECT_NEAR(map->court()->geometry().center().x(), map->width() / 2, 1);
 
     EXPECT_TRUE(uitest::showsText(map, QStringLiteral("# · 4")));
     map->legendEntry(E::perfect)->click();
@@ -640,6 +628,7 @@ TEST_F(PlayerDetailScreenTest, Screenshots)
         ASSERT_NE(page, nullptr);
         const QString name = QStringLiteral("player-%1-%2").arg(language).arg(shot.size.width());
         EXPECT_FALSE(uitest::shoot(app_.get(), name).isNull());
+        EXPECT_EQ(page->trajectoryMap()->court()->size(), QSize(260, 462));
         // The whole page, scrolled content included.
         page->content()->resize(page->content()->width(), page->content()->sizeHint().height());
         page->matchHistory()->rows()[2]->setExpanded(true);
