@@ -1,6 +1,7 @@
 #include "widgets/MenuEntry.h"
 
 #include "widgets/AppColors.h"
+#include "widgets/SimpleLabels.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -11,27 +12,16 @@
 
 namespace {
 
-QString cssColor(const QColor& color)
-{
-    return QStringLiteral("rgba(%1, %2, %3, %4)")
-        .arg(color.red())
-        .arg(color.green())
-        .arg(color.blue())
-        .arg(color.alphaF(), 0, 'g', 3);
-}
-
 // Labels show their colour through a style sheet: one set on the palette gives way
 // to the menu's own text colour.
-QLabel* textLabel(const QString& text, int pixelSize, QFont::Weight weight, const QColor& color, QWidget* parent)
+QLabel* textLabel(const QString& text, int pixelSize, int weight, const QColor& color, QWidget* parent)
 {
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    QFont font = label->font();
-    font.setPixelSize(pixelSize);
-    font.setWeight(weight);
-    label->setFont(font);
-    label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(cssColor(color)));
-    return label;
+    return plainLabel(text,
+        QStringLiteral("color: %1; font-size: %2px; font-weight: %3; background: transparent;")
+            .arg(styleColor(color))
+            .arg(pixelSize)
+            .arg(weight),
+        parent);
 }
 
 } // namespace
@@ -64,11 +54,11 @@ MenuEntry::MenuEntry(QMenu* menu, QAction* action, const Look& look)
     row->addWidget(icon, 0, Qt::AlignVCenter);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(1);
-    title_ = textLabel(look.title, 14, QFont::DemiBold, ink_, this);
+    title_ = textLabel(look.title, 14, 600, ink_, this);
     title_->setObjectName(QStringLiteral("menuEntryTitle"));
     texts->addWidget(title_);
     if (!look.subtitle.isEmpty()) {
-        subtitle_ = textLabel(look.subtitle, 12, QFont::Normal, AppColors::color(AppColors::muted), this);
+        subtitle_ = textLabel(look.subtitle, 12, 400, AppColors::color(AppColors::muted), this);
         subtitle_->setObjectName(QStringLiteral("menuEntrySubtitle"));
         texts->addWidget(subtitle_);
     }

@@ -1,5 +1,7 @@
 #include "features/players/PlayerPageParts.h"
 
+#include "widgets/SimpleLabels.h"
+
 #include <QResizeEvent>
 #include <QVBoxLayout>
 
@@ -27,11 +29,7 @@ QLabel* label(const QString& text, int pixelSize, QFont::Weight weight, const QC
     l->setPalette(palette);
     // A label inside a styled control (a figure that is a button) takes the control's
     // text colour unless it carries its own in a style sheet.
-    l->setStyleSheet(QStringLiteral("color: rgba(%1, %2, %3, %4);")
-                         .arg(color.red())
-                         .arg(color.green())
-                         .arg(color.blue())
-                         .arg(color.alphaF(), 0, 'g', 3));
+    l->setStyleSheet(QStringLiteral("color: %1;").arg(styleColor(color)));
     return l;
 }
 
