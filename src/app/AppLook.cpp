@@ -72,12 +72,10 @@ const QHash<QString, QColor>& namedColors()
 // Rules only for controls that ask for them (a class of ours, an object name or the
 // "look" property), so widgets that keep the plain style are left as they are.
 const char* const kSheet = R"(
-TopBar QToolButton { border: 2px solid transparent; border-radius: 6px; background: transparent; }
-TopBar QToolButton:hover { background: @onDarkHover; }
-TopBar QToolButton:focus { border-color: @onDarkFocus; }
-QToolButton[look="onDark"] { border: 2px solid transparent; border-radius: 8px; background: transparent; }
-QToolButton[look="onDark"]:hover { background: @onDarkHover; }
-QToolButton[look="onDark"]:pressed { background: @onDarkHover; }
+TopBar QToolButton, QToolButton[look="onDark"] { border: 2px solid transparent; border-radius: 6px;
+    background: transparent; }
+TopBar QToolButton:hover, QToolButton[look="onDark"]:hover, QToolButton[look="onDark"]:pressed { background: @onDarkHover; }
+TopBar QToolButton:focus, QToolButton[look="onDark"]:focus { border-color: @onDarkFocus; }
 
 BottomSheet QFrame#bottomSheetPanel { background: @white; border-top-left-radius: 20px; border-top-right-radius: 20px; }
 BottomSheet QFrame#sheetHandle { background: @handle; border-radius: 2px; }

@@ -532,7 +532,9 @@ QHash<QString, std::function<QWidget*(QWidget*)>> guidedTourScreens()
         const std::shared_ptr<Match> match = firstDemoMatch();
         if (!match)
             return nullptr;
-        auto* table = new StatsTableScreen(match, {}, parent);
+        StatsTableOptions options;
+        options.backArrow = true; // shown as a page of its own
+        auto* table = new StatsTableScreen(match, std::move(options), parent);
         AnalysisPanelHost::install(table, match);
         return table;
     });

@@ -36,6 +36,18 @@ bool isOwnFile(const QUrl& url)
 
 } // namespace
 
+bool UrlLauncher::isWebPage(const QUrl& url)
+{
+    const QString scheme = url.scheme().toLower();
+    return url.isValid() && (scheme == QLatin1String("https") || scheme == QLatin1String("http"))
+        && !url.host().isEmpty();
+}
+
+bool UrlLauncher::openWebPage(const QUrl& url)
+{
+    return isWebPage(url) && instance()->openExternal(url);
+}
+
 bool UrlLauncher::isAllowed(const QUrl& url)
 {
     if (!url.isValid())

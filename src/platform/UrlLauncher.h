@@ -6,6 +6,7 @@
 
 // Opens links in other applications. Only https, mailto and tel links and files
 // this application wrote itself are handed to the system; anything else is refused.
+// A web page the user typed in (an exercise's video) may also be a plain http one.
 class UrlLauncher {
 public:
     virtual ~UrlLauncher() = default;
@@ -14,6 +15,9 @@ public:
     // True when the link was handed to the system.
     static bool open(const QUrl& url);
     static bool isAllowed(const QUrl& url);
+    // A web page: an http or https link with a host, and nothing else.
+    static bool openWebPage(const QUrl& url);
+    static bool isWebPage(const QUrl& url);
     // nullptr restores the system launcher.
     static void setInstance(std::unique_ptr<UrlLauncher> launcher);
 };

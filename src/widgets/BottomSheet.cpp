@@ -6,8 +6,8 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QScrollArea>
 #include <QPointer>
+#include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -44,6 +44,32 @@ BottomSheet::BottomSheet(QWidget* parent)
 
     if (QWidget* window = host())
         window->installEventFilter(this);
+    panel_->installEventFilter(this);
+}
+
+void BottomSheet::setDraggableHeights(qreal initial, qreal lowest, qreal highest)
+{
+    lowestShare_ = std::clamp(lowest, 0.0, 1.0);
+    highestShare_ = std::clamp(highest, lowestShare_, 1.0);
+    share_ = std::clamp(initial, lowestShare_, highestShare_);
+    // The strip above the content is where the sheet is taken hold of; the content
+    // and the footer keep the usual pointer.
+    panel_->setCursor(Qt::SizeVerCursor);
+    scroll_->setCursor(Qt::ArrowCursor);
+    if (footerWidget_)
+        footerWidget_->setCursor(Qt::ArrowCursor);
+    placePanel();
+}
+
+void BottomSheet::bringIntoView(QWidget* widget)
+{
+    if (!widget)
+        return;
+    // Queued behind the layout requests of the change, so the sizes are final.
+    QTimer::singleShot(0, this, [this, target = QPointer<QWidget>(widget)] {
+        if (target && content()->isAncestorOf(target))
+            scroll_->ensureWidgetVisible(target, 0, 16);
+    });
 }
 
 QWidget* BottomSheet::host() const
@@ -69,6 +95,7 @@ QHBoxLayout* BottomSheet::footer()
     if (!footer_) {
         footerWidget_ = new QWidget(panel_);
         footerWidget_->setObjectName(QStringLiteral("sheetFooter"));
+        footerWidget_->setCursor(Qt::ArrowCursor);
         // On a low window the content scrolls; the buttons keep their full height.
         footerWidget_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
         footer_ = new QHBoxLayout(footerWidget_);
@@ -118,9 +145,41 @@ bool BottomSheet::event(QEvent* event)
 
 bool BottomSheet::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == panel_ && isDraggable() && dragPanel(event))
+        return true;
     if (watched == host() && (event->type() == QEvent::Resize || event->type() == QEvent::Move) && isVisible())
         followHost();
     return QDialog::eventFilter(watched, event);
+}
+
+bool BottomSheet::dragPanel(QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+        auto* press = static_cast<QMouseEvent*>(event);
+        if (press->button() != Qt::LeftButton || press->position().y() >= scroll_->geometry().top())
+            return false;
+        dragging_ = true;
+        dragStartY_ = int(press->globalPosition().y());
+        dragStartHeight_ = panel_->height();
+        return true;
+    }
+    case QEvent::MouseMove: {
+        if (!dragging_ || height() <= 0)
+            return false;
+        const int wanted = dragStartHeight_ + dragStartY_ - int(static_cast<QMouseEvent*>(event)->globalPosition().y());
+        share_ = std::clamp(qreal(wanted) / height(), lowestShare_, highestShare_);
+        placePanel();
+        return true;
+    }
+    case QEvent::MouseButtonRelease:
+        if (!dragging_)
+            return false;
+        dragging_ = false;
+        return true;
+    default:
+        return false;
+    }
 }
 
 void BottomSheet::placePanel()
@@ -128,6 +187,11 @@ void BottomSheet::placePanel()
     if (!panel_)
         return;
     const int width = std::min(this->width(), maxPanelWidth_);
+    if (isDraggable()) {
+        const int tall = int(std::lround(this->height() * share_));
+        panel_->setGeometry((this->width() - width) / 2, this->height() - tall, width, tall);
+        return;
+    }
     if (topGap_ >= 0) {
         const int gap = int(std::lround(this->height() * topGap_));
         panel_->setGeometry((this->width() - width) / 2, gap, width, this->height() - gap);

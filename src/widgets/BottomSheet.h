@@ -14,6 +14,9 @@ class QVBoxLayout;
 // the bottom, at most maxPanelWidth() wide and as tall as its content needs. Its
 // content scrolls when the window is short; an optional footer row stays visible.
 //
+// A draggable sheet instead takes a share of the window's height that the user
+// changes by dragging its top edge.
+//
 // A tap on the backdrop, Esc, Alt+Left or the mouse's back button dismiss it.
 // Sheets that answer their caller do so once (AnswerOnce) when the sheet closes;
 // openSheet() shows the sheet without blocking and it deletes itself once closed.
@@ -42,6 +45,18 @@ public:
     // Scrolls the content so that `child` (a widget of the content) is in sight.
     void ensureVisible(QWidget* child);
 
+    // A sheet the user drags by its top edge (the handle's strip) between `lowest`
+    // and `highest` shares of the window's height; it opens at `initial`. Its content
+    // scrolls inside whatever height it has. Shares are clamped to 0..1.
+    void setDraggableHeights(qreal initial, qreal lowest, qreal highest);
+    bool isDraggable() const { return share_ >= 0; }
+    // The share of the window's height a draggable sheet takes now (-1 otherwise).
+    qreal heightShare() const { return share_; }
+
+    // Scrolls the content so that `widget` (inside it) is in sight, once what just
+    // changed (a message shown, a field marked) is laid out.
+    void bringIntoView(QWidget* widget);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -52,6 +67,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
     void placePanel();
+    // Follows a drag of the panel's top strip; true when the event was part of one.
+    bool dragPanel(QEvent* event);
     // The window the sheet covers: its parent's.
     QWidget* host() const;
     void followHost();
@@ -66,4 +83,10 @@ private:
     int maxPanelWidth_ = kMaxWidth;
     int minPanelHeight_ = 120;
     qreal topGap_ = -1;
+    qreal share_ = -1;
+    qreal lowestShare_ = 0;
+    qreal highestShare_ = 1;
+    bool dragging_ = false;
+    int dragStartY_ = 0;
+    int dragStartHeight_ = 0;
 };

@@ -28,12 +28,14 @@ void PlayerShotMapView::setView(TrajectoryView view)
 
 int PlayerShotMapView::heightForWidth(int width) const
 {
-    return int(std::lround(width / kAspect));
+    // A layout offers its whole width; the court takes no more than it may.
+    return int(std::lround(std::min(width, maximumWidth()) / kAspect));
 }
 
 QSize PlayerShotMapView::sizeHint() const
 {
-    return QSize(225, heightForWidth(225));
+    const int width = maximumWidth() < QWIDGETSIZE_MAX ? maximumWidth() : kNaturalWidth;
+    return QSize(width, heightForWidth(width));
 }
 
 void PlayerShotMapView::paintEvent(QPaintEvent*)

@@ -8,11 +8,13 @@
 
 // A court of a player's shot map showing the given actions as arrows or as dots,
 // upright at the court drawing's 9 : 16. It repaints when it is given another list
-// or view.
+// or view. With a maximum width it prefers that width, and is never taller than the
+// court at that width.
 class PlayerShotMapView : public QWidget {
     Q_OBJECT
 public:
     static constexpr qreal kAspect = 9.0 / 16.0;   // width : height
+    static constexpr int kNaturalWidth = 225;
 
     explicit PlayerShotMapView(QWidget* parent = nullptr);
 

@@ -24,3 +24,12 @@ QLabel* wrappedPlainLabel(const QString& text, const QString& style, QWidget* pa
     label->setWordWrap(true);
     return label;
 }
+
+QString styleColor(const QColor& color)
+{
+    return QStringLiteral("rgba(%1, %2, %3, %4)")
+        .arg(color.red())
+        .arg(color.green())
+        .arg(color.blue())
+        .arg(color.alphaF(), 0, 'g', 3);
+}

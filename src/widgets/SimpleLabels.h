@@ -15,3 +15,6 @@ QLabel* iconLabel(AppIconKind kind, const QColor& color, int size, QWidget* pare
 // other accounts), styled by `style`; on one line, or wrapped at word boundaries.
 QLabel* plainLabel(const QString& text, const QString& style, QWidget* parent);
 QLabel* wrappedPlainLabel(const QString& text, const QString& style, QWidget* parent);
+
+// A colour as a style sheet writes it, its opacity included ("rgba(38, 50, 56, 1)").
+QString styleColor(const QColor& color);

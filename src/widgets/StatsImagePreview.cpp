@@ -181,6 +181,8 @@ StatsImagePreview::StatsImagePreview(
     back->setIcon(AppIcon::icon(AppIconKind::arrowBack, Qt::white, 24));
     back->setIconSize(QSize(24, 24));
     back->setAutoRaise(true);
+    // The application's style sheet draws both bar buttons for a dark ground.
+    back->setProperty("look", QStringLiteral("onDark"));
     back->setCursor(Qt::PointingHandCursor);
     back->setToolTip(t.commonBack());
     back->setAccessibleName(t.commonBack());
@@ -200,6 +202,7 @@ StatsImagePreview::StatsImagePreview(
     saveButton_->setIcon(downloadIcon());
     saveButton_->setIconSize(QSize(24, 24));
     saveButton_->setAutoRaise(true);
+    saveButton_->setProperty("look", QStringLiteral("onDark"));
     saveButton_->setCursor(Qt::PointingHandCursor);
     saveButton_->setToolTip(t.commonSave());
     saveButton_->setAccessibleName(t.commonSave());

@@ -61,6 +61,13 @@ void TopBar::setTitle(const QString& title)
     title_->setText(title);
 }
 
+void TopBar::setColor(const QColor& color)
+{
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, color);
+    setPalette(palette);
+}
+
 QToolButton* TopBar::addBack(const QString& tooltip)
 {
     return addLeading(AppIconKind::arrowBack, tooltip);
@@ -109,7 +116,12 @@ QToolButton* TopBar::iconButton(AppIconKind icon, const QString& tooltip)
 {
     auto* button = new QToolButton(this);
     const QColor ink = AppColors::color(0xFFFFFFFF, size_ == Size::compact ? 0.7 : 1.0);
-    button->setIcon(AppIcon::icon(icon, ink, 22));
+    QIcon shown = AppIcon::icon(icon, ink, 22);
+    // The style's own faded form of a white icon is as white as the icon itself.
+    const QColor faded = AppColors::color(0xFFFFFFFF, 0.38);
+    for (qreal ratio : { 1.0, 2.0 })
+        shown.addPixmap(AppIcon::pixmap(icon, faded, 22, ratio), QIcon::Disabled);
+    button->setIcon(shown);
     button->setIconSize(QSize(22, 22));
     button->setFixedSize(kButtonSide, kButtonSide);
     button->setAutoRaise(true);

@@ -14,7 +14,8 @@ class QToolButton;
 //
 // The standard bar is 48 px high with a 16 px title in spaced capitals; the compact
 // one (the live match page, where the height goes to the court) is 40 px high with
-// a 14 px title and its icons at 70 % white.
+// a 14 px title and its icons at 70 % white. A disabled icon button shows its icon
+// faded.
 class TopBar : public QWidget {
     Q_OBJECT
 public:
@@ -27,6 +28,9 @@ public:
 
     QLabel* titleLabel() const { return title_; }
     void setTitle(const QString& title);
+    // The bar in a colour of its own instead of the usual ink (a screen that shows
+    // what kind of page it is by its colour).
+    void setColor(const QColor& color);
 
     // The back arrow at the leading edge.
     QToolButton* addBack(const QString& tooltip);

@@ -7,8 +7,12 @@
 #include <QImage>
 #include <QLabel>
 #include <QPainter>
+#include <QTest>
 #include <QTextDocument>
 #include <QWidget>
+#include <QWindow>
+
+#include <cstdlib>
 
 namespace uitest {
 
@@ -42,6 +46,53 @@ QImage shoot(QWidget* widget, const QString& name, qreal pixelRatio)
     QImage image(path);
     image.setDevicePixelRatio(pixelRatio);
     return image;
+}
+
+QColor inkOnWhite(const QImage& image, QWidget* root, QWidget* widget)
+{
+    QColor ink = Qt::white;
+    int farthest = -1;
+    for (int y = 0; y < widget->height(); ++y)
+        for (int x = 0; x < widget->width(); ++x) {
+            const QColor c = colorAt(image, root, widget, QPoint(x, y));
+            const int distance = (255 - c.red()) + (255 - c.green()) + (255 - c.blue());
+            if (distance > farthest) {
+                farthest = distance;
+                ink = c;
+            }
+        }
+    return ink;
+}
+
+bool alike(const QColor& a, const QColor& b, int tolerance)
+{
+    return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance
+        && std::abs(a.blue() - b.blue()) <= tolerance;
+}
+
+void drag(QWidget* widget, QPoint from, QPoint to)
+{
+    QWindow* window = widget->window()->windowHandle();
+    if (!window)
+        return;
+    QTest::mousePress(window, Qt::LeftButton, {}, from);
+    QTest::mouseMove(window, (from + to) / 2);
+    QTest::mouseMove(window, to);
+    QTest::mouseRelease(window, Qt::LeftButton, {}, to);
+    processEvents();
+}
+
+bool wholeInSight(QWidget* widget)
+{
+    if (!widget || !widget->isVisible() || widget->size().isEmpty())
+        return false;
+    QRect shown = widget->rect();
+    for (QWidget* w = widget; !w->isWindow(); w = w->parentWidget()) {
+        shown.translate(w->pos());
+        if (!w->parentWidget()->rect().contains(shown))
+            return false;
+    }
+    return true;
 }
 
 QColor colorAt(const QImage& image, QWidget* root, QWidget* widget, QPoint point)

@@ -22,6 +22,13 @@ QImage shoot(QWidget* widget, const QString& name, qreal pixelRatio = 1.0);
 // The colour of the rendered `root` at `point` of `widget` (a child of root).
 QColor colorAt(const QImage& image, QWidget* root, QWidget* widget, QPoint point);
 
+// The ink of what is drawn on white inside `widget` (a child of root): its pixel
+// farthest from white, which for text is the colour of the letters' strokes.
+QColor inkOnWhite(const QImage& image, QWidget* root, QWidget* widget);
+
+// Whether two colours are alike to the eye (each channel within `tolerance`).
+bool alike(const QColor& a, const QColor& b, int tolerance = 12);
+
 // What a person would see cut inside `root`: each visible label or button whose text
 // needs more room than it has, or that reaches outside `root` (content inside a
 // scrolling area may). One line per fault, naming the widget and its text.
@@ -30,6 +37,15 @@ QStringList clippedTexts(QWidget* root);
 // Whether a visible label or button inside `root`, and within its bounds, shows
 // `text` (part of its text is enough).
 bool showsText(QWidget* root, const QString& text);
+
+// Whether the whole of `widget` is visible and in sight: not cut off by a scrolling
+// area or any other widget it sits in, up to its window.
+bool wholeInSight(QWidget* widget);
+
+// Drags with the left button from `from` to `to`, points of `widget`'s window, in
+// two moves, as the window system would deliver it (the pointer held by whatever
+// took the press, however it moves meanwhile).
+void drag(QWidget* widget, QPoint from, QPoint to);
 
 // Where screenshots of a test run go: $VK_SCREENSHOT_DIR, else a temporary folder.
 QString screenshotDir();

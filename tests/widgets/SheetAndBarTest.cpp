@@ -1,4 +1,5 @@
 #include "support/UiTestHelper.h"
+#include "support/Waits.h"
 #include "widgets/AnswerOnce.h"
 #include "widgets/AppColors.h"
 #include "widgets/BottomSheet.h"
@@ -175,6 +176,51 @@ TEST_F(BottomSheetTest, DocksAtTheBottomAsTallAsItsContentAndAtMostItsWidth)
     uitest::processEvents();
     EXPECT_EQ(tall->size(), QSize(800, 1000));
     EXPECT_EQ(tall->panel()->geometry(), QRect(40, 300, 720, 700));
+}
+
+// A draggable sheet opens at its share of the window, follows a drag of its top
+// strip between its two limits, keeps its share when the window changes, and a drag
+// that starts in the content moves nothing.
+TEST_F(BottomSheetTest, ADraggableSheetFollowsItsTopStripBetweenItsLimits)
+{
+    BottomSheet* sheet = openSheet(60);
+    sheet->setDraggableHeights(0.7, 0.4, 0.95);
+    uitest::processEvents();
+    ASSERT_TRUE(sheet->isDraggable());
+    EXPECT_EQ(sheet->panel()->geometry(), QRect(140, 210, 720, 490));
+
+    // Points of the sheet, which covers the window and stays put while the panel moves.
+    auto drag = [&](QPoint from, int by) { uitest::drag(sheet, from, from + QPoint(0, by)); };
+    auto strip = [&] { return sheet->panel()->geometry().topLeft() + QPoint(360, 6); };
+    drag(strip(), -100);
+    EXPECT_EQ(sheet->panel()->geometry(), QRect(140, 110, 720, 590));
+    drag(strip(), -400); // no higher than 95 %
+    EXPECT_EQ(sheet->panel()->geometry().top(), 35);
+    EXPECT_DOUBLE_EQ(sheet->heightShare(), 0.95);
+    drag(strip(), 600); // no lower than 40 %
+    EXPECT_EQ(sheet->panel()->geometry().top(), 420);
+    EXPECT_DOUBLE_EQ(sheet->heightShare(), 0.4);
+
+    window_->resize(1000, 1000);
+    uitest::processEvents();
+    EXPECT_EQ(sheet->panel()->geometry(), QRect(140, 600, 720, 400));
+
+    drag(sheet->panel()->geometry().topLeft() + QPoint(40, 60), -200); // in the content
+    EXPECT_EQ(sheet->panel()->geometry().top(), 600);
+    EXPECT_TRUE(sheet->isVisible());
+}
+
+// A message set at the end of a long form is scrolled into sight.
+TEST_F(BottomSheetTest, BringsAWidgetOfItsContentIntoView)
+{
+    BottomSheet* sheet = openSheet(80);
+    auto* last = new QLabel(sheet->content());
+    sheet->column()->addWidget(last);
+    uitest::processEvents();
+    ASSERT_FALSE(uitest::wholeInSight(last));
+    last->setText(QStringLiteral("The shirt number must be a number from 1 to 99"));
+    sheet->bringIntoView(last);
+    ASSERT_TRUE(uitest::waitUntil([last] { return uitest::wholeInSight(last); }));
 }
 
 TEST_F(BottomSheetTest, TheBackdropTheEscapeKeyAndTheBackButtonDismissItButThePanelDoesNot)

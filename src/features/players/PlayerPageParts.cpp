@@ -1,5 +1,7 @@
 #include "features/players/PlayerPageParts.h"
 
+#include "widgets/SimpleLabels.h"
+
 #include <QResizeEvent>
 #include <QVBoxLayout>
 
@@ -25,6 +27,9 @@ QLabel* label(const QString& text, int pixelSize, QFont::Weight weight, const QC
     QPalette palette = l->palette();
     palette.setColor(QPalette::WindowText, color);
     l->setPalette(palette);
+    // A label inside a styled control (a figure that is a button) takes the control's
+    // text colour unless it carries its own in a style sheet.
+    l->setStyleSheet(QStringLiteral("color: %1;").arg(styleColor(color)));
     return l;
 }
 

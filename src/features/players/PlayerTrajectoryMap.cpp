@@ -100,8 +100,8 @@ PlayerTrajectoryMap::PlayerTrajectoryMap(std::vector<ActionPtr> shots, const App
 
     court_ = new PlayerShotMapView(this);
     court_->setObjectName(QStringLiteral("playerMapCourt"));
-    // Upright at 9 : 16 and no wider than the card's column allows at its widest.
-    court_->setFixedSize(kCourtWidth, qRound(kCourtWidth / PlayerShotMapView::kAspect));
+    // Upright at 9 : 16, as wide as the card allows up to its largest.
+    court_->setMaximumWidth(kMaxCourtWidth);
     column->addWidget(court_, 0, Qt::AlignHCenter);
 
     legend_ = new QWidget(this);

@@ -24,7 +24,7 @@ class QWidget;
 class PlayerTrajectoryMap : public QFrame {
     Q_OBJECT
 public:
-    static constexpr int kCourtWidth = 234; // an upright 9 : 16 court 416 high, under the 260 a map may take
+    static constexpr int kMaxCourtWidth = 260; // an upright 9 : 16 court, 462 high at this width
 
     PlayerTrajectoryMap(std::vector<ActionPtr> shots, const AppLocalizations& texts, QWidget* parent = nullptr);
 

@@ -301,11 +301,14 @@ void PlayerFormSheet::submit()
         = PlayerFormCheck::submit(in, edited_, takenNumbers_, takenIds_, AppLocale::textsOf(this));
     if (outcome.message) {
         notice_->setMessage(outcome.message);
+        bringIntoView(notice_);
         return;
     }
     if (outcome.contactsChecked) {
         showFieldError(emailError_, outcome.emailError);
         showFieldError(phoneError_, outcome.phoneError);
+        if (outcome.emailError || outcome.phoneError)
+            bringIntoView(outcome.emailError ? emailError_ : phoneError_);
     }
     if (!outcome.player)
         return;

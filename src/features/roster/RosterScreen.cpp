@@ -20,6 +20,7 @@
 #include "widgets/AlertDialog.h"
 #include "widgets/AppColors.h"
 #include "widgets/CaptainBadge.h"
+#include "widgets/MenuEntry.h"
 #include "widgets/NoticeHost.h"
 #include "widgets/PageNavigator.h"
 #include "widgets/PendingProposalMark.h"
@@ -561,29 +562,27 @@ QWidget* RosterScreen::buildPlayerCard(const TeamPlayer& player, bool first)
         auto* popup = new QMenu(this);
         popup->setAttribute(Qt::WA_DeleteOnClose);
         for (const QString& value : cardMenuValues(target)) {
-            QString label;
-            AppIconKind icon = AppIconKind::edit;
-            QColor color = AppColors::color(AppColors::softText);
+            MenuEntry::Look look;
             if (value == QLatin1String("view")) {
-                label = texts.teamMenuViewTrend();
-                icon = AppIconKind::chart;
+                look.title = texts.teamMenuViewTrend();
+                look.icon = AppIconKind::chart;
             } else if (value == QLatin1String("compare")) {
-                label = comparePick_ ? texts.teamMenuCompareWith(comparePick_->fullName()) : texts.teamMenuCompare();
-                icon = AppIconKind::swapHorizontal;
+                look.title = comparePick_ ? texts.teamMenuCompareWith(comparePick_->fullName()) : texts.teamMenuCompare();
+                look.icon = AppIconKind::swapHorizontal;
             } else if (value == QLatin1String("cert")) {
                 const auto status = target.medCertStatus();
-                label = status ? texts.teamMedCertTitle() : texts.teamMenuAddCert();
-                icon = status ? AppIconKind::medicalInfo : AppIconKind::medicalServices;
+                look.title = status ? texts.teamMedCertTitle() : texts.teamMenuAddCert();
+                look.icon = status ? AppIconKind::medicalInfo : AppIconKind::medicalServices;
                 if (status)
-                    color = CertificateBanner::statusColor(*status);
+                    look.iconColor = CertificateBanner::statusColor(*status);
             } else if (value == QLatin1String("edit")) {
-                label = texts.commonEdit();
+                look.title = texts.commonEdit();
             } else {
-                label = texts.commonDelete();
-                icon = AppIconKind::bin;
-                color = AppColors::color(AppColors::danger);
+                look.title = texts.commonDelete();
+                look.icon = AppIconKind::bin;
+                look.iconColor = look.titleColor = AppColors::color(AppColors::danger);
             }
-            QAction* action = popup->addAction(AppIcon::icon(icon, color, 20), label);
+            QAction* action = MenuEntry::add(popup, look);
             action->setData(value);
             connect(action, &QAction::triggered, this, [this, value, target] { runCardAction(value, target); });
         }
@@ -897,10 +896,11 @@ void RosterScreen::showScreenMenu()
     popup->setAttribute(Qt::WA_DeleteOnClose);
     for (const QString& value : screenMenuValues()) {
         const bool exporting = value == QLatin1String("export");
-        QAction* action = popup->addAction(AppIcon::icon(exporting ? AppIconKind::share : AppIconKind::folder,
-                                               AppColors::color(AppColors::softText), 20),
-            exporting ? t.teamMenuExport() + QStringLiteral("\n") + t.teamMenuExportSub()
-                      : t.teamMenuBackup() + QStringLiteral("\n") + t.teamMenuBackupSub());
+        MenuEntry::Look look;
+        look.icon = exporting ? AppIconKind::share : AppIconKind::folder;
+        look.title = exporting ? t.teamMenuExport() : t.teamMenuBackup();
+        look.subtitle = exporting ? t.teamMenuExportSub() : t.teamMenuBackupSub();
+        QAction* action = MenuEntry::add(popup, look);
         action->setData(value);
         connect(action, &QAction::triggered, this, [this, value] { runScreenAction(value); });
     }

@@ -22,6 +22,7 @@ GlobalStatsScreen::GlobalStatsScreen(std::vector<Match> matches, std::optional<i
     options.captainNumber = captainNumber;
     options.matchCount = count;
     options.setCount = MultiMatchStats::setCount(matches);
+    options.backArrow = true;
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -16,7 +16,9 @@
 #include "widgets/BottomSheet.h"
 #include "widgets/HintCard.h"
 #include "widgets/NoticeHost.h"
+#include "widgets/PageNavigator.h"
 #include "widgets/SpotlightTour.h"
+#include "widgets/TopBar.h"
 
 #include <QCoro/QCoroTimer>
 
@@ -207,32 +209,22 @@ void StatsTableScreen::buildUi()
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    appBar_ = new QWidget(this);
-    appBar_->setAutoFillBackground(true);
-    QPalette barPalette = appBar_->palette();
-    barPalette.setColor(QPalette::Window, options_.headerColor.value_or(rgb(kDefaultHeader)));
-    barPalette.setColor(QPalette::WindowText, Qt::white);
-    appBar_->setPalette(barPalette);
-    auto* bar = new QHBoxLayout(appBar_);
-    bar->setContentsMargins(16, 0, 8, 0);
-    title_ = new QLabel(appBar_);
-    title_->setTextFormat(Qt::PlainText);
-    QFont titleFont = title_->font();
-    titleFont.setPixelSize(20);
-    titleFont.setWeight(QFont::Medium);
-    title_->setFont(titleFont);
-    bar->addWidget(title_, 1);
-    exportButton_ = new QToolButton(appBar_);
-    exportButton_->setIcon(AppIcon::icon(AppIconKind::share, Qt::white));
-    exportButton_->setIconSize(QSize(22, 22));
-    exportButton_->setAutoRaise(true);
-    exportButton_->setCursor(Qt::PointingHandCursor);
-    exportButton_->setStyleSheet(QStringLiteral("QToolButton { border: none; padding: 6px; border-radius: 18px; }"
-                                                "QToolButton:hover { background: rgba(255,255,255,40); }"));
+    appBar_ = new TopBar(QString(), this);
+    appBar_->setColor(options_.headerColor.value_or(rgb(kDefaultHeader)));
+    title_ = appBar_->titleLabel();
+    if (options_.backArrow) {
+        QToolButton* back = appBar_->addBack(texts().commonBack());
+        back->setObjectName(QStringLiteral("statsBack"));
+        connect(back, &QToolButton::clicked, this, [this] {
+            if (PageNavigator* navigator = PageNavigator::of(this))
+                navigator->handleBack();
+        });
+    }
+    exportButton_ = appBar_->addAction(AppIconKind::share, texts().statsExport());
+    exportButton_->setObjectName(QStringLiteral("statsExport"));
     connect(exportButton_, &QToolButton::clicked, this, &StatsTableScreen::exportRequested);
     exportFlow_ = new StatsExportFlow(this);
     connect(this, &StatsTableScreen::exportRequested, exportFlow_, &StatsExportFlow::openSelector);
-    bar->addWidget(exportButton_);
     column->addWidget(appBar_);
 
     summary_ = new StatsSummaryView(this);
@@ -555,8 +547,8 @@ void StatsTableScreen::openDetailsSheet()
 {
     auto* sheet = new BottomSheet(this);
     sheet->setObjectName(QStringLiteral("statsDetailsSheet"));
-    // Seven tenths of the window, as wide as the window.
-    sheet->setTopGap(0.3);
+    // Seven tenths of the window to start with, as wide as the window.
+    sheet->setDraggableHeights(0.7, 0.4, 0.95);
     sheet->setMaxPanelWidth(QWIDGETSIZE_MAX);
     QWidget* area = sheet->content();
     QVBoxLayout* column = sheet->column();

@@ -25,6 +25,7 @@ class QVariantAnimation;
 class StatsExportFlow;
 class StatsSummaryView;
 class StatsTableView;
+class TopBar;
 struct Match;
 
 // What the callers of the statistics table give besides the match.
@@ -38,6 +39,7 @@ struct StatsTableOptions {
     std::optional<int> captainNumber; // otherwise taken from the active team
     std::optional<int> matchCount; // matches combined; above 0 the panel sums up
     std::optional<int> setCount; // sets combined
+    bool backArrow = false; // a page of its own (not a tab of the match page): its bar leads back
 };
 
 // What the analysis panel is built from, each time the table is rebuilt.
@@ -95,6 +97,7 @@ public:
     QToolButton* exportButton() const { return exportButton_; }
     QAbstractButton* bottomBar() const { return bottomBar_; }
     QLabel* titleLabel() const { return title_; }
+    TopBar* topBar() const { return appBar_; }
     StatsCountEditorDialog* countEditor() const { return editor_; }
     HintCard* hintCard() const { return hintCard_; }
     // What the tour points at: the table of the layout shown, and the analysis panel
@@ -157,7 +160,7 @@ private:
     bool atStart_ = true;
     bool syncing_ = false;
 
-    QWidget* appBar_ = nullptr;
+    TopBar* appBar_ = nullptr;
     QLabel* title_ = nullptr;
     QToolButton* exportButton_ = nullptr;
     StatsSummaryView* summary_ = nullptr;

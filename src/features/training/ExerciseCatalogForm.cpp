@@ -3,9 +3,9 @@
 #include "core/AppIcon.h"
 #include "core/Clock.h"
 #include "features/training/ExerciseCatalogThumbnail.h"
+#include "features/training/PhaseEntries.h"
 #include "l10n/AppLocale.h"
 #include "l10n/AppLocalizations.h"
-#include "l10n/TrainingLabels.h"
 #include "logic/persistence/RecordIds.h"
 #include "logic/persistence/TrainingSheetService.h"
 #include "logic/media/PhotoDownscale.h"
@@ -141,8 +141,7 @@ ExerciseCatalogForm::ExerciseCatalogForm(const std::optional<ExerciseCatalogItem
     category_ = new AppDropdown(t.trainCatalogFieldCategory(), host);
     category_->setObjectName(QStringLiteral("catalog-form-category"));
     QList<AppDropdownEntry> entries { { QString(), t.trainCatalogNoCategory(), {}, true } };
-    for (const QString& word : TrainingFields::phaseWords())
-        entries.append({ word, TrainingLabels::trainingPhase(t, word), {}, false });
+    entries.append(PhaseEntries::standard(t));
     category_->setEntries(entries);
     category_->setValue(start.category);
     col->addWidget(category_);
@@ -343,6 +342,7 @@ QString ExerciseCatalogForm::message() const
 void ExerciseCatalogForm::say(const QString& text)
 {
     notice_->setMessage(text);
+    bringIntoView(notice_);
 }
 
 void ExerciseCatalogForm::setBusy(bool busy)

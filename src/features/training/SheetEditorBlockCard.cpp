@@ -1,12 +1,12 @@
 #include "features/training/SheetEditorBlockCard.h"
 
 #include "core/AppIcon.h"
+#include "features/training/PhaseEntries.h"
 #include "features/training/SheetEditorFields.h"
 #include "features/training/SheetSectionList.h"
 #include "l10n/AppLocale.h"
 #include "l10n/AppLocalizations.h"
 #include "l10n/TrainingLabels.h"
-#include "models/TrainingFields.h"
 #include "widgets/AppColors.h"
 #include "widgets/AppDropdown.h"
 
@@ -163,9 +163,7 @@ SheetEditorBlockCard::SheetEditorBlockCard(SheetEditorState::Block block, bool d
     phase_->setObjectName(QStringLiteral("editor-block-phase"));
     const QColor muted = AppColors::color(AppColors::muted);
     QList<AppDropdownEntry> entries { { QString(), t.trainPhaseNone(), QIcon(), true } };
-    for (const QString& word : TrainingFields::phaseWords()) {
-        entries << AppDropdownEntry { word, TrainingLabels::trainingPhase(t, word), QIcon(), false };
-    }
+    entries << PhaseEntries::standard(t);
     entries << AppDropdownEntry { BlockEdit::kCustomMarker, t.trainPhaseOther(), AppIcon::icon(AppIconKind::add, muted, 18),
         true };
     phase_->setEntries(entries);

@@ -451,9 +451,8 @@ QWidget* TrainingSessionPlayerScreen::buildDone()
     column->addWidget(doneText_);
     column->addSpacing(12);
     close_ = bigButton(view, QStringLiteral("player-close"), AppColors::white, kDoneBackground);
-    close_->setMaximumWidth(420);
     connect(close_, &QPushButton::clicked, this, &TrainingSessionPlayerScreen::closeScreen);
-    column->addWidget(close_, 0, Qt::AlignHCenter);
+    column->addWidget(close_);
     column->addStretch(1);
     return view;
 }
@@ -803,7 +802,7 @@ void TrainingSessionPlayerScreen::showHowTo()
     const SheetExercise& ex = engine_->exerciseOf(engine_->index());
     auto* sheet = new BottomSheet(this);
     sheet->setObjectName(QStringLiteral("player-howto-sheet"));
-    sheet->setTopGap(0.3);
+    sheet->setDraggableHeights(0.7, 0.4, 0.95);
     QWidget* content = sheet->content();
     auto* name = textLabel(content, QStringLiteral("player-howto-name"), 24, true, AppColors::seed);
     name->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -834,10 +833,10 @@ void TrainingSessionPlayerScreen::openVideo()
     if (engine_->phase() != SessionEngine::Phase::exercise)
         return;
     const SheetExercise& ex = engine_->exerciseOf(engine_->index());
-    // Sheets come from backups and shared teams too: only a well-formed secure web
-    // link leaves the application.
+    // Sheets come from backups and shared teams too: only a link the forms would
+    // accept (a web page, http or https) leaves the application.
     const std::optional<QString> link = TrainingFields::normalizeVideoUrl(ex.videoUrl);
-    if (link && UrlLauncher::open(QUrl(*link)))
+    if (link && UrlLauncher::openWebPage(QUrl(*link)))
         return;
     if (closing_)
         return;

@@ -16,6 +16,7 @@
 #include "widgets/DeleteWithUndo.h"
 #include "widgets/FocusRing.h"
 #include "widgets/HintCard.h"
+#include "widgets/MenuEntry.h"
 #include "widgets/PageNavigator.h"
 #include "widgets/SpotlightTour.h"
 #include "widgets/TopBar.h"
@@ -595,10 +596,11 @@ QMenu* TrainingSheetsScreen::buildCardMenu(const QString& sheetId)
     auto* menu = new QMenu(this);
     menu->setObjectName(QStringLiteral("sheet-menu"));
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    QAction* dup = menu->addAction(AppIcon::icon(AppIconKind::copy, QColor::fromRgba(AppColors::seed), 20), t.commonDuplicate());
+    QAction* dup = MenuEntry::add(menu, { AppIconKind::copy, t.commonDuplicate(), {}, QColor::fromRgba(AppColors::seed), {} });
     dup->setObjectName(QStringLiteral("sheet-menu-dup"));
     connect(dup, &QAction::triggered, this, [this, sheetId] { duplicate(sheetId); });
-    QAction* del = menu->addAction(AppIcon::icon(AppIconKind::bin, QColor::fromRgba(kDanger), 20), t.commonDelete());
+    const QColor danger = QColor::fromRgba(kDanger);
+    QAction* del = MenuEntry::add(menu, { AppIconKind::bin, t.commonDelete(), {}, danger, danger });
     del->setObjectName(QStringLiteral("sheet-menu-del"));
     connect(del, &QAction::triggered, this, [this, sheetId] { remove(sheetId); });
     return menu;

@@ -397,8 +397,15 @@ struct TableGeometry {
             if (i + 1 < widths.size())
                 doc.drawLine(QPointF(x, rect.top()), QPointF(x, rect.bottom()), table.lineColor, table.lineWidth);
         }
-        if (lineAbove)
+        if (lineAbove || table.outerLines)
             doc.drawLine(rect.topLeft(), rect.topRight(), table.lineColor, table.lineWidth);
+        // Each row closes the frame below itself: the next row's line lies on it, and
+        // the last row of a page ends the frame there.
+        if (table.outerLines) {
+            doc.drawLine(rect.topLeft(), rect.bottomLeft(), table.lineColor, table.lineWidth);
+            doc.drawLine(rect.topRight(), rect.bottomRight(), table.lineColor, table.lineWidth);
+            doc.drawLine(rect.bottomLeft(), rect.bottomRight(), table.lineColor, table.lineWidth);
+        }
     }
 };
 

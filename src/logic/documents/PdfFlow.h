@@ -82,7 +82,7 @@ PdfItemPtr custom(std::function<qreal(const PdfDocument&, qreal width)> height,
 
 // A table whose rows flow over pages: fixed and flexible columns, a header row
 // repeated at the top of every page the table reaches, every second body row
-// striped, and lines between the cells only (never around the table).
+// striped, and lines between the cells, and around the table when asked.
 struct PdfTable {
     std::vector<PdfWidth> columns;  // fixed or flexible only
     std::vector<PdfItemPtr> header; // one per column; empty: no header row
@@ -92,6 +92,7 @@ struct PdfTable {
     QColor stripe = Qt::transparent; // the 2nd, 4th ... body rows
     QColor lineColor = Qt::transparent;
     qreal lineWidth = 0;
+    bool outerLines = false; // the lines also frame the table (each page's part of it)
     QMarginsF cellPadding { 4, 4, 4, 4 };
     Qt::Alignment cellVertical = Qt::AlignVCenter;
 };

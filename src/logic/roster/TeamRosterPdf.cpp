@@ -75,6 +75,7 @@ PdfTable table(const RosterTables::Table& model)
     out.stripe = kShade;
     out.lineColor = kBorder;
     out.lineWidth = 0.5;
+    out.outerLines = true;
     out.cellPadding = QMarginsF(3, 3, 3, 3);
     return out;
 }

@@ -10,6 +10,7 @@
 #include "features/setup/SetupSwitchTile.h"
 #include "features/setup/SetupToggle.h"
 #include "features/stats/GlobalStatsScreen.h"
+#include "features/stats/StatsTableScreen.h"
 #include "features/video/VideoScreen.h"
 #include "l10n/AppLocale.h"
 #include "l10n/AppLocalizations.h"
@@ -794,6 +795,58 @@ TEST_F(ArchiveSelectionTest, AReadOnlyTeamExportsAndShowsStatisticsButImportsNot
     EXPECT_NE(stats->table(), nullptr);
     EXPECT_TRUE(archive()->selectionMode());
     EXPECT_EQ(archive()->selectedIds().size(), 2u);
+}
+
+// The selection bar's export button looks disabled while nothing is chosen; the
+// combined statistics show their title in white on their blue bar and lead back.
+TEST_F(ArchiveSelectionTest, TheDisabledExportLooksDisabledAndTheCombinedStatisticsLeadBack)
+{
+    // The lightest pixel inside a widget of the rendered window: an icon's or a title's ink.
+    auto lightestIn = [this](const QImage& image, QWidget* widget) {
+        int lightest = 0;
+        for (int y = 0; y < widget->height(); ++y)
+            for (int x = 0; x < widget->width(); ++x)
+                lightest = std::max(lightest, uitest::colorAt(image, app_.get(), widget, QPoint(x, y)).lightness());
+        return lightest;
+    };
+    for (const char* language : {"en", "de", "ja"}) {
+        SCOPED_TRACE(language);
+        const QString code = QString::fromLatin1(language);
+        buildApp(code);
+        barButton("select-many")->click();
+        uitest::processEvents();
+        QToolButton* exportButton = barButton("export-selected");
+        ASSERT_NE(exportButton, nullptr);
+        ASSERT_FALSE(exportButton->isEnabled());
+        const QImage empty = uitest::shoot(app_.get(), QStringLiteral("archive-selection-empty-%1").arg(code));
+        EXPECT_LT(lightestIn(empty, exportButton), 180);
+        archive()->toggleSelection(idOf(QStringLiteral("A")));
+        archive()->toggleSelection(idOf(QStringLiteral("C")));
+        uitest::processEvents();
+        ASSERT_TRUE(barButton("export-selected")->isEnabled());
+        const QImage chosen = uitest::shoot(app_.get(), QStringLiteral("archive-selection-two-%1").arg(code));
+        EXPECT_GT(lightestIn(chosen, barButton("export-selected")), 240);
+
+        archive()->globalStatsButton()->click();
+        uitest::processEvents();
+        auto* stats = qobject_cast<GlobalStatsScreen*>(app_->navigator()->top());
+        ASSERT_NE(stats, nullptr);
+        StatsTableScreen* table = stats->table();
+        EXPECT_EQ(table->titleLabel()->text(), AppLocale::textsOf(table).archGlobalReportTitle());
+        auto* back = table->topBar()->findChild<QToolButton*>(QStringLiteral("statsBack"));
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(back->toolTip(), AppLocale::textsOf(table).commonBack());
+        const QImage page = uitest::shoot(app_.get(), QStringLiteral("global-stats-%1-1024x700").arg(code));
+        EXPECT_EQ(uitest::colorAt(page, app_.get(), table->topBar(), QPoint(table->topBar()->width() / 2, 2)),
+                  QColor::fromRgba(0xFF1565C0));
+        EXPECT_GT(lightestIn(page, table->titleLabel()), 240);
+        EXPECT_TRUE(uitest::clippedTexts(table->topBar()).isEmpty());
+        back->click();
+        uitest::processEvents();
+        EXPECT_EQ(app_->navigator()->depth(), 0);
+        EXPECT_TRUE(archive()->selectionMode());
+        app_.reset();
+    }
 }
 
 TEST_F(ArchiveSelectionTest, ScreenshotsOfSelectionMode)

@@ -364,6 +364,40 @@ TEST_F(PlayerDetailScreenTest, SkillBreakdownCardsBarsAndFormula)
             EXPECT_EQ(qobject_cast<QPushButton*>(stat), nullptr);
 }
 
+// The figures of a skill card are drawn in their colours: a negative efficiency in
+// red, effectiveness blue, negativity orange, points green, errors red.
+TEST_F(PlayerDetailScreenTest, SkillCardFiguresAreDrawnInTheirColours)
+{
+    PlayerDetailScreen* page = open(QStringLiteral("p7"));
+    ASSERT_NE(page, nullptr);
+    QWidget* attack = nullptr;
+    for (QWidget* card : page->skills()->findChildren<QWidget*>(QStringLiteral("playerSkillCard")))
+        if (card->property("skill").toInt() == skillIndex(S::attack))
+            attack = card;
+    ASSERT_NE(attack, nullptr);
+    const QImage image = uitest::shoot(attack, QStringLiteral("player-skill-card-colours"));
+    ASSERT_FALSE(image.isNull());
+    const QMap<QString, QRgb> expected {
+        { QStringLiteral("Efficienza"), 0xFFF44336 },
+        { QStringLiteral("Efficacia"), 0xFF1E88E5 },
+        { QStringLiteral("Negatività"), 0xFFFF7043 },
+        { QStringLiteral("Punti diretti (#)"), 0xFF388E3C },
+        { QStringLiteral("Errori (=)"), 0xFFE53935 },
+    };
+    int checked = 0;
+    for (QWidget* stat : attack->findChildren<QWidget*>(QStringLiteral("playerMiniStat"))) {
+        const QString caption = stat->property("caption").toString();
+        if (!expected.contains(caption))
+            continue;
+        const QColor ink
+            = uitest::inkOnWhite(image, attack, stat->findChild<QLabel*>(QStringLiteral("playerMiniStatValue")));
+        EXPECT_TRUE(uitest::alike(ink, QColor::fromRgba(expected.value(caption))))
+            << caption.toStdString() << " drawn in " << ink.name().toStdString();
+        ++checked;
+    }
+    EXPECT_EQ(checked, expected.size());
+}
+
 TEST_F(PlayerDetailScreenTest, ShotMapFiltersChangeCountsButHidingDoesNot)
 {
     PlayerDetailScreen* page = open(QStringLiteral("p7"));
@@ -384,6 +418,9 @@ TEST_F(PlayerDetailScreenTest, ShotMapFiltersChangeCountsButHidingDoesNot)
     };
     EXPECT_EQ(legend(), (QStringList { "# · 4", "+ · 1", "= · 2" }));
     EXPECT_EQ(map->court()->actions().size(), 7u);
+    // The court takes the 260 it may have, upright at 9 : 16, centred in the card.
+    EXPECT_EQ(map->court()->size(), QSize(260, 462));
+    EXPECT_NEAR(map->court()->geometry().center().x(), map->width() / 2, 1);
 
     EXPECT_TRUE(uitest::showsText(map, QStringLiteral("# · 4")));
     map->legendEntry(E::perfect)->click();
@@ -591,6 +628,7 @@ TEST_F(PlayerDetailScreenTest, Screenshots)
         ASSERT_NE(page, nullptr);
         const QString name = QStringLiteral("player-%1-%2").arg(language).arg(shot.size.width());
         EXPECT_FALSE(uitest::shoot(app_.get(), name).isNull());
+        EXPECT_EQ(page->trajectoryMap()->court()->size(), QSize(260, 462));
         // The whole page, scrolled content included.
         page->content()->resize(page->content()->width(), page->content()->sizeHint().height());
         page->matchHistory()->rows()[2]->setExpanded(true);

@@ -28,6 +28,8 @@
 #include <QApplication>
 #include <QFile>
 #include <QPushButton>
+#include <QTest>
+#include <QToolButton>
 
 namespace {
 
@@ -213,6 +215,16 @@ TEST_F(RosterExportMenuTest, ImageOpensThePreviewOfTheRosterCard)
     EXPECT_EQ(preview->title(), QStringLiteral("Roster Falcons"));
     EXPECT_EQ(preview->content().size().width(), 1280);
     uitest::shoot(app_.get(), QStringLiteral("roster-image-preview"));
+    // Under the pointer the download button keeps its icon on a lighter dark ground.
+    QToolButton* download = preview->findChild<QToolButton*>(QStringLiteral("imagePreviewSave"));
+    ASSERT_NE(download, nullptr);
+    QTest::mouseMove(app_->windowHandle(), download->mapTo(app_.get(), download->rect().center()));
+    uitest::processEvents();
+    ASSERT_TRUE(download->underMouse());
+    const QImage hovered = uitest::shoot(app_.get(), QStringLiteral("roster-image-preview-hover"));
+    const QColor ground = uitest::colorAt(hovered, app_.get(), download, QPoint(3, download->height() / 2));
+    EXPECT_LT(ground.lightness(), 100) << ground.name().toStdString();
+    EXPECT_GT(uitest::colorAt(hovered, app_.get(), download, download->rect().center()).lightness(), 200) << "the icon";
 
     dialogs_->nextSave = FileSaveOutcome { FileSaveOutcome::Status::saved, tempPath(QStringLiteral("r.png")), {} };
     preview->save();

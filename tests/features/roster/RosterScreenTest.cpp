@@ -21,7 +21,10 @@
 #include "support/UiTestHelper.h"
 #include "support/Waits.h"
 #include "widgets/AlertDialog.h"
+#include "widgets/AppColors.h"
+#include "widgets/ChoiceSheet.h"
 #include "widgets/FloatingNotice.h"
+#include "widgets/MenuEntry.h"
 #include "widgets/NoticeHost.h"
 #include "widgets/NumericStepper.h"
 #include "widgets/PageNavigator.h"
@@ -32,9 +35,13 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
+#include <QAbstractScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
+#include <QWidgetAction>
 
 namespace {
 
@@ -331,6 +338,120 @@ TEST_F(RosterScreenTest, PlayerFormChecksThenStoresAndMovesTheCaptaincy)
     edit->saveButton()->click();
     ASSERT_TRUE(uitest::waitUntil([&] { return !edit->isVisible(); }));
     EXPECT_FALSE(TeamsService::loadActive()->captainId);
+}
+
+// At 1024 x 700 the form's message and the contact errors sit below the fold: a
+// save that fails brings them into sight, in every language.
+TEST_F(RosterScreenTest, AFailedSaveShowsItsMessageWhereTheUserLooks)
+{
+    for (const char* language : { "en", "de", "ja" }) {
+        SCOPED_TRACE(language);
+        RosterScreen* screen = open(QString::fromLatin1(language));
+        ASSERT_NE(screen, nullptr);
+        screen->addPlayerButton()->click();
+        auto* form = topLevel<PlayerFormSheet>(QStringLiteral("playerFormSheet"));
+        ASSERT_NE(form, nullptr);
+        ASSERT_FALSE(uitest::wholeInSight(form->notice()));
+        QTest::keyClicks(form->firstNameField(), QStringLiteral("Lia"));
+        QTest::keyClicks(form->numberField(), QStringLiteral("00"));
+        form->saveButton()->click();
+        EXPECT_EQ(form->notice()->message(), AppLocale::textsOf(form).teamErrNumberRange());
+        ASSERT_TRUE(uitest::waitUntil([form] { return uitest::wholeInSight(form->notice()); }));
+        uitest::shoot(form, QStringLiteral("roster-form-number-%1").arg(QString::fromLatin1(language)));
+
+        // Scrolled back to the top, a wrong e-mail is marked where it is seen.
+        form->numberField()->setText(QStringLiteral("9"));
+        auto* area = qobject_cast<QAbstractScrollArea*>(form->content()->parentWidget()->parentWidget());
+        ASSERT_NE(area, nullptr);
+        area->verticalScrollBar()->setValue(0);
+        QTest::keyClicks(form->emailField(), QStringLiteral("lia@club"));
+        form->saveButton()->click();
+        ASSERT_TRUE(uitest::waitUntil([form] { return uitest::wholeInSight(form->emailError()); }));
+        form->cancelButton()->click();
+        app_.reset();
+        uitest::processEvents();
+    }
+}
+
+// The top-bar menu shows each entry's title over its subtitle, the card menu's
+// delete is red, and both menus answer a click and the keys as menus do.
+TEST_F(RosterScreenTest, MenuEntriesShowTwoLinesAndARedDelete)
+{
+    auto entriesOf = [](QMenu* menu) {
+        QList<MenuEntry*> entries;
+        for (QAction* action : menu->actions())
+            if (auto* widgetAction = qobject_cast<QWidgetAction*>(action))
+                if (auto* entry = qobject_cast<MenuEntry*>(widgetAction->defaultWidget()))
+                    entries << entry;
+        return entries;
+    };
+    auto popup = [] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); };
+    for (const char* language : { "en", "de", "ja" }) {
+        SCOPED_TRACE(language);
+        RosterScreen* screen = open(QString::fromLatin1(language));
+        ASSERT_NE(screen, nullptr);
+        const AppLocalizations& t = AppLocale::textsOf(screen);
+
+        screen->menuButton()->click();
+        uitest::processEvents();
+        QMenu* menu = popup();
+        ASSERT_NE(menu, nullptr);
+        const QList<MenuEntry*> entries = entriesOf(menu);
+        ASSERT_EQ(entries.size(), 2);
+        const QStringList titles { t.teamMenuExport(), t.teamMenuBackup() };
+        const QStringList subtitles { t.teamMenuExportSub(), t.teamMenuBackupSub() };
+        for (int i = 0; i < 2; ++i) {
+            MenuEntry* entry = entries[i];
+            EXPECT_EQ(entry->titleLabel()->text(), titles[i]);
+            ASSERT_NE(entry->subtitleLabel(), nullptr);
+            EXPECT_EQ(entry->subtitleLabel()->text(), subtitles[i]);
+            EXPECT_GE(entry->subtitleLabel()->geometry().top(), entry->titleLabel()->geometry().bottom());
+            EXPECT_GE(entry->height(), MenuEntry::kTwoLineHeight);
+        }
+        EXPECT_TRUE(uitest::showsText(menu, t.teamMenuBackupSub()));
+        EXPECT_TRUE(uitest::clippedTexts(menu).isEmpty()) << uitest::clippedTexts(menu).join("\n").toStdString();
+        uitest::shoot(menu, QStringLiteral("roster-menu-%1").arg(language));
+        // The second entry, clicked, opens the move-or-share sheet.
+        QTest::mouseClick(entries[1], Qt::LeftButton, {}, entries[1]->rect().center());
+        uitest::processEvents();
+        EXPECT_EQ(popup(), nullptr);
+        ChoiceSheet* shareSheet = nullptr;
+        ASSERT_TRUE(uitest::waitUntil([&] {
+            for (ChoiceSheet* sheet : app_->findChildren<ChoiceSheet*>())
+                if (sheet->isVisible())
+                    shareSheet = sheet;
+            return shareSheet != nullptr;
+        }));
+        EXPECT_TRUE(uitest::showsText(shareSheet, t.teamBackupExportTitle()));
+        shareSheet->reject();
+        uitest::processEvents();
+
+        // The card menu: delete, last, in red; reached by the keys, it asks first.
+        QWidget* card = cardOf(screen, QStringLiteral("p7"));
+        ASSERT_NE(card, nullptr);
+        card->findChild<QToolButton*>(QStringLiteral("rosterCardMenu"))->click();
+        uitest::processEvents();
+        menu = popup();
+        ASSERT_NE(menu, nullptr);
+        const QList<MenuEntry*> cardEntries = entriesOf(menu);
+        ASSERT_EQ(cardEntries.size(), 5);
+        MenuEntry* del = cardEntries.last();
+        EXPECT_EQ(del->titleLabel()->text(), t.commonDelete());
+        const QImage shot = uitest::shoot(menu, QStringLiteral("roster-card-menu-%1").arg(language));
+        EXPECT_TRUE(uitest::alike(uitest::inkOnWhite(shot, menu, del->titleLabel()), AppColors::color(AppColors::danger)));
+        EXPECT_TRUE(uitest::alike(
+            uitest::inkOnWhite(shot, menu, cardEntries.first()->titleLabel()), AppColors::color(AppColors::seed)));
+        EXPECT_TRUE(uitest::clippedTexts(menu).isEmpty()) << uitest::clippedTexts(menu).join("\n").toStdString();
+        for (int i = 0; i < 5; ++i)
+            QTest::keyClick(menu, Qt::Key_Down);
+        EXPECT_EQ(menu->activeAction(), menu->actions().last());
+        QTest::keyClick(menu, Qt::Key_Return);
+        auto* ask = topLevel<AlertDialog>(QStringLiteral("rosterDeletePlayerDialog"));
+        ASSERT_NE(ask, nullptr);
+        ask->close();
+        app_.reset();
+        uitest::processEvents();
+    }
 }
 
 TEST_F(RosterScreenTest, ReadOnlyHidesEveryEditingControlLive)

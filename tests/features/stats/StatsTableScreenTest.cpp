@@ -1,5 +1,6 @@
 #include "features/stats/StatsTableScreen.h"
 
+#include "app/MainFlowScreens.h"
 #include "app/MainNavigationScreen.h"
 
 #include "features/stats/StatsCountEditorDialog.h"
@@ -9,6 +10,7 @@
 #include "l10n/AppLocale.h"
 #include "l10n/AppLocalizations.h"
 #include "logic/persistence/DatabaseManager.h"
+#include "logic/persistence/DemoMode.h"
 #include "logic/persistence/StoreTestFixture.h"
 #include "logic/persistence/TeamsService.h"
 #include "logic/stats/StatsFixtureMatch.h"
@@ -16,8 +18,11 @@
 #include "logic/stats/StatsTableColumns.h"
 #include "logic/tours/ScreenTours.h"
 #include "support/UiTestHelper.h"
+#include "widgets/BottomSheet.h"
 #include "widgets/FloatingNotice.h"
 #include "widgets/NoticeHost.h"
+#include "widgets/PageNavigator.h"
+#include "widgets/TopBar.h"
 #include "platform/FileDialogs.h"
 
 #include <QAbstractButton>
@@ -30,6 +35,8 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolButton>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -469,6 +476,42 @@ TEST_F(StatsTableScreenTest, PanelSitsBesideTheWideTableAndInTheSheetOfTheNarrow
     EXPECT_TRUE(inSheet->isVisible());
 }
 
+// The guided tour shows the statistics as a page of their own: their bar leads back,
+// and the title reads white on it.
+TEST_F(StatsTableScreenTest, TheGuidedTourPageLeadsBackFromItsBar)
+{
+    DatabaseManager::serveDemoMatches();
+    DemoMode::Session demo;
+    QWidget window;
+    AppLocale::setContextLanguage(&window, QStringLiteral("de"));
+    auto* column = new QVBoxLayout(&window);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto* navigator = new PageNavigator(&window);
+    column->addWidget(navigator);
+    navigator->setRoot(new QLabel(QStringLiteral("home")));
+    const auto build = MainFlowScreens::standard().tourScreens.value(QStringLiteral("table"));
+    ASSERT_TRUE(build);
+    auto* screen = qobject_cast<StatsTableScreen*>(build(navigator));
+    ASSERT_NE(screen, nullptr);
+    navigator->push(screen);
+    window.resize(1024, 700);
+    window.show();
+    uitest::processEvents();
+    auto* back = screen->topBar()->findChild<QToolButton*>(QStringLiteral("statsBack"));
+    ASSERT_NE(back, nullptr);
+    const QImage image = uitest::shoot(&window, QStringLiteral("stats_de_tour_page"));
+    int lightest = 0;
+    QLabel* title = screen->titleLabel();
+    EXPECT_EQ(title->text(), AppLocale::textsOf(screen).statsReportTitle());
+    for (int y = 0; y < title->height(); ++y)
+        for (int x = 0; x < title->width(); ++x)
+            lightest = std::max(lightest, uitest::colorAt(image, &window, title, QPoint(x, y)).lightness());
+    EXPECT_GT(lightest, 240);
+    back->click();
+    uitest::processEvents();
+    EXPECT_EQ(navigator->depth(), 0);
+}
+
 void expectNothingCut(QWidget* shown)
 {
     const QStringList cut = uitest::clippedTexts(shown);
@@ -554,6 +597,15 @@ TEST_F(StatsTableScreenTest, RendersBothLayoutsToPng)
                 EXPECT_TRUE(uitest::showsText(sheet, lookupAppLocalizations(language).statsDetailsTitle()));
                 expectNothingCut(sheet);
                 EXPECT_LT(image.pixelColor(5, 5).lightness(), 200);
+                // It opens at 70 % of the window and is dragged by its top between 40 and 95 %.
+                auto* details = qobject_cast<BottomSheet*>(sheet);
+                ASSERT_NE(details, nullptr);
+                EXPECT_EQ(details->panel()->height(), 700);
+                const QPoint strip = details->panel()->geometry().topLeft() + QPoint(details->panel()->width() / 2, 8);
+                uitest::drag(details, strip, strip - QPoint(0, 500));
+                EXPECT_EQ(details->panel()->height(), 950);
+                uitest::drag(details, strip - QPoint(0, 250), strip + QPoint(0, 600));
+                EXPECT_EQ(details->panel()->height(), 400);
                 sheet->close();
             }
         }

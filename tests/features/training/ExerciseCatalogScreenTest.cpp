@@ -4,6 +4,7 @@
 #include "app/VolleyKelmApp.h"
 #include "features/training/ExerciseCatalogCard.h"
 #include "features/training/ExerciseCatalogForm.h"
+#include "features/training/PhaseDropdownChecks.h"
 #include "features/training/TrainingSheetsScreen.h"
 #include "l10n/AppLocale.h"
 #include "l10n/AppLocalizations.h"
@@ -442,6 +443,43 @@ TEST_F(ExerciseCatalogScreenTest, TheApplicationsCatalogOpensItsFormAndStoresWha
     ASSERT_TRUE(uitest::waitUntil([this] { return screen_->window()->findChild<ExerciseCatalogForm*>() == nullptr; }));
     EXPECT_EQ(TrainingSheetService::loadCatalog().value(0).id, QStringLiteral("a"));
     EXPECT_EQ(TrainingSheetService::loadCatalog().value(0).name, QStringLiteral("Affondi alternati"));
+}
+
+// The form opened from the catalog at 1024 x 700: each category shows its phase icon,
+// and a photo message, below the fold, comes into sight.
+TEST_F(ExerciseCatalogScreenTest, TheFormShowsPhaseIconsAndItsPhotoMessagesInSight)
+{
+    auto scripted = std::make_unique<ScriptedFileDialogs>();
+    ScriptedFileDialogs* dialogs = scripted.get();
+    FileDialogs::setInstance(std::move(scripted));
+    QByteArray gif("GIF89a");
+    gif.append(QByteArray(2 * 1024 * 1024, '\0')); // one GIF over the 2 MB a GIF may have
+    const QString path = tempPath(QStringLiteral("big.gif"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(gif);
+    file.close();
+    for (const char* language : { "en", "de", "ja" }) {
+        SCOPED_TRACE(language);
+        ASSERT_NO_FATAL_FAILURE(openFromTheApplication(QString::fromLatin1(language)));
+        screen_->addButton()->click();
+        uitest::processEvents();
+        auto* form = screen_->window()->findChild<ExerciseCatalogForm*>();
+        ASSERT_NE(form, nullptr);
+        ASSERT_TRUE(form->isVisible());
+        expectPhaseIcons(form->categoryField(), QStringLiteral("catalog-form-categories-%1").arg(language));
+        QWidget* notice = form->findChild<QWidget*>(QStringLiteral("catalog-form-notice"));
+        ASSERT_NE(notice, nullptr);
+        dialogs->nextOpen = path;
+        form->addPhotoTile()->click();
+        EXPECT_EQ(form->message(), AppLocale::textsOf(form).trainCatalogGifTooBig(2));
+        ASSERT_TRUE(uitest::waitUntil([notice] { return uitest::wholeInSight(notice); }));
+        uitest::shoot(form, QStringLiteral("catalog-form-message-%1").arg(language));
+        form->reject();
+        app_.reset();
+        uitest::processEvents();
+    }
+    FileDialogs::setInstance(nullptr);
 }
 
 TEST_F(ExerciseCatalogScreenTest, AnImportAsksWithTheCountsAndNeverReplacesAnExercise)

@@ -252,6 +252,18 @@ TEST_F(TrainingSessionPlayerScreenTest, TheSheetsPlayButtonOpensThePlayerInTheCh
         EXPECT_EQ(textOf("player-main"), t.trainPlayerPause());
         EXPECT_TRUE(uitest::clippedTexts(screen_).isEmpty()) << uitest::clippedTexts(screen_).join("\n").toStdString();
         EXPECT_FALSE(uitest::shoot(app_.get(), QStringLiteral("session-exercise-%1-1024x700").arg(language)).isNull());
+        // The how-to sheet opens at 70 % of the window and is dragged higher by its top.
+        click("player-howto");
+        BottomSheet* howTo = screen_->howToSheet();
+        ASSERT_NE(howTo, nullptr);
+        ASSERT_TRUE(uitest::waitUntil([&] { return howTo->isVisible(); }));
+        EXPECT_EQ(howTo->panel()->height(), 490);
+        const QPoint strip = howTo->panel()->geometry().topLeft() + QPoint(howTo->panel()->width() / 2, 8);
+        uitest::drag(howTo, strip, strip - QPoint(0, 140));
+        EXPECT_EQ(howTo->panel()->height(), 630);
+        EXPECT_FALSE(uitest::shoot(howTo, QStringLiteral("session-howto-%1-1024x700").arg(language)).isNull());
+        howTo->reject();
+        uitest::processEvents();
         click("player-next");
         EXPECT_EQ(screen_->currentView()->objectName(), QStringLiteral("player-rest"));
         EXPECT_EQ(textOf("player-rest-next"), t.trainPlayerNext(QStringLiteral("Bagher a muro")));
@@ -265,6 +277,13 @@ TEST_F(TrainingSessionPlayerScreenTest, TheSheetsPlayButtonOpensThePlayerInTheCh
         click("player-main");
         EXPECT_EQ(textOf("player-done-text"), t.trainWorkoutComplete());
         EXPECT_FALSE(uitest::shoot(app_.get(), QStringLiteral("session-done-%1-1600x1000").arg(language)).isNull());
+        // The closing button spans the view inside its margins.
+        app_->resize(1024, 700);
+        uitest::processEvents();
+        auto* close = screen_->findChild<QPushButton*>(QStringLiteral("player-close"));
+        ASSERT_NE(close, nullptr);
+        EXPECT_EQ(close->width(), screen_->currentView()->width() - 64);
+        EXPECT_FALSE(uitest::shoot(app_.get(), QStringLiteral("session-done-%1-1024x700").arg(language)).isNull());
         // From the closing view, back leaves.
         app_->requestBack();
         uitest::processEvents();
@@ -573,7 +592,8 @@ TEST_F(TrainingSessionPlayerScreenTest, TheHowToSheetShowsEveryParagraphAndTheMu
     sheet->reject();
 }
 
-TEST_F(TrainingSessionPlayerScreenTest, OnlyASecureWebLinkOpensAndAnyOtherGivesTheNotice)
+// What the exercise forms accept opens: http and https links, in any letter case.
+TEST_F(TrainingSessionPlayerScreenTest, OnlyAWebLinkOpensAndAnyOtherGivesTheNotice)
 {
     auto launcher = std::make_unique<RecordingUrlLauncher>();
     RecordingUrlLauncher* opened = launcher.get();
@@ -584,8 +604,10 @@ TEST_F(TrainingSessionPlayerScreenTest, OnlyASecureWebLinkOpensAndAnyOtherGivesT
     };
     const QList<Case> cases {
         { "https://video.example.org/watch?v=1", true },
-        { "http://video.example.org/watch?v=1", false },
+        { "http://video.example.org/watch?v=1", true },
+        { "HTTP://video.example.org/clip", true },
         { "file:///etc/passwd", false },
+        { "ftp://video.example.org/clip.mp4", false },
         { "smb://server/share/clip.mp4", false },
         { "javascript:alert(1)", false },
         { "https:// spaced.example.org", false },

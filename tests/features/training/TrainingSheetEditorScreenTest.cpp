@@ -3,6 +3,7 @@
 #include "app/MainAppFlow.h"
 #include "app/VolleyKelmApp.h"
 #include "core/Clock.h"
+#include "features/training/PhaseDropdownChecks.h"
 #include "features/training/SheetEditorBlockCard.h"
 #include "features/training/SheetSectionList.h"
 #include "features/training/TrainingSheetsScreen.h"
@@ -246,6 +247,8 @@ TEST_F(TrainingSheetEditorScreenTest, ANewSheetIsPlannedFromTheSheetsScreenOfThe
 
         QTest::keyClicks(editor->titleField(), QStringLiteral("Tecnica 1"));
         editor->addBlock();
+        expectPhaseIcons(editor->blockCards()[1]->phaseDropdown(),
+            QStringLiteral("sheet-editor-phases-%1-1024x700").arg(language));
         editor->blockCards()[1]->phaseDropdown()->choose(3); // the third phase word
         uitest::processEvents();
         uitest::shoot(app_.get(), QStringLiteral("sheet-editor-blocks-%1-1024x700").arg(language));

@@ -23,10 +23,12 @@
 #include "support/TestEnvironment.h"
 #include "support/UiTestHelper.h"
 #include "support/Waits.h"
+#include "widgets/AppColors.h"
 #include "widgets/ChoiceSheet.h"
 #include "widgets/FeedbackCard.h"
 #include "widgets/FloatingNotice.h"
 #include "widgets/HintCard.h"
+#include "widgets/MenuEntry.h"
 #include "widgets/NoticeHost.h"
 #include "widgets/PageNavigator.h"
 
@@ -38,6 +40,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWidgetAction>
 
 using namespace std::chrono_literals;
 
@@ -258,6 +261,25 @@ TEST_F(TrainingSheetsScreenTest, TheDrawerAreaOpensTheSheetsInEachLanguage)
         EXPECT_NE(screen->cards().first()->playButton(), nullptr); // the guided player
         EXPECT_TRUE(uitest::clippedTexts(screen).isEmpty()) << uitest::clippedTexts(screen).join("\n").toStdString();
         uitest::shoot(app_.get(), QStringLiteral("training-sheets-%1-1024x700").arg(language));
+        // The card menu's delete entry is red, its icon and its word.
+        screen->cards().first()->menuButton()->click();
+        uitest::processEvents();
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr);
+        auto entryOf = [menu](const char* name) {
+            auto* action = qobject_cast<QWidgetAction*>(menu->findChild<QAction*>(QString::fromLatin1(name)));
+            return action ? qobject_cast<MenuEntry*>(action->defaultWidget()) : nullptr;
+        };
+        MenuEntry* del = entryOf("sheet-menu-del");
+        MenuEntry* dup = entryOf("sheet-menu-dup");
+        ASSERT_NE(del, nullptr);
+        ASSERT_NE(dup, nullptr);
+        EXPECT_EQ(del->titleLabel()->text(), t.commonDelete());
+        const QImage shot = uitest::shoot(menu, QStringLiteral("training-sheets-menu-%1").arg(language));
+        EXPECT_TRUE(uitest::alike(uitest::inkOnWhite(shot, menu, del->titleLabel()), QColor::fromRgba(0xFFE53935)));
+        EXPECT_TRUE(uitest::alike(uitest::inkOnWhite(shot, menu, dup->titleLabel()), QColor::fromRgba(AppColors::seed)));
+        menu->close();
+        uitest::processEvents();
         if (QString::fromLatin1(language) == QLatin1String("ja")) {
             app_->resize(1600, 1000);
             uitest::processEvents();

@@ -8,6 +8,7 @@
 #include "support/UiTestHelper.h"
 
 #include <QDir>
+#include <QImage>
 #include <QRegularExpression>
 
 namespace {
@@ -128,6 +129,60 @@ TEST_F(TeamRosterPdfTest, LongRosterRepeatsTheHeaderAndNumbersEveryPageInEverySc
 
     const QString png = pdftools::pagePng(path, 1, QDir(uitest::screenshotDir()).filePath(QStringLiteral("roster-pdf-1")), 60);
     EXPECT_FALSE(png.isEmpty());
+}
+
+// Lines go around the players' table as well as between its cells: the left and
+// right edges of an unshaded row and the bottom of the last row are drawn.
+TEST_F(TeamRosterPdfTest, ThePlayersTableHasAnOuterFrame)
+{
+    QList<TeamPlayer> players;
+    for (int n = 1; n <= 3; ++n) {
+        TeamPlayer p;
+        p.id = QStringLiteral("p%1").arg(n);
+        p.number = n;
+        p.firstName = QStringLiteral("First%1").arg(n);
+        p.lastName = QStringLiteral("Last%1").arg(n);
+        players << p;
+    }
+    QString error;
+    const auto bytes = TeamRosterPdf::generate(TeamProfile::make(QStringLiteral("Falcons"), players, QStringLiteral("t1")),
+        texts("en"), &error);
+    ASSERT_TRUE(bytes) << error.toStdString();
+    const QString path = pdftools::store(dir_, *bytes);
+    constexpr int kDpi = 288; // 4 pixels a point
+    const QString png
+        = pdftools::pagePng(path, 1, QDir(uitest::screenshotDir()).filePath(QStringLiteral("roster-pdf-frame")), kDpi);
+    ASSERT_FALSE(png.isEmpty());
+    const QImage page(png);
+    ASSERT_FALSE(page.isNull());
+    QRectF first;
+    QRectF last;
+    for (const pdftools::Word& word : pdftools::words(path)) {
+        if (word.text == QLatin1String("Last1"))
+            first = word.box;
+        if (word.text == QLatin1String("Last3"))
+            last = word.box;
+    }
+    ASSERT_FALSE(first.isEmpty());
+    ASSERT_FALSE(last.isEmpty());
+    const qreal scale = kDpi / 72.0;
+    const QColor border(0xCF, 0xD8, 0xDC);
+    // Whether a line is drawn across the given stretch of page points, sideways or down.
+    auto lineAcross = [&](QPointF from, QPointF to) {
+        const int steps = int((to - from).manhattanLength() * scale);
+        for (int i = 0; i <= steps; ++i) {
+            const QPointF at = from + (to - from) * (qreal(i) / std::max(steps, 1));
+            if (uitest::alike(page.pixelColor(QPoint(int(at.x() * scale), int(at.y() * scale))), border, 24))
+                return true;
+        }
+        return false;
+    };
+    const qreal margin = 56.69;
+    const qreal right = 841.89 - margin;
+    const qreal rowMiddle = first.center().y(); // the first row is not shaded
+    EXPECT_TRUE(lineAcross(QPointF(margin - 2, rowMiddle), QPointF(margin + 1, rowMiddle)));
+    EXPECT_TRUE(lineAcross(QPointF(right - 1, rowMiddle), QPointF(right + 2, rowMiddle)));
+    EXPECT_TRUE(lineAcross(QPointF(last.center().x(), last.bottom()), QPointF(last.center().x(), last.bottom() + 6)));
 }
 
 TEST_F(TeamRosterPdfTest, ExportOffersTheDocumentInTheSaveDialog)
