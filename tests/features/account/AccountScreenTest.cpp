@@ -281,6 +281,8 @@ TEST_F(AccountScreenTest, SignUpSyncSignOutSignInAndDelete)
     EXPECT_TRUE(view->avatarLabel()->isVisible());
     EXPECT_TRUE(uitest::renderToPng(window_.get(), uitest::screenshotDir() + QStringLiteral("/account-avatar-de.png")));
 
+    // Something to send, made while this device still holds the account.
+    ASSERT_TRUE(TeamsService::create(QStringLiteral("Under 12")).has_value());
     // Another device takes the account: "Sync now" here sends nothing and says why.
     ASSERT_TRUE(uitest::waitUntil([] { return SessionService::isActive(); }, 20000ms));
     const QString userId = BackendClient::current().sessionUser()->id;
@@ -301,7 +303,6 @@ TEST_F(AccountScreenTest, SignUpSyncSignOutSignInAndDelete)
                 QStringLiteral("user_id"), [&claimed](CloudResult<QJsonArray> r) { claimed = r.ok(); });
     ASSERT_TRUE(uitest::waitUntil([&] { return claimed; }, 20000ms));
     ASSERT_TRUE(uitest::waitUntil([] { return !SessionService::isActive(); }, 20000ms));
-    ASSERT_TRUE(TeamsService::create(QStringLiteral("Under 12")).has_value());
     const QString beforeTablet = rowOf("select b.updated_at::text from public.user_backups b join auth.users u"
                                        " on u.id = b.user_id where u.email = $1", email);
     view->syncNowButton()->click();
