@@ -10,13 +10,16 @@
 #include "l10n/AppLocale.h"
 #include "logic/persistence/DatabaseManager.h"
 #include "logic/persistence/SqliteDatabase.h"
+#include "core/Clock.h"
 #include "logic/rules/MatchRules.h"
+#include "logic/scouting/ActionBuilder.h"
 #include "logic/scouting/OpenMatch.h"
 #include "models/MatchTextWriter.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <benchmark/benchmark.h>
@@ -133,6 +136,7 @@ void BM_TouchKeyOnLivePage(benchmark::State& state)
     state.counters["touch_ms"] = median(touchMs);
     state.counters["raw_update_ms"] = median(rawMs);
     state.counters["ratio"] = median(rawMs) > 0 ? median(touchMs) / median(rawMs) : 0;
+    state.counters["wal_mb"] = double(QFileInfo(DatabaseManager::filePath() + QStringLiteral("-wal")).size()) / 1e6;
     state.counters["bytes"] = double(MatchTextWriter::write(*match).size());
 }
 BENCHMARK(BM_TouchKeyOnLivePage)
@@ -140,5 +144,64 @@ BENCHMARK(BM_TouchKeyOnLivePage)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(benchSize(200, 5));
+
+// Where the stored part of a touch goes: the application's save of the match (encoding
+// and its own UPDATE on its long-lived connection), the encoding alone, and the raw
+// UPDATE of the same bytes through a connection of its own, interleaved per iteration.
+void BM_TouchSaveAgainstRawUpdate(benchmark::State& state)
+{
+    BenchStorage storage;
+    Match match = longMatch(int(state.range(0)));
+    if (DatabaseManager::saveMatch(match) != WriteResult::saved) {
+        state.SkipWithError("the match could not be stored");
+        return;
+    }
+    SqliteDatabase raw;
+    if (!raw.open(DatabaseManager::filePath())) {
+        state.SkipWithError("the file could not be opened a second time");
+        return;
+    }
+    SqliteStatement update = raw.prepare("UPDATE matches SET date = ?, data = ? WHERE id = ?");
+    const QString date = match.date.toIso();
+    std::vector<double> saveMs;
+    std::vector<double> encodeMs;
+    std::vector<double> rawMs;
+    QElapsedTimer clock;
+    for (auto _ : state) {
+        match.removeAction(match.allActions.back());
+        match.addAction(ActionBuilder::build(match, 4, 2, Skill::attack, Evaluation::plus, Clock::now()));
+
+        clock.start();
+        if (DatabaseManager::saveMatch(match) != WriteResult::saved) {
+            state.SkipWithError("save failed");
+            return;
+        }
+        saveMs.push_back(double(clock.nsecsElapsed()) / 1e6);
+
+        clock.start();
+        const QByteArray text = MatchTextWriter::write(match);
+        encodeMs.push_back(double(clock.nsecsElapsed()) / 1e6);
+
+        clock.start();
+        update.reset();
+        if (!update.bind(1, date) || !update.bind(2, text) || !update.bind(3, *match.id) || (update.step(), !update.done())) {
+            state.SkipWithError("the raw update failed");
+            return;
+        }
+        update.reset();
+        rawMs.push_back(double(clock.nsecsElapsed()) / 1e6);
+        state.SetIterationTime(saveMs.back() / 1000.0);
+    }
+    state.counters["save_ms"] = median(saveMs);
+    state.counters["encode_ms"] = median(encodeMs);
+    state.counters["own_update_ms"] = median(saveMs) - median(encodeMs);
+    state.counters["raw_update_ms"] = median(rawMs);
+    state.counters["ratio"] = median(rawMs) > 0 ? median(saveMs) / median(rawMs) : 0;
+}
+BENCHMARK(BM_TouchSaveAgainstRawUpdate)
+    ->ArgsProduct({benchSmoke() ? std::vector<int64_t>{200} : std::vector<int64_t>{500, 2000, 5000}})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(benchSize(300, 5));
 
 } // namespace
