@@ -4,6 +4,11 @@
 #include "platform/AppPaths.h"
 #include "platform/PreferenceStore.h"
 
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QWidget>
+
 bool benchSmoke() { return !qEnvironmentVariableIsEmpty("VK_BENCH_SMOKE"); }
 
 double benchMinTime(double seconds) { return benchSmoke() ? 0.001 : seconds; }
@@ -65,4 +70,32 @@ BenchStorage::~BenchStorage()
     Preferences::setStore(nullptr);
     AppPaths::setDataDirOverride({});
     AppPaths::setConfigDirOverride({});
+}
+
+bool PaintCounter::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Paint)
+        ++paints;
+    return QObject::eventFilter(watched, event);
+}
+
+void typeKey(QWidget* fallback, const QString& text)
+{
+    QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : fallback;
+    QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, text);
+    QApplication::sendEvent(target, &press);
+    QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, text);
+    QApplication::sendEvent(target, &release);
+}
+
+bool processEventsUntil(const std::function<bool()>& done, double seconds)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (!done()) {
+        if (waited.elapsed() > qint64(seconds * 1000))
+            return false;
+        QApplication::processEvents();
+    }
+    return true;
 }

@@ -4,6 +4,8 @@
 
 #include <QString>
 #include <QTemporaryDir>
+#include <QObject>
+#include <functional>
 
 // Shared pieces of the benchmarks. main (BenchMain.cpp) owns the QApplication and
 // points the XDG folders at a temporary folder for the whole run.
@@ -35,3 +37,21 @@ public:
 private:
     QTemporaryDir dir_;
 };
+
+class QWidget;
+
+// Counts the paints of the widgets it is installed on.
+class PaintCounter : public QObject {
+public:
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+};
+
+// A key typed as a scout types it: press and release, to the focused widget (or `fallback`).
+void typeKey(QWidget* fallback, const QString& text);
+
+// Runs the event loop until `done` holds; false after `seconds` without, so that a touch
+// that never shows fails its benchmark instead of hanging it.
+bool processEventsUntil(const std::function<bool()>& done, double seconds = 30.0);

@@ -70,29 +70,6 @@ void BM_ScoutingRatingTapOnScreen(benchmark::State& state)
 }
 BENCHMARK(BM_ScoutingRatingTapOnScreen)->Arg(benchSize(2000, 200))->Unit(benchmark::kMillisecond)->MinTime(benchMinTime(2.0));
 
-// Counts the paints of one widget.
-class PaintCounter : public QObject {
-public:
-    int paints = 0;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint)
-            ++paints;
-        return QObject::eventFilter(watched, event);
-    }
-};
-
-void typeKey(QWidget* screen, const QString& text)
-{
-    QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : screen;
-    QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, text);
-    QApplication::sendEvent(target, &press);
-    QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, text);
-    QApplication::sendEvent(target, &release);
-}
-
 // A scout at the keyboard: the shirt number and the skill's letter are typed (not
 // timed), then from the press of the rating's symbol to the match saved and the
 // score bar painted with the new score. The first three sets are closed, so the
@@ -133,7 +110,11 @@ void BM_ScoutingRatingKeyOnScreen(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         dropNewest(match);
-        screen->refresh();
+        // Shown as an undo would show it: the score bar follows the owner's
+        // announcement, not the screen's refresh. Without it the bar kept the score
+        // of the dropped touch, the next touch changed no text and nothing was ever
+        // painted to wait for.
+        owner.announce();
         // The set in play is long past 25 points: the set-end question is answered
         // "not yet", as a scout would.
         for (QAbstractButton* notYet : QApplication::activeModalWidget()
@@ -154,8 +135,10 @@ void BM_ScoutingRatingKeyOnScreen(benchmark::State& state)
         state.ResumeTiming();
 
         typeKey(screen, QStringLiteral("#"));
-        while (screen->recording() || painted.paints == paintsBefore)
-            QApplication::processEvents();
+        if (!processEventsUntil([&] { return !screen->recording() && painted.paints != paintsBefore; })) {
+            state.SkipWithError("the touch was never shown");
+            return;
+        }
         if (match.allActions.size() != actionsBefore + 1)
             state.SkipWithError("the key recorded nothing");
     }
