@@ -169,6 +169,14 @@ void FaqTile::toggle()
     animateTo(!open_);
 }
 
+void FaqTile::prepareAnswer()
+{
+    ensureAnswer();
+    const QMargins margins = area_->layout()->contentsMargins();
+    if (width() > margins.left() + margins.right())
+        answerText_->heightForWidth(width() - margins.left() - margins.right());
+}
+
 void FaqTile::setQuery(const QString& query, bool animate)
 {
     const bool open = !query.isEmpty();
