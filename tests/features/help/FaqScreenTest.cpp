@@ -321,7 +321,7 @@ TEST_F(FaqScreenTest, AKeptHeightFollowsTheTextTheFontAndTheWidth)
          }},
     };
     for (const auto& c : cases) {
-        FaqText kept(en.faqJsonA4());
+        FaqText kept(en.faqJsonA4(QStringLiteral("{\n  \"id\": null,\n  \"uid\": \"3f2b8c1e\"\n}")));
         const int before = kept.heightForWidth(300);
         c.change(kept);
         QLabel fresh;
