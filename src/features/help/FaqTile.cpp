@@ -278,6 +278,8 @@ void FaqTile::ensureAnswer()
     }
     fade_ = new QGraphicsOpacityEffect(area_);
     area_->setGraphicsEffect(fade_);
+    // Shown by apply() when the tile opens, not by the layout taking it in.
+    area_->hide();
     static_cast<QVBoxLayout*>(layout())->addWidget(area_);
 }
 

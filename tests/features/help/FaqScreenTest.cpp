@@ -136,6 +136,12 @@ TEST_F(FaqScreenTest, OpensFromTheDrawerAreaWithEveryEntryClosedAndLeavesWithBac
     EXPECT_TRUE(screen->contactSection()->isVisible());
     EXPECT_FALSE(screen->noResults()->isVisible());
     EXPECT_FALSE(screen->searchField()->findChild<QAction*>(QStringLiteral("faqClear"))->isVisible());
+    // The answers the page builds while it is read stay closed.
+    ASSERT_TRUE(uitest::waitUntil([&] { return screen->shownTiles().back()->answerArea() != nullptr; },
+                                  std::chrono::seconds(30)));
+    uitest::processEvents();
+    for (FaqTile* tile : screen->shownTiles())
+        EXPECT_FALSE(tile->answerArea()->isVisible()) << tile->entry().question.toStdString();
 
     auto* back = screen->findChild<QToolButton*>(QStringLiteral("faqBack"));
     ASSERT_NE(back, nullptr);
@@ -186,6 +192,9 @@ TEST_F(FaqScreenTest, ASearchShowsOnlyMatchingEntriesOpenAndHidesTheIntroAndCont
     EXPECT_TRUE(screen->searchField()->text().isEmpty());
     EXPECT_EQ(screen->shownTiles().size(), 166u);
     EXPECT_EQ(openCount(screen), 0);
+    ASSERT_TRUE(uitest::waitUntil([&] { return allSettled(screen); }, std::chrono::seconds(30)));
+    for (FaqTile* tile : screen->shownTiles())
+        EXPECT_FALSE(tile->answerArea() && tile->answerArea()->isVisible()) << tile->entry().question.toStdString();
     EXPECT_TRUE(screen->intro()->isVisible());
     EXPECT_TRUE(screen->contactSection()->isVisible());
     EXPECT_FALSE(screen->noResults()->isVisible());
