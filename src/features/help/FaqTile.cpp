@@ -172,6 +172,11 @@ void FaqTile::toggle()
 void FaqTile::prepareAnswer()
 {
     ensureAnswer();
+    // What laying it out the first time would otherwise measure: a wrapped text's
+    // size hints and its height at the tile's width.
+    area_->ensurePolished();
+    answerText_->sizeHint();
+    answerText_->minimumSizeHint();
     const QMargins margins = area_->layout()->contentsMargins();
     if (width() > margins.left() + margins.right())
         answerText_->heightForWidth(width() - margins.left() - margins.right());
