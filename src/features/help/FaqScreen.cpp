@@ -25,6 +25,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 constexpr QRgb kPage = 0xFFF1F3F5;
@@ -409,18 +411,27 @@ void FaqScreen::refilter()
             seenTiles[i] = !view.tiles[i]->isHidden()
                            && seen.intersects(QRect(view.tiles[i]->mapTo(items_, QPoint()), view.tiles[i]->size()));
     }
-    if (batch)
-        items_->hide();
     int count = 0;
-    for (std::size_t s = 0; s < sections_.size(); ++s) {
-        SectionView& view = sections_[s];
-        std::vector<bool> shown(view.tiles.size(), false);
-        int passing = 0;
+    bool changes = intro_->isHidden() != searching;
+    std::vector<std::vector<bool>> shownTiles;
+    for (const SectionView& view : sections_) {
+        std::vector<bool>& shown = shownTiles.emplace_back(view.tiles.size(), false);
         for (std::size_t i = 0; i < view.tiles.size(); ++i) {
             shown[i] = !searching || view.search[i].matches(lower);
-            passing += shown[i] ? 1 : 0;
+            count += shown[i] ? 1 : 0;
+            changes = changes || view.tiles[i]->isHidden() == shown[i];
         }
-        count += passing;
+    }
+    changes = changes || noResults_->isHidden() == (searching && count == 0);
+    // A key that leaves the same entries shown (a longer word found in the same
+    // answers) changes nothing to lay out.
+    const bool hidden = batch && changes;
+    if (hidden)
+        items_->hide();
+    for (std::size_t s = 0; s < sections_.size(); ++s) {
+        SectionView& view = sections_[s];
+        const std::vector<bool>& shown = shownTiles[s];
+        const int passing = int(std::count(shown.begin(), shown.end(), true));
         view.block->setVisible(passing > 0);
         bool first = true;
         for (std::size_t i = 0; i < view.tiles.size(); ++i) {
@@ -438,7 +449,7 @@ void FaqScreen::refilter()
     noResults_->setVisible(searching && count == 0);
     if (searching && count == 0)
         noResultsText_->showText(texts().faqNoResults(query_));
-    if (batch)
+    if (hidden)
         items_->show();
 }
 
