@@ -6,12 +6,18 @@
 #include "BenchSupport.h"
 #include "StartupProbe.h"
 #include "BenchApplication.h"
+#include "PaintTiming.h"
+#include "features/archive/ArchiveFilterBar.h"
 #include "features/archive/MatchArchiveScreen.h"
 #include "l10n/AppLocale.h"
 #include "logic/persistence/DatabaseManager.h"
 #include "logic/persistence/TeamsService.h"
 
+#include <QAbstractButton>
+#include <QDeadlineTimer>
+#include <QMouseEvent>
 #include <QTemporaryDir>
+#include <QVBoxLayout>
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -72,12 +78,12 @@ BENCHMARK(BM_StartupToArchivePaintFromTexts)
     ->Unit(benchmark::kMillisecond);
 
 // Stores `matches` long matches of the active team.
-bool storeMatches(int matches)
+bool storeMatches(int matches, int actionsPerMatch = kActionsPerMatch)
 {
     const std::optional<TeamProfile> team = TeamsService::create(QStringLiteral("Volley KELM"));
     if (!team)
         return false;
-    Match match = longMatch(kActionsPerMatch);
+    Match match = longMatch(actionsPerMatch);
     const DateTime first = match.date;
     bool ok = DatabaseManager::execForTests("BEGIN");
     for (int i = 0; ok && i < matches; ++i) {
@@ -133,36 +139,99 @@ void BM_ArchiveReadWholeMatches(benchmark::State& state)
 }
 BENCHMARK(BM_ArchiveReadWholeMatches)->Arg(benchSize(300, 3))->Unit(benchmark::kMillisecond)->MinTime(benchMinTime(1.0));
 
-// A change of sort or filter on a long archive: the list arranged again and its
-// first cards built and laid out (the target is one frame, 16 ms).
-void BM_ArchiveRelistOnChipChange(benchmark::State& state)
+// Waits without timing until the chips' 150 ms change of look is over.
+void idle(int ms)
+{
+    const QDeadlineTimer deadline(ms);
+    while (!deadline.hasExpired())
+        QApplication::processEvents();
+}
+
+void click(QAbstractButton* chip)
+{
+    const QPointF centre = QRectF(chip->rect()).center();
+    const QPointF global = chip->mapToGlobal(centre);
+    QMouseEvent down(QEvent::MouseButtonPress, centre, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(chip, &down);
+    QMouseEvent up(QEvent::MouseButtonRelease, centre, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(chip, &up);
+}
+
+// A change of sort or filter on a long archive: the click on a chip until the list
+// is painted in its new order (the target is one frame, 16 ms). Next to it, in the
+// same run and turn about, the whole window repainted as it stands.
+void BM_ArchiveChipClickUntilPainted(benchmark::State& state)
 {
     BenchStorage storage;
-    if (!storeMatches(int(state.range(0)))) {
+    // The list shows kept summaries: short matches hold the same as long ones.
+    if (!storeMatches(int(state.range(0)), 40)) {
         state.SkipWithError("the matches could not be stored");
         return;
     }
     QWidget window;
     AppLocale::setContextLanguage(&window, QStringLiteral("en"));
+    auto* column = new QVBoxLayout(&window);
+    column->setContentsMargins(0, 0, 0, 0);
     auto* screen = new MatchArchiveScreen({}, &window);
+    column->addWidget(screen);
     window.resize(1024, 700);
-    screen->resize(1024, 700);
     window.show();
-    QApplication::processEvents();
-    const QStringList sorts{QStringLiteral("date_asc"), QStringLiteral("won_first"), QStringLiteral("lost_first"),
-                            QStringLiteral("date_desc")};
-    int step = 0;
-    // Each round is one change: a sort, then a filter, in turn.
-    for (auto _ : state) {
-        if (step % 2 == 0)
-            screen->setSortMode(sorts[(step / 2) % sorts.size()]);
-        else
-            screen->setFilterMode((step / 2) % 2 ? QStringLiteral("official") : QStringLiteral("all"));
-        ++step;
-        QApplication::processEvents();
+    QApplication::setActiveWindow(&window);
+    idle(300);
+    auto* bar = screen->findChild<ArchiveFilterBar*>();
+    if (!bar) {
+        state.SkipWithError("the archive shows no list");
+        return;
     }
+    // The frame after a click: the chips and the list (laid out before it is painted).
+    PaintWatch listPainted(screen);
+    // A sort, then a filter, in turn; each click changes what the list shows.
+    const std::vector<QAbstractButton*> chips{
+        bar->sortChip(QStringLiteral("date_asc")),   bar->filterChip(QStringLiteral("official")),
+        bar->sortChip(QStringLiteral("won_first")),  bar->filterChip(QStringLiteral("all")),
+        bar->sortChip(QStringLiteral("lost_first")), bar->filterChip(QStringLiteral("official")),
+        bar->sortChip(QStringLiteral("date_desc")),  bar->filterChip(QStringLiteral("all"))};
+    std::vector<double> clicks, repaints;
+    std::size_t next = 0;
+    QElapsedTimer clock;
+    for (auto _ : state) {
+        int before = listPainted.paints();
+        clock.start();
+        click(chips[next]);
+        next = (next + 1) % chips.size();
+        if (!listPainted.waitPainted(before)) {
+            state.SkipWithError("the list was not painted after a click");
+            break;
+        }
+        const double ms = elapsedMs(clock);
+        state.SetIterationTime(ms / 1e3);
+        clicks.push_back(ms);
+        idle(200);
+
+        before = listPainted.paints();
+        clock.start();
+        // Every widget of the window drawn again, as it stands.
+        for (QWidget* widget : window.findChildren<QWidget*>())
+            if (widget->isVisible())
+                widget->update();
+        if (!listPainted.waitPainted(before)) {
+            state.SkipWithError("the window was not repainted");
+            break;
+        }
+        repaints.push_back(elapsedMs(clock));
+        idle(20);
+    }
+    const double repaintMs = medianOf(repaints);
+    state.counters["click_ms"] = medianOf(clicks);
+    state.counters["worst_ms"] = clicks.empty() ? 0 : *std::max_element(clicks.begin(), clicks.end());
+    state.counters["repaint_ms"] = repaintMs;
+    state.counters["x_repaint"] = repaintMs > 0 ? medianOf(clicks) / repaintMs : 0;
     state.counters["shown"] = screen->shownCount();
 }
-BENCHMARK(BM_ArchiveRelistOnChipChange)->Arg(benchSize(300, 3))->Unit(benchmark::kMillisecond)->MinTime(benchMinTime(1.0));
+BENCHMARK(BM_ArchiveChipClickUntilPainted)
+    ->Arg(benchSize(3000, 3))
+    ->UseManualTime()
+    ->Iterations(benchSize(5 * 8, 8))
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace

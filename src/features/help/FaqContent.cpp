@@ -446,9 +446,20 @@ std::vector<FaqSection> FaqContent::sections(const AppLocalizations& texts)
     return sections;
 }
 
+FaqSearchText::FaqSearchText(const FaqEntry& entry)
+    : question(entry.question.toLower())
+    , answer(entry.answer.toLower())
+{
+}
+
+bool FaqSearchText::matches(const QString& lowerQuery) const
+{
+    return question.contains(lowerQuery) || answer.contains(lowerQuery);
+}
+
 bool FaqContent::matches(const FaqEntry& entry, const QString& lowerQuery)
 {
-    return entry.question.toLower().contains(lowerQuery) || entry.answer.toLower().contains(lowerQuery);
+    return FaqSearchText(entry).matches(lowerQuery);
 }
 
 std::vector<int> FaqContent::filtered(const FaqSection& section, const QString& query)

@@ -15,6 +15,16 @@ struct FaqEntry {
     bool hasPicture = false;  // the reception ratings entry shows the zones picture
 };
 
+// An entry's texts as a search compares them, in lower case: made once per entry,
+// not again for every key typed.
+struct FaqSearchText {
+    explicit FaqSearchText(const FaqEntry& entry);
+    bool matches(const QString& lowerQuery) const;
+
+    QString question;
+    QString answer;
+};
+
 // One topic of the help page: its accent colour (icon, dots, arrows, open answers),
 // its icon, its title and its entries in display order.
 struct FaqSection {

@@ -14,14 +14,18 @@
 #include "widgets/TopBar.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -169,7 +173,7 @@ FaqScreen::FaqScreen(QWidget* parent)
     QPalette palette = page->palette();
     palette.setColor(QPalette::Window, QColor::fromRgba(kPage));
     page->setPalette(palette);
-    auto* items = new QWidget;
+    auto* items = items_ = new QWidget;
     auto* list = new QVBoxLayout(items);
     list->setContentsMargins(0, 0, 0, 0);
     list->setSpacing(0);
@@ -187,6 +191,19 @@ FaqScreen::FaqScreen(QWidget* parent)
 
     FocusRing::attach(this);
     refilter();
+    // The answers are built and measured while the reader looks at the page, a
+    // section at a time, so that the first key of a search that opens most of them
+    // has nothing to build.
+    QTimer::singleShot(0, this, &FaqScreen::prepareSomeAnswers);
+}
+
+void FaqScreen::prepareSomeAnswers()
+{
+    if (preparedSections_ >= sections_.size())
+        return;
+    for (FaqTile* tile : sections_[preparedSections_++].tiles)
+        tile->prepareAnswer();
+    QTimer::singleShot(0, this, &FaqScreen::prepareSomeAnswers);
 }
 
 const AppLocalizations& FaqScreen::texts() const
@@ -278,6 +295,7 @@ QWidget* FaqScreen::buildSection(const FaqSection& section)
         auto* tile = new FaqTile(entry, section.accent, card);
         tiles->addWidget(tile);
         view.tiles.push_back(tile);
+        view.search.emplace_back(entry);
     }
     column->addWidget(card);
     sections_.push_back(std::move(view));
@@ -372,37 +390,67 @@ void FaqScreen::searchChanged(const QString& text)
 
 void FaqScreen::refilter()
 {
-    const AppLocalizations& t = texts();
     const bool searching = !query_.isEmpty();
     clear_->setVisible(searching);
-    const std::vector<FaqSection> fresh = FaqContent::sections(t);
+    // The entries were built with the tiles, from the same catalog; a key only
+    // compares them again.
+    const QString lower = query_.toLower();
+    // Out of sight, nobody sees an entry open or close: only the entries on screen
+    // animate, instead of the whole page being laid out again for every frame.
+    const QRect seen(items_->mapFromGlobal(scroll_->viewport()->mapToGlobal(QPoint())), scroll_->viewport()->size());
+    // Showing a widget lays out all its shown ancestors at once: entries shown one
+    // by one would lay the whole page out once per entry. Hidden while its entries
+    // change, the list is laid out once, when it shows again.
+    const bool batch = items_->isVisible() && !items_->isAncestorOf(QApplication::focusWidget());
+    std::vector<std::vector<bool>> onScreen;
+    for (const SectionView& view : sections_) {
+        std::vector<bool>& seenTiles = onScreen.emplace_back(view.tiles.size(), false);
+        if (view.block->isHidden())
+            continue;
+        for (std::size_t i = 0; i < view.tiles.size(); ++i)
+            seenTiles[i] = !view.tiles[i]->isHidden()
+                           && seen.intersects(QRect(view.tiles[i]->mapTo(items_, QPoint()), view.tiles[i]->size()));
+    }
     int count = 0;
-    for (std::size_t s = 0; s < sections_.size() && s < fresh.size(); ++s) {
+    bool changes = intro_->isHidden() != searching;
+    std::vector<std::vector<bool>> shownTiles;
+    for (const SectionView& view : sections_) {
+        std::vector<bool>& shown = shownTiles.emplace_back(view.tiles.size(), false);
+        for (std::size_t i = 0; i < view.tiles.size(); ++i) {
+            shown[i] = !searching || view.search[i].matches(lower);
+            count += shown[i] ? 1 : 0;
+            changes = changes || view.tiles[i]->isHidden() == shown[i];
+        }
+    }
+    changes = changes || noResults_->isHidden() == (searching && count == 0);
+    // A key that leaves the same entries shown (a longer word found in the same
+    // answers) changes nothing to lay out.
+    const bool hidden = batch && changes;
+    if (hidden)
+        items_->hide();
+    for (std::size_t s = 0; s < sections_.size(); ++s) {
         SectionView& view = sections_[s];
-        const std::vector<int> passing = FaqContent::filtered(fresh[s], query_);
-        count += int(passing.size());
-        const bool sectionWasShown = !view.block->isHidden();
-        view.block->setVisible(!passing.empty());
-        std::vector<bool> shown(view.tiles.size(), false);
-        for (int i : passing)
-            shown[std::size_t(i)] = true;
+        const std::vector<bool>& shown = shownTiles[s];
+        const int passing = int(std::count(shown.begin(), shown.end(), true));
+        view.block->setVisible(passing > 0);
         bool first = true;
         for (std::size_t i = 0; i < view.tiles.size(); ++i) {
             FaqTile* tile = view.tiles[i];
-            const bool wasShown = sectionWasShown && !tile->isHidden();
             tile->setVisible(shown[i]);
             if (!shown[i])
                 continue;
             tile->setDividerAbove(!first);
             first = false;
-            tile->setQuery(query_, wasShown);
+            tile->setQuery(query_, onScreen[s][i]);
         }
     }
     intro_->setVisible(!searching);
     contact_->setVisible(!searching);
     noResults_->setVisible(searching && count == 0);
     if (searching && count == 0)
-        noResultsText_->showText(t.faqNoResults(query_));
+        noResultsText_->showText(texts().faqNoResults(query_));
+    if (hidden)
+        items_->show();
 }
 
 std::vector<FaqTile*> FaqScreen::shownTiles() const

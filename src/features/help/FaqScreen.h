@@ -1,5 +1,7 @@
 #pragma once
 
+#include "features/help/FaqContent.h"
+
 #include <QString>
 #include <QWidget>
 #include <vector>
@@ -8,7 +10,6 @@ class AppLocalizations;
 class FaqText;
 class FaqTile;
 class QAction;
-struct FaqSection;
 class QLabel;
 class QLineEdit;
 class QScrollArea;
@@ -40,6 +41,7 @@ private:
     struct SectionView {
         QWidget* block = nullptr;
         std::vector<FaqTile*> tiles;
+        std::vector<FaqSearchText> search;  // per tile
     };
 
     const AppLocalizations& texts() const;
@@ -50,14 +52,17 @@ private:
     QWidget* buildContactSection();
     void searchChanged(const QString& text);
     void refilter();
+    void prepareSomeAnswers();
 
     QString query_;
     QLineEdit* search_ = nullptr;
     QAction* clear_ = nullptr;
     QScrollArea* scroll_ = nullptr;
+    QWidget* items_ = nullptr;
     QWidget* intro_ = nullptr;
     QWidget* contact_ = nullptr;
     QWidget* noResults_ = nullptr;
     FaqText* noResultsText_ = nullptr;
     std::vector<SectionView> sections_;
+    std::size_t preparedSections_ = 0;  // whose answers are built, in page order
 };

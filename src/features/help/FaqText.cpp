@@ -18,6 +18,11 @@ void FaqText::showText(const QString& text)
 
 int FaqText::heightForWidth(int width) const
 {
+    // A text set by any means (QLabel::setText included) is measured afresh.
+    if (text() != measured_) {
+        heights_.clear();
+        measured_ = text();
+    }
     const auto known = heights_.constFind(width);
     if (known != heights_.constEnd())
         return *known;

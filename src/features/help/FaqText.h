@@ -4,9 +4,9 @@
 #include <QLabel>
 
 // A wrapped plain text of the help page. Its height for a width is measured once
-// per width: a layout pass over the long list asks every text for it several
-// times, and measuring a long answer again each time made a keystroke in the
-// search take seconds.
+// per width and text: a layout pass over the long list asks every text for it
+// several times, and measuring a long answer again each time made a keystroke in
+// the search take seconds.
 class FaqText : public QLabel {
     Q_OBJECT
 public:
@@ -22,4 +22,5 @@ protected:
 
 private:
     mutable QHash<int, int> heights_;
+    mutable QString measured_;  // the text heights_ holds heights of
 };

@@ -169,6 +169,19 @@ void FaqTile::toggle()
     animateTo(!open_);
 }
 
+void FaqTile::prepareAnswer()
+{
+    ensureAnswer();
+    // What laying it out the first time would otherwise measure: a wrapped text's
+    // size hints and its height at the tile's width.
+    area_->ensurePolished();
+    answerText_->sizeHint();
+    answerText_->minimumSizeHint();
+    const QMargins margins = area_->layout()->contentsMargins();
+    if (width() > margins.left() + margins.right())
+        answerText_->heightForWidth(width() - margins.left() - margins.right());
+}
+
 void FaqTile::setQuery(const QString& query, bool animate)
 {
     const bool open = !query.isEmpty();
@@ -270,6 +283,8 @@ void FaqTile::ensureAnswer()
     }
     fade_ = new QGraphicsOpacityEffect(area_);
     area_->setGraphicsEffect(fade_);
+    // Shown by apply() when the tile opens, not by the layout taking it in.
+    area_->hide();
     static_cast<QVBoxLayout*>(layout())->addWidget(area_);
 }
 

@@ -34,6 +34,9 @@ public:
     QWidget* answerArea() const { return area_; }
 
     void toggle();
+    // Builds the answer area (closed) and measures its text at the tile's width, so
+    // that a search opening this entry later finds it ready.
+    void prepareAnswer();
     // The page's trimmed query at this filtering. A tile that was already shown
     // animates into its state; one that appears now starts in it.
     void setQuery(const QString& query, bool animate);

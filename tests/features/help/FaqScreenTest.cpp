@@ -3,6 +3,7 @@
 #include "app/MainFlowScreens.h"
 #include "features/help/FaqLinks.h"
 #include "features/help/FaqPressableRow.h"
+#include "features/help/FaqText.h"
 #include "features/help/FaqTile.h"
 #include "l10n/AppLocale.h"
 #include "l10n/AppLocalizations.h"
@@ -22,6 +23,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <functional>
 #include <stdexcept>
 
 namespace {
@@ -134,6 +136,12 @@ TEST_F(FaqScreenTest, OpensFromTheDrawerAreaWithEveryEntryClosedAndLeavesWithBac
     EXPECT_TRUE(screen->contactSection()->isVisible());
     EXPECT_FALSE(screen->noResults()->isVisible());
     EXPECT_FALSE(screen->searchField()->findChild<QAction*>(QStringLiteral("faqClear"))->isVisible());
+    // The answers the page builds while it is read stay closed.
+    ASSERT_TRUE(uitest::waitUntil([&] { return screen->shownTiles().back()->answerArea() != nullptr; },
+                                  std::chrono::seconds(30)));
+    uitest::processEvents();
+    for (FaqTile* tile : screen->shownTiles())
+        EXPECT_FALSE(tile->answerArea()->isVisible()) << tile->entry().question.toStdString();
 
     auto* back = screen->findChild<QToolButton*>(QStringLiteral("faqBack"));
     ASSERT_NE(back, nullptr);
@@ -184,6 +192,9 @@ TEST_F(FaqScreenTest, ASearchShowsOnlyMatchingEntriesOpenAndHidesTheIntroAndCont
     EXPECT_TRUE(screen->searchField()->text().isEmpty());
     EXPECT_EQ(screen->shownTiles().size(), 166u);
     EXPECT_EQ(openCount(screen), 0);
+    ASSERT_TRUE(uitest::waitUntil([&] { return allSettled(screen); }, std::chrono::seconds(30)));
+    for (FaqTile* tile : screen->shownTiles())
+        EXPECT_FALSE(tile->answerArea() && tile->answerArea()->isVisible()) << tile->entry().question.toStdString();
     EXPECT_TRUE(screen->intro()->isVisible());
     EXPECT_TRUE(screen->contactSection()->isVisible());
     EXPECT_FALSE(screen->noResults()->isVisible());
@@ -300,6 +311,49 @@ TEST_F(FaqScreenTest, ALinkThatCannotBeOpenedIsDroppedSilently)
         EXPECT_TRUE(!w->isVisible() || before.contains(w)) << w->metaObject()->className();
     EXPECT_EQ(nav_->top(), screen);
     EXPECT_TRUE(screen->contactSection()->isVisible());
+}
+
+// Heights are kept per width and text: a text set by any means or a new font is
+// measured again, and a narrower page wraps an open answer again.
+TEST_F(FaqScreenTest, AKeptHeightFollowsTheTextTheFontAndTheWidth)
+{
+    const AppLocalizations& en = lookupAppLocalizations(QStringLiteral("en"));
+    const struct {
+        const char* what;
+        std::function<void(QLabel&)> change;
+    } cases[] = {
+        {"another text through QLabel::setText", [&](QLabel& label) { label.setText(en.faqStartA1()); }},
+        {"a larger font", [](QLabel& label) {
+             QFont font = label.font();
+             font.setPixelSize(24);
+             label.setFont(font);
+         }},
+    };
+    for (const auto& c : cases) {
+        FaqText kept(en.faqJsonA4(QStringLiteral("{\n  \"id\": null,\n  \"uid\": \"3f2b8c1e\"\n}")));
+        const int before = kept.heightForWidth(300);
+        c.change(kept);
+        QLabel fresh;
+        fresh.setTextFormat(Qt::PlainText);
+        fresh.setWordWrap(true);
+        fresh.setFont(kept.font());
+        fresh.setText(kept.text());
+        EXPECT_NE(fresh.heightForWidth(300), before) << c.what;
+        EXPECT_EQ(kept.heightForWidth(300), fresh.heightForWidth(300)) << c.what;
+    }
+
+    FaqScreen* screen = open(QStringLiteral("en"));
+    ASSERT_NE(screen, nullptr);
+    screen->searchField()->setText(QStringLiteral("rotationIndex"));
+    ASSERT_EQ(screen->shownTiles().size(), 1u);
+    FaqTile* tile = screen->shownTiles().front();
+    ASSERT_TRUE(uitest::waitUntil([&] { return tile->isSettled() && fullyShown(tile); }, std::chrono::seconds(30)));
+    const int wide = tile->answerLabel()->height();
+    window_->resize(520, 700);
+    ASSERT_TRUE(uitest::waitUntil([&] { return tile->answerLabel()->width() < 500 && fullyShown(tile); },
+                                  std::chrono::seconds(30)));
+    EXPECT_GT(tile->answerLabel()->height(), wide);
+    EXPECT_GE(tile->answerLabel()->height(), tile->answerLabel()->heightForWidth(tile->answerLabel()->width()));
 }
 
 // Looked at by a person: a search in Japanese on a laptop screen, the whole page in
