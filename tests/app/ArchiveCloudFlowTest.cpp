@@ -43,8 +43,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const QString kPassword = QStringLiteral("correct horse");
-
 class ArchiveCloudFlowTest : public LocalCloudSuite<VkTest> {
 protected:
     void SetUp() override
@@ -69,7 +67,6 @@ protected:
         app_.reset();
         // A pass the window started may still wait for the cloud: it ends first.
         EXPECT_TRUE(uitest::waitUntil([] { return !CloudSyncService::running() && !TrashSyncService::running(); }, 20000ms));
-        tablet_.reset();
         uitest::processEvents();
         ProposalMarkers::clear();
         TeamContextService::forgetOwned();
@@ -94,32 +91,16 @@ protected:
             && !CloudSyncService::localHasUnsyncedChanges();
     }
 
-    // The same account on a tablet: it uploads the account's backup with one more team.
+    // A tablet of the same account, holding it at the time, left a newer copy with one more
+    // team in the cloud. Written straight into the database: this device keeps the account.
     void tabletAddsTeam(const QString& id, const QString& name)
     {
-        if (!tablet_) {
-            tablet_ = std::make_unique<collabtest::SecondDevice>(cloud_->settings(), QDir(configDir()).filePath(QStringLiteral("tablet.json")));
-            const CloudResult<CloudUser> in
-                = collabtest::await<CloudUser>([&](auto done) { tablet_->client->signIn(email_, kPassword, done); });
-            ASSERT_TRUE(in.ok());
-        }
-        const CloudResult<std::optional<QJsonObject>> row = collabtest::await<std::optional<QJsonObject>>([&](auto done) {
-            tablet_->client->from(QStringLiteral("user_backups")).select(QStringLiteral("data")).eq(QStringLiteral("user_id"), userId_).fetchFirst(done);
-        });
-        ASSERT_TRUE(row.ok() && row.value());
-        QJsonObject data = (*row.value()).value(QStringLiteral("data")).toObject();
-        QJsonArray teams = data.value(QStringLiteral("teams")).toArray();
-        teams.append(QJsonObject { { QStringLiteral("id"), id }, { QStringLiteral("teamName"), name } });
-        data.insert(QStringLiteral("teams"), teams);
-        const QString now = QDateTime::currentDateTimeUtc().addSecs(5).toString(Qt::ISODateWithMs);
-        const CloudResult<QJsonArray> written = collabtest::await<QJsonArray>([&](auto done) {
-            tablet_->client->from(QStringLiteral("user_backups"))
-                .upsert({ QJsonObject { { QStringLiteral("user_id"), userId_ }, { QStringLiteral("data"), data },
-                            { QStringLiteral("snapshot_version"), 1 }, { QStringLiteral("device_id"), QStringLiteral("linux") },
-                            { QStringLiteral("updated_at"), now } } },
-                    QStringLiteral("user_id"), done);
-        });
-        ASSERT_TRUE(written.ok()) << written.error().message.toStdString();
+        const QByteArray updated = cloud_->sql(
+            "update public.user_backups set data = jsonb_set(data, '{teams}', coalesce(data->'teams', '[]'::jsonb)"
+            " || jsonb_build_array(jsonb_build_object('id', $2::text, 'teamName', $3::text))),"
+            " updated_at = now() + interval '5 seconds', device_id = 'linux' where user_id = $1::uuid returning 1",
+            { userId_.toUtf8(), id.toUtf8(), name.toUtf8() });
+        ASSERT_EQ(updated, "1");
     }
 
     static bool hasTeam(const QString& name)
@@ -141,7 +122,6 @@ protected:
     }
 
     std::unique_ptr<VolleyKelmApp> app_;
-    std::unique_ptr<collabtest::SecondDevice> tablet_;
     QString email_;
     QString userId_;
     static inline int serial_ = 0;

@@ -11,6 +11,7 @@
 #include "platform/ConsoleLog.h"
 #include "platform/FileDialogs.h"
 
+#include <algorithm>
 #include <QFile>
 #include <QFileInfo>
 #include <stdexcept>
@@ -190,10 +191,11 @@ MatchImportResult ImportExportService::importBytes(const QByteArray& utf8)
     }
     document = Json();
     // One transaction for the whole file: a commit per match made a file of many
-    // small matches take minutes.
-    const WriteResult written = DatabaseManager::insertMatches(readable);
+    // small matches take minutes. Only what the store really took is counted.
+    const WriteResult written = DatabaseManager::insertMatches(readable, {}, {}, true);
     if (written == WriteResult::saved) {
-        result.imported = int(readable.size());
+        result.imported = int(std::count_if(readable.begin(), readable.end(), [](const Match& m) { return m.id.has_value(); }));
+        result.skipped += int(readable.size()) - result.imported;
     } else {
         result.skipped += int(readable.size());
         ConsoleLog::write(written == WriteResult::refused ? QStringLiteral("Errore importazione: the store refused the matches")

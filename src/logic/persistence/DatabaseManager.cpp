@@ -742,7 +742,7 @@ void DatabaseManager::deleteAllMatches()
 
 WriteResult DatabaseManager::insertMatches(std::vector<Match>& matches,
                                           const std::function<bool(const MatchSummary&)>& replaces,
-                                          const QString& restoreMark)
+                                          const QString& restoreMark, bool skipRowsTheStoreRefuses)
 {
     if (DemoMode::active() || ReadOnlyMode::blocksWrites())
         return WriteResult::refused;
@@ -803,9 +803,17 @@ WriteResult DatabaseManager::insertMatches(std::vector<Match>& matches,
     }
     for (size_t i = 0; i < matches.size(); ++i) {
         SqliteStatement stmt = db.prepare("INSERT INTO matches (date, data) VALUES (?, ?)");
-        if (!stmt.isValid() || !stmt.bind(1, matches[i].date.toIso()) || !stmt.bind(2, texts[i])
-            || (stmt.step(), !stmt.done()))
+        if (!stmt.isValid() || !stmt.bind(1, matches[i].date.toIso()) || !stmt.bind(2, texts[i]))
             return fail();
+        stmt.step();
+        if (!stmt.done()) {
+            // A refused row undoes only its own statement; anything worse ends the transaction.
+            if (!skipRowsTheStoreRefuses || !db.inTransaction())
+                return fail();
+            qWarning().noquote() << "ERROR saving match (SQLite): " + db.errorMessage();
+            matches[i].id.reset();
+            continue;
+        }
         matches[i].id = db.lastInsertRowId();
     }
     if (!restoreMark.isEmpty()) {

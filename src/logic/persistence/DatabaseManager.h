@@ -85,9 +85,12 @@ public:
     // saveMatch. Refused in demo mode and while a followed copy blocks writes.
     // With a `restoreMark`, the same transaction records that mark, so a restore can
     // tell afterwards whether its matches were committed (see RestoreJournal).
+    // With `skipRowsTheStoreRefuses`, a match whose own row the store refuses (a
+    // constraint or trigger) keeps no id and the others are still committed; a failure
+    // of the transaction itself still fails the whole.
     static WriteResult insertMatches(std::vector<Match>& matches,
                                      const std::function<bool(const MatchSummary&)>& replaces = {},
-                                     const QString& restoreMark = {});
+                                     const QString& restoreMark = {}, bool skipRowsTheStoreRefuses = false);
     // Fills uid, team and side as insertMatches does, ahead of it (a restore does it
     // while its preference changes are still staged, so a team it creates is journaled).
     static void prepareForInsert(std::vector<Match>& matches);

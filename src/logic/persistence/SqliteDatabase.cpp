@@ -187,6 +187,8 @@ qint64 SqliteDatabase::lastInsertRowId() const { return db_ ? sqlite3_last_inser
 
 int SqliteDatabase::changes() const { return db_ ? sqlite3_changes(db_) : 0; }
 
+bool SqliteDatabase::inTransaction() const { return db_ && sqlite3_get_autocommit(db_) == 0; }
+
 QString SqliteDatabase::errorMessage() const
 {
     return db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QStringLiteral("database not open");

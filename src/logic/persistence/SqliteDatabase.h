@@ -78,6 +78,8 @@ public:
     SqliteStatement& kept(const char* sql);
     qint64 lastInsertRowId() const;
     int changes() const;
+    // Inside a transaction that a failed statement has not rolled back.
+    bool inTransaction() const;
     QString errorMessage() const;
     int errorCode() const;  // the primary result code of the last failure (SQLITE_BUSY, ...)
     std::optional<qint64> pragmaInt(const char* name);

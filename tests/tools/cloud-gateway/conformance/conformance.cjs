@@ -46,7 +46,8 @@ async function until(condition, what, ms = 20000) {
 function client(realtime = {}) {
   return createClient(url, key, {
     auth: { persistSession: false, autoRefreshToken: false, detectSessionInUrl: false },
-    realtime,
+    // A loaded machine running the sanitizer build can take longer than the client's 10 s default to answer a join.
+    realtime: { timeout: 30000, ...realtime },
   });
 }
 
