@@ -7,6 +7,7 @@
 #include "logic/persistence/ReadOnlyMode.h"
 #include "logic/persistence/RescheduleRequest.h"
 #include "logic/persistence/SqliteDatabase.h"
+#include "logic/persistence/StoredMatchStream.h"
 #include "logic/persistence/TeamsService.h"
 #include "models/MatchTextWriter.h"
 #include "platform/AppPaths.h"
@@ -45,21 +46,7 @@ constexpr const char* kCreateTable =
 // written yet; the restore journal names the row it waits for.
 constexpr const char* kCreateRestoreMarks = "CREATE TABLE IF NOT EXISTS restore_marks (id TEXT PRIMARY KEY)";
 
-// The JSON-encoded team id as it stands in a compact document, with LIKE's own
-// wildcards and escape character escaped, so the pre-filter neither misses ids that
-// JSON escapes nor lets '%' or '_' in an id match other teams.
-QByteArray teamLikePattern(const QString& teamId)
-{
-    const QByteArray encoded = json::dump(json::fromQString(teamId)).toUtf8();
-    QByteArray escaped;
-    escaped.reserve(encoded.size() + 8);
-    for (char c : encoded) {
-        if (c == '\\' || c == '%' || c == '_')
-            escaped.append('\\');
-        escaped.append(c);
-    }
-    return QByteArray("%\"teamId\":") + escaped + '%';
-}
+QByteArray teamLikePattern(const QString& teamId) { return StoredMatchStream::teamLikePattern(teamId); }
 
 qsizetype totalChars(const std::vector<StoredMatchRow>& rows)
 {

@@ -130,11 +130,13 @@ bool SqliteDatabase::open(const QString& path, int busyTimeoutMs)
     return true;
 }
 
-bool SqliteDatabase::openReadOnly(const QString& path)
+bool SqliteDatabase::openReadOnly(const QString& path, bool live)
 {
     close();
     const QByteArray base = QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded).toUtf8();
-    for (const char* query : {"?mode=ro", "?mode=ro&immutable=1"}) {
+    const std::vector<const char*> queries = live ? std::vector<const char*>{"?mode=ro"}
+                                                  : std::vector<const char*>{"?mode=ro", "?mode=ro&immutable=1"};
+    for (const char* query : queries) {
         sqlite3* handle = nullptr;
         const QByteArray uri = base + query;
         const int rc = sqlite3_open_v2(uri.constData(), &handle, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_FULLMUTEX,

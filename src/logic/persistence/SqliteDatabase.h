@@ -64,8 +64,9 @@ public:
     bool open(const QString& path, int busyTimeoutMs = 2000);
     // Opens an existing file for reading only. In a folder that cannot be written,
     // SQLite cannot make the files a WAL database reads through; the file is then
-    // read as one nobody changes meanwhile (nothing can write there).
-    bool openReadOnly(const QString& path);
+    // read as one nobody changes meanwhile (nothing can write there), unless
+    // `live`: a second connection beside a writer must always see its commits.
+    bool openReadOnly(const QString& path, bool live = false);
     void close();
     bool isOpen() const { return db_ != nullptr; }
     void setBusyTimeout(int ms);

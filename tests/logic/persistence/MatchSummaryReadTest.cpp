@@ -2,6 +2,7 @@
 
 #include "StoreTestFixture.h"
 #include "logic/persistence/MatchCards.h"
+#include "logic/persistence/StoredMatchStream.h"
 #include "logic/persistence/TeamsService.h"
 
 #include <sqlite3.h>
@@ -107,6 +108,34 @@ TEST_F(MatchSummaryReadTest, SummariesFollowTheWholeMatchReadsExactly)
     EXPECT_EQ(all, summariesOf(DatabaseManager::getAllMatches()));
     ASSERT_EQ(all.size(), stored.size());
     EXPECT_FALSE(DatabaseManager::lastReadPartial());
+
+    // A worker's own connection walks the same rows in the same order, and stops when asked.
+    for (const std::optional<QString>& teamId : {std::optional<QString>(), std::optional<QString>(QStringLiteral("t_1"))}) {
+        std::vector<qint64> streamed;
+        ASSERT_EQ(StoredMatchStream::forEach(DatabaseManager::filePath(), teamId,
+                                             [&](const StoredMatchStream::Row& row) {
+                                                 const Match m = Match::fromJsonText(QByteArray(row.text.data(), qsizetype(row.text.size())));
+                                                 if (!teamId || m.teamId == teamId)
+                                                     streamed.push_back(row.id);
+                                                 return true;
+                                             }),
+                  StoredMatchStream::Outcome::Done);
+        std::vector<qint64> read;
+        for (const MatchSummary& summary : all)
+            if (!teamId || summary.teamId == teamId)
+                read.push_back(summary.id);
+        EXPECT_EQ(streamed, read);
+    }
+    int visited = 0;
+    EXPECT_EQ(StoredMatchStream::forEach(DatabaseManager::filePath(), std::nullopt,
+                                         [&](const StoredMatchStream::Row&) { return ++visited < 2; }),
+              StoredMatchStream::Outcome::Stopped);
+    EXPECT_EQ(visited, 2);
+    QString why;
+    EXPECT_EQ(StoredMatchStream::forEach(DatabaseManager::filePath() + QStringLiteral(".missing"), std::nullopt,
+                                         [](const StoredMatchStream::Row&) { return true; }, &why),
+              StoredMatchStream::Outcome::Failed);
+    EXPECT_FALSE(why.isEmpty());
 
     // Order by date, then by storing order: the three matches of 12 November.
     ASSERT_EQ(TeamsService::setActive(QStringLiteral("t_1")), WriteResult::saved);

@@ -1,0 +1,51 @@
+#include "logic/persistence/StoredMatchStream.h"
+
+#include "core/Json.h"
+#include "logic/persistence/SqliteDatabase.h"
+
+#include <sqlite3.h>
+
+QByteArray StoredMatchStream::teamLikePattern(const QString& teamId)
+{
+    const QByteArray encoded = json::dump(json::fromQString(teamId)).toUtf8();
+    QByteArray escaped;
+    escaped.reserve(encoded.size() + 8);
+    for (char c : encoded) {
+        if (c == '\\' || c == '%' || c == '_')
+            escaped.append('\\');
+        escaped.append(c);
+    }
+    return QByteArray("%\"teamId\":") + escaped + '%';
+}
+
+StoredMatchStream::Outcome StoredMatchStream::forEach(const QString& databasePath,
+                                                      const std::optional<QString>& teamId,
+                                                      const std::function<bool(const Row&)>& visit, QString* error)
+{
+    const auto fail = [error](const QString& why) {
+        if (error)
+            *error = why;
+        return Outcome::Failed;
+    };
+    SqliteDatabase db;
+    if (!db.openReadOnly(databasePath, true))
+        return fail(QStringLiteral("the match file cannot be opened for reading"));
+    db.setBusyTimeout(2000);
+    // One read transaction: every row as of the same moment.
+    if (!db.exec("BEGIN"))
+        return fail(db.errorMessage());
+    SqliteStatement stmt = teamId ? db.prepare("SELECT id, data FROM matches WHERE data LIKE ? ESCAPE '\\' "
+                                               "ORDER BY date DESC, id ASC")
+                                  : db.prepare("SELECT id, data FROM matches ORDER BY date DESC, id ASC");
+    if (!stmt.isValid() || (teamId && !stmt.bind(1, teamLikePattern(*teamId))))
+        return fail(db.errorMessage());
+    while (stmt.step()) {
+        if (stmt.columnType(1) != SQLITE_TEXT)
+            continue;  // not a match text; the interface's reads report such rows
+        if (!visit(Row{stmt.columnInt64(0), stmt.columnTextView(1)}))
+            return Outcome::Stopped;
+    }
+    if (stmt.failed())
+        return fail(db.errorMessage());
+    return Outcome::Done;
+}
