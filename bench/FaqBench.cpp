@@ -1,23 +1,29 @@
-// The help page's search as a reader types into it: one key into the search field
-// of the real page, in one language, until the list is painted with the result.
-// Next to it, in the same run and turn about, the same key typed into a plain field
-// on the same window until that field is painted: what a key costs with nothing
-// behind it.
+// The help page's search as a reader types into it: the page opened the way the
+// drawer opens it, in the reader's language, in a window; one key into its search
+// field until the page is painted with the result. Each round opens the page
+// afresh, so the first key after opening (the one that finds the page cold) is a
+// figure of its own. Next to every key, in the same run and turn about, the same
+// key typed into a plain field of the same window until that field is painted:
+// what a key costs with nothing behind it.
 #include "BenchApplication.h"
 #include "BenchSupport.h"
 #include "PaintTiming.h"
 
+#include "app/MainFlowScreens.h"
 #include "features/help/FaqScreen.h"
 #include "features/help/FaqTile.h"
 #include "l10n/AppLocale.h"
+#include "widgets/PageNavigator.h"
 
 #include <QDeadlineTimer>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <benchmark/benchmark.h>
+
+#include <memory>
 
 namespace {
 
@@ -72,78 +78,130 @@ void settle(const FaqScreen& screen)
     QApplication::processEvents();
 }
 
+// A window as the application shows one: a plain field on top (the baseline), under
+// it the page navigator over its root page, where the help page is pushed as the
+// drawer pushes it, built by the application's own screen table.
+struct HelpWindow {
+    std::unique_ptr<QWidget> window = std::make_unique<QWidget>();
+    QLineEdit* plain = nullptr;
+    PageNavigator* navigator = nullptr;
+    FaqScreen* screen = nullptr;
+
+    explicit HelpWindow(const QString& language)
+    {
+        AppLocale::setContextLanguage(window.get(), language);
+        auto* column = new QVBoxLayout(window.get());
+        column->setContentsMargins(0, 0, 0, 0);
+        plain = new QLineEdit(window.get());
+        column->addWidget(plain);
+        navigator = new PageNavigator(window.get());
+        navigator->setRoot(new QLabel(QStringLiteral("archive")));
+        column->addWidget(navigator, 1);
+        window->resize(1024, 700);
+        window->show();
+        QApplication::setActiveWindow(window.get());
+        QApplication::processEvents();
+    }
+
+    bool open()
+    {
+        const auto build = MainFlowScreens::standard().areas.value(QStringLiteral("help"));
+        screen = build ? qobject_cast<FaqScreen*>(build(navigator)) : nullptr;
+        if (screen)
+            navigator->push(screen);
+        return screen != nullptr;
+    }
+};
+
 } // namespace
 
 static void BM_FaqSearchKeyUntilPainted(benchmark::State& state)
 {
     (void)benchApplication();
     BenchStorage storage;
-    QWidget window;
-    AppLocale::setContextLanguage(&window, QStringLiteral("en"));
-    auto* column = new QVBoxLayout(&window);
-    column->setContentsMargins(0, 0, 0, 0);
-    auto* plain = new QLineEdit(&window);
-    plain->setObjectName(QStringLiteral("plainField"));
-    column->addWidget(plain);
-    auto* screen = new FaqScreen(&window);
-    column->addWidget(screen, 1);
-    window.resize(1024, 700);
-    window.show();
-    QApplication::setActiveWindow(&window);
-    // The reader looks at the page for a second before typing.
-    const QDeadlineTimer reading(1000);
-    while (!reading.hasExpired())
-        QApplication::processEvents();
-    settle(*screen);
-
-    // The frame after a key: the field with its new text, and the list when the key
-    // changed what it shows (its layout is done before the frame is painted).
-    PaintWatch pagePainted(screen);
-    PaintWatch plainPainted(plain);
+    // The reader looks at the opened page this long before typing.
+    const int readingMs = benchSize(1000, 100);
     const std::vector<Key> keys = typing();
-    std::vector<double> all, first, clears, baseline;
-    std::size_t next = 0;
+    std::vector<double> openMs, all, opening, firsts, clears, baseline, openingBaseline;
     QElapsedTimer clock;
     for (auto _ : state) {
-        const Key& key = keys[next];
-        next = (next + 1) % keys.size();
-
-        int before = pagePainted.paints();
+        // Every round opens the page afresh: its first key finds it as a reader does.
+        HelpWindow help(QStringLiteral("en"));
+        PaintWatch opened(help.navigator);
         clock.start();
-        press(screen->searchField(), key);
-        if (!pagePainted.waitPainted(before)) {
-            state.SkipWithError("the page was not painted after a key");
+        if (!help.open()) {
+            state.SkipWithError("the help area has no page");
             break;
         }
-        const double ms = elapsedMs(clock);
-        state.SetIterationTime(ms / 1e3);
-        all.push_back(ms);
-        if (key.letter.isNull())
-            clears.push_back(ms);
-        else if (key.firstOfWord)
-            first.push_back(ms);
-
-        settle(*screen);
-        before = plainPainted.paints();
-        clock.start();
-        press(plain, key);
-        if (!plainPainted.waitPainted(before)) {
-            state.SkipWithError("the plain field was not painted after a key");
+        if (!opened.waitPainted(0)) {
+            state.SkipWithError("the opened page was not painted");
             break;
         }
-        baseline.push_back(elapsedMs(clock));
-        QApplication::processEvents();
+        openMs.push_back(elapsedMs(clock));
+        PaintWatch pagePainted(help.screen);
+        PaintWatch plainPainted(help.plain);
+        const QDeadlineTimer reading(readingMs);
+        while (!reading.hasExpired())
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
+        settle(*help.screen);
+
+        double roundMs = 0;
+        bool failed = false;
+        for (std::size_t k = 0; k < keys.size(); ++k) {
+            const Key& key = keys[k];
+            int before = pagePainted.paints();
+            clock.start();
+            press(help.screen->searchField(), key);
+            if (!pagePainted.waitPainted(before)) {
+                state.SkipWithError("the page was not painted after a key");
+                failed = true;
+                break;
+            }
+            const double ms = elapsedMs(clock);
+            roundMs += ms;
+            all.push_back(ms);
+            if (k == 0)
+                opening.push_back(ms);
+            else if (key.letter.isNull())
+                clears.push_back(ms);
+            else if (key.firstOfWord)
+                firsts.push_back(ms);
+
+            settle(*help.screen);
+            before = plainPainted.paints();
+            clock.start();
+            press(help.plain, key);
+            if (!plainPainted.waitPainted(before)) {
+                state.SkipWithError("the plain field was not painted after a key");
+                failed = true;
+                break;
+            }
+            const double plainMs = elapsedMs(clock);
+            baseline.push_back(plainMs);
+            if (k == 0)
+                openingBaseline.push_back(plainMs);
+            QApplication::processEvents();
+        }
+        if (failed)
+            break;
+        state.SetIterationTime(roundMs / 1e3);
     }
+    const double keyMs = medianOf(all);
     const double plainMs = medianOf(baseline);
-    state.counters["key_ms"] = medianOf(all);
-    state.counters["first_key_ms"] = medianOf(first);
+    state.counters["rounds"] = double(opening.size());
+    state.counters["open_ms"] = medianOf(openMs);
+    state.counters["key_ms"] = keyMs;
+    state.counters["opening_key_ms"] = medianOf(opening);
+    state.counters["first_key_ms"] = medianOf(firsts);
     state.counters["clear_ms"] = medianOf(clears);
     state.counters["worst_ms"] = all.empty() ? 0 : *std::max_element(all.begin(), all.end());
     state.counters["plain_key_ms"] = plainMs;
-    state.counters["x_plain"] = plainMs > 0 ? medianOf(all) / plainMs : 0;
+    state.counters["x_plain"] = plainMs > 0 ? keyMs / plainMs : 0;
+    const double openingPlainMs = medianOf(openingBaseline);
+    state.counters["opening_x_plain"] = openingPlainMs > 0 ? medianOf(opening) / openingPlainMs : 0;
 }
-// Three rounds of the whole typing (29 keys each).
+// Five openings of the page, each followed by the whole typing (29 keys).
 BENCHMARK(BM_FaqSearchKeyUntilPainted)
     ->UseManualTime()
-    ->Iterations(benchSize(3 * 29, 29))
+    ->Iterations(benchSize(5, 1))
     ->Unit(benchmark::kMillisecond);

@@ -1,6 +1,7 @@
 #include "features/help/FaqScreen.h"
 
 #include "core/AppIcon.h"
+#include "features/help/FaqBox.h"
 #include "features/help/FaqContent.h"
 #include "features/help/FaqLinks.h"
 #include "features/help/FaqPressableRow.h"
@@ -37,9 +38,9 @@ constexpr int kColumnWidth = 760;
 constexpr auto kMaker = "TOLVANE";
 
 // A surface with rounded corners: a card, a tinted box, the intro's gradient.
-class Panel : public QWidget {
+class Panel : public FaqBox {
 public:
-    Panel(QBrush brush, int radius, QWidget* parent) : QWidget(parent), brush_(std::move(brush)), radius_(radius) {}
+    Panel(QBrush brush, int radius, QWidget* parent) : FaqBox(parent), brush_(std::move(brush)), radius_(radius) {}
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -91,7 +92,7 @@ QWidget* iconBadge(AppIconKind kind, const QColor& color, const QColor& tint, in
 // A topic's or the contact section's header: icon, then the title in bold.
 QWidget* sectionHeader(QWidget* icon, const QString& title, QWidget* parent)
 {
-    auto* header = new QWidget(parent);
+    auto* header = new FaqBox(parent);
     auto* row = new QHBoxLayout(header);
     row->setContentsMargins(4, 0, 4, 10);
     row->setSpacing(10);
@@ -130,7 +131,7 @@ QWidget* contactLine(AppIconKind icon, const QString& label, const QString& valu
 // Keeps `column` at most kColumnWidth wide, centred in a row that fills `parent`.
 QWidget* centred(QWidget* column, QWidget* parent)
 {
-    auto* row = new QWidget(parent);
+    auto* row = new FaqBox(parent);
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addStretch(1);
@@ -168,12 +169,12 @@ FaqScreen::FaqScreen(QWidget* parent)
     scroll_->setWidgetResizable(true);
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* page = new QWidget;
+    auto* page = new FaqBox;
     page->setAutoFillBackground(true);
     QPalette palette = page->palette();
     palette.setColor(QPalette::Window, QColor::fromRgba(kPage));
     page->setPalette(palette);
-    auto* items = items_ = new QWidget;
+    auto* items = items_ = new FaqBox;
     auto* list = new QVBoxLayout(items);
     list->setContentsMargins(0, 0, 0, 0);
     list->setSpacing(0);
@@ -192,9 +193,18 @@ FaqScreen::FaqScreen(QWidget* parent)
     FocusRing::attach(this);
     refilter();
     // The answers are built and measured while the reader looks at the page, a
-    // section at a time, so that the first key of a search that opens most of them
-    // has nothing to build.
-    QTimer::singleShot(0, this, &FaqScreen::prepareSomeAnswers);
+    // section at a time from its first paint on, so that the first key of a search
+    // that opens most of them has nothing to build or measure.
+    page->installEventFilter(this);
+}
+
+bool FaqScreen::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Paint && watched == scroll_->widget() && preparedSections_ == 0) {
+        watched->removeEventFilter(this);
+        QTimer::singleShot(0, this, &FaqScreen::prepareSomeAnswers);
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void FaqScreen::prepareSomeAnswers()
@@ -248,7 +258,7 @@ QWidget* FaqScreen::buildSearchBar()
 QWidget* FaqScreen::buildIntro()
 {
     const AppLocalizations& t = texts();
-    auto* block = new QWidget;
+    auto* block = new FaqBox;
     block->setObjectName(QStringLiteral("faqIntro"));
     auto* outer = new QVBoxLayout(block);
     outer->setContentsMargins(0, 0, 0, 24);
@@ -279,7 +289,7 @@ QWidget* FaqScreen::buildSection(const FaqSection& section)
     const QColor accent = QColor::fromRgba(section.accent);
     QColor tint = accent;
     tint.setAlphaF(0.12f);
-    auto* block = new QWidget;
+    auto* block = new FaqBox;
     block->setObjectName(QStringLiteral("faqSection"));
     auto* column = new QVBoxLayout(block);
     column->setContentsMargins(0, 0, 0, 20);
@@ -305,7 +315,7 @@ QWidget* FaqScreen::buildSection(const FaqSection& section)
 QWidget* FaqScreen::buildNoResults()
 {
     const AppLocalizations& t = texts();
-    auto* block = new QWidget;
+    auto* block = new FaqBox;
     block->setObjectName(QStringLiteral("faqNoResults"));
     auto* column = new QVBoxLayout(block);
     column->setContentsMargins(24, 48, 24, 48);
@@ -325,7 +335,7 @@ QWidget* FaqScreen::buildNoResults()
 QWidget* FaqScreen::buildContactSection()
 {
     const AppLocalizations& t = texts();
-    auto* block = new QWidget;
+    auto* block = new FaqBox;
     block->setObjectName(QStringLiteral("faqContact"));
     auto* column = new QVBoxLayout(block);
     column->setContentsMargins(0, 4, 0, 0);

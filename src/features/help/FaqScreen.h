@@ -37,6 +37,9 @@ public:
     QLabel* noResultsLabel() const;
     QScrollArea* list() const { return scroll_; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     struct SectionView {
         QWidget* block = nullptr;

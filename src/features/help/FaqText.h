@@ -3,24 +3,41 @@
 #include <QHash>
 #include <QLabel>
 
-// A wrapped plain text of the help page. Its height for a width is measured once
-// per width and text: a layout pass over the long list asks every text for it
-// several times, and measuring a long answer again each time made a keystroke in
-// the search take seconds.
+#include <memory>
+
+class QTextLayout;
+
+// A wrapped plain text of the help page. A layout pass over the long list asks
+// every text for its height at many widths (the widths its own size hints and
+// those of the boxes around it suggest, then the width it gets), and measuring a
+// long answer from scratch each time made a keystroke in the search take seconds.
+// So the text is shaped once (the costly part: glyphs and their advances) and
+// only broken into lines again for a new width, with the same lines and height as
+// QLabel's own measure; and each width's height is kept.
 class FaqText : public QLabel {
     Q_OBJECT
 public:
     FaqText(const QString& text, QWidget* parent = nullptr);
+    ~FaqText() override;
 
     // Changes the text (and forgets what was measured for the old one).
     void showText(const QString& text);
 
     int heightForWidth(int width) const override;
+    // Shapes the text now, so that no later measure has to.
+    void prepare() const;
 
 protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    // Whether the label is plain enough for the shaped text to give QLabel's height:
+    // no frame, margin, indent, minimum width or characters QLabel treats apart.
+    bool measuresShaped() const;
+    int shapedHeight(int width) const;
+    void forget() const;
+
     mutable QHash<int, int> heights_;
-    mutable QString measured_;  // the text heights_ holds heights of
+    mutable QString measured_;  // the text heights_ and shaped_ hold
+    mutable std::unique_ptr<QTextLayout> shaped_;
 };

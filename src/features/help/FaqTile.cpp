@@ -1,5 +1,6 @@
 #include "features/help/FaqTile.h"
 
+#include "features/help/FaqBox.h"
 #include "features/help/FaqPressableRow.h"
 #include "features/help/FaqText.h"
 #include "widgets/AppColors.h"
@@ -57,9 +58,9 @@ private:
 };
 
 // The box of an open answer: the accent at 6 % with a 3 px accent bar at its left edge.
-class AnswerBox : public QWidget {
+class AnswerBox : public FaqBox {
 public:
-    AnswerBox(const QColor& accent, QWidget* parent) : QWidget(parent), accent_(accent) {}
+    AnswerBox(const QColor& accent, QWidget* parent) : FaqBox(parent), accent_(accent) {}
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -173,10 +174,13 @@ void FaqTile::prepareAnswer()
 {
     ensureAnswer();
     // What laying it out the first time would otherwise measure: a wrapped text's
-    // size hints and its height at the tile's width.
+    // size hints and its height at the tile's width. The answer box takes that
+    // width now, so that showing it lays it out at the width it will have instead
+    // of at the size a new widget starts with.
     area_->ensurePolished();
     answerText_->sizeHint();
     answerText_->minimumSizeHint();
+    area_->resize(width(), area_->height());
     const QMargins margins = area_->layout()->contentsMargins();
     if (width() > margins.left() + margins.right())
         answerText_->heightForWidth(width() - margins.left() - margins.right());
@@ -201,6 +205,11 @@ void FaqTile::setQuery(const QString& query, bool animate)
         ensureAnswer();
     inkQuestion();
     apply();
+}
+
+QSize FaqTile::sizeHint() const
+{
+    return FaqBox::hintOf(this);
 }
 
 void FaqTile::setDividerAbove(bool shown)

@@ -43,6 +43,8 @@ public:
     // A thin line above the tile, between it and the one shown before it.
     void setDividerAbove(bool shown);
 
+    QSize sizeHint() const override;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 

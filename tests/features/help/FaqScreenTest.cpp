@@ -1,6 +1,7 @@
 #include "features/help/FaqScreen.h"
 
 #include "app/MainFlowScreens.h"
+#include "features/help/FaqContent.h"
 #include "features/help/FaqLinks.h"
 #include "features/help/FaqPressableRow.h"
 #include "features/help/FaqText.h"
@@ -23,6 +24,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <functional>
 #include <stdexcept>
 
@@ -354,6 +356,83 @@ TEST_F(FaqScreenTest, AKeptHeightFollowsTheTextTheFontAndTheWidth)
                                   std::chrono::seconds(30)));
     EXPECT_GT(tile->answerLabel()->height(), wide);
     EXPECT_GE(tile->answerLabel()->height(), tile->answerLabel()->heightForWidth(tile->answerLabel()->width()));
+}
+
+// A text is shaped once and only broken into lines again for each width: the
+// heights must stay those QLabel measures, for every question and answer in every
+// language, at a narrow, a middle and a wide width, in the fonts the page uses.
+TEST_F(FaqScreenTest, ShapedTextsMeasureAsQLabelDoesInEveryLanguage)
+{
+    QFont answerFont;
+    answerFont.setPixelSize(13);
+    QFont questionFont = answerFont;
+    questionFont.setPixelSize(14);
+    questionFont.setWeight(QFont::DemiBold);
+    int measured = 0;
+    for (const QString& language : supportedLanguageCodes()) {
+        for (const FaqSection& section : FaqContent::sections(lookupAppLocalizations(language))) {
+            for (const FaqEntry& entry : section.entries) {
+                for (const auto& [text, font] : {std::pair{entry.question, questionFont}, std::pair{entry.answer, answerFont}}) {
+                    FaqText shaped(text);
+                    shaped.setFont(font);
+                    QLabel label;
+                    label.setTextFormat(Qt::PlainText);
+                    label.setWordWrap(true);
+                    label.setFont(font);
+                    label.setText(text);
+                    for (const int width : {57, 331, 705}) {
+                        ASSERT_EQ(shaped.heightForWidth(width), label.heightForWidth(width))
+                            << language.toStdString() << " at " << width << ": " << text.left(60).toStdString();
+                        ++measured;
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_GT(measured, 8 * 300 * 3);
+}
+
+// The answers are built and laid out ahead only once the page has been painted, at
+// the width their entries have, and stay closed; the first search opens them at once
+// at full height.
+TEST_F(FaqScreenTest, AnswersArePreparedAfterTheFirstPaintAtTheirEntriesWidth)
+{
+    window_ = std::make_unique<QWidget>();
+    window_->resize(1024, 700);
+    auto* layout = new QVBoxLayout(window_.get());
+    layout->setContentsMargins(0, 0, 0, 0);
+    nav_ = new PageNavigator(window_.get());
+    nav_->setRoot(new QLabel(QStringLiteral("archive")));
+    layout->addWidget(nav_);
+    AppLocale::setContextLanguage(window_.get(), QStringLiteral("de"));
+    auto* screen = qobject_cast<FaqScreen*>(MainFlowScreens::standard().areas.value(QStringLiteral("help"))(nav_));
+    ASSERT_NE(screen, nullptr);
+    nav_->push(screen);
+    // Not shown yet: nothing is built ahead of a page nobody sees.
+    QTest::qWait(200);
+    for (FaqTile* tile : screen->shownTiles())
+        ASSERT_EQ(tile->answerArea(), nullptr) << tile->entry().question.toStdString();
+
+    window_->show();
+    ASSERT_TRUE(uitest::waitUntil([&] { return screen->shownTiles().back()->answerArea() != nullptr; },
+                                  std::chrono::seconds(30)));
+    uitest::processEvents();
+    for (FaqTile* tile : screen->shownTiles()) {
+        ASSERT_NE(tile->answerArea(), nullptr);
+        EXPECT_FALSE(tile->answerArea()->isVisible()) << tile->entry().question.toStdString();
+        EXPECT_EQ(tile->answerArea()->width(), tile->width()) << tile->entry().question.toStdString();
+    }
+
+    QTest::keyClick(screen->searchField(), Qt::Key_E);
+    const auto shown = screen->shownTiles();
+    ASSERT_GT(shown.size(), 100u);
+    for (FaqTile* tile : shown)
+        EXPECT_TRUE(tile->isOpen()) << tile->entry().question.toStdString();
+    ASSERT_TRUE(uitest::waitUntil([&] {
+        return allSettled(screen) && std::all_of(shown.begin(), shown.end(), [](FaqTile* tile) { return fullyShown(tile); });
+    }, std::chrono::seconds(30)));
+    for (FaqTile* tile : shown)
+        EXPECT_EQ(tile->answerArea()->width(), tile->width()) << tile->entry().question.toStdString();
 }
 
 // Looked at by a person: a search in Japanese on a laptop screen, the whole page in
