@@ -99,3 +99,28 @@ bool processEventsUntil(const std::function<bool()>& done, double seconds)
     }
     return true;
 }
+
+#include <QAbstractButton>
+#include <QFile>
+#include <QSaveFile>
+
+double BenchSaveDialogs::clickUntilWritten(QAbstractButton* action)
+{
+    QFile::remove(path_);
+    lastBytes_ = 0;
+    QElapsedTimer clock;
+    clock.start();
+    action->click();
+    const double ms = double(clock.nsecsElapsed()) / 1e6;
+    return QFile::exists(path_) && lastBytes_ > 0 ? ms : -1;
+}
+
+FileSaveOutcome BenchSaveDialogs::saveFile(QWidget*, const QString&, const QString&, const QString&,
+                                           const QByteArray& bytes)
+{
+    QSaveFile file(path_);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        return {FileSaveOutcome::Status::failed, path_, file.errorString()};
+    lastBytes_ = bytes.size();
+    return {FileSaveOutcome::Status::saved, path_};
+}

@@ -55,3 +55,30 @@ void typeKey(QWidget* fallback, const QString& text);
 // Runs the event loop until `done` holds; false after `seconds` without, so that a touch
 // that never shows fails its benchmark instead of hanging it.
 bool processEventsUntil(const std::function<bool()>& done, double seconds = 30.0);
+
+#include "platform/FileDialogs.h"
+
+class QAbstractButton;
+
+// Save dialogs answered as a user answers them at once: every save goes to `path`
+// and is written as the desktop's dialogs write it, atomically; the time a person
+// spends in the dialog is no part of a benchmark.
+class BenchSaveDialogs : public FileDialogs {
+public:
+    explicit BenchSaveDialogs(QString path) : path_(std::move(path)) {}
+
+    std::optional<QString> openFile(QWidget*, const QString&, const QString&) override { return std::nullopt; }
+    FileSaveOutcome saveFile(QWidget*, const QString&, const QString&, const QString&,
+                             const QByteArray& bytes) override;
+
+    QString path() const { return path_; }
+    qint64 lastBytes() const { return lastBytes_; }
+
+    // Clicks the action that saves and returns the milliseconds until the file was
+    // written (the save runs within the click); -1 when nothing was written.
+    double clickUntilWritten(QAbstractButton* action);
+
+private:
+    QString path_;
+    qint64 lastBytes_ = 0;
+};

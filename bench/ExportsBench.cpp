@@ -1,17 +1,30 @@
 #include "BenchApplication.h"
+#include "BenchSupport.h"
+#include "PaintTiming.h"
+
+#include "features/stats/StatsExportFlow.h"
+#include "features/stats/StatsTableScreen.h"
+#include "features/stats/analysis/AnalysisPanelHost.h"
+#include "l10n/AppLocale.h"
 #include "l10n/AppLocalizations.h"
 #include "logic/exports/ExportPicture.h"
-#include "logic/exports/StatsImageLayout.h"
 #include "logic/exports/StatsPdfExport.h"
+#include "widgets/NoticeHost.h"
+#include "widgets/PageNavigator.h"
+#include "widgets/StatsImagePreview.h"
 
-#include <QPainter>
+#include <QFile>
+#include <QImage>
+#include <QDeadlineTimer>
+#include <QTemporaryDir>
+#include <QToolButton>
 #include <benchmark/benchmark.h>
 
 namespace {
 
 // Five sets of 120 actions each over a roster of 14, serves and attacks with
 // arrows, so the picture has its wide analysis panel with the maps.
-StatsExportSource fiveSetMatch()
+Match fiveSetMatchData()
 {
     Match m;
     m.ourTeamName = QStringLiteral("Volley KELM");
@@ -36,48 +49,101 @@ StatsExportSource fiveSetMatch()
             a.trajectory = Trajectory { 0.2 + (i % 7) * 0.1, 0.9, 0.1 + (i % 9) * 0.1, 0.15 + (i % 4) * 0.05 };
         m.addAction(a);
     }
+    return m;
+}
+
+StatsExportSource fiveSetMatch()
+{
+    const Match m = fiveSetMatchData();
     StatsExportSource source { m };
     for (const MatchSet& s : m.sets)
         source.setNumbers.push_back(s.setNumber);
     return source;
 }
 
-// The statistics layout in a frame of exactly 1277 x 900.
-class Frame : public ExportPicture {
-public:
-    explicit Frame(const ExportPicture& inner)
-        : inner_(inner)
-    {
-    }
-    QSizeF size() const override { return QSizeF(1277, 900); }
-    void paint(QPainter& painter) const override
-    {
-        painter.setClipRect(QRectF(QPointF(0, 0), size()));
-        inner_.paint(painter);
-    }
-
-private:
-    const ExportPicture& inner_;
-};
-
-void BM_StatsImagePng1277x900AtRatio3(benchmark::State& state)
+// The picture a user saves from the statistics page: the whole match with the
+// analysis panel, from the tap on the preview's save button until the file is
+// written, through the real path (the statistics page and its analysis panel in a
+// window, the export flow's preview, its save: the picture rendered at the export
+// pixel ratio, encoded, written through the save dialog). Next to it, in the same
+// run and turn about, Qt's own PNG writer encodes the same picture (the same
+// pixels, at the same light compression) into a file: what the pixels cost without
+// the drawing.
+void BM_StatsImageSaveUntilWritten(benchmark::State& state)
 {
     benchApplication();
-    const StatsExportSource source = fiveSetMatch();
-    const AppLocalizations& it = lookupAppLocalizations(QStringLiteral("it"));
-    const StatsImageLayout layout(source, { 2, false }, it, it);
-    const Frame frame(layout);
-    const qreal ratio = ExportRendering::pixelRatioFor(frame.size());
-    qint64 bytes = 0;
-    for (auto _ : state) {
-        const QByteArray png = ExportRendering::encodePng(ExportRendering::render(frame, ratio));
-        bytes = png.size();
-        benchmark::DoNotOptimize(png.data());
+    BenchStorage storage;
+    QTemporaryDir dir;
+    auto owned = std::make_unique<BenchSaveDialogs>(dir.filePath(QStringLiteral("statistics.png")));
+    BenchSaveDialogs* dialogs = owned.get();
+    FileDialogs::setInstance(std::move(owned));
+    // Italian: the page's language and the one documents are written in.
+    const QString language = QStringLiteral("it");
+
+    auto match = std::make_shared<Match>(fiveSetMatchData());
+    {
+        PageNavigator navigator;
+        AppLocale::setContextLanguage(&navigator, language);
+        NoticeHost::install(&navigator);
+        auto* screen = new StatsTableScreen(match, {}, &navigator);
+        AnalysisPanelHost::install(screen, match);
+        navigator.setRoot(screen);
+        navigator.resize(1280, 800);
+        navigator.show();
+        const QDeadlineTimer shown(300);
+        while (!shown.hasExpired())
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
+        StatsImagePreview* preview = screen->exportFlow()->openImage(std::nullopt, true);
+        PaintWatch painted(&navigator);
+        if (!preview || !painted.waitPainted(0)) {
+            state.SkipWithError("the image preview did not open");
+            FileDialogs::setInstance(nullptr);
+            return;
+        }
+        const QSize pixels = ExportRendering::pixelSize(
+            preview->content().size(), ExportRendering::pixelRatioFor(preview->content().size()));
+
+        std::vector<double> saves, baselines;
+        QImage saved;
+        const QString baselinePath = dir.filePath(QStringLiteral("baseline.png"));
+        QElapsedTimer clock;
+        for (auto _ : state) {
+            const double ms = dialogs->clickUntilWritten(preview->saveButton());
+            if (ms < 0) {
+                state.SkipWithError("the picture was not written");
+                break;
+            }
+            saves.push_back(ms);
+            state.SetIterationTime(ms / 1e3);
+            QApplication::processEvents();
+
+            if (saved.isNull())
+                saved = QImage(dialogs->path());
+            clock.start();
+            const bool written = saved.save(baselinePath, "png", 80);
+            baselines.push_back(elapsedMs(clock));
+            if (!written || saved.size() != pixels) {
+                state.SkipWithError("the baseline picture was not written at the saved size");
+                break;
+            }
+        }
+        const double saveMs = medianOf(saves);
+        const double baselineMs = medianOf(baselines);
+        state.counters["rounds"] = double(saves.size());
+        state.counters["save_ms"] = saveMs;
+        state.counters["png_baseline_ms"] = baselineMs;
+        state.counters["x_baseline"] = baselineMs > 0 ? saveMs / baselineMs : 0;
+        state.counters["width_px"] = pixels.width();
+        state.counters["height_px"] = pixels.height();
+        state.counters["megapixels"] = double(pixels.width()) * pixels.height() / 1e6;
+        state.counters["png_kB"] = double(dialogs->lastBytes()) / 1024;
     }
-    state.counters["ratio"] = ratio;
-    state.counters["png_kB"] = double(bytes) / 1024;
+    FileDialogs::setInstance(nullptr);
 }
-BENCHMARK(BM_StatsImagePng1277x900AtRatio3)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_StatsImageSaveUntilWritten)
+    ->UseManualTime()
+    ->Iterations(benchSize(5, 1))
+    ->Unit(benchmark::kMillisecond);
 
 void BM_StatsPdfOfFiveSets(benchmark::State& state)
 {
