@@ -46,16 +46,10 @@ int FaqText::heightForWidth(int width) const
     return height;
 }
 
-void FaqText::prepare() const
-{
-    if (measuresShaped())
-        heightForWidth(std::max(1, width()));
-}
-
 bool FaqText::measuresShaped() const
 {
     if (text().isEmpty() || !wordWrap() || textFormat() != Qt::PlainText || frameWidth() != 0 || margin() != 0
-        || indent() > 0 || minimumWidth() > 0 || !contentsMargins().isNull() || (alignment() & Qt::TextWrapAnywhere))
+        || indent() > 0 || minimumWidth() > 0 || !contentsMargins().isNull())
         return false;
     // Tabs, carriage returns and length variants QLabel rewrites before it measures.
     for (const QChar c : text())

@@ -24,8 +24,6 @@ public:
     void showText(const QString& text);
 
     int heightForWidth(int width) const override;
-    // Shapes the text now, so that no later measure has to.
-    void prepare() const;
 
 protected:
     void changeEvent(QEvent* event) override;
