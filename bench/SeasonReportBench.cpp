@@ -156,10 +156,11 @@ bool writeBytes(const QString& path, qint64 size)
 
 } // namespace
 
-// Sizes: a season of one team (40 matches: league, cup and friendlies, with 30
-// sessions), and the same team after seven or eight seasons (300 matches, 220
-// sessions), since the report covers every match the team has stored. Matches of
-// 600 actions, a professionally scouted match.
+// Sizes: one team's season (40 matches: league, cup and friendlies, with 30
+// sessions), and a big club's team whose archive holds years of matches (300
+// matches, 220 sessions): the report covers every match the active team has
+// stored, not one season's. Each match has 600 actions, a match scouted touch by
+// touch over four sets.
 static void BM_SeasonReportOpenedAndPdfWritten(benchmark::State& state)
 {
     benchApplication();
