@@ -41,7 +41,8 @@ int FaqText::heightForWidth(int width) const
     // A window resized by dragging passes through many widths; the last few matter.
     if (heights_.size() > 64)
         heights_.clear();
-    const int height = measuresShaped() ? shapedHeight(width) : QLabel::heightForWidth(width);
+    // No width at all asks QLabel for its preferred shape, which it works out by trying widths.
+    const int height = width >= 0 && measuresShaped() ? shapedHeight(width) : QLabel::heightForWidth(width);
     heights_.insert(width, height);
     return height;
 }
@@ -79,7 +80,7 @@ int FaqText::shapedHeight(int width) const
     }
     shaped_->clearLayout();
     const qreal leading = QFontMetricsF(font()).leading();
-    const qreal lineWidth = std::max(0, width);
+    const qreal lineWidth = width;
     qreal height = -leading;
     for (QTextLine line = shaped_->createLine(); line.isValid(); line = shaped_->createLine()) {
         line.setLineWidth(lineWidth);
