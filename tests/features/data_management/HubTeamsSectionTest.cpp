@@ -186,6 +186,15 @@ protected:
         uitest::processEvents();
     }
 
+    // The first tile of that name, once the section shows one.
+    static QPushButton* firstTile(DataManagementScreen* screen, const QString& name)
+    {
+        QPushButton* tile = nullptr;
+        EXPECT_TRUE(uitest::waitUntil([&] { return (tile = section(screen)->findChild<QPushButton*>(name)) != nullptr; }, 20s))
+            << name.toStdString();
+        return tile;
+    }
+
     // The keys of a tile's menu, as it opens.
     static QStringList menuOf(DataManagementScreen* screen, const QString& teamId, QStringList* labels = nullptr)
     {
@@ -678,10 +687,8 @@ TEST_F(HubTeamsSectionTest, AFollowerWhoMayNotSeeTheDataGetsTheTeamsPageInsteadO
         SCOPED_TRACE(language.toStdString());
         DataManagementScreen* screen = open(language);
         const AppLocalizations& t = AppLocale::textsOf(screen);
-        QPushButton* tile = nullptr;
-        ASSERT_TRUE(uitest::waitUntil([&] {
-            return (tile = section(screen)->findChild<QPushButton*>(QStringLiteral("followed-tile"))) != nullptr;
-        }, 20s));
+        QPushButton* tile = firstTile(screen, QStringLiteral("followed-tile"));
+        ASSERT_TRUE(tile);
         tile->click();
         QWidget* page = nullptr;
         ASSERT_TRUE(uitest::waitUntil([&] { return (page = navigator_->top()) != screen && page; }, 20s));
@@ -720,10 +727,8 @@ TEST_F(HubTeamsSectionTest, ACoCoachWithoutTheTeamHereOpensItsPageFromTheHub)
         SCOPED_TRACE(language.toStdString());
         DataManagementScreen* screen = open(language);
         const AppLocalizations& t = AppLocale::textsOf(screen);
-        QPushButton* tile = nullptr;
-        ASSERT_TRUE(uitest::waitUntil([&] {
-            return (tile = section(screen)->findChild<QPushButton*>(QStringLiteral("coached-tile"))) != nullptr;
-        }, 20s));
+        QPushButton* tile = firstTile(screen, QStringLiteral("coached-tile"));
+        ASSERT_TRUE(tile);
         EXPECT_EQ(section(screen)->findChildren<QPushButton*>(QStringLiteral("coached-tile")).size(), 1);
         EXPECT_TRUE(uitest::showsText(section(screen), t.dataCoachedHeader()));
         EXPECT_EQ(tile->accessibleName(), QStringLiteral("Lions"));
