@@ -19,6 +19,7 @@
 #include "widgets/NoticeHost.h"
 #include "widgets/PageNavigator.h"
 
+#include <algorithm>
 #include <exception>
 #include <memory>
 
@@ -197,6 +198,22 @@ QList<MyTeam> HubTeamsController::followedNotLoaded() const
     QList<MyTeam> out;
     for (const MyTeam& team : state_.followedTeams) {
         if (!state_.guestIds.contains(team.team.localRef.value_or(QString())))
+            out.append(team);
+    }
+    return out;
+}
+
+QList<MyTeam> HubTeamsController::coachedNotHeld() const
+{
+    QList<MyTeam> out;
+    for (const MyTeam& team : state_.onlineTeams) {
+        if (!team.isCoach() || team.status != QLatin1String("active") || team.isOwner || team.isAdminView)
+            continue;
+        const bool held = std::any_of(state_.teams.cbegin(), state_.teams.cend(), [this, &team](const TeamProfile& local) {
+            const std::optional<MyTeam> online = onlineTeamOf(local);
+            return online && online->team.id == team.team.id;
+        });
+        if (!held)
             out.append(team);
     }
     return out;

@@ -95,6 +95,9 @@ public:
     void chooseMenu(const TeamProfile& team, const QString& key);
     // The followed teams that are not held here, in the list's order.
     QList<MyTeam> followedNotLoaded() const;
+    // The teams the user coaches without owning them whose page no tile here opens
+    // (no copy of them is on this device), in the list's order.
+    QList<MyTeam> coachedNotHeld() const;
     // The teams of other users an administrator may load that are not held here.
     QList<GuestSquadraOption> foreignNotLoaded() const;
 

@@ -19,6 +19,7 @@ const QColor kFollowedBlue(0x02, 0x77, 0xBD);
 const QColor kGuestPurple(0x7E, 0x57, 0xC2);
 const QColor kInviteOrange(0xE6, 0x51, 0x00);
 const QColor kAcceptGreen(0x2E, 0x7D, 0x32);
+const QColor kCoachTeal(0x00, 0x79, 0x6B);
 
 QString rgba(const QColor& color, qreal alpha)
 {
@@ -49,6 +50,56 @@ QToolButton* iconButton(AppIconKind icon, const QColor& color, const QString& na
     button->setAccessibleName(name);
     button->setToolTip(name);
     return button;
+}
+
+// A tile of a team that is not held here: a leading icon, the name, one line in the
+// group's colour and a trailing mark, framed in that colour. Its row takes further
+// buttons of the caller's.
+struct RemoteTile {
+    QPushButton* tile = nullptr;
+    QHBoxLayout* row = nullptr;
+    QLabel* line = nullptr;
+};
+
+RemoteTile remoteTile(const QString& kind, const QString& name, const QString& line, const QColor& accent,
+    AppIconKind lead, AppIconKind trail, QWidget* parent)
+{
+    RemoteTile out;
+    out.tile = new QPushButton(parent);
+    out.tile->setObjectName(kind + QStringLiteral("-tile"));
+    out.tile->setCursor(Qt::PointingHandCursor);
+    out.tile->setAccessibleName(name);
+    out.tile->setAccessibleDescription(line);
+    out.tile->setMinimumHeight(56);
+    out.tile->setStyleSheet(QStringLiteral("QPushButton#%1-tile { background: %2; border: 1px solid %3;"
+                                           " border-radius: 12px; text-align: left; }"
+                                           "QPushButton#%1-tile:focus { border: 2px solid #1565C0; }")
+                                .arg(kind, rgba(accent, 0.06), rgba(accent, 0.35)));
+    out.row = new QHBoxLayout(out.tile);
+    out.row->setContentsMargins(10, 6, 12, 6);
+    out.row->setSpacing(10);
+    auto* leading = new QLabel(out.tile);
+    leading->setPixmap(AppIcon::pixmap(lead, accent, 22));
+    leading->setStyleSheet(QStringLiteral("background: transparent; border: none;"));
+    leading->setAttribute(Qt::WA_TransparentForMouseEvents);
+    out.row->addWidget(leading);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(1);
+    QLabel* title = transparentLabel(name, QStringLiteral("color: #263238; font-size: 15px; font-weight: 600;"), out.tile);
+    title->setObjectName(kind + QStringLiteral("-title"));
+    texts->addWidget(title);
+    out.line = transparentLabel(line, QStringLiteral("color: %1; font-size: 12px; font-weight: 600;").arg(accent.name()),
+        out.tile);
+    out.line->setObjectName(kind + QStringLiteral("-line"));
+    out.line->setWordWrap(true);
+    texts->addWidget(out.line);
+    out.row->addLayout(texts, 1);
+    auto* trailing = new QLabel(out.tile);
+    trailing->setPixmap(AppIcon::pixmap(trail, accent, 20));
+    trailing->setStyleSheet(QStringLiteral("background: transparent; border: none;"));
+    trailing->setAttribute(Qt::WA_TransparentForMouseEvents);
+    out.row->addWidget(trailing);
+    return out;
 }
 
 } // namespace
@@ -196,6 +247,13 @@ HubTeamsSection::HubTeamsSection(HubTeamsController* controller, QWidget* parent
                 column->addWidget(foreignTile(t, option, card));
         }
     }
+    const QList<MyTeam> coached = controller->coachedNotHeld();
+    if (!coached.isEmpty()) {
+        column->addSpacing(6);
+        column->addWidget(groupHeader(AppIconKind::people, t.dataCoachedHeader(), kCoachTeal, card));
+        for (const MyTeam& team : coached)
+            column->addWidget(coachedTile(t, team, card));
+    }
     if (!state.invites.isEmpty()) {
         column->addSpacing(6);
         column->addWidget(groupHeader(AppIconKind::mail, t.dataInvitesHeader(), kInviteOrange, card));
@@ -321,40 +379,13 @@ QWidget* HubTeamsSection::inviteCard(const AppLocalizations& t, const MyTeam& te
 
 QWidget* HubTeamsSection::followedTile(const AppLocalizations& t, const MyTeam& team, QWidget* parent)
 {
-    auto* tile = new QPushButton(parent);
-    tile->setObjectName(QStringLiteral("followed-tile"));
-    tile->setCursor(Qt::PointingHandCursor);
-    tile->setAccessibleName(team.team.name);
-    tile->setMinimumHeight(56);
-    tile->setStyleSheet(QStringLiteral("QPushButton#followed-tile { background: %1; border: 1px solid %2;"
-                                       " border-radius: 12px; text-align: left; }"
-                                       "QPushButton#followed-tile:focus { border: 2px solid #1565C0; }")
-                            .arg(rgba(kFollowedBlue, 0.06), rgba(kFollowedBlue, 0.35)));
-    auto* row = new QHBoxLayout(tile);
-    row->setContentsMargins(10, 6, 4, 6);
-    row->setSpacing(10);
-    auto* lead = new QLabel(tile);
-    lead->setPixmap(AppIcon::pixmap(AppIconKind::download, kFollowedBlue, 22));
-    lead->setStyleSheet(QStringLiteral("background: transparent; border: none;"));
-    lead->setAttribute(Qt::WA_TransparentForMouseEvents);
-    row->addWidget(lead);
-    auto* texts = new QVBoxLayout;
-    texts->setSpacing(1);
-    QLabel* title = transparentLabel(team.team.name, QStringLiteral("color: #263238; font-size: 15px; font-weight: 600;"),
-        tile);
-    title->setObjectName(QStringLiteral("followed-title"));
-    texts->addWidget(title);
-    texts->addWidget(transparentLabel(t.dataFollowedReadOnly(),
-        QStringLiteral("color: %1; font-size: 12px; font-weight: 600;").arg(kFollowedBlue.name()), tile));
-    row->addLayout(texts, 1);
-    auto* add = new QLabel(tile);
-    add->setPixmap(AppIcon::pixmap(AppIconKind::add, kFollowedBlue, 20));
-    add->setStyleSheet(QStringLiteral("background: transparent; border: none;"));
-    add->setAttribute(Qt::WA_TransparentForMouseEvents);
-    row->addWidget(add);
+    const RemoteTile made = remoteTile(QStringLiteral("followed"), team.team.name, t.dataFollowedReadOnly(), kFollowedBlue,
+        AppIconKind::download, AppIconKind::add, parent);
+    QPushButton* tile = made.tile;
+    made.row->setContentsMargins(10, 6, 4, 6);
     QToolButton* more = iconButton(AppIconKind::moreVertical, QColor(0x45, 0x5A, 0x64), t.acctStopFollowing(), tile);
     more->setObjectName(QStringLiteral("followed-menu"));
-    row->addWidget(more);
+    made.row->addWidget(more);
 
     const QPointer<HubTeamsController> owner(controller_);
     connect(tile, &QPushButton::clicked, this, [owner, team] {
@@ -385,45 +416,32 @@ QWidget* HubTeamsSection::followedTile(const AppLocalizations& t, const MyTeam& 
 
 QWidget* HubTeamsSection::foreignTile(const AppLocalizations& t, const GuestSquadraOption& option, QWidget* parent)
 {
-    auto* tile = new QPushButton(parent);
-    tile->setObjectName(QStringLiteral("foreign-tile"));
-    tile->setCursor(Qt::PointingHandCursor);
-    tile->setAccessibleName(option.name);
-    tile->setMinimumHeight(56);
-    tile->setStyleSheet(QStringLiteral("QPushButton#foreign-tile { background: %1; border: 1px solid %2;"
-                                       " border-radius: 12px; text-align: left; }"
-                                       "QPushButton#foreign-tile:focus { border: 2px solid #1565C0; }")
-                            .arg(rgba(kGuestPurple, 0.06), rgba(kGuestPurple, 0.35)));
-    auto* row = new QHBoxLayout(tile);
-    row->setContentsMargins(10, 6, 12, 6);
-    row->setSpacing(10);
-    auto* lead = new QLabel(tile);
-    lead->setPixmap(AppIcon::pixmap(AppIconKind::download, kGuestPurple, 22));
-    lead->setStyleSheet(QStringLiteral("background: transparent; border: none;"));
-    lead->setAttribute(Qt::WA_TransparentForMouseEvents);
-    row->addWidget(lead);
-    auto* texts = new QVBoxLayout;
-    texts->setSpacing(1);
-    QLabel* title = transparentLabel(option.name, QStringLiteral("color: #263238; font-size: 15px; font-weight: 600;"), tile);
-    title->setObjectName(QStringLiteral("foreign-title"));
-    texts->addWidget(title);
     const QString owner = option.ownerName.value_or(QString()).trimmed();
-    QLabel* from = transparentLabel(owner.isEmpty() ? t.dataOfAnotherUser() : t.dataOfOwner(owner),
-        QStringLiteral("color: %1; font-size: 12px; font-weight: 600;").arg(kGuestPurple.name()), tile);
-    from->setObjectName(QStringLiteral("foreign-owner"));
-    texts->addWidget(from);
-    row->addLayout(texts, 1);
-    auto* add = new QLabel(tile);
-    add->setPixmap(AppIcon::pixmap(AppIconKind::add, kGuestPurple, 20));
-    add->setStyleSheet(QStringLiteral("background: transparent; border: none;"));
-    add->setAttribute(Qt::WA_TransparentForMouseEvents);
-    row->addWidget(add);
+    const RemoteTile made = remoteTile(QStringLiteral("foreign"), option.name,
+        owner.isEmpty() ? t.dataOfAnotherUser() : t.dataOfOwner(owner), kGuestPurple, AppIconKind::download,
+        AppIconKind::add, parent);
+    QPushButton* tile = made.tile;
+    made.line->setObjectName(QStringLiteral("foreign-owner"));
     const QPointer<HubTeamsController> owner_(controller_);
     connect(tile, &QPushButton::clicked, this, [owner_, option] {
         if (owner_)
             owner_->loadGuest(option);
     });
     return tile;
+}
+
+QWidget* HubTeamsSection::coachedTile(const AppLocalizations& t, const MyTeam& team, QWidget* parent)
+{
+    // Nothing of the team is on this device: the tile opens its page, as a co-coach sees it.
+    const RemoteTile made = remoteTile(QStringLiteral("coached"), team.team.name, t.dataCoachedLine(), kCoachTeal,
+        AppIconKind::people, AppIconKind::chevronRight, parent);
+    made.tile->setToolTip(t.dataOpenTeamPage());
+    const QPointer<HubTeamsController> owner(controller_);
+    connect(made.tile, &QPushButton::clicked, this, [owner, team] {
+        if (owner)
+            owner->openDetail(team);
+    });
+    return made.tile;
 }
 
 QMenu* HubTeamsSection::openMenu(HubTeamTile* tile)

@@ -37,8 +37,9 @@ private:
 };
 
 // The data hub's teams section: the header and hint, a tile per local team, the
-// invitations and the followed teams not held here, and the row of "New team" and
-// "Follow with code". It shows the controller's state as it was when built; the hub
+// teams coached but not held here (each opens the team's page), the invitations,
+// the followed teams not held here, and the row of "New team" and "Follow with
+// code". It shows the controller's state as it was when built; the hub
 // builds it again whenever that state changes.
 class HubTeamsSection : public QWidget {
     Q_OBJECT
@@ -62,6 +63,7 @@ private:
     QWidget* inviteCard(const AppLocalizations& t, const MyTeam& team, QWidget* parent);
     QWidget* followedTile(const AppLocalizations& t, const MyTeam& team, QWidget* parent);
     QWidget* foreignTile(const AppLocalizations& t, const GuestSquadraOption& option, QWidget* parent);
+    QWidget* coachedTile(const AppLocalizations& t, const MyTeam& team, QWidget* parent);
 
     QPointer<HubTeamsController> controller_;
     QList<HubTeamTile*> tiles_;

@@ -98,6 +98,35 @@ private:
     int current_ = 0;
 };
 
+// The picture of the frame that is leaving, painted fainter and fainter. It paints its
+// own opacity: a graphics effect inside the example card, which has one of its own
+// (the glow), leaves pieces of the picture around the card in the window.
+class FadingPicture : public QWidget {
+public:
+    FadingPicture(QPixmap picture, QWidget* parent) : QWidget(parent), picture_(std::move(picture))
+    {
+        setObjectName(QStringLiteral("guide-leaving-frame"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+    void setOpacity(qreal opacity)
+    {
+        opacity_ = opacity;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setOpacity(opacity_);
+        painter.drawPixmap(0, 0, picture_);
+    }
+
+private:
+    QPixmap picture_;
+    qreal opacity_ = 1;
+};
+
 // A white rounded card.
 class Card : public QWidget {
 public:
@@ -345,18 +374,17 @@ void GuideScreen::showFrame(bool fade)
         next = step->frames[frame_]();
     if (old && fade && old->isVisible() && next) {
         // The old frame fades out over the new one as it fades in.
-        auto* ghost = new QLabel(old->parentWidget());
-        ghost->setPixmap(old->grab());
+        auto* ghost = new FadingPicture(old->grab(), old->parentWidget());
         ghost->setGeometry(old->geometry());
-        auto* ghostOpacity = new QGraphicsOpacityEffect(ghost);
-        ghost->setGraphicsEffect(ghostOpacity);
         ghost->show();
         ghost->raise();
-        auto* out = new QPropertyAnimation(ghostOpacity, "opacity", ghost);
+        auto* out = new QVariantAnimation(ghost);
         out->setDuration(kFadeMs);
         out->setStartValue(1.0);
         out->setEndValue(0.0);
-        connect(out, &QPropertyAnimation::finished, ghost, &QObject::deleteLater);
+        connect(out, &QVariantAnimation::valueChanged, ghost,
+            [ghost](const QVariant& value) { ghost->setOpacity(value.toReal()); });
+        connect(out, &QVariantAnimation::finished, ghost, &QObject::deleteLater);
         out->start();
     }
     if (old) {
@@ -383,9 +411,6 @@ void GuideScreen::showFrame(bool fade)
             in->start(QAbstractAnimation::DeleteWhenStopped);
         }
     }
-    // A new frame (or page) can change the card's size and what lies around it.
-    if (QWidget* page = example_->parentWidget())
-        page->update();
     const bool several = frames > 1;
     hint_->setVisible(several);
     static_cast<FrameDots*>(dots_)->display(frames, frame_);
@@ -426,12 +451,6 @@ bool GuideScreen::eventFilter(QObject* watched, QEvent* event)
             }
         } else if (event->type() == QEvent::MouseButtonPress) {
             return true;
-        } else if (event->type() == QEvent::Resize || event->type() == QEvent::Move) {
-            // The card's glow reaches outside the card, and Qt repaints only the card's
-            // old rectangle: the page under it is painted again whole, or pieces of the
-            // last frame's glow stay around the card.
-            if (QWidget* page = example_->parentWidget())
-                page->update();
         } else if (event->type() == QEvent::KeyPress) {
             const int key = static_cast<QKeyEvent*>(event)->key();
             if (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter) {

@@ -186,6 +186,15 @@ protected:
         uitest::processEvents();
     }
 
+    // The first tile of that name, once the section shows one.
+    static QPushButton* firstTile(DataManagementScreen* screen, const QString& name)
+    {
+        QPushButton* tile = nullptr;
+        EXPECT_TRUE(uitest::waitUntil([&] { return (tile = section(screen)->findChild<QPushButton*>(name)) != nullptr; }, 20s))
+            << name.toStdString();
+        return tile;
+    }
+
     // The keys of a tile's menu, as it opens.
     static QStringList menuOf(DataManagementScreen* screen, const QString& teamId, QStringList* labels = nullptr)
     {
@@ -678,10 +687,8 @@ TEST_F(HubTeamsSectionTest, AFollowerWhoMayNotSeeTheDataGetsTheTeamsPageInsteadO
         SCOPED_TRACE(language.toStdString());
         DataManagementScreen* screen = open(language);
         const AppLocalizations& t = AppLocale::textsOf(screen);
-        QPushButton* tile = nullptr;
-        ASSERT_TRUE(uitest::waitUntil([&] {
-            return (tile = section(screen)->findChild<QPushButton*>(QStringLiteral("followed-tile"))) != nullptr;
-        }, 20s));
+        QPushButton* tile = firstTile(screen, QStringLiteral("followed-tile"));
+        ASSERT_TRUE(tile);
         tile->click();
         QWidget* page = nullptr;
         ASSERT_TRUE(uitest::waitUntil([&] { return (page = navigator_->top()) != screen && page; }, 20s));
@@ -693,6 +700,69 @@ TEST_F(HubTeamsSectionTest, AFollowerWhoMayNotSeeTheDataGetsTheTeamsPageInsteadO
         EXPECT_TRUE(GuestTeamsService::all().isEmpty());
         uitest::shoot(navigator_.get(), QStringLiteral("hub-followed-without-data-") + language);
     }
+}
+
+// A co-coach whose team lives on the owner's device only: the hub lists it among the
+// teams he coaches, and its tile opens the team's page as a co-coach sees it, without
+// publishing anything or bringing the team here.
+TEST_F(HubTeamsSectionTest, ACoCoachWithoutTheTeamHereOpensItsPageFromTheHub)
+{
+    NEED_CLOUD();
+    const Person owner = people().signUp(QStringLiteral("Olga"), QStringLiteral("Owner"));
+    const Team lions = publishAs(owner, QStringLiteral("t-lions"), QStringLiteral("Lions"), 2);
+    const Person coach = people().signUp(QStringLiteral("Carla"), QStringLiteral("Coach"));
+    ASSERT_TRUE(awaitTeam<Team>([&](auto done) { TeamService::followByCode(lions.joinCode, done); }).ok());
+    people().actAs(owner);
+    ASSERT_TRUE(awaitTeam<CloudDone>([&](auto done) { TeamService::setMemberPlayer(lions.id, coach.id, QStringLiteral("p1"), done); }).ok());
+    people().actAs(coach);
+    ASSERT_TRUE(awaitTeam<CloudDone>([&](auto done) { TeamService::acceptRosterInvite(lions.id, done); }).ok());
+    people().actAs(owner);
+    ASSERT_TRUE(awaitTeam<CloudDone>([&](auto done) { TeamService::setMemberRole(lions.id, coach.id, QStringLiteral("coach"), done); }).ok());
+    people().actAs(coach);
+    const QByteArray publishedAt
+        = cloud_->sql("select updated_at::text from public.team_shared_data where team_id = $1::uuid", { lions.id.toUtf8() });
+    ASSERT_FALSE(publishedAt.isEmpty());
+
+    for (const QString language : { QStringLiteral("en"), QStringLiteral("de"), QStringLiteral("ja") }) {
+        SCOPED_TRACE(language.toStdString());
+        DataManagementScreen* screen = open(language);
+        const AppLocalizations& t = AppLocale::textsOf(screen);
+        QPushButton* tile = firstTile(screen, QStringLiteral("coached-tile"));
+        ASSERT_TRUE(tile);
+        EXPECT_EQ(section(screen)->findChildren<QPushButton*>(QStringLiteral("coached-tile")).size(), 1);
+        EXPECT_TRUE(uitest::showsText(section(screen), t.dataCoachedHeader()));
+        EXPECT_EQ(tile->accessibleName(), QStringLiteral("Lions"));
+        EXPECT_TRUE(uitest::showsText(tile, t.dataCoachedLine()));
+        // A coach does not follow the team, and nothing of it is here.
+        EXPECT_TRUE(section(screen)->findChildren<QPushButton*>(QStringLiteral("followed-tile")).isEmpty());
+        EXPECT_TRUE(section(screen)->tiles().isEmpty());
+        EXPECT_EQ(uitest::clippedTexts(section(screen)), QStringList());
+        uitest::shoot(navigator_.get(), QStringLiteral("hub-coached-") + language);
+
+        tile->click();
+        TeamDetailScreen* page = nullptr;
+        ASSERT_TRUE(uitest::waitUntil([&] { return (page = qobject_cast<TeamDetailScreen*>(navigator_->top())) != nullptr; }, 10s));
+        EXPECT_TRUE(page->viewer().canManage);
+        EXPECT_FALSE(page->viewer().owner);
+        EXPECT_FALSE(page->viewer().adminView);
+        ASSERT_TRUE(uitest::waitUntil([&] { return !page->isLoading() && page->members().size() == 2; }, 20s));
+        EXPECT_EQ(page->joinCode(), lions.joinCode);
+        EXPECT_TRUE(uitest::showsText(page, lions.joinCode));
+        EXPECT_TRUE(uitest::showsText(page, t.acctLeaveTeam()));
+        EXPECT_TRUE(uitest::showsText(page, QStringLiteral("Olga Owner")));
+        uitest::shoot(navigator_.get(), QStringLiteral("hub-coached-team-page-") + language);
+        navigator_->pop();
+        ASSERT_TRUE(settled(screen));
+    }
+    EXPECT_EQ(cloud_->sql("select updated_at::text from public.team_shared_data where team_id = $1::uuid", { lions.id.toUtf8() }),
+        publishedAt);
+    EXPECT_TRUE(TeamsService::loadAll().isEmpty());
+    EXPECT_TRUE(GuestTeamsService::all().isEmpty());
+
+    // The owner's own team is no team he coaches for somebody else.
+    people().actAs(owner);
+    DataManagementScreen* screen = open();
+    EXPECT_EQ(section(screen)->findChild<QPushButton*>(QStringLiteral("coached-tile")), nullptr);
 }
 
 TEST_F(HubTeamsSectionTest, InvitationsAreAcceptedOrDeclined)

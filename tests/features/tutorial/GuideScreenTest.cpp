@@ -1,7 +1,9 @@
 #include "features/tutorial/GuideScreen.h"
 
 #include "features/tutorial/GuideArt.h"
+#include "features/tutorial/GuideChapters.h"
 #include "l10n/AppLocale.h"
+#include "l10n/AppLocalizations.h"
 #include "support/TestEnvironment.h"
 #include "support/UiTestHelper.h"
 #include "widgets/PageNavigator.h"
@@ -11,6 +13,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QSet>
 #include <QTest>
 #include <memory>
 
@@ -145,48 +148,50 @@ TEST_F(GuideScreenTest, NextAndBackTurnThePagesAndEveryTurnStartsAtTheFirstFrame
     EXPECT_EQ(guide->stepIndex(), 0);
 }
 
-// What the window shows after a tap that makes the example smaller is what a fresh
-// paint of it shows: no piece of the taller frame or of its glow stays around the card.
-TEST_F(GuideScreenTest, ATapToASmallerFrameLeavesNothingOfTheLastOneAround)
+// After every tap and page turn of a real guide the window's stored picture equals a
+// fresh paint of it outside the example card: nothing of the frame that left stays
+// around the card, whether the card grew, shrank or kept its size.
+TEST_F(GuideScreenTest, TapsAndPageTurnsLeaveNothingOfTheLastFrameAroundTheCard)
 {
-    GuideStep tall;
-    tall.title = QStringLiteral("Page");
-    tall.body = QStringLiteral("Body");
-    tall.frames << [] {
-        auto* frame = new QLabel(QStringLiteral("tall frame"));
-        frame->setObjectName(QStringLiteral("tall"));
-        frame->setMinimumHeight(320);
-        frame->setStyleSheet(QStringLiteral("background: #E53935;"));
-        return static_cast<QWidget*>(frame);
+    const AppLocalizations& t = AppLocale::textsOf(window_.get());
+    const QList<GuideStep> steps = GuideChapters::steps(QStringLiteral("cloud"), t, QColor(0x15, 0x65, 0xC0));
+    ASSERT_EQ(steps.size(), 4);
+    GuideScreen* guide = open(steps);
+    QSet<int> heights;
+    // Pixels outside the card where the window's backing store and a fresh paint differ.
+    auto staleAround = [&] {
+        QTest::qWait(GuideScreen::kFadeMs + 150);
+        uitest::processEvents();
+        const QImage stored
+            = window_->screen()->grabWindow(window_->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage fresh = window_->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        EXPECT_EQ(stored.size(), fresh.size());
+        const QRect card(guide->exampleCard()->mapTo(window_.get(), QPoint()), guide->exampleCard()->size());
+        heights.insert(card.height());
+        int stale = 0;
+        for (int y = 0; y < std::min(stored.height(), fresh.height()); ++y) {
+            for (int x = 0; x < std::min(stored.width(), fresh.width()); ++x) {
+                if (!card.contains(x, y) && stored.pixel(x, y) != fresh.pixel(x, y))
+                    ++stale;
+            }
+        }
+        return stale;
     };
-    tall.frames << [] {
-        auto* frame = new QLabel(QStringLiteral("small frame"));
-        frame->setObjectName(QStringLiteral("small"));
-        return static_cast<QWidget*>(frame);
-    };
-    GuideScreen* guide = open({ tall, page(2, 1) });
-    QTest::qWait(GuideScreen::kFadeMs + 100);
-    const int before = guide->exampleCard()->height();
-    tap(guide);
-    QTest::qWait(GuideScreen::kFadeMs + 200);
-    uitest::processEvents();
-    ASSERT_EQ(shown(guide), QStringLiteral("small"));
-    ASSERT_LT(guide->exampleCard()->height(), before);
-    // The window's stored picture against a fresh paint, below the card where the tall
-    // frame was.
-    const QImage stored = window_->screen()->grabWindow(window_->winId()).toImage().convertToFormat(QImage::Format_RGB32);
-    const QImage fresh = window_->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    ASSERT_EQ(stored.size(), fresh.size());
-    const QRect card(guide->exampleCard()->mapTo(window_.get(), QPoint()), guide->exampleCard()->size());
-    const QRect below(card.left() - 20, card.bottom() + 24, card.width() + 40, before - card.height() - 24);
-    int stale = 0;
-    for (int y = below.top(); y <= below.bottom(); ++y) {
-        for (int x = below.left(); x <= below.right(); ++x) {
-            if (stored.rect().contains(x, y) && stored.pixel(x, y) != fresh.pixel(x, y))
-                ++stale;
+    EXPECT_EQ(staleAround(), 0);
+    for (int p = 0; p < steps.size(); ++p) {
+        ASSERT_EQ(guide->stepIndex(), p);
+        // Round the page's frames back to the first.
+        for (qsizetype f = 0; f < steps[p].frames.size(); ++f) {
+            tap(guide);
+            EXPECT_EQ(staleAround(), 0) << "page " << p << ", tap " << f + 1;
+        }
+        if (p + 1 < steps.size()) {
+            guide->mainButton()->click();
+            EXPECT_EQ(staleAround(), 0) << "page " << p + 1;
         }
     }
-    EXPECT_EQ(stale, 0);
+    // The walk changed the card's size.
+    EXPECT_GE(heights.size(), 4);
 }
 
 TEST_F(GuideScreenTest, SkipDoneAndTheBackArrowCloseTheViewerOnAnyPage)
@@ -247,3 +252,4 @@ TEST_F(GuideScreenTest, AGuideOfOnePageIsDoneAtOnceAndOneWithoutPagesOnlyCloses)
 }
 
 } // namespace
+
