@@ -639,7 +639,7 @@ void BM_GatewayConcurrentRestCalls(benchmark::State& state)
     Environment* env = environment(state);
     if (!env)
         return;
-    const int clients = smoke() ? 10 : 200;
+    const int clients = smoke() ? std::min<int>(int(state.range(0)), 10) : int(state.range(0));
     const int calls = smoke() ? 4 : 50;
     const int repetitions = smoke() ? 2 : 5;
     const QList<User> users = env->users(clients);
@@ -675,6 +675,13 @@ void BM_GatewayConcurrentRestCalls(benchmark::State& state)
             }
             for (const Phase* p : {&rep.gatewayCold, &rep.gatewayWarm, &rep.directCold, &rep.directWarm})
                 failed = failed || !p->finished() || p->errors() > 0;
+            // Each repetition on its own line, so that a first round far off the medians shows.
+            fprintf(stderr, "repetition %d (%s first): start %.1f ms | REST p50/p99 ms: cold %.1f/%.1f (db %.1f/%.1f), warm %.1f/%.1f (db %.1f/%.1f)"
+                            " | sign-in p99 ms: cold %.0f (db %.0f), warm %.0f (db %.0f)\n",
+                    r, gatewayFirst ? "gateway" : "database", rep.startMs, rep.gatewayCold.rest.p50(), rep.gatewayCold.rest.p99(),
+                    rep.directCold.rest.p50(), rep.directCold.rest.p99(), rep.gatewayWarm.rest.p50(), rep.gatewayWarm.rest.p99(),
+                    rep.directWarm.rest.p50(), rep.directWarm.rest.p99(), rep.gatewayCold.signIn.p99(), rep.directCold.signIn.p99(),
+                    rep.gatewayWarm.signIn.p99(), rep.directWarm.signIn.p99());
             reps.append(rep);
         }
         // Medians over the repetitions; every round is counted, the first ones among the cold.
@@ -729,7 +736,9 @@ void BM_GatewayConcurrentRestCalls(benchmark::State& state)
             state.SkipWithError("some calls failed");
     }
 }
-BENCHMARK(BM_GatewayConcurrentRestCalls)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+// As many clients as the gateway has workers (each call finds a free one, so a first statement's
+// cost shows), and a crowd that queues for them.
+BENCHMARK(BM_GatewayConcurrentRestCalls)->ArgName("clients")->Arg(8)->Arg(200)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_GatewayRealtimeFanOut(benchmark::State& state)
 {
