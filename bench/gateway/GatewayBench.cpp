@@ -1,8 +1,15 @@
-// Load on the local cloud gateway over loopback: many keep-alive clients making REST calls at
-// once, and one change fanned out to many realtime subscribers. Each run is bounded in count and
-// in time; an error or an overrun fails the benchmark instead of stretching it.
+// Load on the local cloud gateway over loopback: many keep-alive clients signing in and making REST
+// calls at once, and one change fanned out to many realtime subscribers. Each run is bounded in
+// count and in time; an error or an overrun fails the benchmark instead of stretching it.
+//
+// The REST benchmark starts a fresh gateway for every repetition and times its first round (the
+// gateway's first connections, statements and sign-ins) apart from a later one, both counted. Next to
+// each round it runs the same SQL on direct connections to the same database (the same statements,
+// roles and row rules, on as many connections as the gateway has workers), so that the ratio says
+// what the gateway itself adds.
 #include "Gateway.h"
 #include "Pg.h"
+#include "RestQuery.h"
 #include "Throwaway.h"
 #include "Token.h"
 
@@ -21,7 +28,11 @@
 #include <QWebSocket>
 #include <algorithm>
 #include <benchmark/benchmark.h>
+#include <condition_variable>
+#include <deque>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 using namespace gateway;
 
@@ -29,29 +40,43 @@ namespace {
 
 const QByteArray kApiKey = "vk_local_bench0123456789abcdefghijklmnop";
 const QByteArray kSecret = "bench-secret-of-enough-length-for-hs256-signing!";
+const QByteArray kPassword = "bench-password-of-every-user";
 constexpr qint64 kDeadlineMs = 120000;
 
 bool smoke() { return !qEnvironmentVariableIsEmpty("VK_BENCH_SMOKE"); }
+
+int workers() { return qEnvironmentVariableIntValue("VK_GW_WORKERS") > 0 ? qEnvironmentVariableIntValue("VK_GW_WORKERS") : 8; }
 
 // The gateway on a thread of its own, so that the clients on the main thread measure it from outside.
 class GatewayThread : public QThread {
 public:
     explicit GatewayThread(GatewaySettings settings) : settings_(std::move(settings)) {}
+    ~GatewayThread() override
+    {
+        quit();
+        wait();
+    }
 
-    quint16 waitForPort()
+    // The port once the gateway says it is ready, 0 when it did not start; `startMs` how long that took.
+    quint16 waitForPort(double* startMs = nullptr)
     {
         ready_.acquire();
+        if (startMs)
+            *startMs = startMs_;
         return port_;
     }
 
 protected:
     void run() override
     {
+        QElapsedTimer clock;
+        clock.start();
         {
             Gateway gateway(settings_);
             QString error;
             if (gateway.start(QHostAddress::LocalHost, 0, &error)) {
                 port_ = gateway.port();
+                startMs_ = clock.nsecsElapsed() / 1e6;
                 ready_.release();
                 exec();
                 // Sockets whose peers hung up at the end asked to be deleted later; later is now.
@@ -67,48 +92,54 @@ private:
     GatewaySettings settings_;
     QSemaphore ready_;
     quint16 port_ = 0;
+    double startMs_ = 0;
 };
 
 struct User {
     QString id;
-    QByteArray token;
+    QByteArray email;
+    QByteArray token; // minted with the gateway's key, for the calls that need no sign-in of their own
 };
 
-// A throwaway database, the gateway, and users with tokens minted by the same key.
+// A throwaway database with the cloud schema and the gateway's own tables, and users who can sign in.
 class Environment {
 public:
     bool start(QString* error)
     {
         if (!db_.start(error))
             return false;
-        const QString migrations = QStringLiteral(VK_SOURCE_ROOT "/server/migrations");
-        if (!db_.migrate(migrations, error))
+        if (!db_.migrate(QStringLiteral(VK_SOURCE_ROOT "/server/migrations"), error))
             return false;
+        // A gateway lays out its account tables when it starts; the measured ones start afresh later.
+        GatewayThread first(settings());
+        first.start();
+        if (first.waitForPort() == 0) {
+            *error = QStringLiteral("the gateway did not start");
+            return false;
+        }
+        PgConnection db(db_.conninfo());
+        // Every user has the same password; its hash costs as much to check as any other.
+        const PgResult hash = db.exec("select extensions.crypt($1, extensions.gen_salt('bf', 10))", {kPassword});
+        if (!hash.ok) {
+            *error = hash.error.message;
+            return false;
+        }
+        passwordHash_ = hash.value();
+        return true;
+    }
+
+    GatewaySettings settings() const
+    {
         GatewaySettings s;
         s.conninfo = db_.conninfo();
         s.jwtSecret = kSecret;
         s.apiKey = kApiKey;
         s.storageDir = dir_.filePath(QStringLiteral("objects"));
         s.mailDir = dir_.filePath(QStringLiteral("mail"));
-        s.workers = qEnvironmentVariableIntValue("VK_GW_WORKERS") > 0 ? qEnvironmentVariableIntValue("VK_GW_WORKERS") : 8;
+        s.workers = workers();
         if (qEnvironmentVariableIsSet("VK_GW_NET_THREADS"))
             s.networkThreads = qEnvironmentVariableIntValue("VK_GW_NET_THREADS");
-        thread_ = std::make_unique<GatewayThread>(s);
-        thread_->start();
-        port_ = thread_->waitForPort();
-        if (port_ == 0) {
-            *error = QStringLiteral("the gateway did not start");
-            return false;
-        }
-        return true;
-    }
-
-    ~Environment()
-    {
-        if (thread_) {
-            thread_->quit();
-            thread_->wait();
-        }
+        return s;
     }
 
     QList<User> users(int count)
@@ -120,26 +151,26 @@ public:
             const QByteArray email = "user" + QByteArray::number(made_++) + "@example.org";
             const PgResult r = db.exec("insert into auth.users (email, raw_user_meta_data) values ($1, '{\"role\":\"coach\"}') returning id::text", {email});
             const QString id = QString::fromUtf8(r.value());
+            db.exec("insert into gateway.credentials (user_id, password_hash, confirmed_at) values ($1::uuid, $2, now())", {id.toUtf8(), passwordHash_});
             const qint64 now = QDateTime::currentSecsSinceEpoch();
             const QJsonObject claims{{QStringLiteral("sub"), id}, {QStringLiteral("role"), QStringLiteral("authenticated")},
                                      {QStringLiteral("aud"), QStringLiteral("authenticated")}, {QStringLiteral("email"), QString::fromUtf8(email)},
                                      {QStringLiteral("is_anonymous"), false}, {QStringLiteral("iat"), now}, {QStringLiteral("exp"), now + 3600}};
-            out.append(User{id, signer.sign(claims)});
+            out.append(User{id, email, signer.sign(claims)});
         }
         return out;
     }
 
-    quint16 port() const { return port_; }
+    QByteArray conninfo() const { return db_.conninfo(); }
 
 private:
     QTemporaryDir dir_;
     ThrowawayDatabase db_;
-    std::unique_ptr<GatewayThread> thread_;
-    quint16 port_ = 0;
+    QByteArray passwordHash_;
     int made_ = 0;
 };
 
-// Torn down by main while the application object still exists, so the gateway thread ends cleanly.
+// Torn down by main while the application object still exists, so that every gateway thread ends cleanly.
 std::unique_ptr<Environment> env;
 
 Environment* environment(benchmark::State& state)
@@ -155,11 +186,34 @@ Environment* environment(benchmark::State& state)
     return env.get();
 }
 
-// One keep-alive HTTP client: sends its next call when the answer to the last one is complete.
+// The head and body of one HTTP answer once it arrived whole; nullopt while it is incomplete.
+struct Answer {
+    int status = 0;
+    QByteArray body;
+};
+
+std::optional<Answer> takeAnswer(QByteArray& buffer)
+{
+    const qsizetype end = buffer.indexOf("\r\n\r\n");
+    if (end < 0)
+        return std::nullopt;
+    const QByteArray head = buffer.left(end).toLower();
+    const qsizetype at = head.indexOf("content-length:");
+    const qsizetype stop = head.indexOf("\r\n", at);
+    const qsizetype length = at < 0 ? 0 : head.mid(at + 15, stop < 0 ? -1 : stop - at - 15).trimmed().toLongLong();
+    if (buffer.size() < end + 4 + length)
+        return std::nullopt;
+    Answer answer{head.mid(9, 3).toInt(), buffer.mid(end + 4, length)};
+    buffer.remove(0, end + 4 + length);
+    return answer;
+}
+
+// One keep-alive HTTP client: sends its next request when the answer to the last one is complete.
+// The first request's time runs from the moment it starts connecting, as a user's first call does.
 class Client {
 public:
-    Client(quint16 port, User user, int calls, QList<double>* latencies, int* errors, int* done)
-        : user_(std::move(user)), calls_(calls), latencies_(latencies), errors_(errors), done_(done)
+    Client(quint16 port, QList<QByteArray> requests, QList<double>* latencies, int* errors, int* done)
+        : requests_(std::move(requests)), latencies_(latencies), errors_(errors), done_(done)
     {
         QObject::connect(&socket_, &QTcpSocket::connected, [this]() {
             socket_.setSocketOption(QAbstractSocket::LowDelayOption, 1);
@@ -167,66 +221,51 @@ public:
         });
         QObject::connect(&socket_, &QTcpSocket::readyRead, [this]() { read(); });
         QObject::connect(&socket_, &QTcpSocket::errorOccurred, [this](QAbstractSocket::SocketError) {
-            if (sent_ < calls_ || waiting_) {
-                *errors_ += calls_ - sent_ + (waiting_ ? 1 : 0);
-                sent_ = calls_;
+            if (sent_ < requests_.size() || waiting_) {
+                *errors_ += int(requests_.size() - sent_) + (waiting_ ? 1 : 0);
+                sent_ = requests_.size();
                 waiting_ = false;
                 ++*done_;
             }
         });
+        timer_.start();
         socket_.connectToHost(QHostAddress::LocalHost, port);
     }
+
+    // The body of the last answer (a sign-in's session).
+    QByteArray lastBody;
 
 private:
     void next()
     {
-        if (sent_ == calls_) {
+        if (sent_ == requests_.size()) {
             ++*done_;
             return;
         }
-        QByteArray request;
-        // Reads and writes alternate: the own profile, then the own session row (an upsert).
-        if (sent_ % 2 == 0) {
-            request = "GET /rest/v1/profiles?select=id,first_name,role&id=eq." + user_.id.toUtf8() + "&limit=1 HTTP/1.1\r\n";
-        } else {
-            const QByteArray body = R"({"user_id":")" + user_.id.toUtf8() + R"(","device_id":"linux-)" + QByteArray::number(sent_) + R"("})";
-            request = "POST /rest/v1/active_sessions HTTP/1.1\r\nPrefer: resolution=merge-duplicates\r\nContent-Type: application/json\r\n"
-                      "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
-            request += "apikey: " + kApiKey + "\r\nAuthorization: Bearer " + user_.token + "\r\nHost: 127.0.0.1\r\n\r\n" + body;
-        }
-        if (sent_ % 2 == 0)
-            request += "apikey: " + kApiKey + "\r\nAuthorization: Bearer " + user_.token + "\r\nHost: 127.0.0.1\r\n\r\n";
-        ++sent_;
+        if (sent_ > 0)
+            timer_.start();
         waiting_ = true;
-        timer_.start();
-        socket_.write(request);
+        socket_.write(requests_.at(sent_++));
         socket_.flush();
     }
 
     void read()
     {
         buffer_ += socket_.readAll();
-        const qsizetype end = buffer_.indexOf("\r\n\r\n");
-        if (end < 0)
+        const std::optional<Answer> answer = takeAnswer(buffer_);
+        if (!answer)
             return;
-        const QByteArray head = buffer_.left(end).toLower();
-        const qsizetype at = head.indexOf("content-length:");
-        const qsizetype length = at < 0 ? 0 : head.mid(at + 15, head.indexOf("\r\n", at) < 0 ? -1 : head.indexOf("\r\n", at) - at - 15).trimmed().toLongLong();
-        if (buffer_.size() < end + 4 + length)
-            return;
-        const int status = head.mid(9, 3).toInt();
-        buffer_.remove(0, end + 4 + length);
         latencies_->append(timer_.nsecsElapsed() / 1e6);
-        if (status < 200 || status >= 300)
+        if (answer->status < 200 || answer->status >= 300)
             ++*errors_;
+        lastBody = answer->body;
         waiting_ = false;
         next();
     }
 
     QTcpSocket socket_;
-    User user_;
-    int calls_;
-    int sent_ = 0;
+    QList<QByteArray> requests_;
+    qsizetype sent_ = 0;
     bool waiting_ = false;
     QByteArray buffer_;
     QElapsedTimer timer_;
@@ -238,18 +277,11 @@ private:
 // The body of one HTTP answer, read until its announced length arrived.
 QByteArray readAnswer(QTcpSocket& s)
 {
-    QByteArray answer;
+    QByteArray buffer;
     while (s.waitForReadyRead(10000)) {
-        answer += s.readAll();
-        const qsizetype end = answer.indexOf("\r\n\r\n");
-        if (end < 0)
-            continue;
-        const QByteArray head = answer.left(end).toLower();
-        const qsizetype at = head.indexOf("content-length:");
-        const qsizetype stop = head.indexOf("\r\n", at);
-        const qsizetype length = at < 0 ? 0 : head.mid(at + 15, stop < 0 ? -1 : stop - at - 15).trimmed().toLongLong();
-        if (answer.size() >= end + 4 + length)
-            return answer.mid(end + 4, length);
+        buffer += s.readAll();
+        if (const std::optional<Answer> answer = takeAnswer(buffer))
+            return answer->body;
     }
     return {};
 }
@@ -276,98 +308,450 @@ double percentile(QList<double> values, double p)
     return values.at(std::min<qsizetype>(values.size() - 1, qsizetype(p * values.size())));
 }
 
-// A share of the clients on a thread of its own. The clients stand for separate machines: one
-// thread serving all of them would add its own queueing (a few hundred sockets on one event loop)
-// to every call it measures.
-class ClientThread : public QThread {
-public:
-    ClientThread(quint16 port, QList<User> users, int calls) : port_(port), users_(std::move(users)), calls_(calls) {}
-
-    QList<double> latencies;
-    int errors = 0;
-    bool finished = false;
-
-protected:
-    void run() override
-    {
-        int done = 0;
-        {
-            std::vector<std::unique_ptr<Client>> pool;
-            for (const User& u : users_)
-                pool.push_back(std::make_unique<Client>(port_, u, calls_, &latencies, &errors, &done));
-            serveUntil([&] { return done >= int(users_.size()); }, kDeadlineMs);
-        }
-        finished = done >= int(users_.size());
-    }
-
-private:
-    quint16 port_;
-    QList<User> users_;
-    int calls_;
-};
+double median(QList<double> values) { return percentile(std::move(values), 0.5); }
 
 struct Round {
     QList<double> latencies;
     int errors = 0;
     bool finished = true;
+    QList<QByteArray> lastBodies; // per client, in the order the clients were given
+
+    double p50() const { return percentile(latencies, 0.50); }
+    double p99() const { return percentile(latencies, 0.99); }
 };
 
-// One round: every client connects, makes its calls one after the other and hangs up.
-Round runRound(quint16 port, const QList<User>& users, int calls)
+// A share of the clients on a thread of its own. The clients stand for separate machines: one
+// thread serving all of them would add its own queueing (a few hundred sockets on one event loop)
+// to every call it measures.
+class ClientThread : public QThread {
+public:
+    ClientThread(quint16 port, QList<QList<QByteArray>> requests) : port_(port), requests_(std::move(requests)) {}
+
+    Round round;
+
+protected:
+    void run() override
+    {
+        int done = 0;
+        std::vector<std::unique_ptr<Client>> pool;
+        for (const QList<QByteArray>& requests : requests_)
+            pool.push_back(std::make_unique<Client>(port_, requests, &round.latencies, &round.errors, &done));
+        serveUntil([&] { return done >= int(requests_.size()); }, kDeadlineMs);
+        round.finished = done >= int(requests_.size());
+        for (const auto& client : pool)
+            round.lastBodies.append(client->lastBody);
+    }
+
+private:
+    quint16 port_;
+    QList<QList<QByteArray>> requests_;
+};
+
+// One round over HTTP: every client connects, sends its requests one after the other and hangs up.
+Round overHttp(quint16 port, const QList<QList<QByteArray>>& requests)
 {
     constexpr int kClientThreads = 4;
     std::vector<std::unique_ptr<ClientThread>> pool;
     for (int t = 0; t < kClientThreads; ++t) {
-        QList<User> share;
-        for (qsizetype i = t; i < users.size(); i += kClientThreads)
-            share.append(users.at(i));
-        pool.push_back(std::make_unique<ClientThread>(port, share, calls));
+        QList<QList<QByteArray>> share;
+        for (qsizetype i = t; i < requests.size(); i += kClientThreads)
+            share.append(requests.at(i));
+        pool.push_back(std::make_unique<ClientThread>(port, share));
     }
     for (auto& thread : pool)
         thread->start();
     Round round;
-    for (auto& thread : pool) {
-        thread->wait();
-        round.latencies += thread->latencies;
-        round.errors += thread->errors;
-        round.finished = round.finished && thread->finished;
+    round.lastBodies.resize(requests.size());
+    for (int t = 0; t < kClientThreads; ++t) {
+        ClientThread& thread = *pool[t];
+        thread.wait();
+        round.latencies += thread.round.latencies;
+        round.errors += thread.round.errors;
+        round.finished = round.finished && thread.round.finished;
+        for (qsizetype i = 0; i < thread.round.lastBodies.size(); ++i)
+            round.lastBodies[t + i * kClientThreads] = thread.round.lastBodies.at(i);
     }
     return round;
 }
+
+// One call of the baseline: the SQL of one request on a connection of its own; false when it failed.
+using DirectCall = std::function<bool(PgConnection&)>;
+
+// The baseline's database side: fresh direct connections, one per gateway worker, each serving the
+// clients' calls in the order they were made, as the gateway's workers take its requests. A
+// client's next call is made when its last one is answered; its time runs from that moment.
+class DirectConnections {
+public:
+    DirectConnections(const QByteArray& conninfo, int count)
+    {
+        std::vector<std::thread> opening;
+        connections_.resize(count);
+        for (int i = 0; i < count; ++i)
+            opening.emplace_back([&, i]() { connections_[i] = std::make_unique<PgConnection>(conninfo); });
+        for (std::thread& t : opening)
+            t.join();
+    }
+
+    bool isOpen() const
+    {
+        return std::all_of(connections_.begin(), connections_.end(), [](const auto& c) { return c->isOpen(); });
+    }
+
+    Round run(const QList<QList<DirectCall>>& calls)
+    {
+        struct Pending {
+            qsizetype client;
+            qsizetype call;
+            std::chrono::steady_clock::time_point since;
+        };
+        std::mutex mutex;
+        std::condition_variable wake;
+        std::deque<Pending> queue;
+        qsizetype left = 0;
+        for (qsizetype c = 0; c < calls.size(); ++c) {
+            left += calls.at(c).size();
+            if (!calls.at(c).isEmpty())
+                queue.push_back({c, 0, std::chrono::steady_clock::now()});
+        }
+        Round round;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kDeadlineMs);
+        std::vector<std::thread> threads;
+        for (auto& connection : connections_) {
+            threads.emplace_back([&, db = connection.get()]() {
+                std::unique_lock lock(mutex);
+                for (;;) {
+                    wake.wait_until(lock, deadline, [&] { return !queue.empty() || left == 0; });
+                    if (queue.empty())
+                        return;
+                    const Pending p = queue.front();
+                    queue.pop_front();
+                    lock.unlock();
+                    const bool ok = calls.at(p.client).at(p.call)(*db);
+                    const auto now = std::chrono::steady_clock::now();
+                    lock.lock();
+                    round.latencies.append(std::chrono::duration<double, std::milli>(now - p.since).count());
+                    round.errors += ok ? 0 : 1;
+                    --left;
+                    if (p.call + 1 < calls.at(p.client).size())
+                        queue.push_back({p.client, p.call + 1, now});
+                    wake.notify_all();
+                }
+            });
+        }
+        for (std::thread& t : threads)
+            t.join();
+        round.finished = left == 0;
+        return round;
+    }
+
+private:
+    std::vector<std::unique_ptr<PgConnection>> connections_;
+};
+
+// Ends a failed transaction the way the gateway does, so that the connection can go on.
+void abandon(PgConnection& db)
+{
+    db.dropDeferred();
+    if (db.inTransaction())
+        db.exec("rollback");
+}
+
+// The SQL of a password sign-in as the gateway runs it with its own rights; `sessionId` gets the
+// session the token would name.
+DirectCall directSignIn(const User& user, QByteArray* sessionId)
+{
+    return [email = user.email, sessionId](PgConnection& db) {
+        db.deferUntilNextExec({{"begin", {}}});
+        const PgResult check = db.exec(kPasswordCheckSql, {email, kPassword});
+        if (!check.ok || check.rows.isEmpty() || check.rows[0][2] != QByteArray("t")) {
+            abandon(db);
+            return false;
+        }
+        const QByteArray userId = check.value();
+        const PgResult session = db.exec(kNewSessionSql, {userId, sha256Hex(randomToken(32))});
+        const PgResult record = session.ok ? db.exec(kUserRecordSql, {userId}) : session;
+        if (!record.ok || !db.exec("commit").ok) {
+            abandon(db);
+            return false;
+        }
+        *sessionId = session.value();
+        return true;
+    };
+}
+
+// The SQL of one REST request as the gateway runs it as the caller: the preamble travels with the
+// statement, and so does the commit.
+DirectCall directRest(const Caller& caller, const Statement& statement, bool readOnly)
+{
+    return [caller, statement, readOnly](PgConnection& db) {
+        db.deferUntilNextExec(callerPreamble(caller, readOnly));
+        if (!db.execAndCommit(statement.sql, statement.params).ok) {
+            abandon(db);
+            return false;
+        }
+        return true;
+    };
+}
+
+// The REST calls a signed-in client makes: reads and writes alternate, the own profile, then the own
+// session row (an upsert).
+Request restCall(const User& user, int index)
+{
+    Request r;
+    r.headers.insert("apikey", kApiKey);
+    r.headers.insert("host", "127.0.0.1");
+    if (index % 2 == 0) {
+        r.method = "GET";
+        r.path = QStringLiteral("/rest/v1/profiles");
+        r.query = {{QStringLiteral("select"), QStringLiteral("id,first_name,role")}, {QStringLiteral("id"), QStringLiteral("eq.") + user.id},
+                   {QStringLiteral("limit"), QStringLiteral("1")}};
+    } else {
+        r.method = "POST";
+        r.path = QStringLiteral("/rest/v1/active_sessions");
+        r.headers.insert("prefer", "resolution=merge-duplicates");
+        r.headers.insert("content-type", "application/json");
+        r.body = R"({"user_id":")" + user.id.toUtf8() + R"(","device_id":"linux-)" + QByteArray::number(index) + R"("})";
+    }
+    return r;
+}
+
+// A request as it goes over the wire.
+QByteArray wire(const Request& r, const QByteArray& token)
+{
+    QByteArray target = r.path.toUtf8();
+    for (qsizetype i = 0; i < r.query.size(); ++i)
+        target += (i == 0 ? '?' : '&') + QUrl::toPercentEncoding(r.query[i].first) + '=' + QUrl::toPercentEncoding(r.query[i].second, ",.");
+    QByteArray out = r.method + ' ' + target + " HTTP/1.1\r\n";
+    for (auto it = r.headers.cbegin(); it != r.headers.cend(); ++it)
+        out += it.key() + ": " + it.value() + "\r\n";
+    out += "authorization: Bearer " + token + "\r\n";
+    if (!r.body.isEmpty())
+        out += "content-length: " + QByteArray::number(r.body.size()) + "\r\n";
+    return out + "\r\n" + r.body;
+}
+
+QByteArray signInRequest(const User& user)
+{
+    const QByteArray body = QJsonDocument(QJsonObject{{QStringLiteral("email"), QString::fromUtf8(user.email)},
+                                                      {QStringLiteral("password"), QString::fromUtf8(kPassword)}})
+                                .toJson(QJsonDocument::Compact);
+    return "POST /auth/v1/token?grant_type=password HTTP/1.1\r\nHost: 127.0.0.1\r\napikey: " + kApiKey
+        + "\r\nContent-Type: application/json\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
+}
+
+// The caller a signed-in user's token stands for, with the claims the gateway sets for its session.
+Caller callerOf(const User& user, const QByteArray& sessionId)
+{
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    const QJsonObject claims{{QStringLiteral("aud"), QStringLiteral("authenticated")}, {QStringLiteral("sub"), user.id},
+                             {QStringLiteral("role"), QStringLiteral("authenticated")}, {QStringLiteral("email"), QString::fromUtf8(user.email)},
+                             {QStringLiteral("is_anonymous"), false}, {QStringLiteral("session_id"), QString::fromUtf8(sessionId)},
+                             {QStringLiteral("iat"), now}, {QStringLiteral("exp"), now + 3600},
+                             {QStringLiteral("user_metadata"), QJsonObject{{QStringLiteral("role"), QStringLiteral("coach")}}}};
+    Caller caller;
+    caller.role = "authenticated";
+    caller.claims = QJsonDocument(claims).toJson(QJsonDocument::Compact);
+    caller.userId = user.id;
+    caller.sessionId = QString::fromUtf8(sessionId);
+    return caller;
+}
+
+// What one side (gateway or baseline) measured in one round: every client signs in, then makes its calls.
+struct Phase {
+    Round signIn;
+    Round rest;
+
+    bool finished() const { return signIn.finished && rest.finished; }
+    int errors() const { return signIn.errors + rest.errors; }
+};
+
+Phase gatewayRound(quint16 port, const QList<User>& users, int calls)
+{
+    QList<QList<QByteArray>> signIns;
+    for (const User& u : users)
+        signIns.append({signInRequest(u)});
+    Phase phase;
+    phase.signIn = overHttp(port, signIns);
+    QList<QList<QByteArray>> requests;
+    for (qsizetype i = 0; i < users.size(); ++i) {
+        const QByteArray token = QJsonDocument::fromJson(phase.signIn.lastBodies.value(i)).object().value(QStringLiteral("access_token")).toString().toLatin1();
+        QList<QByteArray> own;
+        for (int c = 0; c < calls; ++c)
+            own.append(wire(restCall(users.at(i), c), token));
+        requests.append(own);
+    }
+    phase.rest = overHttp(port, requests);
+    return phase;
+}
+
+// The statements the gateway builds for the calls, with the same builder; nothing of that is timed.
+Statement statementFor(PgConnection& catalog, const Request& request)
+{
+    const QString table = request.path.section(u'/', -1);
+    static QHash<QString, QStringList> known;
+    RestQuery query(table, [](const QString&, const QString&) { return QList<Relation>(); }, [&catalog](const QString& t) {
+        if (const auto it = known.constFind(t); it != known.constEnd())
+            return *it;
+        const PgResult r = catalog.exec("select a.attname::text from pg_index i join pg_attribute a on a.attrelid = i.indrelid "
+                                        "and a.attnum = any(i.indkey) where i.indrelid = ('public.' || quote_ident($1))::regclass "
+                                        "and i.indisprimary order by array_position(i.indkey, a.attnum)",
+                                        {t.toUtf8()});
+        QStringList keys;
+        for (const auto& row : r.rows)
+            keys.append(QString::fromUtf8(row[0].value_or(QByteArray())));
+        known.insert(t, keys);
+        return keys;
+    });
+    return request.method == "GET" ? query.select(request) : query.insert(request);
+}
+
+Phase directRound(DirectConnections& db, PgConnection& catalog, const QList<User>& users, int calls)
+{
+    QList<QByteArray> sessions(users.size());
+    QList<QList<DirectCall>> signIns;
+    for (qsizetype i = 0; i < users.size(); ++i)
+        signIns.append({directSignIn(users.at(i), &sessions[i])});
+    Phase phase;
+    phase.signIn = db.run(signIns);
+    QList<QList<DirectCall>> requests;
+    for (qsizetype i = 0; i < users.size(); ++i) {
+        const Caller caller = callerOf(users.at(i), sessions.at(i));
+        QList<DirectCall> own;
+        for (int c = 0; c < calls; ++c) {
+            const Request request = restCall(users.at(i), c);
+            own.append(directRest(caller, statementFor(catalog, request), request.method == "GET"));
+        }
+        requests.append(own);
+    }
+    phase.rest = db.run(requests);
+    return phase;
+}
+
+// The figures of one repetition: a freshly started gateway's first round and a later one, each
+// beside the baseline's round on fresh connections and a later one.
+struct Repetition {
+    double startMs = 0;
+    Phase gatewayCold, gatewayWarm, directCold, directWarm;
+};
 
 void BM_GatewayConcurrentRestCalls(benchmark::State& state)
 {
     Environment* env = environment(state);
     if (!env)
         return;
-    const int clients = smoke() ? 10 : 200;
+    const int clients = smoke() ? std::min<int>(int(state.range(0)), 10) : int(state.range(0));
     const int calls = smoke() ? 4 : 50;
+    const int repetitions = smoke() ? 2 : 5;
     const QList<User> users = env->users(clients);
-    // Each database connection of a freshly started gateway loads the tables, their rules and the
-    // functions those call into its own caches on its first statements, once in its life. The first
-    // round pays for that and is reported apart (cold_p99_ms); the measured round, with new client
-    // connections, meets the database connections as a gateway that has been running has them.
-    const Round cold = runRound(env->port(), users, calls);
+    PgConnection catalog(env->conninfo());
     for (auto _ : state) {
-        const Round round = runRound(env->port(), users, calls);
-        state.counters["calls"] = double(round.latencies.size());
-        state.counters["errors"] = cold.errors + round.errors;
-        state.counters["p50_ms"] = percentile(round.latencies, 0.50);
-        state.counters["p99_ms"] = percentile(round.latencies, 0.99);
-        state.counters["cold_p99_ms"] = percentile(cold.latencies, 0.99);
-        if (!cold.finished || !round.finished)
+        QList<Repetition> reps;
+        bool failed = false;
+        for (int r = 0; r < repetitions && !failed; ++r) {
+            Repetition rep;
+            GatewayThread gateway(env->settings());
+            gateway.start();
+            const quint16 port = gateway.waitForPort(&rep.startMs);
+            DirectConnections direct(env->conninfo(), workers());
+            if (port == 0 || !direct.isOpen()) {
+                state.SkipWithError("the gateway did not start or the database refused a connection");
+                return;
+            }
+            // The sides take turns at going first, so that neither always meets the other's leftovers
+            // (the database's shared buffers, the machine's caches) first.
+            const bool gatewayFirst = r % 2 == 0;
+            auto gatewaySide = [&](Phase* out) { *out = gatewayRound(port, users, calls); };
+            auto directSide = [&](Phase* out) { *out = directRound(direct, catalog, users, calls); };
+            for (bool cold : {true, false}) {
+                Phase* g = cold ? &rep.gatewayCold : &rep.gatewayWarm;
+                Phase* d = cold ? &rep.directCold : &rep.directWarm;
+                if (gatewayFirst) {
+                    gatewaySide(g);
+                    directSide(d);
+                } else {
+                    directSide(d);
+                    gatewaySide(g);
+                }
+            }
+            for (const Phase* p : {&rep.gatewayCold, &rep.gatewayWarm, &rep.directCold, &rep.directWarm})
+                failed = failed || !p->finished() || p->errors() > 0;
+            // Each repetition on its own line, so that a first round far off the medians shows.
+            fprintf(stderr, "repetition %d (%s first): start %.1f ms | REST p50/p99 ms: cold %.1f/%.1f (db %.1f/%.1f), warm %.1f/%.1f (db %.1f/%.1f)"
+                            " | sign-in p99 ms: cold %.0f (db %.0f), warm %.0f (db %.0f)\n",
+                    r, gatewayFirst ? "gateway" : "database", rep.startMs, rep.gatewayCold.rest.p50(), rep.gatewayCold.rest.p99(),
+                    rep.directCold.rest.p50(), rep.directCold.rest.p99(), rep.gatewayWarm.rest.p50(), rep.gatewayWarm.rest.p99(),
+                    rep.directWarm.rest.p50(), rep.directWarm.rest.p99(), rep.gatewayCold.signIn.p99(), rep.directCold.signIn.p99(),
+                    rep.gatewayWarm.signIn.p99(), rep.directWarm.signIn.p99());
+            reps.append(rep);
+        }
+        // Medians over the repetitions; every round is counted, the first ones among the cold.
+        auto figure = [&reps](auto pick) {
+            QList<double> values;
+            for (const Repetition& rep : reps)
+                values.append(pick(rep));
+            return median(values);
+        };
+        QList<double> allRest;
+        int errors = 0;
+        double worstColdP99 = 0;
+        for (const Repetition& rep : reps) {
+            allRest += rep.gatewayCold.rest.latencies + rep.gatewayWarm.rest.latencies;
+            for (const Phase* p : {&rep.gatewayCold, &rep.gatewayWarm, &rep.directCold, &rep.directWarm})
+                errors += p->errors();
+            worstColdP99 = std::max(worstColdP99, rep.gatewayCold.rest.p99());
+        }
+        auto& c = state.counters;
+        c["repetitions"] = double(reps.size());
+        c["calls"] = double(allRest.size());
+        c["errors"] = errors;
+        c["start_ms"] = figure([](const Repetition& r) { return r.startMs; });
+        // The headline: every REST call through the gateway, first rounds included.
+        c["p50_ms"] = percentile(allRest, 0.50);
+        c["p99_ms"] = percentile(allRest, 0.99);
+        struct Series {
+            const char* name;
+            Round Phase::*round;
+        };
+        for (const Series& s : {Series{"", &Phase::rest}, Series{"signin_", &Phase::signIn}}) {
+            const std::string n = s.name;
+            for (const char* q : {"p50", "p99"}) {
+                const bool p99 = q[1] == '9';
+                auto of = [&](Phase Repetition::*side) {
+                    return figure([&](const Repetition& r) { return p99 ? ((r.*side).*s.round).p99() : ((r.*side).*s.round).p50(); });
+                };
+                const double cold = of(&Repetition::gatewayCold), warm = of(&Repetition::gatewayWarm);
+                const double dbCold = of(&Repetition::directCold), dbWarm = of(&Repetition::directWarm);
+                c[n + "cold_" + q + "_ms"] = cold;
+                c[n + "warm_" + q + "_ms"] = warm;
+                c[n + "db_cold_" + q + "_ms"] = dbCold;
+                c[n + "db_warm_" + q + "_ms"] = dbWarm;
+                c[n + "cold_" + q + "_x"] = dbCold > 0 ? cold / dbCold : 0;
+                c[n + "warm_" + q + "_x"] = dbWarm > 0 ? warm / dbWarm : 0;
+            }
+        }
+        c["cold_worst_p99_ms"] = worstColdP99;
+        if (failed && errors == 0)
             state.SkipWithError("the load did not finish in time");
-        else if (cold.errors + round.errors > 0)
+        else if (errors > 0)
             state.SkipWithError("some calls failed");
     }
 }
-BENCHMARK(BM_GatewayConcurrentRestCalls)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+// As many clients as the gateway has workers (each call finds a free one, so a first statement's
+// cost shows), and a crowd that queues for them.
+BENCHMARK(BM_GatewayConcurrentRestCalls)->ArgName("clients")->Arg(8)->Arg(200)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_GatewayRealtimeFanOut(benchmark::State& state)
 {
     Environment* env = environment(state);
     if (!env)
         return;
+    GatewayThread gateway(env->settings());
+    gateway.start();
+    const quint16 port = gateway.waitForPort();
+    if (port == 0) {
+        state.SkipWithError("the gateway did not start");
+        return;
+    }
     const int subscribers = smoke() ? 5 : 100;
     const int rounds = smoke() ? 2 : 10;
     const QList<User> users = env->users(subscribers + 1);
@@ -376,7 +760,7 @@ void BM_GatewayRealtimeFanOut(benchmark::State& state)
     // The owner shares a team and every subscriber follows it by its code, all over the wire.
     auto rpc = [&](const User& as, const QByteArray& name, const QJsonObject& args) {
         QTcpSocket s;
-        s.connectToHost(QHostAddress::LocalHost, env->port());
+        s.connectToHost(QHostAddress::LocalHost, port);
         if (!s.waitForConnected(10000))
             return QJsonObject();
         const QByteArray body = QJsonDocument(args).toJson(QJsonDocument::Compact);
@@ -413,7 +797,7 @@ void BM_GatewayRealtimeFanOut(benchmark::State& state)
             else if (event == QStringLiteral("postgres_changes"))
                 ++received[i];
         });
-        raw->open(QUrl(QStringLiteral("ws://127.0.0.1:%1/realtime/v1/websocket?apikey=%2&vsn=1.0.0").arg(env->port()).arg(QString::fromLatin1(kApiKey))));
+        raw->open(QUrl(QStringLiteral("ws://127.0.0.1:%1/realtime/v1/websocket?apikey=%2&vsn=1.0.0").arg(port).arg(QString::fromLatin1(kApiKey))));
         sockets.push_back(std::move(ws));
     }
     serveUntil([&] { return joined >= subscribers; }, kDeadlineMs);
@@ -424,7 +808,7 @@ void BM_GatewayRealtimeFanOut(benchmark::State& state)
         for (int round = 0; round < rounds && !late; ++round) {
             // The owner publishes through the REST path; the clock runs from the write to the last delivery.
             QTcpSocket s;
-            s.connectToHost(QHostAddress::LocalHost, env->port());
+            s.connectToHost(QHostAddress::LocalHost, port);
             s.waitForConnected(10000);
             const QByteArray body = QJsonDocument(QJsonObject{{QStringLiteral("team_id"), teamId},
                                                               {QStringLiteral("data"), QJsonObject{{QStringLiteral("teams"), QJsonArray{QJsonObject{{QStringLiteral("id"), QStringLiteral("t1")}}}}}},

@@ -46,6 +46,20 @@ create table if not exists gateway.links (
 );
 )sql";
 
+} // namespace
+
+const QByteArray kPasswordCheckSql =
+    "select u.id::text, c.confirmed_at is not null, c.password_hash = extensions.crypt($2, c.password_hash) "
+    "from auth.users u join gateway.credentials c on c.user_id = u.id where lower(u.email) = $1";
+const QByteArray kNewSessionSql = "insert into gateway.sessions (user_id, refresh_hash) values ($1::uuid, $2) returning id::text";
+const QByteArray kUserRecordSql =
+    "select u.id::text, u.email, u.is_anonymous, u.raw_user_meta_data::text, "
+    "to_char(u.created_at at time zone 'UTC', 'YYYY-MM-DD\"T\"HH24:MI:SS.US\"Z\"'), "
+    "to_char(c.confirmed_at at time zone 'UTC', 'YYYY-MM-DD\"T\"HH24:MI:SS.US\"Z\"') "
+    "from auth.users u left join gateway.credentials c on c.user_id = u.id where u.id = $1::uuid";
+
+namespace {
+
 QJsonObject parseObject(const QByteArray& body)
 {
     return QJsonDocument::fromJson(body).object();
@@ -358,16 +372,20 @@ RestError restErrorFor(const PgError& error, const Caller& caller)
     return RestError{status, s, error.message, error.detail, error.hint};
 }
 
+std::vector<PgStatement> callerPreamble(const Caller& caller, bool readOnly)
+{
+    return {{readOnly ? "begin transaction read only" : "begin", {}},
+            {"select set_config('role', $1, true), set_config('request.jwt.claims', $2, true), "
+             "set_config('request.jwt.claim.sub', $3, true), set_config('request.jwt.claim.role', $1, true)",
+             {caller.role, caller.claims, caller.userId.toUtf8()}}};
+}
+
 Response Gateway::runAsCaller(const Caller& caller, const std::function<Response(PgConnection&)>& work, bool readOnly)
 {
     auto db = pool_->acquire();
     if (!db->isOpen())
         return RestError{503, "PGRST000", QStringLiteral("Database connection error: %1").arg(db->lastError()), {}, {}}.toResponse();
-    // The transaction and the caller's identity travel with the first statement, in one round trip.
-    db->deferUntilNextExec({{readOnly ? "begin transaction read only" : "begin", {}},
-                            {"select set_config('role', $1, true), set_config('request.jwt.claims', $2, true), "
-                             "set_config('request.jwt.claim.sub', $3, true), set_config('request.jwt.claim.role', $1, true)",
-                             {caller.role, caller.claims, caller.userId.toUtf8()}}});
+    db->deferUntilNextExec(callerPreamble(caller, readOnly));
     // Ends the transaction without keeping anything; when no statement was sent there is none.
     auto abandon = [&db]() {
         db->dropDeferred();
@@ -687,12 +705,7 @@ where n.nspname = 'public' and p.proname = $1 and p.prokind = 'f')sql";
 
 QJsonObject Gateway::userObject(PgConnection& db, const QString& userId)
 {
-    const PgResult r = run(db,
-        "select u.id::text, u.email, u.is_anonymous, u.raw_user_meta_data::text, "
-        "to_char(u.created_at at time zone 'UTC', 'YYYY-MM-DD\"T\"HH24:MI:SS.US\"Z\"'), "
-        "to_char(c.confirmed_at at time zone 'UTC', 'YYYY-MM-DD\"T\"HH24:MI:SS.US\"Z\"') "
-        "from auth.users u left join gateway.credentials c on c.user_id = u.id where u.id = $1::uuid",
-        {userId.toUtf8()});
+    const PgResult r = run(db, kUserRecordSql, {userId.toUtf8()});
     if (r.rows.isEmpty())
         return {};
     const auto& row = r.rows[0];
@@ -721,8 +734,7 @@ Response Gateway::issueSession(PgConnection& db, const QString& userId, const QS
     const QByteArray refresh = randomToken(32);
     QString session = sessionId;
     if (session.isEmpty()) {
-        session = QString::fromUtf8(run(db, "insert into gateway.sessions (user_id, refresh_hash) values ($1::uuid, $2) returning id::text",
-                                        {userId.toUtf8(), sha256Hex(refresh)}).value());
+        session = QString::fromUtf8(run(db, kNewSessionSql, {userId.toUtf8(), sha256Hex(refresh)}).value());
     } else {
         run(db, "update gateway.sessions set refresh_hash = $2 where id = $1::uuid", {session.toUtf8(), sha256Hex(refresh)});
     }
@@ -870,10 +882,7 @@ Response Gateway::signInWithPassword(const QJsonObject& body)
     const QString email = body.value(QStringLiteral("email")).toString().trimmed().toLower();
     const QString password = body.value(QStringLiteral("password")).toString();
     return serviceTransaction(*pool_, [&](PgConnection& db) {
-        const PgResult r = run(db,
-            "select u.id::text, c.confirmed_at is not null, c.password_hash = extensions.crypt($2, c.password_hash) "
-            "from auth.users u join gateway.credentials c on c.user_id = u.id where lower(u.email) = $1",
-            {email.toUtf8(), password.toUtf8()});
+        const PgResult r = run(db, kPasswordCheckSql, {email.toUtf8(), password.toUtf8()});
         if (r.rows.isEmpty() || r.rows[0][2] != QByteArray("t"))
             return authError(400, QStringLiteral("invalid_credentials"), QStringLiteral("Invalid login credentials"));
         if (r.rows[0][1] != QByteArray("t"))

@@ -113,6 +113,17 @@ private:
     int mailCount_ = 0;
 };
 
+// What every request run as a caller sends with its first statement, in the same round trip: its
+// transaction (read-only for reads) and the caller's role and claims, which the row rules read.
+std::vector<PgStatement> callerPreamble(const Caller& caller, bool readOnly);
+
+// The statements of a password sign-in, in the order it sends them inside its transaction: the
+// password check ($1 the address in lower case, $2 the password), the new session ($1 the user,
+// $2 the refresh token's hash) and the user's own record ($1 the user).
+extern const QByteArray kPasswordCheckSql;
+extern const QByteArray kNewSessionSql;
+extern const QByteArray kUserRecordSql;
+
 // Where a confirmation or recovery link leads: `wanted` when its scheme, host and port are the
 // site's, the site itself otherwise.
 QString mailLinkTarget(const QString& wanted, const QString& site);
