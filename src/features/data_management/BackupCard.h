@@ -20,8 +20,9 @@ class QPushButton;
 // there are several) and restores one, after showing what the file holds and asking
 // whether its matches and calendar are added or replace the stored ones. The file,
 // and at the restore its matches, are read on a worker; work that takes a while
-// shows its progress and can be cancelled before anything is written. Outcomes are
-// told in floating notices.
+// shows its progress and can be cancelled before anything is written. The backup file
+// is written on the worker too, and only a complete file is left where the user put
+// it. Outcomes are told in floating notices.
 class BackupCard : public QWidget {
     Q_OBJECT
 public:
@@ -55,12 +56,23 @@ private:
         bool cancelled = false;
     };
 
+    // How an export ended: written (`result`), refused as too large to restore, failed
+    // (`failure` says why), or else dismissed or cancelled.
+    struct Exporting {
+        std::optional<BackupExportResult> result;
+        bool tooLarge = false;
+        QString failure;
+    };
+
     void exportScope(const std::optional<QString>& teamId);
+    void exportDone(const Exporting& exporting);
     void readInWorker(const QString& path);
     // Runs `work` on the worker and `done` here afterwards, unless it was cancelled or
-    // the card is gone; one at a time.
-    void inWorker(std::function<void(Reading&)> work, std::function<void(BackupCard*, const Reading&)> done);
-    void showProgress(const std::shared_ptr<Reading>& reading);
+    // the card is gone; one at a time. A long one shows its progress under `title`
+    // (the import's when empty).
+    void inWorker(std::function<void(Reading&)> work, std::function<void(BackupCard*, const Reading&)> done,
+                  const QString& title = {});
+    void showProgress(const std::shared_ptr<Reading>& reading, const QString& title);
     void readingDone(const Reading& reading);
     void apply(const BackupPreview& preview, const std::shared_ptr<BackupService::ReadMatches>& matches,
                bool replaceMatches, bool replaceEvents);
