@@ -48,7 +48,7 @@ public:
     std::optional<BackupMatchText::Facts> run()
     {
         skipSpace();
-        const bool copied = p_ < end_ && *p_ == '{' && object(1) && (skipSpace(), p_ == end_) && sawId_
+        const bool copied = p_ < end_ && *p_ == '{' && container(1, '}') && (skipSpace(), p_ == end_) && sawId_
             && seen_ == kRequired && teamOk_;
         out_.resize(copied ? o_ - out_.data() : start_);
         if (!copied)
@@ -102,9 +102,9 @@ private:
             return false;
         switch (*p_) {
         case '{':
-            return object(level);
+            return container(level, '}');
         case '[':
-            return array(level);
+            return container(level, ']');
         case '"':
             return string();
         case 't':
@@ -118,34 +118,24 @@ private:
         }
     }
 
-    bool object(int level)
+    // An object or a list, its entries one a line, or "{}" / "[]" when empty.
+    bool container(int level, char close)
     {
+        const bool object = close == '}';
         ++p_;
         if (level > maxDepth_)
             return false;
         skipSpace();
-        if (p_ < end_ && *p_ == '}') {
+        if (p_ < end_ && *p_ == close) {
             ++p_;
-            put("{}", 2);
+            put(object ? "{}" : "[]", 2);
             return true;
         }
-        put('{');
+        put(object ? '{' : '[');
         for (;;) {
             newline(base_ + level);
             skipSpace();
-            if (p_ == end_ || *p_ != '"')
-                return false;
-            const char* key = p_;
-            if (!string())
-                return false;
-            const std::string_view name(key + 1, size_t(p_ - key - 2));
-            skipSpace();
-            if (p_ == end_ || *p_ != ':')
-                return false;
-            ++p_;
-            put(": ", 2);
-            skipSpace();
-            if (!(level == 1 ? member(name) : value(level + 1)))
+            if (!(object ? keyAndValue(level) : value(level + 1)))
                 return false;
             skipSpace();
             if (p_ == end_)
@@ -155,47 +145,30 @@ private:
                 put(',');
                 continue;
             }
-            if (*p_ != '}')
+            if (*p_ != close)
                 return false;
             ++p_;
             newline(base_ + level - 1);
-            put('}');
+            put(close);
             return true;
         }
     }
 
-    bool array(int level)
+    bool keyAndValue(int level)
     {
-        ++p_;
-        if (level > maxDepth_)
+        if (p_ == end_ || *p_ != '"')
             return false;
+        const char* key = p_;
+        if (!string())
+            return false;
+        const std::string_view name(key + 1, size_t(p_ - key - 2));
         skipSpace();
-        if (p_ < end_ && *p_ == ']') {
-            ++p_;
-            put("[]", 2);
-            return true;
-        }
-        put('[');
-        for (;;) {
-            newline(base_ + level);
-            skipSpace();
-            if (!value(level + 1))
-                return false;
-            skipSpace();
-            if (p_ == end_)
-                return false;
-            if (*p_ == ',') {
-                ++p_;
-                put(',');
-                continue;
-            }
-            if (*p_ != ']')
-                return false;
-            ++p_;
-            newline(base_ + level - 1);
-            put(']');
-            return true;
-        }
+        if (p_ == end_ || *p_ != ':')
+            return false;
+        ++p_;
+        put(": ", 2);
+        skipSpace();
+        return level == 1 ? member(name) : value(level + 1);
     }
 
     // A member of the match object itself: the members the file or the team filter

@@ -193,6 +193,34 @@ TEST_F(BackupFlowTest, ALongReadingShowsItsProgressAndCanBeCancelled)
     }
 }
 
+TEST_F(BackupFlowTest, ThePageReadsInEveryLanguageAtLaptopSize)
+{
+    ASSERT_TRUE(TeamsService::create(QStringLiteral("Tigers")).has_value());
+    for (const char* language : {"de", "ja"}) {
+        buildApp(QString::fromLatin1(language));
+        DataManagementScreen* page = openPage();
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(page->findChild<QLabel*>(QStringLiteral("screen-title"))->text(),
+                  AppLocale::textsOf(page).dataScreenTitle());
+        EXPECT_EQ(card(page)->exportButton()->text(), AppLocale::textsOf(page).dataExportBackup());
+        EXPECT_TRUE(uitest::renderToPng(app_.get(), uitest::screenshotDir() + QStringLiteral("/backup-page-%1.png")
+                                                        .arg(QString::fromLatin1(language))));
+    }
+
+    // The page's own tour, as it registered it, walked through to the end (the team
+    // has a name, so the season report's banner is there and comes first).
+    const AppLocalizations& t = AppLocale::textsOf(app_.get());
+    SpotlightDriver driver;
+    std::optional<bool> completed;
+    auto tour = ScreenTours::run(QStringLiteral("data:detail")).then([&completed](bool done) { completed = done; });
+    ASSERT_TRUE(QTest::qWaitFor([&completed] { return completed.has_value(); }, 10000));
+    EXPECT_EQ(completed, true);
+    EXPECT_EQ(driver.titles,
+              (QStringList{t.dataTourReportTitle(), t.dataTourTeamsTitle(), t.dataTourNewTeamTitle(), t.dataTourTeamMenuTitle(),
+                           t.dataTourBackupTitle(), t.dataTourContentTitle(), t.dataTourRestoreTitle(),
+                           t.dataTourPlayersTitle(), t.dataTourChatTitle()}));
+}
+
 TEST_F(BackupFlowTest, ALongExportShowsItsProgressAndACancelLeavesNoFile)
 {
     const TeamProfile tigers = *TeamsService::create(QStringLiteral("Tigers"));
@@ -228,35 +256,9 @@ TEST_F(BackupFlowTest, ALongExportShowsItsProgressAndACancelLeavesNoFile)
         ASSERT_TRUE(uitest::waitUntil([exportButton] { return exportButton->isEnabled(); }));
         EXPECT_EQ(noticeText(), t.dataBackupCancelled());
         EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList());
+        EXPECT_TRUE(uitest::renderToPng(app_.get(), uitest::screenshotDir()
+                                                        + QStringLiteral("/backup-export-cancelled-%1.png").arg(QString::fromLatin1(language))));
     }
-}
-
-TEST_F(BackupFlowTest, ThePageReadsInEveryLanguageAtLaptopSize)
-{
-    ASSERT_TRUE(TeamsService::create(QStringLiteral("Tigers")).has_value());
-    for (const char* language : {"de", "ja"}) {
-        buildApp(QString::fromLatin1(language));
-        DataManagementScreen* page = openPage();
-        ASSERT_NE(page, nullptr);
-        EXPECT_EQ(page->findChild<QLabel*>(QStringLiteral("screen-title"))->text(),
-                  AppLocale::textsOf(page).dataScreenTitle());
-        EXPECT_EQ(card(page)->exportButton()->text(), AppLocale::textsOf(page).dataExportBackup());
-        EXPECT_TRUE(uitest::renderToPng(app_.get(), uitest::screenshotDir() + QStringLiteral("/backup-page-%1.png")
-                                                        .arg(QString::fromLatin1(language))));
-    }
-
-    // The page's own tour, as it registered it, walked through to the end (the team
-    // has a name, so the season report's banner is there and comes first).
-    const AppLocalizations& t = AppLocale::textsOf(app_.get());
-    SpotlightDriver driver;
-    std::optional<bool> completed;
-    auto tour = ScreenTours::run(QStringLiteral("data:detail")).then([&completed](bool done) { completed = done; });
-    ASSERT_TRUE(QTest::qWaitFor([&completed] { return completed.has_value(); }, 10000));
-    EXPECT_EQ(completed, true);
-    EXPECT_EQ(driver.titles,
-              (QStringList{t.dataTourReportTitle(), t.dataTourTeamsTitle(), t.dataTourNewTeamTitle(), t.dataTourTeamMenuTitle(),
-                           t.dataTourBackupTitle(), t.dataTourContentTitle(), t.dataTourRestoreTitle(),
-                           t.dataTourPlayersTitle(), t.dataTourChatTitle()}));
 }
 
 } // namespace
