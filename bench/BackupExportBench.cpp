@@ -2,8 +2,9 @@
 // thread (the document's small parts gathered, the save dialog answering at once)
 // through the writing on the worker, as the data hub's card runs it, to the complete
 // file synced on disk, over a season of long matches. Baseline, in the same rounds:
-// the same rows read through a plain sqlite3 connection and written to a file, synced
-// and closed. Target and baseline alternate which goes first.
+// the same rows read through a plain sqlite3 connection and written to a file as
+// large as the backup file, synced and closed. Target and baseline alternate which
+// goes first.
 //
 // The whole-file cap of the import is left out: it is what refuses these sizes until
 // the import reads a file a match at a time, and a refusal is no export to time.
@@ -18,6 +19,8 @@
 #include "platform/PreferenceStore.h"
 
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFutureWatcher>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -29,8 +32,9 @@
 
 namespace {
 
-// About 240 KB of stored text per match, as a professionally scouted match has.
-constexpr int kActionsPerMatch = 780;
+// About 240 KB per match in the backup file (120 KB stored), as the 728 MB file of
+// 3,000 professionally scouted matches has.
+constexpr int kActionsPerMatch = 520;
 
 // The save dialog, answered with `path` at once.
 class PathDialogs : public FileDialogs {
@@ -94,8 +98,10 @@ void resetPeakRss()
 }
 
 // The baseline: every row read through its own plain connection, in list order,
-// its text written to `path`, the file synced and closed. Bytes written; -1 on failure.
-qint64 copyRowsRaw(const QString& database, const QString& path)
+// its text written to `path` and its first part once more, so that the file grows
+// by `factor` times the text as the backup file does by its indentation; the file
+// synced and closed. Bytes read; -1 on failure.
+qint64 copyRowsRaw(const QString& database, const QString& path, double factor)
 {
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(database.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
@@ -109,8 +115,10 @@ qint64 copyRowsRaw(const QString& database, const QString& path)
     while (bytes >= 0 && sqlite3_step(stmt) == SQLITE_ROW) {
         const auto* text = static_cast<const char*>(sqlite3_column_blob(stmt, 1));
         const qint64 size = sqlite3_column_bytes(stmt, 1);
-        for (qint64 done = 0; done < size;) {
-            const ssize_t n = ::write(fd, text + done, size_t(size - done));
+        const qint64 out = qint64(double(size) * factor);
+        for (qint64 done = 0; done < out;) {
+            const qint64 at = done % size;
+            const ssize_t n = ::write(fd, text + at, size_t(std::min(size - at, out - done)));
             if (n <= 0) {
                 bytes = -1;
                 break;
@@ -162,10 +170,15 @@ void BM_BackupExportToDisk(benchmark::State& state)
             if (!job)
                 return false;
             job->plan.maxBytes = 0;
+            // The interface's thread waits in its event loop, as the application's does.
+            QFutureWatcher<BackupExportResult> watcher;
+            QEventLoop loop;
+            QObject::connect(&watcher, &QFutureWatcher<BackupExportResult>::finished, &loop, &QEventLoop::quit);
             QFuture<BackupExportResult> writing
                 = QtConcurrent::run([&job] { return BackupService::writeExport(*job); });
-            if (!processEventsUntil([&writing] { return writing.isFinished(); }, 600))
-                return false;
+            watcher.setFuture(writing);
+            if (!writing.isFinished())
+                loop.exec();
             written = writing.result().preview->matchCount;
         } catch (const std::exception& error) {
             failure = error.what();
@@ -181,10 +194,12 @@ void BM_BackupExportToDisk(benchmark::State& state)
     const auto baselineOnce = [&]() -> bool {
         QFile::remove(baseline);
         clock.start();
-        rowBytes = copyRowsRaw(DatabaseManager::filePath(), baseline);
+        rowBytes = copyRowsRaw(DatabaseManager::filePath(), baseline, double(fileBytes) / double(std::max<qint64>(rowBytes, 1)));
         baselines.push_back(elapsedMs(clock));
         return rowBytes > 0;
     };
+    // Untimed: the rows' size, and the page cache warmed alike for both.
+    rowBytes = copyRowsRaw(DatabaseManager::filePath(), baseline, 1.0);
     for (auto _ : state) {
         const bool targetFirst = round++ % 2 == 0;
         const bool ok = targetFirst ? exportOnce() && baselineOnce() : baselineOnce() && exportOnce();
