@@ -78,15 +78,16 @@ private:
     bool opened_ = false;
 };
 
-// Peak resident memory since the last reset (Linux: VmHWM), in megabytes.
-double peakRssMb()
+// A memory figure of this process in megabytes (Linux): "VmHWM:" the peak resident
+// memory since the last reset, "VmRSS:" the resident memory now.
+double memoryMb(const QByteArray& field)
 {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return 0;
     for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').front().toDouble() / 1024.0;
+        if (line.startsWith(field))
+            return line.mid(field.size()).trimmed().split(' ').front().toDouble() / 1024.0;
     return 0;
 }
 
@@ -157,7 +158,7 @@ void BM_BackupExportToDisk(benchmark::State& state)
     qint64 fileBytes = 0;
     qint64 rowBytes = 0;
     qint64 written = 0;
-    const double startRss = peakRssMb();
+    const double startRss = memoryMb("VmRSS:");
     int round = 0;
     std::string failure = "the export or the baseline did not complete";
     QElapsedTimer clock;
@@ -185,7 +186,7 @@ void BM_BackupExportToDisk(benchmark::State& state)
             return false;
         }
         const double ms = elapsedMs(clock);
-        peak = std::max(peak, peakRssMb());
+        peak = std::max(peak, memoryMb("VmHWM:"));
         fileBytes = QFileInfo(target).size();
         exports.push_back(ms);
         state.SetIterationTime(ms / 1e3);
