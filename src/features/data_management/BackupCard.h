@@ -20,9 +20,8 @@ class QPushButton;
 // there are several) and restores one, after showing what the file holds and asking
 // whether its matches and calendar are added or replace the stored ones. The file,
 // and at the restore its matches, are read on a worker; work that takes a while
-// shows its progress and can be cancelled before anything is written. The backup file
-// is written on the worker too, and only a complete file is left where the user put
-// it. Outcomes are told in floating notices.
+// shows its progress and can be cancelled before anything is written. Outcomes are
+// told in floating notices.
 class BackupCard : public QWidget {
     Q_OBJECT
 public:
@@ -64,6 +63,8 @@ private:
         QString failure;
     };
 
+    // Writes the backup file on the worker; only a complete file is left where the
+    // user put it.
     void exportScope(const std::optional<QString>& teamId);
     void exportDone(const Exporting& exporting);
     void readInWorker(const QString& path);
