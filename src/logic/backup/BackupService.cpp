@@ -91,6 +91,8 @@ BackupFileWriter::Plan BackupService::exportPlan(const std::optional<QString>& o
     plan.keeps = [onlyTeamId, guests](const std::optional<QString>& teamId) { return keeps(teamId, onlyTeamId, guests); };
     if (onlyTeamId)
         plan.teamMarker = "\"teamId\":" + json::dump(json::fromQString(*onlyTeamId)).toUtf8();
+    // The import reads a file whole within kMaxFileBytes: that bounds the whole file,
+    // and with it every match in it.
     plan.maxBytes = kMaxFileBytes;
     plan.maxMatches = kMaxMatches;
     // The file's own levels above a match: the document and its match list.
