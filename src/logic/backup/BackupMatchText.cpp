@@ -61,27 +61,31 @@ private:
     enum Seen { players = 1, sets = 2, ourTeamName = 4, opponentName = 8, date = 16 };
     static constexpr int kRequired = players | sets | ourTeamName | opponentName | date;
 
-    void ensure(qsizetype n)
+    // Room for `n` more bytes: checked inline for every token, grown out of line.
+    Q_ALWAYS_INLINE void ensure(qsizetype n)
     {
-        if (oend_ - o_ >= n)
-            return;
+        if (oend_ - o_ < n) [[unlikely]]
+            grow(n);
+    }
+    Q_NEVER_INLINE void grow(qsizetype n)
+    {
         const qsizetype used = o_ - out_.data();
         out_.resize(std::max(out_.size() * 3 / 2, used + n + 4096));
         o_ = out_.data() + used;
         oend_ = out_.data() + out_.size();
     }
-    void put(const char* bytes, qsizetype n)
+    Q_ALWAYS_INLINE void put(const char* bytes, qsizetype n)
     {
         ensure(n);
         std::memcpy(o_, bytes, size_t(n));
         o_ += n;
     }
-    void put(char c)
+    Q_ALWAYS_INLINE void put(char c)
     {
         ensure(1);
         *o_++ = c;
     }
-    void newline(int level)
+    Q_ALWAYS_INLINE void newline(int level)
     {
         const qsizetype spaces = qsizetype(level) * 2;
         ensure(spaces + 1);
@@ -90,7 +94,7 @@ private:
         o_ += spaces;
     }
 
-    void skipSpace()
+    Q_ALWAYS_INLINE void skipSpace()
     {
         while (p_ < end_ && (*p_ == ' ' || *p_ == '\n' || *p_ == '\r' || *p_ == '\t'))
             ++p_;
