@@ -50,21 +50,6 @@ bool storeSeason(int matches)
     return ok && TrainingSheetService::mergeSheets(sheets).result == WriteResult::saved;
 }
 
-// The document built from the stores and encoded as the file's bytes.
-void BM_BackupExport(benchmark::State& state)
-{
-    BenchStorage storage;
-    if (!storeSeason(int(state.range(0)))) {
-        state.SkipWithError("the season could not be stored");
-        return;
-    }
-    qint64 bytes = 0;
-    for (auto _ : state)
-        bytes = BackupService::buildFile(std::nullopt).size();
-    state.counters["file_mb"] = double(bytes) / (1024.0 * 1024.0);
-}
-BENCHMARK(BM_BackupExport)->Arg(benchSize(300, 2))->Unit(benchmark::kMillisecond)->MinTime(benchMinTime(2));
-
 QByteArray seasonFile(int matches)
 {
     BenchStorage storage;

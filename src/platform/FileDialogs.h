@@ -29,6 +29,10 @@ public:
     // Writes the bytes under a name the user confirms, atomically.
     virtual FileSaveOutcome saveFile(QWidget* parent, const QString& title, const QString& suggestedName,
                                      const QString& filter, const QByteArray& bytes) = 0;
+    // The path the user confirms for a file the caller writes itself (one too large to
+    // hold in memory first); nothing when the dialog was dismissed.
+    virtual std::optional<QString> pickSavePath(QWidget* parent, const QString& title, const QString& suggestedName,
+                                                const QString& filter) = 0;
 
     static FileDialogs* instance();  // nullptr until one is installed
     // Offers a document built in memory through the installed dialogs. A document
@@ -54,6 +58,11 @@ public:
         lastSuggestedName = suggestedName;
         lastBytes = bytes;
         return nextSave;
+    }
+    std::optional<QString> pickSavePath(QWidget*, const QString&, const QString& suggestedName, const QString&) override
+    {
+        lastSuggestedName = suggestedName;
+        return nextSave.saved() ? std::optional<QString>(nextSave.path) : std::nullopt;
     }
     std::optional<QString> nextOpen;
     FileSaveOutcome nextSave;

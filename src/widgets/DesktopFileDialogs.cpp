@@ -15,12 +15,21 @@ std::optional<QString> DesktopFileDialogs::openFile(QWidget* parent, const QStri
 FileSaveOutcome DesktopFileDialogs::saveFile(QWidget* parent, const QString& title, const QString& suggestedName,
                                              const QString& filter, const QByteArray& bytes)
 {
+    const std::optional<QString> path = pickSavePath(parent, title, suggestedName, filter);
+    if (!path)
+        return {};
+    QSaveFile file(*path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        return {FileSaveOutcome::Status::failed, *path, file.errorString()};
+    return {FileSaveOutcome::Status::saved, *path};
+}
+
+std::optional<QString> DesktopFileDialogs::pickSavePath(QWidget* parent, const QString& title,
+                                                        const QString& suggestedName, const QString& filter)
+{
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     const QString path = QFileDialog::getSaveFileName(parent, title, folder + u'/' + suggestedName, filter);
     if (path.isEmpty())
-        return {};
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        return {FileSaveOutcome::Status::failed, path, file.errorString()};
-    return {FileSaveOutcome::Status::saved, path};
+        return std::nullopt;
+    return path;
 }

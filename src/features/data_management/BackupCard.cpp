@@ -148,30 +148,66 @@ void BackupCard::exportBackup()
 
 void BackupCard::exportScope(const std::optional<QString>& teamId)
 {
-    const AppLocalizations& t = AppLocale::textsOf(this);
-    BackupExportResult result;
+    if (reading_)
+        return;
+    std::shared_ptr<const BackupService::ExportJob> job;
     try {
-        result = BackupService::exportFullBackup(teamId, window());
+        std::optional<BackupService::ExportJob> prepared = BackupService::prepareExport(teamId, window());
+        if (!prepared) {
+            exportDone(Exporting{});
+            return;
+        }
+        job = std::make_shared<const BackupService::ExportJob>(std::move(*prepared));
+    } catch (const BackupTooLarge& error) {
+        exportDone(Exporting{std::nullopt, true, QString::fromUtf8(error.what())});
+        return;
     } catch (const std::exception& error) {
-        const QString details = QString::fromUtf8(error.what());
+        exportDone(Exporting{std::nullopt, false, QString::fromUtf8(error.what())});
+        return;
+    }
+    // The file is written on the worker; a cancel or a failure leaves no file behind.
+    auto exporting = std::make_shared<Exporting>();
+    inWorker([job, exporting](Reading& reading) {
+        try {
+            exporting->result = BackupService::writeExport(*job, [&reading](double done) {
+                reading.percent = int(done * 100);
+                return !reading.cancel;
+            });
+        } catch (const JsonReadCancelled&) {
+            // No result: told as a save that did not happen.
+        } catch (const BackupTooLarge& error) {
+            exporting->tooLarge = true;
+            exporting->failure = QString::fromUtf8(error.what());
+        } catch (const std::exception& error) {
+            exporting->failure = QString::fromUtf8(error.what());
+        }
+    }, [exporting](BackupCard* card, const Reading&) { card->exportDone(*exporting); },
+             AppLocale::textsOf(this).dataExportBackup());
+}
+
+void BackupCard::exportDone(const Exporting& exporting)
+{
+    const AppLocalizations& t = AppLocale::textsOf(this);
+    Notice notice;
+    notice.duration = 6s;
+    if (exporting.tooLarge) {
+        ConsoleLog::write(QStringLiteral("Backup non esportato: ") + exporting.failure);
+        notice.text = t.dataBackupTooLarge(int(BackupService::kMaxFileBytes / (1024 * 1024)));
+        notice.duration = 12s;
+    } else if (!exporting.failure.isEmpty()) {
+        const QString details = exporting.failure;
         ConsoleLog::write(QStringLiteral("Backup non esportato: ") + details);
-        Notice notice;
         notice.text = t.dataBackupFailed();
         notice.duration = 10s;
         notice.actionLabel = t.dataCopyDetails();
         notice.onAction = [details] {
             QGuiApplication::clipboard()->setText(QStringLiteral("Backup: ") + details);
         };
-        notify(this, std::move(notice));
-        return;
-    }
-    Notice notice;
-    if (!result.saved) {
+    } else if (!exporting.result || !exporting.result->saved) {
         notice.text = t.dataBackupCancelled();
-        notice.duration = 6s;
     } else {
+        const BackupExportResult& result = *exporting.result;
         notice.text = t.dataBackupExported(summaryOf(result.preview, t));
-        notice.duration = 6s;
         if (!result.guestTeamsLeftOut.isEmpty()) {
             notice.text += u'\n' + t.dataBackupExcludedGuests(result.guestTeamsLeftOut.join(QStringLiteral(", ")));
             notice.duration = 12s;
@@ -218,11 +254,13 @@ void BackupCard::readInWorker(const QString& path)
     }, [](BackupCard* card, const Reading& reading) { card->readingDone(reading); });
 }
 
-void BackupCard::inWorker(std::function<void(Reading&)> work, std::function<void(BackupCard*, const Reading&)> done)
+void BackupCard::inWorker(std::function<void(Reading&)> work, std::function<void(BackupCard*, const Reading&)> done,
+                          const QString& title)
 {
     auto reading = std::make_shared<Reading>();
     reading_ = reading;
     import_->setEnabled(false);
+    export_->setEnabled(false);
     auto* watcher = new QFutureWatcher<void>(this);
     const QPointer<BackupCard> self(this);
     connect(watcher, &QFutureWatcher<void>::finished, this, [self, watcher, reading, done = std::move(done)] {
@@ -232,6 +270,7 @@ void BackupCard::inWorker(std::function<void(Reading&)> work, std::function<void
             return;
         self->reading_.reset();
         self->import_->setEnabled(true);
+        self->export_->setEnabled(true);
         if (self->progress_)
             self->progress_->accept();
         if (!reading->cancelled)
@@ -245,16 +284,16 @@ void BackupCard::inWorker(std::function<void(Reading&)> work, std::function<void
         }
     }));
     // Work that ends at once shows no progress; a long one can be stopped.
-    QTimer::singleShot(kProgressDelay, this, [self, reading] {
+    QTimer::singleShot(kProgressDelay, this, [self, reading, title] {
         if (self && self->reading_ == reading)
-            self->showProgress(reading);
+            self->showProgress(reading, title);
     });
 }
 
-void BackupCard::showProgress(const std::shared_ptr<Reading>& reading)
+void BackupCard::showProgress(const std::shared_ptr<Reading>& reading, const QString& title)
 {
     const AppLocalizations& t = AppLocale::textsOf(this);
-    auto* dialog = new AlertDialog(t.dataImportBackup(), QString(), this);
+    auto* dialog = new AlertDialog(title.isEmpty() ? t.dataImportBackup() : title, QString(), this);
     dialog->setObjectName(QStringLiteral("backup-reading"));
     auto* bar = new QProgressBar(dialog);
     bar->setObjectName(QStringLiteral("backup-reading-progress"));

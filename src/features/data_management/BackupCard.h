@@ -55,12 +55,25 @@ private:
         bool cancelled = false;
     };
 
+    // How an export ended: written (`result`), refused as too large to restore, failed
+    // (`failure` says why), or else dismissed or cancelled.
+    struct Exporting {
+        std::optional<BackupExportResult> result;
+        bool tooLarge = false;
+        QString failure;
+    };
+
+    // Writes the backup file on the worker; only a complete file is left where the
+    // user put it.
     void exportScope(const std::optional<QString>& teamId);
+    void exportDone(const Exporting& exporting);
     void readInWorker(const QString& path);
     // Runs `work` on the worker and `done` here afterwards, unless it was cancelled or
-    // the card is gone; one at a time.
-    void inWorker(std::function<void(Reading&)> work, std::function<void(BackupCard*, const Reading&)> done);
-    void showProgress(const std::shared_ptr<Reading>& reading);
+    // the card is gone; one at a time. A long one shows its progress under `title`
+    // (the import's when empty).
+    void inWorker(std::function<void(Reading&)> work, std::function<void(BackupCard*, const Reading&)> done,
+                  const QString& title = {});
+    void showProgress(const std::shared_ptr<Reading>& reading, const QString& title);
     void readingDone(const Reading& reading);
     void apply(const BackupPreview& preview, const std::shared_ptr<BackupService::ReadMatches>& matches,
                bool replaceMatches, bool replaceEvents);

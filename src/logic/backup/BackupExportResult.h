@@ -10,7 +10,8 @@
 struct BackupExportResult {
     bool saved = false;
     QString path;  // where the file went, when saved
-    // The written bytes read back; nothing when they could not be read again.
+    // What the written file holds, counted as a preview counts it (without the
+    // document, which may be gigabytes).
     std::optional<BackupPreview> preview;
     // Guest teams a whole-data backup left out; empty for one team or when nothing was saved.
     QStringList guestTeamsLeftOut;

@@ -2,12 +2,14 @@
 
 #include "l10n/AppLocale.h"
 #include "l10n/AppLocalizations.h"
+#include "logic/backup/BackupFileWriter.h"
 #include "logic/backup/BackupImporter.h"
 #include "logic/backup/BackupUnreadable.h"
 #include "logic/notifications/NotificationSettingsService.h"
 #include "logic/persistence/AppSettingsService.h"
 #include "logic/persistence/ChecklistProgressService.h"
 #include "logic/persistence/DatabaseManager.h"
+#include "logic/persistence/DemoMode.h"
 #include "logic/persistence/GuestTeamsService.h"
 #include "logic/persistence/MatchObjectivesService.h"
 #include "logic/persistence/OnboardingService.h"
@@ -15,10 +17,10 @@
 #include "logic/persistence/SoundSettingsService.h"
 #include "logic/persistence/TeamsService.h"
 #include "logic/persistence/TrainingSheetService.h"
-#include "models/MatchTextWriter.h"
 #include "platform/ConsoleLog.h"
 #include "platform/FileDialogs.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <algorithm>
 #include <stdexcept>
@@ -46,7 +48,7 @@ int arrayCount(const Json& document, const char* key)
 
 } // namespace
 
-Json BackupService::buildPayload(const std::optional<QString>& onlyTeamId) { return assemble(onlyTeamId, nullptr); }
+Json BackupService::buildPayload(const std::optional<QString>& onlyTeamId) { return assemble(onlyTeamId, true, nullptr); }
 
 std::optional<Json> BackupService::sharedTeamDocument(const QString& localTeamId)
 {
@@ -66,92 +68,41 @@ std::optional<Json> BackupService::sharedTeamDocument(const QString& localTeamId
 
 QByteArray BackupService::buildFile(const std::optional<QString>& onlyTeamId, Json* withoutMatches)
 {
-    std::vector<Match> matches;
-    Json doc = assemble(onlyTeamId, &matches);
-    QByteArray text = fileBytes(doc);
-    // The file's head is fixed ("version", then the empty "matches"); each match goes
-    // in as the compact text the match writer gives, indented like the rest, which is
-    // many times faster than building every action as a JSON value first.
-    const QByteArray head = "{\n  \"version\": 8,\n  \"matches\": []";
-    if (!text.startsWith(head))
-        throw std::logic_error("the backup document does not start with its version and matches");
-    std::vector<QByteArray> compact;
-    compact.reserve(matches.size());
-    qsizetype compactSize = 0;
-    for (Match& match : matches) {
-        compact.push_back(MatchTextWriter::write(match));
-        compactSize += compact.back().size();
-        match = Match();  // its text is all that is needed from here on
-    }
-    QByteArray out;
-    // Indentation adds about a third to a match's compact text.
-    out.reserve(text.size() + compactSize + compactSize / 2);
-    out.append(head.constData(), head.size() - 1);
-    for (size_t i = 0; i < compact.size(); ++i) {
-        out.append(i == 0 ? "\n    " : ",\n    ");
-        indentCompact(compact[i], 2, out);
-        compact[i] = QByteArray();
-    }
-    out.append(matches.empty() ? "]" : "\n  ]");
-    out.append(text.constData() + head.size(), text.size() - head.size());
+    BackupFileWriter::Plan plan = exportPlan(onlyTeamId);
+    plan.maxBytes = 0;
+    plan.maxMatches = 0;
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    BackupFileWriter::write(plan, buffer);
     if (withoutMatches)
-        *withoutMatches = std::move(doc);
-    return out;
+        *withoutMatches = std::move(plan.document);
+    return buffer.buffer();
 }
 
-void BackupService::indentCompact(const QByteArray& compact, int depth, QByteArray& out)
+BackupFileWriter::Plan BackupService::exportPlan(const std::optional<QString>& onlyTeamId)
 {
-    auto newline = [&out](int level) {
-        out.append('\n');
-        out.append(qsizetype(level) * 2, ' ');
-    };
-    const char* p = compact.constData();
-    const char* end = p + compact.size();
-    while (p < end) {
-        // Numbers, literals and strings go in as whole runs; only structure is rewritten.
-        const char* run = p;
-        while (p < end && *p != '"' && *p != '{' && *p != '[' && *p != '}' && *p != ']' && *p != ',' && *p != ':')
-            ++p;
-        if (p > run)
-            out.append(run, p - run);
-        if (p == end)
-            break;
-        const char c = *p++;
-        switch (c) {
-        case '"': {
-            const char* start = p - 1;
-            while (p < end && *p != '"')
-                p += *p == '\\' ? 2 : 1;
-            p = std::min(p + 1, end);
-            out.append(start, p - start);
-            break;
-        }
-        case '{':
-        case '[':
-            out.append(c);
-            if (p < end && (*p == '}' || *p == ']'))
-                out.append(*p++);
-            else
-                newline(++depth);
-            break;
-        case '}':
-        case ']':
-            newline(--depth);
-            out.append(c);
-            break;
-        case ',':
-            out.append(',');
-            newline(depth);
-            break;
-        default:  // ':'
-            out.append(": ", 2);
-        }
-    }
+    BackupFileWriter::Plan plan;
+    QSet<QString> guests;
+    plan.document = assemble(onlyTeamId, false, &guests);
+    if (DemoMode::active())
+        plan.matches = DatabaseManager::getAllMatches();
+    else
+        plan.databasePath = DatabaseManager::filePath();
+    plan.keeps = [onlyTeamId, guests](const std::optional<QString>& teamId) { return keeps(teamId, onlyTeamId, guests); };
+    if (onlyTeamId)
+        plan.teamMarker = "\"teamId\":" + json::dump(json::fromQString(*onlyTeamId)).toUtf8();
+    // The import reads a file whole within kMaxFileBytes: that bounds the whole file,
+    // and with it every match in it.
+    plan.maxBytes = kMaxFileBytes;
+    plan.maxMatches = kMaxMatches;
+    // The file's own levels above a match: the document and its match list.
+    plan.maxMatchDepth = kMaxDepth - 2;
+    return plan;
 }
 
-Json BackupService::assemble(const std::optional<QString>& onlyTeamId, std::vector<Match>* matchesOut)
+Json BackupService::assemble(const std::optional<QString>& onlyTeamId, bool withMatches, QSet<QString>* guestsOut)
 {
-    std::vector<Match> matches = DatabaseManager::getAllMatches();
+    std::vector<Match> matches = withMatches ? DatabaseManager::getAllMatches() : std::vector<Match>();
     QList<ScheduleEvent> events = ScheduleService::load();
     QList<TeamProfile> teams = TeamsService::loadAll();
     QList<TrainingSheet> sheets = TrainingSheetService::loadSheets();
@@ -187,11 +138,8 @@ Json BackupService::assemble(const std::optional<QString>& onlyTeamId, std::vect
     Json doc = Json::object();
     doc["version"] = kVersion;
     Json& matchList = doc["matches"] = Json::array();
-    if (matchesOut)
-        *matchesOut = std::move(matches);
-    else
-        for (const Match& match : matches)
-            matchList.push_back(match.toJson());
+    for (const Match& match : matches)
+        matchList.push_back(match.toJson());
     Json& eventList = doc["schedule"] = Json::array();
     for (const ScheduleEvent& event : events)
         eventList.push_back(event.toJson());
@@ -235,6 +183,8 @@ Json BackupService::assemble(const std::optional<QString>& onlyTeamId, std::vect
     }
     if (!objectives.empty())
         doc["matchObjectivesDefaults"] = std::move(objectives);
+    if (guestsOut)
+        *guestsOut = std::move(guests);
     return doc;
 }
 
@@ -303,27 +253,46 @@ QString BackupService::suggestedFileName(const Json& document, bool oneTeam)
 
 BackupExportResult BackupService::exportFullBackup(const std::optional<QString>& teamId, QWidget* parent)
 {
-    Json document;
-    const QByteArray bytes = buildFile(teamId, &document);
-    const QStringList guests = teamId ? QStringList() : guestTeamNames();
+    const std::optional<ExportJob> job = prepareExport(teamId, parent);
+    return job ? writeExport(*job) : BackupExportResult();
+}
+
+std::optional<BackupService::ExportJob> BackupService::prepareExport(const std::optional<QString>& teamId,
+                                                                     QWidget* parent)
+{
+    ExportJob job;
+    job.plan = exportPlan(teamId);
+    // Everything but the matches goes through the import's own reading now: what it
+    // would refuse is refused before anything is written. The matches are checked
+    // against the caps while they are written.
+    try {
+        job.preview = previewBytes(fileBytes(job.plan.document)).counts();
+    } catch (const BackupUnreadable& error) {
+        throw BackupTooLarge(error.cause().toStdString());
+    }
     FileDialogs* dialogs = FileDialogs::instance();
     if (!dialogs)
         throw std::runtime_error("no file dialog is available");
-    const FileSaveOutcome outcome = dialogs->saveFile(parent, AppLocale::texts().dataBackupSaveDialog(),
-                                                      suggestedFileName(document, teamId.has_value()), kFilter, bytes);
-    if (outcome.status == FileSaveOutcome::Status::failed)
-        throw std::runtime_error(("the file could not be written: " + outcome.error).toStdString());
+    const std::optional<QString> path = dialogs->pickSavePath(
+        parent, AppLocale::texts().dataBackupSaveDialog(), suggestedFileName(job.plan.document, teamId.has_value()),
+        kFilter);
+    if (!path || path->isEmpty())
+        return std::nullopt;
+    job.path = *path;
+    if (!teamId)
+        job.guestTeamsLeftOut = guestTeamNames();
+    return job;
+}
+
+BackupExportResult BackupService::writeExport(const ExportJob& job, const JsonProgress& progress)
+{
+    const BackupFileWriter::Written written = BackupFileWriter::writeFile(job.plan, job.path, progress);
     BackupExportResult result;
-    if (!outcome.saved())
-        return result;
     result.saved = true;
-    result.path = outcome.path;
-    result.guestTeamsLeftOut = guests;
-    try {
-        result.preview = previewBytes(bytes);
-    } catch (const BackupUnreadable& error) {
-        ConsoleLog::write(QStringLiteral("Backup: contenuto non verificabile (") + error.cause() + u')');
-    }
+    result.path = job.path;
+    result.guestTeamsLeftOut = job.guestTeamsLeftOut;
+    result.preview = job.preview;
+    result.preview->matchCount = int(written.matches);
     return result;
 }
 

@@ -3,11 +3,13 @@
 #include "core/Json.h"
 #include "core/JsonCaps.h"
 #include "logic/backup/BackupExportResult.h"
+#include "logic/backup/BackupFileWriter.h"
 #include "logic/backup/BackupPreview.h"
 #include "logic/backup/BackupResult.h"
 #include "models/Match.h"
 
 #include <QByteArray>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -52,10 +54,13 @@ public:
 
     // The file form: two-space indentation, UTF-8, no trailing line break.
     static QByteArray fileBytes(const Json& document);
-    // The file of buildPayload's document, written without building the matches as
-    // JSON values; `withoutMatches` (when given) receives the document with its
-    // match list left empty.
+    // The file of buildPayload's document, written as the export writes it, in memory
+    // and without the caps; `withoutMatches` (when given) receives the document with
+    // its match list left empty.
     static QByteArray buildFile(const std::optional<QString>& onlyTeamId, Json* withoutMatches = nullptr);
+    // What the export writes of buildPayload's document, its matches still in the
+    // store, with the import's caps.
+    static BackupFileWriter::Plan exportPlan(const std::optional<QString>& onlyTeamId);
     // "VolleyKELM_Backup.json", or for one team "VolleyKELM_Backup_" + slug + ".json".
     static QString suggestedFileName(const Json& document, bool oneTeam);
     // Runs of characters outside A-Z, a-z and 0-9 become one "_", trimmed of "_",
@@ -63,9 +68,24 @@ public:
     static QString slug(const QString& name);
 
     // Writes the document through the save dialog. Throws on a failure to build or
-    // write it; a dismissed dialog is `saved` false.
+    // write it (BackupTooLarge when an import could not read it back); a dismissed
+    // dialog is `saved` false.
     static BackupExportResult exportFullBackup(const std::optional<QString>& teamId = std::nullopt,
                                                QWidget* parent = nullptr);
+    // The export in its two steps, for a caller that writes on a worker.
+    struct ExportJob {
+        BackupFileWriter::Plan plan;
+        QString path;
+        QStringList guestTeamsLeftOut;
+        BackupPreview preview;  // the counts of the document but its matches
+    };
+    // On the interface's thread: gathers the document but its matches, refuses it
+    // (BackupTooLarge) when an import would, and asks where the file goes; nothing
+    // when the dialog was dismissed.
+    static std::optional<ExportJob> prepareExport(const std::optional<QString>& teamId, QWidget* parent = nullptr);
+    // On any thread: writes the file, streaming the matches from the store. Throws as
+    // BackupFileWriter::writeFile does; the file at the path is only ever complete.
+    static BackupExportResult writeExport(const ExportJob& job, const JsonProgress& progress = {});
 
     // Lets the user pick a file and previews it: nothing when no file was picked or it
     // is empty; BackupUnreadable when it is not a readable backup.
@@ -116,7 +136,7 @@ public:
     static std::vector<const Json*> teamsInBackup(const Json& document);
 
 private:
-    static Json assemble(const std::optional<QString>& onlyTeamId, std::vector<struct Match>* matches);
-    // Appends compact JSON text indented as the file form at `depth`.
-    static void indentCompact(const QByteArray& compact, int depth, QByteArray& out);
+    // The document, its match list empty unless `withMatches`; `guests` receives the
+    // guest teams a whole-data document leaves out.
+    static Json assemble(const std::optional<QString>& onlyTeamId, bool withMatches, QSet<QString>* guests);
 };

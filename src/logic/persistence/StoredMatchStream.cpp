@@ -49,3 +49,22 @@ StoredMatchStream::Outcome StoredMatchStream::forEach(const QString& databasePat
         return fail(db.errorMessage());
     return Outcome::Done;
 }
+
+std::optional<qint64> StoredMatchStream::count(const QString& databasePath, QString* error)
+{
+    SqliteDatabase db;
+    if (!db.openReadOnly(databasePath, true)) {
+        if (error)
+            *error = QStringLiteral("the match file cannot be opened for reading");
+        return std::nullopt;
+    }
+    db.setBusyTimeout(2000);
+    // Counted on the date index: no match text is read.
+    SqliteStatement stmt = db.prepare("SELECT count(*) FROM matches");
+    if (!stmt.isValid() || !stmt.step()) {
+        if (error)
+            *error = db.errorMessage();
+        return std::nullopt;
+    }
+    return stmt.columnInt64(0);
+}

@@ -26,6 +26,10 @@ public:
     static Outcome forEach(const QString& databasePath, const std::optional<QString>& teamId,
                            const std::function<bool(const Row&)>& visit, QString* error = nullptr);
 
+    // How many rows a walk without a team visits (up to rows written meanwhile), for a
+    // walk's progress; nothing when the file cannot be read.
+    static std::optional<qint64> count(const QString& databasePath, QString* error = nullptr);
+
     // The JSON-encoded team id as it stands in a compact document, as a LIKE pattern
     // with LIKE's own wildcards and escape character escaped, so the pre-filter
     // neither misses ids that JSON escapes nor lets '%' or '_' in an id match other

@@ -16,6 +16,7 @@
 #include "logic/persistence/ScheduleService.h"
 #include "logic/persistence/TeamsService.h"
 #include "logic/tours/ScreenTours.h"
+#include "models/MatchTextWriter.h"
 #include "support/UiTestHelper.h"
 #include "support/Waits.h"
 #include "widgets/AlertDialog.h"
@@ -23,6 +24,7 @@
 #include "widgets/NoticeHost.h"
 #include "widgets/PageNavigator.h"
 
+#include <QDir>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -106,7 +108,9 @@ TEST_F(BackupFlowTest, ExportAsksForTheScopeAndImportRestoresWhatTheFileHolds)
     EXPECT_TRUE(uitest::renderToPng(sheet, uitest::screenshotDir() + QStringLiteral("/backup-scope-en.png")));
     sheet->choose(2);
     EXPECT_EQ(dialogs->lastSuggestedName, QStringLiteral("VolleyKELM_Backup_Under_18_Girls.json"));
-    EXPECT_EQ(noticeText(), QStringLiteral("Backup exported: 1 team · 1 match · 1 event"));
+    // The file is written on a worker; it is told once it is complete.
+    ASSERT_TRUE(uitest::waitUntil(
+        [this] { return noticeText() == QStringLiteral("Backup exported: 1 team · 1 match · 1 event"); }));
     const BackupPreview written = BackupService::previewBytes(read(dialogs->savePath));
     EXPECT_EQ(written.teamNames, QStringList{"Under 18 / Girls"});
 
@@ -215,6 +219,46 @@ TEST_F(BackupFlowTest, ThePageReadsInEveryLanguageAtLaptopSize)
               (QStringList{t.dataTourReportTitle(), t.dataTourTeamsTitle(), t.dataTourNewTeamTitle(), t.dataTourTeamMenuTitle(),
                            t.dataTourBackupTitle(), t.dataTourContentTitle(), t.dataTourRestoreTitle(),
                            t.dataTourPlayersTitle(), t.dataTourChatTitle()}));
+}
+
+TEST_F(BackupFlowTest, ALongExportShowsItsProgressAndACancelLeavesNoFile)
+{
+    const TeamProfile tigers = *TeamsService::create(QStringLiteral("Tigers"));
+    // A hundred megabytes of match text: seconds of writing.
+    const QByteArray text = MatchTextWriter::write(match("Tigers", "Rivals", 1, tigers.id, 5000));
+    ASSERT_TRUE(DatabaseManager::execForTests("BEGIN"));
+    for (int i = 0; i < 100'000'000 / text.size(); ++i)
+        ASSERT_TRUE(DatabaseManager::insertRawRowForTests(QStringLiteral("2025-10-01T20:30:00.000"), text));
+    ASSERT_TRUE(DatabaseManager::execForTests("COMMIT"));
+    const QString folder = tempPath(QStringLiteral("export"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    dialogs->savePath = folder + QStringLiteral("/backup.json");
+
+    for (const char* language : {"en", "de", "ja"}) {
+        buildApp(QString::fromLatin1(language));
+        DataManagementScreen* page = openPage();
+        ASSERT_NE(page, nullptr);
+        const AppLocalizations& t = AppLocale::textsOf(page);
+        QPushButton* exportButton = card(page)->exportButton();
+        exportButton->click();
+        // The window stays responsive while the file is written; no second export or import starts.
+        EXPECT_FALSE(exportButton->isEnabled());
+        EXPECT_FALSE(card(page)->importButton()->isEnabled());
+        ASSERT_TRUE(uitest::waitUntil([this] { return app_->findChild<AlertDialog*>(QStringLiteral("backup-reading")) != nullptr; }));
+        auto* progress = app_->findChild<AlertDialog*>(QStringLiteral("backup-reading"));
+        EXPECT_EQ(progress->findChild<QLabel*>(QStringLiteral("alert-title"))->text(), t.dataExportBackup());
+        EXPECT_TRUE(uitest::renderToPng(progress, uitest::screenshotDir()
+                                                      + QStringLiteral("/backup-export-progress-%1.png").arg(QString::fromLatin1(language))));
+        QList<QPushButton*> buttons = progress->findChildren<QPushButton*>();
+        ASSERT_EQ(buttons.size(), 1);
+        buttons.front()->click();
+        // Cancelled: said so, and nothing is left in the folder, not even a piece.
+        ASSERT_TRUE(uitest::waitUntil([exportButton] { return exportButton->isEnabled(); }));
+        EXPECT_EQ(noticeText(), t.dataBackupCancelled());
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList());
+        EXPECT_TRUE(uitest::renderToPng(app_.get(), uitest::screenshotDir()
+                                                        + QStringLiteral("/backup-export-cancelled-%1.png").arg(QString::fromLatin1(language))));
+    }
 }
 
 } // namespace

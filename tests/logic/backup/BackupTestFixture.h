@@ -29,6 +29,15 @@ public:
             return {FileSaveOutcome::Status::failed, savePath, file.errorString()};
         return {FileSaveOutcome::Status::saved, savePath};
     }
+    std::optional<QString> pickSavePath(QWidget*, const QString&, const QString& suggestedName,
+                                        const QString& filter) override
+    {
+        lastSuggestedName = suggestedName;
+        lastFilter = filter;
+        if (savePath.isEmpty())
+            return std::nullopt;
+        return savePath;
+    }
     QString savePath;
     std::optional<QString> openPath;
     QString lastSuggestedName;
