@@ -95,14 +95,15 @@ QWidget* emptyState(AppIconKind icon, QLabel* text, QWidget* parent)
     return box;
 }
 
-// The spinner shown while the matches are still being listed.
-QWidget* loadingRow(QWidget* parent)
+// The spinner shown while the matches are still being listed: above those already
+// listed, or alone in the middle.
+QWidget* loadingRow(QWidget* parent, bool alone)
 {
     auto* row = new QWidget(parent);
     row->setObjectName(QStringLiteral("match-list-loading"));
     auto* line = new QHBoxLayout(row);
     line->setContentsMargins(16, 12, 16, 0);
-    line->addWidget(new BusySpinner(24, 2.5, row), 0, Qt::AlignCenter);
+    line->addWidget(alone ? new BusySpinner(36, 3, row) : new BusySpinner(24, 2.5, row), 0, Qt::AlignCenter);
     return row;
 }
 
@@ -239,7 +240,7 @@ void MatchArchiveScreen::buildBody()
     if (matches_.empty() && readOnlyFolder) {
         // Said above.
     } else if (matches_.empty() && listPending_) {
-        column->addWidget(loadingRow(body_), 1);
+        column->addWidget(loadingRow(body_, true), 1);
     } else if (matches_.empty()) {
         // "No matches" would be false while the file holding them cannot be used.
         if (DatabaseManager::unavailable()) {
@@ -263,7 +264,7 @@ void MatchArchiveScreen::buildBody()
         hintRow->addWidget(hint_);
         column->addLayout(hintRow);
         if (listPending_)
-            column->addWidget(loadingRow(body_));
+            column->addWidget(loadingRow(body_, false));
 
         scroll_ = new QScrollArea(body_);
         scroll_->setWidgetResizable(true);
