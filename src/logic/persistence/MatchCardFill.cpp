@@ -45,6 +45,7 @@ struct Pending {
     qint64 id = 0;
     QByteArray text;
     std::optional<MatchSummary> summary;
+    bool isText = true;
 };
 
 } // namespace
@@ -138,9 +139,9 @@ int MatchCardFill::fillFile(const QString& path, const std::function<bool()>& ca
                 return fail({});
             while (batch.size() < kBatchRows && bytes < kBatchBytes && stmt.step()) {
                 after = stmt.columnInt64(0);
-                if (stmt.columnType(1) != SQLITE_TEXT)
-                    continue;  // no match text: the lists report it
-                batch.push_back({after, stmt.columnText(1), std::nullopt});
+                // No match text at all is marked unreadable like a text that does not read.
+                const bool text = stmt.columnType(1) == SQLITE_TEXT;
+                batch.push_back({after, text ? stmt.columnText(1) : QByteArray(), std::nullopt, text});
                 bytes += batch.back().text.size();
             }
             if (stmt.failed())
@@ -153,6 +154,8 @@ int MatchCardFill::fillFile(const QString& path, const std::function<bool()>& ca
             break;
 
         QtConcurrent::blockingMap(batch, [](Pending& row) {
+            if (!row.isText)
+                return;
             try {
                 MatchSummary summary = MatchSummary::fromJsonText(std::string_view(row.text.constData(), size_t(row.text.size())));
                 summary.id = row.id;
@@ -174,6 +177,8 @@ int MatchCardFill::fillFile(const QString& path, const std::function<bool()>& ca
         const bool unchanged = *now == *seen;
         SqliteStatement& write = db.kept(unchanged ? MatchCards::kWrite : kWriteIfCurrent);
         for (const Pending& row : batch) {
+            if (!unchanged && !row.isText)
+                continue;  // nothing to tell whether it changed: marked by a later pass
             MatchSummary unreadable;
             unreadable.id = row.id;
             const bool ok = MatchCards::bind(write, row.summary ? *row.summary : unreadable)

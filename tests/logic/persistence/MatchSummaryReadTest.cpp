@@ -373,6 +373,7 @@ TEST_F(MatchSummaryReadTest, MissingSummariesAreBuiltAwayFromTheListAndNeverFrom
     Match unreadable = match(14, 20, QStringLiteral("t_1"));
     const QByteArray broken = json::dump(unreadable.toJson()).toUtf8().replace("\"sets\":[", "\"sets\":7,\"x\":[");
     ASSERT_TRUE(DatabaseManager::insertRawRowForTests(QStringLiteral("2025-11-14T20:30:00.000"), broken));
+    ASSERT_TRUE(DatabaseManager::execForTests("INSERT INTO matches (date, data) VALUES ('2025-11-16T10:00:00.000', 42)"));
     // Row 1 kept by an older rule, rows 2 and 3 with none, row 4 current.
     ASSERT_TRUE(DatabaseManager::execForTests("UPDATE match_cards SET rule = rule - 1 WHERE id = 1"));
     ASSERT_TRUE(DatabaseManager::execForTests("DELETE FROM match_cards WHERE id IN (2, 3)"));
@@ -399,15 +400,20 @@ TEST_F(MatchSummaryReadTest, MissingSummariesAreBuiltAwayFromTheListAndNeverFrom
     EXPECT_EQ(MatchCardFill::fillFile(DatabaseManager::filePath(), [] { return false; }), 1);
     EXPECT_EQ(currentCards().at(3).ourTeamName, QStringLiteral("A 12 bis"));
     EXPECT_EQ(MatchCardFill::fillFile(DatabaseManager::filePath(), [] { return false; }), 0);
-    // The unreadable row is marked as such, so no later pass reads its text again.
+    // The unreadable rows (a text that does not read, no text at all) are marked as
+    // such, so no later pass reads them again.
     {
         sqlite3* db = nullptr;
         sqlite3_open_v2(DatabaseManager::filePath().toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
         sqlite3_stmt* stmt = nullptr;
-        sqlite3_prepare_v2(db, "SELECT rule, card FROM match_cards WHERE id = 5", -1, &stmt, nullptr);
-        ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
-        EXPECT_EQ(sqlite3_column_int(stmt, 0), MatchCards::kRule);
-        EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1))), QByteArray(MatchCards::kUnreadable));
+        sqlite3_prepare_v2(db, "SELECT id, rule, card FROM match_cards WHERE id IN (5, 6) ORDER BY id", -1, &stmt, nullptr);
+        for (qint64 id : {5, 6}) {
+            ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW) << id;
+            EXPECT_EQ(sqlite3_column_int64(stmt, 0), id);
+            EXPECT_EQ(sqlite3_column_int(stmt, 1), MatchCards::kRule);
+            EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 2))),
+                      QByteArray(MatchCards::kUnreadable));
+        }
         sqlite3_finalize(stmt);
         sqlite3_close(db);
     }
