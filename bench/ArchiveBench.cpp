@@ -11,6 +11,7 @@
 #include "features/archive/MatchArchiveScreen.h"
 #include "l10n/AppLocale.h"
 #include "logic/persistence/DatabaseManager.h"
+#include "logic/persistence/MatchCardFill.h"
 #include "logic/persistence/TeamsService.h"
 
 #include <QAbstractButton>
@@ -199,6 +200,54 @@ void BM_ArchiveReadWholeMatches(benchmark::State& state)
         benchmark::DoNotOptimize(DatabaseManager::getMatchesOfActiveTeam().size());
 }
 BENCHMARK(BM_ArchiveReadWholeMatches)->Arg(benchSize(300, 3))->Unit(benchmark::kMillisecond)->MinTime(benchMinTime(1.0));
+
+// The summaries an update left to build: the worker's pass over the file (its own
+// connection, parsing in parallel, short writes), interleaved with its baseline, the
+// same summaries read from the match texts on the calling thread, as every start
+// did before. Scouted matches of realistic weight.
+void BM_ArchiveFillMissingSummaries(benchmark::State& state)
+{
+    BenchStorage storage;
+    const std::optional<TeamProfile> team = TeamsService::create(QStringLiteral("Volley KELM"));
+    std::vector<Match> matches;
+    for (int i = 0; team && i < int(state.range(0)); ++i) {
+        matches.push_back(StartupProbe::scoutedMatch(i));
+        matches.back().teamId = team->id;
+    }
+    if (!team || DatabaseManager::insertMatches(matches) != WriteResult::saved) {
+        state.SkipWithError("the matches could not be stored");
+        return;
+    }
+    matches.clear();
+    std::vector<double> fill, inline_;
+    QElapsedTimer clock;
+    for (auto _ : state) {
+        if (!DatabaseManager::execForTests("UPDATE match_cards SET rule = rule - 1")) {
+            state.SkipWithError("the kept summaries could not be aged");
+            return;
+        }
+        clock.start();
+        const int built = MatchCardFill::fillFile(DatabaseManager::filePath(), [] { return false; });
+        fill.push_back(elapsedMs(clock));
+        if (built != int(state.range(0))) {
+            state.SkipWithError("the worker did not summarise every match");
+            return;
+        }
+        DatabaseManager::execForTests("UPDATE match_cards SET rule = rule - 1");
+        clock.start();
+        benchmark::DoNotOptimize(DatabaseManager::getMatchSummariesOfActiveTeam().size());
+        inline_.push_back(elapsedMs(clock));
+        state.SetIterationTime(fill.back() / 1e3);
+    }
+    state.counters["fill_ms"] = medianOf(fill);
+    state.counters["inline_ms"] = medianOf(inline_);
+    state.counters["x_inline"] = medianOf(inline_) > 0 ? medianOf(fill) / medianOf(inline_) : 0;
+}
+BENCHMARK(BM_ArchiveFillMissingSummaries)
+    ->Arg(benchSize(1000, 6))
+    ->UseManualTime()
+    ->Iterations(benchSize(5, 1))
+    ->Unit(benchmark::kMillisecond);
 
 // Waits without timing until the chips' 150 ms change of look is over.
 void idle(int ms)

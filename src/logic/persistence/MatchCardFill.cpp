@@ -123,6 +123,9 @@ int MatchCardFill::fillFile(const QString& path, const std::function<bool()>& ca
     };
     if (!db.open(path, kBusyTimeoutMs))
         return fail({});
+    // A card lost to a power cut is built again at the next start: its commits need
+    // not wait for the disk, and hold the write lock the shorter for it.
+    db.exec("PRAGMA synchronous = NORMAL");
     int written = 0;
     qint64 after = 0;
     while (!cancelled()) {
