@@ -27,7 +27,7 @@
 #include <cstdio>
 #include <iterator>
 #include <random>
-#include <sys/resource.h>
+#include <QFile>
 
 namespace {
 
@@ -38,6 +38,19 @@ qint64 monotonicNs()
 {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
+}
+
+// The peak resident memory of this process alone, in KiB. Not getrusage: its peak
+// survives the exec that started this process, so it would report the parent's.
+long peakResidentKb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+    return 0;
 }
 
 // Notes the archive's first paint (after its first paint event, when the rest of
@@ -72,10 +85,8 @@ private:
     void report(int rows) const
     {
         const qint64 start = qgetenv(kStartVariable).toLongLong();
-        rusage usage{};
-        getrusage(RUSAGE_SELF, &usage);
         std::printf("%s %lld %lld %ld %d\n", kReportTag, static_cast<long long>(painted_ - start),
-                    static_cast<long long>(monotonicNs() - start), usage.ru_maxrss, rows);
+                    static_cast<long long>(monotonicNs() - start), peakResidentKb(), rows);
         std::fflush(stdout);
         QCoreApplication::exit(0);
     }
