@@ -21,6 +21,7 @@
 #include <QEvent>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QWidget>
 #include <chrono>
@@ -220,7 +221,10 @@ std::optional<StartupProbe::Result> StartupProbe::run(const QString& home, QStri
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/data"));
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/config"));
-    env.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/cache"));
+    // One cache folder for every start of the run (font and shader caches): a user's
+    // first start after an import or an update finds them as the last start left them.
+    static QTemporaryDir cache;
+    env.insert(QStringLiteral("XDG_CACHE_HOME"), cache.path());
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     env.insert(QString::fromLatin1(kStartVariable), QString::number(monotonicNs()));
     child.setProcessEnvironment(env);
