@@ -1,7 +1,7 @@
-// The archive's way in: process start to the painted archive with many long
-// matches stored, and the read behind it (kept summaries) against reading them
-// from the match texts and against reading every match whole, as the archive
-// used to.
+// The archive's way in: process start to the painted archive with thousands of
+// scouted matches stored – normally, after an import, after an update – and the
+// read behind it (kept summaries) against reading them from the match texts and
+// against reading every match whole, as the archive used to.
 
 #include "BenchSupport.h"
 #include "StartupProbe.h"
@@ -11,6 +11,7 @@
 #include "features/archive/MatchArchiveScreen.h"
 #include "l10n/AppLocale.h"
 #include "logic/persistence/DatabaseManager.h"
+#include "logic/persistence/MatchCardFill.h"
 #include "logic/persistence/TeamsService.h"
 
 #include <QAbstractButton>
@@ -19,60 +20,121 @@
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 #include <benchmark/benchmark.h>
+#include <map>
+#include <memory>
 
 namespace {
 
 constexpr int kActionsPerMatch = 600;
 
-// Process start to the archive's first frame; 0 matches is the baseline (what a
-// start costs without data). Counters: peak memory of the child and rows shown.
-// With `forget`, every start finds no kept summaries and reads the match texts, as
-// the first start of this version does (and every start did before).
-void startupToArchivePaint(benchmark::State& state, bool forget)
+// What the first start finds in the match file.
+enum class StartState {
+    normal,       // every match summarised already
+    afterImport,  // matches just stored by the import path, never started on
+    afterUpdate,  // summaries kept by an older rule, as after an update that reads them differently
+};
+
+// A folder per size, its matches stored once by the import path and started on
+// once, kept for the whole run: the normal start, and the one an update ages.
+QString normalHome(int matches, double* kbPerMatch)
+{
+    struct Home {
+        std::unique_ptr<QTemporaryDir> dir;
+        double kb = 0;
+    };
+    static std::map<int, Home> homes;
+    auto it = homes.find(matches);
+    if (it == homes.end()) {
+        Home home{std::make_unique<QTemporaryDir>(), 0};
+        if (!StartupProbe::prepareHome(home.dir->path(), matches, &home.kb) || !StartupProbe::run(home.dir->path()))
+            return {};
+        it = homes.emplace(matches, std::move(home)).first;
+    }
+    *kbPerMatch = it->second.kb;
+    return it->second.dir->path();
+}
+
+// Process start to the archive painted with the matches of one start state, each
+// round after its baseline in the same run: a normal start over the same matches
+// (for the normal state, a start without any match). Counters (medians over the
+// rounds): the target's first paint and the paint that lists every match, the
+// baseline's, their ratios, peak memory of the child, rows listed, text per match.
+void startupToArchivePaint(benchmark::State& state, StartState start)
 {
     const int matches = int(state.range(0));
-    QTemporaryDir home;
-    if (!StartupProbe::prepareHome(home.path(), matches, kActionsPerMatch)) {
+    double kb = 0;
+    const QString normal = normalHome(matches, &kb);
+    double none = 0;
+    const QString empty = start == StartState::normal ? normalHome(0, &none) : QString();
+    if (normal.isEmpty() || (start == StartState::normal && empty.isEmpty())) {
         state.SkipWithError("the matches could not be stored");
         return;
     }
-    double rss = 0;
+    std::vector<double> painted, complete, baseline;
+    double rss = 0, baselineRss = 0;
     int rows = 0;
     for (auto _ : state) {
-        if (forget && !StartupProbe::forgetKeptSummaries(home.path())) {
-            state.SkipWithError("the kept summaries could not be dropped");
-            return;
-        }
         QString error;
-        const auto result = StartupProbe::run(home.path(), &error);
+        const auto base = StartupProbe::run(start == StartState::normal ? empty : normal, &error);
+        std::unique_ptr<QTemporaryDir> imported;
+        QString home = normal;
+        bool ready = base.has_value();
+        if (ready && start == StartState::afterImport) {
+            imported = std::make_unique<QTemporaryDir>();
+            home = imported->path();
+            ready = StartupProbe::prepareHome(home, matches);
+            error = QStringLiteral("the import failed");
+        } else if (ready && start == StartState::afterUpdate) {
+            ready = StartupProbe::ageKeptSummaries(home);
+            error = QStringLiteral("the kept summaries could not be aged");
+        }
+        const auto result = ready ? StartupProbe::run(home, &error) : std::nullopt;
         if (!result) {
             state.SkipWithError(error.toStdString().c_str());
             return;
         }
-        state.SetIterationTime(result->seconds);
+        state.SetIterationTime(result->paintedSeconds);
+        baseline.push_back(base->completeSeconds);
+        painted.push_back(result->paintedSeconds);
+        complete.push_back(result->completeSeconds);
         rss = std::max(rss, result->maxRssMb);
+        baselineRss = std::max(baselineRss, base->maxRssMb);
         rows = result->rows;
     }
     if (rows != matches)
-        state.SkipWithError("the archive did not show every stored match");
+        state.SkipWithError("the archive did not list every stored match");
+    const double base = medianOf(baseline);
+    state.counters["painted_s"] = medianOf(painted);
+    state.counters["complete_s"] = medianOf(complete);
+    state.counters["baseline_s"] = base;
+    state.counters["x_baseline"] = base > 0 ? medianOf(painted) / base : 0;
+    state.counters["complete_x_baseline"] = base > 0 ? medianOf(complete) / base : 0;
     state.counters["peak_rss_mb"] = rss;
+    state.counters["baseline_rss_mb"] = baselineRss;
     state.counters["rows"] = rows;
+    state.counters["kb_per_match"] = kb;
 }
 
-void BM_StartupToArchivePaint(benchmark::State& state) { startupToArchivePaint(state, false); }
+void BM_StartupToArchivePaint(benchmark::State& state) { startupToArchivePaint(state, StartState::normal); }
 BENCHMARK(BM_StartupToArchivePaint)
-    ->Arg(0)
-    ->Arg(benchSize(300, 3))
     ->Arg(benchSize(3000, 6))
+    ->Arg(benchSize(10000, 12))
     ->UseManualTime()
     ->Iterations(benchSize(5, 1))
     ->Unit(benchmark::kMillisecond);
 
-// Baseline: the same starts reading every summary from the match texts.
-void BM_StartupToArchivePaintFromTexts(benchmark::State& state) { startupToArchivePaint(state, true); }
-BENCHMARK(BM_StartupToArchivePaintFromTexts)
-    ->Arg(benchSize(300, 3))
+void BM_StartupToArchivePaintAfterImport(benchmark::State& state) { startupToArchivePaint(state, StartState::afterImport); }
+BENCHMARK(BM_StartupToArchivePaintAfterImport)
     ->Arg(benchSize(3000, 6))
+    ->Arg(benchSize(10000, 12))
+    ->UseManualTime()
+    ->Iterations(benchSize(5, 1))
+    ->Unit(benchmark::kMillisecond);
+
+void BM_StartupToArchivePaintAfterUpdate(benchmark::State& state) { startupToArchivePaint(state, StartState::afterUpdate); }
+BENCHMARK(BM_StartupToArchivePaintAfterUpdate)
+    ->Arg(benchSize(3000, 6))
+    ->Arg(benchSize(10000, 12))
     ->UseManualTime()
     ->Iterations(benchSize(5, 1))
     ->Unit(benchmark::kMillisecond);
@@ -138,6 +200,54 @@ void BM_ArchiveReadWholeMatches(benchmark::State& state)
         benchmark::DoNotOptimize(DatabaseManager::getMatchesOfActiveTeam().size());
 }
 BENCHMARK(BM_ArchiveReadWholeMatches)->Arg(benchSize(300, 3))->Unit(benchmark::kMillisecond)->MinTime(benchMinTime(1.0));
+
+// The summaries an update left to build: the worker's pass over the file (its own
+// connection, parsing in parallel, short writes), interleaved with its baseline, the
+// same summaries read from the match texts on the calling thread, as every start
+// did before. Scouted matches of realistic weight.
+void BM_ArchiveFillMissingSummaries(benchmark::State& state)
+{
+    BenchStorage storage;
+    const std::optional<TeamProfile> team = TeamsService::create(QStringLiteral("Volley KELM"));
+    std::vector<Match> matches;
+    for (int i = 0; team && i < int(state.range(0)); ++i) {
+        matches.push_back(StartupProbe::scoutedMatch(i));
+        matches.back().teamId = team->id;
+    }
+    if (!team || DatabaseManager::insertMatches(matches) != WriteResult::saved) {
+        state.SkipWithError("the matches could not be stored");
+        return;
+    }
+    matches.clear();
+    std::vector<double> fill, inline_;
+    QElapsedTimer clock;
+    for (auto _ : state) {
+        if (!DatabaseManager::execForTests("UPDATE match_cards SET rule = rule - 1")) {
+            state.SkipWithError("the kept summaries could not be aged");
+            return;
+        }
+        clock.start();
+        const int built = MatchCardFill::fillFile(DatabaseManager::filePath(), [] { return false; });
+        fill.push_back(elapsedMs(clock));
+        if (built != int(state.range(0))) {
+            state.SkipWithError("the worker did not summarise every match");
+            return;
+        }
+        DatabaseManager::execForTests("UPDATE match_cards SET rule = rule - 1");
+        clock.start();
+        benchmark::DoNotOptimize(DatabaseManager::getMatchSummariesOfActiveTeam().size());
+        inline_.push_back(elapsedMs(clock));
+        state.SetIterationTime(fill.back() / 1e3);
+    }
+    state.counters["fill_ms"] = medianOf(fill);
+    state.counters["inline_ms"] = medianOf(inline_);
+    state.counters["x_inline"] = medianOf(inline_) > 0 ? medianOf(fill) / medianOf(inline_) : 0;
+}
+BENCHMARK(BM_ArchiveFillMissingSummaries)
+    ->Arg(benchSize(1000, 6))
+    ->UseManualTime()
+    ->Iterations(benchSize(5, 1))
+    ->Unit(benchmark::kMillisecond);
 
 // Waits without timing until the chips' 150 ms change of look is over.
 void idle(int ms)

@@ -1,6 +1,7 @@
 #include "StartupProbe.h"
 
 #include "BenchSupport.h"
+#include "models/MatchTextWriter.h"
 #include "app/AppBoot.h"
 #include "app/AppLook.h"
 #include "app/ErrorHooks.h"
@@ -20,11 +21,14 @@
 #include <QEvent>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QWidget>
 #include <chrono>
 #include <cstdio>
-#include <sys/resource.h>
+#include <iterator>
+#include <random>
+#include <QFile>
 
 namespace {
 
@@ -37,8 +41,22 @@ qint64 monotonicNs()
         .count();
 }
 
-// Reports once the archive has been painted: after its first paint event, when
-// the rest of that frame (its rows) has been drawn too.
+// The peak resident memory of this process alone, in KiB. Not getrusage: its peak
+// survives the exec that started this process, so it would report the parent's.
+long peakResidentKb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+    return 0;
+}
+
+// Notes the archive's first paint (after its first paint event, when the rest of
+// that frame, its rows, has been drawn too) and reports once a painted archive
+// lists every match: at once, or when the matches left to summarise are in.
 class ArchivePaintWatch : public QObject {
 public:
     using QObject::QObject;
@@ -52,32 +70,103 @@ protected:
             for (QObject* o = watched; o && !archive; o = o->parent())
                 archive = qobject_cast<MatchArchiveScreen*>(o);
             if (archive) {
-                reported_ = true;
-                const int rows = archive->matchCount();
-                QTimer::singleShot(0, this, [rows] { report(rows); });
+                if (painted_ == 0)
+                    painted_ = monotonicNs();
+                if (!archive->stillListing()) {
+                    reported_ = true;
+                    const int rows = archive->matchCount();
+                    QTimer::singleShot(0, this, [this, rows] { report(rows); });
+                }
             }
         }
         return QObject::eventFilter(watched, event);
     }
 
 private:
-    static void report(int rows)
+    void report(int rows) const
     {
         const qint64 start = qgetenv(kStartVariable).toLongLong();
-        rusage usage{};
-        getrusage(RUSAGE_SELF, &usage);
-        std::printf("%s %lld %ld %d\n", kReportTag, static_cast<long long>(monotonicNs() - start), usage.ru_maxrss,
-                    rows);
+        std::printf("%s %lld %lld %ld %d\n", kReportTag, static_cast<long long>(painted_ - start),
+                    static_cast<long long>(monotonicNs() - start), peakResidentKb(), rows);
         std::fflush(stdout);
         QCoreApplication::exit(0);
     }
 
+    qint64 painted_ = 0;
     bool reported_ = false;
 };
 
 } // namespace
 
-bool StartupProbe::prepareHome(const QString& home, int matches, int actions)
+Match StartupProbe::scoutedMatch(int index)
+{
+    static const char* const kOpponents[] = {"Pallavolo Nord", "Virtus Lago", "Sporting Colle", "Olimpia Mare",
+                                             "Atletico Valle", "Gioventu Ponte", "Aurora Monti", "Libertas Riva",
+                                             "Fortitudo Piana", "Stella Borgo", "Audax Rocca", "Robur Fiume"};
+    static const char* const kNames[] = {"Rossi", "Bianchi", "Colombo", "Ricci", "Marino", "Greco", "Bruno",
+                                         "Gallo", "Conti", "De Luca", "Costa", "Giordano", "Mancini", "Rizzo",
+                                         "Lombardi", "Moretti", "Barbieri", "Fontana", "Santoro", "Mariani"};
+    std::mt19937 random(quint32(index) * 2654435761u + 17u);
+    const auto pick = [&random](int n) { return int(random() % quint32(n)); };
+
+    Match m;
+    m.ourTeamName = QStringLiteral("Volley KELM");
+    m.opponentName = QString::fromLatin1(kOpponents[size_t(index) % std::size(kOpponents)]);
+    // Newest first, one every other day; every ninth shares its day with the one before.
+    const int daysBack = 2 * index - (index % 9 == 4 ? 2 : 0);
+    m.date = DateTime::fromParts(2026, 11, 28, 17 + pick(4), 30 * pick(2)).addDays(-daysBack);
+    m.liveScouting = index % 12 != 11;  // now and then one entered by hand
+    m.myTeamIsHome = pick(2) == 0;
+    m.isFriendly = index % 15 == 7;
+    m.trackTrajectories = true;
+    const int players = 12 + pick(3);
+    for (qint64 id = 1; id <= players; ++id)
+        m.players.emplace_back(id, QStringLiteral("%1 %2.").arg(QString::fromLatin1(kNames[size_t(pick(int(std::size(kNames))))]))
+                                       .arg(QChar(u'A' + pick(26))),
+                               int(id) + pick(3) * 10, id == 3 || id == 6 ? QStringList{QStringLiteral("Centrale")}
+                                                       : id == players ? QStringList{QStringLiteral("Libero")}
+                                                                       : QStringList{});
+    const int sets = 3 + pick(3);
+    for (int set = 1; set <= sets; ++set) {
+        const bool won = pick(3) != 0;
+        m.sets.push_back(MatchSet{set, won ? 25 : 15 + pick(9), won ? 15 + pick(9) : 25, std::nullopt});
+        Lineup lineup;
+        lineup.setId = set;
+        lineup.start = {1, 2, 3, 4, 5, 6};
+        lineup.firstServe = set % 2 == 1;
+        lineup.liberos.push_back(LiberoSlot{qint64(players), {}});
+        m.lineups.push_back(lineup);
+    }
+    // About 240 KB of text: some 670 touches with their arrows and video seconds.
+    const int actions = 560 + pick(220);
+    DateTime t = m.date;
+    for (int i = 0; i < actions; ++i) {
+        t = t.addMicros(1500000 + pick(4000000));
+        VolleyballAction a;
+        a.timestamp = t;
+        a.playerId = 1 + pick(players);
+        a.setId = std::min(sets, 1 + i * sets / actions);
+        a.skill = static_cast<Skill>(pick(4));
+        a.evaluation = static_cast<Evaluation>(pick(6));
+        a.zone = 1 + pick(6);
+        a.rotationIndex = pick(6);
+        a.videoSeconds = int((t.toMicrosSinceEpoch() - m.date.toMicrosSinceEpoch()) / 1000000);
+        if (a.skill == Skill::serve || a.skill == Skill::attack) {
+            a.trajectory = Trajectory{pick(1000) / 1000.0, pick(1000) / 1000.0, pick(1000) / 1000.0, pick(1000) / 1000.0};
+            if (pick(5) == 0)
+                a.trajectory2 = Trajectory{pick(1000) / 1000.0, pick(1000) / 1000.0, pick(1000) / 1000.0, pick(1000) / 1000.0};
+        }
+        if (a.skill == Skill::serve)
+            a.serveType = static_cast<ServeType>(pick(4));
+        m.addAction(a);
+        if (pick(25) == 0)
+            m.genericEvents.push_back(GenericEvent{pick(2) ? GenericKind::oppError : GenericKind::ourError,
+                                                   t.addMicros(500000), a.setId, std::nullopt});
+    }
+    return m;
+}
+
+bool StartupProbe::prepareHome(const QString& home, int matches, double* kbPerMatch)
 {
     AppPaths::setDataDirOverride(home + QStringLiteral("/data/volley-kelm"));
     AppPaths::setConfigDirOverride(home + QStringLiteral("/config/volley-kelm"));
@@ -89,19 +178,20 @@ bool StartupProbe::prepareHome(const QString& home, int matches, int actions)
     for (const char* flag : {TeamLinkMigration::kFlag, MatchSideMigration::kFlag, LiveAwayScoreMigration::kFlag,
                              MatchUidMigration::kFlag})
         ok = ok && Preferences::store().setBool(QString::fromLatin1(flag), true);
-    if (ok) {
-        Match match = longMatch(actions);
-        match.teamId = team->id;
-        const DateTime first = match.date;
-        ok = DatabaseManager::execForTests("BEGIN");
-        for (int i = 0; ok && i < matches; ++i) {
-            match.id.reset();
-            match.uid.reset();
-            match.date = first.addDays(-i);
-            ok = DatabaseManager::saveMatch(match) == WriteResult::saved;
+    // As an import stores them, a chunk at a time (a season file, a restore).
+    double bytes = 0;
+    constexpr int kChunk = 100;
+    for (int first = 0; ok && first < matches; first += kChunk) {
+        std::vector<Match> chunk;
+        for (int i = first; i < std::min(matches, first + kChunk); ++i) {
+            chunk.push_back(scoutedMatch(i));
+            chunk.back().teamId = team->id;
+            bytes += double(MatchTextWriter::write(chunk.back()).size());
         }
-        ok = DatabaseManager::execForTests(ok ? "COMMIT" : "ROLLBACK") && ok;
+        ok = DatabaseManager::insertMatches(chunk) == WriteResult::saved;
     }
+    if (kbPerMatch)
+        *kbPerMatch = matches > 0 ? bytes / matches / 1024.0 : 0;
     DatabaseManager::close();
     Preferences::setStore(nullptr);
     AppPaths::setDataDirOverride({});
@@ -109,11 +199,11 @@ bool StartupProbe::prepareHome(const QString& home, int matches, int actions)
     return ok;
 }
 
-bool StartupProbe::forgetKeptSummaries(const QString& home)
+bool StartupProbe::ageKeptSummaries(const QString& home)
 {
     AppPaths::setDataDirOverride(home + QStringLiteral("/data/volley-kelm"));
     AppPaths::setConfigDirOverride(home + QStringLiteral("/config/volley-kelm"));
-    const bool ok = DatabaseManager::init() && DatabaseManager::execForTests("DELETE FROM match_cards");
+    const bool ok = DatabaseManager::init() && DatabaseManager::execForTests("UPDATE match_cards SET rule = rule - 1");
     DatabaseManager::close();
     AppPaths::setDataDirOverride({});
     AppPaths::setConfigDirOverride({});
@@ -131,7 +221,10 @@ std::optional<StartupProbe::Result> StartupProbe::run(const QString& home, QStri
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/data"));
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/config"));
-    env.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/cache"));
+    // One cache folder for every start of the run (font and shader caches): a user's
+    // first start after an import or an update finds them as the last start left them.
+    static QTemporaryDir cache;
+    env.insert(QStringLiteral("XDG_CACHE_HOME"), cache.path());
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     env.insert(QString::fromLatin1(kStartVariable), QString::number(monotonicNs()));
     child.setProcessEnvironment(env);
@@ -141,7 +234,7 @@ std::optional<StartupProbe::Result> StartupProbe::run(const QString& home, QStri
         return fail(QStringLiteral("the probe did not start"));
 
     QByteArray line;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(180);
     while (!line.startsWith(kReportTag) && std::chrono::steady_clock::now() < deadline) {
         if (!child.canReadLine() && !child.waitForReadyRead(1000) && child.state() == QProcess::NotRunning)
             break;
@@ -153,12 +246,13 @@ std::optional<StartupProbe::Result> StartupProbe::run(const QString& home, QStri
         child.waitForFinished();
     }
     const QList<QByteArray> parts = line.split(' ');
-    if (parts.size() != 4 || parts[0] != kReportTag)
+    if (parts.size() != 5 || parts[0] != kReportTag)
         return fail(QStringLiteral("the probe gave no report: ") + QString::fromLocal8Bit(child.readAllStandardError().right(400)));
     Result result;
-    result.seconds = double(parts[1].toLongLong()) / 1e9;
-    result.maxRssMb = double(parts[2].toLongLong()) / 1024.0;
-    result.rows = parts[3].toInt();
+    result.paintedSeconds = double(parts[1].toLongLong()) / 1e9;
+    result.completeSeconds = double(parts[2].toLongLong()) / 1e9;
+    result.maxRssMb = double(parts[3].toLongLong()) / 1024.0;
+    result.rows = parts[4].toInt();
     return result;
 }
 

@@ -1,29 +1,38 @@
 #pragma once
 
+#include "models/Match.h"
+
 #include <QString>
 #include <optional>
 
 // Time from process start to the archive's first paint, on a real start: a child
 // process (this benchmark binary with kChildFlag) boots the application the way
 // main does, over a data folder the parent filled, and reports when the archive
-// has been painted and how much memory it took to get there.
+// has been painted, when it lists every match, and how much memory it took.
 class StartupProbe {
 public:
     static constexpr const char* kChildFlag = "--vk-startup-probe-child";
 
     struct Result {
-        double seconds = 0;   // from the parent starting the process to the painted archive
-        double maxRssMb = 0;  // the child's peak resident memory until then
-        int rows = 0;         // matches the archive shows
+        double paintedSeconds = 0;   // from the parent starting the process to the archive's first paint
+        double completeSeconds = 0;  // to the first paint that lists every match (the same when nothing was left to build)
+        double maxRssMb = 0;         // the child's peak resident memory until then
+        int rows = 0;                // matches the archive lists in the end
     };
 
-    // Stores `matches` matches of `actions` actions each for one active team under
-    // `home` (as XDG data and config folders), the one-time migrations marked done.
-    static bool prepareHome(const QString& home, int matches, int actions);
-    // Drops the match summaries the file keeps, as on the first start of a version
-    // that keeps them: the next start reads them from the match texts again.
-    static bool forgetKeptSummaries(const QString& home);
-    // One start of the child over `home`; nothing when it failed or took over a minute.
+    // A professionally scouted match of realistic weight (about 240 KB of text),
+    // different for every index: roster, touches, ratings, trajectories, opponent,
+    // date (a season of newest-first days, a few days with two matches).
+    static Match scoutedMatch(int index);
+
+    // Stores `matches` scouted matches for one active team under `home` (as XDG data
+    // and config folders) the way an import stores them, the one-time migrations
+    // marked done. `kbPerMatch` gets the mean size of their texts.
+    static bool prepareHome(const QString& home, int matches, double* kbPerMatch = nullptr);
+    // Turns every kept summary into one of an older rule, as the first start after
+    // an update that summarises matches differently finds them.
+    static bool ageKeptSummaries(const QString& home);
+    // One start of the child over `home`; nothing when it failed or took over three minutes.
     static std::optional<Result> run(const QString& home, QString* error = nullptr);
 
     static int runChild(int argc, char* argv[]);

@@ -12,12 +12,14 @@
 #include "logic/exports/ExportService.h"
 #include "logic/exports/ImportExportService.h"
 #include "logic/persistence/DatabaseManager.h"
+#include "logic/persistence/MatchCardFill.h"
 #include "logic/persistence/ReadOnlyMode.h"
 #include "logic/persistence/TeamsService.h"
 #include "platform/FileDialogs.h"
 #include "widgets/EdgeShadow.h"
 #include "widgets/AlertDialog.h"
 #include "widgets/AppFeedback.h"
+#include "widgets/BusySpinner.h"
 #include "widgets/ChoiceSheet.h"
 #include "widgets/DeleteWithUndo.h"
 #include "widgets/FocusRing.h"
@@ -93,6 +95,18 @@ QWidget* emptyState(AppIconKind icon, QLabel* text, QWidget* parent)
     return box;
 }
 
+// The spinner shown while the matches are still being listed: above those already
+// listed, or alone in the middle.
+QWidget* loadingRow(QWidget* parent, bool alone)
+{
+    auto* row = new QWidget(parent);
+    row->setObjectName(QStringLiteral("match-list-loading"));
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(16, 12, 16, 0);
+    line->addWidget(alone ? new BusySpinner(36, 3, row) : new BusySpinner(24, 2.5, row), 0, Qt::AlignCenter);
+    return row;
+}
+
 } // namespace
 
 MatchArchiveScreen::MatchArchiveScreen(Routines routines, QWidget* parent)
@@ -122,6 +136,10 @@ MatchArchiveScreen::MatchArchiveScreen(Routines routines, QWidget* parent)
     retry_ = new QTimer(this);
     retry_->setInterval(kRetryMs);
     connect(retry_, &QTimer::timeout, this, &MatchArchiveScreen::refreshMatches);
+    connect(MatchCardFill::instance(), &MatchCardFill::finished, this, [this] {
+        if (listPending_)
+            refreshMatches();
+    });
     rebuildTopBar();
     refreshMatches();
     rebuildBottom();
@@ -152,13 +170,26 @@ MatchArchiveScreen::~MatchArchiveScreen() = default;
 
 void MatchArchiveScreen::refreshMatches()
 {
-    matches_ = TeamsService::activeId() ? DatabaseManager::getMatchSummariesOfActiveTeam()
-                                        : DatabaseManager::getAllMatchSummaries();
+    // With no team at all (a team list that cannot be read), every stored match.
+    matches_ = DatabaseManager::getListedMatchSummaries(&listPending_);
+    // The missing summaries are built once the list is on screen, not before.
+    fillAfterPaint_ = listPending_ && !MatchCardFill::running();
+    if (fillAfterPaint_)
+        update();
     if (DatabaseManager::unavailable())
         retry_->start();
     else
         retry_->stop();
     buildBody();
+}
+
+void MatchArchiveScreen::paintEvent(QPaintEvent* event)
+{
+    QWidget::paintEvent(event);
+    if (fillAfterPaint_) {
+        fillAfterPaint_ = false;
+        QTimer::singleShot(0, this, [] { MatchCardFill::start(); });
+    }
 }
 
 void MatchArchiveScreen::reloadTeamName()
@@ -208,6 +239,8 @@ void MatchArchiveScreen::buildBody()
     }
     if (matches_.empty() && readOnlyFolder) {
         // Said above.
+    } else if (matches_.empty() && listPending_) {
+        column->addWidget(loadingRow(body_, true), 1);
     } else if (matches_.empty()) {
         // "No matches" would be false while the file holding them cannot be used.
         if (DatabaseManager::unavailable()) {
@@ -230,6 +263,8 @@ void MatchArchiveScreen::buildBody()
         hintRow->setContentsMargins(16, 12, 16, 0);
         hintRow->addWidget(hint_);
         column->addLayout(hintRow);
+        if (listPending_)
+            column->addWidget(loadingRow(body_, false));
 
         scroll_ = new QScrollArea(body_);
         scroll_->setWidgetResizable(true);

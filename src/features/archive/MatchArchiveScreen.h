@@ -65,6 +65,9 @@ public:
     // Every match of the active team, and those the list shows, in order.
     int matchCount() const { return int(matches_.size()); }
     int shownCount() const { return int(order_.size()); }
+    // Matches are still being summarised after an update or an older version's
+    // import: the list shows those ready and a spinner, and fills in when done.
+    bool stillListing() const { return listPending_; }
     const MatchSummary& shownMatch(int row) const;
     QString sortMode() const { return sortMode_; }
     QString filterMode() const { return filterMode_; }
@@ -127,6 +130,7 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
     static QCoro::Task<bool> tour(QPointer<MatchArchiveScreen> screen, bool essential);
     static QCoro::Task<bool> howToTour(QPointer<MatchArchiveScreen> screen);
 
@@ -160,6 +164,8 @@ private:
 
     Routines routines_;
     std::vector<MatchSummary> matches_;
+    bool listPending_ = false;
+    bool fillAfterPaint_ = false;
     std::vector<int> order_;
     QString sortMode_;
     QString filterMode_;

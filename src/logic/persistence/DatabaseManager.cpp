@@ -3,6 +3,7 @@
 #include "logic/demo/DemoData.h"
 #include "logic/persistence/ChangeSignal.h"
 #include "logic/persistence/DemoMode.h"
+#include "logic/persistence/MatchCardFill.h"
 #include "logic/persistence/MatchCards.h"
 #include "logic/persistence/ReadOnlyMode.h"
 #include "logic/persistence/RescheduleRequest.h"
@@ -109,21 +110,34 @@ void ensureReadIndexes()
 }
 
 // The rows in list order with their kept summary (column 1) or, without one, their
-// text (column 2); the team's rows only when a team is given.
-SqliteStatement prepareCardRead(const std::optional<QString>& teamId)
+// text (column 2); the team's rows only when a team is given (a row whose text could
+// not be summarised keeps an empty card and is picked by its text, like one without).
+// Without `texts`, column 2 stays empty and the rows without a card are all listed,
+// whatever their team: nothing of their texts is read.
+SqliteStatement prepareCardRead(const std::optional<QString>& teamId, bool texts)
 {
     auto& db = state().db;
-    SqliteStatement stmt = teamId
-        ? db.prepare("SELECT m.id, c.card, CASE WHEN c.card IS NULL THEN m.data END "
-                     "FROM matches m LEFT JOIN match_cards c ON c.id = m.id AND c.rule = ?1 "
-                     "WHERE c.team_id = ?2 OR (c.card IS NULL AND m.data LIKE ?3 ESCAPE '\\') "
-                     "ORDER BY m.date DESC, m.id ASC")
-        : db.prepare("SELECT m.id, c.card, CASE WHEN c.card IS NULL THEN m.data END "
-                     "FROM matches m LEFT JOIN match_cards c ON c.id = m.id AND c.rule = ?1 "
-                     "ORDER BY m.date DESC, m.id ASC");
+    SqliteStatement stmt;
+    if (texts)
+        stmt = teamId ? db.prepare("SELECT m.id, c.card, CASE WHEN c.card IS NULL THEN m.data END "
+                                   "FROM matches m LEFT JOIN match_cards c ON c.id = m.id AND c.rule = ?1 "
+                                   "WHERE c.team_id = ?2 OR ((c.card IS NULL OR c.card = '') AND m.data LIKE ?3 ESCAPE '\\') "
+                                   "ORDER BY m.date DESC, m.id ASC")
+                      : db.prepare("SELECT m.id, c.card, CASE WHEN c.card IS NULL THEN m.data END "
+                                   "FROM matches m LEFT JOIN match_cards c ON c.id = m.id AND c.rule = ?1 "
+                                   "ORDER BY m.date DESC, m.id ASC");
+    else
+        stmt = teamId ? db.prepare("SELECT m.id, c.card, NULL "
+                                   "FROM matches m LEFT JOIN match_cards c ON c.id = m.id AND c.rule = ?1 "
+                                   "WHERE c.team_id = ?2 OR c.card IS NULL OR (c.card = '' AND m.data LIKE ?3 ESCAPE '\\') "
+                                   "ORDER BY m.date DESC, m.id ASC")
+                      : db.prepare("SELECT m.id, c.card, NULL "
+                                   "FROM matches m LEFT JOIN match_cards c ON c.id = m.id AND c.rule = ?1 "
+                                   "ORDER BY m.date DESC, m.id ASC");
     if (stmt.isValid() && !stmt.bind(1, qint64(MatchCards::kRule)))
         return SqliteStatement();
-    if (stmt.isValid() && teamId && (!stmt.bind(2, *teamId) || !stmt.bind(3, teamLikePattern(*teamId))))
+    if (stmt.isValid() && teamId
+        && (!stmt.bind(2, *teamId) || !stmt.bind(3, teamLikePattern(*teamId))))
         return SqliteStatement();
     return stmt;
 }
@@ -137,6 +151,16 @@ std::optional<QByteArray> rowText(qint64 id)
     return stmt.columnText(0);
 }
 
+// Writes one row's card on the interface's connection; false when the statement
+// failed (the row itself is not touched).
+bool writeCard(const MatchSummary& summary)
+{
+    SqliteStatement& stmt = state().db.kept(MatchCards::kWrite);
+    const bool ok = stmt.isValid() && MatchCards::bind(stmt, summary) && (stmt.step(), stmt.done());
+    stmt.reset();
+    return ok;
+}
+
 // Keeps the summaries read from row texts. A card that cannot be written costs the
 // next read the same work again, nothing more.
 void keepCards(const std::vector<MatchSummary>& summaries)
@@ -144,22 +168,54 @@ void keepCards(const std::vector<MatchSummary>& summaries)
     auto& db = state().db;
     if (summaries.empty() || state().readOnly || !db.exec("SAVEPOINT keep_cards"))
         return;
-    SqliteStatement stmt = db.prepare("INSERT OR REPLACE INTO match_cards (id, rule, team_id, card) VALUES (?, ?, ?, ?)");
-    bool ok = stmt.isValid();
+    bool ok = true;
     for (const MatchSummary& summary : summaries) {
+        ok = writeCard(summary);
         if (!ok)
             break;
-        stmt.reset();
-        ok = stmt.bind(1, summary.id) && stmt.bind(2, qint64(MatchCards::kRule))
-             && (summary.teamId ? stmt.bind(3, *summary.teamId) : stmt.bindNull(3))
-             && stmt.bind(4, MatchCards::encode(summary)) && (stmt.step(), stmt.done());
     }
-    stmt = SqliteStatement();
     if (!ok) {
         qDebug().noquote() << "SQLite: summaries not kept: " + db.errorMessage();
         db.exec("ROLLBACK TO keep_cards");
     }
     db.exec("RELEASE keep_cards");
+}
+
+// Writes a match's row: a new one for a match without id (which takes the new row's
+// id), else over its row; then, in the caller's transaction, the row's card, which
+// the triggers have just dropped, so that lists never have to read this text. False
+// when the row was not written (`problem` says why); `found` tells whether an update
+// found its row. A card that cannot be written is read from the text later.
+bool writeRow(Match& match, const QByteArray& text, QString& problem, bool* found = nullptr)
+{
+    auto& db = state().db;
+    const QString date = match.date.toIso();
+    SqliteStatement& stmt = match.id ? db.kept("UPDATE matches SET date = ?, data = ? WHERE id = ?")
+                                     : db.kept("INSERT INTO matches (date, data) VALUES (?, ?)");
+    const bool stored = stmt.isValid() && stmt.bind(1, date) && stmt.bind(2, text)
+                        && (!match.id || stmt.bind(3, *match.id)) && (stmt.step(), stmt.done());
+    if (!stored)
+        problem = db.errorMessage();
+    // Ended at once: a kept statement holds no lock, nor the document's text.
+    stmt.reset();
+    stmt.bindNull(2);
+    if (!stored)
+        return false;
+    if (!match.id) {
+        match.id = db.lastInsertRowId();
+    } else if (db.changes() == 0) {
+        if (found)
+            *found = false;
+        return true;
+    }
+    if (state().cards && !writeCard(MatchSummary::of(match))) {
+        problem = db.errorMessage();
+        qDebug().noquote() << "SQLite: summary not kept: " + problem;
+        // A failure that ended the whole transaction took the row with it.
+        if (!db.inTransaction())
+            return false;
+    }
+    return true;
 }
 
 struct QueriedRows {
@@ -258,19 +314,24 @@ std::vector<Match> readMatches(const std::optional<QString>& teamId)
     return matches;
 }
 
-// Streams the rows and reads each one's summary from the row's own text, so a
-// list of many long matches never holds their texts or their actions.
-std::vector<MatchSummary> readSummaries(const std::optional<QString>& teamId)
+// Streams the rows and reads each one's summary from its kept card or the row's own
+// text, so a list of many long matches never holds their texts or their actions.
+// With `pending`, rows without a card are left to MatchCardFill while it can still
+// build them: they are not read, and `pending` says whether there were any.
+std::vector<MatchSummary> readSummaries(const std::optional<QString>& teamId, bool* pending = nullptr)
 {
     auto& s = state();
     s.lastReadPartial = false;
     s.lastReadFailed = false;
+    if (pending)
+        *pending = false;
     if (!ensureOpen()) {
         s.lastReadPartial = true;
         s.lastReadFailed = true;
         return {};
     }
-    SqliteStatement stmt = s.cards ? prepareCardRead(teamId) : SqliteStatement();
+    const bool leaveToFill = pending && s.cards && !s.readOnly && !MatchCardFill::settled();
+    SqliteStatement stmt = s.cards ? prepareCardRead(teamId, !leaveToFill) : SqliteStatement();
     const bool cards = stmt.isValid();
     if (!cards)
         stmt = prepareRead(teamId);
@@ -294,11 +355,15 @@ std::vector<MatchSummary> readSummaries(const std::optional<QString>& teamId)
                 summaries.push_back(std::move(*kept));
                 continue;
             }
-            // Not a card this version wrote: the row's text decides, as without one.
+            // Not a card this version wrote (or the mark of a text that could not be
+            // summarised): the row's text decides, as without one.
             fetched = rowText(id);
             isText = fetched.has_value();
             if (fetched)
                 text = std::string_view(fetched->constData(), size_t(fetched->size()));
+        } else if (cards && leaveToFill) {
+            *pending = true;
+            continue;
         } else if (stmt.columnType(0) == SQLITE_INTEGER && stmt.columnType(2) == SQLITE_TEXT) {
             isText = true;
             text = stmt.columnTextView(2);
@@ -330,6 +395,8 @@ std::vector<MatchSummary> readSummaries(const std::optional<QString>& teamId)
         return {};
     }
     keepCards(toKeep);
+    if (pending && *pending)
+        s.lastReadPartial = true;  // not every match is listed yet
     if (skipped > 0) {
         s.lastReadPartial = true;
         s.unreadableRows = true;
@@ -445,6 +512,7 @@ bool DatabaseManager::openedReadOnly() { return state().readOnly && state().db.i
 
 void DatabaseManager::close()
 {
+    MatchCardFill::stop();
     state().db.close();
     state().cards = false;
     state().readOnly = false;
@@ -541,6 +609,16 @@ std::vector<MatchSummary> DatabaseManager::getMatchSummariesOfActiveTeam()
     return readSummaries(teamId);
 }
 
+std::vector<MatchSummary> DatabaseManager::getListedMatchSummaries(bool* pending)
+{
+    if (pending)
+        *pending = false;
+    const auto teamId = TeamsService::activeId();
+    if (DemoMode::active())
+        return teamId ? getMatchSummariesOfActiveTeam() : getAllMatchSummaries();
+    return readSummaries(teamId, pending);
+}
+
 std::optional<Match> DatabaseManager::loadMatch(qint64 id, QString* error)
 {
     if (DemoMode::active()) {
@@ -598,31 +676,35 @@ WriteResult DatabaseManager::saveMatch(Match& match, const SaveOptions& options)
     if (!ensureOpen() || state().readOnly)
         return WriteResult::failed;
 
-    const QString date = match.date.toIso();
-    if (!match.id) {
-        SqliteStatement stmt = db.prepare("INSERT INTO matches (date, data) VALUES (?, ?)");
-        if (!stmt.isValid() || !stmt.bind(1, date) || !stmt.bind(2, text) || (stmt.step(), !stmt.done())) {
-            qWarning().noquote() << "ERROR saving match (SQLite): " + db.errorMessage();
-            return WriteResult::failed;
-        }
-        match.id = db.lastInsertRowId();
-    } else {
-        SqliteStatement& stmt = db.kept("UPDATE matches SET date = ?, data = ? WHERE id = ?");
-        const bool stored = stmt.isValid() && stmt.bind(1, date) && stmt.bind(2, text) && stmt.bind(3, *match.id)
-            && (stmt.step(), stmt.done());
-        const QString problem = stored ? QString() : db.errorMessage();
-        // Ended at once: a kept statement holds no lock, nor the document's text.
-        stmt.reset();
-        stmt.bindNull(2);
-        if (!stored) {
-            qWarning().noquote() << "ERROR saving match (SQLite): " + problem;
-            return WriteResult::failed;
-        }
-        if (db.changes() == 0) {
-            // The row is gone (deleted or replaced elsewhere): saying "saved" would lose every later touch.
-            qWarning().noquote() << QStringLiteral("ERROR saving match (SQLite): no row with id %1").arg(*match.id);
-            return WriteResult::failed;
-        }
+    // The row and its card together: a savepoint, so a caller's own transaction holds both.
+    const bool outerTransaction = db.inTransaction();
+    if (!db.exec("SAVEPOINT save_match")) {
+        qWarning().noquote() << "ERROR saving match (SQLite): " + db.errorMessage();
+        return WriteResult::failed;
+    }
+    const bool wasNew = !match.id;
+    bool found = true;
+    QString problem;
+    bool stored = writeRow(match, text, problem, &found);
+    if (stored && !found) {
+        // The row is gone (deleted or replaced elsewhere): saying "saved" would lose every later touch.
+        stored = false;
+        problem = QStringLiteral("no row with id %1").arg(*match.id);
+    }
+    if (stored && !db.exec("RELEASE save_match")) {
+        stored = false;
+        problem = db.errorMessage();
+    }
+    if (!stored) {
+        qWarning().noquote() << "ERROR saving match (SQLite): " + problem;
+        db.exec("ROLLBACK TO save_match");
+        db.exec("RELEASE save_match");
+        // A commit that still failed must not leave every later save in an open transaction.
+        if (!outerTransaction && db.inTransaction())
+            db.exec("ROLLBACK");
+        if (wasNew)
+            match.id.reset();
+        return WriteResult::failed;
     }
     ChangeSignal::notify();
     if (match.eventId)
@@ -756,8 +838,8 @@ WriteResult DatabaseManager::insertMatches(std::vector<Match>& matches,
         qWarning().noquote() << "ERROR saving matches (SQLite): " + db.errorMessage();
         return WriteResult::failed;
     }
-    auto fail = [&db, &matches] {
-        qWarning().noquote() << "ERROR saving matches (SQLite): " + db.errorMessage();
+    auto fail = [&db, &matches](const QString& problem = {}) {
+        qWarning().noquote() << "ERROR saving matches (SQLite): " + (problem.isEmpty() ? db.errorMessage() : problem);
         db.exec("ROLLBACK");
         for (Match& match : matches)
             match.id.reset();
@@ -789,19 +871,14 @@ WriteResult DatabaseManager::insertMatches(std::vector<Match>& matches,
         }
     }
     for (size_t i = 0; i < matches.size(); ++i) {
-        SqliteStatement stmt = db.prepare("INSERT INTO matches (date, data) VALUES (?, ?)");
-        if (!stmt.isValid() || !stmt.bind(1, matches[i].date.toIso()) || !stmt.bind(2, texts[i]))
-            return fail();
-        stmt.step();
-        if (!stmt.done()) {
+        QString problem;
+        if (!writeRow(matches[i], texts[i], problem)) {
             // A refused row undoes only its own statement; anything worse ends the transaction.
             if (!skipRowsTheStoreRefuses || !db.inTransaction())
-                return fail();
-            qWarning().noquote() << "ERROR saving match (SQLite): " + db.errorMessage();
+                return fail(problem);
+            qWarning().noquote() << "ERROR saving match (SQLite): " + problem;
             matches[i].id.reset();
-            continue;
         }
-        matches[i].id = db.lastInsertRowId();
     }
     if (!restoreMark.isEmpty()) {
         SqliteStatement stmt = db.exec(kCreateRestoreMarks) ? db.prepare("INSERT INTO restore_marks (id) VALUES (?)")

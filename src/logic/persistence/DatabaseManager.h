@@ -57,6 +57,13 @@ public:
     // read partial. In demo mode, the summaries of the demo matches.
     static std::vector<MatchSummary> getAllMatchSummaries();
     static std::vector<MatchSummary> getMatchSummariesOfActiveTeam();
+    // What a list shows first: the summaries of the active team's matches (of every
+    // match when there is no team at all), as above, except that while the file has
+    // matches without a kept summary that MatchCardFill can still build, those are
+    // not read from their texts here: they are left out and `pending` is set (the
+    // read counts as partial). Lists start the fill once shown and read again when
+    // it has finished; from then on this reads as above.
+    static std::vector<MatchSummary> getListedMatchSummaries(bool* pending);
     // The whole match behind a summary (a demo match in demo mode). Nothing when its
     // row is gone or cannot be decoded; `error` then says why.
     static std::optional<Match> loadMatch(qint64 id, QString* error = nullptr);

@@ -1,6 +1,7 @@
 #include "logic/persistence/MatchCards.h"
 
 #include "core/Json.h"
+#include "logic/persistence/SqliteDatabase.h"
 
 namespace MatchCards {
 
@@ -24,6 +25,13 @@ bool readOptionalText(const Json& value, std::optional<QString>& out)
 bool isInt(const Json& value) { return value.is_number_integer(); }
 
 } // namespace
+
+bool bind(SqliteStatement& statement, const MatchSummary& summary)
+{
+    return statement.bind(1, summary.id) && statement.bind(2, qint64(kRule))
+           && (summary.teamId ? statement.bind(3, *summary.teamId) : statement.bindNull(3))
+           && statement.bind(4, encode(summary));
+}
 
 QByteArray encode(const MatchSummary& s)
 {

@@ -17,6 +17,7 @@
 #include "logic/persistence/DatabaseManager.h"
 #include "logic/persistence/DemoMode.h"
 #include "logic/persistence/GuestTeamsService.h"
+#include "logic/persistence/MatchCardFill.h"
 #include "logic/persistence/OnboardingService.h"
 #include "logic/persistence/PersistenceHealth.h"
 #include "logic/persistence/ReadOnlyMode.h"
@@ -49,6 +50,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
+#include <sqlite3.h>
 #include <tuple>
 
 namespace {
@@ -594,6 +596,70 @@ TEST_F(MatchArchiveScreenTest, ScreenshotsWideAndNarrowEmptyAndFull)
             app_.reset();
         }
     }
+}
+
+// The first start after an update that summarises matches differently (or on a file
+// an older version wrote): the archive shows at once with what is kept and a
+// spinner, and lists every match of the team, in order, once the rest is built.
+TEST_F(MatchArchiveScreenTest, WithoutCurrentSummariesTheArchiveShowsAtOnceAndFillsIn)
+{
+    seed();
+    Match otherTeam;
+    otherTeam.ourTeamName = QStringLiteral("Eagles");
+    otherTeam.opponentName = QStringLiteral("Elsewhere");
+    otherTeam.date = DateTime::fromParts(2025, 10, 12, 18, 30);
+    otherTeam.teamId = QStringLiteral("another-team");
+    ASSERT_EQ(DatabaseManager::saveMatch(otherTeam), WriteResult::saved);
+    Match broken = store(QStringLiteral("Broken"), {{25, 20}}, 11);
+    ASSERT_TRUE(DatabaseManager::execForTests("UPDATE matches SET data = replace(data, '\"sets\":[', '\"sets\":7,\"x\":[') "
+                                              "WHERE data LIKE '%Broken%'"));
+    // Only the newest match keeps a summary of this version's rule.
+    ASSERT_TRUE(DatabaseManager::execForTests("UPDATE match_cards SET rule = rule - 1 WHERE id <> "
+                                              "(SELECT id FROM matches ORDER BY date DESC LIMIT 1)"));
+    const auto expected = DatabaseManager::getMatchSummariesOfActiveTeam();  // read from the texts
+    ASSERT_EQ(expected.size(), 6u);
+    ASSERT_TRUE(DatabaseManager::execForTests("UPDATE match_cards SET rule = rule - 1"));
+    ASSERT_TRUE(DatabaseManager::execForTests("UPDATE match_cards SET rule = rule + 1 WHERE id = "
+                                              "(SELECT id FROM matches ORDER BY date DESC LIMIT 1)"));
+
+    // Another connection holds the write lock: the summaries cannot be kept yet.
+    sqlite3* blocker = nullptr;
+    ASSERT_EQ(sqlite3_open(DatabaseManager::filePath().toUtf8().constData(), &blocker), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(blocker, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    buildApp(QStringLiteral("en"));
+    ASSERT_NE(archive(), nullptr);
+    EXPECT_TRUE(archive()->stillListing());
+    EXPECT_EQ(archive()->matchCount(), 1);
+    auto* spinner = archive()->findChild<QWidget*>(QStringLiteral("match-list-loading"));
+    ASSERT_NE(spinner, nullptr);
+    EXPECT_TRUE(spinner->isVisible());
+    EXPECT_EQ(archive()->findChild<QLabel*>(QStringLiteral("match-list-empty")), nullptr);
+    ASSERT_TRUE(uitest::waitUntil([] { return MatchCardFill::running(); }));
+    shoot(QStringLiteral("archive-filling-en"));
+    sqlite3_exec(blocker, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(blocker);
+
+    ASSERT_TRUE(uitest::waitUntil([this] { return !archive()->stillListing(); }, std::chrono::seconds(20)));
+    EXPECT_EQ(archive()->findChild<QWidget*>(QStringLiteral("match-list-loading")), nullptr);
+    EXPECT_EQ(archive()->matchCount(), 6);
+    std::vector<qint64> shownIds, expectedIds;
+    for (const MatchSummary& m : expected)
+        expectedIds.push_back(m.id);
+    for (const MatchSummary& m : DatabaseManager::getListedMatchSummaries(nullptr))
+        shownIds.push_back(m.id);
+    EXPECT_EQ(shownIds, expectedIds);
+    EXPECT_TRUE(DatabaseManager::hasUnreadableRows());  // the broken match is still reported
+    EXPECT_FALSE(shownOpponents().contains(QStringLiteral("Broken")));
+    EXPECT_FALSE(shownOpponents().contains(QStringLiteral("Elsewhere")));
+
+    // The next start finds every summary kept: nothing left to build.
+    app_.reset();
+    DatabaseManager::close();
+    ASSERT_TRUE(DatabaseManager::init());
+    buildApp(QStringLiteral("en"));
+    EXPECT_FALSE(archive()->stillListing());
+    EXPECT_EQ(archive()->matchCount(), 6);
+    EXPECT_FALSE(MatchCardFill::running());
 }
 
 // The selection: five matches, the second and fourth friendly.

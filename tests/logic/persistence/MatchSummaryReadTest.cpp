@@ -1,10 +1,13 @@
 #include "logic/persistence/DatabaseManager.h"
 
 #include "StoreTestFixture.h"
+#include "logic/persistence/MatchCardFill.h"
 #include "logic/persistence/MatchCards.h"
 #include "logic/persistence/StoredMatchStream.h"
 #include "logic/persistence/TeamsService.h"
+#include "support/Waits.h"
 
+#include <map>
 #include <sqlite3.h>
 
 namespace {
@@ -50,6 +53,45 @@ protected:
         for (const Match& m : matches)
             out.push_back(MatchSummary::of(m));
         return out;
+    }
+
+    // The kept summaries of the current rule, by row id, read straight from the file
+    // (not the marks of texts that could not be summarised).
+    static std::map<qint64, MatchSummary> currentCards()
+    {
+        std::map<qint64, MatchSummary> cards;
+        sqlite3* db = nullptr;
+        sqlite3_open_v2(DatabaseManager::filePath().toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+        sqlite3_stmt* stmt = nullptr;
+        sqlite3_prepare_v2(db, "SELECT id, team_id, card FROM match_cards WHERE rule = ? AND card <> ''", -1, &stmt, nullptr);
+        sqlite3_bind_int(stmt, 1, MatchCards::kRule);
+        while (sqlite3_step(stmt) == SQLITE_ROW) {
+            const qint64 id = sqlite3_column_int64(stmt, 0);
+            auto card = MatchCards::decode(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 2)));
+            EXPECT_TRUE(card.has_value()) << id;
+            if (!card)
+                continue;
+            card->id = id;
+            const auto* team = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1));
+            EXPECT_EQ(card->teamId, team ? std::optional<QString>(QString::fromUtf8(team)) : std::nullopt) << id;
+            cards.emplace(id, std::move(*card));
+        }
+        sqlite3_finalize(stmt);
+        sqlite3_close(db);
+        return cards;
+    }
+
+    // Every readable row's card is there and is exactly what its text gives.
+    static void expectEveryRowCarded(size_t rows)
+    {
+        const auto cards = currentCards();
+        const auto matches = DatabaseManager::getAllMatches();
+        ASSERT_EQ(matches.size(), rows);
+        ASSERT_EQ(cards.size(), rows);
+        for (const Match& m : matches) {
+            ASSERT_TRUE(cards.count(*m.id)) << *m.id;
+            EXPECT_EQ(cards.at(*m.id), MatchSummary::of(m)) << *m.id;
+        }
     }
 
     static bool hasIndexOnDate()
@@ -240,7 +282,7 @@ TEST_F(MatchSummaryReadTest, KeptSummariesFollowEveryChangeOfTheRows)
                       summariesOf(DatabaseManager::getMatchesOfActiveTeam()));
         }
     };
-    EXPECT_EQ(cardCount(), 0);
+    EXPECT_EQ(cardCount(), 3);  // written with the rows
     expectListsAsWholeReads("first read");
     EXPECT_EQ(cardCount(), 3);
 
@@ -274,6 +316,122 @@ TEST_F(MatchSummaryReadTest, KeptSummariesFollowEveryChangeOfTheRows)
     expectListsAsWholeReads("damaged kept summaries");
     DatabaseManager::deleteAllMatches();
     EXPECT_EQ(cardCount(), 0);
+}
+
+// Whatever the store writes – a new match, a touch on a stored one, an import – is
+// summarised in the same transaction, so no list ever reads its text.
+TEST_F(MatchSummaryReadTest, EveryWriteOfTheStoreKeepsItsRowsSummaryAtOnce)
+{
+    Match live = match(10, 20, QStringLiteral("t_1"), 6);
+    live.liveScouting = true;  // its score comes from its touches
+    Match fixture = match(20, 19, std::nullopt, 0);
+    fixture.eventId = QStringLiteral("ev1");
+    fixture.sets = {MatchSet{1, 0, 0, std::nullopt}};
+    for (Match* m : {&live, &fixture})
+        ASSERT_EQ(DatabaseManager::saveMatch(*m), WriteResult::saved);
+    EXPECT_EQ(fixture.teamId, QStringLiteral("t_1"));  // filled before the card was made
+    expectEveryRowCarded(2);
+
+    VolleyballAction touch;
+    touch.playerId = 1;
+    touch.timestamp = live.date.addSecs(60);
+    live.addAction(touch);
+    live.opponentName = QStringLiteral("Renamed");
+    ASSERT_EQ(DatabaseManager::saveMatch(live), WriteResult::saved);
+    expectEveryRowCarded(2);
+    EXPECT_EQ(currentCards().at(*live.id).opponentName, QStringLiteral("Renamed"));
+
+    // Inside a transaction of the caller's, the row and its card go with it.
+    ASSERT_TRUE(DatabaseManager::execForTests("BEGIN"));
+    Match rolledBack = match(11, 9, QStringLiteral("tX1"));
+    ASSERT_EQ(DatabaseManager::saveMatch(rolledBack), WriteResult::saved);
+    ASSERT_TRUE(DatabaseManager::execForTests("ROLLBACK"));
+    expectEveryRowCarded(2);
+
+    std::vector<Match> imported = {match(12, 18, QStringLiteral("tX1"), 3), match(13, 9, std::nullopt)};
+    ASSERT_EQ(DatabaseManager::insertMatches(imported), WriteResult::saved);
+    expectEveryRowCarded(4);
+    // An import that replaces stored matches drops theirs with them.
+    std::vector<Match> again = {match(14, 9, QStringLiteral("t_1"))};
+    ASSERT_EQ(DatabaseManager::insertMatches(again, [](const MatchSummary& s) { return s.teamId == QStringLiteral("tX1"); }),
+              WriteResult::saved);
+    expectEveryRowCarded(4);
+    EXPECT_EQ(DatabaseManager::getMatchSummariesOfActiveTeam().size(), 4u);
+    EXPECT_EQ(DatabaseManager::getAllMatchSummaries(), summariesOf(DatabaseManager::getAllMatches()));
+}
+
+// A file whose rows have no summary of this version's rule (an older version wrote
+// it, or this version reads summaries differently): the list shows what is kept at
+// once and leaves the rest to the worker, which summarises every readable row and
+// never one whose text changed after it was read.
+TEST_F(MatchSummaryReadTest, MissingSummariesAreBuiltAwayFromTheListAndNeverFromAStaleText)
+{
+    std::vector<Match> stored = {match(10, 20, QStringLiteral("t_1"), 4), match(11, 9, QStringLiteral("tX1")),
+                                 match(12, 18, QStringLiteral("t_1"), 0), match(13, 8, QStringLiteral("t_1"))};
+    for (Match& m : stored)
+        ASSERT_EQ(DatabaseManager::saveMatch(m), WriteResult::saved);
+    Match unreadable = match(14, 20, QStringLiteral("t_1"));
+    const QByteArray broken = json::dump(unreadable.toJson()).toUtf8().replace("\"sets\":[", "\"sets\":7,\"x\":[");
+    ASSERT_TRUE(DatabaseManager::insertRawRowForTests(QStringLiteral("2025-11-14T20:30:00.000"), broken));
+    ASSERT_TRUE(DatabaseManager::execForTests("INSERT INTO matches (date, data) VALUES ('2025-11-16T10:00:00.000', 42)"));
+    // Row 1 kept by an older rule, rows 2 and 3 with none, row 4 current.
+    ASSERT_TRUE(DatabaseManager::execForTests("UPDATE match_cards SET rule = rule - 1 WHERE id = 1"));
+    ASSERT_TRUE(DatabaseManager::execForTests("DELETE FROM match_cards WHERE id IN (2, 3)"));
+
+    bool pending = false;
+    const auto first = DatabaseManager::getListedMatchSummaries(&pending);
+    EXPECT_TRUE(pending);
+    EXPECT_TRUE(DatabaseManager::lastReadPartial());
+    ASSERT_EQ(first.size(), 1u);
+    EXPECT_EQ(first[0].id, *stored[3].id);
+    EXPECT_EQ(currentCards().size(), 1u);  // nothing was read from a text, nor kept
+
+    // The text of row 3 changes (by a writer that keeps no card) after the worker read it.
+    int asked = 0;
+    QString error;
+    const int built = MatchCardFill::fillFile(DatabaseManager::filePath(), [&] {
+        if (++asked == 2)
+            EXPECT_TRUE(DatabaseManager::execForTests("UPDATE matches SET data = replace(data, 'A 12', 'A 12 bis') WHERE id = 3"));
+        return false;
+    }, &error);
+    EXPECT_EQ(built, 2) << error.toStdString();
+    EXPECT_EQ(currentCards().size(), 3u);
+    EXPECT_FALSE(currentCards().count(3));
+    EXPECT_EQ(MatchCardFill::fillFile(DatabaseManager::filePath(), [] { return false; }), 1);
+    EXPECT_EQ(currentCards().at(3).ourTeamName, QStringLiteral("A 12 bis"));
+    EXPECT_EQ(MatchCardFill::fillFile(DatabaseManager::filePath(), [] { return false; }), 0);
+    // The unreadable rows (a text that does not read, no text at all) are marked as
+    // such, so no later pass reads them again.
+    {
+        sqlite3* db = nullptr;
+        sqlite3_open_v2(DatabaseManager::filePath().toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+        sqlite3_stmt* stmt = nullptr;
+        sqlite3_prepare_v2(db, "SELECT id, rule, card FROM match_cards WHERE id IN (5, 6) ORDER BY id", -1, &stmt, nullptr);
+        for (qint64 id : {5, 6}) {
+            ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW) << id;
+            EXPECT_EQ(sqlite3_column_int64(stmt, 0), id);
+            EXPECT_EQ(sqlite3_column_int(stmt, 1), MatchCards::kRule);
+            EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 2))),
+                      QByteArray(MatchCards::kUnreadable));
+        }
+        sqlite3_finalize(stmt);
+        sqlite3_close(db);
+    }
+
+    // Started from the list: once it has run, lists read what is still missing (the
+    // unreadable row) from its text, and report it.
+    ASSERT_TRUE(DatabaseManager::execForTests("DELETE FROM match_cards WHERE id = 2"));
+    DatabaseManager::getListedMatchSummaries(&pending);
+    ASSERT_TRUE(pending);
+    MatchCardFill::start();
+    ASSERT_TRUE(uitest::waitUntil([] { return MatchCardFill::settled(); }));
+    const auto listed = DatabaseManager::getListedMatchSummaries(&pending);
+    EXPECT_FALSE(pending);
+    EXPECT_EQ(listed, summariesOf(DatabaseManager::getMatchesOfActiveTeam()));
+    EXPECT_EQ(listed.size(), 3u);
+    EXPECT_TRUE(DatabaseManager::hasUnreadableRows());
+    EXPECT_EQ(currentCards().size(), 4u);
+    EXPECT_EQ(DatabaseManager::getAllMatchSummaries(), summariesOf(DatabaseManager::getAllMatches()));
 }
 
 TEST_F(MatchSummaryReadTest, AKeptSummaryHoldsEveryFieldExactly)
