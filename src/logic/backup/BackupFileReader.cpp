@@ -190,6 +190,9 @@ BackupFileReader::Outline BackupFileReader::read(const BackupMatchSource& source
         qsizetype held = 0;
         auto flush = [&] {
             sink(batch, depth);
+            // A batch may take a while to decode and write: a stop is heard after each.
+            if (progress && !progress(in.done()))
+                throw JsonReadCancelled();
             batch.clear();
             held = 0;
         };

@@ -23,7 +23,6 @@
 #include <QSet>
 #include <QtConcurrent/QtConcurrentMap>
 #include <algorithm>
-#include <atomic>
 #include <functional>
 #include <set>
 #include <utility>
@@ -257,6 +256,7 @@ void BackupImporter::writeMatches(const JsonProgress& progress)
                 const JsonCaps caps = BackupService::matchEntryCaps(entryDepth);
                 std::vector<std::optional<Match>> decoded(batch.size());
                 std::vector<std::string> faults(batch.size());
+                std::vector<QString> unreadable(batch.size());
                 std::vector<size_t> order(batch.size());
                 for (size_t i = 0; i < order.size(); ++i)
                     order[i] = i;
@@ -274,14 +274,18 @@ void BackupImporter::writeMatches(const JsonProgress& progress)
                             throw JsonFormatError("the entry is not a match object");
                         decoded[i] = Match::fromJson(entry);
                     } catch (const std::exception& error) {
-                        ConsoleLog::write(QStringLiteral("Ripristino: partita illeggibile nel file (")
-                                          + QString::fromUtf8(error.what()) + u')');
+                        unreadable[i] = QString::fromUtf8(error.what());
                     }
                 });
                 // The file changed since it was previewed: nothing of it is taken.
                 for (const std::string& fault : faults) {
                     if (!fault.empty())
                         throw BackupImportError(fault);
+                }
+                // Logged here: the log's sink is not the workers' to share.
+                for (const QString& why : unreadable) {
+                    if (!why.isEmpty())
+                        ConsoleLog::write(QStringLiteral("Ripristino: partita illeggibile nel file (") + why + u')');
                 }
                 take(decoded);
             }, progress);
@@ -387,7 +391,7 @@ void BackupImporter::take(std::vector<std::optional<Match>>& batch)
     }
     batch.clear();
     std::vector<QByteArray> texts(toStore.size());
-    std::atomic<bool> written{true};
+    std::vector<QString> unwritable(toStore.size());
     std::vector<size_t> order(toStore.size());
     for (size_t i = 0; i < order.size(); ++i)
         order[i] = i;
@@ -395,11 +399,16 @@ void BackupImporter::take(std::vector<std::optional<Match>>& batch)
         try {
             texts[i] = MatchTextWriter::write(toStore[i]);
         } catch (const std::exception& error) {
-            ConsoleLog::write(QStringLiteral("Ripristino: partita non salvata (") + what(error) + u')');
-            written = false;
+            unwritable[i] = what(error);
         }
     });
-    if (!written || !writer_->insert(toStore, texts)) {
+    for (const QString& why : unwritable) {
+        if (!why.isEmpty()) {
+            ConsoleLog::write(QStringLiteral("Ripristino: partita non salvata (") + why + u')');
+            throw BackupImportError("the backup could not be stored; nothing was changed");
+        }
+    }
+    if (!writer_->insert(toStore, texts)) {
         ConsoleLog::write(QStringLiteral("Ripristino: partite non salvate (") + writer_->errorMessage() + u')');
         throw BackupImportError("the backup could not be stored; nothing was changed");
     }

@@ -408,7 +408,10 @@ BackupPreview BackupService::previewSource(const BackupMatchSource& source, cons
         } else {
             // The parser refuses malformed UTF-8 itself: outside strings any byte above
             // ASCII is a syntax error, inside them every sequence is checked.
-            preview = buildPreview(json::parseCapped(outline.rest, caps));
+            // Read after the file: its progress stays full meanwhile, and it can still be stopped.
+            preview = buildPreview(json::parseCapped(outline.rest, caps, progress ? [&progress](double) {
+                return progress(1.0);
+            } : JsonProgress()));
         }
         if (outline.listed) {
             preview.matchCount = int(outline.matchEntries);
