@@ -335,6 +335,9 @@ void BackupCard::importFailed(const QString& why)
 
 void BackupCard::apply(const std::shared_ptr<BackupImporter>& importer, const Reading& reading)
 {
+    // Asked to stop after the last batch was written: nothing is committed either.
+    if (reading.cancel)
+        return;
     if (reading.failure) {
         importFailed(*reading.failure);
         return;
