@@ -17,6 +17,7 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <benchmark/benchmark.h>
+#include <functional>
 #include <optional>
 #include <sqlite3.h>
 #include <vector>
@@ -226,8 +227,36 @@ struct Rounds {
     double peakMb = 0;
     double baselinePeakMb = 0;
 
-    void report(benchmark::State& state, const SeasonFile& season) const
+    // Times `work` alone; false from it fails the benchmark.
+    static void time(benchmark::State& state, std::vector<double>& times, double& peak,
+        const std::function<bool()>& work, const char* failure)
     {
+        resetPeakMemory();
+        QElapsedTimer timer;
+        timer.start();
+        const bool ok = work();
+        times.push_back(double(timer.nsecsElapsed()) / 1e6);
+        peak = std::max(peak, peakMemoryMb());
+        if (!ok)
+            state.SkipWithError(failure);
+    }
+
+    // `target` and `baseline` each run one round, timing themselves through time().
+    void run(benchmark::State& state, const SeasonFile& season, const std::function<void()>& runTarget,
+        const std::function<void()>& runBaseline)
+    {
+        for (auto _ : state) {
+            for (int round = 0; round < state.range(1); ++round) {
+                if (round % 2 == 0) {
+                    runTarget();
+                    runBaseline();
+                } else {
+                    runBaseline();
+                    runTarget();
+                }
+            }
+            state.SetIterationTime(median(target) / 1e3);
+        }
         state.counters["target_ms"] = median(target);
         state.counters["baseline_ms"] = median(baseline);
         state.counters["ratio"] = median(baseline) > 0 ? median(target) / median(baseline) : 0;
@@ -250,38 +279,22 @@ void BM_BackupPreview(benchmark::State& state)
         return;
     }
     Rounds rounds;
-    for (auto _ : state) {
-        for (int round = 0; round < state.range(1); ++round) {
-            auto target = [&] {
-                resetPeakMemory();
-                QElapsedTimer timer;
-                timer.start();
-                const std::optional<BackupPreview> preview = BackupService::previewFile(season->path);
-                rounds.target.push_back(msSince(timer));
-                rounds.peakMb = std::max(rounds.peakMb, peakMemoryMb());
-                if (!preview || preview->matchCount != matches)
-                    state.SkipWithError("the preview did not count every match");
-            };
-            auto baseline = [&] {
-                resetPeakMemory();
-                QElapsedTimer timer;
-                timer.start();
-                if (plainRead(season->path) != season->bytes)
-                    state.SkipWithError("the file could not be read");
-                rounds.baseline.push_back(msSince(timer));
-                rounds.baselinePeakMb = std::max(rounds.baselinePeakMb, peakMemoryMb());
-            };
-            if (round % 2 == 0) {
-                target();
-                baseline();
-            } else {
-                baseline();
-                target();
-            }
-        }
-        state.SetIterationTime(median(rounds.target) / 1e3);
-    }
-    rounds.report(state, *season);
+    rounds.run(
+        state, *season,
+        [&] {
+            Rounds::time(
+                state, rounds.target, rounds.peakMb,
+                [&] {
+                    const std::optional<BackupPreview> preview = BackupService::previewFile(season->path);
+                    return preview && preview->matchCount == matches;
+                },
+                "the preview did not count every match");
+        },
+        [&] {
+            Rounds::time(
+                state, rounds.baseline, rounds.baselinePeakMb, [&] { return plainRead(season->path) == season->bytes; },
+                "the file could not be read");
+        });
 }
 BENCHMARK(BM_BackupPreview)
     ->Apply([](benchmark::internal::Benchmark* b) { restoreSizes(b); })
@@ -307,47 +320,30 @@ void BM_BackupRestore(benchmark::State& state)
         state.SkipWithError("the season file could not be previewed");
         return;
     }
+    const QString database = dir.filePath(QStringLiteral("plain.db"));
     Rounds rounds;
-    for (auto _ : state) {
-        for (int round = 0; round < state.range(1); ++round) {
-            auto target = [&] {
-                BenchStorage empty;
-                resetPeakMemory();
-                QElapsedTimer timer;
-                timer.start();
-                BackupImporter importer({});
-                importer.plan(*preview);
-                importer.writeMatches();
-                const BackupResult result = importer.finish();
-                rounds.target.push_back(msSince(timer));
-                rounds.peakMb = std::max(rounds.peakMb, peakMemoryMb());
-                if (result.matches != matches)
-                    state.SkipWithError("not every match was stored");
-            };
-            auto baseline = [&] {
-                const QString database = dir.filePath(QStringLiteral("plain.db"));
-                resetPeakMemory();
-                QElapsedTimer timer;
-                timer.start();
-                const bool ok = plainRead(season->path) == season->bytes && plainInsert(database, *season);
-                rounds.baseline.push_back(msSince(timer));
-                rounds.baselinePeakMb = std::max(rounds.baselinePeakMb, peakMemoryMb());
-                for (const char* suffix : { "", "-wal", "-shm" })
-                    QFile::remove(database + QLatin1String(suffix));
-                if (!ok)
-                    state.SkipWithError("the plain baseline failed");
-            };
-            if (round % 2 == 0) {
-                target();
-                baseline();
-            } else {
-                baseline();
-                target();
-            }
-        }
-        state.SetIterationTime(median(rounds.target) / 1e3);
-    }
-    rounds.report(state, *season);
+    rounds.run(
+        state, *season,
+        [&] {
+            BenchStorage empty;
+            Rounds::time(
+                state, rounds.target, rounds.peakMb,
+                [&] {
+                    BackupImporter importer({});
+                    importer.plan(*preview);
+                    importer.writeMatches();
+                    return importer.finish().matches == matches;
+                },
+                "not every match was stored");
+        },
+        [&] {
+            Rounds::time(
+                state, rounds.baseline, rounds.baselinePeakMb,
+                [&] { return plainRead(season->path) == season->bytes && plainInsert(database, *season); },
+                "the plain baseline failed");
+            for (const char* suffix : { "", "-wal", "-shm" })
+                QFile::remove(database + QLatin1String(suffix));
+        });
 }
 BENCHMARK(BM_BackupRestore)
     ->Apply([](benchmark::internal::Benchmark* b) { restoreSizes(b); })
