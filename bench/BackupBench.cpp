@@ -224,6 +224,7 @@ void restoreSizes(benchmark::internal::Benchmark* b)
 struct Rounds {
     std::vector<double> target;
     std::vector<double> baseline;
+    std::vector<double> interfaceThread; // the part of the target the interface's thread runs
     double peakMb = 0;
     double baselinePeakMb = 0;
 
@@ -260,6 +261,8 @@ struct Rounds {
         state.counters["target_ms"] = median(target);
         state.counters["baseline_ms"] = median(baseline);
         state.counters["ratio"] = median(baseline) > 0 ? median(target) / median(baseline) : 0;
+        if (!interfaceThread.empty())
+            state.counters["ui_thread_ms"] = median(interfaceThread);
         state.counters["peak_rss_mb"] = peakMb;
         state.counters["baseline_peak_rss_mb"] = baselinePeakMb;
         state.counters["file_mb"] = double(season.bytes) / (1024.0 * 1024.0);
@@ -329,10 +332,16 @@ void BM_BackupRestore(benchmark::State& state)
             Rounds::time(
                 state, rounds.target, rounds.peakMb,
                 [&] {
+                    QElapsedTimer step;
+                    step.start();
                     BackupImporter importer({});
                     importer.plan(*preview);
+                    const double planned = double(step.nsecsElapsed()) / 1e6;
                     importer.writeMatches();
-                    return importer.finish().matches == matches;
+                    step.restart();
+                    const bool stored = importer.finish().matches == matches;
+                    rounds.interfaceThread.push_back(planned + double(step.nsecsElapsed()) / 1e6);
+                    return stored;
                 },
                 "not every match was stored");
         },

@@ -16,6 +16,7 @@
 #include "core/AppIcon.h"
 #include "widgets/NoticeHost.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QFutureWatcher>
 #include <QGuiApplication>
@@ -351,7 +352,7 @@ void BackupCard::apply(const std::shared_ptr<BackupImporter>& importer, const Re
         return;
     }
     // Folding the written matches into the file takes a while after a large restore.
-    (void)QtConcurrent::run([importer] { importer->settle(); });
+    (void)QtConcurrent::run([importer] { importer->settle(); }).then(qApp, [importer] { importer->settled(); });
     if (onImported_)
         onImported_();
     Notice notice;

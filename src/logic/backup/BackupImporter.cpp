@@ -128,6 +128,7 @@ BackupResult BackupImporter::run(const BackupPreview& preview)
     writeMatches();
     BackupResult result = finish();
     settle();
+    settled();
     return result;
 }
 
@@ -261,21 +262,23 @@ void BackupImporter::writeMatches(const JsonProgress& progress)
                 for (size_t i = 0; i < order.size(); ++i)
                     order[i] = i;
                 QtConcurrent::blockingMap(order, [&](size_t i) {
-                    Json entry;
+                    // Checked within the caps first (the reader has bounded its size
+                    // and depth), then read by the match's own reader, which leaves
+                    // out the half of a match's text it rebuilds anyway.
                     try {
-                        entry = json::parseCapped(batch[i], caps);
+                        json::checkCapped(batch[i], caps);
                     } catch (const std::exception& error) {
                         faults[i] = error.what();
                         return;
                     }
-                    batch[i] = QByteArray();
                     try {
-                        if (!entry.is_object())
+                        if (!batch[i].startsWith('{'))
                             throw JsonFormatError("the entry is not a match object");
-                        decoded[i] = Match::fromJson(entry);
+                        decoded[i] = Match::fromJsonText(batch[i]);
                     } catch (const std::exception& error) {
                         unreadable[i] = QString::fromUtf8(error.what());
                     }
+                    batch[i] = QByteArray();
                 });
                 // The file changed since it was previewed: nothing of it is taken.
                 for (const std::string& fault : faults) {
@@ -428,6 +431,7 @@ void BackupImporter::planMatches()
             return;
         }
         matchWrite_ = true;
+        writer_->flushLog();
         return;
     }
     const QSet<QString> uids = uids_;
@@ -446,6 +450,7 @@ void BackupImporter::planMatches()
     if (!writer_->removeStored(replaces))
         throw BackupImportError("the backup could not be stored; nothing was changed");
     matchWrite_ = true;
+    writer_->flushLog();
 }
 
 BackupResult BackupImporter::finish()
@@ -466,6 +471,12 @@ void BackupImporter::settle()
 {
     if (writer_)
         writer_->checkpoint();
+}
+
+void BackupImporter::settled()
+{
+    if (writer_)
+        writer_->checkpointed();
 }
 
 void BackupImporter::commit(RestoreJournal& journal)

@@ -52,8 +52,10 @@ public:
     // BackupImportError (nothing kept) or JsonReadCancelled from `progress`.
     void writeMatches(const JsonProgress& progress = {});
     BackupResult finish();
-    // Folds the committed matches into the file's main part (a worker, after finish).
+    // Folds the committed matches into the file's main part (a worker, after finish),
+    // then settled() on the interface's thread.
     void settle();
+    void settled();
 
     // How many bytes of match text are decoded and written together.
     static constexpr qsizetype kBatchBytes = 8 * 1024 * 1024;

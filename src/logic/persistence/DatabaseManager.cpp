@@ -14,10 +14,15 @@
 
 #include <QDebug>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QtConcurrent/QtConcurrentMap>
 #include <algorithm>
 #include <sqlite3.h>
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -924,16 +929,35 @@ WriteResult DatabaseManager::BulkInsert::commit(const QString& restoreMark)
         return WriteResult::failed;
     }
     inTransaction_ = false;
+    state().db.exec("PRAGMA wal_autocheckpoint=0");
     ChangeSignal::notify();
     if (anyEvent_)
         RescheduleRequest::raise();
     return WriteResult::saved;
 }
 
+void DatabaseManager::BulkInsert::flushLog()
+{
+#ifdef Q_OS_UNIX
+    // Any descriptor of the file syncs its data; SQLite's own is not reachable.
+    const int fd = ::open(QFile::encodeName(filePath() + QStringLiteral("-wal")).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+#endif
+}
+
 void DatabaseManager::BulkInsert::checkpoint()
 {
     if (db_ && !inTransaction_)
         db_->exec("PRAGMA wal_checkpoint(PASSIVE)");
+}
+
+void DatabaseManager::BulkInsert::checkpointed()
+{
+    // SQLite's own default, which the connection otherwise keeps.
+    state().db.exec("PRAGMA wal_autocheckpoint=1000");
 }
 
 void DatabaseManager::BulkInsert::rollback()

@@ -124,11 +124,18 @@ public:
         // summary (rows that cannot be read are never selected).
         bool removeStored(const std::function<bool(const MatchSummary&)>& replaces);
         bool insert(std::vector<Match>& matches, const std::vector<QByteArray>& texts);
+        // Puts what the transaction wrote so far on the disk (worker), so that the
+        // commit's own sync, on the interface's thread, has little left to wait for.
+        void flushLog();
         // Records the mark (see insertMatches) and commits.
         WriteResult commit(const QString& restoreMark);
-        // Moves the committed rows from the write-ahead log into the file, so that the
-        // interface's next write does not do it (worker).
+        // Moves the committed rows from the write-ahead log into the file (worker).
+        // Until then the interface's connection leaves that work alone: done on the
+        // commit of its next write, it would hold the interface for seconds.
         void checkpoint();
+        // The interface's connection takes up its own checkpoints again (interface's
+        // thread, after checkpoint()).
+        void checkpointed();
         void rollback();
         QString errorMessage() const;
         int inserted() const { return inserted_; }
