@@ -4,6 +4,8 @@
 #include "logic/backup/BackupUnreadable.h"
 
 #include <QFile>
+#include <QtConcurrent/QtConcurrentMap>
+#include <numeric>
 #include <string>
 
 namespace {
@@ -165,6 +167,13 @@ private:
 };
 
 } // namespace
+
+void BackupFileReader::inParallel(size_t count, const std::function<void(size_t)>& work)
+{
+    std::vector<size_t> order(count);
+    std::iota(order.begin(), order.end(), size_t(0));
+    QtConcurrent::blockingMap(order, [&work](size_t i) { work(i); });
+}
 
 BackupFileReader::Outline BackupFileReader::read(const BackupMatchSource& source, const Limits& limits,
                                                  qsizetype batchBytes, const BatchSink& sink,

@@ -45,6 +45,10 @@ public:
     // list, 2 under "matches").
     using BatchSink = std::function<void(Batch& batch, int entryDepth)>;
 
+    // Runs work(0) ... work(count - 1) on the worker threads and waits for them all;
+    // `work` must not throw.
+    static void inParallel(size_t count, const std::function<void(size_t)>& work);
+
     // Throws BackupUnreadable for a file that cannot be read or is no JSON document
     // of this shape, or crosses a limit, naming the fault. `progress` hears how far
     // the reading got (0 to 1) every few megabytes (bytes in memory: every 64 KiB)

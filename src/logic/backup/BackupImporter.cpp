@@ -21,7 +21,6 @@
 #include "platform/ConsoleLog.h"
 
 #include <QSet>
-#include <QtConcurrent/QtConcurrentMap>
 #include <algorithm>
 #include <functional>
 #include <set>
@@ -258,10 +257,7 @@ void BackupImporter::writeMatches(const JsonProgress& progress)
                 std::vector<std::optional<Match>> decoded(batch.size());
                 std::vector<std::string> faults(batch.size());
                 std::vector<QString> unreadable(batch.size());
-                std::vector<size_t> order(batch.size());
-                for (size_t i = 0; i < order.size(); ++i)
-                    order[i] = i;
-                QtConcurrent::blockingMap(order, [&](size_t i) {
+                BackupFileReader::inParallel(batch.size(), [&](size_t i) {
                     // Checked within the caps first (the reader has bounded its size
                     // and depth), then read by the match's own reader, which leaves
                     // out the half of a match's text it rebuilds anyway.
@@ -395,10 +391,7 @@ void BackupImporter::take(std::vector<std::optional<Match>>& batch)
     batch.clear();
     std::vector<QByteArray> texts(toStore.size());
     std::vector<QString> unwritable(toStore.size());
-    std::vector<size_t> order(toStore.size());
-    for (size_t i = 0; i < order.size(); ++i)
-        order[i] = i;
-    QtConcurrent::blockingMap(order, [&](size_t i) {
+    BackupFileReader::inParallel(toStore.size(), [&](size_t i) {
         try {
             texts[i] = MatchTextWriter::write(toStore[i]);
         } catch (const std::exception& error) {

@@ -20,7 +20,6 @@
 #include "platform/FileDialogs.h"
 
 #include <QFile>
-#include <QtConcurrent/QtConcurrentMap>
 #include <algorithm>
 #include <stdexcept>
 
@@ -383,10 +382,7 @@ BackupPreview BackupService::previewSource(const BackupMatchSource& source, cons
     auto check = [&](BackupFileReader::Batch& batch, int entryDepth) {
         const JsonCaps entryCaps = matchEntryCaps(entryDepth);
         std::vector<std::string> faults(batch.size());
-        std::vector<size_t> order(batch.size());
-        for (size_t i = 0; i < order.size(); ++i)
-            order[i] = i;
-        QtConcurrent::blockingMap(order, [&](size_t i) {
+        BackupFileReader::inParallel(batch.size(), [&](size_t i) {
             try {
                 json::checkCapped(batch[i], entryCaps);
             } catch (const std::exception& error) {
@@ -407,8 +403,9 @@ BackupPreview BackupService::previewSource(const BackupMatchSource& source, cons
             preview.data = Json::array();
         } else {
             // The parser refuses malformed UTF-8 itself: outside strings any byte above
-            // ASCII is a syntax error, inside them every sequence is checked.
-            // Read after the file: its progress stays full meanwhile, and it can still be stopped.
+            // ASCII is a syntax error, inside them every sequence is checked. This is
+            // read after the file: its progress stays full meanwhile, and it can still
+            // be stopped.
             preview = buildPreview(json::parseCapped(outline.rest, caps, progress ? [&progress](double) {
                 return progress(1.0);
             } : JsonProgress()));

@@ -938,6 +938,8 @@ WriteResult DatabaseManager::BulkInsert::commit(const QString& restoreMark)
 
 void DatabaseManager::BulkInsert::flushLog()
 {
+    if (!db_ || !db_->flushCache())
+        return;
 #ifdef Q_OS_UNIX
     // Any descriptor of the file syncs its data; SQLite's own is not reachable.
     const int fd = ::open(QFile::encodeName(filePath() + QStringLiteral("-wal")).constData(), O_RDONLY | O_CLOEXEC);
