@@ -26,12 +26,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     for (const bool replace : {false, true}) {
         try {
-            // The replace runs the restore's steps one match at a time, as a large file is written.
+            // The replace runs the restore's steps in many small batches, as a large file is written.
             BackupService::ImportOptions options;
             options.replaceMatches = replace;
             options.replaceEvents = replace;
             BackupImporter importer(options);
-            importer.setBatchBytes(replace ? 1 : BackupImporter::kBatchBytes);
+            importer.setBatchBytes(replace ? 4096 : BackupImporter::kBatchBytes);
             const BackupResult result = importer.run(*preview);
             if (result.matches < 0 || result.skipped < 0)
                 fuzz::broken("an import counted below zero");

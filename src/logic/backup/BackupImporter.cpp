@@ -253,6 +253,9 @@ void BackupImporter::writeMatches(const JsonProgress& progress)
         try {
             BackupFileReader::read(*source, limits, batchBytes_,
                                    [&](BackupFileReader::Batch& batch, int entryDepth) {
+                // A replace that met an unreadable match only counts the rest.
+                if (abandoned_)
+                    return;
                 const JsonCaps caps = BackupService::matchEntryCaps(entryDepth);
                 std::vector<std::optional<Match>> decoded(batch.size());
                 std::vector<std::string> faults(batch.size());
