@@ -1,98 +1,312 @@
-// The backup of a season: the whole-data document built and written as a file,
-// the file previewed, and merged into an empty store.
+// A club's backup file restored from disk (previewed, then stored and committed)
+// next to a baseline that reads and writes the same bytes without the application.
+// Writing a backup is timed in BackupExportBench.
 
 #include "BenchSupport.h"
+#include "logic/backup/BackupImporter.h"
 #include "logic/backup/BackupService.h"
 #include "logic/persistence/DatabaseManager.h"
 #include "logic/persistence/ScheduleService.h"
 #include "logic/persistence/TeamsService.h"
 #include "logic/persistence/TrainingSheetService.h"
 
+#include "models/MatchTextWriter.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <algorithm>
 #include <benchmark/benchmark.h>
+#include <functional>
+#include <optional>
+#include <sqlite3.h>
+#include <vector>
 
 namespace {
 
 constexpr int kActionsPerMatch = 600;
 
-// A season: `matches` long matches of one team, 40 calendar events, 20 sheets.
-bool storeSeason(int matches)
-{
-    const std::optional<TeamProfile> team = TeamsService::create(QStringLiteral("Volley KELM"));
-    if (!team)
-        return false;
-    Match match = longMatch(kActionsPerMatch);
-    const DateTime first = match.date;
-    bool ok = DatabaseManager::execForTests("BEGIN");
-    for (int i = 0; ok && i < matches; ++i) {
-        match.id.reset();
-        match.uid.reset();
-        match.date = first.addDays(-i);
-        ok = DatabaseManager::saveMatch(match) == WriteResult::saved;
-    }
-    ok = DatabaseManager::execForTests(ok ? "COMMIT" : "ROLLBACK") && ok;
-    QList<ScheduleEvent> events;
-    for (int i = 0; i < 40; ++i) {
-        ScheduleEvent event;
-        event.id = QString::number(1700000000000LL + i);
-        event.date = first.addDays(i);
-        event.teamId = team->id;
-        events.append(event);
-    }
-    ok = ok && ScheduleService::saveAll(events) == WriteResult::saved;
-    QList<TrainingSheet> sheets;
-    for (int i = 0; i < 20; ++i) {
-        TrainingSheet sheet;
-        sheet.id = QString::number(1710000000000LL + i);
-        sheet.title = QStringLiteral("Ricezione %1").arg(i);
-        sheet.teamId = team->id;
-        sheets.append(sheet);
-    }
-    return ok && TrainingSheetService::mergeSheets(sheets).result == WriteResult::saved;
-}
+// ---- Restoring a club's backup from disk ----
 
-QByteArray seasonFile(int matches)
+// Touches per match in the restore's files: about a quarter of a megabyte of file
+// per match, as a professionally scouted match writes.
+constexpr int kRestoreActions = 510;
+
+// A backup file of many matches as the application writes it, made without holding
+// it: the application's own file of one match, that match repeated with a uid and an
+// opponent of its own each time.
+struct SeasonFile {
+    QString path;
+    qint64 bytes = 0;
+    int matches = 0;
+    QByteArray storedText; // one match's text as the store keeps it
+};
+
+std::optional<SeasonFile> writeSeasonFile(const QString& path, int matches)
 {
     BenchStorage storage;
-    if (!storeSeason(matches))
-        return {};
-    return BackupService::buildFile(std::nullopt);
+    const std::optional<TeamProfile> team = TeamsService::create(QStringLiteral("Volley KELM"));
+    if (!team)
+        return std::nullopt;
+    Match match = longMatch(kRestoreActions);
+    match.uid = QStringLiteral("00000000-0000-4000-8000-000000000000");
+    match.opponentName = QStringLiteral("Opponents 000000");
+    match.teamId = team->id;
+    if (DatabaseManager::saveMatch(match) != WriteResult::saved)
+        return std::nullopt;
+    const QByteArray one = BackupService::buildFile(std::nullopt);
+    const QByteArray opening = "\"matches\": [\n    ";
+    const qsizetype start = one.indexOf(opening) + opening.size();
+    const qsizetype end = one.indexOf("\n  ]", start);
+    if (start < opening.size() || end < 0)
+        return std::nullopt;
+    const QByteArray entry = one.mid(start, end - start);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(one.left(start)) < 0)
+        return std::nullopt;
+    for (int i = 0; i < matches; ++i) {
+        const QByteArray n = QByteArray::number(i).rightJustified(6, '0');
+        QByteArray copy = entry;
+        copy.replace("8000-000000000000", "8000-000000" + n);
+        copy.replace("Opponents 000000", "Opponents " + n);
+        if ((i > 0 && file.write(",\n    ") < 0) || file.write(copy) != copy.size())
+            return std::nullopt;
+    }
+    if (file.write(one.mid(end)) < 0 || !file.flush())
+        return std::nullopt;
+    SeasonFile season;
+    season.path = path;
+    season.bytes = file.size();
+    season.matches = matches;
+    season.storedText = MatchTextWriter::write(match);
+    return season;
 }
 
+// The peak resident memory since the last reset (Linux: /proc/self/clear_refs).
+void resetPeakMemory()
+{
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    if (refs.open(QIODevice::WriteOnly))
+        refs.write("5");
+}
+
+double peakMemoryMb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').front().toDouble() / 1024.0;
+    }
+    return 0;
+}
+
+// The file's bytes read as plainly as can be.
+qint64 plainRead(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    QByteArray block(4 * 1024 * 1024, Qt::Uninitialized);
+    qint64 total = 0;
+    unsigned char sum = 0;
+    for (qint64 n; (n = file.read(block.data(), block.size())) > 0;) {
+        total += n;
+        sum ^= static_cast<unsigned char>(block[n - 1]);
+    }
+    benchmark::DoNotOptimize(sum);
+    return total;
+}
+
+// The same texts written as the store's rows through a plain connection: one
+// transaction on a fresh file in the store's journal mode.
+bool plainInsert(const QString& databasePath, const SeasonFile& season)
+{
+    sqlite3* db = nullptr;
+    bool ok = sqlite3_open(databasePath.toUtf8().constData(), &db) == SQLITE_OK
+        && sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr) == SQLITE_OK
+        && sqlite3_exec(db, "PRAGMA wal_autocheckpoint=0", nullptr, nullptr, nullptr) == SQLITE_OK
+        && sqlite3_exec(db, "CREATE TABLE matches (id INTEGER PRIMARY KEY AUTOINCREMENT, date TEXT, data TEXT)",
+               nullptr, nullptr, nullptr)
+            == SQLITE_OK
+        && sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_stmt* insert = nullptr;
+    ok = ok
+        && sqlite3_prepare_v2(db, "INSERT INTO matches (date, data) VALUES (?, ?)", -1, &insert, nullptr) == SQLITE_OK;
+    for (int i = 0; ok && i < season.matches; ++i) {
+        ok = sqlite3_bind_text(insert, 1, "2025-11-14T20:30:00.000", -1, SQLITE_STATIC) == SQLITE_OK
+            && sqlite3_bind_text(insert, 2, season.storedText.constData(), int(season.storedText.size()), SQLITE_STATIC)
+                == SQLITE_OK
+            && sqlite3_step(insert) == SQLITE_DONE && sqlite3_reset(insert) == SQLITE_OK;
+    }
+    sqlite3_finalize(insert);
+    ok = ok && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_close(db);
+    return ok;
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n == 0 ? 0 : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+double msSince(const QElapsedTimer& timer)
+{
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+// 300, 3,000 and 10,000 matches and the rounds of each (a small file in a quick pass).
+void restoreSizes(benchmark::internal::Benchmark* b)
+{
+    if (benchSmoke()) {
+        b->Args({ 20, 1 });
+        return;
+    }
+    b->Args({ 300, 7 })->Args({ 3000, 5 })->Args({ 10000, 5 });
+}
+
+// Rounds of the target and its baseline in turns (each going first every other
+// round), all in one iteration whose time is the target's median.
+struct Rounds {
+    std::vector<double> target;
+    std::vector<double> baseline;
+    std::vector<double> interfaceThread; // the part of the target the interface's thread runs
+    double peakMb = 0;
+    double baselinePeakMb = 0;
+
+    // Times `work` alone; false from it fails the benchmark.
+    static void time(benchmark::State& state, std::vector<double>& times, double& peak,
+        const std::function<bool()>& work, const char* failure)
+    {
+        resetPeakMemory();
+        QElapsedTimer timer;
+        timer.start();
+        const bool ok = work();
+        times.push_back(double(timer.nsecsElapsed()) / 1e6);
+        peak = std::max(peak, peakMemoryMb());
+        if (!ok)
+            state.SkipWithError(failure);
+    }
+
+    // `target` and `baseline` each run one round, timing themselves through time().
+    void run(benchmark::State& state, const SeasonFile& season, const std::function<void()>& runTarget,
+        const std::function<void()>& runBaseline)
+    {
+        for (auto _ : state) {
+            for (int round = 0; round < state.range(1); ++round) {
+                if (round % 2 == 0) {
+                    runTarget();
+                    runBaseline();
+                } else {
+                    runBaseline();
+                    runTarget();
+                }
+            }
+            state.SetIterationTime(median(target) / 1e3);
+        }
+        state.counters["target_ms"] = median(target);
+        state.counters["baseline_ms"] = median(baseline);
+        state.counters["ratio"] = median(baseline) > 0 ? median(target) / median(baseline) : 0;
+        if (!interfaceThread.empty())
+            state.counters["ui_thread_ms"] = median(interfaceThread);
+        state.counters["peak_rss_mb"] = peakMb;
+        state.counters["baseline_peak_rss_mb"] = baselinePeakMb;
+        state.counters["file_mb"] = double(season.bytes) / (1024.0 * 1024.0);
+        state.counters["match_kb"] = double(season.bytes) / season.matches / 1024.0;
+    }
+};
+
+// A backup file picked on disk until its preview can be shown (the reading the
+// worker does), next to plain reads of the same file.
 void BM_BackupPreview(benchmark::State& state)
 {
-    const QByteArray file = seasonFile(int(state.range(0)));
-    if (file.isEmpty()) {
-        state.SkipWithError("the season could not be stored");
-        return;
-    }
-    for (auto _ : state)
-        benchmark::DoNotOptimize(BackupService::previewBytes(file).matchCount);
-}
-BENCHMARK(BM_BackupPreview)->Arg(benchSize(300, 2))->Unit(benchmark::kMillisecond)->MinTime(benchMinTime(2));
-
-// The previewed document merged into an empty store (the preview is not timed).
-void BM_BackupMergeIntoEmptyStore(benchmark::State& state)
-{
+    QTemporaryDir dir;
     const int matches = int(state.range(0));
-    const QByteArray file = seasonFile(matches);
-    if (file.isEmpty()) {
-        state.SkipWithError("the season could not be stored");
+    const std::optional<SeasonFile> season = writeSeasonFile(dir.filePath(QStringLiteral("season.json")), matches);
+    if (!season) {
+        state.SkipWithError("the season file could not be written");
         return;
     }
-    const BackupPreview preview = BackupService::previewBytes(file);
-    for (auto _ : state) {
-        state.PauseTiming();
-        {
-            BenchStorage empty;
-            state.ResumeTiming();
-            const BackupResult result = BackupService::importFromPreview(preview, false, false);
-            state.PauseTiming();
-            if (result.matches != matches)
-                state.SkipWithError("not every match was imported");
-        }
-        state.ResumeTiming();
-    }
+    Rounds rounds;
+    rounds.run(
+        state, *season,
+        [&] {
+            Rounds::time(
+                state, rounds.target, rounds.peakMb,
+                [&] {
+                    const std::optional<BackupPreview> preview = BackupService::previewFile(season->path);
+                    return preview && preview->matchCount == matches;
+                },
+                "the preview did not count every match");
+        },
+        [&] {
+            Rounds::time(
+                state, rounds.baseline, rounds.baselinePeakMb, [&] { return plainRead(season->path) == season->bytes; },
+                "the file could not be read");
+        });
 }
-BENCHMARK(BM_BackupMergeIntoEmptyStore)->Arg(benchSize(300, 2))->Unit(benchmark::kMillisecond)->Iterations(benchSize(3, 1));
+BENCHMARK(BM_BackupPreview)
+    ->Apply([](benchmark::internal::Benchmark* b) { restoreSizes(b); })
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// The restore of a previewed file into an empty store, from the click on "restore"
+// until every match is stored and committed with the rest (the worker's reading,
+// decoding and writing, then the commit), next to plain reads of the file and plain
+// inserts of the same texts in one transaction.
+void BM_BackupRestore(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    const int matches = int(state.range(0));
+    const std::optional<SeasonFile> season = writeSeasonFile(dir.filePath(QStringLiteral("season.json")), matches);
+    if (!season) {
+        state.SkipWithError("the season file could not be written");
+        return;
+    }
+    const std::optional<BackupPreview> preview = BackupService::previewFile(season->path);
+    if (!preview) {
+        state.SkipWithError("the season file could not be previewed");
+        return;
+    }
+    const QString database = dir.filePath(QStringLiteral("plain.db"));
+    Rounds rounds;
+    rounds.run(
+        state, *season,
+        [&] {
+            BenchStorage empty;
+            Rounds::time(
+                state, rounds.target, rounds.peakMb,
+                [&] {
+                    QElapsedTimer step;
+                    step.start();
+                    BackupImporter importer({});
+                    importer.plan(*preview);
+                    const double planned = double(step.nsecsElapsed()) / 1e6;
+                    importer.writeMatches();
+                    step.restart();
+                    const bool stored = importer.finish().matches == matches;
+                    rounds.interfaceThread.push_back(planned + double(step.nsecsElapsed()) / 1e6);
+                    return stored;
+                },
+                "not every match was stored");
+        },
+        [&] {
+            Rounds::time(
+                state, rounds.baseline, rounds.baselinePeakMb,
+                [&] { return plainRead(season->path) == season->bytes && plainInsert(database, *season); },
+                "the plain baseline failed");
+            for (const char* suffix : { "", "-wal", "-shm" })
+                QFile::remove(database + QLatin1String(suffix));
+        });
+}
+BENCHMARK(BM_BackupRestore)
+    ->Apply([](benchmark::internal::Benchmark* b) { restoreSizes(b); })
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -32,10 +32,6 @@
 
 namespace {
 
-// About 240 KB per match in the backup file (120 KB stored), as the 728 MB file of
-// 3,000 professionally scouted matches has.
-constexpr int kActionsPerMatch = 520;
-
 // The save dialog, answered with `path` at once.
 class PathDialogs : public FileDialogs {
 public:
@@ -140,7 +136,7 @@ void BM_BackupExportToDisk(benchmark::State& state)
 {
     const int matches = int(state.range(0));
     QTemporaryDir home;
-    if (!StartupProbe::prepareHome(home.path(), matches, benchSize(kActionsPerMatch, 40))) {
+    if (!StartupProbe::prepareHome(home.path(), matches)) {
         state.SkipWithError("the matches could not be stored");
         return;
     }

@@ -70,6 +70,10 @@ public:
     std::optional<QString> openFile(QWidget*, const QString&, const QString&) override { return std::nullopt; }
     FileSaveOutcome saveFile(QWidget*, const QString&, const QString&, const QString&,
                              const QByteArray& bytes) override;
+    std::optional<QString> pickSavePath(QWidget*, const QString&, const QString&, const QString&) override
+    {
+        return path_;
+    }
 
     QString path() const { return path_; }
     qint64 lastBytes() const { return lastBytes_; }

@@ -3,6 +3,7 @@
 #include "FuzzSupport.h"
 
 #include "logic/backup/BackupImportError.h"
+#include "logic/backup/BackupImporter.h"
 #include "logic/backup/BackupService.h"
 #include "logic/backup/BackupUnreadable.h"
 #include "logic/persistence/DatabaseManager.h"
@@ -25,7 +26,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     for (const bool replace : {false, true}) {
         try {
-            const BackupResult result = BackupService::importFromPreview(*preview, replace, replace);
+            // The replace runs the restore's steps in many small batches, as a large file is written.
+            BackupService::ImportOptions options;
+            options.replaceMatches = replace;
+            options.replaceEvents = replace;
+            BackupImporter importer(options);
+            importer.setBatchBytes(replace ? 4096 : BackupImporter::kBatchBytes);
+            const BackupResult result = importer.run(*preview);
             if (result.matches < 0 || result.skipped < 0)
                 fuzz::broken("an import counted below zero");
         } catch (const BackupImportError&) {

@@ -34,8 +34,27 @@ private:
     const char** seen_;
 };
 
+// Takes the parser's events and builds nothing: a check of syntax and caps alone.
+class NoTree {
+public:
+    NoTree(Json&, bool) {}
+    bool null() { return true; }
+    bool boolean(bool) { return true; }
+    bool number_integer(Json::number_integer_t) { return true; }
+    bool number_unsigned(Json::number_unsigned_t) { return true; }
+    bool number_float(Json::number_float_t, const Json::string_t&) { return true; }
+    bool string(Json::string_t&) { return true; }
+    bool binary(Json::binary_t&) { return true; }
+    bool start_object(std::size_t) { return true; }
+    bool start_array(std::size_t) { return true; }
+    bool end_object() { return true; }
+    bool end_array() { return true; }
+    bool key(Json::string_t&) { return true; }
+};
+
 // Builds the tree from the parser's events with the library's own builder, counting
 // on the way: the first cap crossed stops the reading before its value is built.
+template <typename Tree>
 class CappedBuilder {
 public:
     using number_integer_t = Json::number_integer_t;
@@ -143,7 +162,7 @@ private:
         return true;
     }
 
-    nlohmann::detail::json_sax_dom_parser<Json> dom_;
+    Tree dom_;
     const JsonCaps& caps_;
     const JsonProgress& progress_;
     const char* begin_;
@@ -164,7 +183,8 @@ private:
 
 namespace json {
 
-Json parseCapped(const QByteArray& utf8, const JsonCaps& caps, const JsonProgress& progress)
+template <typename Tree>
+Json readCapped(const QByteArray& utf8, const JsonCaps& caps, const JsonProgress& progress)
 {
     if (utf8.size() > caps.limits.maxBytes)
         throw JsonFormatError("the file is larger than " + std::to_string(caps.limits.maxBytes) + " bytes");
@@ -172,7 +192,7 @@ Json parseCapped(const QByteArray& utf8, const JsonCaps& caps, const JsonProgres
     const char* begin = utf8.constData();
     const char* end = begin + utf8.size();
     const char* seen = begin;
-    CappedBuilder builder(value, caps, progress, begin, &seen, utf8.size());
+    CappedBuilder<Tree> builder(value, caps, progress, begin, &seen, utf8.size());
     // The position is tracked only for a reading that reports its progress.
     const bool read = progress ? Json::sax_parse(TrackedText(begin, &seen), TrackedText(end, &seen), &builder)
                                : Json::sax_parse(begin, end, &builder);
@@ -183,6 +203,16 @@ Json parseCapped(const QByteArray& utf8, const JsonCaps& caps, const JsonProgres
     if (progress && !progress(1.0))
         throw JsonReadCancelled();
     return value;
+}
+
+Json parseCapped(const QByteArray& utf8, const JsonCaps& caps, const JsonProgress& progress)
+{
+    return readCapped<nlohmann::detail::json_sax_dom_parser<Json>>(utf8, caps, progress);
+}
+
+void checkCapped(const QByteArray& utf8, const JsonCaps& caps)
+{
+    (void)readCapped<NoTree>(utf8, caps, {});
 }
 
 } // namespace json

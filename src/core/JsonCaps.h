@@ -43,5 +43,8 @@ namespace json {
 // Parses outside input within the caps: JsonFormatError naming the first cap
 // crossed or the fault of the text, JsonReadCancelled when `progress` said stop.
 Json parseCapped(const QByteArray& utf8, const JsonCaps& caps, const JsonProgress& progress = {});
+// Checks the text as parseCapped reads it without building anything: JsonFormatError
+// for what parseCapped would refuse.
+void checkCapped(const QByteArray& utf8, const JsonCaps& caps);
 
 } // namespace json

@@ -5,6 +5,7 @@
 #include "l10n/AppLocale.h"
 #include "l10n/AppLocalizations.h"
 #include "logic/backup/BackupImportError.h"
+#include "logic/backup/BackupImporter.h"
 #include "logic/backup/BackupService.h"
 #include "logic/backup/BackupUnreadable.h"
 #include "logic/persistence/ReadOnlyMode.h"
@@ -15,6 +16,7 @@
 #include "core/AppIcon.h"
 #include "widgets/NoticeHost.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QFutureWatcher>
 #include <QGuiApplication>
@@ -340,33 +342,56 @@ void BackupCard::restore(const std::shared_ptr<const BackupPreview>& preview, bo
 {
     if (reading_)
         return;
-    // The matches are read on the worker; the stores are written here, in one go.
-    inWorker([preview](Reading& reading) {
-        reading.matches = std::make_shared<BackupService::ReadMatches>(
-            BackupService::readMatches(*preview, [&reading](double done) {
-                reading.percent = int(done * 100);
-                return !reading.cancel;
-            }));
-    }, [preview, replaceMatches, replaceEvents](BackupCard* card, const Reading& reading) {
-        card->apply(*preview, reading.matches, replaceMatches, replaceEvents);
-    });
-}
-
-void BackupCard::apply(const BackupPreview& preview, const std::shared_ptr<BackupService::ReadMatches>& matches,
-                       bool replaceMatches, bool replaceEvents)
-{
-    const AppLocalizations& t = AppLocale::textsOf(this);
     BackupService::ImportOptions options;
     options.replaceMatches = replaceMatches;
     options.replaceEvents = replaceEvents;
-    options.readMatches = matches;
-    BackupResult result;
+    auto importer = std::make_shared<BackupImporter>(options);
     try {
-        result = BackupService::importFromPreview(preview, options);
+        importer->plan(*preview);
     } catch (const std::exception& error) {
-        AppFeedback::info(this, t.dataImportError(QString::fromUtf8(error.what())));
+        importFailed(QString::fromUtf8(error.what()));
         return;
     }
+    // The matches are read and written on the worker into a transaction that only
+    // the last step, back here, commits together with the preferences.
+    inWorker([importer, preview](Reading& reading) {
+        try {
+            importer->writeMatches([&reading](double done) {
+                reading.percent = int(done * 100);
+                return !reading.cancel;
+            });
+        } catch (const JsonReadCancelled&) {
+            throw;
+        } catch (const std::exception& error) {
+            reading.failure = QString::fromUtf8(error.what());
+        }
+    }, [importer, preview](BackupCard* card, const Reading& reading) { card->apply(importer, reading); });
+}
+
+void BackupCard::importFailed(const QString& why)
+{
+    AppFeedback::info(this, AppLocale::textsOf(this).dataImportError(why));
+}
+
+void BackupCard::apply(const std::shared_ptr<BackupImporter>& importer, const Reading& reading)
+{
+    // Asked to stop after the last batch was written: nothing is committed either.
+    if (reading.cancel)
+        return;
+    if (reading.failure) {
+        importFailed(*reading.failure);
+        return;
+    }
+    const AppLocalizations& t = AppLocale::textsOf(this);
+    BackupResult result;
+    try {
+        result = importer->finish();
+    } catch (const std::exception& error) {
+        importFailed(QString::fromUtf8(error.what()));
+        return;
+    }
+    // Folding the written matches into the file takes a while after a large restore.
+    (void)QtConcurrent::run([importer] { importer->settle(); }).then(qApp, [importer] { importer->settled(); });
     if (onImported_)
         onImported_();
     Notice notice;

@@ -13,14 +13,16 @@
 #include <optional>
 
 class AlertDialog;
+class BackupImporter;
 class AppLocalizations;
 class QPushButton;
 
 // The backup card: saves the data as a backup file (all teams, or one of them when
 // there are several) and restores one, after showing what the file holds and asking
-// whether its matches and calendar are added or replace the stored ones. The file,
-// and at the restore its matches, are read on a worker; work that takes a while
-// shows its progress and can be cancelled before anything is written. Outcomes are
+// whether its matches and calendar are added or replace the stored ones. The file is
+// read on a worker, and at the restore its matches are read and written there too
+// (BackupImporter); work that takes a while shows its progress and can be cancelled
+// before anything is committed. Outcomes are
 // told in floating notices.
 class BackupCard : public QWidget {
     Q_OBJECT
@@ -44,14 +46,14 @@ public:
     static QString resultText(const BackupResult& result, const AppLocalizations& t);
 
 private:
-    // One piece of work on the worker (reading the file, then reading its matches),
+    // One piece of work on the worker (reading the file, then writing its matches),
     // shared with it.
     struct Reading {
         std::atomic<int> percent{0};
         std::atomic<bool> cancel{false};
         std::shared_ptr<const BackupPreview> preview;  // none: empty file, cancelled or unreadable
         std::optional<QString> unreadable;
-        std::shared_ptr<BackupService::ReadMatches> matches;
+        std::optional<QString> failure;  // the restore could not go ahead; nothing was written
         bool cancelled = false;
     };
 
@@ -75,8 +77,8 @@ private:
                   const QString& title = {});
     void showProgress(const std::shared_ptr<Reading>& reading, const QString& title);
     void readingDone(const Reading& reading);
-    void apply(const BackupPreview& preview, const std::shared_ptr<BackupService::ReadMatches>& matches,
-               bool replaceMatches, bool replaceEvents);
+    void apply(const std::shared_ptr<BackupImporter>& importer, const Reading& reading);
+    void importFailed(const QString& why);
     void restore(const std::shared_ptr<const BackupPreview>& preview, bool replaceMatches, bool replaceEvents);
 
     std::function<void()> onImported_;

@@ -14,9 +14,14 @@
 #include "logic/persistence/SoundSettingsService.h"
 #include "logic/persistence/TeamsService.h"
 #include "logic/persistence/TrainingSheetService.h"
+#include "logic/backup/BackupFileReader.h"
+#include "logic/backup/BackupUnreadable.h"
+#include "logic/persistence/ReadOnlyMode.h"
+#include "models/MatchTextWriter.h"
 #include "platform/ConsoleLog.h"
 
 #include <QSet>
+#include <algorithm>
 #include <functional>
 #include <set>
 #include <utility>
@@ -86,8 +91,7 @@ struct BackupImporter::Decoded {
     std::optional<QString> documentActiveId;
     bool hasMatchList = false;
     int matchEntries = 0;
-    int unreadableMatches = 0;
-    std::vector<Match> matches;
+    const Json* matchList = nullptr;  // a document held in memory keeps its matches here
     QList<ScheduleEvent> events;
     QList<TrainingSheet> sheets;
     QList<ExerciseCatalogItem> exercises;
@@ -100,44 +104,391 @@ struct BackupImporter::Decoded {
     std::vector<std::pair<QString, MatchObjectives>> objectives;
 };
 
+// The teams as the restore leaves them, planned before the matches are read so that
+// each match finds its team; written by finish().
+struct BackupImporter::TeamPlan {
+    bool write = false;  // the document's teams are written
+    QList<TeamProfile> teams;
+    std::optional<QString> active;
+    int counted = 0;
+    int skipped = 0;
+    // A match without a team, met while no team is active, makes one named after it.
+    bool mayCreate = false;
+    std::vector<TeamProfile> created;
+};
+
 BackupImporter::BackupImporter(BackupService::ImportOptions options) : options_(std::move(options)) {}
 
-BackupResult BackupImporter::run(const Json& document)
+BackupImporter::~BackupImporter() = default;
+
+BackupResult BackupImporter::run(const BackupPreview& preview)
 {
+    plan(preview);
+    writeMatches();
+    BackupResult result = finish();
+    settle();
+    settled();
+    return result;
+}
+
+void BackupImporter::plan(const BackupPreview& preview)
+{
+    preview_ = &preview;
     if (!options_.allowReadOnlyTeams)
         protected_ = GuestTeamsService::readOnlyIds();
-    Decoded d;
-    decode(document, d);
-    RestoreJournal journal;
-    if (d.legacy) {
-        writeMatches(d);
-        commit(journal);
-        return result_;
+    guests_ = GuestTeamsService::ids();
+    d_ = std::make_unique<Decoded>();
+    decode(preview.data);
+    if (preview.matchSource) {
+        d_->hasMatchList = preview.matchCount > 0;
+        d_->matchEntries = preview.matchCount;
     }
-    writeTeams(d);
-    writeMatches(d);
-    writeEvents(d);
-    writeSheetsAndCatalog(d);
-    writeSettings(d);
+    planTeams();
+    if (d_->hasMatchList) {
+        writer_ = std::make_unique<DatabaseManager::BulkInsert>();
+        writerOpened_ = writer_->open();
+        if (writerOpened_ == WriteResult::refused)
+            throw BackupImportError("the matches cannot be changed right now");
+        if (writerOpened_ != WriteResult::saved)
+            throw BackupImportError("the backup could not be stored; nothing was changed");
+    }
+}
+
+void BackupImporter::planTeams()
+{
+    teams_ = std::make_unique<TeamPlan>();
+    TeamPlan& plan = *teams_;
+    plan.mayCreate = !(ReadOnlyMode::accountElsewhere() && ReadOnlyMode::trustedDepth() == 0);
+    QList<TeamProfile> local = TeamsService::loadAll();
+    plan.active = TeamsService::activeId();
+    if (d_->legacy || !d_->hasTeams) {
+        plan.teams = local;
+        return;
+    }
+    plan.write = true;
+    for (TeamProfile team : d_->teams) {
+        const QString ownId = team.id;
+        int match = -1;
+        for (int i = 0; i < local.size(); ++i) {
+            const bool same = !ownId.isEmpty()
+                ? local[i].id == ownId
+                : !options_.foreignTeamId
+                    && local[i].teamName.trimmed().toLower() == team.teamName.trimmed().toLower();
+            if (same) {
+                match = i;
+                break;
+            }
+        }
+        if (ownId.isEmpty())
+            team.id = TeamProfile::newTeamId();
+        if ((match >= 0 && protected_.contains(local[match].id)) || protected_.contains(team.id)) {
+            ++plan.skipped;
+            continue;
+        }
+        if (match < 0) {
+            local.append(team);
+        } else {
+            team.id = local[match].id;
+            local[match] = team;
+        }
+        touched_.insert(team.id);
+        teamMap_.insert(ownId.isEmpty() ? team.id : ownId, team.id);
+        ++plan.counted;
+    }
+    // Another account's document never chooses which of the user's teams is active.
+    if (d_->documentActiveId && !options_.foreignTeamId)
+        plan.active = d_->documentActiveId;
+    plan.teams = std::move(local);
+}
+
+void BackupImporter::fillTeamAndSide(Match& match)
+{
+    if (!match.uid)
+        match.uid = Match::newUid();
+    if (match.teamId && match.myTeamIsHome)
+        return;
+    TeamPlan& plan = *teams_;
+    const std::optional<QString> wanted = match.teamId ? match.teamId : plan.active;
+    std::optional<QString> teamName;
+    if (wanted) {
+        for (const TeamProfile& team : std::as_const(plan.teams)) {
+            if (team.id == *wanted) {
+                teamName = team.teamName;
+                break;
+            }
+        }
+    }
+    if (!teamName && !match.teamId) {
+        // The user's side names the first team, never the opponent's.
+        const QString name = match.myTeamNameFromMySide().trimmed();
+        if (!plan.mayCreate || name.isEmpty())
+            return;
+        const TeamProfile team = TeamProfile::make(name);
+        plan.created.push_back(team);
+        plan.teams.append(team);
+        plan.active = team.id;
+        teamName = team.teamName;
+        match.teamId = team.id;
+    }
+    if (!teamName)
+        return;
+    if (!match.teamId)
+        match.teamId = plan.active;
+    if (!match.myTeamIsHome) {
+        if (auto side = match.resolveMyTeamIsHome(*teamName))
+            match.myTeamIsHome = side;
+    }
+}
+
+void BackupImporter::writeMatches(const JsonProgress& progress)
+{
+    if (!d_->hasMatchList)
+        return;
+    if (!writer_->begin())
+        throw BackupImportError("the backup could not be stored; nothing was changed");
+    readStoredMatches();
+    if (const auto& source = preview_->matchSource) {
+        const BackupFileReader::Limits limits{BackupService::kMaxFileBytes, BackupService::kMaxMatches,
+                                              BackupService::kMaxMatchBytes, BackupService::kMaxDepth};
+        try {
+            BackupFileReader::read(*source, limits, batchBytes_,
+                                   [&](BackupFileReader::Batch& batch, int entryDepth) {
+                // A replace that met an unreadable match only counts the rest.
+                if (abandoned_)
+                    return;
+                const JsonCaps caps = BackupService::matchEntryCaps(entryDepth);
+                std::vector<std::optional<Match>> decoded(batch.size());
+                std::vector<std::string> faults(batch.size());
+                std::vector<QString> unreadable(batch.size());
+                BackupFileReader::inParallel(batch.size(), [&](size_t i) {
+                    // Checked within the caps first (the reader has bounded its size
+                    // and depth), then read by the match's own reader, which leaves
+                    // out the half of a match's text it rebuilds anyway.
+                    try {
+                        json::checkCapped(batch[i], caps);
+                    } catch (const std::exception& error) {
+                        faults[i] = error.what();
+                        return;
+                    }
+                    try {
+                        if (!batch[i].startsWith('{'))
+                            throw JsonFormatError("the entry is not a match object");
+                        decoded[i] = Match::fromJsonText(batch[i]);
+                    } catch (const std::exception& error) {
+                        unreadable[i] = QString::fromUtf8(error.what());
+                    }
+                    batch[i] = QByteArray();
+                });
+                // The file changed since it was previewed: nothing of it is taken.
+                for (const std::string& fault : faults) {
+                    if (!fault.empty())
+                        throw BackupImportError(fault);
+                }
+                // Logged here: the log's sink is not the workers' to share.
+                for (const QString& why : unreadable) {
+                    if (!why.isEmpty())
+                        ConsoleLog::write(QStringLiteral("Ripristino: partita illeggibile nel file (") + why + u')');
+                }
+                take(decoded);
+            }, progress);
+        } catch (const BackupUnreadable& error) {
+            throw BackupImportError(error.cause().toStdString());
+        }
+    } else if (d_->matchList) {
+        const Json& list = *d_->matchList;
+        constexpr size_t kEntries = 32;
+        for (size_t at = 0; at < list.size(); at += kEntries) {
+            std::vector<std::optional<Match>> decoded;
+            for (size_t i = at; i < std::min(list.size(), at + kEntries); ++i) {
+                try {
+                    if (!list[i].is_object())
+                        throw JsonFormatError("the entry is not a match object");
+                    decoded.push_back(Match::fromJson(list[i]));
+                } catch (const std::exception& error) {
+                    decoded.emplace_back();
+                    ConsoleLog::write(QStringLiteral("Ripristino: partita illeggibile nel file (") + what(error) + u')');
+                }
+            }
+            take(decoded);
+            if (progress && !progress(double(at + decoded.size()) / double(list.size())))
+                throw JsonReadCancelled();
+        }
+    }
+    planMatches();
+}
+
+void BackupImporter::readStoredMatches()
+{
+    bool read = true;
+    if (options_.replaceMatches) {
+        // A copy held by a protected team stays, and the document's one is not taken.
+        if (!protected_.isEmpty()) {
+            read = writer_->forEachStored([this](qint64, std::string_view text) {
+                try {
+                    const MatchSummary stored = MatchSummary::fromJsonText(text);
+                    if (stored.uid && isProtected(stored.teamId))
+                        protectedUids_.insert(*stored.uid);
+                } catch (const std::exception&) {
+                }
+            });
+        }
+    } else {
+        read = writer_->forEachStored([this](qint64, std::string_view text) {
+            try {
+                const Match stored = Match::fromJsonText(QByteArray::fromRawData(text.data(), qsizetype(text.size())));
+                if (stored.uid)
+                    uids_.insert(*stored.uid);
+                keys_.insert(matchKey(stored, stored.teamId.value_or(QString())));
+            } catch (const std::exception&) {
+                // Read as the archive reads it: a row that cannot be decoded is left out.
+            }
+        });
+    }
+    if (!read)
+        throw BackupImportError("the backup could not be stored; nothing was changed");
+}
+
+void BackupImporter::take(std::vector<std::optional<Match>>& batch)
+{
+    if (abandoned_)
+        return;
+    std::vector<Match> toStore;
+    for (std::optional<Match>& entry : batch) {
+        if (!entry) {
+            if (options_.replaceMatches) {
+                // A replace with a match it cannot read touches no match.
+                abandoned_ = true;
+                return;
+            }
+            ++matchSkipped_;
+            continue;
+        }
+        Match& match = *entry;
+        if (isProtected(match.teamId) || isForeignItem(match.teamId)) {
+            ++matchSkipped_;
+            continue;
+        }
+        if (options_.replaceMatches) {
+            // A match of the document replaces the stored copy with its uid, whichever
+            // team it is under, so a replace never leaves two copies of one match.
+            if (match.uid && protectedUids_.contains(*match.uid)) {
+                ++matchSkipped_;
+                continue;
+            }
+            if (match.uid && uids_.contains(*match.uid))
+                continue;
+            if (match.uid)
+                uids_.insert(*match.uid);
+        } else {
+            if (match.uid) {
+                if (uids_.contains(*match.uid))
+                    continue;
+                uids_.insert(*match.uid);
+            }
+            if (!keys_.insert(matchKey(match, mapped(match.teamId))).second)
+                continue;
+        }
+        fillTeamAndSide(match);
+        toStore.push_back(std::move(match));
+    }
+    batch.clear();
+    std::vector<QByteArray> texts(toStore.size());
+    std::vector<QString> unwritable(toStore.size());
+    BackupFileReader::inParallel(toStore.size(), [&](size_t i) {
+        try {
+            texts[i] = MatchTextWriter::write(toStore[i]);
+        } catch (const std::exception& error) {
+            unwritable[i] = what(error);
+        }
+    });
+    for (const QString& why : unwritable) {
+        if (!why.isEmpty()) {
+            ConsoleLog::write(QStringLiteral("Ripristino: partita non salvata (") + why + u')');
+            throw BackupImportError("the backup could not be stored; nothing was changed");
+        }
+    }
+    if (!writer_->insert(toStore, texts)) {
+        ConsoleLog::write(QStringLiteral("Ripristino: partite non salvate (") + writer_->errorMessage() + u')');
+        throw BackupImportError("the backup could not be stored; nothing was changed");
+    }
+}
+
+void BackupImporter::planMatches()
+{
+    if (abandoned_) {
+        writer_->rollback();
+        matchSkipped_ = d_->matchEntries;
+        ConsoleLog::write(QStringLiteral("Ripristino: sostituzione annullata, nulla è stato toccato"));
+        return;
+    }
+    if (!options_.replaceMatches) {
+        if (writer_->inserted() == 0) {
+            writer_->rollback();
+            return;
+        }
+        matchWrite_ = true;
+        writer_->flushLog();
+        return;
+    }
+    const QSet<QString> uids = uids_;
+    const QSet<QString> guests = guests_;
+    const QSet<QString> touched = touched_;
+    const QSet<QString> kept = protected_;
+    const auto replaces = [uids, guests, touched, kept](const MatchSummary& stored) {
+        if (stored.teamId && kept.contains(*stored.teamId))
+            return false;
+        if (stored.uid && uids.contains(*stored.uid))
+            return true;
+        if (!touched.isEmpty())
+            return stored.teamId && touched.contains(*stored.teamId);
+        return !stored.teamId || !guests.contains(*stored.teamId);
+    };
+    if (!writer_->removeStored(replaces))
+        throw BackupImportError("the backup could not be stored; nothing was changed");
+    matchWrite_ = true;
+    writer_->flushLog();
+}
+
+BackupResult BackupImporter::finish()
+{
+    result_.skipped += matchSkipped_ + teams_->skipped;
+    RestoreJournal journal;
+    writeTeams();
+    if (!d_->legacy) {
+        writeEvents();
+        writeSheetsAndCatalog();
+        writeSettings();
+    }
     commit(journal);
     return result_;
+}
+
+void BackupImporter::settle()
+{
+    if (writer_)
+        writer_->checkpoint();
+}
+
+void BackupImporter::settled()
+{
+    if (writer_)
+        writer_->checkpointed();
 }
 
 void BackupImporter::commit(RestoreJournal& journal)
 {
     RestoreJournal::MatchWrite write;
-    if (matchWrite_) {
-        write = [this](const QString& mark) { return DatabaseManager::insertMatches(toStore_, replaces_, mark); };
-    }
+    if (matchWrite_)
+        write = [this](const QString& mark) { return writer_->commit(mark); };
     const WriteResult written = journal.commit(write);
     if (written != WriteResult::saved) {
-        for (const Match& match : toStore_)
-            ConsoleLog::write(QStringLiteral("Ripristino: partita non salvata (") + match.date.toIso() + u')');
+        if (matchWrite_)
+            ConsoleLog::write(QStringLiteral("Ripristino: %1 partite non salvate").arg(writer_->inserted()));
         throw BackupImportError(written == WriteResult::refused ? "the matches cannot be changed right now"
                                                                 : "the backup could not be stored; nothing was changed");
     }
     if (matchWrite_)
-        result_.matches += int(toStore_.size());
+        result_.matches += writer_->inserted();
 }
 
 QString BackupImporter::mapped(const std::optional<QString>& teamId) const
@@ -157,8 +508,9 @@ bool BackupImporter::isForeignItem(const std::optional<QString>& teamId) const
     return options_.foreignTeamId && (!teamId || *teamId != *options_.foreignTeamId);
 }
 
-void BackupImporter::decode(const Json& document, Decoded& d)
+void BackupImporter::decode(const Json& document)
 {
+    Decoded& d = *d_;
     const Json* matchList = nullptr;
     if (document.is_array()) {
         d.legacy = true;
@@ -172,10 +524,7 @@ void BackupImporter::decode(const Json& document, Decoded& d)
     if (matchList) {
         d.hasMatchList = !matchList->empty();
         d.matchEntries = int(matchList->size());
-        BackupService::ReadMatches read
-            = options_.readMatches ? std::move(*options_.readMatches) : BackupService::readMatchList(*matchList);
-        d.matches = std::move(read.matches);
-        d.unreadableMatches = read.unreadable;
+        d.matchList = matchList;
     }
     if (d.legacy)
         return;
@@ -288,136 +637,26 @@ void BackupImporter::decode(const Json& document, Decoded& d)
     }
 }
 
-void BackupImporter::writeTeams(Decoded& d)
+void BackupImporter::writeTeams()
 {
-    if (!d.hasTeams)
+    TeamPlan& plan = *teams_;
+    if (!plan.write && plan.created.empty())
         return;
-    QList<TeamProfile> local = TeamsService::loadAll();
-    int counted = 0;
-    for (TeamProfile team : d.teams) {
-        const QString ownId = team.id;
-        int match = -1;
-        for (int i = 0; i < local.size(); ++i) {
-            const bool same = !ownId.isEmpty()
-                ? local[i].id == ownId
-                : !options_.foreignTeamId
-                    && local[i].teamName.trimmed().toLower() == team.teamName.trimmed().toLower();
-            if (same) {
-                match = i;
-                break;
-            }
-        }
-        if (ownId.isEmpty())
-            team.id = TeamProfile::newTeamId();
-        if ((match >= 0 && protected_.contains(local[match].id)) || protected_.contains(team.id)) {
-            ++result_.skipped;
-            continue;
-        }
-        if (match < 0) {
-            local.append(team);
-        } else {
-            team.id = local[match].id;
-            local[match] = team;
-        }
-        touched_.insert(team.id);
-        teamMap_.insert(ownId.isEmpty() ? team.id : ownId, team.id);
-        ++counted;
+    QList<TeamProfile> teams = plan.write ? plan.teams : TeamsService::loadAll();
+    if (!plan.write) {
+        for (const TeamProfile& team : plan.created)
+            teams.append(team);
     }
-    // Another account's document never chooses which of the user's teams is active.
-    const std::optional<QString> active
-        = d.documentActiveId && !options_.foreignTeamId ? d.documentActiveId : TeamsService::activeId();
-    const WriteResult written = TeamsService::replaceAll(local, active);
+    const WriteResult written = TeamsService::replaceAll(teams, plan.active);
     if (written != WriteResult::saved)
         throw BackupImportError(written == WriteResult::refused ? "the teams cannot be changed right now"
                                                                 : "the teams could not be stored");
-    result_.teams += counted;
+    result_.teams += plan.counted;
 }
 
-void BackupImporter::writeMatches(Decoded& d)
+void BackupImporter::writeEvents()
 {
-    if (!d.hasMatchList)
-        return;
-    if (options_.replaceMatches && d.unreadableMatches > 0) {
-        result_.skipped += d.matchEntries;
-        ConsoleLog::write(QStringLiteral("Ripristino: sostituzione annullata, nulla è stato toccato"));
-        return;
-    }
-    result_.skipped += d.unreadableMatches;
-    std::vector<Match> incoming;
-    incoming.reserve(d.matches.size());
-    for (Match& match : d.matches) {
-        if (isProtected(match.teamId) || isForeignItem(match.teamId)) {
-            ++result_.skipped;
-            continue;
-        }
-        incoming.push_back(std::move(match));
-    }
-
-    std::vector<Match> toStore;
-    QSet<QString> uids;
-    std::function<bool(const MatchSummary&)> replaces;
-    if (options_.replaceMatches) {
-        // A match of the document replaces the stored copy with its uid, whichever
-        // team it is under, so a replace never leaves two copies of one match; a
-        // copy held by a protected team stays, and the document's one is not taken.
-        QSet<QString> protectedUids;
-        if (!protected_.isEmpty()) {
-            for (const MatchSummary& stored : DatabaseManager::getAllMatchSummaries()) {
-                if (stored.uid && isProtected(stored.teamId))
-                    protectedUids.insert(*stored.uid);
-            }
-        }
-        for (Match& match : incoming) {
-            if (match.uid && protectedUids.contains(*match.uid)) {
-                ++result_.skipped;
-                continue;
-            }
-            if (match.uid && uids.contains(*match.uid))
-                continue;
-            if (match.uid)
-                uids.insert(*match.uid);
-            toStore.push_back(std::move(match));
-        }
-        const QSet<QString> guests = GuestTeamsService::ids();
-        const QSet<QString> touched = touched_;
-        const QSet<QString> kept = protected_;
-        replaces = [uids, guests, touched, kept](const MatchSummary& stored) {
-            if (stored.teamId && kept.contains(*stored.teamId))
-                return false;
-            if (stored.uid && uids.contains(*stored.uid))
-                return true;
-            if (!touched.isEmpty())
-                return stored.teamId && touched.contains(*stored.teamId);
-            return !stored.teamId || !guests.contains(*stored.teamId);
-        };
-    } else {
-        std::set<std::string> keys;
-        for (const Match& stored : DatabaseManager::getAllMatches()) {
-            if (stored.uid)
-                uids.insert(*stored.uid);
-            keys.insert(matchKey(stored, stored.teamId.value_or(QString())));
-        }
-        for (Match& match : incoming) {
-            if (match.uid) {
-                if (uids.contains(*match.uid))
-                    continue;
-                uids.insert(*match.uid);
-            }
-            if (!keys.insert(matchKey(match, mapped(match.teamId))).second)
-                continue;
-            toStore.push_back(std::move(match));
-        }
-    }
-    if (toStore.empty() && !options_.replaceMatches)
-        return;
-    matchWrite_ = true;
-    DatabaseManager::prepareForInsert(toStore);
-    toStore_ = std::move(toStore);
-    replaces_ = std::move(replaces);
-}
-
-void BackupImporter::writeEvents(Decoded& d)
-{
+    Decoded& d = *d_;
     if (d.events.isEmpty())
         return;
     const std::optional<QString> activeId = TeamsService::activeId();
@@ -488,8 +727,9 @@ void BackupImporter::writeEvents(Decoded& d)
     }
 }
 
-void BackupImporter::writeSheetsAndCatalog(Decoded& d)
+void BackupImporter::writeSheetsAndCatalog()
 {
+    Decoded& d = *d_;
     const std::optional<QString> activeId = TeamsService::activeId();
     QList<TrainingSheet> sheets;
     for (const TrainingSheet& sheet : std::as_const(d.sheets)) {
@@ -524,8 +764,9 @@ void BackupImporter::writeSheetsAndCatalog(Decoded& d)
     }
 }
 
-void BackupImporter::writeSettings(Decoded& d)
+void BackupImporter::writeSettings()
 {
+    Decoded& d = *d_;
     if (!options_.foreignTeamId) {
         if (d.reminders)
             (void)NotificationSettingsService::save(*d.reminders);

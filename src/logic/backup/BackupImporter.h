@@ -7,10 +7,14 @@
 #include "models/Match.h"
 #include "models/MatchSummary.h"
 
+#include "logic/persistence/DatabaseManager.h"
+
 #include <QHash>
 #include <QSet>
 #include <QString>
-#include <functional>
+#include <memory>
+#include <set>
+#include <string>
 #include <vector>
 
 // One import of a backup document into the local stores (BackupService's importer).
@@ -24,23 +28,55 @@
 // The writes are one unit (RestoreJournal): the matches and every preference change
 // become durable together, and an import cut off midway is completed or rolled back
 // at the next start, never left half done.
+// A file's matches are never held together: they are read from the file a batch at
+// a time, decoded on the worker threads and written into one transaction of a
+// connection of their own (DatabaseManager::BulkInsert), which commits only with the
+// rest of the restore. So the import runs in three steps: plan() on the interface's
+// thread reads and checks everything but the matches, writeMatches() may run on a
+// worker with progress and cancel, and finish() on the interface's thread writes
+// the preferences and commits the whole. The preferences are staged only within
+// finish(), so nothing the interface writes meanwhile is swept into the restore.
 class RestoreJournal;
 
 class BackupImporter {
 public:
     explicit BackupImporter(BackupService::ImportOptions options);
-    BackupResult run(const Json& document);
+    ~BackupImporter();
+
+    // The three steps on the calling thread.
+    BackupResult run(const BackupPreview& preview);
+
+    // `preview` must outlive the importer. BackupImportError when the document cannot
+    // be imported; nothing is written.
+    void plan(const BackupPreview& preview);
+    // BackupImportError (nothing kept) or JsonReadCancelled from `progress`.
+    void writeMatches(const JsonProgress& progress = {});
+    BackupResult finish();
+    // Folds the committed matches into the file's main part (a worker, after finish),
+    // then settled() on the interface's thread.
+    void settle();
+    void settled();
+
+    // How many bytes of match text are decoded and written together.
+    static constexpr qsizetype kBatchBytes = 8 * 1024 * 1024;
+    void setBatchBytes(qsizetype bytes) { batchBytes_ = bytes; }
 
 private:
     struct Decoded;
+    struct TeamPlan;
 
-    void decode(const Json& document, Decoded& d);
-    void writeTeams(Decoded& d);
-    void writeMatches(Decoded& d);
-    void writeEvents(Decoded& d);
-    void writeSheetsAndCatalog(Decoded& d);
-    void writeSettings(Decoded& d);
-    // Writes the staged matches and the staged preferences as one unit.
+    void decode(const Json& document);
+    void planTeams();
+    void planMatches();
+    void readStoredMatches();
+    // One batch of decoded matches (nothing for an entry that could not be read).
+    void take(std::vector<std::optional<Match>>& batch);
+    void fillTeamAndSide(Match& match);
+    void writeTeams();
+    void writeEvents();
+    void writeSheetsAndCatalog();
+    void writeSettings();
+    // Writes the staged preferences and the written matches as one unit.
     void commit(RestoreJournal& journal);
 
     QString mapped(const std::optional<QString>& teamId) const;
@@ -48,12 +84,22 @@ private:
     bool isForeignItem(const std::optional<QString>& teamId) const;
 
     BackupService::ImportOptions options_;
+    const BackupPreview* preview_ = nullptr;
+    std::unique_ptr<Decoded> d_;
+    std::unique_ptr<TeamPlan> teams_;
     QSet<QString> protected_;
     QSet<QString> touched_;
+    QSet<QString> guests_;
     QHash<QString, QString> teamMap_;
     BackupResult result_;
-    // The match write, run by commit inside the restore's transaction.
+    qsizetype batchBytes_ = kBatchBytes;
+    // The match write, committed by commit inside the restore's transaction.
+    std::unique_ptr<DatabaseManager::BulkInsert> writer_;
+    WriteResult writerOpened_ = WriteResult::failed;
     bool matchWrite_ = false;
-    std::vector<Match> toStore_;
-    std::function<bool(const MatchSummary&)> replaces_;
+    bool abandoned_ = false;  // a replace that met an unreadable match touches no match
+    int matchSkipped_ = 0;
+    QSet<QString> uids_;
+    QSet<QString> protectedUids_;
+    std::set<std::string> keys_;
 };

@@ -28,6 +28,8 @@
 namespace {
 
 const QString kFilter = QStringLiteral("JSON (*.json)");
+// Matches checked together on the worker threads while a file is previewed.
+constexpr qsizetype kPreviewBatchBytes = 16 * 1024 * 1024;
 
 bool keeps(const std::optional<QString>& itemTeam, const std::optional<QString>& onlyTeamId, const QSet<QString>& guests)
 {
@@ -91,9 +93,10 @@ BackupFileWriter::Plan BackupService::exportPlan(const std::optional<QString>& o
     plan.keeps = [onlyTeamId, guests](const std::optional<QString>& teamId) { return keeps(teamId, onlyTeamId, guests); };
     if (onlyTeamId)
         plan.teamMarker = "\"teamId\":" + json::dump(json::fromQString(*onlyTeamId)).toUtf8();
-    // The import reads a file whole within kMaxFileBytes: that bounds the whole file,
-    // and with it every match in it.
-    plan.maxBytes = kMaxFileBytes;
+    // The import streams the matches, each within kMaxMatchBytes; the rest of the
+    // document is checked against its own cap before the file is chosen.
+    plan.maxBytes = 0;
+    plan.maxMatchBytes = kMaxMatchBytes;
     plan.maxMatches = kMaxMatches;
     // The file's own levels above a match: the document and its match list.
     plan.maxMatchDepth = kMaxDepth - 2;
@@ -320,30 +323,68 @@ std::optional<BackupPreview> BackupService::previewFile(const QString& path, con
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw BackupUnreadable(QStringLiteral("the file cannot be opened: ") + file.errorString());
-    if (file.size() > kMaxFileBytes)
-        throw BackupUnreadable(QStringLiteral("the file is larger than %1 bytes").arg(kMaxFileBytes));
-    // One byte past the cap: a file that grows while it is read is refused too.
-    const QByteArray bytes = file.read(kMaxFileBytes + 1);
-    if (file.error() != QFileDevice::NoError)
-        throw BackupUnreadable(QStringLiteral("the file cannot be read: ") + file.errorString());
-    if (bytes.isEmpty())
+    if (file.size() == 0)
         return std::nullopt;
-    return previewBytes(bytes, progress);
+    file.close();
+    return previewSource(BackupMatchSource{path, {}}, progress);
 }
 
 BackupPreview BackupService::previewBytes(const QByteArray& utf8, const JsonProgress& progress)
 {
+    return previewSource(BackupMatchSource{{}, utf8}, progress);
+}
+
+JsonCaps BackupService::matchEntryCaps(int entryDepth)
+{
+    return JsonCaps{JsonLimits{kMaxMatchBytes, kMaxDepth - entryDepth}, kMaxMatchValues, {}};
+}
+
+BackupPreview BackupService::previewSource(const BackupMatchSource& source, const JsonProgress& progress)
+{
     JsonCaps caps{JsonLimits{kMaxFileBytes, kMaxDepth}, kMaxValues, {}};
-    caps.lists = {{"", kMaxMatches, "matches"},
-                  {"matches", kMaxMatches, "matches"},
-                  {"schedule", kMaxEvents, "calendar events"},
+    caps.lists = {{"schedule", kMaxEvents, "calendar events"},
                   {"teams", kMaxTeams, "teams"},
                   {"trainingSheets", kMaxSheets, "training sheets"},
                   {"exerciseCatalog", kMaxExercises, "exercises"}};
+    const BackupFileReader::Limits limits{kMaxFileBytes, kMaxMatches, kMaxMatchBytes, kMaxDepth};
+    // Each match is checked as the tree reader would take it, several at a time, and
+    // dropped: the preview keeps counts, not matches.
+    auto check = [&](BackupFileReader::Batch& batch, int entryDepth) {
+        const JsonCaps entryCaps = matchEntryCaps(entryDepth);
+        std::vector<std::string> faults(batch.size());
+        BackupFileReader::inParallel(batch.size(), [&](size_t i) {
+            try {
+                json::checkCapped(batch[i], entryCaps);
+            } catch (const std::exception& error) {
+                faults[i] = error.what();
+            }
+        });
+        for (const std::string& f : faults) {
+            if (!f.empty())
+                throw BackupUnreadable(QString::fromStdString(f));
+        }
+    };
     try {
-        // The parser refuses malformed UTF-8 itself: outside strings any byte above
-        // ASCII is a syntax error, inside them every sequence is checked.
-        return buildPreview(json::parseCapped(utf8, caps, progress));
+        const BackupFileReader::Outline outline = BackupFileReader::read(source, limits, kPreviewBatchBytes, check, progress);
+        if (progress && !progress(1.0))
+            throw JsonReadCancelled();
+        BackupPreview preview;
+        if (outline.bareList) {
+            preview.data = Json::array();
+        } else {
+            // The parser refuses malformed UTF-8 itself: outside strings any byte above
+            // ASCII is a syntax error, inside them every sequence is checked. This is
+            // read after the file: its progress stays full meanwhile, and it can still
+            // be stopped.
+            preview = buildPreview(json::parseCapped(outline.rest, caps, progress ? [&progress](double) {
+                return progress(1.0);
+            } : JsonProgress()));
+        }
+        if (outline.listed) {
+            preview.matchCount = int(outline.matchEntries);
+            preview.matchSource = std::make_shared<const BackupMatchSource>(source);
+        }
+        return preview;
     } catch (const BackupUnreadable&) {
         throw;
     } catch (const JsonReadCancelled&) {
@@ -406,40 +447,9 @@ BackupPreview BackupService::buildPreview(Json document)
     return preview;
 }
 
-BackupService::ReadMatches BackupService::readMatches(const BackupPreview& preview, const JsonProgress& progress)
-{
-    const Json& document = preview.data;
-    if (document.is_array())
-        return readMatchList(document, progress);
-    const auto list = document.is_object() ? document.find("matches") : document.end();
-    if (!document.is_object() || list == document.end() || !list->is_array())
-        return {};
-    return readMatchList(*list, progress);
-}
-
-BackupService::ReadMatches BackupService::readMatchList(const Json& list, const JsonProgress& progress)
-{
-    ReadMatches read;
-    for (size_t i = 0; i < list.size(); ++i) {
-        if (progress && i % 16 == 0 && !progress(double(i) / double(list.size())))
-            throw JsonReadCancelled();
-        const Json& entry = list[i];
-        try {
-            if (!entry.is_object())
-                throw JsonFormatError("the entry is not a match object");
-            read.matches.push_back(Match::fromJson(entry));
-        } catch (const std::exception& error) {
-            ++read.unreadable;
-            ConsoleLog::write(QStringLiteral("Ripristino: partita illeggibile nel file (") + QString::fromUtf8(error.what())
-                              + u')');
-        }
-    }
-    return read;
-}
-
 BackupResult BackupService::importFromPreview(const BackupPreview& preview, const ImportOptions& options)
 {
-    return BackupImporter(options).run(preview.data);
+    return BackupImporter(options).run(preview);
 }
 
 BackupResult BackupService::importFromPreview(const BackupPreview& preview, bool replaceMatches, bool replaceEvents,

@@ -24,8 +24,15 @@ class QWidget;
 class BackupService {
 public:
     static constexpr int kVersion = 8;
-    // A whole season of scouted matches written with indentation stays well below.
-    static constexpr qsizetype kMaxFileBytes = 256LL * 1024 * 1024;
+    // A file is read a match at a time, so its size is bounded by what it may hold
+    // rather than by one figure: everything outside the matches (calendar, teams,
+    // sheets, settings), at most kMaxMatches matches, each at most kMaxMatchBytes.
+    static constexpr qsizetype kMaxFileBytes = 256LL * 1024 * 1024;  // outside the matches
+    // One match as the file writes it: about 400 bytes per scouted touch, so this is
+    // some 40,000 touches, twenty times a match scouted with every ball contact.
+    // A match is decoded as a whole, at tens of bytes per value, so this also bounds
+    // what one hostile entry can cost.
+    static constexpr qsizetype kMaxMatchBytes = 16LL * 1024 * 1024;
     static constexpr int kMaxDepth = 64;
     // Counts a file may hold, checked while it is read so that a file crossing one
     // is refused before its tree is built. Matches: ten times the archive of a club
@@ -42,6 +49,7 @@ public:
     static constexpr qint64 kMaxSheets = 20'000;
     static constexpr qint64 kMaxExercises = 20'000;
     static constexpr qint64 kMaxValues = kMaxFileBytes / 8;
+    static constexpr qint64 kMaxMatchValues = kMaxMatchBytes / 8;
 
     // The whole-data document (no team id: every own team, no guest team or its
     // items) or the one-team document (that team, its items, the whole catalog).
@@ -92,24 +100,19 @@ public:
     static std::optional<BackupPreview> previewBackup(QWidget* parent = nullptr);
     // The open-file dialog for a backup file; nothing when dismissed.
     static std::optional<QString> pickFile(QWidget* parent = nullptr);
-    // Reads and previews the file; nothing when it is empty. It may run on a worker:
-    // `progress` hears how far the reading got and may stop it (JsonReadCancelled).
+    // Reads and previews the file a match at a time (the matches are checked and
+    // counted, not kept: the import reads them again); nothing when it is empty. It
+    // may run on a worker: `progress` hears how far the reading got and may stop it
+    // (JsonReadCancelled).
     static std::optional<BackupPreview> previewFile(const QString& path, const JsonProgress& progress = {});
-    // Decodes and previews bytes from outside within the caps above; BackupUnreadable
+    // Previews bytes from outside within the caps above the same way; BackupUnreadable
     // on any fault.
     static BackupPreview previewBytes(const QByteArray& utf8, const JsonProgress& progress = {});
     // Previews a decoded document; JsonFormatError for a shape that is no backup.
     static BackupPreview buildPreview(Json document);
 
-    // The matches of a document, read (ahead of the import, possibly on a worker).
-    struct ReadMatches {
-        std::vector<Match> matches;  // the readable ones, in document order
-        int unreadable = 0;
-    };
-    // Reads the document's matches, logging each that cannot be read; `progress`
-    // hears how far it got and may stop it (JsonReadCancelled).
-    static ReadMatches readMatches(const BackupPreview& preview, const JsonProgress& progress = {});
-    static ReadMatches readMatchList(const Json& list, const JsonProgress& progress = {});
+    // The caps on one entry of a match list whose entries sit at `entryDepth`.
+    static JsonCaps matchEntryCaps(int entryDepth);
 
     struct ImportOptions {
         bool replaceMatches = false;
@@ -119,13 +122,11 @@ public:
         // Data of another account: only this team and its items are taken, never
         // matched by name, and the other account's settings are not applied.
         std::optional<QString> foreignTeamId;
-        // The document's matches as readMatches gave them, taken over by the import
-        // instead of reading them again.
-        std::shared_ptr<ReadMatches> readMatches;
     };
-    // Imports the previewed document. Every section is read and checked first: a
-    // document that cannot be imported throws BackupImportError with nothing written.
-    // A replace of matches deletes and inserts in one step: all or nothing.
+    // Imports the previewed document on the calling thread (BackupImporter runs the
+    // same steps with the match write on a worker). Every section is read and checked
+    // first: a document that cannot be imported throws BackupImportError with nothing
+    // written. A replace of matches deletes and inserts in one step: all or nothing.
     static BackupResult importFromPreview(const BackupPreview& preview, const ImportOptions& options);
     static BackupResult importFromPreview(const BackupPreview& preview, bool replaceMatches, bool replaceEvents,
                                           bool allowReadOnlyTeams = false);
@@ -139,4 +140,5 @@ private:
     // The document, its match list empty unless `withMatches`; `guests` receives the
     // guest teams a whole-data document leaves out.
     static Json assemble(const std::optional<QString>& onlyTeamId, bool withMatches, QSet<QString>* guests);
+    static BackupPreview previewSource(const BackupMatchSource& source, const JsonProgress& progress);
 };

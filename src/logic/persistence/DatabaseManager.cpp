@@ -15,10 +15,15 @@
 
 #include <QDebug>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QtConcurrent/QtConcurrentMap>
 #include <algorithm>
 #include <sqlite3.h>
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -809,6 +814,38 @@ void DatabaseManager::deleteAllMatches()
         qWarning().noquote() << "ERROR deleting matches (SQLite): " + state().db.errorMessage();
 }
 
+namespace {
+
+// How the bulk insert of a restore writes a row of a match from outside on its own
+// connection, as writeRow does on the interface's: `text` is the match's own text,
+// the match takes the new id, and the row's card follows in the same transaction.
+// A card that cannot be written is read from the text later.
+bool insertMatchRow(SqliteDatabase& db, Match& match, const QByteArray& text)
+{
+    SqliteStatement stmt = db.prepare("INSERT INTO matches (date, data) VALUES (?, ?)");
+    if (!stmt.isValid() || !stmt.bind(1, match.date.toIso()) || !stmt.bind(2, text))
+        return false;
+    stmt.step();
+    if (!stmt.done())
+        return false;
+    match.id = db.lastInsertRowId();
+    SqliteStatement& card = db.kept(MatchCards::kWrite);
+    const bool kept = card.isValid() && MatchCards::bind(card, MatchSummary::of(match)) && (card.step(), card.done());
+    card.reset();
+    if (!kept)
+        qDebug().noquote() << "SQLite: summary not kept: " + db.errorMessage();
+    return kept || db.inTransaction();
+}
+
+bool recordRestoreMark(SqliteDatabase& db, const QString& restoreMark)
+{
+    SqliteStatement stmt = db.exec(kCreateRestoreMarks) ? db.prepare("INSERT INTO restore_marks (id) VALUES (?)")
+                                                        : SqliteStatement();
+    return stmt.isValid() && stmt.bind(1, restoreMark) && (stmt.step(), stmt.done());
+}
+
+} // namespace
+
 WriteResult DatabaseManager::insertMatches(std::vector<Match>& matches,
                                           const std::function<bool(const MatchSummary&)>& replaces,
                                           const QString& restoreMark, bool skipRowsTheStoreRefuses)
@@ -880,18 +917,150 @@ WriteResult DatabaseManager::insertMatches(std::vector<Match>& matches,
             matches[i].id.reset();
         }
     }
-    if (!restoreMark.isEmpty()) {
-        SqliteStatement stmt = db.exec(kCreateRestoreMarks) ? db.prepare("INSERT INTO restore_marks (id) VALUES (?)")
-                                                            : SqliteStatement();
-        if (!stmt.isValid() || !stmt.bind(1, restoreMark) || (stmt.step(), !stmt.done()))
-            return fail();
-    }
+    if (!restoreMark.isEmpty() && !recordRestoreMark(db, restoreMark))
+        return fail();
     if (!db.exec("COMMIT"))
         return fail();
     ChangeSignal::notify();
     if (std::any_of(matches.begin(), matches.end(), [](const Match& m) { return m.eventId.has_value(); }))
         RescheduleRequest::raise();
     return WriteResult::saved;
+}
+
+DatabaseManager::BulkInsert::BulkInsert() = default;
+
+DatabaseManager::BulkInsert::~BulkInsert() { rollback(); }
+
+WriteResult DatabaseManager::BulkInsert::open()
+{
+    if (DemoMode::active() || ReadOnlyMode::blocksWrites())
+        return WriteResult::refused;
+    // The interface's connection makes the file, its table and its journal mode first.
+    if (!ensureOpen() || state().readOnly)
+        return WriteResult::failed;
+    db_ = std::make_unique<SqliteDatabase>();
+    if (!db_->open(filePath(), kBusyTimeoutMs)) {
+        qWarning().noquote() << "ERROR saving matches (SQLite): " + db_->errorMessage();
+        db_.reset();
+        return WriteResult::failed;
+    }
+    // The log this transaction fills is folded in by checkpoint(), on the worker,
+    // instead of by whichever commit on this connection comes next.
+    db_->exec("PRAGMA wal_autocheckpoint=0");
+    return WriteResult::saved;
+}
+
+bool DatabaseManager::BulkInsert::begin()
+{
+    if (!db_ || !db_->exec("BEGIN IMMEDIATE"))
+        return false;
+    inTransaction_ = true;
+    SqliteStatement stmt = db_->prepare("SELECT coalesce(max(id), 0) FROM matches");
+    if (!stmt.isValid() || !stmt.step())
+        return false;
+    lastStoredId_ = stmt.columnInt64(0);
+    return true;
+}
+
+bool DatabaseManager::BulkInsert::forEachStored(const std::function<void(qint64, std::string_view)>& visit)
+{
+    if (!inTransaction_)
+        return false;
+    SqliteStatement stmt = db_->prepare("SELECT id, data FROM matches WHERE id <= ?");
+    if (!stmt.isValid() || !stmt.bind(1, lastStoredId_))
+        return false;
+    while (stmt.step()) {
+        if (stmt.columnType(0) == SQLITE_INTEGER && stmt.columnType(1) == SQLITE_TEXT)
+            visit(stmt.columnInt64(0), stmt.columnTextView(1));
+    }
+    return !stmt.failed();
+}
+
+bool DatabaseManager::BulkInsert::removeStored(const std::function<bool(const MatchSummary&)>& replaces)
+{
+    std::vector<qint64> doomed;
+    const bool read = forEachStored([&](qint64 id, std::string_view text) {
+        try {
+            if (replaces(MatchSummary::fromJsonText(text)))
+                doomed.push_back(id);
+        } catch (const std::exception&) {
+            // A row nobody can read is not known to belong to what is replaced.
+        }
+    });
+    if (!read)
+        return false;
+    for (qint64 id : doomed) {
+        SqliteStatement stmt = db_->prepare("DELETE FROM matches WHERE id = ?");
+        if (!stmt.isValid() || !stmt.bind(1, id) || (stmt.step(), !stmt.done()))
+            return false;
+    }
+    return true;
+}
+
+bool DatabaseManager::BulkInsert::insert(std::vector<Match>& matches, const std::vector<QByteArray>& texts)
+{
+    if (!inTransaction_)
+        return false;
+    for (size_t i = 0; i < matches.size(); ++i) {
+        if (!insertMatchRow(*db_, matches[i], texts[i]))
+            return false;
+        anyEvent_ = anyEvent_ || matches[i].eventId.has_value();
+        ++inserted_;
+    }
+    return true;
+}
+
+WriteResult DatabaseManager::BulkInsert::commit(const QString& restoreMark)
+{
+    if (!inTransaction_ || (!restoreMark.isEmpty() && !recordRestoreMark(*db_, restoreMark)) || !db_->exec("COMMIT")) {
+        qWarning().noquote() << "ERROR saving matches (SQLite): " + errorMessage();
+        rollback();
+        return WriteResult::failed;
+    }
+    inTransaction_ = false;
+    state().db.exec("PRAGMA wal_autocheckpoint=0");
+    ChangeSignal::notify();
+    if (anyEvent_)
+        RescheduleRequest::raise();
+    return WriteResult::saved;
+}
+
+void DatabaseManager::BulkInsert::flushLog()
+{
+    if (!db_ || !db_->flushCache())
+        return;
+#ifdef Q_OS_UNIX
+    // Any descriptor of the file syncs its data; SQLite's own is not reachable.
+    const int fd = ::open(QFile::encodeName(filePath() + QStringLiteral("-wal")).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+#endif
+}
+
+void DatabaseManager::BulkInsert::checkpoint()
+{
+    if (db_ && !inTransaction_)
+        db_->exec("PRAGMA wal_checkpoint(PASSIVE)");
+}
+
+void DatabaseManager::BulkInsert::checkpointed()
+{
+    // SQLite's own default, which the connection otherwise keeps.
+    state().db.exec("PRAGMA wal_autocheckpoint=1000");
+}
+
+void DatabaseManager::BulkInsert::rollback()
+{
+    if (db_ && inTransaction_)
+        db_->exec("ROLLBACK");
+    inTransaction_ = false;
+}
+
+QString DatabaseManager::BulkInsert::errorMessage() const
+{
+    return db_ ? db_->errorMessage() : QStringLiteral("the match file is not open");
 }
 
 void DatabaseManager::prepareForInsert(std::vector<Match>& matches)

@@ -8,8 +8,12 @@
 #include <QSet>
 #include <QString>
 #include <functional>
+#include <memory>
 #include <optional>
+#include <string_view>
 #include <vector>
+
+class SqliteDatabase;
 
 // One row of the matches table as stored.
 struct StoredMatchRow {
@@ -98,6 +102,59 @@ public:
     static WriteResult insertMatches(std::vector<Match>& matches,
                                      const std::function<bool(const MatchSummary&)>& replaces = {},
                                      const QString& restoreMark = {}, bool skipRowsTheStoreRefuses = false);
+    // A restore's write of many matches, done on a worker while the interface keeps
+    // its own connection. It uses a connection of its own to the same file: the
+    // interface's connection lives in static state that every screen reaches, so it
+    // must not be lent to another thread, while SQLite (opened serialized) lets a
+    // connection be handed from one thread to the next as long as one uses it at a
+    // time. The write transaction is held from begin() to commit(): the interface
+    // meanwhile reads what was committed before, and a write of its own waits for
+    // the busy time-out and fails. Nothing is visible, or kept, unless commit()
+    // succeeds; destroying it earlier rolls everything back.
+    //
+    // open() and commit() belong to the interface's thread (they check the modes and
+    // tell the screens); the rest may run on one worker. Every row goes through the
+    // same insert as insertMatches; matches arrive with their uid, team and side
+    // filled and their text written.
+    class BulkInsert {
+    public:
+        BulkInsert();
+        ~BulkInsert();
+        BulkInsert(const BulkInsert&) = delete;
+        BulkInsert& operator=(const BulkInsert&) = delete;
+
+        WriteResult open();
+        bool begin();
+        // Rows stored before begin(), with their text; false when the read failed.
+        bool forEachStored(const std::function<void(qint64 id, std::string_view text)>& visit);
+        // Deletes the rows stored before begin() that `replaces` selects by their
+        // summary (rows that cannot be read are never selected).
+        bool removeStored(const std::function<bool(const MatchSummary&)>& replaces);
+        bool insert(std::vector<Match>& matches, const std::vector<QByteArray>& texts);
+        // Puts what the transaction wrote so far on the disk (worker), so that the
+        // commit's own sync, on the interface's thread, has little left to wait for.
+        void flushLog();
+        // Records the mark (see insertMatches) and commits.
+        WriteResult commit(const QString& restoreMark);
+        // Moves the committed rows from the write-ahead log into the file (worker).
+        // Until then the interface's connection leaves that work alone: done on the
+        // commit of its next write, it would hold the interface for seconds.
+        void checkpoint();
+        // The interface's connection takes up its own checkpoints again (interface's
+        // thread, after checkpoint()).
+        void checkpointed();
+        void rollback();
+        QString errorMessage() const;
+        int inserted() const { return inserted_; }
+
+    private:
+        std::unique_ptr<SqliteDatabase> db_;
+        bool inTransaction_ = false;
+        qint64 lastStoredId_ = 0;
+        int inserted_ = 0;
+        bool anyEvent_ = false;
+    };
+
     // Fills uid, team and side as insertMatches does, ahead of it (a restore does it
     // while its preference changes are still staged, so a team it creates is journaled).
     static void prepareForInsert(std::vector<Match>& matches);

@@ -196,6 +196,8 @@ QString SqliteDatabase::errorMessage() const
     return db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QStringLiteral("database not open");
 }
 
+bool SqliteDatabase::flushCache() { return db_ && sqlite3_db_cacheflush(db_) == SQLITE_OK; }
+
 void SqliteDatabase::setBusyTimeout(int ms)
 {
     if (db_)

@@ -70,6 +70,9 @@ public:
     void close();
     bool isOpen() const { return db_ != nullptr; }
     void setBusyTimeout(int ms);
+    // Writes the changed pages the connection holds in memory out to the file (or its
+    // write-ahead log), within the open transaction.
+    bool flushCache();
 
     bool exec(const char* sql);
     SqliteStatement prepare(const char* sql);

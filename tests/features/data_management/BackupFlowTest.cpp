@@ -193,6 +193,64 @@ TEST_F(BackupFlowTest, ALongReadingShowsItsProgressAndCanBeCancelled)
     }
 }
 
+TEST_F(BackupFlowTest, ARestoreWritesItsMatchesOnAWorkerAndACancelStoresNothing)
+{
+    const TeamProfile tigers = *TeamsService::create(QStringLiteral("Tigers"));
+    for (int day = 1; day <= 24; ++day) {
+        Match m = match("Tigers", "Rivals", day, tigers.id, 60);
+        ASSERT_EQ(DatabaseManager::saveMatch(m), WriteResult::saved);
+    }
+    buildApp(QStringLiteral("en"));
+    DataManagementScreen* page = openPage();
+    ASSERT_NE(page, nullptr);
+    // One team: the whole data go to the file at once.
+    dialogs->savePath = tempPath(QStringLiteral("season.json"));
+    card(page)->exportButton()->click();
+    ASSERT_TRUE(uitest::waitUntil([&] { return !noticeText().isEmpty(); }));
+    ASSERT_EQ(noticeText(), QStringLiteral("Backup exported: 1 team · 24 matches"));
+    DatabaseManager::deleteAllMatches();
+    const Match kept = stored("Tigers", "Kept", 28, tigers.id);
+    dialogs->openPath = dialogs->savePath;
+    QPushButton* import = card(page)->importButton();
+
+    auto restoreReplacing = [this](bool replace) {
+        auto* dialog = app_->findChild<BackupRestoreDialog*>();
+        ASSERT_NE(dialog, nullptr);
+        if (replace)
+            dialog->findChild<QWidget*>(QStringLiteral("backup-mode-matches"))
+                ->findChild<QPushButton*>(QStringLiteral("mode-replace"))
+                ->click();
+        dialog->restoreButton()->click();
+    };
+
+    // The interface's own connection holds the file while the restore starts: the
+    // worker waits for it, and the window answers meanwhile with the progress shown.
+    app_->notices()->clear();
+    import->click();
+    ASSERT_TRUE(uitest::waitUntil([this] { return app_->findChild<BackupRestoreDialog*>() != nullptr; }));
+    ASSERT_TRUE(DatabaseManager::execForTests("BEGIN IMMEDIATE"));
+    restoreReplacing(true);
+    EXPECT_FALSE(import->isEnabled());
+    ASSERT_TRUE(uitest::waitUntil([this] { return app_->findChild<AlertDialog*>(QStringLiteral("backup-reading")) != nullptr; }));
+    auto* progress = app_->findChild<AlertDialog*>(QStringLiteral("backup-reading"));
+    progress->findChildren<QPushButton*>().front()->click();
+    ASSERT_TRUE(DatabaseManager::execForTests("ROLLBACK"));
+    ASSERT_TRUE(uitest::waitUntil([import] { return import->isEnabled(); }));
+    // Cancelled: nothing replaced, nothing added, nothing told.
+    ASSERT_EQ(DatabaseManager::getAllMatches().size(), 1u);
+    EXPECT_EQ(DatabaseManager::getAllMatches().front().uid, kept.uid);
+    EXPECT_EQ(noticeText(), QString());
+
+    // Restored whole, in several batches, and the hub counts it.
+    import->click();
+    ASSERT_TRUE(uitest::waitUntil([this] { return app_->findChild<BackupRestoreDialog*>() != nullptr; }));
+    restoreReplacing(true);
+    ASSERT_TRUE(uitest::waitUntil([this] { return noticeText() == QStringLiteral("Imported: 24 matches, 1 team"); }));
+    EXPECT_EQ(DatabaseManager::getAllMatches().size(), 24u);
+    ASSERT_TRUE(uitest::waitUntil([page] { return page->view() == DataManagementScreen::View::loaded; }));
+    EXPECT_TRUE(page->management()->storageSummary()->text().startsWith(QStringLiteral("24 matches")));
+}
+
 TEST_F(BackupFlowTest, ThePageReadsInEveryLanguageAtLaptopSize)
 {
     ASSERT_TRUE(TeamsService::create(QStringLiteral("Tigers")).has_value());

@@ -220,7 +220,7 @@ TEST_F(BackupDocumentTest, HostileFilesAreUnreadableBackups)
         EXPECT_TRUE(error.text().startsWith(QStringLiteral("Backup illeggibile: "))) << error.text().toStdString();
     }
 
-    // Over the size cap: refused from its size, before anything is read.
+    // A huge file that is no JSON is refused at its first byte, never read whole.
     const QString big = tempPath(QStringLiteral("big.json"));
     {
         QFile file(big);

@@ -2,6 +2,7 @@
 // refuses them with the cap crossed, found while reading, and stores nothing.
 #include "BackupTestFixture.h"
 #include "core/JsonCaps.h"
+#include "logic/backup/BackupImporter.h"
 #include "logic/backup/BackupUnreadable.h"
 #include "logic/calendar/CalendarBackupFile.h"
 #include "logic/exports/ImportExportService.h"
@@ -154,11 +155,13 @@ TEST_F(HostileFilesTest, AReadingReportsItsProgressAndStopsWhenAskedTo)
     for (int i = 0; i < 40; ++i)
         list.push_back(i % 4 == 0 ? Json::object() : valid);
     const BackupPreview preview = BackupService::buildPreview(Json{{"matches", list}});
-    EXPECT_THROW(BackupService::readMatches(preview, [](double done) { return done < 0.5; }), JsonReadCancelled);
-    BackupService::ImportOptions options;
-    options.readMatches = std::make_shared<BackupService::ReadMatches>(BackupService::readMatches(preview));
-    EXPECT_EQ(options.readMatches->matches.size(), 30u);
-    EXPECT_EQ(options.readMatches->unreadable, 10);
+    {
+        BackupImporter importer({});
+        importer.plan(preview);
+        EXPECT_THROW(importer.writeMatches([](double done) { return done < 0.5; }), JsonReadCancelled);
+    }
+    EXPECT_TRUE(DatabaseManager::getAllMatches().empty());
+    const BackupService::ImportOptions options;
     const BackupResult result = BackupService::importFromPreview(preview, options);
     EXPECT_EQ(result.matches, 1);  // the thirty are one match, written alike
     EXPECT_EQ(result.skipped, 10);

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "core/Json.h"
+
+#include <QByteArray>
+#include <QString>
+#include <functional>
+#include <vector>
+
+// Where the matches of a previewed backup are read from when it is imported: the
+// file again, piece by piece, or bytes already held (a file the application has just
+// written, a fuzzed input).
+struct BackupMatchSource {
+    QString path;
+    QByteArray bytes;  // used when there is no path
+};
+
+// Reads a backup document without holding it whole. The entries of its match list
+// (the top-level "matches" list, or the document itself when it is the older bare
+// list) are cut out one at a time and handed on in batches of their raw text;
+// everything else is gathered as a small document of its own. A club's backup is
+// almost all match text (a quarter of a megabyte per match), so memory follows the
+// batch, not the file, and the time is one pass over its bytes.
+//
+// The cutting tracks strings, escapes and nesting only; each entry's own syntax is
+// left to whoever reads it, the rest document to json::parseCapped. Structure around
+// the entries (commas, brackets, text after the document) is checked here.
+class BackupFileReader {
+public:
+    struct Limits {
+        qsizetype maxOtherBytes = 0;   // the document without its matches
+        qint64 maxMatches = 0;
+        qsizetype maxMatchBytes = 0;   // one entry of the match list
+        int maxDepth = 0;              // containers, counted from the document's own
+    };
+    struct Outline {
+        QByteArray rest;       // the document without its match list (empty for the bare list)
+        bool bareList = false;
+        bool listed = false;   // a match list was found and handed on
+        qint64 matchEntries = 0;
+        int entryDepth = 0;    // the depth the list's entries sit at (1 or 2)
+    };
+    using Batch = std::vector<QByteArray>;
+    // Consecutive entries of the match list and the depth they sit at (1 in the bare
+    // list, 2 under "matches").
+    using BatchSink = std::function<void(Batch& batch, int entryDepth)>;
+
+    // Runs work(0) ... work(count - 1) on the worker threads and waits for them all;
+    // `work` must not throw.
+    static void inParallel(size_t count, const std::function<void(size_t)>& work);
+
+    // Throws BackupUnreadable for a file that cannot be read or is no JSON document
+    // of this shape, or crosses a limit, naming the fault. `progress` hears how far
+    // the reading got (0 to 1) every few megabytes (bytes in memory: every 64 KiB)
+    // and stops it by answering false (JsonReadCancelled).
+    static Outline read(const BackupMatchSource& source, const Limits& limits, qsizetype batchBytes,
+                        const BatchSink& sink, const std::function<bool(double)>& progress = {});
+};
