@@ -6,6 +6,7 @@
 #include "features/data_management/DataManagementScreen.h"
 #include "features/data_management/HubStatTile.h"
 #include "features/players/PlayerDetailScreen.h"
+#include "features/players/PlayerSeasonLists.h"
 #include "features/players/TeamStatsScreen.h"
 #include "l10n/AppLocale.h"
 #include "logic/persistence/DatabaseManager.h"
@@ -18,6 +19,7 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
@@ -27,7 +29,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <sqlite3.h>
-#include <sys/resource.h>
 
 namespace {
 
@@ -37,6 +38,19 @@ qint64 monotonicNs()
 {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
+}
+
+// This process's own peak memory. Not getrusage: its figure survives exec, so a
+// child started by a parent holding a whole archive would report the parent's.
+long long peakRssKb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    return -1;
 }
 
 // The stores of `home` for the parent's own reads, as the child finds them.
@@ -225,6 +239,17 @@ double PageOpenProbe::readSummariesMs(const QString& home, bool oneTeam)
     return stores.open ? elapsedMs(clock) : -1;
 }
 
+double PageOpenProbe::readWholeMs(const QString& home, bool oneTeam)
+{
+    HomeStores stores(home);
+    QElapsedTimer clock;
+    clock.start();
+    const size_t rows = oneTeam ? DatabaseManager::getPlayedMatchesOfActiveTeam().size()
+                                : DatabaseManager::getAllMatches().size();
+    benchmark::DoNotOptimize(rows);
+    return stores.open ? elapsedMs(clock) : -1;
+}
+
 std::optional<PageOpenProbe::Result> PageOpenProbe::run(const QString& home, Page page, QString* error)
 {
     const auto fail = [error](const QString& why) -> std::optional<Result> {
@@ -253,7 +278,7 @@ std::optional<PageOpenProbe::Result> PageOpenProbe::run(const QString& home, Pag
     while (child.canReadLine() && !line.startsWith(kReportTag))
         line = child.readLine().trimmed();
     const QList<QByteArray> parts = line.split(' ');
-    if (parts.size() != 5 || parts[0] != kReportTag)
+    if (parts.size() != 6 || parts[0] != kReportTag)
         return fail(QStringLiteral("the probe gave no report: ")
             + QString::fromLocal8Bit(child.readAllStandardError().right(400)));
     Result result;
@@ -261,6 +286,7 @@ std::optional<PageOpenProbe::Result> PageOpenProbe::run(const QString& home, Pag
     result.blockedMs = double(parts[2].toLongLong()) / 1e6;
     result.maxRssMb = double(parts[3].toLongLong()) / 1024.0;
     result.matches = parts[4].toInt();
+    result.completeMs = double(parts[5].toLongLong()) / 1e6;
     return result;
 }
 
@@ -339,15 +365,24 @@ int PageOpenProbe::runChild(int argc, char* argv[])
     while (!watch.painted && !deadline.hasExpired())
         QApplication::processEvents(QEventLoop::AllEvents, 5);
     const qint64 painted = monotonicNs();
-    beat.stop();
     if (!watch.painted) {
         std::fprintf(stderr, "the figures were not painted\n");
         return 3;
     }
-    rusage usage {};
-    getrusage(RUSAGE_SELF, &usage);
-    std::printf("%s %lld %lld %ld %d\n", kReportTag, static_cast<long long>(painted - opened),
-        static_cast<long long>(longest), usage.ru_maxrss, counted());
+    // A long match history goes on filling in after the figures: the interface
+    // must keep answering until its last row is in.
+    // A minute at most; a list still filling then reports -1.
+    qint64 complete = painted;
+    if (auto* player = qobject_cast<PlayerDetailScreen*>(screen); player && player->matchHistory()) {
+        const QDeadlineTimer fill(60000);
+        while (!player->matchHistory()->complete() && !fill.hasExpired())
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
+        QApplication::processEvents();
+        complete = player->matchHistory()->complete() ? monotonicNs() : opened - 1000000;
+    }
+    beat.stop();
+    std::printf("%s %lld %lld %lld %d %lld\n", kReportTag, static_cast<long long>(painted - opened),
+        static_cast<long long>(longest), peakRssKb(), counted(), static_cast<long long>(complete - opened));
     std::fflush(stdout);
     return 0;
 }
@@ -361,7 +396,9 @@ void timePageOpen(benchmark::State& state, PageOpenProbe::Page page)
         return;
     }
     const bool oneTeam = page != PageOpenProbe::Page::myData;
-    std::vector<double> opens, blocked, texts, summaries;
+    std::vector<double> opens, blocked, texts, summaries, wholes, completes;
+    // The old whole read holds every match at once: about 3 GB at 10,000.
+    const bool whole = matches <= 3000;
     double rss = 0;
     int counted = 0;
     for (auto _ : state) {
@@ -374,22 +411,29 @@ void timePageOpen(benchmark::State& state, PageOpenProbe::Page page)
         state.SetIterationTime(result->ms / 1e3);
         opens.push_back(result->ms);
         blocked.push_back(result->blockedMs);
+        completes.push_back(result->completeMs);
         rss = std::max(rss, result->maxRssMb);
         counted = result->matches;
         // The baselines of the same round, right after it.
         texts.push_back(PageOpenProbe::readTextsMs(home, oneTeam));
         summaries.push_back(PageOpenProbe::readSummariesMs(home, oneTeam));
+        if (whole)
+            wholes.push_back(PageOpenProbe::readWholeMs(home, oneTeam));
     }
     if (counted != matches)
         state.SkipWithError("the page did not count every stored match");
     const double open = medianOf(opens);
     state.counters["open_ms"] = open;
     state.counters["ui_blocked_ms"] = medianOf(blocked);
+    if (page == PageOpenProbe::Page::player)
+        state.counters["all_rows_ms"] = medianOf(completes);
     state.counters["ui_blocked_worst_ms"] = blocked.empty() ? 0 : *std::max_element(blocked.begin(), blocked.end());
     state.counters["texts_ms"] = medianOf(texts);
     state.counters["summaries_ms"] = medianOf(summaries);
     state.counters["x_texts"] = medianOf(texts) > 0 ? open / medianOf(texts) : 0;
     state.counters["x_summaries"] = medianOf(summaries) > 0 ? open / medianOf(summaries) : 0;
+    if (whole)
+        state.counters["whole_read_ms"] = medianOf(wholes);
     state.counters["peak_rss_mb"] = rss;
     state.counters["matches"] = counted;
 }

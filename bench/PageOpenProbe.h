@@ -20,6 +20,8 @@ public:
     struct Result {
         double ms = 0;          // opening the page to its figures painted
         double blockedMs = 0;   // the interface thread's longest stretch without a turn of its event loop
+        double completeMs = 0;  // opening to the last row of a long list added (the player page's
+                                // matches); -1 when it was still filling a minute after the figures
         double maxRssMb = 0;    // the child's peak resident memory
         int matches = 0;        // matches the page counted
     };
@@ -33,6 +35,9 @@ public:
     // through the match store: the baselines of the same data.
     static double readTextsMs(const QString& home, bool oneTeam);
     static double readSummariesMs(const QString& home, bool oneTeam);
+    // Every match decoded whole on the calling thread, as the pages read them before
+    // they counted on a worker (what the interface waited for then).
+    static double readWholeMs(const QString& home, bool oneTeam);
 
     static std::optional<Result> run(const QString& home, Page page, QString* error = nullptr);
     static int runChild(int argc, char* argv[]);

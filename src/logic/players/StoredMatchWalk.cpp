@@ -4,24 +4,35 @@
 
 #include <QDebug>
 #include <QThread>
-#include <QtConcurrent/QtConcurrentMap>
+#include <QtConcurrent/QtConcurrentRun>
+#include <deque>
 #include <exception>
 #include <vector>
 
 namespace {
 
-// Rows decoded side by side before they are handed on in their order: enough to
-// keep every core busy, few enough that memory stays small at any archive size.
-constexpr qsizetype kBatchChars = 16 * 1024 * 1024;
+// Rows being decoded side by side while the next ones are read: enough to keep
+// every core busy, few enough that memory stays small at any archive size.
+int rowsInFlight() { return std::max(4, QThread::idealThreadCount() * 2); }
 
-int batchRows() { return std::max(4, QThread::idealThreadCount() * 2); }
-
-struct Pending {
+struct Decoded {
     qint64 id = 0;
-    QByteArray text;
     std::optional<Match> match;
     QString problem;
 };
+
+Decoded decode(qint64 id, const QByteArray& text)
+{
+    Decoded out { id, std::nullopt, {} };
+    try {
+        Match match = Match::fromJsonText(text);
+        match.id = id;
+        out.match = std::move(match);
+    } catch (const std::exception& e) {
+        out.problem = QString::fromUtf8(e.what());
+    }
+    return out;
+}
 
 } // namespace
 
@@ -29,37 +40,31 @@ StoredMatchWalk::Result StoredMatchWalk::run(const QString& databasePath, const 
     const std::function<void(const Match&)>& visit, const std::atomic_bool& stop)
 {
     Result result;
-    std::vector<Pending> batch;
-    qsizetype batchChars = 0;
-    const int rowsPerBatch = batchRows();
+    // In list order; the oldest is handed on first, whichever finishes first.
+    std::deque<QFuture<Decoded>> inFlight;
+    const size_t limit = size_t(rowsInFlight());
 
-    const auto flush = [&] {
-        QtConcurrent::blockingMap(batch, [](Pending& row) {
-            try {
-                Match match = Match::fromJsonText(row.text);
-                match.id = row.id;
-                row.match = std::move(match);
-            } catch (const std::exception& e) {
-                row.problem = QString::fromUtf8(e.what());
-            }
-            row.text = QByteArray();
-        });
-        for (Pending& row : batch) {
-            if (!row.match) {
-                ++result.unreadable;
-                qWarning().noquote() << QStringLiteral("Partita %1 illeggibile: %2").arg(row.id).arg(row.problem);
-                continue;
-            }
-            const Match& match = *row.match;
-            if (which.teamId && match.teamId != *which.teamId)
-                continue;
-            if (which.playedOnly && match.isPlanned())
-                continue;
-            ++result.matches;
-            visit(match);
+    const auto handOnOldest = [&] {
+        // Waiting on a decode nobody started yet runs it here.
+        Decoded decoded = inFlight.front().takeResult();
+        inFlight.pop_front();
+        if (!decoded.match) {
+            ++result.unreadable;
+            qWarning().noquote() << QStringLiteral("Partita %1 illeggibile: %2").arg(decoded.id).arg(decoded.problem);
+            return;
         }
-        batch.clear();
-        batchChars = 0;
+        const Match& match = *decoded.match;
+        if (which.teamId && match.teamId != *which.teamId)
+            return;
+        if (which.playedOnly && match.isPlanned())
+            return;
+        ++result.matches;
+        visit(match);
+    };
+    const auto drop = [&] {
+        for (QFuture<Decoded>& pending : inFlight)
+            pending.waitForFinished();
+        inFlight.clear();
     };
 
     try {
@@ -68,22 +73,25 @@ StoredMatchWalk::Result StoredMatchWalk::run(const QString& databasePath, const 
             [&](const StoredMatchStream::Row& row) {
                 if (stop.load())
                     return false;
-                batch.push_back(Pending { row.id, QByteArray(row.text.data(), qsizetype(row.text.size())) });
-                batchChars += qsizetype(row.text.size());
-                if (int(batch.size()) >= rowsPerBatch || batchChars >= kBatchChars)
-                    flush();
+                inFlight.push_back(QtConcurrent::run(decode, row.id,
+                    QByteArray(row.text.data(), qsizetype(row.text.size()))));
+                if (inFlight.size() >= limit)
+                    handOnOldest();
                 return true;
             },
             &result.error);
         if (outcome == StoredMatchStream::Outcome::Done && !stop.load()) {
-            flush();
+            while (!inFlight.empty())
+                handOnOldest();
             result.outcome = Result::Outcome::done;
         } else {
+            drop();
             result.outcome = outcome == StoredMatchStream::Outcome::Failed ? Result::Outcome::failed
                                                                            : Result::Outcome::stopped;
         }
     } catch (const std::exception& e) {
-        // Out of memory or a figure that cannot be counted: the page reads the old way.
+        // Out of memory, say: the page reads the old way.
+        drop();
         result.outcome = Result::Outcome::failed;
         result.error = QString::fromUtf8(e.what());
     }
