@@ -228,26 +228,34 @@ double PageOpenProbe::readTextsMs(const QString& home, bool oneTeam)
     return elapsedMs(clock);
 }
 
-double PageOpenProbe::readSummariesMs(const QString& home, bool oneTeam)
+namespace {
+
+// One read through the match store of `home`, timed without opening it.
+double timedStoreRead(const QString& home, const std::function<size_t()>& read)
 {
     HomeStores stores(home);
     QElapsedTimer clock;
     clock.start();
-    const size_t rows = oneTeam ? DatabaseManager::getMatchSummariesOfActiveTeam().size()
-                                : DatabaseManager::getAllMatchSummaries().size();
+    const size_t rows = read();
     benchmark::DoNotOptimize(rows);
     return stores.open ? elapsedMs(clock) : -1;
 }
 
+} // namespace
+
+double PageOpenProbe::readSummariesMs(const QString& home, bool oneTeam)
+{
+    return timedStoreRead(home, [oneTeam] {
+        return oneTeam ? DatabaseManager::getMatchSummariesOfActiveTeam().size()
+                       : DatabaseManager::getAllMatchSummaries().size();
+    });
+}
+
 double PageOpenProbe::readWholeMs(const QString& home, bool oneTeam)
 {
-    HomeStores stores(home);
-    QElapsedTimer clock;
-    clock.start();
-    const size_t rows = oneTeam ? DatabaseManager::getPlayedMatchesOfActiveTeam().size()
-                                : DatabaseManager::getAllMatches().size();
-    benchmark::DoNotOptimize(rows);
-    return stores.open ? elapsedMs(clock) : -1;
+    return timedStoreRead(home, [oneTeam] {
+        return oneTeam ? DatabaseManager::getPlayedMatchesOfActiveTeam().size() : DatabaseManager::getAllMatches().size();
+    });
 }
 
 std::optional<PageOpenProbe::Result> PageOpenProbe::run(const QString& home, Page page, QString* error)
@@ -385,6 +393,16 @@ int PageOpenProbe::runChild(int argc, char* argv[])
         static_cast<long long>(longest), peakRssKb(), counted(), static_cast<long long>(complete - opened));
     std::fflush(stdout);
     return 0;
+}
+
+void pageOpenSizes(benchmark::internal::Benchmark* benchmark)
+{
+    benchmark->Arg(benchSize(300, 3))
+        ->Arg(benchSize(3000, 6))
+        ->Arg(benchSize(10000, 9))
+        ->UseManualTime()
+        ->Iterations(benchSize(5, 1))
+        ->Unit(benchmark::kMillisecond);
 }
 
 void timePageOpen(benchmark::State& state, PageOpenProbe::Page page)

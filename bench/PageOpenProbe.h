@@ -48,3 +48,5 @@ public:
 // connection, the kept summaries); medians, ratios, the interface's longest
 // blocked stretch and the peak memory as counters.
 void timePageOpen(benchmark::State& state, PageOpenProbe::Page page);
+// The sizes and rounds of those benchmarks: 300, 3,000 and 10,000 matches, five rounds each.
+void pageOpenSizes(benchmark::internal::Benchmark* benchmark);

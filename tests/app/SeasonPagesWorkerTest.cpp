@@ -2,6 +2,7 @@
 #include "features/data_management/HubStatTile.h"
 #include "features/players/PlayerDetailScreen.h"
 #include "features/players/PlayerPagesFixture.h"
+#include "features/players/PlayerSeasonLists.h"
 #include "features/players/TeamStatsScreen.h"
 #include "support/Waits.h"
 
@@ -121,6 +122,15 @@ TEST_F(SeasonPagesWorkerTest, LeavingAPageBeforeItsFiguresArriveIsSafe)
     ASSERT_EQ(page->state(), PlayerDetailScreen::State::shown);
     EXPECT_EQ(page->data()->matchCount, kMatches);
     EXPECT_EQ(page->data()->actionCount, kMatches * kActions / 2);
+    // The long history shows its newest rows at once and fills in the others.
+    ASSERT_NE(page->matchHistory(), nullptr);
+    EXPECT_LT(page->matchHistory()->rows().size(), kMatches);
+    ASSERT_TRUE(uitest::waitUntil([page] { return page->matchHistory()->complete(); }, std::chrono::seconds(60)));
+    const QList<PlayerMatchRow*> rows = page->matchHistory()->rows();
+    ASSERT_EQ(rows.size(), kMatches);
+    for (qsizetype i = 0; i < rows.size(); ++i)
+        ASSERT_EQ(rows[i]->columnTexts(), PlayerMatchRow(page->data()->matchRows[size_t(kMatches - 1 - i)], "en",
+                                              AppLocale::textsOf(page)).columnTexts()) << i;
 }
 
 } // namespace
