@@ -86,10 +86,12 @@ TEST_F(SeasonPagesWorkerTest, MyDataShowsTheFiguresWhenTheWorkerAnswers)
     auto* hub = qobject_cast<DataManagementScreen*>(app_->navigator()->top());
     ASSERT_NE(hub, nullptr);
     EXPECT_EQ(hub->view(), DataManagementScreen::View::pending);
+    EXPECT_FALSE(uitest::shoot(app_.get(), QStringLiteral("data-hub-loading")).isNull());
     ASSERT_TRUE(uitest::waitUntil([hub] { return hub->view() == DataManagementScreen::View::loaded; }, std::chrono::seconds(30)));
     QStringList values;
     for (HubStatTile* tile : hub->summarySection()->findChildren<HubStatTile*>())
         values << tile->value();
+    EXPECT_FALSE(uitest::shoot(app_.get(), QStringLiteral("data-hub-loaded")).isNull());
     ASSERT_EQ(values.size(), 4);
     EXPECT_EQ(values.mid(0, 3), (QStringList { QString::number(kMatches), QString::number(kMatches * kActions), "2" }));
 }
