@@ -42,8 +42,17 @@ constexpr int kContentMaxWidth = 760;
 void loadFromStores(QObject* context, std::function<void(DataHubLoad)> done, std::function<void(QString)> failed)
 {
     QTimer::singleShot(0, context, [context, done = std::move(done), failed = std::move(failed)] {
+        // A fresh load stops the one before: only the newest is shown, and a long
+        // archive is not counted twice at once.
+        const QString name = QStringLiteral("data-hub-load");
+        qDeleteAll(context->findChildren<QObject*>(name, Qt::FindDirectChildrenOnly));
+        auto* load = new QObject(context);
+        load->setObjectName(name);
         try {
-            DataHubLoad::start(context, done);
+            DataHubLoad::start(load, [load, done](DataHubLoad answer) {
+                load->deleteLater();
+                done(std::move(answer));
+            });
         } catch (const std::exception& error) {
             failed(QString::fromUtf8(error.what()));
         }
