@@ -273,21 +273,33 @@ void PlayerMatchHistory::addRows(bool first)
     // laid out and painted again, so fewer, fuller turns fill the list sooner.
     constexpr qint64 kTurnMs = 40;
     constexpr size_t kFirstRows = 15;
+    constexpr qsizetype kRowsPerBlock = 50;
     const AppLocalizations& t = AppLocale::textsOf(this);
     QElapsedTimer spent;
     spent.start();
     const size_t end = first ? std::min(stats_.size(), kFirstRows) : stats_.size();
     while (next_ < end) {
+        // Rows go in blocks of their own: a row added lays out its block and the
+        // list of blocks, never every row again.
+        if (!block_ || rows_.size() % kRowsPerBlock == 0) {
+            block_ = new QWidget(card_);
+            blockRows_ = new QVBoxLayout(block_);
+            blockRows_->setContentsMargins(0, 0, 0, 0);
+            blockRows_->setSpacing(0);
+            inside_->addWidget(block_);
+            if (card_->isVisible())
+                block_->show();
+        }
         if (!rows_.isEmpty()) {
             auto* gap = new QHBoxLayout();
             gap->setContentsMargins(12, 0, 0, 0);
-            gap->addWidget(divider(card_));
-            inside_->addLayout(gap);
+            gap->addWidget(divider(block_));
+            blockRows_->addLayout(gap);
         }
-        auto* row = new PlayerMatchRow(stats_[next_++], language_, t, card_);
-        inside_->addWidget(row);
+        auto* row = new PlayerMatchRow(stats_[next_++], language_, t, block_);
+        blockRows_->addWidget(row);
         // Shown now, so its polish counts in this turn rather than piling up in one.
-        if (card_->isVisible())
+        if (block_->isVisible())
             row->show();
         rows_ << row;
         if (!first && spent.elapsed() >= kTurnMs)

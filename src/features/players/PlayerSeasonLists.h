@@ -72,6 +72,8 @@ private:
     QString language_;
     QFrame* card_ = nullptr;
     QVBoxLayout* inside_ = nullptr;
+    QWidget* block_ = nullptr;          // the block rows are added to
+    QVBoxLayout* blockRows_ = nullptr;
     QList<PlayerMatchRow*> rows_;
 };
 
