@@ -2,6 +2,7 @@
 // the process ends, not by a static destructor), keeps the run away from the
 // user's folders, and doubles as the child process of the start-up probe.
 
+#include "PageOpenProbe.h"
 #include "StartupProbe.h"
 
 #include <QApplication>
@@ -13,6 +14,8 @@ int main(int argc, char* argv[])
 {
     if (argc >= 2 && std::strcmp(argv[1], StartupProbe::kChildFlag) == 0)
         return StartupProbe::runChild(argc, argv);
+    if (argc >= 2 && std::strcmp(argv[1], PageOpenProbe::kChildFlag) == 0)
+        return PageOpenProbe::runChild(argc, argv);
 
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");

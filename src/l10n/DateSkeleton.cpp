@@ -35,24 +35,41 @@ std::optional<icu::UnicodeString> patternFor(const QString& languageCode, const 
     return pattern;
 }
 
+// Making a formatter reads the locale data again: a page of thousands of dates
+// would spend most of its time there. Each thread keeps its own, as a formatter is
+// not to be shared between threads.
+const icu::SimpleDateFormat* formatterFor(const QString& languageCode, const char* skeleton)
+{
+    thread_local QHash<QString, std::shared_ptr<icu::SimpleDateFormat>> cache;
+    const QString key = languageCode + u'|' + QLatin1StringView(skeleton);
+    if (const auto it = cache.constFind(key); it != cache.constEnd())
+        return it->get();
+    std::shared_ptr<icu::SimpleDateFormat> made;
+    if (const std::optional<icu::UnicodeString> pattern = patternFor(languageCode, skeleton)) {
+        UErrorCode status = U_ZERO_ERROR;
+        const icu::Locale locale(languageCode.toLatin1().constData());
+        made = std::make_shared<icu::SimpleDateFormat>(*pattern, locale, status);
+        // The calendar day as stored, whatever the zone: its UTC midnight is formatted in UTC.
+        if (U_SUCCESS(status))
+            made->setTimeZone(*icu::TimeZone::getGMT());
+        else
+            made.reset();
+    }
+    cache.insert(key, made);
+    return made.get();
+}
+
 } // namespace
 
 std::optional<QString> DateSkeleton::format(const QDate& day, const QString& languageCode, const char* skeleton)
 {
     if (!day.isValid())
         return std::nullopt;
-    const std::optional<icu::UnicodeString> pattern = patternFor(languageCode, skeleton);
-    if (!pattern)
+    const icu::SimpleDateFormat* format = formatterFor(languageCode, skeleton);
+    if (!format)
         return std::nullopt;
-    UErrorCode status = U_ZERO_ERROR;
-    const icu::Locale locale(languageCode.toLatin1().constData());
-    icu::SimpleDateFormat format(*pattern, locale, status);
-    if (U_FAILURE(status))
-        return std::nullopt;
-    // The calendar day as stored, whatever the zone: format its UTC midnight in UTC.
-    format.setTimeZone(*icu::TimeZone::getGMT());
     const UDate midnight = UDate(QDateTime(day, QTime(0, 0), Qt::UTC).toMSecsSinceEpoch());
     icu::UnicodeString out;
-    format.format(midnight, out);
+    format->format(midnight, out);
     return QString(reinterpret_cast<const QChar*>(out.getBuffer()), out.length());
 }

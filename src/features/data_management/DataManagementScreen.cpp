@@ -37,19 +37,25 @@ using namespace std::chrono_literals;
 
 constexpr int kContentMaxWidth = 760;
 
-// The stores answer at once; the load waits one turn of the event loop first, so
-// the progress indicator is painted before the reading starts.
+// The progress indicator is painted first; then the other stores are read and the
+// matches counted on a worker thread, so a long archive never holds up the page.
 void loadFromStores(QObject* context, std::function<void(DataHubLoad)> done, std::function<void(QString)> failed)
 {
-    QTimer::singleShot(0, context, [done = std::move(done), failed = std::move(failed)] {
-        DataHubLoad load;
+    QTimer::singleShot(0, context, [context, done = std::move(done), failed = std::move(failed)] {
+        // A fresh load stops the one before: only the newest is shown, and a long
+        // archive is not counted twice at once.
+        const QString name = QStringLiteral("data-hub-load");
+        qDeleteAll(context->findChildren<QObject*>(name, Qt::FindDirectChildrenOnly));
+        auto* load = new QObject(context);
+        load->setObjectName(name);
         try {
-            load = DataHubLoad::fromStores();
+            DataHubLoad::start(load, [load, done](DataHubLoad answer) {
+                load->deleteLater();
+                done(std::move(answer));
+            });
         } catch (const std::exception& error) {
             failed(QString::fromUtf8(error.what()));
-            return;
         }
-        done(std::move(load));
     });
 }
 

@@ -28,7 +28,7 @@ class QTimer;
 class DataManagementScreen : public QWidget {
     Q_OBJECT
 public:
-    // Loads in the background of the user-interface thread and answers exactly once
+    // Loads without holding up the user-interface thread and answers exactly once
     // through `done` or `failed` (a failure's own text), as long as `context` lives.
     using Loader = std::function<void(
         QObject* context, std::function<void(DataHubLoad)> done, std::function<void(QString)> failed)>;

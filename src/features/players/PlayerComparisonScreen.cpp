@@ -354,24 +354,24 @@ PlayerComparisonScreen::PlayerComparisonScreen(TeamPlayer left, TeamPlayer right
 
 void PlayerComparisonScreen::load()
 {
-    const AppLocalizations& t = AppLocale::textsOf(this);
-    const SeasonRecords records = SeasonRecords::read(t);
-    QLayout* layout = body_->layout();
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
-    loaded_ = true;
-    if (!records.ok()) {
-        message_ = label(t.playerError(records.error), 15, QFont::Medium, QColor::fromRgba(0xFF546E7A), body_);
-        message_->setAlignment(Qt::AlignCenter);
-        message_->setWordWrap(true);
-        static_cast<QVBoxLayout*>(layout)->addWidget(message_, 0, Qt::AlignCenter);
-        return;
-    }
-    const QString teamName = records.team ? records.team->teamName : QString();
-    showSeasons(PlayerStatsData::build(records.matches, records.events, left_.number, left_.id, teamName),
-        PlayerStatsData::build(records.matches, records.events, right_.number, right_.id, teamName));
+    // Both seasons are counted in one walk on a worker; the spinner stays until then.
+    PlayerSeasonLoad::start(this, { left_, right_ }, [this](std::vector<PlayerSeasonLoad> seasons) {
+        const AppLocalizations& t = AppLocale::textsOf(this);
+        QLayout* layout = body_->layout();
+        while (QLayoutItem* item = layout->takeAt(0)) {
+            delete item->widget();
+            delete item;
+        }
+        loaded_ = true;
+        if (!seasons[0].ok()) {
+            message_ = label(t.playerError(seasons[0].error), 15, QFont::Medium, QColor::fromRgba(0xFF546E7A), body_);
+            message_->setAlignment(Qt::AlignCenter);
+            message_->setWordWrap(true);
+            static_cast<QVBoxLayout*>(layout)->addWidget(message_, 0, Qt::AlignCenter);
+            return;
+        }
+        showSeasons(*seasons[0].data, *seasons[1].data);
+    });
 }
 
 void PlayerComparisonScreen::showSeasons(const PlayerStatsData& l, const PlayerStatsData& r)

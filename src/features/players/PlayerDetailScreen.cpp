@@ -176,8 +176,10 @@ PlayerDetailScreen::PlayerDetailScreen(TeamPlayer player, bool captain, Routines
 
 QCoro::Task<bool> PlayerDetailScreen::runTour(QPointer<PlayerDetailScreen> self, bool detailed)
 {
-    // The season is read in the page's first frame: point at what it shows then.
+    // Point at what the page shows once its season is counted.
     co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+    while (self && self->state_ == State::loading)
+        co_await QCoro::sleepFor(std::chrono::milliseconds(20));
     if (!self)
         co_return false;
     playertours::PlayerDetailAnchors anchors;
@@ -216,16 +218,19 @@ void PlayerDetailScreen::fitTitle()
 
 void PlayerDetailScreen::load()
 {
-    const PlayerSeasonLoad season = PlayerSeasonLoad::run(player_, AppLocale::textsOf(this));
-    if (!season.ok()) {
-        showFailure(season.error);
-        return;
-    }
-    data_ = season.data;
-    if (data_->isEmpty())
-        showEmpty();
-    else
-        showPage();
+    // Counted on a worker; the page keeps its spinner until then.
+    PlayerSeasonLoad::start(this, { player_ }, [this](std::vector<PlayerSeasonLoad> seasons) {
+        PlayerSeasonLoad& season = seasons.front();
+        if (!season.ok()) {
+            showFailure(season.error);
+            return;
+        }
+        data_ = std::move(season.data);
+        if (data_->isEmpty())
+            showEmpty();
+        else
+            showPage();
+    });
 }
 
 void PlayerDetailScreen::updateSuggestButton()

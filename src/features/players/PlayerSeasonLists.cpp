@@ -1,6 +1,7 @@
 #include "features/players/PlayerSeasonLists.h"
 
 #include "features/players/PlayerPageParts.h"
+#include "l10n/AppLocale.h"
 #include "l10n/AppLocalizations.h"
 #include "l10n/DomainLabels.h"
 #include "logic/players/PlayerPageFigures.h"
@@ -8,10 +9,12 @@
 #include "widgets/FlowLayout.h"
 #include "widgets/PlayerSectionTitle.h"
 
+#include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QTimer>
 #include <QVBoxLayout>
 
 using playerparts::label;
@@ -256,18 +259,56 @@ PlayerMatchHistory::PlayerMatchHistory(const PlayerStatsData& data, const QStrin
     inside->addWidget(divider(card));
 
     // Newest first; rows of the same day keep their order.
-    for (auto it = data.matchRows.rbegin(); it != data.matchRows.rend(); ++it) {
+    stats_.assign(data.matchRows.rbegin(), data.matchRows.rend());
+    language_ = languageCode;
+    card_ = card;
+    inside_ = inside;
+    column->addWidget(card);
+    addRows(true);
+}
+
+void PlayerMatchHistory::addRows(bool first)
+{
+    // What one turn of the event loop may spend making rows: each turn the page is
+    // laid out and painted again, so fewer, fuller turns fill the list sooner.
+    constexpr qint64 kTurnMs = 40;
+    constexpr size_t kFirstRows = 15;
+    constexpr qsizetype kRowsPerBlock = 50;
+    const AppLocalizations& t = AppLocale::textsOf(this);
+    QElapsedTimer spent;
+    spent.start();
+    const size_t end = first ? std::min(stats_.size(), kFirstRows) : stats_.size();
+    while (next_ < end) {
+        // Rows go in blocks of their own: a row added lays out its block and the
+        // list of blocks, never every row again.
+        if (!block_ || rows_.size() % kRowsPerBlock == 0) {
+            block_ = new QWidget(card_);
+            blockRows_ = new QVBoxLayout(block_);
+            blockRows_->setContentsMargins(0, 0, 0, 0);
+            blockRows_->setSpacing(0);
+            inside_->addWidget(block_);
+            if (card_->isVisible())
+                block_->show();
+        }
         if (!rows_.isEmpty()) {
             auto* gap = new QHBoxLayout();
             gap->setContentsMargins(12, 0, 0, 0);
-            gap->addWidget(divider(card));
-            inside->addLayout(gap);
+            gap->addWidget(divider(block_));
+            blockRows_->addLayout(gap);
         }
-        auto* row = new PlayerMatchRow(*it, languageCode, t, card);
-        inside->addWidget(row);
+        auto* row = new PlayerMatchRow(stats_[next_++], language_, t, block_);
+        blockRows_->addWidget(row);
+        // Shown now, so its polish counts in this turn rather than piling up in one.
+        if (block_->isVisible())
+            row->show();
         rows_ << row;
+        if (!first && spent.elapsed() >= kTurnMs)
+            break;
     }
-    column->addWidget(card);
+    if (!complete())
+        QTimer::singleShot(0, this, [this] { addRows(false); });
+    else if (!first)
+        Q_EMIT completed();
 }
 
 PlayerAttendanceSection::PlayerAttendanceSection(const PlayerStatsData& data, const QString& languageCode,

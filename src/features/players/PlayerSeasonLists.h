@@ -4,10 +4,12 @@
 
 #include <QFrame>
 #include <QWidget>
+#include <vector>
 
 class AppLocalizations;
 class QLabel;
 class QToolButton;
+class QVBoxLayout;
 
 // One match of a player's match-by-match list: the closed line (opponent, date and
 // side, actions, points, errors, efficiency) and, opened, one line per skill with
@@ -46,16 +48,32 @@ private:
 };
 
 // The match-by-match section: a heading row and one row per counted match, the
-// newest first.
+// newest first. A long history shows its newest rows with the page and adds the
+// others a few at a time between the turns of the event loop, so a page of
+// thousands of matches answers the user at once.
 class PlayerMatchHistory : public QWidget {
     Q_OBJECT
 public:
     PlayerMatchHistory(const PlayerStatsData& data, const QString& languageCode, const AppLocalizations& texts,
         QWidget* parent = nullptr);
 
+    // The rows added so far, newest first.
     QList<PlayerMatchRow*> rows() const { return rows_; }
+    bool complete() const { return next_ >= stats_.size(); }
+
+Q_SIGNALS:
+    void completed();
 
 private:
+    void addRows(bool first);
+
+    std::vector<PlayerMatchStat> stats_; // newest first
+    size_t next_ = 0;
+    QString language_;
+    QFrame* card_ = nullptr;
+    QVBoxLayout* inside_ = nullptr;
+    QWidget* block_ = nullptr;          // the block rows are added to
+    QVBoxLayout* blockRows_ = nullptr;
     QList<PlayerMatchRow*> rows_;
 };
 

@@ -131,8 +131,10 @@ TeamStatsScreen::TeamStatsScreen(TeamProfile team, QWidget* parent)
 
 QCoro::Task<bool> TeamStatsScreen::runTour(QPointer<TeamStatsScreen> self, bool detailed)
 {
-    // The season is read in the page's first frame: point at what it shows then.
+    // Point at what the page shows once its season is counted.
     co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+    while (self && self->state_ == State::loading)
+        co_await QCoro::sleepFor(std::chrono::milliseconds(20));
     if (!self)
         co_return false;
     playertours::TeamStatsAnchors anchors;
@@ -145,14 +147,19 @@ QCoro::Task<bool> TeamStatsScreen::runTour(QPointer<TeamStatsScreen> self, bool 
 
 void TeamStatsScreen::load()
 {
+    // Counted on a worker; the page keeps its spinner until then.
+    TeamSeasonLoad::start(this, team_.players, [this](TeamSeasonLoad season) { showSeason(std::move(season)); });
+}
+
+void TeamStatsScreen::showSeason(TeamSeasonLoad season)
+{
     const AppLocalizations& t = AppLocale::textsOf(this);
-    const SeasonRecords records = SeasonRecords::read(t);
     QLayout* layout = body_->layout();
     clear(layout);
-    if (!records.ok()) {
+    if (!season.ok()) {
         // A season that cannot be read is said so, not shown as a season without data.
         state_ = State::failed;
-        message_ = label(t.playerError(records.error), 15, QFont::Medium, QColor::fromRgba(0xFF546E7A), body_);
+        message_ = label(t.playerError(season.error), 15, QFont::Medium, QColor::fromRgba(0xFF546E7A), body_);
         message_->setObjectName(QStringLiteral("teamStatsMessage"));
         message_->setAlignment(Qt::AlignCenter);
         message_->setWordWrap(true);
@@ -160,7 +167,7 @@ void TeamStatsScreen::load()
         static_cast<QVBoxLayout*>(layout)->addWidget(message_, 0, Qt::AlignCenter);
         return;
     }
-    aggs_ = PlayerAggregate::buildAll(records.matches, records.events, team_.players);
+    aggs_ = std::move(season.aggregates);
     layout->setContentsMargins(0, 0, 0, 0);
     scroll_ = new QScrollArea(body_);
     scroll_->setWidgetResizable(true);

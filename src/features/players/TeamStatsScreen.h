@@ -1,6 +1,7 @@
 #pragma once
 
 #include "logic/players/PlayerAggregate.h"
+#include "logic/players/PlayerSeasonLoad.h"
 #include "logic/players/TeamAwards.h"
 #include "logic/tours/ScreenTours.h"
 #include "models/TeamProfile.h"
@@ -48,6 +49,7 @@ public:
 private:
     static QCoro::Task<bool> runTour(QPointer<TeamStatsScreen> self, bool detailed);
     void load();
+    void showSeason(TeamSeasonLoad season);
     void rebuild();
     QWidget* buildAwards(const std::vector<PlayerAggregate>& players);
     QWidget* buildMetricSelector();

@@ -4,7 +4,10 @@
 
 #include <QList>
 #include <QString>
+#include <functional>
 #include <optional>
+
+class QObject;
 
 // One load of the data hub: the summary of every match plus what its sections read
 // from the other stores (all teams, guest copies included, in stored order).
@@ -19,4 +22,10 @@ struct DataHubLoad {
     // catalog and the teams, in this order. The stores never throw for unreadable
     // data: a list read only in part comes back shorter and is counted as it is.
     static DataHubLoad fromStores();
+    // The same load with the matches counted on a worker thread one at a time, the
+    // other stores read first on the calling thread: `done` is called once on the
+    // thread of `context`, never after `context` is destroyed. In demo mode, or when
+    // the interface could not open the archive, the answer comes at once from
+    // fromStores; so it does when the worker cannot read the file.
+    static void start(QObject* context, std::function<void(DataHubLoad)> done);
 };

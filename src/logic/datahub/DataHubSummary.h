@@ -5,6 +5,7 @@
 #include "models/TeamPlayer.h"
 #include "models/TeamProfile.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <optional>
@@ -37,10 +38,24 @@ struct DataHubSummary {
     std::optional<TeamProfile> team; // the active team
     int eventCount = 0;
 
+    // Counts one match at a time, so the matches need not be held at once.
+    class Builder;
+
     // `matches` newest first, as the match store gives them. One pass over every
     // action of every match player, then one sort.
     static DataHubSummary fromMatches(const std::vector<Match>& matches, const std::optional<TeamProfile>& team,
         int eventCount);
 
     static QString playerKey(const QString& name, int number);
+};
+
+// Matches are added newest first, as the match store gives them.
+class DataHubSummary::Builder {
+public:
+    void add(const Match& match);
+    DataHubSummary finish(const std::optional<TeamProfile>& team, int eventCount) &&;
+
+private:
+    DataHubSummary summary_;
+    QHash<QString, qsizetype> index_;
 };

@@ -7,8 +7,6 @@
 #include "models/ScheduleEvent.h"
 #include "models/TeamProfile.h"
 
-#include <QHash>
-#include <QSet>
 
 int PlayerAggregate::skillTotal(Skill skill) const
 {
@@ -35,52 +33,52 @@ double PlayerAggregate::attendanceRate() const
     return records > 0 ? double(present) / double(records) : 0.0;
 }
 
-std::vector<PlayerAggregate> PlayerAggregate::buildAll(
-    const std::vector<Match>& matches, const QList<ScheduleEvent>& events, const QList<TeamPlayer>& roster)
+PlayerAggregate::Builder::Builder(const QList<TeamPlayer>& roster)
 {
-    std::vector<PlayerAggregate> out;
-    out.reserve(size_t(roster.size()));
-    QHash<int, size_t> byNumber;
-    QHash<QString, size_t> byId;
+    out_.reserve(size_t(roster.size()));
     for (const TeamPlayer& p : roster) {
-        byNumber.insert(p.number, out.size());
-        byId.insert(p.id, out.size());
-        out.push_back(PlayerAggregate { p });
+        byNumber_.insert(p.number, out_.size());
+        byId_.insert(p.id, out_.size());
+        out_.push_back(PlayerAggregate { p });
     }
+}
 
-    QSet<int> seen;
-    for (const Match& match : matches) {
-        seen.clear();
-        for (const Player& mp : match.players) {
-            const auto it = byNumber.constFind(mp.number);
-            if (it == byNumber.constEnd())
-                continue;
-            if (seen.contains(mp.number))
-                continue;
-            seen.insert(mp.number);
-            if (mp.actions.empty())
-                continue;
-            PlayerAggregate& agg = out[*it];
-            ++agg.matches;
-            for (const ActionPtr& action : mp.actions) {
-                tally::add(agg.skillCounts[size_t(skillIndex(action->skill))], action->evaluation);
-                ++agg.actions;
-                if (action->evaluation == Evaluation::error)
-                    ++agg.errors;
-                if (action->evaluation == Evaluation::perfect && action->skill != Skill::reception)
-                    ++agg.points;
-            }
+void PlayerAggregate::Builder::add(const Match& match)
+{
+    seen_.clear();
+    for (const Player& mp : match.players) {
+        const auto it = byNumber_.constFind(mp.number);
+        if (it == byNumber_.constEnd())
+            continue;
+        if (seen_.contains(mp.number))
+            continue;
+        seen_.insert(mp.number);
+        if (mp.actions.empty())
+            continue;
+        PlayerAggregate& agg = out_[*it];
+        ++agg.matches;
+        for (const ActionPtr& action : mp.actions) {
+            tally::add(agg.skillCounts[size_t(skillIndex(action->skill))], action->evaluation);
+            ++agg.actions;
+            if (action->evaluation == Evaluation::error)
+                ++agg.errors;
+            if (action->evaluation == Evaluation::perfect && action->skill != Skill::reception)
+                ++agg.points;
         }
     }
+}
 
+std::vector<PlayerAggregate> PlayerAggregate::Builder::finish(const QList<ScheduleEvent>& events) &&
+{
+    std::vector<PlayerAggregate> out = std::move(out_);
     QSet<QString> recorded;
     for (const ScheduleEvent& event : events) {
         if (event.type != EventType::training && event.type != EventType::weights)
             continue;
         recorded.clear();
         for (const PlayerAttendance& record : event.attendances) {
-            const auto it = byId.constFind(record.playerId);
-            if (it == byId.constEnd() || recorded.contains(record.playerId))
+            const auto it = byId_.constFind(record.playerId);
+            if (it == byId_.constEnd() || recorded.contains(record.playerId))
                 continue;
             recorded.insert(record.playerId);
             PlayerAggregate& agg = out[*it];
@@ -90,6 +88,15 @@ std::vector<PlayerAggregate> PlayerAggregate::buildAll(
         }
     }
     return out;
+}
+
+std::vector<PlayerAggregate> PlayerAggregate::buildAll(
+    const std::vector<Match>& matches, const QList<ScheduleEvent>& events, const QList<TeamPlayer>& roster)
+{
+    Builder builder(roster);
+    for (const Match& match : matches)
+        builder.add(match);
+    return std::move(builder).finish(events);
 }
 
 std::vector<PlayerAggregate> PlayerAggregate::load(const TeamProfile& team)

@@ -3,7 +3,9 @@
 #include "logic/stats/TeamStats.h"
 #include "models/TeamPlayer.h"
 
+#include <QHash>
 #include <QList>
+#include <QSet>
 #include <vector>
 
 struct Match;
@@ -33,10 +35,27 @@ struct PlayerAggregate {
     double attendanceRate() const;   // present / records, 0 without records
     bool hasData() const { return actions > 0 || records > 0; }
 
+    // Counts one match at a time, so a season need not be held at once.
+    class Builder;
+
     // One aggregate per roster player, in roster order. Should two roster players
     // share a shirt number, the later one receives that number's matches.
     static std::vector<PlayerAggregate> buildAll(
         const std::vector<Match>& matches, const QList<ScheduleEvent>& events, const QList<TeamPlayer>& roster);
     // Over the active team's played matches and calendar.
     static std::vector<PlayerAggregate> load(const TeamProfile& team);
+};
+
+// The result is what buildAll gives for the same matches.
+class PlayerAggregate::Builder {
+public:
+    explicit Builder(const QList<TeamPlayer>& roster);
+    void add(const Match& match);
+    std::vector<PlayerAggregate> finish(const QList<ScheduleEvent>& events) &&;
+
+private:
+    std::vector<PlayerAggregate> out_;
+    QHash<int, size_t> byNumber_;
+    QHash<QString, size_t> byId_;
+    QSet<int> seen_;
 };

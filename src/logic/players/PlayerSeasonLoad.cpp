@@ -1,11 +1,117 @@
 #include "logic/players/PlayerSeasonLoad.h"
 
+#include "l10n/AppLocale.h"
 #include "l10n/AppLocalizations.h"
 #include "logic/persistence/DatabaseManager.h"
 #include "logic/persistence/DemoMode.h"
 #include "logic/persistence/ScheduleService.h"
 #include "logic/persistence/TeamsService.h"
+#include "logic/players/StoredMatchWalk.h"
 #include "models/TeamPlayer.h"
+
+#include <QDebug>
+
+namespace {
+
+// What a worker needs to count the active team's season without the stores.
+struct SeasonSource {
+    QString databasePath;
+    QString teamId;
+    QList<ScheduleEvent> events;
+    std::optional<TeamProfile> team;
+
+    QString teamName() const { return team ? team->teamName : QString(); }
+
+    // Nothing when the stores answer at once anyway: demo matches live in memory, a
+    // device without an active team has no season, and an archive the interface
+    // could not open is reported by the stores' own read.
+    static std::optional<SeasonSource> current()
+    {
+        if (DemoMode::active() || !DatabaseManager::isOpen())
+            return std::nullopt;
+        std::optional<QString> teamId = TeamsService::activeId();
+        if (!teamId)
+            return std::nullopt;
+        return SeasonSource { DatabaseManager::filePath(), *teamId, ScheduleService::loadForActiveTeam(),
+            TeamsService::loadActive() };
+    }
+};
+
+// Counts the season with the fold `makeFold` gives for it (add each played match,
+// then finish) on a worker and answers on the context's thread. A walk that cannot
+// read the file leaves it to the stores' own read, which names the failure as the
+// pages always did.
+template <class Answer, class MakeFold>
+void foldSeason(QObject* context, MakeFold makeFold, std::function<Answer(const AppLocalizations&)> readAtOnce,
+    std::function<void(Answer)> done)
+{
+    std::optional<SeasonSource> source = SeasonSource::current();
+    if (!source) {
+        done(readAtOnce(AppLocale::textsOf(context)));
+        return;
+    }
+    auto fold = makeFold(*source);
+    StoredMatchWalk::answer<std::optional<Answer>>(
+        context,
+        [source = std::move(*source), fold = std::move(fold)](const std::atomic_bool& stop) mutable
+            -> std::optional<Answer> {
+            const StoredMatchWalk::Result walked = StoredMatchWalk::run(source.databasePath,
+                { source.teamId, true }, [&fold](const Match& match) { fold.add(match); }, stop);
+            if (!walked.done()) {
+                if (walked.outcome == StoredMatchWalk::Result::Outcome::failed)
+                    qWarning().noquote() << "Season read on a worker failed: " + walked.error;
+                return std::nullopt;
+            }
+            return std::move(fold).finish(source);
+        },
+        // Called only while the context lives.
+        [context, readAtOnce = std::move(readAtOnce), done = std::move(done)](std::optional<Answer> answer) {
+            done(answer ? std::move(*answer) : readAtOnce(AppLocale::textsOf(context)));
+        });
+}
+
+// The seasons of some roster players, counted side by side in one walk.
+struct PlayersFold {
+    QList<TeamPlayer> players;
+    std::vector<PlayerStatsData::Builder> builders;
+
+    void add(const Match& match)
+    {
+        for (PlayerStatsData::Builder& builder : builders)
+            builder.add(match);
+    }
+
+    std::vector<PlayerSeasonLoad> finish(const SeasonSource& source) &&
+    {
+        std::vector<PlayerSeasonLoad> loads;
+        for (qsizetype i = 0; i < players.size(); ++i)
+            loads.push_back({ std::move(builders[size_t(i)]).finish(source.events, players[i].id), QString() });
+        return loads;
+    }
+};
+
+std::vector<PlayerSeasonLoad> seasonsOf(const SeasonRecords& records, const QList<TeamPlayer>& players)
+{
+    std::vector<PlayerSeasonLoad> loads;
+    for (const TeamPlayer& player : players) {
+        PlayerSeasonLoad load;
+        load.error = records.error;
+        if (records.ok())
+            load.data = PlayerStatsData::build(records.matches, records.events, player.number, player.id,
+                records.team ? records.team->teamName : QString());
+        loads.push_back(std::move(load));
+    }
+    return loads;
+}
+
+struct RosterFold {
+    PlayerAggregate::Builder builder;
+
+    void add(const Match& match) { builder.add(match); }
+    TeamSeasonLoad finish(const SeasonSource& source) && { return { std::move(builder).finish(source.events), {} }; }
+};
+
+} // namespace
 
 SeasonRecords SeasonRecords::read(const AppLocalizations& texts)
 {
@@ -25,13 +131,35 @@ SeasonRecords SeasonRecords::read(const AppLocalizations& texts)
 
 PlayerSeasonLoad PlayerSeasonLoad::run(const TeamPlayer& player, const AppLocalizations& texts)
 {
-    PlayerSeasonLoad load;
+    return std::move(seasonsOf(SeasonRecords::read(texts), { player }).front());
+}
+
+void PlayerSeasonLoad::start(QObject* context, const QList<TeamPlayer>& players,
+    std::function<void(std::vector<PlayerSeasonLoad>)> done)
+{
+    foldSeason<std::vector<PlayerSeasonLoad>>(
+        context,
+        [players](const SeasonSource& source) {
+            PlayersFold fold { players, {} };
+            for (qsizetype i = 0; i < players.size(); ++i)
+                fold.builders.emplace_back(players[i].number, source.teamName());
+            return fold;
+        },
+        [players](const AppLocalizations& texts) { return seasonsOf(SeasonRecords::read(texts), players); },
+        std::move(done));
+}
+
+TeamSeasonLoad TeamSeasonLoad::run(const QList<TeamPlayer>& roster, const AppLocalizations& texts)
+{
     const SeasonRecords records = SeasonRecords::read(texts);
-    if (!records.ok()) {
-        load.error = records.error;
-        return load;
-    }
-    load.data = PlayerStatsData::build(records.matches, records.events, player.number, player.id,
-        records.team ? records.team->teamName : QString());
-    return load;
+    if (!records.ok())
+        return { {}, records.error };
+    return { PlayerAggregate::buildAll(records.matches, records.events, roster), {} };
+}
+
+void TeamSeasonLoad::start(QObject* context, const QList<TeamPlayer>& roster, std::function<void(TeamSeasonLoad)> done)
+{
+    foldSeason<TeamSeasonLoad>(
+        context, [roster](const SeasonSource&) { return RosterFold { PlayerAggregate::Builder(roster) }; },
+        [roster](const AppLocalizations& texts) { return run(roster, texts); }, std::move(done));
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "logic/players/PlayerAggregate.h"
 #include "logic/players/PlayerStatsData.h"
 #include "models/Match.h"
 #include "models/ScheduleEvent.h"
@@ -7,10 +8,12 @@
 
 #include <QList>
 #include <QString>
+#include <functional>
 #include <optional>
 #include <vector>
 
 class AppLocalizations;
+class QObject;
 
 // The active team's season as the player pages read it from the stores: its played
 // matches, its calendar and the team. A match archive that cannot be read is an
@@ -34,4 +37,25 @@ struct PlayerSeasonLoad {
     bool ok() const { return data.has_value(); }
 
     static PlayerSeasonLoad run(const TeamPlayer& player, const AppLocalizations& texts);
+
+    // The seasons of `players` (one answer each, in their order) with the same
+    // figures as run, counted on a worker thread one match at a time: `done` is
+    // called once on the thread of `context`, never after `context` is destroyed.
+    // In demo mode, without an active team or without an open archive the answer
+    // comes at once from the stores, as run reads them.
+    static void start(QObject* context, const QList<TeamPlayer>& players,
+        std::function<void(std::vector<PlayerSeasonLoad>)> done);
+};
+
+// The roster's figures for the team ranking and its awards, over the active team's
+// season.
+struct TeamSeasonLoad {
+    std::vector<PlayerAggregate> aggregates; // one per roster player, in roster order
+    QString error; // set when the match archive could not be read
+
+    bool ok() const { return error.isEmpty(); }
+
+    static TeamSeasonLoad run(const QList<TeamPlayer>& roster, const AppLocalizations& texts);
+    // As run, counted on a worker thread like PlayerSeasonLoad::start.
+    static void start(QObject* context, const QList<TeamPlayer>& roster, std::function<void(TeamSeasonLoad)> done);
 };

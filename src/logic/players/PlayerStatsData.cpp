@@ -49,53 +49,61 @@ int PlayerMatchStat::skillTotal(Skill skill) const
     return tally::total(row(counts, skill));
 }
 
-PlayerStatsData PlayerStatsData::build(const std::vector<Match>& matches, const QList<ScheduleEvent>& events,
-    int number, const QString& playerId, const QString& teamName)
+PlayerStatsData::Builder::Builder(int number, QString teamName)
+    : number_(number)
+    , teamName_(std::move(teamName))
 {
-    PlayerStatsData data;
-    for (const Match& match : matches) {
-        const Player* player = playerWithNumber(match, number);
-        if (!player || player->actions.empty())
-            continue;
-        PlayerMatchStat stat;
-        for (const ActionPtr& action : player->actions) {
-            const VolleyballAction& a = *action;
-            tally::add(data.skillCounts[size_t(skillIndex(a.skill))], a.evaluation);
-            tally::add(stat.counts[size_t(skillIndex(a.skill))], a.evaluation);
-            if (a.trajectory)
-                data.trajectoryActions.push_back(action);
-            if (a.skill == Skill::attack && a.zone && *a.zone >= 1 && *a.zone <= 6)
-                tally::add(data.zoneAttackCounts[*a.zone], a.evaluation);
-            if (scores(a))
-                ++stat.points;
-            if (a.evaluation == Evaluation::error)
-                ++stat.errors;
-        }
-        data.pointCount += stat.points;
-        data.errorCount += stat.errors;
+}
 
-        std::set<int> seenSets;
-        for (const Lineup& lineup : match.lineups) {
-            // One lineup per set; a second one for the same set would count its rallies twice.
-            if (!seenSets.insert(lineup.setId).second)
-                continue;
-            const RalliesOnCourt rallies = ralliesOnCourtInSet(match, lineup.setId);
-            const auto it = rallies.find(player->id);
-            if (it != rallies.end() && it->second >= 1) {
-                data.ralliesOnCourt += it->second;
-                ++data.setsOnCourt;
-            }
-        }
-
-        // The stored side wins over the names: a team renamed after the match would
-        // otherwise show itself as its own opponent.
-        const std::optional<bool> home = match.resolveMyTeamIsHome(teamName);
-        stat.isHome = home.value_or(true);
-        stat.opponent = stat.isHome ? match.opponentName : match.ourTeamName;
-        stat.date = match.date;
-        data.matchRows.push_back(std::move(stat));
-        data.actionCount += int(player->actions.size());
+void PlayerStatsData::Builder::add(const Match& match)
+{
+    PlayerStatsData& data = data_;
+    const Player* player = playerWithNumber(match, number_);
+    if (!player || player->actions.empty())
+        return;
+    PlayerMatchStat stat;
+    for (const ActionPtr& action : player->actions) {
+        const VolleyballAction& a = *action;
+        tally::add(data.skillCounts[size_t(skillIndex(a.skill))], a.evaluation);
+        tally::add(stat.counts[size_t(skillIndex(a.skill))], a.evaluation);
+        if (a.trajectory)
+            data.trajectoryActions.push_back(action);
+        if (a.skill == Skill::attack && a.zone && *a.zone >= 1 && *a.zone <= 6)
+            tally::add(data.zoneAttackCounts[*a.zone], a.evaluation);
+        if (scores(a))
+            ++stat.points;
+        if (a.evaluation == Evaluation::error)
+            ++stat.errors;
     }
+    data.pointCount += stat.points;
+    data.errorCount += stat.errors;
+
+    std::set<int> seenSets;
+    for (const Lineup& lineup : match.lineups) {
+        // One lineup per set; a second one for the same set would count its rallies twice.
+        if (!seenSets.insert(lineup.setId).second)
+            continue;
+        const RalliesOnCourt rallies = ralliesOnCourtInSet(match, lineup.setId);
+        const auto it = rallies.find(player->id);
+        if (it != rallies.end() && it->second >= 1) {
+            data.ralliesOnCourt += it->second;
+            ++data.setsOnCourt;
+        }
+    }
+
+    // The stored side wins over the names: a team renamed after the match would
+    // otherwise show itself as its own opponent.
+    const std::optional<bool> home = match.resolveMyTeamIsHome(teamName_);
+    stat.isHome = home.value_or(true);
+    stat.opponent = stat.isHome ? match.opponentName : match.ourTeamName;
+    stat.date = match.date;
+    data.matchRows.push_back(std::move(stat));
+    data.actionCount += int(player->actions.size());
+}
+
+PlayerStatsData PlayerStatsData::Builder::finish(const QList<ScheduleEvent>& events, const QString& playerId) &&
+{
+    PlayerStatsData data = std::move(data_);
     std::stable_sort(data.matchRows.begin(), data.matchRows.end(),
         [](const PlayerMatchStat& a, const PlayerMatchStat& b) { return a.date < b.date; });
 
@@ -113,6 +121,15 @@ PlayerStatsData PlayerStatsData::build(const std::vector<Match>& matches, const 
 
     data.matchCount = int(data.matchRows.size());
     return data;
+}
+
+PlayerStatsData PlayerStatsData::build(const std::vector<Match>& matches, const QList<ScheduleEvent>& events,
+    int number, const QString& playerId, const QString& teamName)
+{
+    Builder builder(number, teamName);
+    for (const Match& match : matches)
+        builder.add(match);
+    return std::move(builder).finish(events, playerId);
 }
 
 PlayerStatsData PlayerStatsData::load(const TeamPlayer& player)

@@ -57,6 +57,9 @@ struct PlayerStatsData {
     int setsOnCourt = 0;
     int ralliesOnCourt = 0;
 
+    // Counts one match at a time, so a season need not be held at once.
+    class Builder;
+
     // Pure: the matches in the given order (ties of date keep it), the events, the
     // roster player's shirt number and id, and the active team's stored name ("" for
     // none), which decides the side only where a match does not store it.
@@ -75,4 +78,17 @@ struct PlayerStatsData {
     double zoneAttackEfficiency(int zone) const; // (perfect - error) / total of the zone
     bool hasMatches() const { return matchCount > 0; }
     bool isEmpty() const { return matchCount == 0 && attendance.empty(); }
+};
+
+// The result is what build gives for the same matches in the same order.
+class PlayerStatsData::Builder {
+public:
+    Builder(int number, QString teamName);
+    void add(const Match& match);
+    PlayerStatsData finish(const QList<ScheduleEvent>& events, const QString& playerId) &&;
+
+private:
+    int number_;
+    QString teamName_;
+    PlayerStatsData data_;
 };

@@ -1,0 +1,457 @@
+#include "PageOpenProbe.h"
+
+#include "BenchSupport.h"
+#include "PaintTiming.h"
+#include "app/AppLook.h"
+#include "features/data_management/DataManagementScreen.h"
+#include "features/data_management/HubStatTile.h"
+#include "features/players/PlayerDetailScreen.h"
+#include "features/players/PlayerSeasonLists.h"
+#include "features/players/TeamStatsScreen.h"
+#include "l10n/AppLocale.h"
+#include "logic/persistence/DatabaseManager.h"
+#include "logic/persistence/StoredMatchStream.h"
+#include "logic/persistence/TeamsService.h"
+#include "models/MatchTextWriter.h"
+#include "platform/AppPaths.h"
+#include "platform/PreferenceStore.h"
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <sqlite3.h>
+
+namespace {
+
+constexpr const char* kReportTag = "page-painted";
+
+qint64 monotonicNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// This process's own peak memory. Not getrusage: its figure survives exec, so a
+// child started by a parent holding a whole archive would report the parent's.
+long long peakRssKb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    return -1;
+}
+
+// The stores of `home` for the parent's own reads, as the child finds them.
+class HomeStores {
+public:
+    explicit HomeStores(const QString& home)
+    {
+        AppPaths::setDataDirOverride(home + QStringLiteral("/data/volley-kelm"));
+        AppPaths::setConfigDirOverride(home + QStringLiteral("/config/volley-kelm"));
+        Preferences::setStore(std::make_unique<JsonFilePreferenceStore>(Preferences::defaultFilePath()));
+        open = DatabaseManager::init();
+    }
+    ~HomeStores()
+    {
+        DatabaseManager::close();
+        Preferences::setStore(nullptr);
+        AppPaths::setDataDirOverride({});
+        AppPaths::setConfigDirOverride({});
+    }
+    HomeStores(const HomeStores&) = delete;
+    HomeStores& operator=(const HomeStores&) = delete;
+
+    bool open = false;
+};
+
+// Two long matches of the team (players #2 to #13, the first six scouted), each
+// about `textBytes` long once stored.
+std::vector<Match> archiveMatches(const QString& teamId, int textBytes)
+{
+    const int perAction = std::max<qsizetype>(1, MatchTextWriter::write(longMatch(400)).size() / 400);
+    const int actions = std::max(8, textBytes / perAction);
+    std::vector<Match> out;
+    for (int variant = 0; variant < 2; ++variant) {
+        Match m = longMatch(variant == 0 ? actions : actions * 9 / 10);
+        m.teamId = teamId;
+        m.uid = QStringLiteral("bench-%1").arg(variant);
+        m.opponentName = variant == 0 ? QStringLiteral("Olimpia") : QStringLiteral("Robur");
+        out.push_back(std::move(m));
+    }
+    return out;
+}
+
+// The archive's team, whose rows the team pages read.
+QString& archiveTeamId()
+{
+    static QString id;
+    return id;
+}
+
+QString databaseOf(const QString& home)
+{
+    AppPaths::setDataDirOverride(home + QStringLiteral("/data/volley-kelm"));
+    const QString path = DatabaseManager::filePath();
+    AppPaths::setDataDirOverride({});
+    return path;
+}
+
+// Reports once the page has been painted with its figures: the first paint of it
+// after it has them, when the rest of that frame has been drawn too.
+class FiguresPainted : public QObject {
+public:
+    FiguresPainted(QWidget* page, std::function<bool()> loaded)
+        : page_(page)
+        , loaded_(std::move(loaded))
+    {
+        qApp->installEventFilter(this);
+    }
+    ~FiguresPainted() override { qApp->removeEventFilter(this); }
+
+    bool painted = false;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (!seen_ && event->type() == QEvent::Paint && watched->isWidgetType() && page_
+            && (watched == page_ || page_->isAncestorOf(static_cast<QWidget*>(watched))) && loaded_()) {
+            seen_ = true;
+            QTimer::singleShot(0, this, [this] { painted = true; });
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QPointer<QWidget> page_;
+    std::function<bool()> loaded_;
+    bool seen_ = false;
+};
+
+} // namespace
+
+QString PageOpenProbe::archive(int matches, int textBytes)
+{
+    static QTemporaryDir home;
+    static int stored = 0;
+    static std::vector<QByteArray> texts;
+    static QString matchDate;
+    if (!home.isValid())
+        return {};
+    HomeStores stores(home.path());
+    bool ok = stores.open;
+    if (ok && texts.empty()) {
+        QList<TeamPlayer> roster;
+        for (int number = 2; number <= 13; ++number) {
+            TeamPlayer p;
+            p.id = QStringLiteral("p%1").arg(number);
+            p.firstName = QStringLiteral("Player");
+            p.lastName = QString::number(number);
+            p.number = number;
+            roster.append(p);
+        }
+        std::optional<TeamProfile> team = TeamsService::create(QStringLiteral("Volley KELM"));
+        ok = team && TeamsService::save(team->copyWith({ .players = roster })) == WriteResult::saved;
+        if (ok) {
+            archiveTeamId() = team->id;
+            for (const Match& m : archiveMatches(team->id, textBytes)) {
+                texts.push_back(MatchTextWriter::write(m));
+                matchDate = m.date.toIso();
+            }
+        }
+    }
+    if (ok && stored < matches) {
+        // The same texts a week apart, each row with its own date.
+        const DateTime first = DateTime::fromParts(2025, 11, 14, 20, 30);
+        ok = DatabaseManager::execForTests("BEGIN");
+        for (int i = stored; ok && i < matches; ++i) {
+            const QString date = first.addDays(-i).toIso();
+            QByteArray text = texts[size_t(i % 2)];
+            text.replace(matchDate.toUtf8(), date.toUtf8());
+            ok = DatabaseManager::insertRawRowForTests(date, text).has_value();
+        }
+        ok = DatabaseManager::execForTests(ok ? "COMMIT" : "ROLLBACK") && ok;
+        // The store keeps the summaries of new rows on its first read of them.
+        ok = ok && int(DatabaseManager::getAllMatchSummaries().size()) == matches;
+        if (ok)
+            stored = matches;
+    }
+    if (ok && stored > matches) {
+        // A smaller size after a larger one: the newest rows go.
+        ok = DatabaseManager::execForTests(
+            QStringLiteral("DELETE FROM matches WHERE id NOT IN (SELECT id FROM matches ORDER BY id LIMIT %1)")
+                .arg(matches)
+                .toUtf8()
+                .constData());
+        if (ok)
+            stored = matches;
+    }
+    return ok && stored == matches ? home.path() : QString();
+}
+
+double PageOpenProbe::readTextsMs(const QString& home, bool oneTeam)
+{
+    QElapsedTimer clock;
+    clock.start();
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(databaseOf(home).toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        return -1;
+    }
+    sqlite3_stmt* stmt = nullptr;
+    const char* sql = oneTeam ? "SELECT data FROM matches WHERE data LIKE ? ESCAPE '\\' ORDER BY date DESC, id ASC"
+                              : "SELECT data FROM matches ORDER BY date DESC, id ASC";
+    const QByteArray pattern = StoredMatchStream::teamLikePattern(archiveTeamId());
+    qint64 bytes = 0;
+    if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) == SQLITE_OK
+        && (!oneTeam || sqlite3_bind_text(stmt, 1, pattern.constData(), int(pattern.size()), SQLITE_STATIC) == SQLITE_OK)) {
+        while (sqlite3_step(stmt) == SQLITE_ROW) {
+            const auto* text = sqlite3_column_text(stmt, 0);
+            const int size = sqlite3_column_bytes(stmt, 0);
+            bytes += size + (size > 0 ? text[size - 1] : 0);
+        }
+    }
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+    benchmark::DoNotOptimize(bytes);
+    return elapsedMs(clock);
+}
+
+namespace {
+
+// One read through the match store of `home`, timed without opening it.
+double timedStoreRead(const QString& home, const std::function<size_t()>& read)
+{
+    HomeStores stores(home);
+    QElapsedTimer clock;
+    clock.start();
+    const size_t rows = read();
+    benchmark::DoNotOptimize(rows);
+    return stores.open ? elapsedMs(clock) : -1;
+}
+
+} // namespace
+
+double PageOpenProbe::readSummariesMs(const QString& home, bool oneTeam)
+{
+    return timedStoreRead(home, [oneTeam] {
+        return oneTeam ? DatabaseManager::getMatchSummariesOfActiveTeam().size()
+                       : DatabaseManager::getAllMatchSummaries().size();
+    });
+}
+
+double PageOpenProbe::readWholeMs(const QString& home, bool oneTeam)
+{
+    return timedStoreRead(home, [oneTeam] {
+        return oneTeam ? DatabaseManager::getPlayedMatchesOfActiveTeam().size() : DatabaseManager::getAllMatches().size();
+    });
+}
+
+std::optional<PageOpenProbe::Result> PageOpenProbe::run(const QString& home, Page page, QString* error)
+{
+    const auto fail = [error](const QString& why) -> std::optional<Result> {
+        if (error)
+            *error = why;
+        return std::nullopt;
+    };
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/data"));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/config"));
+    env.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/cache"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::SeparateChannels);
+    child.start(QCoreApplication::applicationFilePath(), { QString::fromLatin1(kChildFlag), QString::number(int(page)) });
+    if (!child.waitForStarted(10000))
+        return fail(QStringLiteral("the probe did not start"));
+    // Every size must finish: the largest archive gets minutes, not a hang.
+    if (!child.waitForFinished(300000)) {
+        child.kill();
+        child.waitForFinished();
+        return fail(QStringLiteral("the page showed no figures within five minutes"));
+    }
+    QByteArray line;
+    while (child.canReadLine() && !line.startsWith(kReportTag))
+        line = child.readLine().trimmed();
+    const QList<QByteArray> parts = line.split(' ');
+    if (parts.size() != 6 || parts[0] != kReportTag)
+        return fail(QStringLiteral("the probe gave no report: ")
+            + QString::fromLocal8Bit(child.readAllStandardError().right(400)));
+    Result result;
+    result.ms = double(parts[1].toLongLong()) / 1e6;
+    result.blockedMs = double(parts[2].toLongLong()) / 1e6;
+    result.maxRssMb = double(parts[3].toLongLong()) / 1024.0;
+    result.matches = parts[4].toInt();
+    result.completeMs = double(parts[5].toLongLong()) / 1e6;
+    return result;
+}
+
+int PageOpenProbe::runChild(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("volley-kelm"));
+    AppLook::apply(app);
+    Preferences::setStore(std::make_unique<JsonFilePreferenceStore>(Preferences::defaultFilePath()));
+    AppLocale::adopt(QStringLiteral("en"));
+    const std::optional<TeamProfile> team = TeamsService::loadActive();
+    if (argc < 3 || !DatabaseManager::init() || !team || team->players.isEmpty()) {
+        std::fprintf(stderr, "no archive to open\n");
+        return 2;
+    }
+    const Page page = Page(std::atoi(argv[2]));
+
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    column->setContentsMargins(0, 0, 0, 0);
+    window.resize(1024, 700);
+    window.show();
+    const QDeadlineTimer settle(300);
+    while (!settle.hasExpired())
+        QApplication::processEvents();
+
+    // Every turn of the event loop beats; the longest silence is how long the
+    // interface could not answer the user.
+    qint64 last = monotonicNs();
+    qint64 longest = 0;
+    QTimer beat;
+    beat.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&beat, &QTimer::timeout, [&] {
+        const qint64 now = monotonicNs();
+        longest = std::max(longest, now - last);
+        last = now;
+    });
+    beat.start(0);
+    QApplication::processEvents();
+
+    last = monotonicNs();
+    const qint64 opened = last;
+    QWidget* screen = nullptr;
+    std::function<bool()> loaded;
+    std::function<int()> counted;
+    switch (page) {
+    case Page::myData: {
+        auto* hub = new DataManagementScreen(&window);
+        loaded = [hub] { return hub->view() == DataManagementScreen::View::loaded; };
+        counted = [hub] {
+            const auto tiles = hub->summarySection()->findChildren<HubStatTile*>();
+            return tiles.isEmpty() ? -1 : tiles.first()->value().toInt();
+        };
+        screen = hub;
+        break;
+    }
+    case Page::player: {
+        auto* player = new PlayerDetailScreen(team->players.first(), false, {}, &window);
+        loaded = [player] { return player->state() != PlayerDetailScreen::State::loading; };
+        counted = [player] { return player->data() ? player->data()->matchCount : -1; };
+        screen = player;
+        break;
+    }
+    case Page::ranking: {
+        auto* ranking = new TeamStatsScreen(*team, &window);
+        loaded = [ranking] { return ranking->state() != TeamStatsScreen::State::loading; };
+        counted = [ranking] { return ranking->aggregates().empty() ? -1 : ranking->aggregates().front().matches; };
+        screen = ranking;
+        break;
+    }
+    }
+    FiguresPainted watch(screen, loaded);
+    column->addWidget(screen);
+    screen->show();
+    const QDeadlineTimer deadline(240000);
+    while (!watch.painted && !deadline.hasExpired())
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+    const qint64 painted = monotonicNs();
+    if (!watch.painted) {
+        std::fprintf(stderr, "the figures were not painted\n");
+        return 3;
+    }
+    // A long match history goes on filling in after the figures: the interface
+    // must keep answering until its last row is in.
+    // A minute at most; a list still filling then reports -1.
+    qint64 complete = painted;
+    if (auto* player = qobject_cast<PlayerDetailScreen*>(screen); player && player->matchHistory()) {
+        const QDeadlineTimer fill(60000);
+        while (!player->matchHistory()->complete() && !fill.hasExpired())
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
+        QApplication::processEvents();
+        complete = player->matchHistory()->complete() ? monotonicNs() : opened - 1000000;
+    }
+    beat.stop();
+    std::printf("%s %lld %lld %lld %d %lld\n", kReportTag, static_cast<long long>(painted - opened),
+        static_cast<long long>(longest), peakRssKb(), counted(), static_cast<long long>(complete - opened));
+    std::fflush(stdout);
+    return 0;
+}
+
+void pageOpenSizes(benchmark::internal::Benchmark* benchmark)
+{
+    benchmark->Arg(benchSize(300, 3))
+        ->Arg(benchSize(3000, 6))
+        ->Arg(benchSize(10000, 9))
+        ->UseManualTime()
+        ->Iterations(benchSize(5, 1))
+        ->Unit(benchmark::kMillisecond);
+}
+
+void timePageOpen(benchmark::State& state, PageOpenProbe::Page page)
+{
+    const int matches = int(state.range(0));
+    const QString home = PageOpenProbe::archive(matches, benchSize(240 * 1024, 16 * 1024));
+    if (home.isEmpty()) {
+        state.SkipWithError("the matches could not be stored");
+        return;
+    }
+    const bool oneTeam = page != PageOpenProbe::Page::myData;
+    std::vector<double> opens, blocked, texts, summaries, wholes, completes;
+    // The old whole read holds every match at once: about 3 GB at 10,000.
+    const bool whole = matches <= 3000;
+    double rss = 0;
+    int counted = 0;
+    for (auto _ : state) {
+        QString error;
+        const auto result = PageOpenProbe::run(home, page, &error);
+        if (!result) {
+            state.SkipWithError(error.toStdString().c_str());
+            return;
+        }
+        state.SetIterationTime(result->ms / 1e3);
+        opens.push_back(result->ms);
+        blocked.push_back(result->blockedMs);
+        completes.push_back(result->completeMs);
+        rss = std::max(rss, result->maxRssMb);
+        counted = result->matches;
+        // The baselines of the same round, right after it.
+        texts.push_back(PageOpenProbe::readTextsMs(home, oneTeam));
+        summaries.push_back(PageOpenProbe::readSummariesMs(home, oneTeam));
+        if (whole)
+            wholes.push_back(PageOpenProbe::readWholeMs(home, oneTeam));
+    }
+    if (counted != matches)
+        state.SkipWithError("the page did not count every stored match");
+    const double open = medianOf(opens);
+    state.counters["open_ms"] = open;
+    state.counters["ui_blocked_ms"] = medianOf(blocked);
+    if (page == PageOpenProbe::Page::player)
+        state.counters["all_rows_ms"] = medianOf(completes);
+    state.counters["ui_blocked_worst_ms"] = blocked.empty() ? 0 : *std::max_element(blocked.begin(), blocked.end());
+    state.counters["texts_ms"] = medianOf(texts);
+    state.counters["summaries_ms"] = medianOf(summaries);
+    state.counters["x_texts"] = medianOf(texts) > 0 ? open / medianOf(texts) : 0;
+    state.counters["x_summaries"] = medianOf(summaries) > 0 ? open / medianOf(summaries) : 0;
+    if (whole)
+        state.counters["whole_read_ms"] = medianOf(wholes);
+    state.counters["peak_rss_mb"] = rss;
+    state.counters["matches"] = counted;
+}

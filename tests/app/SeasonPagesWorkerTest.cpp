@@ -1,0 +1,138 @@
+#include "features/data_management/DataManagementScreen.h"
+#include "features/data_management/HubStatTile.h"
+#include "features/players/PlayerDetailScreen.h"
+#include "features/players/PlayerPagesFixture.h"
+#include "features/players/PlayerSeasonLists.h"
+#include "features/players/TeamStatsScreen.h"
+#include "support/Waits.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <QThreadPool>
+#include <QToolButton>
+
+namespace {
+
+// The pages that count every stored match ("My data", the player page, the team
+// ranking) in the real application: they appear at once, show their figures when
+// the worker answers, and can be left before it does.
+class SeasonPagesWorkerTest : public PlayerPagesTest {
+protected:
+    void SetUp() override
+    {
+        PlayerPagesTest::SetUp();
+        TeamPlayer rossi;
+        rossi.id = QStringLiteral("p7");
+        rossi.firstName = QStringLiteral("Mario");
+        rossi.lastName = QStringLiteral("Rossi");
+        rossi.number = 7;
+        saveRoster({ rossi });
+        // Enough matches that a worker is still counting when a page is left at once.
+        ASSERT_TRUE(DatabaseManager::execForTests("BEGIN"));
+        for (int i = 0; i < kMatches; ++i) {
+            Match m;
+            m.teamId = teamId_;
+            m.ourTeamName = QStringLiteral("Volley KELM");
+            m.opponentName = QStringLiteral("Olimpia");
+            m.date = DateTime::fromParts(2025, 1, 1, 20, 30).addDays(i);
+            m.sets.push_back(MatchSet { 1, 0, 0, std::nullopt });
+            m.players.emplace_back(1, QStringLiteral("Rossi"), 7);
+            m.players.emplace_back(2, QStringLiteral("Bianchi"), 9);
+            for (int k = 0; k < kActions; ++k) {
+                VolleyballAction a;
+                a.playerId = 1 + k % 2;
+                a.setId = 1;
+                a.skill = k % 3 ? Skill::attack : Skill::serve;
+                a.evaluation = k % 4 ? Evaluation::plus : Evaluation::perfect;
+                a.zone = 1 + k % 6;
+                a.timestamp = m.date.addSecs(k);
+                m.addAction(a);
+            }
+            ASSERT_EQ(DatabaseManager::saveMatch(m), WriteResult::saved);
+        }
+        ASSERT_TRUE(DatabaseManager::execForTests("COMMIT"));
+    }
+
+    void TearDown() override
+    {
+        QThreadPool::globalInstance()->waitForDone();
+        PlayerPagesTest::TearDown();
+    }
+
+    // Leaves the page on top while it still waits for its figures, and lets the
+    // worker answer to nobody.
+    void leaveWhileLoading(const std::function<bool(QWidget*)>& loading)
+    {
+        QPointer<QWidget> page = app_->navigator()->top();
+        ASSERT_NE(page, nullptr);
+        // The load starts in the page's first turn of the event loop.
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(loading(page));
+        app_->navigator()->pop();
+        ASSERT_TRUE(uitest::waitUntil([&] { return page.isNull(); }));
+        QThreadPool::globalInstance()->waitForDone();
+        uitest::processEvents();
+        EXPECT_NE(app_->navigator()->top(), nullptr);
+    }
+
+    static constexpr int kMatches = 150;
+    static constexpr int kActions = 120;
+};
+
+TEST_F(SeasonPagesWorkerTest, MyDataShowsTheFiguresWhenTheWorkerAnswers)
+{
+    ASSERT_NE(openRoster(QStringLiteral("en"), QSize(1024, 700)), nullptr);
+    ASSERT_TRUE(app_->flow()->openArea(QStringLiteral("data"), {}));
+    auto* hub = qobject_cast<DataManagementScreen*>(app_->navigator()->top());
+    ASSERT_NE(hub, nullptr);
+    EXPECT_EQ(hub->view(), DataManagementScreen::View::pending);
+    EXPECT_FALSE(uitest::shoot(app_.get(), QStringLiteral("data-hub-loading")).isNull());
+    ASSERT_TRUE(uitest::waitUntil([hub] { return hub->view() == DataManagementScreen::View::loaded; }, std::chrono::seconds(30)));
+    QStringList values;
+    for (HubStatTile* tile : hub->summarySection()->findChildren<HubStatTile*>())
+        values << tile->value();
+    EXPECT_FALSE(uitest::shoot(app_.get(), QStringLiteral("data-hub-loaded")).isNull());
+    ASSERT_EQ(values.size(), 4);
+    EXPECT_EQ(values.mid(0, 3), (QStringList { QString::number(kMatches), QString::number(kMatches * kActions), "2" }));
+}
+
+TEST_F(SeasonPagesWorkerTest, LeavingAPageBeforeItsFiguresArriveIsSafe)
+{
+    RosterScreen* roster = openRoster(QStringLiteral("en"), QSize(1024, 700));
+    ASSERT_NE(roster, nullptr);
+
+    roster->runCardAction(QStringLiteral("view"), rosterPlayer(roster, QStringLiteral("p7")));
+    leaveWhileLoading([](QWidget* page) {
+        return qobject_cast<PlayerDetailScreen*>(page)->state() == PlayerDetailScreen::State::loading;
+    });
+
+    roster->rankingButton()->click();
+    leaveWhileLoading([](QWidget* page) {
+        return qobject_cast<TeamStatsScreen*>(page)->state() == TeamStatsScreen::State::loading;
+    });
+
+    ASSERT_TRUE(app_->flow()->openArea(QStringLiteral("data"), {}));
+    leaveWhileLoading([](QWidget* page) {
+        return qobject_cast<DataManagementScreen*>(page)->view() == DataManagementScreen::View::pending;
+    });
+
+    // The pages opened again show their figures.
+    roster->runCardAction(QStringLiteral("view"), rosterPlayer(roster, QStringLiteral("p7")));
+    auto* page = qobject_cast<PlayerDetailScreen*>(app_->navigator()->top());
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(uitest::waitUntil([page] { return page->state() != PlayerDetailScreen::State::loading; }, std::chrono::seconds(30)));
+    ASSERT_EQ(page->state(), PlayerDetailScreen::State::shown);
+    EXPECT_EQ(page->data()->matchCount, kMatches);
+    EXPECT_EQ(page->data()->actionCount, kMatches * kActions / 2);
+    // The long history shows its newest rows at once and fills in the others.
+    ASSERT_NE(page->matchHistory(), nullptr);
+    EXPECT_LT(page->matchHistory()->rows().size(), kMatches);
+    ASSERT_TRUE(uitest::waitUntil([page] { return page->matchHistory()->complete(); }, std::chrono::seconds(60)));
+    const QList<PlayerMatchRow*> rows = page->matchHistory()->rows();
+    ASSERT_EQ(rows.size(), kMatches);
+    for (qsizetype i = 0; i < rows.size(); ++i)
+        ASSERT_EQ(rows[i]->columnTexts(), PlayerMatchRow(page->data()->matchRows[size_t(kMatches - 1 - i)], "en",
+                                              AppLocale::textsOf(page)).columnTexts()) << i;
+}
+
+} // namespace
