@@ -99,6 +99,7 @@ QWidget* skillLine(Skill skill, const PlayerMatchStat& match, const AppLocalizat
 PlayerMatchRow::PlayerMatchRow(const PlayerMatchStat& match, const QString& languageCode, const AppLocalizations& t,
     QWidget* parent)
     : QFrame(parent)
+    , match_(match)
 {
     setObjectName(QStringLiteral("playerMatchRow"));
     setCursor(Qt::PointingHandCursor);
@@ -158,14 +159,12 @@ PlayerMatchRow::PlayerMatchRow(const PlayerMatchStat& match, const QString& lang
     line->addWidget(arrow_);
     outer->addLayout(line);
 
+    // The skill lines are made when the row is first opened: a history of thousands
+    // of matches is read closed, and its rating chips would outnumber everything else.
     details_ = new QWidget(this);
     auto* lines = new QVBoxLayout(details_);
     lines->setContentsMargins(0, 0, 0, 0);
     lines->setSpacing(6);
-    for (Skill skill : kAllSkills) {
-        if (match.skillTotal(skill) > 0)
-            lines->addWidget(skillLine(skill, match, t, details_));
-    }
     outer->addWidget(details_);
     setExpanded(false);
 }
@@ -173,6 +172,14 @@ PlayerMatchRow::PlayerMatchRow(const PlayerMatchStat& match, const QString& lang
 void PlayerMatchRow::setExpanded(bool expanded)
 {
     expanded_ = expanded;
+    if (expanded && !detailsMade_) {
+        detailsMade_ = true;
+        const AppLocalizations& t = AppLocale::textsOf(this);
+        for (Skill skill : kAllSkills) {
+            if (match_.skillTotal(skill) > 0)
+                details_->layout()->addWidget(skillLine(skill, match_, t, details_));
+        }
+    }
     details_->setVisible(expanded);
     arrow_->setPixmap(AppIcon::pixmap(expanded ? AppIconKind::collapse : AppIconKind::expand,
         QColor::fromRgba(0xFF90A4AE), 16, devicePixelRatioF()));

@@ -38,7 +38,9 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    PlayerMatchStat match_;
     bool expanded_ = false;
+    bool detailsMade_ = false;
     QList<QLabel*> columns_;
     QLabel* date_ = nullptr;
     QLabel* side_ = nullptr;
