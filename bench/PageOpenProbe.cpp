@@ -2,6 +2,7 @@
 
 #include "BenchSupport.h"
 #include "PaintTiming.h"
+#include "StartupProbe.h"
 #include "app/AppLook.h"
 #include "features/data_management/DataManagementScreen.h"
 #include "features/data_management/HubStatTile.h"
@@ -266,12 +267,7 @@ std::optional<PageOpenProbe::Result> PageOpenProbe::run(const QString& home, Pag
         return std::nullopt;
     };
     QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/data"));
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/config"));
-    env.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/cache"));
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    child.setProcessEnvironment(env);
+    child.setProcessEnvironment(StartupProbe::childEnvironment(home));
     child.setProcessChannelMode(QProcess::SeparateChannels);
     child.start(QCoreApplication::applicationFilePath(), { QString::fromLatin1(kChildFlag), QString::number(int(page)) });
     if (!child.waitForStarted(10000))

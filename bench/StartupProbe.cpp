@@ -210,14 +210,8 @@ bool StartupProbe::ageKeptSummaries(const QString& home)
     return ok;
 }
 
-std::optional<StartupProbe::Result> StartupProbe::run(const QString& home, QString* error)
+QProcessEnvironment StartupProbe::childEnvironment(const QString& home)
 {
-    const auto fail = [error](const QString& why) -> std::optional<Result> {
-        if (error)
-            *error = why;
-        return std::nullopt;
-    };
-    QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/data"));
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/config"));
@@ -226,6 +220,18 @@ std::optional<StartupProbe::Result> StartupProbe::run(const QString& home, QStri
     static QTemporaryDir cache;
     env.insert(QStringLiteral("XDG_CACHE_HOME"), cache.path());
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    return env;
+}
+
+std::optional<StartupProbe::Result> StartupProbe::run(const QString& home, QString* error)
+{
+    const auto fail = [error](const QString& why) -> std::optional<Result> {
+        if (error)
+            *error = why;
+        return std::nullopt;
+    };
+    QProcess child;
+    QProcessEnvironment env = childEnvironment(home);
     env.insert(QString::fromLatin1(kStartVariable), QString::number(monotonicNs()));
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::SeparateChannels);

@@ -2,6 +2,7 @@
 
 #include "models/Match.h"
 
+#include <QProcessEnvironment>
 #include <QString>
 #include <optional>
 
@@ -36,4 +37,7 @@ public:
     static std::optional<Result> run(const QString& home, QString* error = nullptr);
 
     static int runChild(int argc, char* argv[]);
+    // The environment of a child started over `home`: its data and settings there,
+    // the run's shared caches, no display.
+    static QProcessEnvironment childEnvironment(const QString& home);
 };
