@@ -156,11 +156,10 @@ std::optional<QByteArray> rowText(qint64 id)
     return stmt.columnText(0);
 }
 
-// Writes one row's card on the interface's connection; false when the statement
-// failed (the row itself is not touched).
-bool writeCard(const MatchSummary& summary)
+// Writes one row's card; false when the statement failed (the row itself is not touched).
+bool writeCard(SqliteDatabase& db, const MatchSummary& summary)
 {
-    SqliteStatement& stmt = state().db.kept(MatchCards::kWrite);
+    SqliteStatement& stmt = db.kept(MatchCards::kWrite);
     const bool ok = stmt.isValid() && MatchCards::bind(stmt, summary) && (stmt.step(), stmt.done());
     stmt.reset();
     return ok;
@@ -175,7 +174,7 @@ void keepCards(const std::vector<MatchSummary>& summaries)
         return;
     bool ok = true;
     for (const MatchSummary& summary : summaries) {
-        ok = writeCard(summary);
+        ok = writeCard(db, summary);
         if (!ok)
             break;
     }
@@ -190,10 +189,11 @@ void keepCards(const std::vector<MatchSummary>& summaries)
 // id), else over its row; then, in the caller's transaction, the row's card, which
 // the triggers have just dropped, so that lists never have to read this text. False
 // when the row was not written (`problem` says why); `found` tells whether an update
-// found its row. A card that cannot be written is read from the text later.
-bool writeRow(Match& match, const QByteArray& text, QString& problem, bool* found = nullptr)
+// found its row. A card that cannot be written is read from the text later. On the
+// interface's connection, or on a restore's own (`cards`: the file keeps summaries).
+bool writeRow(SqliteDatabase& db, bool cards, Match& match, const QByteArray& text, QString& problem,
+              bool* found = nullptr)
 {
-    auto& db = state().db;
     const QString date = match.date.toIso();
     SqliteStatement& stmt = match.id ? db.kept("UPDATE matches SET date = ?, data = ? WHERE id = ?")
                                      : db.kept("INSERT INTO matches (date, data) VALUES (?, ?)");
@@ -213,7 +213,7 @@ bool writeRow(Match& match, const QByteArray& text, QString& problem, bool* foun
             *found = false;
         return true;
     }
-    if (state().cards && !writeCard(MatchSummary::of(match))) {
+    if (cards && !writeCard(db, MatchSummary::of(match))) {
         problem = db.errorMessage();
         qDebug().noquote() << "SQLite: summary not kept: " + problem;
         // A failure that ended the whole transaction took the row with it.
@@ -690,7 +690,7 @@ WriteResult DatabaseManager::saveMatch(Match& match, const SaveOptions& options)
     const bool wasNew = !match.id;
     bool found = true;
     QString problem;
-    bool stored = writeRow(match, text, problem, &found);
+    bool stored = writeRow(state().db, state().cards, match, text, problem, &found);
     if (stored && !found) {
         // The row is gone (deleted or replaced elsewhere): saying "saved" would lose every later touch.
         stored = false;
@@ -816,27 +816,6 @@ void DatabaseManager::deleteAllMatches()
 
 namespace {
 
-// How the bulk insert of a restore writes a row of a match from outside on its own
-// connection, as writeRow does on the interface's: `text` is the match's own text,
-// the match takes the new id, and the row's card follows in the same transaction.
-// A card that cannot be written is read from the text later.
-bool insertMatchRow(SqliteDatabase& db, Match& match, const QByteArray& text)
-{
-    SqliteStatement stmt = db.prepare("INSERT INTO matches (date, data) VALUES (?, ?)");
-    if (!stmt.isValid() || !stmt.bind(1, match.date.toIso()) || !stmt.bind(2, text))
-        return false;
-    stmt.step();
-    if (!stmt.done())
-        return false;
-    match.id = db.lastInsertRowId();
-    SqliteStatement& card = db.kept(MatchCards::kWrite);
-    const bool kept = card.isValid() && MatchCards::bind(card, MatchSummary::of(match)) && (card.step(), card.done());
-    card.reset();
-    if (!kept)
-        qDebug().noquote() << "SQLite: summary not kept: " + db.errorMessage();
-    return kept || db.inTransaction();
-}
-
 bool recordRestoreMark(SqliteDatabase& db, const QString& restoreMark)
 {
     SqliteStatement stmt = db.exec(kCreateRestoreMarks) ? db.prepare("INSERT INTO restore_marks (id) VALUES (?)")
@@ -909,7 +888,7 @@ WriteResult DatabaseManager::insertMatches(std::vector<Match>& matches,
     }
     for (size_t i = 0; i < matches.size(); ++i) {
         QString problem;
-        if (!writeRow(matches[i], texts[i], problem)) {
+        if (!writeRow(db, state().cards, matches[i], texts[i], problem)) {
             // A refused row undoes only its own statement; anything worse ends the transaction.
             if (!skipRowsTheStoreRefuses || !db.inTransaction())
                 return fail(problem);
@@ -938,6 +917,7 @@ WriteResult DatabaseManager::BulkInsert::open()
     // The interface's connection makes the file, its table and its journal mode first.
     if (!ensureOpen() || state().readOnly)
         return WriteResult::failed;
+    cards_ = state().cards;
     db_ = std::make_unique<SqliteDatabase>();
     if (!db_->open(filePath(), kBusyTimeoutMs)) {
         qWarning().noquote() << "ERROR saving matches (SQLite): " + db_->errorMessage();
@@ -1002,7 +982,10 @@ bool DatabaseManager::BulkInsert::insert(std::vector<Match>& matches, const std:
     if (!inTransaction_)
         return false;
     for (size_t i = 0; i < matches.size(); ++i) {
-        if (!insertMatchRow(*db_, matches[i], texts[i]))
+        // Always a new row: the match takes its id.
+        matches[i].id.reset();
+        QString problem;
+        if (!writeRow(*db_, cards_, matches[i], texts[i], problem))
             return false;
         anyEvent_ = anyEvent_ || matches[i].eventId.has_value();
         ++inserted_;

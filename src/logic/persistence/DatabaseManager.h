@@ -149,6 +149,7 @@ public:
 
     private:
         std::unique_ptr<SqliteDatabase> db_;
+        bool cards_ = false;  // the file keeps the summaries of its rows
         bool inTransaction_ = false;
         qint64 lastStoredId_ = 0;
         int inserted_ = 0;
