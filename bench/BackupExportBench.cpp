@@ -5,9 +5,6 @@
 // the same rows read through a plain sqlite3 connection and written to a file as
 // large as the backup file, synced and closed. Target and baseline alternate which
 // goes first.
-//
-// The whole-file cap of the import is left out: it is what refuses these sizes until
-// the import reads a file a match at a time, and a refusal is no export to time.
 
 #include "BenchSupport.h"
 #include "PaintTiming.h"
@@ -31,48 +28,6 @@
 #include <unistd.h>
 
 namespace {
-
-// The save dialog, answered with `path` at once.
-class PathDialogs : public FileDialogs {
-public:
-    explicit PathDialogs(QString path) : path_(std::move(path)) {}
-    std::optional<QString> openFile(QWidget*, const QString&, const QString&) override { return std::nullopt; }
-    FileSaveOutcome saveFile(QWidget*, const QString&, const QString&, const QString&, const QByteArray&) override
-    {
-        return {};
-    }
-    std::optional<QString> pickSavePath(QWidget*, const QString&, const QString&, const QString&) override
-    {
-        return path_;
-    }
-
-private:
-    QString path_;
-};
-
-// The stores of a home that StartupProbe::prepareHome filled, open as the application opens them.
-class OpenHome {
-public:
-    explicit OpenHome(const QString& home)
-    {
-        AppPaths::setDataDirOverride(home + QStringLiteral("/data/volley-kelm"));
-        AppPaths::setConfigDirOverride(home + QStringLiteral("/config/volley-kelm"));
-        Preferences::setStore(std::make_unique<JsonFilePreferenceStore>(Preferences::defaultFilePath()));
-        opened_ = DatabaseManager::init();
-    }
-    ~OpenHome()
-    {
-        FileDialogs::setInstance(nullptr);
-        DatabaseManager::close();
-        Preferences::setStore(nullptr);
-        AppPaths::setDataDirOverride({});
-        AppPaths::setConfigDirOverride({});
-    }
-    bool opened() const { return opened_; }
-
-private:
-    bool opened_ = false;
-};
 
 // A memory figure of this process in megabytes (Linux): "VmHWM:" the peak resident
 // memory since the last reset, "VmRSS:" the resident memory now.
@@ -140,14 +95,14 @@ void BM_BackupExportToDisk(benchmark::State& state)
         state.SkipWithError("the matches could not be stored");
         return;
     }
-    OpenHome open(home.path());
+    HomeStores open(home.path());
     if (!open.opened()) {
         state.SkipWithError("the match file could not be opened");
         return;
     }
     const QString target = home.path() + QStringLiteral("/VolleyKELM_Backup.json");
     const QString baseline = home.path() + QStringLiteral("/rows.bin");
-    FileDialogs::setInstance(std::make_unique<PathDialogs>(target));
+    FileDialogs::setInstance(std::make_unique<BenchSaveDialogs>(target));
 
     std::vector<double> exports, baselines;
     double peak = 0;
@@ -166,7 +121,6 @@ void BM_BackupExportToDisk(benchmark::State& state)
             std::optional<BackupService::ExportJob> job = BackupService::prepareExport(std::nullopt);
             if (!job)
                 return false;
-            job->plan.maxBytes = 0;
             // The interface's thread waits in its event loop, as the application's does.
             QFutureWatcher<BackupExportResult> watcher;
             QEventLoop loop;
@@ -218,6 +172,7 @@ void BM_BackupExportToDisk(benchmark::State& state)
     state.counters["rows_mb"] = double(rowBytes) / (1024.0 * 1024.0);
     state.counters["match_kb"] = double(rowBytes) / 1024.0 / std::max(matches, 1);
     state.counters["matches"] = double(written);
+    FileDialogs::setInstance(nullptr);
 }
 BENCHMARK(BM_BackupExportToDisk)
     ->Arg(benchSize(300, 2))

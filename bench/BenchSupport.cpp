@@ -72,6 +72,22 @@ BenchStorage::~BenchStorage()
     AppPaths::setConfigDirOverride({});
 }
 
+HomeStores::HomeStores(const QString& home)
+{
+    AppPaths::setDataDirOverride(home + QStringLiteral("/data/volley-kelm"));
+    AppPaths::setConfigDirOverride(home + QStringLiteral("/config/volley-kelm"));
+    Preferences::setStore(std::make_unique<JsonFilePreferenceStore>(Preferences::defaultFilePath()));
+    opened_ = DatabaseManager::init();
+}
+
+HomeStores::~HomeStores()
+{
+    DatabaseManager::close();
+    Preferences::setStore(nullptr);
+    AppPaths::setDataDirOverride({});
+    AppPaths::setConfigDirOverride({});
+}
+
 bool PaintCounter::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::Paint)

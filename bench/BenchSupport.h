@@ -38,6 +38,21 @@ private:
     QTemporaryDir dir_;
 };
 
+// The stores of a home that StartupProbe::prepareHome filled (XDG data and config
+// folders under `home`), open in this process as the application opens them.
+class HomeStores {
+public:
+    explicit HomeStores(const QString& home);
+    ~HomeStores();
+    HomeStores(const HomeStores&) = delete;
+    HomeStores& operator=(const HomeStores&) = delete;
+
+    bool opened() const { return opened_; }
+
+private:
+    bool opened_ = false;
+};
+
 class QWidget;
 
 // Counts the paints of the widgets it is installed on.

@@ -54,29 +54,6 @@ long long peakRssKb()
     return -1;
 }
 
-// The stores of `home` for the parent's own reads, as the child finds them.
-class HomeStores {
-public:
-    explicit HomeStores(const QString& home)
-    {
-        AppPaths::setDataDirOverride(home + QStringLiteral("/data/volley-kelm"));
-        AppPaths::setConfigDirOverride(home + QStringLiteral("/config/volley-kelm"));
-        Preferences::setStore(std::make_unique<JsonFilePreferenceStore>(Preferences::defaultFilePath()));
-        open = DatabaseManager::init();
-    }
-    ~HomeStores()
-    {
-        DatabaseManager::close();
-        Preferences::setStore(nullptr);
-        AppPaths::setDataDirOverride({});
-        AppPaths::setConfigDirOverride({});
-    }
-    HomeStores(const HomeStores&) = delete;
-    HomeStores& operator=(const HomeStores&) = delete;
-
-    bool open = false;
-};
-
 // Two long matches of the team (players #2 to #13, the first six scouted), each
 // about `textBytes` long once stored.
 std::vector<Match> archiveMatches(const QString& teamId, int textBytes)
@@ -151,7 +128,7 @@ QString PageOpenProbe::archive(int matches, int textBytes)
     if (!home.isValid())
         return {};
     HomeStores stores(home.path());
-    bool ok = stores.open;
+    bool ok = stores.opened();
     if (ok && texts.empty()) {
         QList<TeamPlayer> roster;
         for (int number = 2; number <= 13; ++number) {
@@ -239,7 +216,7 @@ double timedStoreRead(const QString& home, const std::function<size_t()>& read)
     clock.start();
     const size_t rows = read();
     benchmark::DoNotOptimize(rows);
-    return stores.open ? elapsedMs(clock) : -1;
+    return stores.opened() ? elapsedMs(clock) : -1;
 }
 
 } // namespace
