@@ -82,26 +82,6 @@ std::optional<SeasonFile> writeSeasonFile(const QString& path, int matches)
     return season;
 }
 
-// The peak resident memory since the last reset (Linux: /proc/self/clear_refs).
-void resetPeakMemory()
-{
-    QFile refs(QStringLiteral("/proc/self/clear_refs"));
-    if (refs.open(QIODevice::WriteOnly))
-        refs.write("5");
-}
-
-double peakMemoryMb()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').front().toDouble() / 1024.0;
-    }
-    return 0;
-}
-
 // The file's bytes read as plainly as can be.
 qint64 plainRead(const QString& path)
 {
@@ -186,7 +166,7 @@ struct Rounds {
         timer.start();
         const bool ok = work();
         times.push_back(double(timer.nsecsElapsed()) / 1e6);
-        peak = std::max(peak, peakMemoryMb());
+        peak = std::max(peak, processMemoryMb("VmHWM:"));
         if (!ok)
             state.SkipWithError(failure);
     }

@@ -29,26 +29,6 @@
 
 namespace {
 
-// A memory figure of this process in megabytes (Linux): "VmHWM:" the peak resident
-// memory since the last reset, "VmRSS:" the resident memory now.
-double memoryMb(const QByteArray& field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith(field))
-            return line.mid(field.size()).trimmed().split(' ').front().toDouble() / 1024.0;
-    return 0;
-}
-
-void resetPeakRss()
-{
-    QFile refs(QStringLiteral("/proc/self/clear_refs"));
-    if (refs.open(QIODevice::WriteOnly))
-        refs.write("5");
-}
-
 // The baseline: every row read through its own plain connection, in list order,
 // its text written to `path` and its first part once more, so that the file grows
 // by `factor` times the text as the backup file does by its indentation; the file
@@ -109,13 +89,13 @@ void BM_BackupExportToDisk(benchmark::State& state)
     qint64 fileBytes = 0;
     qint64 rowBytes = 0;
     qint64 written = 0;
-    const double startRss = memoryMb("VmRSS:");
+    const double startRss = processMemoryMb("VmRSS:");
     int round = 0;
     std::string failure = "the export or the baseline did not complete";
     QElapsedTimer clock;
     const auto exportOnce = [&]() -> bool {
         QFile::remove(target);
-        resetPeakRss();
+        resetPeakMemory();
         clock.start();
         try {
             std::optional<BackupService::ExportJob> job = BackupService::prepareExport(std::nullopt);
@@ -136,7 +116,7 @@ void BM_BackupExportToDisk(benchmark::State& state)
             return false;
         }
         const double ms = elapsedMs(clock);
-        peak = std::max(peak, memoryMb("VmHWM:"));
+        peak = std::max(peak, processMemoryMb("VmHWM:"));
         fileBytes = QFileInfo(target).size();
         exports.push_back(ms);
         state.SetIterationTime(ms / 1e3);

@@ -4,10 +4,14 @@
 #include "platform/AppPaths.h"
 #include "platform/PreferenceStore.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QKeyEvent>
+#include <QSaveFile>
 #include <QWidget>
+#include <chrono>
 
 bool benchSmoke() { return !qEnvironmentVariableIsEmpty("VK_BENCH_SMOKE"); }
 
@@ -54,6 +58,36 @@ Match longMatch(int actions)
             m.genericEvents.push_back(GenericEvent{GenericKind::oppError, t.addMicros(500000), set, std::nullopt});
     }
     return m;
+}
+
+qint64 processMemoryKb(const QByteArray& field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith(field))
+            return line.mid(field.size()).trimmed().split(' ').value(0).toLongLong();
+    return -1;
+}
+
+double processMemoryMb(const QByteArray& field)
+{
+    const qint64 kb = processMemoryKb(field);
+    return kb < 0 ? 0 : double(kb) / 1024.0;
+}
+
+void resetPeakMemory()
+{
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    if (refs.open(QIODevice::WriteOnly))
+        refs.write("5");
+}
+
+qint64 monotonicNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 
 BenchStorage::BenchStorage()
@@ -115,10 +149,6 @@ bool processEventsUntil(const std::function<bool()>& done, double seconds)
     }
     return true;
 }
-
-#include <QAbstractButton>
-#include <QFile>
-#include <QSaveFile>
 
 double BenchSaveDialogs::clickUntilWritten(QAbstractButton* action)
 {

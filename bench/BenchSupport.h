@@ -2,6 +2,7 @@
 
 #include "models/Match.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QTemporaryDir>
 #include <QObject>
@@ -17,6 +18,17 @@ bool benchSmoke();
 double benchMinTime(double seconds);
 // `full`, or `quick` in a quick pass.
 int benchSize(int full, int quick);
+
+// A figure of this process's memory from /proc/self/status in KiB: "VmHWM:" the peak
+// resident memory since the last resetPeakMemory, "VmRSS:" the resident memory now;
+// -1 when not known. Not getrusage: its peak survives exec, so a child started by a
+// parent holding a whole archive would report the parent's.
+qint64 processMemoryKb(const QByteArray& field);
+double processMemoryMb(const QByteArray& field);
+// Starts the peak (VmHWM) again from the resident memory now (Linux: /proc/self/clear_refs).
+void resetPeakMemory();
+// A steady clock's nanoseconds, comparable across the processes of one machine.
+qint64 monotonicNs();
 
 // A live-scouted match of four sets with `actions` actions in all: each rally two
 // touches that decide nothing and one that decides it, a point event now and then,

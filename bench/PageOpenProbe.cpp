@@ -35,25 +35,6 @@ namespace {
 
 constexpr const char* kReportTag = "page-painted";
 
-qint64 monotonicNs()
-{
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
-// This process's own peak memory. Not getrusage: its figure survives exec, so a
-// child started by a parent holding a whole archive would report the parent's.
-long long peakRssKb()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
-    return -1;
-}
-
 // Two long matches of the team (players #2 to #13, the first six scouted), each
 // about `textBytes` long once stored.
 std::vector<Match> archiveMatches(const QString& teamId, int textBytes)
@@ -363,7 +344,7 @@ int PageOpenProbe::runChild(int argc, char* argv[])
     }
     beat.stop();
     std::printf("%s %lld %lld %lld %d %lld\n", kReportTag, static_cast<long long>(painted - opened),
-        static_cast<long long>(longest), peakRssKb(), counted(), static_cast<long long>(complete - opened));
+        static_cast<long long>(longest), static_cast<long long>(processMemoryKb("VmHWM:")), counted(), static_cast<long long>(complete - opened));
     std::fflush(stdout);
     return 0;
 }

@@ -35,25 +35,6 @@ namespace {
 constexpr const char* kStartVariable = "VK_PROBE_START_NS";
 constexpr const char* kReportTag = "archive-painted";
 
-qint64 monotonicNs()
-{
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
-// The peak resident memory of this process alone, in KiB. Not getrusage: its peak
-// survives the exec that started this process, so it would report the parent's.
-long peakResidentKb()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
-    return 0;
-}
-
 // Notes the archive's first paint (after its first paint event, when the rest of
 // that frame, its rows, has been drawn too) and reports once a painted archive
 // lists every match: at once, or when the matches left to summarise are in.
@@ -86,8 +67,8 @@ private:
     void report(int rows) const
     {
         const qint64 start = qgetenv(kStartVariable).toLongLong();
-        std::printf("%s %lld %lld %ld %d\n", kReportTag, static_cast<long long>(painted_ - start),
-                    static_cast<long long>(monotonicNs() - start), peakResidentKb(), rows);
+        std::printf("%s %lld %lld %lld %d\n", kReportTag, static_cast<long long>(painted_ - start),
+                    static_cast<long long>(monotonicNs() - start), static_cast<long long>(processMemoryKb("VmHWM:")), rows);
         std::fflush(stdout);
         QCoreApplication::exit(0);
     }
