@@ -84,6 +84,23 @@ void resetPeakMemory()
         refs.write("5");
 }
 
+ProcessWrites processWrites()
+{
+    ProcessWrites out;
+    QFile io(QStringLiteral("/proc/self/io"));
+    if (!io.open(QIODevice::ReadOnly))
+        return out;
+    for (const QByteArray& line : io.readAll().split('\n')) {
+        if (line.startsWith("syscw:"))
+            out.calls = line.mid(6).trimmed().toLongLong();
+        else if (line.startsWith("wchar:"))
+            out.bytes = line.mid(6).trimmed().toLongLong();
+        else if (line.startsWith("syscr:"))
+            out.reads = line.mid(6).trimmed().toLongLong();
+    }
+    return out;
+}
+
 qint64 monotonicNs()
 {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())

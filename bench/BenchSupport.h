@@ -27,6 +27,15 @@ qint64 processMemoryKb(const QByteArray& field);
 double processMemoryMb(const QByteArray& field);
 // Starts the peak (VmHWM) again from the resident memory now (Linux: /proc/self/clear_refs).
 void resetPeakMemory();
+// Write calls and bytes, and read calls, this process has handed to the kernel so far
+// (/proc/self/io: syscw, wchar, syscr), so a benchmark can say how much a step wrote
+// and read; zeros when not known.
+struct ProcessWrites {
+    qint64 calls = 0;
+    qint64 bytes = 0;
+    qint64 reads = 0;
+};
+ProcessWrites processWrites();
 // A steady clock's nanoseconds, comparable across the processes of one machine.
 qint64 monotonicNs();
 

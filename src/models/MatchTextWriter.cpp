@@ -9,7 +9,87 @@
 #include <string>
 #include <string_view>
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
+
+// What an action's text is written from, compared exactly: a double by its bits (0.0
+// and -0.0 are equal numbers with different texts). Actions with keys of a newer
+// version are not kept: their values compare equal across number types that print
+// differently.
+namespace {
+
+bool sameBits(const std::optional<Trajectory>& a, const std::optional<Trajectory>& b)
+{
+    if (a.has_value() != b.has_value())
+        return false;
+    if (!a)
+        return true;
+    const double left[] = {a->sx, a->sy, a->ex, a->ey};
+    const double right[] = {b->sx, b->sy, b->ex, b->ey};
+    return std::memcmp(left, right, sizeof left) == 0;
+}
+
+bool keepable(const VolleyballAction& a) { return a.extra.empty(); }
+
+bool sameText(const VolleyballAction& kept, const VolleyballAction& a)
+{
+    return kept.skill == a.skill && kept.evaluation == a.evaluation && kept.timestamp == a.timestamp
+           && kept.playerId == a.playerId && kept.setId == a.setId && kept.videoSeconds == a.videoSeconds
+           && kept.netTouch == a.netTouch && kept.serveType == a.serveType && kept.zone == a.zone
+           && kept.rotationIndex == a.rotationIndex && sameBits(kept.trajectory, a.trajectory)
+           && sameBits(kept.trajectory2, a.trajectory2) && keepable(a);
+}
+
+} // namespace
+
+struct MatchTextCache::Texts {
+    struct Entry {
+        VolleyballAction value;
+        std::string text;
+        quint64 write = 0;  // the last write that held the action
+    };
+    std::unordered_map<const VolleyballAction*, Entry> entries;
+    quint64 write = 0;
+    size_t reused = 0;
+
+    void begin()
+    {
+        ++write;
+        reused = 0;
+    }
+    const std::string* find(const VolleyballAction& a)
+    {
+        const auto it = entries.find(&a);
+        if (it == entries.end() || !sameText(it->second.value, a))
+            return nullptr;
+        it->second.write = write;
+        ++reused;
+        return &it->second.text;
+    }
+    void keep(const VolleyballAction& a, const char* text, size_t length)
+    {
+        if (!keepable(a))
+            return;
+        Entry& entry = entries[&a];
+        entry.value = a;
+        entry.text.assign(text, length);
+        entry.write = write;
+    }
+    void end()
+    {
+        std::erase_if(entries, [this](const auto& entry) { return entry.second.write != write; });
+    }
+};
+
+MatchTextCache::MatchTextCache() : texts_(std::make_unique<Texts>()) {}
+MatchTextCache::~MatchTextCache() = default;
+size_t MatchTextCache::size() const { return texts_->entries.size(); }
+size_t MatchTextCache::reusedByLastWrite() const { return texts_->reused; }
+void MatchTextCache::clear()
+{
+    texts_->entries.clear();
+    texts_->reused = 0;
+}
 
 namespace {
 
@@ -89,7 +169,7 @@ private:
 
 class Writer {
 public:
-    explicit Writer(TextBuffer& out) : out_(out) {}
+    Writer(TextBuffer& out, MatchTextCache::Texts* cache) : out_(out), cache_(cache) {}
 
     void raw(std::string_view text) { out_.append(text); }
     void raw(char c) { out_.push_back(c); }
@@ -232,6 +312,21 @@ public:
 
     void action(const VolleyballAction& a)
     {
+        if (!cache_) {
+            encode(a);
+            return;
+        }
+        if (const std::string* kept = cache_->find(a)) {
+            out_.append(*kept);
+            return;
+        }
+        const size_t start = out_.size();
+        encode(a);
+        cache_->keep(a, out_.data() + start, out_.size() - start);
+    }
+
+    void encode(const VolleyballAction& a)
+    {
         if (shadowsKnownKey(a.extra, kActionKeys) || a.timestamp.isNull())
             throw NotDirect{};
         raw('{');
@@ -292,6 +387,7 @@ public:
 
 private:
     TextBuffer& out_;
+    MatchTextCache::Texts* cache_;
     QDate lastDate_;
     int year_ = 0, month_ = 0, day_ = 0;
 };
@@ -363,11 +459,11 @@ private:
     size_t count_ = 0;
 };
 
-void writeMatch(const Match& m, TextBuffer& out)
+void writeMatch(const Match& m, TextBuffer& out, MatchTextCache::Texts* cache)
 {
     if (shadowsKnownKey(m.extra, kMatchKeys))
         throw NotDirect{};
-    Writer w(out);
+    Writer w(out, cache);
     w.raw('{');
     if (m.extra.is_object())
         w.entries(m.extra);
@@ -491,15 +587,33 @@ QByteArray viaTree(const Match& match) { return json::dump(match.toJson()).toUtf
 
 } // namespace
 
-QByteArray MatchTextWriter::write(const Match& match)
+namespace {
+
+QByteArray writeWith(const Match& match, MatchTextCache* cache)
 {
     TextBuffer out(4096 + match.allActions.size() * 320);
     try {
-        writeMatch(match, out);
+        writeMatch(match, out, cache ? &cache->texts() : nullptr);
     } catch (const NotDirect&) {
+        if (cache)
+            cache->clear();
         return viaTree(match);
     } catch (const JsonFormatError&) {
+        if (cache)
+            cache->clear();
         return viaTree(match);
     }
     return out.take();
+}
+
+} // namespace
+
+QByteArray MatchTextWriter::write(const Match& match) { return writeWith(match, nullptr); }
+
+QByteArray MatchTextWriter::write(const Match& match, MatchTextCache& cache)
+{
+    cache.texts().begin();
+    QByteArray text = writeWith(match, &cache);
+    cache.texts().end();
+    return text;
 }

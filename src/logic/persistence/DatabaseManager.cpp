@@ -36,6 +36,7 @@ struct State {
     bool unreadableRows = false;
     bool cards = false;  // the file keeps the summaries of its rows (MatchCards)
     bool readOnly = false;  // opened for reading: its folder cannot be written
+    bool zeroesFreedPages = false;  // this SQLite clears every page it frees (secure_delete on)
     std::function<bool(const Match&)> trashRecorder;
     std::function<std::vector<Match>()> demoMatches;
 };
@@ -499,6 +500,11 @@ bool DatabaseManager::init()
         return false;
     }
     db.setBusyTimeout(kBusyTimeoutMs);
+    // A touch writes the whole match over its row, whose pages SQLite reads to free
+    // them: the text of a long match (megabytes at thousands of actions) must stay in
+    // the connection's cache from one touch to the next, which the default 2 MB does not hold.
+    db.exec("PRAGMA cache_size=-16384");
+    state().zeroesFreedPages = db.pragmaInt("secure_delete") == 1;
     ensureReadIndexes();
     qInfo().noquote() << "SQLite ready.";
     return true;
@@ -672,7 +678,7 @@ WriteResult DatabaseManager::saveMatch(Match& match, const SaveOptions& options)
 
     QByteArray text;
     try {
-        text = MatchTextWriter::write(match);
+        text = options.texts ? MatchTextWriter::write(match, *options.texts) : MatchTextWriter::write(match);
     } catch (const std::exception& e) {
         qWarning().noquote() << QStringLiteral("ERROR saving match (SQLite): ") + QString::fromUtf8(e.what());
         return WriteResult::failed;
@@ -690,7 +696,15 @@ WriteResult DatabaseManager::saveMatch(Match& match, const SaveOptions& options)
     const bool wasNew = !match.id;
     bool found = true;
     QString problem;
+    // Where SQLite is built to clear every page it frees, an update would write the
+    // row's previous text a second time, as zeros: half of what a touch writes. Those
+    // pages hold this same match as it was before the change (and the log keeps that
+    // version anyway), so the update leaves them; pages of the tree are still cleared,
+    // which costs no extra write. Other deletions keep clearing everything.
+    const bool leaveFreedPages = !wasNew && state().zeroesFreedPages && db.exec("PRAGMA secure_delete=FAST");
     bool stored = writeRow(state().db, state().cards, match, text, problem, &found);
+    if (leaveFreedPages)
+        db.exec("PRAGMA secure_delete=ON");
     if (stored && !found) {
         // The row is gone (deleted or replaced elsewhere): saying "saved" would lose every later touch.
         stored = false;

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+class MatchTextCache;
 class SqliteDatabase;
 
 // One row of the matches table as stored.
@@ -76,6 +77,9 @@ public:
         // Whether a first match with no team at all may create the team it names.
         // Start-up migrations never do.
         bool mayCreateTeam = true;
+        // The texts of the match's actions from its previous save (the open match's
+        // owner keeps them): a touch then encodes only what changed.
+        MatchTextCache* texts = nullptr;
     };
     // Fills a missing uid, teamId, side and (new match) id, then writes the match
     // whole. An update that finds no row fails: the match's row is gone.

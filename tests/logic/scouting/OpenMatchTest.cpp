@@ -2,7 +2,9 @@
 
 #include "logic/persistence/DatabaseManager.h"
 #include "logic/persistence/StoreTestFixture.h"
+#include "logic/persistence/SqliteDatabase.h"
 #include "logic/scouting/ScoutingMatchBuilder.h"
+#include "models/MatchTextWriter.h"
 
 #include <QSignalSpy>
 
@@ -105,6 +107,41 @@ TEST_F(OpenMatchTest, AnEditReplacesTheOpenMatchOnlyOnceStored)
     EXPECT_EQ(&owner->match(), before) << "holders of the match keep the same object";
     EXPECT_EQ(owner->match().opponentName, QStringLiteral("Lions"));
     EXPECT_EQ(stored().opponentName, QStringLiteral("Lions"));
+}
+
+
+// The owner encodes only what changed since its last save; the row must still hold
+// exactly the full encoding after touches, corrections in place and undos.
+TEST_F(OpenMatchTest, EveryCommitStoresTheFullEncodingOfTheMatch)
+{
+    SqliteDatabase file;
+    ASSERT_TRUE(file.open(DatabaseManager::filePath()));
+    const auto storedText = [&] {
+        SqliteStatement read = file.prepare("SELECT data FROM matches WHERE id = ?");
+        return read.bind(1, *owner->match().id) && read.step() ? read.columnText(0) : QByteArray();
+    };
+    const auto touch = [&](int seconds, Evaluation evaluation) {
+        auto action = std::make_shared<VolleyballAction>();
+        action->playerId = 1;
+        action->skill = Skill::attack;
+        action->evaluation = evaluation;
+        action->setId = 1;
+        action->timestamp = owner->match().date.addSecs(seconds);
+        ASSERT_TRUE(owner->addAction(action));
+    };
+    const std::vector<std::pair<std::string, std::function<void()>>> steps = {
+        {"a touch", [&] { touch(60, Evaluation::plus); }},
+        {"another touch", [&] { touch(70, Evaluation::error); }},
+        {"a rating corrected in place", [&] { owner->match().allActions[0]->evaluation = Evaluation::minus; }},
+        {"undo", [&] { owner->match().undoLastEventOfSet(1); }},
+        {"a touch where the undone one was", [&] { touch(70, Evaluation::perfect); }},
+    };
+    for (const auto& [name, step] : steps) {
+        SCOPED_TRACE(name);
+        step();
+        ASSERT_TRUE(owner->commit());
+        EXPECT_EQ(storedText(), MatchTextWriter::write(owner->match()));
+    }
 }
 
 } // namespace
