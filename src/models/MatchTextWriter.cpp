@@ -12,72 +12,141 @@
 #include <unordered_map>
 #include <vector>
 
-// What an action's text is written from, compared exactly: a double by its bits (0.0
-// and -0.0 are equal numbers with different texts). Actions with keys of a newer
-// version are not kept: their values compare equal across number types that print
-// differently.
 namespace {
 
-bool sameBits(const std::optional<Trajectory>& a, const std::optional<Trajectory>& b)
+// Everything an action's text is written from, as plain bytes compared with memcmp: a
+// double by its bits (0.0 and -0.0 are equal numbers with different texts). Actions
+// with keys of a newer version get no key: their values compare equal across number
+// types that print differently.
+struct ActionKey {
+    qint64 day = 0;
+    qint64 micros = 0;
+    qint64 playerId = 0;
+    double trajectories[8] = {};
+    qint32 skill = 0;
+    qint32 evaluation = 0;
+    qint32 setId = 0;
+    qint32 videoSeconds = 0;
+    qint32 zone = 0;
+    qint32 rotationIndex = 0;
+    qint32 serveType = 0;
+    quint32 present = 0;  // which optional values are set, and the two flags
+};
+
+bool keyOf(const VolleyballAction& a, ActionKey& key)
 {
-    if (a.has_value() != b.has_value())
+    if (!a.extra.empty())
         return false;
-    if (!a)
-        return true;
-    const double left[] = {a->sx, a->sy, a->ex, a->ey};
-    const double right[] = {b->sx, b->sy, b->ex, b->ey};
-    return std::memcmp(left, right, sizeof left) == 0;
-}
-
-bool keepable(const VolleyballAction& a) { return a.extra.empty(); }
-
-bool sameText(const VolleyballAction& kept, const VolleyballAction& a)
-{
-    return kept.skill == a.skill && kept.evaluation == a.evaluation && kept.timestamp == a.timestamp
-           && kept.playerId == a.playerId && kept.setId == a.setId && kept.videoSeconds == a.videoSeconds
-           && kept.netTouch == a.netTouch && kept.serveType == a.serveType && kept.zone == a.zone
-           && kept.rotationIndex == a.rotationIndex && sameBits(kept.trajectory, a.trajectory)
-           && sameBits(kept.trajectory2, a.trajectory2) && keepable(a);
+    std::memset(&key, 0, sizeof key);
+    key.day = a.timestamp.date().toJulianDay();
+    key.micros = a.timestamp.microsOfDay();
+    key.playerId = a.playerId;
+    key.skill = qint32(a.skill);
+    key.evaluation = qint32(a.evaluation);
+    key.setId = a.setId;
+    quint32 present = (a.timestamp.isUtc() ? 1u : 0u) | (a.netTouch ? 2u : 0u) | (a.timestamp.isNull() ? 4u : 0u);
+    const auto put = [&present](const auto& value, quint32 bit, qint32& into) {
+        if (value) {
+            into = qint32(*value);
+            present |= bit;
+        }
+    };
+    put(a.videoSeconds, 8u, key.videoSeconds);
+    put(a.zone, 16u, key.zone);
+    put(a.rotationIndex, 32u, key.rotationIndex);
+    put(a.serveType, 64u, key.serveType);
+    if (a.trajectory) {
+        present |= 128u;
+        const double values[] = {a.trajectory->sx, a.trajectory->sy, a.trajectory->ex, a.trajectory->ey};
+        std::memcpy(key.trajectories, values, sizeof values);
+    }
+    if (a.trajectory2) {
+        present |= 256u;
+        const double values[] = {a.trajectory2->sx, a.trajectory2->sy, a.trajectory2->ex, a.trajectory2->ey};
+        std::memcpy(key.trajectories + 4, values, sizeof values);
+    }
+    key.present = present;
+    return true;
 }
 
 } // namespace
 
+// The texts of the last write are read from that write's document. Its actions are
+// listed in the order the write met them, which the next write mostly follows (a touch
+// adds one, an undo takes one away), so an action is looked for where the previous one
+// was found before the whole list is searched.
 struct MatchTextCache::Texts {
     struct Entry {
-        VolleyballAction value;
-        std::string text;
-        quint64 write = 0;  // the last write that held the action
+        const VolleyballAction* action;
+        ActionKey key;
+        size_t offset;  // in the document
+        size_t length;
     };
-    std::unordered_map<const VolleyballAction*, Entry> entries;
-    quint64 write = 0;
+    QByteArray document;
+    std::vector<Entry> entries;
+    std::vector<Entry> next;
+    size_t cursor = 0;
     size_t reused = 0;
+    std::unordered_map<const VolleyballAction*, size_t> index;  // built when the order breaks
+    bool indexed = false;
 
     void begin()
     {
-        ++write;
+        next.clear();
+        next.reserve(entries.size() + 16);
+        cursor = 0;
         reused = 0;
+        index.clear();
+        indexed = false;
     }
-    const std::string* find(const VolleyballAction& a)
+
+    // The kept text of an action with this key, or nothing.
+    std::string_view find(const VolleyballAction& a, const ActionKey& key)
     {
-        const auto it = entries.find(&a);
-        if (it == entries.end() || !sameText(it->second.value, a))
-            return nullptr;
-        it->second.write = write;
+        size_t at = entries.size();
+        if (cursor < entries.size() && entries[cursor].action == &a) {
+            at = cursor;
+        } else if (cursor + 1 < entries.size() && entries[cursor + 1].action == &a) {
+            at = cursor + 1;
+        } else {
+            if (!indexed) {
+                for (size_t i = 0; i < entries.size(); ++i)
+                    index.try_emplace(entries[i].action, i);
+                indexed = true;
+            }
+            const auto it = index.find(&a);
+            if (it == index.end())
+                return {};
+            at = it->second;
+        }
+        const Entry& entry = entries[at];
+        cursor = at + 1;
+        if (std::memcmp(&entry.key, &key, sizeof key) != 0)
+            return {};
         ++reused;
-        return &it->second.text;
+        return std::string_view(document.constData() + entry.offset, entry.length);
     }
-    void keep(const VolleyballAction& a, const char* text, size_t length)
+
+    void wrote(const VolleyballAction& a, const ActionKey& key, size_t offset, size_t length)
     {
-        if (!keepable(a))
-            return;
-        Entry& entry = entries[&a];
-        entry.value = a;
-        entry.text.assign(text, length);
-        entry.write = write;
+        next.push_back(Entry{&a, key, offset, length});
     }
-    void end()
+
+    void end(const QByteArray& written)
     {
-        std::erase_if(entries, [this](const auto& entry) { return entry.second.write != write; });
+        document = written;
+        entries.swap(next);
+        next.clear();
+        index.clear();
+    }
+
+    void clear()
+    {
+        document.clear();
+        entries.clear();
+        next.clear();
+        index.clear();
+        reused = 0;
     }
 };
 
@@ -85,11 +154,7 @@ MatchTextCache::MatchTextCache() : texts_(std::make_unique<Texts>()) {}
 MatchTextCache::~MatchTextCache() = default;
 size_t MatchTextCache::size() const { return texts_->entries.size(); }
 size_t MatchTextCache::reusedByLastWrite() const { return texts_->reused; }
-void MatchTextCache::clear()
-{
-    texts_->entries.clear();
-    texts_->reused = 0;
-}
+void MatchTextCache::clear() { texts_->clear(); }
 
 namespace {
 
@@ -312,17 +377,18 @@ public:
 
     void action(const VolleyballAction& a)
     {
-        if (!cache_) {
+        ActionKey key;
+        if (!cache_ || !keyOf(a, key)) {
             encode(a);
             return;
         }
-        if (const std::string* kept = cache_->find(a)) {
-            out_.append(*kept);
-            return;
-        }
         const size_t start = out_.size();
-        encode(a);
-        cache_->keep(a, out_.data() + start, out_.size() - start);
+        const std::string_view kept = cache_->find(a, key);
+        if (!kept.empty())
+            out_.append(kept);
+        else
+            encode(a);
+        cache_->wrote(a, key, start, out_.size() - start);
     }
 
     void encode(const VolleyballAction& a)
@@ -589,31 +655,44 @@ QByteArray viaTree(const Match& match) { return json::dump(match.toJson()).toUtf
 
 namespace {
 
-QByteArray writeWith(const Match& match, MatchTextCache* cache)
+// `direct`: false when the text came from the tree encoder.
+QByteArray writeWith(const Match& match, MatchTextCache::Texts* cache, bool& direct)
 {
     TextBuffer out(4096 + match.allActions.size() * 320);
+    direct = false;
     try {
-        writeMatch(match, out, cache ? &cache->texts() : nullptr);
+        writeMatch(match, out, cache);
     } catch (const NotDirect&) {
-        if (cache)
-            cache->clear();
         return viaTree(match);
     } catch (const JsonFormatError&) {
-        if (cache)
-            cache->clear();
         return viaTree(match);
     }
+    direct = true;
     return out.take();
 }
 
 } // namespace
 
-QByteArray MatchTextWriter::write(const Match& match) { return writeWith(match, nullptr); }
+QByteArray MatchTextWriter::write(const Match& match)
+{
+    bool direct = false;
+    return writeWith(match, nullptr, direct);
+}
 
 QByteArray MatchTextWriter::write(const Match& match, MatchTextCache& cache)
 {
-    cache.texts().begin();
-    QByteArray text = writeWith(match, &cache);
-    cache.texts().end();
-    return text;
+    MatchTextCache::Texts& texts = cache.texts();
+    texts.begin();
+    bool direct = false;
+    try {
+        QByteArray text = writeWith(match, &texts, direct);
+        if (direct)
+            texts.end(text);
+        else
+            texts.clear();
+        return text;
+    } catch (...) {
+        texts.clear();
+        throw;
+    }
 }

@@ -246,11 +246,15 @@ TEST_F(MatchTextWriterTest, ACachedWriteMatchesTheFullEncoderThroughTouchesUndos
         ASSERT_TRUE(MatchTextWriter::write(m, cache) == full);
         ASSERT_EQ(full, treeText(m));
     }
-    // The texts are indeed reused: one touch encodes one action, and the others are copied.
+    // The texts are indeed reused: one touch encodes one action, and the others are
+    // copied (all but those with keys of a newer version, which are always encoded).
     touch(m);
     ASSERT_TRUE(MatchTextWriter::write(m, cache) == MatchTextWriter::write(m));
-    EXPECT_EQ(cache.reusedByLastWrite() + 1, m.allActions.size());
-    EXPECT_EQ(cache.size(), m.allActions.size());
+    const auto keyed = size_t(std::count_if(m.allActions.begin(), m.allActions.end(),
+                                            [](const ActionPtr& a) { return a->extra.empty(); }));
+    ASSERT_LT(keyed, m.allActions.size());
+    EXPECT_EQ(cache.reusedByLastWrite() + 1, keyed);
+    EXPECT_EQ(cache.size(), keyed);
 }
 
 TEST_F(MatchTextWriterTest, ACachedWriteMatchesTheFullEncoderOverRandomChanges)
