@@ -29,6 +29,7 @@
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <memory>
+#include <numeric>
 
 namespace {
 
@@ -54,6 +55,12 @@ qint64 twinRow(SqliteDatabase& db, const QString& date, const QByteArray& text)
     SqliteStatement insert = db.prepare("INSERT INTO matches (date, data) VALUES (?, ?)");
     return insert.bind(1, date) && insert.bind(2, text) && (insert.step(), insert.done()) ? db.lastInsertRowId() : 0;
 }
+
+// Moves what the log holds into the file, not timed: SQLite does it on the commit that
+// finds the log past 1,000 pages, which with several writes of a long match per round
+// would fall on the same timed write every round. Each timed write starts from an
+// emptied log instead; the checkpoints' share is measured on its own (BM_TouchSaveAlone).
+void checkpoint(SqliteDatabase& db) { db.exec("PRAGMA wal_checkpoint(PASSIVE)"); }
 
 // One timed UPDATE of a row's text on `update` (prepared as in writeRow); -1 when it failed.
 double timedUpdate(SqliteStatement& update, const QString& date, const QByteArray& text, qint64 id)
@@ -160,6 +167,7 @@ void BM_TouchKeyOnLivePage(benchmark::State& state)
         const int paintsBefore = painted.paints;
         const size_t actionsBefore = match->allActions.size();
 
+        checkpoint(raw);
         const ProcessWrites before = processWrites();
         savedNs = -1;
         clock.start();
@@ -176,14 +184,17 @@ void BM_TouchKeyOnLivePage(benchmark::State& state)
 
         // The baselines write exactly the bytes the touch stored.
         const QByteArray text = storedText(raw, *match->id);
+        checkpoint(raw);
         ProcessWrites mark = processWrites();
         const double plain = timedUpdate(update, date, text, twin);
         const ProcessWrites afterPlain = processWrites();
         // The same with the old text's pages left unzeroed, as the application writes a
         // match over its previous version (this SQLite zeroes freed pages by default).
         raw.exec("PRAGMA secure_delete=FAST");
+        checkpoint(raw);
         const double fast = timedUpdate(update, date, text, fastTwin);
         raw.exec("PRAGMA secure_delete=ON");
+        checkpoint(raw);
         const ProcessWrites beforeSame = processWrites();
         const double same = timedUpdate(update, date, text, *match->id);
         const ProcessWrites afterSame = processWrites();
@@ -261,6 +272,7 @@ void BM_TouchSaveAgainstRawUpdate(benchmark::State& state)
         }
         match.addAction(ActionBuilder::build(match, 4, 2, Skill::attack, Evaluation::plus, Clock::now()));
 
+        checkpoint(raw);
         clock.start();
         if (DatabaseManager::saveMatch(match, options) != WriteResult::saved) {
             state.SkipWithError("save failed");
@@ -281,7 +293,9 @@ void BM_TouchSaveAgainstRawUpdate(benchmark::State& state)
         benchmark::DoNotOptimize(MatchSummary::of(match));
         summaryMs.push_back(double(clock.nsecsElapsed()) / 1e6);
 
-        const double plain = timedUpdate(update, date, storedText(raw, *match.id), twin);
+        const QByteArray text = storedText(raw, *match.id);
+        checkpoint(raw);
+        const double plain = timedUpdate(update, date, text, twin);
         if (plain < 0) {
             state.SkipWithError("the raw update failed");
             break;
@@ -345,6 +359,8 @@ void BM_TouchSaveAlone(benchmark::State& state)
         state.SetIterationTime(saveMs.back() / 1000.0);
     }
     state.counters["save_ms"] = median(saveMs);
+    // With the checkpoints that SQLite makes on some of the saves, spread over all.
+    state.counters["save_mean_ms"] = saveMs.empty() ? 0 : std::accumulate(saveMs.begin(), saveMs.end(), 0.0) / double(saveMs.size());
     state.counters["reads"] = median(reads);
     state.counters["writes"] = median(writes);
     state.counters["written_kb"] = median(writtenKb);

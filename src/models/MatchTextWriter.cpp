@@ -89,6 +89,10 @@ struct MatchTextCache::Texts {
     size_t reused = 0;
     std::unordered_map<const VolleyballAction*, size_t> index;  // built when the order breaks
     bool indexed = false;
+    // Actions not found where the order says, one after the other; from a few on, the
+    // whole list is indexed.
+    static constexpr int kMissesBeforeIndex = 3;
+    int missesInARow = 0;
 
     void begin()
     {
@@ -98,6 +102,7 @@ struct MatchTextCache::Texts {
         reused = 0;
         index.clear();
         indexed = false;
+        missesInARow = 0;
     }
 
     // The kept text of an action with this key, or nothing.
@@ -108,7 +113,11 @@ struct MatchTextCache::Texts {
             at = cursor;
         } else if (cursor + 1 < entries.size() && entries[cursor + 1].action == &a) {
             at = cursor + 1;
+        } else if (++missesInARow < kMissesBeforeIndex && !indexed) {
+            // Most likely the new touch: the next action is where the cursor stands.
+            return {};
         } else {
+            // The order broke further (a reordering, several actions gone): search.
             if (!indexed) {
                 for (size_t i = 0; i < entries.size(); ++i)
                     index.try_emplace(entries[i].action, i);
@@ -119,6 +128,7 @@ struct MatchTextCache::Texts {
                 return {};
             at = it->second;
         }
+        missesInARow = 0;
         const Entry& entry = entries[at];
         cursor = at + 1;
         if (std::memcmp(&entry.key, &key, sizeof key) != 0)
