@@ -227,8 +227,9 @@ void BM_TouchKeyOnLivePage(benchmark::State& state)
     state.counters["same_bytes_writes"] = median(sameBytesWrites);
     state.counters["wal_mb"] = double(QFileInfo(DatabaseManager::filePath() + QStringLiteral("-wal")).size()) / 1e6;
 }
+// The smallest size whose first three sets are over, so that the page opens on the fourth.
 BENCHMARK(BM_TouchKeyOnLivePage)
-    ->ArgsProduct({benchSmoke() ? std::vector<int64_t>{200} : std::vector<int64_t>{500, 2000, 5000}})
+    ->ArgsProduct({benchSmoke() ? std::vector<int64_t>{500} : std::vector<int64_t>{500, 2000, 5000}})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(benchSize(31, 3));
