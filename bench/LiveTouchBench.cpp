@@ -319,17 +319,12 @@ BENCHMARK(BM_TouchSaveAgainstRawUpdate)
 
 
 // A touch's save on the application's connection with no other connection writing to
-// the file, as in the application: the connection's cache then holds the match from
-// one touch to the next. Argument 1: the application's connection as it is; 0: with
-// SQLite's default cache size, for comparison. Reports what a save reads and writes.
+// the file, as in the application, with the checkpoints SQLite makes on some of the
+// saves. Reports what a save reads and writes.
 void BM_TouchSaveAlone(benchmark::State& state)
 {
     BenchStorage storage;
     Match match = longMatch(int(state.range(0)));
-    if (state.range(1) == 0 && !DatabaseManager::execForTests("PRAGMA cache_size=-2000")) {
-        state.SkipWithError("the cache size could not be set");
-        return;
-    }
     MatchTextCache texts;
     DatabaseManager::SaveOptions options;
     options.texts = &texts;
@@ -367,7 +362,7 @@ void BM_TouchSaveAlone(benchmark::State& state)
     state.counters["written_kb"] = median(writtenKb);
 }
 BENCHMARK(BM_TouchSaveAlone)
-    ->ArgsProduct({benchSmoke() ? std::vector<int64_t>{200} : std::vector<int64_t>{500, 2000, 5000}, {0, 1}})
+    ->ArgsProduct({benchSmoke() ? std::vector<int64_t>{200} : std::vector<int64_t>{500, 2000, 5000}})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(benchSize(31, 3));

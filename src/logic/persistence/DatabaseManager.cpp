@@ -500,10 +500,6 @@ bool DatabaseManager::init()
         return false;
     }
     db.setBusyTimeout(kBusyTimeoutMs);
-    // A touch writes the whole match over its row, whose pages SQLite reads to free
-    // them: the text of a long match (megabytes at thousands of actions) must stay in
-    // the connection's cache from one touch to the next, which the default 2 MB does not hold.
-    db.exec("PRAGMA cache_size=-16384");
     state().zeroesFreedPages = db.pragmaInt("secure_delete") == 1;
     ensureReadIndexes();
     qInfo().noquote() << "SQLite ready.";
