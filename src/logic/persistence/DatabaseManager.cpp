@@ -1001,11 +1001,16 @@ WriteResult DatabaseManager::BulkInsert::commit(const QString& restoreMark)
         return WriteResult::failed;
     }
     inTransaction_ = false;
-    state().db.exec("PRAGMA wal_autocheckpoint=0");
+    return WriteResult::saved;
+}
+
+void DatabaseManager::BulkInsert::holdCheckpoints() { state().db.exec("PRAGMA wal_autocheckpoint=0"); }
+
+void DatabaseManager::BulkInsert::announce()
+{
     ChangeSignal::notify();
     if (anyEvent_)
         RescheduleRequest::raise();
-    return WriteResult::saved;
 }
 
 void DatabaseManager::BulkInsert::flushLog()

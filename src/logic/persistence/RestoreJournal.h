@@ -1,9 +1,11 @@
 #pragma once
 
 #include "logic/persistence/WriteResult.h"
+#include "platform/PreferenceStore.h"
 
 #include <QString>
-#include <functional>
+#include <optional>
+#include <vector>
 
 // Makes a restore one unit across the match database and the preference file.
 //
@@ -15,6 +17,12 @@
 // One cut off after it has its matches stored: the next start completes it by writing
 // the journaled preferences again. Without a database change the journal itself is
 // written as committed.
+//
+// The matches' transaction may commit on a worker, since its commit takes seconds
+// after a large restore: prepare() and complete() run on the interface's thread
+// before and after it. In between the preference store stages nothing any more: what
+// the interface writes meanwhile is its own, neither swept into the restore nor lost
+// with it, and complete() writes the journaled changes over it, as the next start would.
 class RestoreJournal {
 public:
     enum class Outcome { none, completed, rolledBack, pending };
@@ -28,11 +36,15 @@ public:
     RestoreJournal(const RestoreJournal&) = delete;
     RestoreJournal& operator=(const RestoreJournal&) = delete;
 
-    // Runs `writeMatches` (given the mark its transaction must record; empty when
-    // the restore changes no match) between the journal and the preferences.
-    // Anything but saved leaves the preferences and the matches as they were.
-    using MatchWrite = std::function<WriteResult(const QString& mark)>;
-    WriteResult commit(const MatchWrite& writeMatches);
+    // Writes the journal of the staged changes and ends the staging. The mark the
+    // matches' transaction must record (empty when the restore changes no match, or
+    // runs within another unit, which commits); nothing when the journal could not be
+    // written: then nothing was touched and the matches must not be committed.
+    std::optional<QString> prepare(bool withMatches);
+    // After the matches' transaction ended with `matches` (saved when there was none):
+    // writes the preferences and ends the journal. Anything but saved leaves the
+    // preferences and the matches as they were, and is returned.
+    WriteResult complete(WriteResult matches);
 
     // At start, with the database opened: finishes or rolls back a restore that was
     // cut off. `pending` when that cannot be decided yet (the database cannot be
@@ -42,5 +54,7 @@ public:
     static Outcome takeRecovered();
 
 private:
-    bool active_ = false;
+    bool active_ = false;    // staging the restore's changes
+    bool prepared_ = false;  // the journal is written, complete() is due
+    std::vector<PreferenceStore::Change> changes_;
 };

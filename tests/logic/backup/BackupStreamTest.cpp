@@ -4,6 +4,7 @@
 #include "BackupTestFixture.h"
 #include "core/JsonCaps.h"
 #include "logic/backup/BackupImportError.h"
+#include "logic/backup/BackupImportUnreadable.h"
 #include "logic/backup/BackupImporter.h"
 #include "logic/backup/BackupUnreadable.h"
 #include "logic/persistence/MatchCards.h"
@@ -49,7 +50,7 @@ protected:
         return path;
     }
 
-    // The three steps of the card's restore, in batches of one match.
+    // The steps of the card's restore, in batches of one match.
     static BackupResult importInSteps(const BackupPreview& preview, bool replace, const JsonProgress& progress = {})
     {
         BackupService::ImportOptions options;
@@ -59,7 +60,9 @@ protected:
         importer.setBatchBytes(1);
         importer.plan(preview);
         importer.writeMatches(progress);
-        return importer.finish();
+        importer.prepare();
+        importer.commitMatches();
+        return importer.complete();
     }
 
     // The stored matches as documents, without their row ids, by uid.
@@ -164,7 +167,7 @@ TEST_F(BackupStreamTest, AStoppedOrFailingRestoreLeavesEverythingAsItWas)
     try {
         importInSteps(preview, true);
         ADD_FAILURE() << "a changed file was imported";
-    } catch (const BackupImportError& error) {
+    } catch (const BackupImportUnreadable& error) {
         EXPECT_STREQ(error.what(), "the file is not valid JSON");
     }
     unchanged();
