@@ -535,19 +535,17 @@ void BackupImporter::prepare()
         journal_.reset();  // drops what was staged
         throw;
     }
-    const std::optional<QString> mark = journal_->prepare(matchWrite_);
-    if (!mark) {
-        journal_.reset();
-        throw BackupImportError("the backup could not be stored; nothing was changed");
-    }
-    mark_ = *mark;
+    mark_ = journal_->prepare();
     if (matchWrite_)
         writer_->holdCheckpoints();
 }
 
 void BackupImporter::commitMatches()
 {
-    committed_ = matchWrite_ ? writer_->commit(mark_) : WriteResult::saved;
+    if (!journal_->write(matchWrite_))
+        committed_ = WriteResult::failed;
+    else
+        committed_ = matchWrite_ ? writer_->commit(mark_) : WriteResult::saved;
 }
 
 BackupResult BackupImporter::complete()

@@ -36,9 +36,9 @@
 // rest of the restore. So the import runs in steps: plan() on the interface's thread
 // reads and checks everything but the matches, writeMatches() may run on a worker
 // with progress and cancel, prepare() on the interface's thread stages the
-// preferences and writes the journal, commitMatches() commits the matches (a worker:
-// it takes seconds after a large restore), and complete() on the interface's thread
-// writes the preferences. The preferences are staged only within prepare(), so
+// preferences, commitMatches() writes the journal and commits the matches (a worker:
+// both wait for the disk, seconds after a large restore), and complete() on the
+// interface's thread writes the preferences. The preferences are staged only within prepare(), so
 // nothing the interface writes meanwhile is swept into the restore.
 class RestoreJournal;
 
@@ -55,9 +55,11 @@ public:
     void plan(const BackupPreview& preview);
     // BackupImportError (nothing kept) or JsonReadCancelled from `progress`.
     void writeMatches(const JsonProgress& progress = {});
-    // BackupImportError when the journal cannot be written; nothing is kept.
+    // BackupImportError when the teams, calendar or settings cannot be staged;
+    // nothing is kept.
     void prepare();
-    // Never throws: complete() tells how it went.
+    // Writes the restore's journal and commits the matches (a worker); never throws:
+    // complete() tells how it went.
     void commitMatches();
     // BackupImportError when nothing was kept. After a prepare() that succeeded it
     // must run, even when the matches' commit was never started.

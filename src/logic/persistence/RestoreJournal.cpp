@@ -129,7 +129,7 @@ RestoreJournal::~RestoreJournal()
         Preferences::store().discardStaged();
 }
 
-std::optional<QString> RestoreJournal::prepare(bool withMatches)
+QString RestoreJournal::prepare()
 {
     if (!active_)
         return QString();
@@ -137,15 +137,21 @@ std::optional<QString> RestoreJournal::prepare(bool withMatches)
     PreferenceStore& prefs = Preferences::store();
     changes_ = prefs.stagedChanges();
     prefs.discardStaged();
-    const QString mark = Ids::newUuidV4();
-    if (!writeJournal(mark, withMatches ? kPrepared : kCommitted, changes_)) {
+    mark_ = Ids::newUuidV4();
+    prepared_ = true;
+    return mark_;
+}
+
+bool RestoreJournal::write(bool withMatches)
+{
+    if (!prepared_)
+        return true;
+    written_ = writeJournal(mark_, withMatches ? kPrepared : kCommitted, changes_);
+    if (!written_) {
         ConsoleLog::write(QStringLiteral("Ripristino: registro non scritto, nulla è stato toccato"));
         QFile::remove(filePath());
-        changes_.clear();
-        return std::nullopt;
     }
-    prepared_ = true;
-    return mark;
+    return written_;
 }
 
 WriteResult RestoreJournal::complete(WriteResult matches)
@@ -155,6 +161,8 @@ WriteResult RestoreJournal::complete(WriteResult matches)
     prepared_ = false;
     const std::vector<PreferenceStore::Change> changes = std::move(changes_);
     changes_.clear();
+    if (!written_)
+        return WriteResult::failed;
     if (matches != WriteResult::saved) {
         QFile::remove(filePath());
         return matches;

@@ -18,11 +18,12 @@
 // the journaled preferences again. Without a database change the journal itself is
 // written as committed.
 //
-// The matches' transaction may commit on a worker, since its commit takes seconds
-// after a large restore: prepare() and complete() run on the interface's thread
-// before and after it. In between the preference store stages nothing any more: what
-// the interface writes meanwhile is its own, neither swept into the restore nor lost
-// with it, and complete() writes the journaled changes over it, as the next start would.
+// The journal's file and the matches' transaction may be written on a worker, since
+// both wait for the disk and a large restore's commit takes seconds: prepare() and
+// complete() run on the interface's thread before and after them. In between the
+// preference store stages nothing any more: what the interface writes meanwhile is
+// its own, neither swept into the restore nor lost with it, and complete() writes
+// the journaled changes over it, as the next start would.
 class RestoreJournal {
 public:
     enum class Outcome { none, completed, rolledBack, pending };
@@ -36,14 +37,18 @@ public:
     RestoreJournal(const RestoreJournal&) = delete;
     RestoreJournal& operator=(const RestoreJournal&) = delete;
 
-    // Writes the journal of the staged changes and ends the staging. The mark the
-    // matches' transaction must record (empty when the restore changes no match, or
-    // runs within another unit, which commits); nothing when the journal could not be
-    // written: then nothing was touched and the matches must not be committed.
-    std::optional<QString> prepare(bool withMatches);
+    // Takes the staged changes into the journal and ends the staging (interface's
+    // thread). Returns the mark the matches' transaction must record; empty within
+    // another unit, which commits.
+    QString prepare();
+    // Writes the journal's file (any thread), before the matches' transaction; false
+    // when it could not be written: then the matches must not be committed.
+    // `withMatches`: a transaction recording the mark follows.
+    bool write(bool withMatches);
     // After the matches' transaction ended with `matches` (saved when there was none):
-    // writes the preferences and ends the journal. Anything but saved leaves the
-    // preferences and the matches as they were, and is returned.
+    // writes the preferences and ends the journal (interface's thread). Anything but
+    // saved, or a journal that was not written, leaves the preferences and the
+    // matches as they were, and is returned (failed).
     WriteResult complete(WriteResult matches);
 
     // At start, with the database opened: finishes or rolls back a restore that was
@@ -55,6 +60,8 @@ public:
 
 private:
     bool active_ = false;    // staging the restore's changes
-    bool prepared_ = false;  // the journal is written, complete() is due
+    bool prepared_ = false;  // complete() is due
+    bool written_ = false;   // the journal's file is written
+    QString mark_;
     std::vector<PreferenceStore::Change> changes_;
 };

@@ -172,15 +172,21 @@ protected:
     }
 
     // The card's restore run in a child process up to `steps` of its steps after the
-    // match write (prepare, the worker's commit, complete), then stopped dead as a
-    // kill leaves it: nothing of the process's own clean-up runs.
-    void restoreStepsInChild(const BackupPreview& preview, int steps)
+    // match write (prepare, the worker's journal and commit, complete), then stopped
+    // dead as a kill leaves it: nothing of the process's own clean-up runs. With
+    // `commitFails`, the matches' commit fails after the journal was written, which
+    // leaves the files as a cut between the two does.
+    void restoreStepsInChild(const BackupPreview& preview, int steps, bool commitFails = false)
     {
         DatabaseManager::close();
         const pid_t pid = fork();
         if (pid == 0) {
             Preferences::setStore(std::make_unique<JsonFilePreferenceStore>(prefsPath()));
             bool ok = DatabaseManager::init();
+            if (commitFails)
+                ok = ok && DatabaseManager::execForTests("CREATE TABLE IF NOT EXISTS restore_marks (id TEXT PRIMARY KEY)")
+                     && DatabaseManager::execForTests("CREATE TRIGGER cut BEFORE INSERT ON restore_marks "
+                                                      "BEGIN SELECT RAISE(ABORT, 'cut'); END");
             try {
                 BackupService::ImportOptions options;
                 options.replaceMatches = true;
@@ -260,21 +266,24 @@ TEST_F(RestoreKillTest, ARestoreCutAfterEachOfItsStepsIsRolledBackBeforeItsMatch
     struct Cut {
         const char* name;
         int steps;
+        bool commitFails;
+        const char* onDisk;  // what the files hold before the next start
         const char* verdict;
         RestoreJournal::Outcome outcome;
     } cuts[] = {
-        {"after the match write", 0, "old", RestoreJournal::Outcome::none},
-        {"after the journal was written", 1, "old", RestoreJournal::Outcome::rolledBack},
-        {"after the worker's commit", 2, "new", RestoreJournal::Outcome::completed},
-        {"after the preferences were written", 3, "new", RestoreJournal::Outcome::none},
+        {"after the match write", 0, false, "old", "old", RestoreJournal::Outcome::none},
+        {"after the preferences were staged", 1, false, "old", "old", RestoreJournal::Outcome::none},
+        {"after the journal was written", 2, true, "old", "old", RestoreJournal::Outcome::rolledBack},
+        {"after the worker's commit", 2, false, "mixed", "new", RestoreJournal::Outcome::completed},
+        {"after the preferences were written", 3, false, "new", "new", RestoreJournal::Outcome::none},
     };
     for (const Cut& cut : cuts) {
         SCOPED_TRACE(cut.name);
         reset();
-        restoreStepsInChild(preview, cut.steps);
-        // Before the next start only the preference file's half may be missing.
-        const QString onDisk = lookWithoutRecovery().verdict();
-        EXPECT_EQ(onDisk, QString::fromLatin1(cut.steps == 2 ? "mixed" : cut.verdict));
+        restoreStepsInChild(preview, cut.steps, cut.commitFails);
+        if (cut.commitFails)
+            EXPECT_TRUE(QFile::exists(RestoreJournal::filePath()));
+        EXPECT_EQ(lookWithoutRecovery().verdict(), QString::fromLatin1(cut.onDisk));
         RestoreJournal::Outcome outcome = RestoreJournal::Outcome::none;
         EXPECT_EQ(lookAfterStart(&outcome).verdict(), QString::fromLatin1(cut.verdict));
         EXPECT_EQ(outcome, cut.outcome);
