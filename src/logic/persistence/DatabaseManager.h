@@ -162,6 +162,7 @@ public:
         qint64 lastStoredId_ = 0;
         int inserted_ = 0;
         bool anyEvent_ = false;
+        QString problem_;  // why the last row was refused
     };
 
     // Fills uid, team and side as insertMatches does, ahead of it (a restore does it

@@ -10,6 +10,7 @@
 #include "logic/persistence/MatchCards.h"
 #include "logic/persistence/ScheduleService.h"
 #include "logic/persistence/TeamsService.h"
+#include "platform/ConsoleLog.h"
 #include "platform/PreferenceStore.h"
 
 #include <algorithm>
@@ -156,7 +157,12 @@ TEST_F(BackupStreamTest, AStoppedOrFailingRestoreLeavesEverythingAsItWas)
     ASSERT_TRUE(DatabaseManager::execForTests(
         "CREATE TRIGGER refuse_rows BEFORE INSERT ON matches WHEN (SELECT count(*) FROM matches) >= 4 "
         "BEGIN SELECT RAISE(ABORT, 'full'); END"));
+    QStringList logged;
+    ConsoleLog::setSink([&logged](const QString& line) { logged << line; });
     EXPECT_THROW(importInSteps(preview, true), BackupImportError);
+    ConsoleLog::setSink({});
+    // The log says why the store refused it.
+    EXPECT_TRUE(logged.contains(QStringLiteral("Ripristino: partite non salvate (full)"))) << logged.join(u'\n').toStdString();
     ASSERT_TRUE(DatabaseManager::execForTests("DROP TRIGGER refuse_rows"));
     unchanged();
 
