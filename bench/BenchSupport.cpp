@@ -155,6 +155,23 @@ void typeKey(QWidget* fallback, const QString& text)
     QApplication::sendEvent(target, &release);
 }
 
+LoopHeartbeat::LoopHeartbeat(int intervalMs) : intervalMs_(intervalMs)
+{
+    beat_.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&beat_, &QTimer::timeout, [this] {
+        const qint64 now = monotonicNs();
+        longest_ = std::max(longest_, now - last_);
+        last_ = now;
+    });
+}
+
+void LoopHeartbeat::start()
+{
+    last_ = monotonicNs();
+    longest_ = 0;
+    beat_.start(intervalMs_);
+}
+
 bool processEventsUntil(const std::function<bool()>& done, double seconds)
 {
     QElapsedTimer waited;

@@ -994,8 +994,7 @@ bool DatabaseManager::BulkInsert::insert(std::vector<Match>& matches, const std:
     for (size_t i = 0; i < matches.size(); ++i) {
         // Always a new row: the match takes its id.
         matches[i].id.reset();
-        QString problem;
-        if (!writeRow(*db_, cards_, matches[i], texts[i], problem))
+        if (!writeRow(*db_, cards_, matches[i], texts[i], problem_))
             return false;
         anyEvent_ = anyEvent_ || matches[i].eventId.has_value();
         ++inserted_;
@@ -1011,11 +1010,16 @@ WriteResult DatabaseManager::BulkInsert::commit(const QString& restoreMark)
         return WriteResult::failed;
     }
     inTransaction_ = false;
-    state().db.exec("PRAGMA wal_autocheckpoint=0");
+    return WriteResult::saved;
+}
+
+void DatabaseManager::BulkInsert::holdCheckpoints() { state().db.exec("PRAGMA wal_autocheckpoint=0"); }
+
+void DatabaseManager::BulkInsert::announce()
+{
     ChangeSignal::notify();
     if (anyEvent_)
         RescheduleRequest::raise();
-    return WriteResult::saved;
 }
 
 void DatabaseManager::BulkInsert::flushLog()
@@ -1053,6 +1057,9 @@ void DatabaseManager::BulkInsert::rollback()
 
 QString DatabaseManager::BulkInsert::errorMessage() const
 {
+    // A refused row's statement is reset at once, which clears the connection's own message.
+    if (!problem_.isEmpty())
+        return problem_;
     return db_ ? db_->errorMessage() : QStringLiteral("the match file is not open");
 }
 
