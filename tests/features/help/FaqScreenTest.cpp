@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -433,6 +434,33 @@ TEST_F(FaqScreenTest, AnswersArePreparedAfterTheFirstPaintAtTheirEntriesWidth)
     }, std::chrono::seconds(30)));
     for (FaqTile* tile : shown)
         EXPECT_EQ(tile->answerArea()->width(), tile->width()) << tile->entry().question.toStdString();
+}
+
+// Looked at by a person, in three languages on a laptop screen: the page as opened,
+// a search typed key by key with the list scrolled into its middle, and the page
+// again once the search is cleared.
+TEST_F(FaqScreenTest, ScreenshotsOfATypedSearch)
+{
+    for (const QString language : {QStringLiteral("en"), QStringLiteral("de"), QStringLiteral("ja")}) {
+        SCOPED_TRACE(language.toStdString());
+        FaqScreen* screen = open(language);
+        ASSERT_NE(screen, nullptr);
+        ASSERT_TRUE(uitest::waitUntil([&] { return screen->shownTiles().back()->answerArea() != nullptr; },
+                                      std::chrono::seconds(30)));
+        EXPECT_FALSE(uitest::shoot(window_.get(), QStringLiteral("faq-%1-opened-1024x700").arg(language)).isNull());
+        QTest::keyClicks(screen->searchField(), QStringLiteral("json"));
+        ASSERT_TRUE(uitest::waitUntil([&] { return allSettled(screen); }, std::chrono::seconds(30)));
+        EXPECT_GT(screen->shownTiles().size(), 1u);
+        EXPECT_FALSE(uitest::shoot(window_.get(), QStringLiteral("faq-%1-json-1024x700").arg(language)).isNull());
+        QScrollBar* bar = screen->list()->verticalScrollBar();
+        bar->setValue(bar->maximum() / 2);
+        uitest::processEvents();
+        EXPECT_FALSE(uitest::shoot(window_.get(), QStringLiteral("faq-%1-json-middle-1024x700").arg(language)).isNull());
+        EXPECT_TRUE(uitest::clippedTexts(screen).isEmpty()) << uitest::clippedTexts(screen).join(u'\n').toStdString();
+        screen->searchField()->findChild<QAction*>(QStringLiteral("faqClear"))->trigger();
+        ASSERT_TRUE(uitest::waitUntil([&] { return allSettled(screen); }, std::chrono::seconds(30)));
+        EXPECT_FALSE(uitest::shoot(window_.get(), QStringLiteral("faq-%1-cleared-1024x700").arg(language)).isNull());
+    }
 }
 
 // Looked at by a person: a search in Japanese on a laptop screen, the whole page in
