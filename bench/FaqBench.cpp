@@ -23,7 +23,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <memory>
+#include <string>
+#include <utility>
 
 namespace {
 
@@ -34,11 +37,12 @@ struct Key {
     bool firstOfWord = false;
 };
 
-// A word found in many answers, one found only in a JSON sample, one found nowhere.
-std::vector<Key> typing()
+// A word found in many answers of the language, one found only in a JSON sample
+// (the samples are the same in every language), one found nowhere.
+std::vector<Key> typing(const QString& common)
 {
     std::vector<Key> keys;
-    for (const QString& word : {QStringLiteral("reception"), QStringLiteral("rotationIndex"), QStringLiteral("zqxw")}) {
+    for (const QString& word : {common, QStringLiteral("rotationIndex"), QStringLiteral("zqxw")}) {
         for (qsizetype i = 0; i < word.size(); ++i)
             keys.push_back({word[i], i == 0});
         keys.push_back({QChar(), false});
@@ -115,18 +119,19 @@ struct HelpWindow {
 
 } // namespace
 
-static void BM_FaqSearchKeyUntilPainted(benchmark::State& state)
+static void BM_FaqSearchKeyUntilPainted(benchmark::State& state, const char* language, const char* word)
 {
     (void)benchApplication();
     BenchStorage storage;
     // The reader looks at the opened page this long before typing.
     const int readingMs = benchSize(1000, 100);
-    const std::vector<Key> keys = typing();
+    const std::vector<Key> keys = typing(QString::fromUtf8(word));
     std::vector<double> openMs, all, opening, firsts, clears, baseline, openingBaseline;
+    std::size_t worstKey = 0;
     QElapsedTimer clock;
     for (auto _ : state) {
         // Every round opens the page afresh: its first key finds it as a reader does.
-        HelpWindow help(QStringLiteral("en"));
+        HelpWindow help(QString::fromLatin1(language));
         PaintWatch opened(help.navigator);
         clock.start();
         if (!help.open()) {
@@ -159,6 +164,8 @@ static void BM_FaqSearchKeyUntilPainted(benchmark::State& state)
             }
             const double ms = elapsedMs(clock);
             roundMs += ms;
+            if (all.empty() || ms > *std::max_element(all.begin(), all.end()))
+                worstKey = k;
             all.push_back(ms);
             if (k == 0)
                 opening.push_back(ms);
@@ -195,13 +202,27 @@ static void BM_FaqSearchKeyUntilPainted(benchmark::State& state)
     state.counters["first_key_ms"] = medianOf(firsts);
     state.counters["clear_ms"] = medianOf(clears);
     state.counters["worst_ms"] = all.empty() ? 0 : *std::max_element(all.begin(), all.end());
+    // Which key of the typing (counted from 0) was the worst.
+    state.counters["worst_key"] = double(worstKey);
+    state.counters["keys"] = double(keys.size());
     state.counters["plain_key_ms"] = plainMs;
     state.counters["x_plain"] = plainMs > 0 ? keyMs / plainMs : 0;
     const double openingPlainMs = medianOf(openingBaseline);
     state.counters["opening_x_plain"] = openingPlainMs > 0 ? medianOf(opening) / openingPlainMs : 0;
 }
-// Five openings of the page, each followed by the whole typing (29 keys).
-BENCHMARK(BM_FaqSearchKeyUntilPainted)
-    ->UseManualTime()
-    ->Iterations(benchSize(5, 1))
-    ->Unit(benchmark::kMillisecond);
+// Five openings of the page, each followed by the whole typing (about 30 keys), in
+// English, in German (longer texts) and in Japanese (shaped otherwise). The first
+// word is one of the language's own found in several answers ("serve" in Japanese).
+static const bool faqSearchRegistered = [] {
+    const std::pair<const char*, const char*> languages[] = {
+        {"en", "reception"}, {"de", "annahme"}, {"ja", "\u30b5\u30fc\u30d6"}};
+    for (const auto& [language, word] : languages)
+        benchmark::RegisterBenchmark((std::string("BM_FaqSearchKeyUntilPainted/") + language).c_str(),
+                                     [language, word](benchmark::State& state) {
+                                         BM_FaqSearchKeyUntilPainted(state, language, word);
+                                     })
+            ->UseManualTime()
+            ->Iterations(benchSize(5, 1))
+            ->Unit(benchmark::kMillisecond);
+    return true;
+}();

@@ -301,6 +301,7 @@ QWidget* FaqScreen::buildSection(const FaqSection& section)
     tiles->setSpacing(0);
     SectionView view;
     view.block = block;
+    view.card = card;
     for (const FaqEntry& entry : section.entries) {
         auto* tile = new FaqTile(entry, section.accent, card);
         tiles->addWidget(tile);
@@ -408,10 +409,6 @@ void FaqScreen::refilter()
     // Out of sight, nobody sees an entry open or close: only the entries on screen
     // animate, instead of the whole page being laid out again for every frame.
     const QRect seen(items_->mapFromGlobal(scroll_->viewport()->mapToGlobal(QPoint())), scroll_->viewport()->size());
-    // Showing a widget lays out all its shown ancestors at once: entries shown one
-    // by one would lay the whole page out once per entry. Hidden while its entries
-    // change, the list is laid out once, when it shows again.
-    const bool batch = items_->isVisible() && !items_->isAncestorOf(QApplication::focusWidget());
     std::vector<std::vector<bool>> onScreen;
     for (const SectionView& view : sections_) {
         std::vector<bool>& seenTiles = onScreen.emplace_back(view.tiles.size(), false);
@@ -434,10 +431,13 @@ void FaqScreen::refilter()
     }
     changes = changes || noResults_->isHidden() == (searching && count == 0);
     // A key that leaves the same entries shown (a longer word found in the same
-    // answers) changes nothing to lay out.
-    const bool hidden = batch && changes;
-    if (hidden)
-        items_->hide();
+    // answers) changes nothing to lay out. Showing a widget lays out all its shown
+    // ancestors at once, so entries shown one by one would lay the whole page out
+    // once per entry; the lists that hold them stand still while their entries
+    // change and are laid out once afterwards.
+    const bool hold = changes && items_->isVisible();
+    if (hold)
+        holdLayouts(true);
     for (std::size_t s = 0; s < sections_.size(); ++s) {
         SectionView& view = sections_[s];
         const std::vector<bool>& shown = shownTiles[s];
@@ -459,8 +459,30 @@ void FaqScreen::refilter()
     noResults_->setVisible(searching && count == 0);
     if (searching && count == 0)
         noResultsText_->showText(texts().faqNoResults(query_));
-    if (hidden)
-        items_->show();
+    if (hold)
+        holdLayouts(false);
+}
+
+void FaqScreen::holdLayouts(bool hold)
+{
+    for (const SectionView& view : sections_)
+        view.card->layout()->setEnabled(!hold);
+    items_->layout()->setEnabled(!hold);
+    if (hold)
+        return;
+    // Inside out, as showing the list would: each shown topic's card, the topic,
+    // then the list and the boxes around it up to the scrolled page.
+    for (const SectionView& view : sections_) {
+        if (view.block->isHidden())
+            continue;
+        view.card->layout()->activate();
+        view.block->layout()->activate();
+    }
+    for (QWidget* box = items_; box && box->layout(); box = box->parentWidget()) {
+        box->layout()->activate();
+        if (box == scroll_->widget())
+            break;
+    }
 }
 
 std::vector<FaqTile*> FaqScreen::shownTiles() const

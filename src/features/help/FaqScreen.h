@@ -43,6 +43,7 @@ protected:
 private:
     struct SectionView {
         QWidget* block = nullptr;
+        QWidget* card = nullptr;  // the tiles' parent
         std::vector<FaqTile*> tiles;
         std::vector<FaqSearchText> search;  // per tile
     };
@@ -55,6 +56,9 @@ private:
     QWidget* buildContactSection();
     void searchChanged(const QString& text);
     void refilter();
+    // Holds the layouts of the list and its cards still while entries are shown and
+    // hidden, and lays them out once when released.
+    void holdLayouts(bool hold);
     void prepareSomeAnswers();
 
     QString query_;
