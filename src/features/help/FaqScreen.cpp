@@ -19,6 +19,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
@@ -34,6 +35,8 @@ constexpr QRgb kPage = 0xFFF1F3F5;
 constexpr QRgb kIntroTop = 0xFF455A64;
 constexpr QRgb kHeart = 0xFFE53935;
 constexpr int kColumnWidth = 760;
+// Rows of a blended fill the painter still blends on its own thread.
+constexpr int kBlendBand = 24;
 // The maker as the contact section names them; not a text of the catalog.
 constexpr auto kMaker = "TOLVANE";
 
@@ -43,7 +46,7 @@ public:
     Panel(QBrush brush, int radius, QWidget* parent) : FaqBox(parent), brush_(std::move(brush)), radius_(radius) {}
 
 protected:
-    void paintEvent(QPaintEvent*) override
+    void paintEvent(QPaintEvent* event) override
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
@@ -56,7 +59,17 @@ protected:
             brush = QBrush(gradient);
         }
         painter.setBrush(brush);
-        painter.drawRoundedRect(QRectF(rect()), radius_, radius_);
+        // A gradient or a translucent colour the painter blends on worker threads
+        // once a fill is more than a few dozen rows tall, and waits for them, which
+        // on a busy machine holds the frame up; in bands it blends them here, with
+        // the same pixels.
+        const bool opaque = brush.style() == Qt::SolidPattern && brush.color().alpha() == 255;
+        const QRect dirty = event->rect();
+        const int band = opaque ? dirty.height() : kBlendBand;
+        for (int top = dirty.top(); top <= dirty.bottom(); top += band) {
+            painter.setClipRect(QRect(dirty.left(), top, dirty.width(), std::min(band, dirty.bottom() + 1 - top)));
+            painter.drawRoundedRect(QRectF(rect()), radius_, radius_);
+        }
     }
 
 private:
@@ -237,10 +250,15 @@ QWidget* FaqScreen::buildSearchBar()
     search_->setObjectName(QStringLiteral("faqSearch"));
     search_->setPlaceholderText(t.faqSearchHint());
     search_->setAccessibleName(t.faqSearchHint());
+    // White at 12 % on the band, its outline while focused white at 43 %, as opaque
+    // colours: the field is painted again with every key (see FaqBox::over).
+    const QColor under = QColor::fromRgba(AppColors::seed);
+    const QColor field = FaqBox::over(QColor(255, 255, 255, 30), under);
+    const QColor outline = FaqBox::over(QColor(255, 255, 255, 110), under);
     search_->setStyleSheet(QStringLiteral(
-        "QLineEdit#faqSearch { background: rgba(255, 255, 255, 30); color: white; border: 2px solid transparent;"
+        "QLineEdit#faqSearch { background: %1; color: white; border: 2px solid transparent;"
         " border-radius: 12px; padding: 7px 6px; font-size: 14px; selection-background-color: #546E7A; }"
-        "QLineEdit#faqSearch:focus { border-color: rgba(255, 255, 255, 110); }"));
+        "QLineEdit#faqSearch:focus { border-color: %2; }").arg(field.name(), outline.name()));
     QPalette fieldPalette = search_->palette();
     fieldPalette.setColor(QPalette::PlaceholderText, QColor(255, 255, 255, 150));
     search_->setPalette(fieldPalette);
@@ -465,8 +483,13 @@ void FaqScreen::refilter()
 
 void FaqScreen::holdLayouts(bool hold)
 {
-    for (const SectionView& view : sections_)
+    // The tiles' own too: an answer shown in a tile would lay the tile out at the
+    // height it had, which its card changes right after.
+    for (const SectionView& view : sections_) {
         view.card->layout()->setEnabled(!hold);
+        for (FaqTile* tile : view.tiles)
+            tile->layout()->setEnabled(!hold);
+    }
     items_->layout()->setEnabled(!hold);
     if (hold)
         return;
@@ -483,6 +506,12 @@ void FaqScreen::holdLayouts(bool hold)
         if (box == scroll_->widget())
             break;
     }
+    // A tile whose size came out as it was got no new geometry to lay itself out by.
+    for (const SectionView& view : sections_)
+        if (!view.block->isHidden())
+            for (FaqTile* tile : view.tiles)
+                if (!tile->isHidden())
+                    tile->layout()->activate();
 }
 
 std::vector<FaqTile*> FaqScreen::shownTiles() const

@@ -60,7 +60,9 @@ private:
 // The box of an open answer: the accent at 6 % with a 3 px accent bar at its left edge.
 class AnswerBox : public FaqBox {
 public:
-    AnswerBox(const QColor& accent, QWidget* parent) : FaqBox(parent), accent_(accent) {}
+    // The tint is painted as it shows on the white card (see FaqBox::over); faded in
+    // while the answer opens, it gives the colours the translucent one would.
+    AnswerBox(const QColor& accent, QWidget* parent) : FaqBox(parent), accent_(accent), tint_(over(tint(accent), Qt::white)) {}
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -73,14 +75,19 @@ protected:
         QPainterPath shape;
         shape.addRoundedRect(box, 8, 8);
         painter.setClipPath(shape);
-        QColor tint = accent_;
-        tint.setAlphaF(0.06f);
-        painter.fillPath(shape, tint);
+        painter.fillPath(shape, tint_);
         painter.fillRect(QRectF(box.left(), box.top(), 3, box.height()), accent_);
     }
 
 private:
+    static QColor tint(QColor accent)
+    {
+        accent.setAlphaF(0.06f);
+        return accent;
+    }
+
     QColor accent_;
+    QColor tint_;
 };
 
 // The zones picture at most 340 wide with rounded corners, or a null pixmap when it
