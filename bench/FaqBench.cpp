@@ -2,7 +2,8 @@
 // drawer opens it, in the reader's language, in a window; one key into its search
 // field until the page is painted with the result. Each round opens the page
 // afresh, so the first key after opening (the one that finds the page cold) is a
-// figure of its own. Next to every key, in the same run and turn about, the same
+// figure of its own. A key counts until the repaint that drew its result is done.
+// Next to every key, in the same run and turn about, the same
 // key typed into a plain field of the same window until that field is painted:
 // what a key costs with nothing behind it.
 #include "BenchApplication.h"
@@ -82,11 +83,44 @@ void settle(const FaqScreen& screen)
     QApplication::processEvents();
 }
 
+// The window a key is typed into, timing its own repaints: a key is painted when the
+// repaint that drew the page with its result is done, however much more that turn
+// of the event loop goes on to do afterwards (the next frame of an opening answer).
+class RepaintedWindow : public QWidget {
+public:
+    // From now on, the first repaint that paints `part` is timed on `clock`.
+    void await(const PaintWatch* part, const QElapsedTimer* clock)
+    {
+        part_ = part;
+        clock_ = clock;
+        paintedMs_ = -1;
+    }
+    // When that repaint ended, in milliseconds on the clock; -1 before it did.
+    double paintedMs() const { return paintedMs_; }
+
+protected:
+    bool event(QEvent* event) override
+    {
+        if (event->type() != QEvent::UpdateRequest || !part_ || paintedMs_ >= 0)
+            return QWidget::event(event);
+        const int before = part_->paints();
+        const bool handled = QWidget::event(event);
+        if (part_->paints() > before)
+            paintedMs_ = elapsedMs(*clock_);
+        return handled;
+    }
+
+private:
+    const PaintWatch* part_ = nullptr;
+    const QElapsedTimer* clock_ = nullptr;
+    double paintedMs_ = -1;
+};
+
 // A window as the application shows one: a plain field on top (the baseline), under
 // it the page navigator over its root page, where the help page is pushed as the
 // drawer pushes it, built by the application's own screen table.
 struct HelpWindow {
-    std::unique_ptr<QWidget> window = std::make_unique<QWidget>();
+    std::unique_ptr<RepaintedWindow> window = std::make_unique<RepaintedWindow>();
     QLineEdit* plain = nullptr;
     PageNavigator* navigator = nullptr;
     FaqScreen* screen = nullptr;
@@ -155,6 +189,7 @@ static void BM_FaqSearchKeyUntilPainted(benchmark::State& state, const char* lan
         for (std::size_t k = 0; k < keys.size(); ++k) {
             const Key& key = keys[k];
             int before = pagePainted.paints();
+            help.window->await(&pagePainted, &clock);
             clock.start();
             press(help.screen->searchField(), key);
             if (!pagePainted.waitPainted(before)) {
@@ -162,7 +197,7 @@ static void BM_FaqSearchKeyUntilPainted(benchmark::State& state, const char* lan
                 failed = true;
                 break;
             }
-            const double ms = elapsedMs(clock);
+            const double ms = help.window->paintedMs() >= 0 ? help.window->paintedMs() : elapsedMs(clock);
             roundMs += ms;
             if (all.empty() || ms > *std::max_element(all.begin(), all.end()))
                 worstKey = k;
@@ -176,6 +211,7 @@ static void BM_FaqSearchKeyUntilPainted(benchmark::State& state, const char* lan
 
             settle(*help.screen);
             before = plainPainted.paints();
+            help.window->await(&plainPainted, &clock);
             clock.start();
             press(help.plain, key);
             if (!plainPainted.waitPainted(before)) {
@@ -183,7 +219,7 @@ static void BM_FaqSearchKeyUntilPainted(benchmark::State& state, const char* lan
                 failed = true;
                 break;
             }
-            const double plainMs = elapsedMs(clock);
+            const double plainMs = help.window->paintedMs() >= 0 ? help.window->paintedMs() : elapsedMs(clock);
             baseline.push_back(plainMs);
             if (k == 0)
                 openingBaseline.push_back(plainMs);
