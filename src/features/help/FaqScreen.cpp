@@ -23,6 +23,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -213,9 +214,15 @@ FaqScreen::FaqScreen(QWidget* parent)
 
 bool FaqScreen::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::Paint && watched == scroll_->widget() && preparedSections_ == 0) {
+    // What waits for the page to be painted follows that paint.
+    if (event->type() == QEvent::Paint && watched == scroll_->widget()) {
         watched->removeEventFilter(this);
-        QTimer::singleShot(0, this, &FaqScreen::prepareSomeAnswers);
+        if (!preparing_) {
+            preparing_ = true;
+            QTimer::singleShot(0, this, &FaqScreen::prepareSomeAnswers);
+        }
+        if (showingPending_)
+            QTimer::singleShot(0, this, &FaqScreen::showPending);
     }
     return QWidget::eventFilter(watched, event);
 }
@@ -448,12 +455,19 @@ void FaqScreen::refilter()
         }
     }
     changes = changes || noResults_->isHidden() == (searching && count == 0);
+    const bool pending = showingPending_;  // entries in a state they do not show yet
     // A key that leaves the same entries shown (a longer word found in the same
     // answers) changes nothing to lay out. Showing a widget lays out all its shown
     // ancestors at once, so entries shown one by one would lay the whole page out
     // once per entry; the lists that hold them stand still while their entries
     // change and are laid out once afterwards.
-    const bool hold = changes && items_->isVisible();
+    const bool hold = (changes || pending) && items_->isVisible();
+    // With the list at its top, an entry whose question rows above it alone (closed,
+    // as the least they take) reach past the screen stays out of sight whatever the
+    // entries above it do, so it opens or closes once the screen shows the result:
+    // a key that opens or closes most entries lays out and shows what is seen first.
+    const bool atTop = scroll_->verticalScrollBar()->value() == 0;
+    int rowsAbove = 0;
     if (hold)
         holdLayouts(true);
     for (std::size_t s = 0; s < sections_.size(); ++s) {
@@ -469,7 +483,11 @@ void FaqScreen::refilter()
                 continue;
             tile->setDividerAbove(!first);
             first = false;
-            tile->setQuery(query_, onScreen[s][i]);
+            const bool below = atTop && rowsAbove > seen.bottom();
+            tile->setQuery(query_, onScreen[s][i] ? FaqTile::Reveal::animate
+                                   : below   ? FaqTile::Reveal::later
+                                             : FaqTile::Reveal::now);
+            rowsAbove += tile->questionRow()->height();
         }
     }
     intro_->setVisible(!searching);
@@ -477,6 +495,36 @@ void FaqScreen::refilter()
     noResults_->setVisible(searching && count == 0);
     if (searching && count == 0)
         noResultsText_->showText(texts().faqNoResults(query_));
+    if (hold)
+        holdLayouts(false);
+    const auto waiting = [](const SectionView& view) {
+        return std::any_of(view.tiles.begin(), view.tiles.end(), [](FaqTile* tile) { return tile->isPending(); });
+    };
+    if (!showingPending_ && std::any_of(sections_.begin(), sections_.end(), waiting)) {
+        showingPending_ = true;
+        // Once the screen shows the result; a page not shown has no paint to wait for.
+        if (scroll_->widget()->isVisible())
+            scroll_->widget()->installEventFilter(this);
+        else
+            QTimer::singleShot(0, this, &FaqScreen::showPending);
+    }
+}
+
+void FaqScreen::showPending()
+{
+    showingPending_ = false;
+    std::vector<FaqTile*> pending;
+    for (const SectionView& view : sections_)
+        for (FaqTile* tile : view.tiles)
+            if (tile->isPending())
+                pending.push_back(tile);
+    if (pending.empty())
+        return;
+    const bool hold = items_->isVisible();
+    if (hold)
+        holdLayouts(true);
+    for (FaqTile* tile : pending)
+        tile->showPending();
     if (hold)
         holdLayouts(false);
 }

@@ -59,6 +59,8 @@ private:
     // Holds the layouts of the list and its cards still while entries are shown and
     // hidden, and lays them out once when released.
     void holdLayouts(bool hold);
+    // Shows the entries a search put in a state they do not show yet (see FaqTile::Reveal).
+    void showPending();
     void prepareSomeAnswers();
 
     QString query_;
@@ -72,4 +74,6 @@ private:
     FaqText* noResultsText_ = nullptr;
     std::vector<SectionView> sections_;
     std::size_t preparedSections_ = 0;  // whose answers are built, in page order
+    bool preparing_ = false;            // prepareSomeAnswers() has started
+    bool showingPending_ = false;       // showPending() is on its way
 };

@@ -169,7 +169,7 @@ FaqTile::FaqTile(FaqEntry entry, QRgb accent, QWidget* parent)
 
 bool FaqTile::isSettled() const
 {
-    return ctrl_->state() != QAbstractAnimation::Running && progress_ == (open_ ? 1.0 : 0.0);
+    return !pending_ && ctrl_->state() != QAbstractAnimation::Running && progress_ == (open_ ? 1.0 : 0.0);
 }
 
 void FaqTile::toggle()
@@ -193,13 +193,18 @@ void FaqTile::prepareAnswer()
         answerText_->heightForWidth(width() - margins.left() - margins.right());
 }
 
-void FaqTile::setQuery(const QString& query, bool animate)
+void FaqTile::setQuery(const QString& query, Reveal reveal)
 {
     const bool open = !query.isEmpty();
-    if (open == open_ && (animate || isSettled()))
+    if (reveal == Reveal::animate) {
+        showPending();
+        if (open != open_)
+            animateTo(open);
         return;
-    if (animate) {
-        animateTo(open);
+    }
+    if (open == open_ && (pending_ || isSettled())) {
+        if (reveal == Reveal::now)
+            showPending();
         return;
     }
     open_ = open;
@@ -208,7 +213,17 @@ void FaqTile::setQuery(const QString& query, bool animate)
         animation->stop();
     }
     progress_ = dot_ = open ? 1.0 : 0.0;
-    if (open)
+    pending_ = true;
+    if (reveal == Reveal::now)
+        showPending();
+}
+
+void FaqTile::showPending()
+{
+    if (!pending_)
+        return;
+    pending_ = false;
+    if (open_)
         ensureAnswer();
     inkQuestion();
     apply();
@@ -238,6 +253,7 @@ void FaqTile::paintEvent(QPaintEvent*)
 
 void FaqTile::animateTo(bool open)
 {
+    showPending();
     open_ = open;
     if (open)
         ensureAnswer();

@@ -436,6 +436,33 @@ TEST_F(FaqScreenTest, AnswersArePreparedAfterTheFirstPaintAtTheirEntriesWidth)
         EXPECT_EQ(tile->answerArea()->width(), tile->width()) << tile->entry().question.toStdString();
 }
 
+// A key that opens most entries shows the screen's first: those below it take their
+// state right after, and one tapped before that closes from fully open.
+TEST_F(FaqScreenTest, EntriesBelowTheScreenOpenRightAfterTheKeyThatOpensThem)
+{
+    FaqScreen* screen = open(QStringLiteral("en"));
+    ASSERT_NE(screen, nullptr);
+    ASSERT_TRUE(uitest::waitUntil([&] { return screen->shownTiles().back()->answerArea() != nullptr; },
+                                  std::chrono::seconds(30)));
+    screen->searchField()->setText(QStringLiteral("e"));
+    const auto shown = screen->shownTiles();
+    ASSERT_GT(shown.size(), 100u);
+    FaqTile* last = shown.back();
+    FaqTile* tapped = shown[shown.size() - 2];
+    EXPECT_TRUE(last->isOpen());
+    EXPECT_FALSE(last->isSettled());
+    EXPECT_FALSE(last->answerArea()->isVisible());
+    tapped->toggle();
+    EXPECT_FALSE(tapped->isOpen());
+    const auto openAndShown = [&] {
+        return std::all_of(shown.begin(), shown.end(),
+                           [&](FaqTile* tile) { return tile == tapped || (tile->isOpen() && fullyShown(tile)); });
+    };
+    ASSERT_TRUE(uitest::waitUntil([&] { return allSettled(screen) && openAndShown(); }, std::chrono::seconds(30)));
+    EXPECT_FALSE(tapped->isOpen());
+    EXPECT_FALSE(tapped->answerArea()->isVisible());
+}
+
 // Looked at by a person, in three languages on a laptop screen: the page as opened,
 // a search typed key by key with the list scrolled into its middle, and the page
 // again once the search is cleared.
