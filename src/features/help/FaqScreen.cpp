@@ -451,7 +451,7 @@ void FaqScreen::refilter()
         for (std::size_t i = 0; i < view.tiles.size(); ++i) {
             shown[i] = !searching || view.search[i].matches(lower);
             count += shown[i] ? 1 : 0;
-            changes = changes || view.tiles[i]->isHidden() == shown[i];
+            changes = changes || view.tiles[i]->isShown() != shown[i];
         }
     }
     changes = changes || noResults_->isHidden() == (searching && count == 0);
@@ -464,8 +464,9 @@ void FaqScreen::refilter()
     const bool hold = (changes || pending) && items_->isVisible();
     // With the list at its top, an entry whose question rows above it alone (closed,
     // as the least they take) reach past the screen stays out of sight whatever the
-    // entries above it do, so it opens or closes once the screen shows the result:
-    // a key that opens or closes most entries lays out and shows what is seen first.
+    // entries above it do, so it is shown or hidden, opened or closed once the screen
+    // shows the result: a key that changes most entries lays out and paints what is
+    // seen first.
     const bool atTop = scroll_->verticalScrollBar()->value() == 0;
     int rowsAbove = 0;
     if (hold)
@@ -478,12 +479,12 @@ void FaqScreen::refilter()
         bool first = true;
         for (std::size_t i = 0; i < view.tiles.size(); ++i) {
             FaqTile* tile = view.tiles[i];
-            tile->setVisible(shown[i]);
+            const bool below = atTop && rowsAbove > seen.bottom();
+            tile->setShown(shown[i], below ? FaqTile::Reveal::later : FaqTile::Reveal::now);
             if (!shown[i])
                 continue;
             tile->setDividerAbove(!first);
             first = false;
-            const bool below = atTop && rowsAbove > seen.bottom();
             tile->setQuery(query_, onScreen[s][i] ? FaqTile::Reveal::animate
                                    : below   ? FaqTile::Reveal::later
                                              : FaqTile::Reveal::now);
@@ -569,7 +570,7 @@ std::vector<FaqTile*> FaqScreen::shownTiles() const
         if (view.block->isHidden())
             continue;
         for (FaqTile* tile : view.tiles)
-            if (!tile->isHidden())
+            if (tile->isShown())
                 tiles.push_back(tile);
     }
     return tiles;

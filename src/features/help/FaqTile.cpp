@@ -218,11 +218,22 @@ void FaqTile::setQuery(const QString& query, Reveal reveal)
         showPending();
 }
 
+void FaqTile::setShown(bool shown, Reveal reveal)
+{
+    shown_ = shown;
+    if (reveal == Reveal::later && isHidden() == shown) {
+        pending_ = true;
+        return;
+    }
+    setVisible(shown);
+}
+
 void FaqTile::showPending()
 {
     if (!pending_)
         return;
     pending_ = false;
+    setVisible(shown_);
     if (open_)
         ensureAnswer();
     inkQuestion();

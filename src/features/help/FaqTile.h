@@ -44,9 +44,13 @@ public:
         later,    // out of sight below the screen: it is in its state once shown
                   // with showPending(), after the screen shows the search's result
     };
+    // Whether the page's filter shows the tile, and whether the tile is shown: one
+    // put `later` to be shown or hidden is, with showPending().
+    void setShown(bool shown, Reveal reveal);
+    bool isShown() const { return shown_; }
     // The page's trimmed query at this filtering.
     void setQuery(const QString& query, Reveal reveal);
-    // Whether the tile is in a state a query put it in that it does not show yet.
+    // Whether the tile is in a state a filtering put it in that it does not show yet.
     bool isPending() const { return pending_; }
     void showPending();
     // A thin line above the tile, between it and the one shown before it.
@@ -68,6 +72,7 @@ private:
     bool open_ = false;
     bool divider_ = false;
     bool pending_ = false;
+    bool shown_ = true;
     qreal progress_ = 0;  // of the 220 ms opening, 0 closed .. 1 open
     qreal dot_ = 0;       // of the dot's colour change
     FaqPressableRow* row_ = nullptr;

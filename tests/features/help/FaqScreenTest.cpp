@@ -436,9 +436,9 @@ TEST_F(FaqScreenTest, AnswersArePreparedAfterTheFirstPaintAtTheirEntriesWidth)
         EXPECT_EQ(tile->answerArea()->width(), tile->width()) << tile->entry().question.toStdString();
 }
 
-// A key that opens most entries shows the screen's first: those below it take their
-// state right after, and one tapped before that closes from fully open.
-TEST_F(FaqScreenTest, EntriesBelowTheScreenOpenRightAfterTheKeyThatOpensThem)
+// A key that opens or shows most entries shows the screen's first: those below it
+// take their state right after, and one tapped before that closes from fully open.
+TEST_F(FaqScreenTest, EntriesBelowTheScreenChangeRightAfterTheKeyThatChangesThem)
 {
     FaqScreen* screen = open(QStringLiteral("en"));
     ASSERT_NE(screen, nullptr);
@@ -461,6 +461,17 @@ TEST_F(FaqScreenTest, EntriesBelowTheScreenOpenRightAfterTheKeyThatOpensThem)
     ASSERT_TRUE(uitest::waitUntil([&] { return allSettled(screen) && openAndShown(); }, std::chrono::seconds(30)));
     EXPECT_FALSE(tapped->isOpen());
     EXPECT_FALSE(tapped->answerArea()->isVisible());
+
+    // Narrowed to one entry and cleared again: entries far below count as shown at
+    // once and are on the page right after.
+    screen->searchField()->setText(QStringLiteral("PALESTRA centrale"));
+    ASSERT_EQ(screen->shownTiles().size(), 1u);
+    screen->searchField()->clear();
+    ASSERT_EQ(screen->shownTiles().size(), 166u);
+    EXPECT_FALSE(last->isVisible());
+    ASSERT_TRUE(uitest::waitUntil([&] { return allSettled(screen); }, std::chrono::seconds(30)));
+    for (FaqTile* tile : screen->shownTiles())
+        EXPECT_TRUE(tile->isVisible() && !tile->isOpen()) << tile->entry().question.toStdString();
 }
 
 // Looked at by a person, in three languages on a laptop screen: the page as opened,
