@@ -2,7 +2,8 @@
 // drawer opens it, in the reader's language, in a window; one key into its search
 // field until the page is painted with the result. Each round opens the page
 // afresh, so the first key after opening (the one that finds the page cold) is a
-// figure of its own. Next to every key, in the same run and turn about, the same
+// figure of its own. A key counts until the repaint that drew its result is done.
+// Next to every key, in the same run and turn about, the same
 // key typed into a plain field of the same window until that field is painted:
 // what a key costs with nothing behind it.
 #include "BenchApplication.h"
@@ -23,7 +24,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <memory>
+#include <string>
+#include <utility>
 
 namespace {
 
@@ -34,11 +38,12 @@ struct Key {
     bool firstOfWord = false;
 };
 
-// A word found in many answers, one found only in a JSON sample, one found nowhere.
-std::vector<Key> typing()
+// A word found in many answers of the language, one found only in a JSON sample
+// (the samples are the same in every language), one found nowhere.
+std::vector<Key> typing(const QString& common)
 {
     std::vector<Key> keys;
-    for (const QString& word : {QStringLiteral("reception"), QStringLiteral("rotationIndex"), QStringLiteral("zqxw")}) {
+    for (const QString& word : {common, QStringLiteral("rotationIndex"), QStringLiteral("zqxw")}) {
         for (qsizetype i = 0; i < word.size(); ++i)
             keys.push_back({word[i], i == 0});
         keys.push_back({QChar(), false});
@@ -78,11 +83,44 @@ void settle(const FaqScreen& screen)
     QApplication::processEvents();
 }
 
+// The window a key is typed into, timing its own repaints: a key is painted when the
+// repaint that drew the page with its result is done, however much more that turn
+// of the event loop goes on to do afterwards (the next frame of an opening answer).
+class RepaintedWindow : public QWidget {
+public:
+    // From now on, the first repaint that paints `part` is timed on `clock`.
+    void await(const PaintWatch* part, const QElapsedTimer* clock)
+    {
+        part_ = part;
+        clock_ = clock;
+        paintedMs_ = -1;
+    }
+    // When that repaint ended, in milliseconds on the clock; -1 before it did.
+    double paintedMs() const { return paintedMs_; }
+
+protected:
+    bool event(QEvent* event) override
+    {
+        if (event->type() != QEvent::UpdateRequest || !part_ || paintedMs_ >= 0)
+            return QWidget::event(event);
+        const int before = part_->paints();
+        const bool handled = QWidget::event(event);
+        if (part_->paints() > before)
+            paintedMs_ = elapsedMs(*clock_);
+        return handled;
+    }
+
+private:
+    const PaintWatch* part_ = nullptr;
+    const QElapsedTimer* clock_ = nullptr;
+    double paintedMs_ = -1;
+};
+
 // A window as the application shows one: a plain field on top (the baseline), under
 // it the page navigator over its root page, where the help page is pushed as the
 // drawer pushes it, built by the application's own screen table.
 struct HelpWindow {
-    std::unique_ptr<QWidget> window = std::make_unique<QWidget>();
+    std::unique_ptr<RepaintedWindow> window = std::make_unique<RepaintedWindow>();
     QLineEdit* plain = nullptr;
     PageNavigator* navigator = nullptr;
     FaqScreen* screen = nullptr;
@@ -115,18 +153,19 @@ struct HelpWindow {
 
 } // namespace
 
-static void BM_FaqSearchKeyUntilPainted(benchmark::State& state)
+static void BM_FaqSearchKeyUntilPainted(benchmark::State& state, const char* language, const char* word)
 {
     (void)benchApplication();
     BenchStorage storage;
     // The reader looks at the opened page this long before typing.
     const int readingMs = benchSize(1000, 100);
-    const std::vector<Key> keys = typing();
+    const std::vector<Key> keys = typing(QString::fromUtf8(word));
     std::vector<double> openMs, all, opening, firsts, clears, baseline, openingBaseline;
+    std::size_t worstKey = 0;
     QElapsedTimer clock;
     for (auto _ : state) {
         // Every round opens the page afresh: its first key finds it as a reader does.
-        HelpWindow help(QStringLiteral("en"));
+        HelpWindow help(QString::fromLatin1(language));
         PaintWatch opened(help.navigator);
         clock.start();
         if (!help.open()) {
@@ -150,6 +189,7 @@ static void BM_FaqSearchKeyUntilPainted(benchmark::State& state)
         for (std::size_t k = 0; k < keys.size(); ++k) {
             const Key& key = keys[k];
             int before = pagePainted.paints();
+            help.window->await(&pagePainted, &clock);
             clock.start();
             press(help.screen->searchField(), key);
             if (!pagePainted.waitPainted(before)) {
@@ -157,8 +197,10 @@ static void BM_FaqSearchKeyUntilPainted(benchmark::State& state)
                 failed = true;
                 break;
             }
-            const double ms = elapsedMs(clock);
+            const double ms = help.window->paintedMs() >= 0 ? help.window->paintedMs() : elapsedMs(clock);
             roundMs += ms;
+            if (all.empty() || ms > *std::max_element(all.begin(), all.end()))
+                worstKey = k;
             all.push_back(ms);
             if (k == 0)
                 opening.push_back(ms);
@@ -169,6 +211,7 @@ static void BM_FaqSearchKeyUntilPainted(benchmark::State& state)
 
             settle(*help.screen);
             before = plainPainted.paints();
+            help.window->await(&plainPainted, &clock);
             clock.start();
             press(help.plain, key);
             if (!plainPainted.waitPainted(before)) {
@@ -176,7 +219,7 @@ static void BM_FaqSearchKeyUntilPainted(benchmark::State& state)
                 failed = true;
                 break;
             }
-            const double plainMs = elapsedMs(clock);
+            const double plainMs = help.window->paintedMs() >= 0 ? help.window->paintedMs() : elapsedMs(clock);
             baseline.push_back(plainMs);
             if (k == 0)
                 openingBaseline.push_back(plainMs);
@@ -195,13 +238,27 @@ static void BM_FaqSearchKeyUntilPainted(benchmark::State& state)
     state.counters["first_key_ms"] = medianOf(firsts);
     state.counters["clear_ms"] = medianOf(clears);
     state.counters["worst_ms"] = all.empty() ? 0 : *std::max_element(all.begin(), all.end());
+    // Which key of the typing (counted from 0) was the worst.
+    state.counters["worst_key"] = double(worstKey);
+    state.counters["keys"] = double(keys.size());
     state.counters["plain_key_ms"] = plainMs;
     state.counters["x_plain"] = plainMs > 0 ? keyMs / plainMs : 0;
     const double openingPlainMs = medianOf(openingBaseline);
     state.counters["opening_x_plain"] = openingPlainMs > 0 ? medianOf(opening) / openingPlainMs : 0;
 }
-// Five openings of the page, each followed by the whole typing (29 keys).
-BENCHMARK(BM_FaqSearchKeyUntilPainted)
-    ->UseManualTime()
-    ->Iterations(benchSize(5, 1))
-    ->Unit(benchmark::kMillisecond);
+// Five openings of the page, each followed by the whole typing (about 30 keys), in
+// English, in German (longer texts) and in Japanese (shaped otherwise). The first
+// word is one of the language's own found in several answers ("serve" in Japanese).
+static const bool faqSearchRegistered = [] {
+    const std::pair<const char*, const char*> languages[] = {
+        {"en", "reception"}, {"de", "annahme"}, {"ja", "\u30b5\u30fc\u30d6"}};
+    for (const auto& [language, word] : languages)
+        benchmark::RegisterBenchmark((std::string("BM_FaqSearchKeyUntilPainted/") + language).c_str(),
+                                     [language, word](benchmark::State& state) {
+                                         BM_FaqSearchKeyUntilPainted(state, language, word);
+                                     })
+            ->UseManualTime()
+            ->Iterations(benchSize(5, 1))
+            ->Unit(benchmark::kMillisecond);
+    return true;
+}();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QWidget>
 
 // A box of the help page's long list. Its size hint is its layout's, with the
@@ -15,4 +16,10 @@ public:
 
     // The hint for any such box (the tiles and the answer boxes are boxes as well).
     static QSize hintOf(const QWidget* box);
+
+    // A translucent `tint` as it shows over the opaque `under`, as one opaque colour.
+    // The painter blends a translucent fill taller than a few dozen rows on worker
+    // threads and waits for them, which on a busy machine holds a frame up for
+    // milliseconds; an opaque colour it writes straight.
+    static QColor over(const QColor& tint, const QColor& under);
 };

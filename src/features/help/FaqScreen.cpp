@@ -19,9 +19,11 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -34,6 +36,8 @@ constexpr QRgb kPage = 0xFFF1F3F5;
 constexpr QRgb kIntroTop = 0xFF455A64;
 constexpr QRgb kHeart = 0xFFE53935;
 constexpr int kColumnWidth = 760;
+// Rows of a blended fill the painter still blends on its own thread.
+constexpr int kBlendBand = 24;
 // The maker as the contact section names them; not a text of the catalog.
 constexpr auto kMaker = "TOLVANE";
 
@@ -43,7 +47,7 @@ public:
     Panel(QBrush brush, int radius, QWidget* parent) : FaqBox(parent), brush_(std::move(brush)), radius_(radius) {}
 
 protected:
-    void paintEvent(QPaintEvent*) override
+    void paintEvent(QPaintEvent* event) override
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
@@ -56,7 +60,17 @@ protected:
             brush = QBrush(gradient);
         }
         painter.setBrush(brush);
-        painter.drawRoundedRect(QRectF(rect()), radius_, radius_);
+        // A gradient or a translucent colour the painter blends on worker threads
+        // once a fill is more than a few dozen rows tall, and waits for them, which
+        // on a busy machine holds the frame up; in bands it blends them here, with
+        // the same pixels.
+        const bool opaque = brush.style() == Qt::SolidPattern && brush.color().alpha() == 255;
+        const QRect dirty = event->rect();
+        const int band = opaque ? dirty.height() : kBlendBand;
+        for (int top = dirty.top(); top <= dirty.bottom(); top += band) {
+            painter.setClipRect(QRect(dirty.left(), top, dirty.width(), std::min(band, dirty.bottom() + 1 - top)));
+            painter.drawRoundedRect(QRectF(rect()), radius_, radius_);
+        }
     }
 
 private:
@@ -200,9 +214,15 @@ FaqScreen::FaqScreen(QWidget* parent)
 
 bool FaqScreen::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::Paint && watched == scroll_->widget() && preparedSections_ == 0) {
+    // What waits for the page to be painted follows that paint.
+    if (event->type() == QEvent::Paint && watched == scroll_->widget()) {
         watched->removeEventFilter(this);
-        QTimer::singleShot(0, this, &FaqScreen::prepareSomeAnswers);
+        if (!preparing_) {
+            preparing_ = true;
+            QTimer::singleShot(0, this, &FaqScreen::prepareSomeAnswers);
+        }
+        if (showingPending_)
+            QTimer::singleShot(0, this, &FaqScreen::showPending);
     }
     return QWidget::eventFilter(watched, event);
 }
@@ -237,10 +257,15 @@ QWidget* FaqScreen::buildSearchBar()
     search_->setObjectName(QStringLiteral("faqSearch"));
     search_->setPlaceholderText(t.faqSearchHint());
     search_->setAccessibleName(t.faqSearchHint());
+    // White at 12 % on the band, its outline while focused white at 43 %, as opaque
+    // colours: the field is painted again with every key (see FaqBox::over).
+    const QColor under = QColor::fromRgba(AppColors::seed);
+    const QColor field = FaqBox::over(QColor(255, 255, 255, 30), under);
+    const QColor outline = FaqBox::over(QColor(255, 255, 255, 110), under);
     search_->setStyleSheet(QStringLiteral(
-        "QLineEdit#faqSearch { background: rgba(255, 255, 255, 30); color: white; border: 2px solid transparent;"
+        "QLineEdit#faqSearch { background: %1; color: white; border: 2px solid transparent;"
         " border-radius: 12px; padding: 7px 6px; font-size: 14px; selection-background-color: #546E7A; }"
-        "QLineEdit#faqSearch:focus { border-color: rgba(255, 255, 255, 110); }"));
+        "QLineEdit#faqSearch:focus { border-color: %2; }").arg(field.name(), outline.name()));
     QPalette fieldPalette = search_->palette();
     fieldPalette.setColor(QPalette::PlaceholderText, QColor(255, 255, 255, 150));
     search_->setPalette(fieldPalette);
@@ -301,6 +326,7 @@ QWidget* FaqScreen::buildSection(const FaqSection& section)
     tiles->setSpacing(0);
     SectionView view;
     view.block = block;
+    view.card = card;
     for (const FaqEntry& entry : section.entries) {
         auto* tile = new FaqTile(entry, section.accent, card);
         tiles->addWidget(tile);
@@ -408,10 +434,6 @@ void FaqScreen::refilter()
     // Out of sight, nobody sees an entry open or close: only the entries on screen
     // animate, instead of the whole page being laid out again for every frame.
     const QRect seen(items_->mapFromGlobal(scroll_->viewport()->mapToGlobal(QPoint())), scroll_->viewport()->size());
-    // Showing a widget lays out all its shown ancestors at once: entries shown one
-    // by one would lay the whole page out once per entry. Hidden while its entries
-    // change, the list is laid out once, when it shows again.
-    const bool batch = items_->isVisible() && !items_->isAncestorOf(QApplication::focusWidget());
     std::vector<std::vector<bool>> onScreen;
     for (const SectionView& view : sections_) {
         std::vector<bool>& seenTiles = onScreen.emplace_back(view.tiles.size(), false);
@@ -429,15 +451,26 @@ void FaqScreen::refilter()
         for (std::size_t i = 0; i < view.tiles.size(); ++i) {
             shown[i] = !searching || view.search[i].matches(lower);
             count += shown[i] ? 1 : 0;
-            changes = changes || view.tiles[i]->isHidden() == shown[i];
+            changes = changes || view.tiles[i]->isShown() != shown[i];
         }
     }
     changes = changes || noResults_->isHidden() == (searching && count == 0);
+    const bool pending = showingPending_;  // entries in a state they do not show yet
     // A key that leaves the same entries shown (a longer word found in the same
-    // answers) changes nothing to lay out.
-    const bool hidden = batch && changes;
-    if (hidden)
-        items_->hide();
+    // answers) changes nothing to lay out. Showing a widget lays out all its shown
+    // ancestors at once, so entries shown one by one would lay the whole page out
+    // once per entry; the lists that hold them stand still while their entries
+    // change and are laid out once afterwards.
+    const bool hold = (changes || pending) && items_->isVisible();
+    // With the list at its top, an entry whose question rows above it alone (closed,
+    // as the least they take) reach past the screen stays out of sight whatever the
+    // entries above it do, so it is shown or hidden, opened or closed once the screen
+    // shows the result: a key that changes most entries lays out and paints what is
+    // seen first.
+    const bool atTop = scroll_->verticalScrollBar()->value() == 0;
+    int rowsAbove = 0;
+    if (hold)
+        holdLayouts(true);
     for (std::size_t s = 0; s < sections_.size(); ++s) {
         SectionView& view = sections_[s];
         const std::vector<bool>& shown = shownTiles[s];
@@ -446,12 +479,16 @@ void FaqScreen::refilter()
         bool first = true;
         for (std::size_t i = 0; i < view.tiles.size(); ++i) {
             FaqTile* tile = view.tiles[i];
-            tile->setVisible(shown[i]);
+            const bool below = atTop && rowsAbove > seen.bottom();
+            tile->setShown(shown[i], below ? FaqTile::Reveal::later : FaqTile::Reveal::now);
             if (!shown[i])
                 continue;
             tile->setDividerAbove(!first);
             first = false;
-            tile->setQuery(query_, onScreen[s][i]);
+            tile->setQuery(query_, onScreen[s][i] ? FaqTile::Reveal::animate
+                                   : below   ? FaqTile::Reveal::later
+                                             : FaqTile::Reveal::now);
+            rowsAbove += tile->questionRow()->height();
         }
     }
     intro_->setVisible(!searching);
@@ -459,8 +496,71 @@ void FaqScreen::refilter()
     noResults_->setVisible(searching && count == 0);
     if (searching && count == 0)
         noResultsText_->showText(texts().faqNoResults(query_));
-    if (hidden)
-        items_->show();
+    if (hold)
+        holdLayouts(false);
+    const auto waiting = [](const SectionView& view) {
+        return std::any_of(view.tiles.begin(), view.tiles.end(), [](FaqTile* tile) { return tile->isPending(); });
+    };
+    if (!showingPending_ && std::any_of(sections_.begin(), sections_.end(), waiting)) {
+        showingPending_ = true;
+        // Once the screen shows the result; a page not shown has no paint to wait for.
+        if (scroll_->widget()->isVisible())
+            scroll_->widget()->installEventFilter(this);
+        else
+            QTimer::singleShot(0, this, &FaqScreen::showPending);
+    }
+}
+
+void FaqScreen::showPending()
+{
+    showingPending_ = false;
+    std::vector<FaqTile*> pending;
+    for (const SectionView& view : sections_)
+        for (FaqTile* tile : view.tiles)
+            if (tile->isPending())
+                pending.push_back(tile);
+    if (pending.empty())
+        return;
+    const bool hold = items_->isVisible();
+    if (hold)
+        holdLayouts(true);
+    for (FaqTile* tile : pending)
+        tile->showPending();
+    if (hold)
+        holdLayouts(false);
+}
+
+void FaqScreen::holdLayouts(bool hold)
+{
+    // The tiles' own too: an answer shown in a tile would lay the tile out at the
+    // height it had, which its card changes right after.
+    for (const SectionView& view : sections_) {
+        view.card->layout()->setEnabled(!hold);
+        for (FaqTile* tile : view.tiles)
+            tile->layout()->setEnabled(!hold);
+    }
+    items_->layout()->setEnabled(!hold);
+    if (hold)
+        return;
+    // Inside out, as showing the list would: each shown topic's card, the topic,
+    // then the list and the boxes around it up to the scrolled page.
+    for (const SectionView& view : sections_) {
+        if (view.block->isHidden())
+            continue;
+        view.card->layout()->activate();
+        view.block->layout()->activate();
+    }
+    for (QWidget* box = items_; box && box->layout(); box = box->parentWidget()) {
+        box->layout()->activate();
+        if (box == scroll_->widget())
+            break;
+    }
+    // A tile whose size came out as it was got no new geometry to lay itself out by.
+    for (const SectionView& view : sections_)
+        if (!view.block->isHidden())
+            for (FaqTile* tile : view.tiles)
+                if (!tile->isHidden())
+                    tile->layout()->activate();
 }
 
 std::vector<FaqTile*> FaqScreen::shownTiles() const
@@ -470,7 +570,7 @@ std::vector<FaqTile*> FaqScreen::shownTiles() const
         if (view.block->isHidden())
             continue;
         for (FaqTile* tile : view.tiles)
-            if (!tile->isHidden())
+            if (tile->isShown())
                 tiles.push_back(tile);
     }
     return tiles;

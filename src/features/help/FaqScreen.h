@@ -43,6 +43,7 @@ protected:
 private:
     struct SectionView {
         QWidget* block = nullptr;
+        QWidget* card = nullptr;  // the tiles' parent
         std::vector<FaqTile*> tiles;
         std::vector<FaqSearchText> search;  // per tile
     };
@@ -55,6 +56,11 @@ private:
     QWidget* buildContactSection();
     void searchChanged(const QString& text);
     void refilter();
+    // Holds the layouts of the list and its cards still while entries are shown and
+    // hidden, and lays them out once when released.
+    void holdLayouts(bool hold);
+    // Shows the entries a search put in a state they do not show yet (see FaqTile::Reveal).
+    void showPending();
     void prepareSomeAnswers();
 
     QString query_;
@@ -68,4 +74,6 @@ private:
     FaqText* noResultsText_ = nullptr;
     std::vector<SectionView> sections_;
     std::size_t preparedSections_ = 0;  // whose answers are built, in page order
+    bool preparing_ = false;            // prepareSomeAnswers() has started
+    bool showingPending_ = false;       // showPending() is on its way
 };

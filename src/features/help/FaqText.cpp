@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QFontMetricsF>
+#include <QPainter>
 #include <QTextLayout>
 
 #include <cmath>
@@ -26,6 +27,7 @@ void FaqText::forget() const
 {
     heights_.clear();
     shaped_.reset();
+    linesWidth_ = -1;
 }
 
 int FaqText::heightForWidth(int width) const
@@ -59,10 +61,10 @@ bool FaqText::measuresShaped() const
     return true;
 }
 
-// Measured as QLabel measures a wrapped plain text (QFontMetrics::boundingRect):
-// the lines at the width, each placed on a whole pixel below the one before with
-// the font's leading in between.
-int FaqText::shapedHeight(int width) const
+// Measured and placed as QLabel measures and paints a wrapped plain text
+// (QFontMetrics::boundingRect, QPainter::drawText): the lines at the width, each
+// placed on a whole pixel below the one before with the font's leading in between.
+qreal FaqText::shapedLines(int width) const
 {
     if (!shaped_) {
         QString lines = text();
@@ -77,7 +79,10 @@ int FaqText::shapedHeight(int width) const
         // keeps them. So the layout is started once, and every width after the first
         // only breaks the shaped text into lines again.
         shaped_->beginLayout();
+        linesWidth_ = -1;
     }
+    if (linesWidth_ == width)
+        return linesHeight_;
     shaped_->clearLayout();
     const qreal leading = QFontMetricsF(font()).leading();
     const qreal lineWidth = width;
@@ -85,9 +90,52 @@ int FaqText::shapedHeight(int width) const
     for (QTextLine line = shaped_->createLine(); line.isValid(); line = shaped_->createLine()) {
         line.setLineWidth(lineWidth);
         height = std::ceil(height + leading);
+        line.setPosition(QPointF(0, height));
         height += line.ascent() + line.descent();
     }
-    return std::max(int(std::ceil(height)), minimumHeight());
+    linesWidth_ = width;
+    linesHeight_ = height;
+    return height;
+}
+
+int FaqText::shapedHeight(int width) const
+{
+    return std::max(int(std::ceil(shapedLines(width))), minimumHeight());
+}
+
+void FaqText::paintEvent(QPaintEvent* event)
+{
+    const Qt::Alignment align = alignment();
+    if (!measuresShaped() || !(align & Qt::AlignLeft) || !isEnabled()) {
+        QLabel::paintEvent(event);
+        return;
+    }
+    if (text() != measured_) {
+        forget();
+        measured_ = text();
+    }
+    const QRect area = contentsRect();
+    const qreal height = shapedLines(area.width());
+    qreal top = 0;
+    if (align & Qt::AlignBottom)
+        top = area.height() - height;
+    else if (align & Qt::AlignVCenter)
+        top = (area.height() - height) / 2;
+    QPainter painter(this);
+    painter.setPen(QPen(palette().brush(foregroundRole()), painter.pen().widthF()));
+    // Only the lines in the part to paint, and a line's height around it for the
+    // glyphs that reach out of their line: a long answer is mostly out of sight.
+    const QPointF origin(area.left(), area.top() + top);
+    const QRect dirty = event->rect();
+    for (int i = 0; i < shaped_->lineCount(); ++i) {
+        const QTextLine line = shaped_->lineAt(i);
+        const qreal lineTop = origin.y() + line.y();
+        const qreal lineHeight = line.ascent() + line.descent();
+        if (lineTop > dirty.bottom() + 1 + lineHeight)
+            break;
+        if (lineTop + 2 * lineHeight >= dirty.top())
+            line.draw(&painter, origin);
+    }
 }
 
 void FaqText::changeEvent(QEvent* event)

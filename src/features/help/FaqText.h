@@ -13,7 +13,9 @@ class QTextLayout;
 // long answer from scratch each time made a keystroke in the search take seconds.
 // So the text is shaped once (the costly part: glyphs and their advances) and
 // only broken into lines again for a new width, with the same lines and height as
-// QLabel's own measure; and each width's height is kept.
+// QLabel's own measure; and each width's height is kept. A left-aligned text is
+// also painted from those lines, as QLabel would paint it, instead of QLabel
+// shaping it again for every paint.
 class FaqText : public QLabel {
     Q_OBJECT
 public:
@@ -27,15 +29,20 @@ public:
 
 protected:
     void changeEvent(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     // Whether the label is plain enough for the shaped text to give QLabel's height:
     // no frame, margin, indent, minimum width or characters QLabel treats apart.
     bool measuresShaped() const;
+    // Breaks the shaped text into lines at `width` and places them; the height they take.
+    qreal shapedLines(int width) const;
     int shapedHeight(int width) const;
     void forget() const;
 
     mutable QHash<int, int> heights_;
     mutable QString measured_;  // the text heights_ and shaped_ hold
     mutable std::unique_ptr<QTextLayout> shaped_;
+    mutable int linesWidth_ = -1;  // the width shaped_ is broken into lines at
+    mutable qreal linesHeight_ = 0;
 };

@@ -60,7 +60,9 @@ private:
 // The box of an open answer: the accent at 6 % with a 3 px accent bar at its left edge.
 class AnswerBox : public FaqBox {
 public:
-    AnswerBox(const QColor& accent, QWidget* parent) : FaqBox(parent), accent_(accent) {}
+    // The tint is painted as it shows on the white card (see FaqBox::over); faded in
+    // while the answer opens, it gives the colours the translucent one would.
+    AnswerBox(const QColor& accent, QWidget* parent) : FaqBox(parent), accent_(accent), tint_(over(tint(accent), Qt::white)) {}
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -73,14 +75,19 @@ protected:
         QPainterPath shape;
         shape.addRoundedRect(box, 8, 8);
         painter.setClipPath(shape);
-        QColor tint = accent_;
-        tint.setAlphaF(0.06f);
-        painter.fillPath(shape, tint);
+        painter.fillPath(shape, tint_);
         painter.fillRect(QRectF(box.left(), box.top(), 3, box.height()), accent_);
     }
 
 private:
+    static QColor tint(QColor accent)
+    {
+        accent.setAlphaF(0.06f);
+        return accent;
+    }
+
     QColor accent_;
+    QColor tint_;
 };
 
 // The zones picture at most 340 wide with rounded corners, or a null pixmap when it
@@ -162,7 +169,7 @@ FaqTile::FaqTile(FaqEntry entry, QRgb accent, QWidget* parent)
 
 bool FaqTile::isSettled() const
 {
-    return ctrl_->state() != QAbstractAnimation::Running && progress_ == (open_ ? 1.0 : 0.0);
+    return !pending_ && ctrl_->state() != QAbstractAnimation::Running && progress_ == (open_ ? 1.0 : 0.0);
 }
 
 void FaqTile::toggle()
@@ -186,13 +193,18 @@ void FaqTile::prepareAnswer()
         answerText_->heightForWidth(width() - margins.left() - margins.right());
 }
 
-void FaqTile::setQuery(const QString& query, bool animate)
+void FaqTile::setQuery(const QString& query, Reveal reveal)
 {
     const bool open = !query.isEmpty();
-    if (open == open_ && (animate || isSettled()))
+    if (reveal == Reveal::animate) {
+        showPending();
+        if (open != open_)
+            animateTo(open);
         return;
-    if (animate) {
-        animateTo(open);
+    }
+    if (open == open_ && (pending_ || isSettled())) {
+        if (reveal == Reveal::now)
+            showPending();
         return;
     }
     open_ = open;
@@ -201,7 +213,28 @@ void FaqTile::setQuery(const QString& query, bool animate)
         animation->stop();
     }
     progress_ = dot_ = open ? 1.0 : 0.0;
-    if (open)
+    pending_ = true;
+    if (reveal == Reveal::now)
+        showPending();
+}
+
+void FaqTile::setShown(bool shown, Reveal reveal)
+{
+    shown_ = shown;
+    if (reveal == Reveal::later && isHidden() == shown) {
+        pending_ = true;
+        return;
+    }
+    setVisible(shown);
+}
+
+void FaqTile::showPending()
+{
+    if (!pending_)
+        return;
+    pending_ = false;
+    setVisible(shown_);
+    if (open_)
         ensureAnswer();
     inkQuestion();
     apply();
@@ -231,6 +264,7 @@ void FaqTile::paintEvent(QPaintEvent*)
 
 void FaqTile::animateTo(bool open)
 {
+    showPending();
     open_ = open;
     if (open)
         ensureAnswer();

@@ -37,9 +37,22 @@ public:
     // Builds the answer area (closed) and measures its text at the tile's width, so
     // that a search opening this entry later finds it ready.
     void prepareAnswer();
-    // The page's trimmed query at this filtering. A tile that was already shown
-    // animates into its state; one that appears now starts in it.
-    void setQuery(const QString& query, bool animate);
+    // How a tile takes the state a query puts it in.
+    enum class Reveal {
+        animate,  // on screen: it opens or closes over 220 ms
+        now,      // it is in its state at once
+        later,    // out of sight below the screen: it is in its state once shown
+                  // with showPending(), after the screen shows the search's result
+    };
+    // Whether the page's filter shows the tile, and whether the tile is shown: one
+    // put `later` to be shown or hidden is, with showPending().
+    void setShown(bool shown, Reveal reveal);
+    bool isShown() const { return shown_; }
+    // The page's trimmed query at this filtering.
+    void setQuery(const QString& query, Reveal reveal);
+    // Whether the tile is in a state a filtering put it in that it does not show yet.
+    bool isPending() const { return pending_; }
+    void showPending();
     // A thin line above the tile, between it and the one shown before it.
     void setDividerAbove(bool shown);
 
@@ -58,6 +71,8 @@ private:
     QColor accent_;
     bool open_ = false;
     bool divider_ = false;
+    bool pending_ = false;
+    bool shown_ = true;
     qreal progress_ = 0;  // of the 220 ms opening, 0 closed .. 1 open
     qreal dot_ = 0;       // of the dot's colour change
     FaqPressableRow* row_ = nullptr;

@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -433,6 +434,71 @@ TEST_F(FaqScreenTest, AnswersArePreparedAfterTheFirstPaintAtTheirEntriesWidth)
     }, std::chrono::seconds(30)));
     for (FaqTile* tile : shown)
         EXPECT_EQ(tile->answerArea()->width(), tile->width()) << tile->entry().question.toStdString();
+}
+
+// A key that opens or shows most entries shows the screen's first: those below it
+// take their state right after, and one tapped before that closes from fully open.
+TEST_F(FaqScreenTest, EntriesBelowTheScreenChangeRightAfterTheKeyThatChangesThem)
+{
+    FaqScreen* screen = open(QStringLiteral("en"));
+    ASSERT_NE(screen, nullptr);
+    ASSERT_TRUE(uitest::waitUntil([&] { return screen->shownTiles().back()->answerArea() != nullptr; },
+                                  std::chrono::seconds(30)));
+    screen->searchField()->setText(QStringLiteral("e"));
+    const auto shown = screen->shownTiles();
+    ASSERT_GT(shown.size(), 100u);
+    FaqTile* last = shown.back();
+    FaqTile* tapped = shown[shown.size() - 2];
+    EXPECT_TRUE(last->isOpen());
+    EXPECT_FALSE(last->isSettled());
+    EXPECT_FALSE(last->answerArea()->isVisible());
+    tapped->toggle();
+    EXPECT_FALSE(tapped->isOpen());
+    const auto openAndShown = [&] {
+        return std::all_of(shown.begin(), shown.end(),
+                           [&](FaqTile* tile) { return tile == tapped || (tile->isOpen() && fullyShown(tile)); });
+    };
+    ASSERT_TRUE(uitest::waitUntil([&] { return allSettled(screen) && openAndShown(); }, std::chrono::seconds(30)));
+    EXPECT_FALSE(tapped->isOpen());
+    EXPECT_FALSE(tapped->answerArea()->isVisible());
+
+    // Narrowed to one entry and cleared again: entries far below count as shown at
+    // once and are on the page right after.
+    screen->searchField()->setText(QStringLiteral("PALESTRA centrale"));
+    ASSERT_EQ(screen->shownTiles().size(), 1u);
+    screen->searchField()->clear();
+    ASSERT_EQ(screen->shownTiles().size(), 166u);
+    EXPECT_FALSE(last->isVisible());
+    ASSERT_TRUE(uitest::waitUntil([&] { return allSettled(screen); }, std::chrono::seconds(30)));
+    for (FaqTile* tile : screen->shownTiles())
+        EXPECT_TRUE(tile->isVisible() && !tile->isOpen()) << tile->entry().question.toStdString();
+}
+
+// Looked at by a person, in three languages on a laptop screen: the page as opened,
+// a search typed key by key with the list scrolled into its middle, and the page
+// again once the search is cleared.
+TEST_F(FaqScreenTest, ScreenshotsOfATypedSearch)
+{
+    for (const QString language : {QStringLiteral("en"), QStringLiteral("de"), QStringLiteral("ja")}) {
+        SCOPED_TRACE(language.toStdString());
+        FaqScreen* screen = open(language);
+        ASSERT_NE(screen, nullptr);
+        ASSERT_TRUE(uitest::waitUntil([&] { return screen->shownTiles().back()->answerArea() != nullptr; },
+                                      std::chrono::seconds(30)));
+        EXPECT_FALSE(uitest::shoot(window_.get(), QStringLiteral("faq-%1-opened-1024x700").arg(language)).isNull());
+        QTest::keyClicks(screen->searchField(), QStringLiteral("json"));
+        ASSERT_TRUE(uitest::waitUntil([&] { return allSettled(screen); }, std::chrono::seconds(30)));
+        EXPECT_GT(screen->shownTiles().size(), 1u);
+        EXPECT_FALSE(uitest::shoot(window_.get(), QStringLiteral("faq-%1-json-1024x700").arg(language)).isNull());
+        QScrollBar* bar = screen->list()->verticalScrollBar();
+        bar->setValue(bar->maximum() / 2);
+        uitest::processEvents();
+        EXPECT_FALSE(uitest::shoot(window_.get(), QStringLiteral("faq-%1-json-middle-1024x700").arg(language)).isNull());
+        EXPECT_TRUE(uitest::clippedTexts(screen).isEmpty()) << uitest::clippedTexts(screen).join(u'\n').toStdString();
+        screen->searchField()->findChild<QAction*>(QStringLiteral("faqClear"))->trigger();
+        ASSERT_TRUE(uitest::waitUntil([&] { return allSettled(screen); }, std::chrono::seconds(30)));
+        EXPECT_FALSE(uitest::shoot(window_.get(), QStringLiteral("faq-%1-cleared-1024x700").arg(language)).isNull());
+    }
 }
 
 // Looked at by a person: a search in Japanese on a laptop screen, the whole page in
