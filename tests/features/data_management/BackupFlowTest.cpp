@@ -9,6 +9,7 @@
 #include "features/data_management/CollapsibleSection.h"
 #include "features/data_management/DataManagementScreen.h"
 #include "features/data_management/HubManagementSection.h"
+#include "features/data_management/HubStatTile.h"
 #include "features/onboarding/SpotlightDriver.h"
 #include "l10n/AppLocale.h"
 #include "l10n/AppLocalizations.h"
@@ -25,6 +26,7 @@
 #include "widgets/PageNavigator.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -293,6 +295,61 @@ TEST_F(BackupFlowTest, AMatchEntryThatIsNoJsonRefusesTheWholeRestoreInTheUsersLa
     }
 }
 
+// What the page shows squeezed, or an empty text: a summary tile lower than the
+// height it asks for at its width or with parts over one another, or the teams card
+// cutting off its buttons.
+QString squeezedPart(DataManagementScreen* page)
+{
+    for (HubStatTile* tile : page->findChildren<HubStatTile*>()) {
+        if (tile->height() < tile->heightForWidth(tile->width()))
+            return QStringLiteral("tile %1: %2 px of %3").arg(tile->label()).arg(tile->height()).arg(tile->heightForWidth(tile->width()));
+        if (tile->valueLabel()->height() < tile->valueLabel()->fontMetrics().height())
+            return QStringLiteral("tile %1: its figure cut").arg(tile->label());
+        const QList<QWidget*> parts = tile->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+        for (qsizetype i = 0; i < parts.size(); ++i) {
+            QWidget* part = parts[i];
+            const int needed = part->hasHeightForWidth() ? part->heightForWidth(part->width())
+                                                         : part->minimumSizeHint().height();
+            if (part != tile->valueLabel() && part->height() < needed)
+                return QStringLiteral("tile %1: a part %2 px of %3").arg(tile->label()).arg(part->height()).arg(needed);
+            for (qsizetype j = i + 1; j < parts.size(); ++j)
+                if (part->geometry().intersects(parts[j]->geometry()))
+                    return QStringLiteral("tile %1: parts overlap").arg(tile->label());
+        }
+    }
+    if (HubTeamsSection* teams = page->teamsSection(); teams && teams->newTeamRow()) {
+        QWidget* row = teams->newTeamRow();
+        const QRect inCard(row->mapTo(teams, QPoint(0, 0)), row->size());
+        if (!teams->rect().contains(inCard) || row->height() < row->minimumSizeHint().height())
+            return QStringLiteral("teams card cuts its buttons");
+    }
+    return {};
+}
+
+// Unfolding a section slides it open and makes the page taller: all the while, the
+// cards above keep their height (a still picture taken mid-slide showed the summary
+// squeezed and the team buttons cut, in Japanese and German but for the first run).
+TEST_F(BackupFlowTest, TheCardsAboveASectionSlidingOpenKeepTheirHeight)
+{
+    const TeamProfile tigers = *TeamsService::create(QStringLiteral("Tigers"));
+    stored("Tigers", "Kept", 28, tigers.id);
+    for (const char* language : {"ja", "de"}) {
+        SCOPED_TRACE(language);
+        buildApp(QString::fromLatin1(language));
+        DataManagementScreen* page = openPage(); // unfolds the management section
+        ASSERT_NE(page, nullptr);
+        ASSERT_EQ(page->findChildren<HubStatTile*>().size(), 4);
+        QElapsedTimer slide;
+        slide.start();
+        while (slide.elapsed() < 2 * CollapsibleSection::kDurationMs) {
+            ASSERT_EQ(squeezedPart(page).toStdString(), std::string()) << slide.elapsed() << " ms into the slide";
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        }
+        EXPECT_EQ(squeezedPart(page).toStdString(), std::string());
+        EXPECT_TRUE(page->managementSection()->isOpen());
+    }
+}
+
 TEST_F(BackupFlowTest, ThePageReadsInEveryLanguageAtLaptopSize)
 {
     ASSERT_TRUE(TeamsService::create(QStringLiteral("Tigers")).has_value());
@@ -362,3 +419,4 @@ TEST_F(BackupFlowTest, ALongExportShowsItsProgressAndACancelLeavesNoFile)
 }
 
 } // namespace
+
