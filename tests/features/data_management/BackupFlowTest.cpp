@@ -300,21 +300,24 @@ TEST_F(BackupFlowTest, AMatchEntryThatIsNoJsonRefusesTheWholeRestoreInTheUsersLa
 // cutting off its buttons.
 QString squeezedPart(DataManagementScreen* page)
 {
-    for (HubStatTile* tile : page->findChildren<HubStatTile*>()) {
+    const QList<HubStatTile*> tiles = page->findChildren<HubStatTile*>();
+    for (qsizetype index = 0; index < tiles.size(); ++index) {
+        HubStatTile* tile = tiles[index];
+        const QString name = QStringLiteral("tile %1").arg(index + 1);
         if (tile->height() < tile->heightForWidth(tile->width()))
-            return QStringLiteral("tile %1: %2 px of %3").arg(tile->label()).arg(tile->height()).arg(tile->heightForWidth(tile->width()));
+            return name + QStringLiteral(": %1 px of %2").arg(tile->height()).arg(tile->heightForWidth(tile->width()));
         if (tile->valueLabel()->height() < tile->valueLabel()->fontMetrics().height())
-            return QStringLiteral("tile %1: its figure cut").arg(tile->label());
+            return name + QStringLiteral(": its figure cut");
         const QList<QWidget*> parts = tile->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
         for (qsizetype i = 0; i < parts.size(); ++i) {
             QWidget* part = parts[i];
             const int needed = part->hasHeightForWidth() ? part->heightForWidth(part->width())
                                                          : part->minimumSizeHint().height();
             if (part != tile->valueLabel() && part->height() < needed)
-                return QStringLiteral("tile %1: a part %2 px of %3").arg(tile->label()).arg(part->height()).arg(needed);
+                return name + QStringLiteral(": a part %1 px of %2").arg(part->height()).arg(needed);
             for (qsizetype j = i + 1; j < parts.size(); ++j)
                 if (part->geometry().intersects(parts[j]->geometry()))
-                    return QStringLiteral("tile %1: parts overlap").arg(tile->label());
+                    return name + QStringLiteral(": parts over one another");
         }
     }
     if (HubTeamsSection* teams = page->teamsSection(); teams && teams->newTeamRow()) {
@@ -327,8 +330,9 @@ QString squeezedPart(DataManagementScreen* page)
 }
 
 // Unfolding a section slides it open and makes the page taller: all the while, the
-// cards above keep their height (a still picture taken mid-slide showed the summary
-// squeezed and the team buttons cut, in Japanese and German but for the first run).
+// cards above keep their height. Each step of the slide used to lay them out in the
+// page's old height first, squeezing the summary's tiles and cutting the team buttons,
+// most visibly in Japanese, whose lines are taller.
 TEST_F(BackupFlowTest, TheCardsAboveASectionSlidingOpenKeepTheirHeight)
 {
     const TeamProfile tigers = *TeamsService::create(QStringLiteral("Tigers"));
