@@ -6,10 +6,12 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QScrollArea>
 #include <QToolButton>
 #include <QTransform>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
+#include <algorithm>
 
 namespace {
 
@@ -121,16 +123,40 @@ bool CollapsibleSection::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
+void CollapsibleSection::fitScrollingPage(QWidget* inside)
+{
+    QScrollArea* area = nullptr;
+    QList<QWidget*> chain; // from the page's child down to `inside`
+    for (QWidget* widget = inside; widget && !area; widget = widget->parentWidget()) {
+        area = qobject_cast<QScrollArea*>(widget);
+        if (!area)
+            chain.prepend(widget);
+    }
+    QWidget* page = area && area->widgetResizable() ? area->widget() : nullptr;
+    if (!page || !page->layout() || !chain.contains(page))
+        return;
+    chain = chain.mid(chain.indexOf(page) + 1);
+    // Each level would learn of the change only a pass after the one below, laid out
+    // meanwhile in its old height: all of them learn it now, and are laid out from
+    // the page down in the height the page needs.
+    for (auto level = chain.crbegin(); level != chain.crend(); ++level)
+        (*level)->updateGeometry();
+    const int needed = std::max(page->heightForWidth(page->width()), page->minimumSizeHint().height());
+    if (needed > page->height())
+        page->resize(page->width(), needed);
+    page->layout()->activate();
+    for (QWidget* level : chain)
+        if (level->layout())
+            level->layout()->activate();
+}
+
 void CollapsibleSection::applyHeight(qreal openness)
 {
     openness_ = openness;
     const int full = 12 + body_->sizeHint().height();
-    if (openness >= 1) {
-        clip_->setMaximumHeight(QWIDGETSIZE_MAX);
-        clip_->setVisible(true);
-    } else {
-        clip_->setMaximumHeight(int(full * openness));
-        clip_->setVisible(openness > 0);
-    }
+    clip_->setMaximumHeight(openness >= 1 ? QWIDGETSIZE_MAX : int(full * openness));
+    // Showing the body lays out the page at once: it has its new height before.
+    fitScrollingPage(this);
+    clip_->setVisible(openness > 0);
     chevron_->setPixmap(chevronAt(openness));
 }

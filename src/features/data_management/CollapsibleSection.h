@@ -24,6 +24,12 @@ public:
     QToolButton* header() const { return header_; }
     QWidget* body() const { return body_; }
 
+    // Gives the page that scrolls around `inside` the height it needs now and lays it
+    // out down to `inside`, at once: left to the toolkit, each level learns of a
+    // change a pass after the one below it, and the scroll area grows the page last,
+    // so every level first squeezes its cards into its old height.
+    static void fitScrollingPage(QWidget* inside);
+
 Q_SIGNALS:
     // The user tapped the header; the owner keeps the flag and answers with setOpen.
     void toggleRequested();

@@ -20,6 +20,7 @@
 #include "widgets/TopBar.h"
 
 #include <QCoro/QCoroTimer>
+#include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -222,6 +223,14 @@ void DataManagementScreen::rebuildTeams()
     teamsHost_->layout()->addWidget(teamsSection_);
 }
 
+bool DataManagementScreen::eventFilter(QObject* watched, QEvent* event)
+{
+    // A section sliding open or a card gaining a line makes the page taller.
+    if (event->type() == QEvent::LayoutRequest && watched->objectName() == QLatin1String("data-content"))
+        CollapsibleSection::fitScrollingPage(static_cast<QWidget*>(watched));
+    return QWidget::eventFilter(watched, event);
+}
+
 void DataManagementScreen::showFailure(const QString& text)
 {
     view_ = View::failed;
@@ -299,6 +308,7 @@ void DataManagementScreen::buildLoaded(const DataHubLoad& load)
 
     QWidget* old = scroll_->takeWidget();
     scroll_->setWidget(centred(content, nullptr));
+    content->installEventFilter(this);
     if (old)
         old->deleteLater();
     view_ = View::loaded;

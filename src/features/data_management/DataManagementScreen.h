@@ -78,6 +78,9 @@ public:
 
     static QString periodText(const DataHubSummary& summary);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void buildLoaded(const DataHubLoad& load);
     void showFailure(const QString& text);

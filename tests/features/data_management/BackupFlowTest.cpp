@@ -9,6 +9,7 @@
 #include "features/data_management/CollapsibleSection.h"
 #include "features/data_management/DataManagementScreen.h"
 #include "features/data_management/HubManagementSection.h"
+#include "features/data_management/HubStatTile.h"
 #include "features/onboarding/SpotlightDriver.h"
 #include "l10n/AppLocale.h"
 #include "l10n/AppLocalizations.h"
@@ -25,6 +26,7 @@
 #include "widgets/PageNavigator.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -293,6 +295,65 @@ TEST_F(BackupFlowTest, AMatchEntryThatIsNoJsonRefusesTheWholeRestoreInTheUsersLa
     }
 }
 
+// What the page shows squeezed, or an empty text: a summary tile lower than the
+// height it asks for at its width or with parts over one another, or the teams card
+// cutting off its buttons.
+QString squeezedPart(DataManagementScreen* page)
+{
+    const QList<HubStatTile*> tiles = page->findChildren<HubStatTile*>();
+    for (qsizetype index = 0; index < tiles.size(); ++index) {
+        HubStatTile* tile = tiles[index];
+        const QString name = QStringLiteral("tile %1").arg(index + 1);
+        if (tile->height() < tile->heightForWidth(tile->width()))
+            return name + QStringLiteral(": %1 px of %2").arg(tile->height()).arg(tile->heightForWidth(tile->width()));
+        if (tile->valueLabel()->height() < tile->valueLabel()->fontMetrics().height())
+            return name + QStringLiteral(": its figure cut");
+        const QList<QWidget*> parts = tile->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+        for (qsizetype i = 0; i < parts.size(); ++i) {
+            QWidget* part = parts[i];
+            const int needed = part->hasHeightForWidth() ? part->heightForWidth(part->width())
+                                                         : part->minimumSizeHint().height();
+            if (part != tile->valueLabel() && part->height() < needed)
+                return name + QStringLiteral(": a part %1 px of %2").arg(part->height()).arg(needed);
+            for (qsizetype j = i + 1; j < parts.size(); ++j)
+                if (part->geometry().intersects(parts[j]->geometry()))
+                    return name + QStringLiteral(": parts over one another");
+        }
+    }
+    if (HubTeamsSection* teams = page->teamsSection(); teams && teams->newTeamRow()) {
+        QWidget* row = teams->newTeamRow();
+        const QRect inCard(row->mapTo(teams, QPoint(0, 0)), row->size());
+        if (!teams->rect().contains(inCard) || row->height() < row->minimumSizeHint().height())
+            return QStringLiteral("teams card cuts its buttons");
+    }
+    return {};
+}
+
+// Unfolding a section slides it open and makes the page taller: all the while, the
+// cards above keep their height. Each step of the slide used to lay them out in the
+// page's old height first, squeezing the summary's tiles and cutting the team buttons,
+// most visibly in Japanese, whose lines are taller.
+TEST_F(BackupFlowTest, TheCardsAboveASectionSlidingOpenKeepTheirHeight)
+{
+    const TeamProfile tigers = *TeamsService::create(QStringLiteral("Tigers"));
+    stored("Tigers", "Kept", 28, tigers.id);
+    for (const char* language : {"ja", "de"}) {
+        SCOPED_TRACE(language);
+        buildApp(QString::fromLatin1(language));
+        DataManagementScreen* page = openPage(); // unfolds the management section
+        ASSERT_NE(page, nullptr);
+        ASSERT_EQ(page->findChildren<HubStatTile*>().size(), 4);
+        QElapsedTimer slide;
+        slide.start();
+        while (slide.elapsed() < 2 * CollapsibleSection::kDurationMs) {
+            ASSERT_EQ(squeezedPart(page).toStdString(), std::string()) << slide.elapsed() << " ms into the slide";
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        }
+        EXPECT_EQ(squeezedPart(page).toStdString(), std::string());
+        EXPECT_TRUE(page->managementSection()->isOpen());
+    }
+}
+
 TEST_F(BackupFlowTest, ThePageReadsInEveryLanguageAtLaptopSize)
 {
     ASSERT_TRUE(TeamsService::create(QStringLiteral("Tigers")).has_value());
@@ -362,3 +423,4 @@ TEST_F(BackupFlowTest, ALongExportShowsItsProgressAndACancelLeavesNoFile)
 }
 
 } // namespace
+
