@@ -4,7 +4,20 @@
 #include "logic/backup/BackupUnreadable.h"
 
 #include <QFile>
+#if defined(Q_OS_LINUX)
+#include <fcntl.h>
+#endif
 #include <QtConcurrent/QtConcurrentMap>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+#include <bit>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <utility>
+#include <cstdint>
 #include <numeric>
 #include <string>
 
@@ -22,6 +35,206 @@ const QString kNotJson = QStringLiteral("the file is not valid JSON");
 
 bool isSpace(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
 
+// The quotes, backslashes, opening and closing brackets among 64 bytes, one bit
+// per byte in order.
+struct Marks {
+    uint64_t quotes = 0;
+    uint64_t backslashes = 0;
+    uint64_t opens = 0;
+    uint64_t closes = 0;
+};
+constexpr qsizetype kSpan = 64;
+
+[[gnu::always_inline]] inline Marks marksOf(const char* p)
+{
+    Marks m;
+#if defined(__SSE2__)
+    // '[' and '{' (and ']' and '}') differ in one bit only: folded onto it, one
+    // comparison finds both.
+    const __m128i quote = _mm_set1_epi8('"');
+    const __m128i backslash = _mm_set1_epi8('\\');
+    const __m128i fold = _mm_set1_epi8(0x20);
+    const __m128i open = _mm_set1_epi8('{');
+    const __m128i close = _mm_set1_epi8('}');
+    auto bits = [](__m128i equal, int part) {
+        return uint64_t(uint16_t(_mm_movemask_epi8(equal))) << (16 * part);
+    };
+    for (int part = 0; part < 4; ++part) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * part));
+        const __m128i folded = _mm_or_si128(bytes, fold);
+        m.quotes |= bits(_mm_cmpeq_epi8(bytes, quote), part);
+        m.backslashes |= bits(_mm_cmpeq_epi8(bytes, backslash), part);
+        m.opens |= bits(_mm_cmpeq_epi8(folded, open), part);
+        m.closes |= bits(_mm_cmpeq_epi8(folded, close), part);
+    }
+#else
+    for (int i = 0; i < kSpan; ++i) {
+        const char c = p[i];
+        const uint64_t bit = uint64_t(1) << i;
+        m.quotes |= c == '"' ? bit : 0;
+        m.backslashes |= c == '\\' ? bit : 0;
+        m.opens |= c == '{' || c == '[' ? bit : 0;
+        m.closes |= c == '}' || c == ']' ? bit : 0;
+    }
+#endif
+    return m;
+}
+
+// Each bit the parity of the bits up to it: over the quotes, the bytes from an
+// opening quote up to (not with) its closing one.
+uint64_t prefixParity(uint64_t x)
+{
+    x ^= x << 1;
+    x ^= x << 2;
+    x ^= x << 4;
+    x ^= x << 8;
+    x ^= x << 16;
+    x ^= x << 32;
+    return x;
+}
+
+// Where the walk through a string or container stands, kept from block to block.
+struct Nesting {
+    int depth = 0;
+    bool inString = false;
+    bool escaped = false;
+
+    // One byte; true when it ends the value.
+    bool step(char c, int maxDepth, const QString& tooDeep)
+    {
+        if (inString) {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"') {
+                inString = false;
+                return depth == 0;
+            }
+            return false;
+        }
+        if (c == '"') {
+            inString = true;
+        } else if (c == '{' || c == '[') {
+            if (++depth > maxDepth)
+                refuse(tooDeep);
+        } else if (c == '}' || c == ']') {
+            return --depth == 0;
+        }
+        return false;
+    }
+
+    // Walks [p, end) and answers where it stopped: at `end`, or after the value's
+    // last byte (`finished`). Inside a container 64 bytes are taken at once: in a
+    // span without backslashes the strings are found for all its bytes together and
+    // only the brackets outside them are visited; a span with a backslash goes byte
+    // by byte.
+    const char* walk(const char* p, const char* end, int maxDepth, const QString& tooDeep, bool& finished)
+    {
+        while (p < end) {
+            if (depth > 0 && !escaped && end - p >= kSpan) {
+                const Marks m = marksOf(p);
+                if (m.backslashes == 0) {
+                    const uint64_t inside = prefixParity(m.quotes) ^ (inString ? ~uint64_t(0) : 0);
+                    const uint64_t opens = m.opens & ~inside;
+                    const uint64_t closes = m.closes & ~inside;
+                    inString = (inside >> 63) != 0;
+                    // Brackets are a few per line of a match: taken one by one, in order.
+                    for (uint64_t left = opens | closes; left != 0; left &= left - 1) {
+                        const int i = std::countr_zero(left);
+                        if ((opens >> i) & 1) {
+                            if (++depth > maxDepth)
+                                refuse(tooDeep);
+                        } else if (--depth == 0) {
+                            finished = true;
+                            return p + i + 1;
+                        }
+                    }
+                    p += kSpan;
+                    continue;
+                }
+                for (const char* stop = p + kSpan; p < stop;) {
+                    if (step(*p++, maxDepth, tooDeep)) {
+                        finished = true;
+                        return p;
+                    }
+                }
+                continue;
+            }
+            if (step(*p++, maxDepth, tooDeep)) {
+                finished = true;
+                return p;
+            }
+        }
+        return p;
+    }
+};
+
+// Reads the file's next block on a thread of its own while the last one is walked,
+// so that the walk costs (nearly) no time beyond the reading.
+class ReadAhead {
+public:
+    explicit ReadAhead(QFile& file) : file_(file)
+    {
+        thread_ = std::thread([this] {
+            std::unique_lock<std::mutex> hold(lock_);
+            for (;;) {
+                changed_.wait(hold, [this] { return stop_ || wanted_ > 0; });
+                if (stop_)
+                    return;
+                char* into = into_;
+                const qint64 wanted = std::exchange(wanted_, 0);
+                hold.unlock();
+                const qint64 read = file_.read(into, wanted);
+                hold.lock();
+                read_ = read;
+                done_ = true;
+                changed_.notify_all();
+            }
+        });
+    }
+    ~ReadAhead()
+    {
+        {
+            const std::lock_guard<std::mutex> hold(lock_);
+            stop_ = true;
+        }
+        changed_.notify_all();
+        thread_.join();
+    }
+    ReadAhead(const ReadAhead&) = delete;
+    ReadAhead& operator=(const ReadAhead&) = delete;
+
+    void ask(char* into, qint64 bytes)
+    {
+        {
+            const std::lock_guard<std::mutex> hold(lock_);
+            into_ = into;
+            wanted_ = bytes;
+            done_ = false;
+        }
+        changed_.notify_all();
+    }
+    // What the last ask() read: bytes, 0 at the end, -1 on a failure.
+    qint64 answer()
+    {
+        std::unique_lock<std::mutex> hold(lock_);
+        changed_.wait(hold, [this] { return done_; });
+        return read_;
+    }
+
+private:
+    QFile& file_;
+    std::mutex lock_;
+    std::condition_variable changed_;
+    char* into_ = nullptr;
+    qint64 wanted_ = 0;
+    qint64 read_ = 0;
+    bool done_ = false;
+    bool stop_ = false;
+    std::thread thread_;
+};
+
 // The bytes of the file (or of memory) block by block.
 class Input {
 public:
@@ -34,15 +247,24 @@ public:
             at_ = block_.constData();
             end_ = at_ + std::min(kMemoryStep, block_.size());
             return;
-        } else {
-            file_.setFileName(source.path);
-            if (!file_.open(QIODevice::ReadOnly))
-                refuse(QStringLiteral("the file cannot be opened: ") + file_.errorString());
-            total_ = file_.size();
         }
-        at_ = block_.constData();
-        end_ = at_ + block_.size();
+        file_.setFileName(source.path);
+        if (!file_.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+            refuse(QStringLiteral("the file cannot be opened: ") + file_.errorString());
+        total_ = file_.size();
+#if defined(Q_OS_LINUX)
+        // Read once from start to end: the system may read further ahead.
+        (void)posix_fadvise(file_.handle(), 0, 0, POSIX_FADV_SEQUENTIAL);
+#endif
+        block_.resize(kBlockBytes);
+        next_.resize(kBlockBytes);
+        ahead_ = std::make_unique<ReadAhead>(file_);
+        ahead_->ask(next_.data(), kBlockBytes);
+        at_ = end_ = block_.constData();
     }
+    ~Input() { ahead_.reset(); }  // before the blocks it may be reading into
+    Input(const Input&) = delete;
+    Input& operator=(const Input&) = delete;
 
     // The next byte without taking it; -1 at the end.
     int peek()
@@ -73,18 +295,18 @@ public:
         return total_ > 0 ? std::min(1.0, double(offset) / double(total_)) : 1.0;
     }
 
-    // Appends one value (container, string or scalar) to `out`: the bytes from its
-    // first to its last, refusing it when it grows past `cap` or nests past `maxDepth`.
-    void value(QByteArray& out, qsizetype cap, int maxDepth, const QString& tooLarge, const QString& tooDeep)
+    // Walks one value (container, string or scalar), appending its bytes from the
+    // first to the last to `out` when given, and refuses it when it grows past `cap`
+    // or nests past `maxDepth`.
+    void value(QByteArray* out, qsizetype cap, int maxDepth, const QString& tooLarge, const QString& tooDeep)
     {
         skipSpace();
         const int first = peek();
         if (first < 0 || first == ']' || first == '}' || first == ',' || first == ':')
             refuse(kNotJson);
         const bool scalar = first != '{' && first != '[' && first != '"';
-        int depth = 0;
-        bool inString = false;
-        bool escaped = false;
+        Nesting nesting;
+        qsizetype size = 0;
         for (;;) {
             const char* from = at_;
             const char* p = at_;
@@ -94,36 +316,13 @@ public:
                     ++p;
                 finished = p < end_;
             } else {
-                while (p < end_) {
-                    const char c = *p++;
-                    if (inString) {
-                        if (escaped)
-                            escaped = false;
-                        else if (c == '\\')
-                            escaped = true;
-                        else if (c == '"') {
-                            inString = false;
-                            if (depth == 0) {
-                                finished = true;
-                                break;
-                            }
-                        }
-                    } else if (c == '"') {
-                        inString = true;
-                    } else if (c == '{' || c == '[') {
-                        if (++depth > maxDepth)
-                            refuse(tooDeep);
-                    } else if (c == '}' || c == ']') {
-                        if (--depth == 0) {
-                            finished = true;
-                            break;
-                        }
-                    }
-                }
+                p = nesting.walk(p, end_, maxDepth, tooDeep, finished);
             }
-            if (out.size() + (p - from) > cap)
+            size += p - from;
+            if (size > cap)
                 refuse(tooLarge);
-            out.append(from, p - from);
+            if (out)
+                out->append(from, p - from);
             at_ = p;
             if (finished)
                 return;
@@ -145,20 +344,27 @@ private:
             end_ = end_ + std::min(kMemoryStep, qsizetype(last - end_));
             return at_ < end_;
         }
-        before_ += block_.size();
-        block_.resize(kBlockBytes);
-        const qint64 read = file_.read(block_.data(), kBlockBytes);
+        if (ended_)
+            return false;
+        const qint64 read = ahead_->answer();
         if (read < 0)
             refuse(QStringLiteral("the file cannot be read: ") + file_.errorString());
-        block_.resize(read);
+        before_ += end_ - block_.constData();
+        std::swap(block_, next_);
         at_ = block_.constData();
-        end_ = at_ + block_.size();
-        return read > 0;
+        end_ = at_ + read;
+        ended_ = read == 0;
+        if (!ended_)
+            ahead_->ask(next_.data(), kBlockBytes);
+        return !ended_;
     }
 
     const std::function<bool(double)>& progress_;
     QFile file_;
     QByteArray block_;
+    QByteArray next_;  // the block being read ahead
+    std::unique_ptr<ReadAhead> ahead_;
+    bool ended_ = false;
     const char* at_ = nullptr;
     const char* end_ = nullptr;
     qint64 before_ = 0;
@@ -206,13 +412,17 @@ BackupFileReader::Outline BackupFileReader::read(const BackupMatchSource& source
             held = 0;
         };
         for (;;) {
-            QByteArray entry;
-            in.value(entry, limits.maxMatchBytes, limits.maxDepth - depth, matchTooLarge, tooDeep);
+            if (sink) {
+                QByteArray entry;
+                in.value(&entry, limits.maxMatchBytes, limits.maxDepth - depth, matchTooLarge, tooDeep);
+                held += entry.size();
+                batch.push_back(std::move(entry));
+            } else {
+                in.value(nullptr, limits.maxMatchBytes, limits.maxDepth - depth, matchTooLarge, tooDeep);
+            }
             if (++outline.matchEntries > limits.maxMatches)
                 refuse(QStringLiteral("the file holds more than %1 matches").arg(limits.maxMatches));
-            held += entry.size();
-            batch.push_back(std::move(entry));
-            if (held >= batchBytes)
+            if (sink && held >= batchBytes)
                 flush();
             in.skipSpace();
             const int c = in.take();
@@ -249,7 +459,7 @@ BackupFileReader::Outline BackupFileReader::read(const BackupMatchSource& source
                 if (in.peek() != '"')
                     refuse(kNotJson);
                 QByteArray key;
-                in.value(key, limits.maxOtherBytes, 0, tooLarge, tooDeep);
+                in.value(&key, limits.maxOtherBytes, 0, tooLarge, tooDeep);
                 in.skipSpace();
                 if (in.take() != ':')
                     refuse(kNotJson);
@@ -267,7 +477,7 @@ BackupFileReader::Outline BackupFileReader::read(const BackupMatchSource& source
                     streamList(2);
                 } else {
                     QByteArray value;
-                    in.value(value, limits.maxOtherBytes, limits.maxDepth - 1, tooLarge, tooDeep);
+                    in.value(&value, limits.maxOtherBytes, limits.maxDepth - 1, tooLarge, tooDeep);
                     if (rest.size() + key.size() + value.size() + 2 > limits.maxOtherBytes)
                         refuse(tooLarge);
                     if (rest.size() > 1)
@@ -285,7 +495,7 @@ BackupFileReader::Outline BackupFileReader::read(const BackupMatchSource& source
         rest.append('}');
     } else {
         // A bare scalar, or nothing: read as the document it is, which the preview refuses.
-        in.value(outline.rest, limits.maxOtherBytes, limits.maxDepth, tooLarge, tooDeep);
+        in.value(&outline.rest, limits.maxOtherBytes, limits.maxDepth, tooLarge, tooDeep);
     }
     in.skipSpace();
     if (in.peek() >= 0)
