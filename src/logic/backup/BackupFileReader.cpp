@@ -11,20 +11,21 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__SSE2__) && (defined(__GNUC__) || defined(__clang__))
+#define VK_WALK_AVX2
+#include <immintrin.h>
+#endif
 #include <bit>
-#include <condition_variable>
-#include <memory>
-#include <mutex>
-#include <thread>
-#include <utility>
 #include <cstdint>
 #include <numeric>
 #include <string>
 
 namespace {
 
-// Large enough that a read costs next to nothing per byte, small beside a batch.
-constexpr qsizetype kBlockBytes = 4 * 1024 * 1024;
+// Large enough that a read costs next to nothing per byte, small enough that the
+// block is still in the processor's cache when it is walked: the walk then costs
+// less than the read itself, where a block of megabytes makes it cost twice as much.
+constexpr qsizetype kBlockBytes = 256 * 1024;
 // Bytes in memory cost nothing to walk; they are walked in smaller steps so that
 // progress is heard as often as from a file.
 constexpr qsizetype kMemoryStep = 64 * 1024;
@@ -80,6 +81,29 @@ constexpr qsizetype kSpan = 64;
     return m;
 }
 
+#if defined(VK_WALK_AVX2)
+// The same 64 bytes in two steps of 32, on processors that have them.
+[[gnu::target("avx2")]] inline Marks marksOfWide(const char* p)
+{
+    Marks m;
+    const __m256i quote = _mm256_set1_epi8('"');
+    const __m256i backslash = _mm256_set1_epi8('\\');
+    const __m256i fold = _mm256_set1_epi8(0x20);
+    const __m256i open = _mm256_set1_epi8('{');
+    const __m256i close = _mm256_set1_epi8('}');
+    for (int part = 0; part < 2; ++part) {
+        const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32 * part));
+        const __m256i folded = _mm256_or_si256(bytes, fold);
+        const int shift = 32 * part;
+        m.quotes |= uint64_t(uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes, quote)))) << shift;
+        m.backslashes |= uint64_t(uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes, backslash)))) << shift;
+        m.opens |= uint64_t(uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(folded, open)))) << shift;
+        m.closes |= uint64_t(uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(folded, close)))) << shift;
+    }
+    return m;
+}
+#endif
+
 // Each bit the parity of the bits up to it: over the quotes, the bytes from an
 // opening quote up to (not with) its closing one.
 uint64_t prefixParity(uint64_t x)
@@ -131,9 +155,29 @@ struct Nesting {
     // by byte.
     const char* walk(const char* p, const char* end, int maxDepth, const QString& tooDeep, bool& finished)
     {
+#if defined(VK_WALK_AVX2)
+        static const bool wide = __builtin_cpu_supports("avx2");
+        if (wide)
+            return walkWide(p, end, maxDepth, tooDeep, finished);
+#endif
+        return walkWith<marksOf>(p, end, maxDepth, tooDeep, finished);
+    }
+
+#if defined(VK_WALK_AVX2)
+    [[gnu::target("avx2")]] const char* walkWide(const char* p, const char* end, int maxDepth, const QString& tooDeep,
+                                                  bool& finished)
+    {
+        return walkWith<marksOfWide>(p, end, maxDepth, tooDeep, finished);
+    }
+#endif
+
+    template <Marks (*marksAt)(const char*)>
+    [[gnu::always_inline]] const char* walkWith(const char* p, const char* end, int maxDepth, const QString& tooDeep,
+                                                bool& finished)
+    {
         while (p < end) {
             if (depth > 0 && !escaped && end - p >= kSpan) {
-                const Marks m = marksOf(p);
+                const Marks m = marksAt(p);
                 if (m.backslashes == 0) {
                     const uint64_t inside = prefixParity(m.quotes) ^ (inString ? ~uint64_t(0) : 0);
                     const uint64_t opens = m.opens & ~inside;
@@ -170,71 +214,6 @@ struct Nesting {
     }
 };
 
-// Reads the file's next block on a thread of its own while the last one is walked,
-// so that the walk costs (nearly) no time beyond the reading.
-class ReadAhead {
-public:
-    explicit ReadAhead(QFile& file) : file_(file)
-    {
-        thread_ = std::thread([this] {
-            std::unique_lock<std::mutex> hold(lock_);
-            for (;;) {
-                changed_.wait(hold, [this] { return stop_ || wanted_ > 0; });
-                if (stop_)
-                    return;
-                char* into = into_;
-                const qint64 wanted = std::exchange(wanted_, 0);
-                hold.unlock();
-                const qint64 read = file_.read(into, wanted);
-                hold.lock();
-                read_ = read;
-                done_ = true;
-                changed_.notify_all();
-            }
-        });
-    }
-    ~ReadAhead()
-    {
-        {
-            const std::lock_guard<std::mutex> hold(lock_);
-            stop_ = true;
-        }
-        changed_.notify_all();
-        thread_.join();
-    }
-    ReadAhead(const ReadAhead&) = delete;
-    ReadAhead& operator=(const ReadAhead&) = delete;
-
-    void ask(char* into, qint64 bytes)
-    {
-        {
-            const std::lock_guard<std::mutex> hold(lock_);
-            into_ = into;
-            wanted_ = bytes;
-            done_ = false;
-        }
-        changed_.notify_all();
-    }
-    // What the last ask() read: bytes, 0 at the end, -1 on a failure.
-    qint64 answer()
-    {
-        std::unique_lock<std::mutex> hold(lock_);
-        changed_.wait(hold, [this] { return done_; });
-        return read_;
-    }
-
-private:
-    QFile& file_;
-    std::mutex lock_;
-    std::condition_variable changed_;
-    char* into_ = nullptr;
-    qint64 wanted_ = 0;
-    qint64 read_ = 0;
-    bool done_ = false;
-    bool stop_ = false;
-    std::thread thread_;
-};
-
 // The bytes of the file (or of memory) block by block.
 class Input {
 public:
@@ -257,14 +236,8 @@ public:
         (void)posix_fadvise(file_.handle(), 0, 0, POSIX_FADV_SEQUENTIAL);
 #endif
         block_.resize(kBlockBytes);
-        next_.resize(kBlockBytes);
-        ahead_ = std::make_unique<ReadAhead>(file_);
-        ahead_->ask(next_.data(), kBlockBytes);
         at_ = end_ = block_.constData();
     }
-    ~Input() { ahead_.reset(); }  // before the blocks it may be reading into
-    Input(const Input&) = delete;
-    Input& operator=(const Input&) = delete;
 
     // The next byte without taking it; -1 at the end.
     int peek()
@@ -346,24 +319,19 @@ private:
         }
         if (ended_)
             return false;
-        const qint64 read = ahead_->answer();
+        before_ += end_ - block_.constData();
+        const qint64 read = file_.read(block_.data(), kBlockBytes);
         if (read < 0)
             refuse(QStringLiteral("the file cannot be read: ") + file_.errorString());
-        before_ += end_ - block_.constData();
-        std::swap(block_, next_);
         at_ = block_.constData();
         end_ = at_ + read;
         ended_ = read == 0;
-        if (!ended_)
-            ahead_->ask(next_.data(), kBlockBytes);
         return !ended_;
     }
 
     const std::function<bool(double)>& progress_;
     QFile file_;
     QByteArray block_;
-    QByteArray next_;  // the block being read ahead
-    std::unique_ptr<ReadAhead> ahead_;
     bool ended_ = false;
     const char* at_ = nullptr;
     const char* end_ = nullptr;
