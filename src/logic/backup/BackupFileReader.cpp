@@ -117,21 +117,46 @@ uint64_t prefixParity(uint64_t x)
     return x;
 }
 
+// The bytes a backslash takes (the one after each backslash that is not itself
+// taken) among 64, with `carry` whether the span before ended in a taking
+// backslash and, on return, whether this one does. A run of backslashes takes the
+// byte after it when its length is odd; one subtraction finds the end of every run
+// at once, and its carries tell odd from even.
+uint64_t escapedBytes(uint64_t backslashes, bool& carry)
+{
+    constexpr uint64_t oddBits = 0xAAAAAAAAAAAAAAAAULL;
+    const uint64_t carried = carry ? 1 : 0;
+    if (backslashes == 0) {
+        carry = false;
+        return carried;
+    }
+    const uint64_t starts = backslashes & ~carried;
+    const uint64_t codes = (((starts << 1) | oddBits) - starts) ^ oddBits;
+    carry = ((codes & backslashes) >> 63) != 0;
+    return codes ^ (backslashes | carried);
+}
+
 // Where the walk through a string or container stands, kept from block to block.
 struct Nesting {
     int depth = 0;
     bool inString = false;
     bool escaped = false;
 
-    // One byte; true when it ends the value.
+    // One byte; true when it ends the value. A backslash takes the byte after it
+    // wherever it stands, as the span-wise walk takes it (outside a text it is no
+    // JSON, which the entry's reader refuses).
     bool step(char c, int maxDepth, const QString& tooDeep)
     {
+        if (escaped) {
+            escaped = false;
+            return false;
+        }
+        if (c == '\\') {
+            escaped = true;
+            return false;
+        }
         if (inString) {
-            if (escaped)
-                escaped = false;
-            else if (c == '\\')
-                escaped = true;
-            else if (c == '"') {
+            if (c == '"') {
                 inString = false;
                 return depth == 0;
             }
@@ -149,10 +174,9 @@ struct Nesting {
     }
 
     // Walks [p, end) and answers where it stopped: at `end`, or after the value's
-    // last byte (`finished`). Inside a container 64 bytes are taken at once: in a
-    // span without backslashes the strings are found for all its bytes together and
-    // only the brackets outside them are visited; a span with a backslash goes byte
-    // by byte.
+    // last byte (`finished`). Inside a container 64 bytes are taken at once: the
+    // escapes and strings are found for all its bytes together, and only the
+    // brackets outside the strings are visited.
     const char* walk(const char* p, const char* end, int maxDepth, const QString& tooDeep, bool& finished)
     {
 #if defined(VK_WALK_AVX2)
@@ -176,33 +200,25 @@ struct Nesting {
                                                 bool& finished)
     {
         while (p < end) {
-            if (depth > 0 && !escaped && end - p >= kSpan) {
+            if (depth > 0 && end - p >= kSpan) {
                 const Marks m = marksAt(p);
-                if (m.backslashes == 0) {
-                    const uint64_t inside = prefixParity(m.quotes) ^ (inString ? ~uint64_t(0) : 0);
-                    const uint64_t opens = m.opens & ~inside;
-                    const uint64_t closes = m.closes & ~inside;
-                    inString = (inside >> 63) != 0;
-                    // Brackets are a few per line of a match: taken one by one, in order.
-                    for (uint64_t left = opens | closes; left != 0; left &= left - 1) {
-                        const int i = std::countr_zero(left);
-                        if ((opens >> i) & 1) {
-                            if (++depth > maxDepth)
-                                refuse(tooDeep);
-                        } else if (--depth == 0) {
-                            finished = true;
-                            return p + i + 1;
-                        }
-                    }
-                    p += kSpan;
-                    continue;
-                }
-                for (const char* stop = p + kSpan; p < stop;) {
-                    if (step(*p++, maxDepth, tooDeep)) {
+                const uint64_t taken = escapedBytes(m.backslashes, escaped);
+                const uint64_t inside = prefixParity(m.quotes & ~taken) ^ (inString ? ~uint64_t(0) : 0);
+                const uint64_t opens = m.opens & ~inside & ~taken;
+                const uint64_t closes = m.closes & ~inside & ~taken;
+                inString = (inside >> 63) != 0;
+                // Brackets are a few per line of a match: taken one by one, in order.
+                for (uint64_t left = opens | closes; left != 0; left &= left - 1) {
+                    const int i = std::countr_zero(left);
+                    if ((opens >> i) & 1) {
+                        if (++depth > maxDepth)
+                            refuse(tooDeep);
+                    } else if (--depth == 0) {
                         finished = true;
-                        return p;
+                        return p + i + 1;
                     }
                 }
+                p += kSpan;
                 continue;
             }
             if (step(*p++, maxDepth, tooDeep)) {
