@@ -107,7 +107,7 @@ public:
     // (JsonReadCancelled).
     static std::optional<BackupPreview> previewFile(const QString& path, const JsonProgress& progress = {});
     // Previews bytes from outside within the caps above the same way; BackupUnreadable
-    // on any fault.
+    // on any fault the preview checks.
     static BackupPreview previewBytes(const QByteArray& utf8, const JsonProgress& progress = {});
     // Previews a decoded document; JsonFormatError for a shape that is no backup.
     static BackupPreview buildPreview(Json document);
