@@ -3,7 +3,8 @@
 // Writing a backup is timed in BackupExportBench.
 
 #include "BenchSupport.h"
-#include "logic/backup/BackupImporter.h"
+#include "features/data_management/BackupCard.h"
+#include "features/data_management/BackupRestoreDialog.h"
 #include "logic/backup/BackupService.h"
 #include "logic/persistence/DatabaseManager.h"
 #include "logic/persistence/ScheduleService.h"
@@ -15,9 +16,16 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QPushButton>
+#include <QThreadPool>
+#include <QTimer>
 #include <algorithm>
+#include <chrono>
 #include <benchmark/benchmark.h>
 #include <functional>
+#include <malloc.h>
 #include <optional>
 #include <sqlite3.h>
 #include <vector>
@@ -101,7 +109,8 @@ qint64 plainRead(const QString& path)
 }
 
 // The same texts written as the store's rows through a plain connection: one
-// transaction on a fresh file in the store's journal mode.
+// transaction on a fresh file in the store's journal mode, into the store's table
+// with its date index.
 bool plainInsert(const QString& databasePath, const SeasonFile& season)
 {
     sqlite3* db = nullptr;
@@ -111,6 +120,7 @@ bool plainInsert(const QString& databasePath, const SeasonFile& season)
         && sqlite3_exec(db, "CREATE TABLE matches (id INTEGER PRIMARY KEY AUTOINCREMENT, date TEXT, data TEXT)",
                nullptr, nullptr, nullptr)
             == SQLITE_OK
+        && sqlite3_exec(db, "CREATE INDEX matches_by_date ON matches(date)", nullptr, nullptr, nullptr) == SQLITE_OK
         && sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
     sqlite3_stmt* insert = nullptr;
     ok = ok
@@ -154,7 +164,6 @@ void restoreSizes(benchmark::internal::Benchmark* b)
 struct Rounds {
     std::vector<double> target;
     std::vector<double> baseline;
-    std::vector<double> interfaceThread; // the part of the target the interface's thread runs
     double peakMb = 0;
     double baselinePeakMb = 0;
 
@@ -191,8 +200,6 @@ struct Rounds {
         state.counters["target_ms"] = median(target);
         state.counters["baseline_ms"] = median(baseline);
         state.counters["ratio"] = median(baseline) > 0 ? median(target) / median(baseline) : 0;
-        if (!interfaceThread.empty())
-            state.counters["ui_thread_ms"] = median(interfaceThread);
         state.counters["peak_rss_mb"] = peakMb;
         state.counters["baseline_peak_rss_mb"] = baselinePeakMb;
         state.counters["file_mb"] = double(season.bytes) / (1024.0 * 1024.0);
@@ -236,10 +243,19 @@ BENCHMARK(BM_BackupPreview)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
-// The restore of a previewed file into an empty store, from the click on "restore"
-// until every match is stored and committed with the rest (the worker's reading,
-// decoding and writing, then the commit), next to plain reads of the file and plain
-// inserts of the same texts in one transaction.
+// Backup files picked as a user picks one at once: every open dialog answers `path`.
+class OpenDialogs : public BenchSaveDialogs {
+public:
+    using BenchSaveDialogs::BenchSaveDialogs;
+    std::optional<QString> openFile(QWidget*, const QString&, const QString&) override { return path(); }
+};
+
+// The restore of a previewed file into an empty store through the data hub's backup
+// card, from the click on "restore" until every match is stored and committed with
+// the rest and the card says so (the worker's reading, decoding, writing and commit),
+// next to plain reads of the file and plain inserts of the same texts in one
+// transaction. An event-loop heartbeat meanwhile gives the longest stretch the
+// interface's thread could not answer the user.
 void BM_BackupRestore(benchmark::State& state)
 {
     QTemporaryDir dir;
@@ -249,34 +265,56 @@ void BM_BackupRestore(benchmark::State& state)
         state.SkipWithError("the season file could not be written");
         return;
     }
-    const std::optional<BackupPreview> preview = BackupService::previewFile(season->path);
-    if (!preview) {
-        state.SkipWithError("the season file could not be previewed");
-        return;
-    }
+    FileDialogs::setInstance(std::make_unique<OpenDialogs>(season->path));
     const QString database = dir.filePath(QStringLiteral("plain.db"));
     Rounds rounds;
+    std::vector<double> blocked;
     rounds.run(
         state, *season,
         [&] {
             BenchStorage empty;
+            QWidget window;
+            window.resize(1024, 700);
+            bool imported = false;
+            QEventLoop restoring;
+            auto* card = new BackupCard([&] {
+                imported = true;
+                restoring.quit();
+            }, &window);
+            window.show();
+            // The preview the user reads before choosing to restore is no part of the restore.
+            card->importButton()->click();
+            BackupRestoreDialog* dialog = nullptr;
+            if (!processEventsUntil([&] { return (dialog = window.findChild<BackupRestoreDialog*>()) != nullptr; }, 600)) {
+                state.SkipWithError("the season file could not be previewed");
+                return;
+            }
+            // A beat every millisecond while the loop waits for events, as the
+            // application's does, rather than spinning a core the restore works on.
+            LoopHeartbeat heartbeat(1);
+            QTimer::singleShot(std::chrono::minutes(10), &restoring, &QEventLoop::quit);
+            // What earlier rounds freed but the allocator's arenas still hold is no
+            // part of this restore's peak.
+            malloc_trim(0);
             Rounds::time(
                 state, rounds.target, rounds.peakMb,
                 [&] {
-                    QElapsedTimer step;
-                    step.start();
-                    BackupImporter importer({});
-                    importer.plan(*preview);
-                    const double planned = double(step.nsecsElapsed()) / 1e6;
-                    importer.writeMatches();
-                    step.restart();
-                    const bool stored = importer.finish().matches == matches;
-                    rounds.interfaceThread.push_back(planned + double(step.nsecsElapsed()) / 1e6);
-                    return stored;
+                    heartbeat.start();
+                    dialog->restoreButton()->click();
+                    restoring.exec();
+                    return imported;
                 },
-                "not every match was stored");
+                "the restore did not end");
+            heartbeat.stop();
+            if (int(DatabaseManager::getAllMatchSummaries().size()) != matches)
+                state.SkipWithError("not every match was stored");
+            blocked.push_back(double(heartbeat.longestNs()) / 1e6);
+            // The log folded into the file on the worker before the store goes.
+            QThreadPool::globalInstance()->waitForDone();
+            QCoreApplication::processEvents();
         },
         [&] {
+            malloc_trim(0);
             Rounds::time(
                 state, rounds.baseline, rounds.baselinePeakMb,
                 [&] { return plainRead(season->path) == season->bytes && plainInsert(database, *season); },
@@ -284,6 +322,11 @@ void BM_BackupRestore(benchmark::State& state)
             for (const char* suffix : { "", "-wal", "-shm" })
                 QFile::remove(database + QLatin1String(suffix));
         });
+    FileDialogs::setInstance(nullptr);
+    if (!blocked.empty()) {
+        state.counters["ui_blocked_ms"] = median(blocked);
+        state.counters["ui_blocked_max_ms"] = *std::max_element(blocked.begin(), blocked.end());
+    }
 }
 BENCHMARK(BM_BackupRestore)
     ->Apply([](benchmark::internal::Benchmark* b) { restoreSizes(b); })

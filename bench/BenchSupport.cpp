@@ -84,6 +84,23 @@ void resetPeakMemory()
         refs.write("5");
 }
 
+ProcessWrites processWrites()
+{
+    ProcessWrites out;
+    QFile io(QStringLiteral("/proc/self/io"));
+    if (!io.open(QIODevice::ReadOnly))
+        return out;
+    for (const QByteArray& line : io.readAll().split('\n')) {
+        if (line.startsWith("syscw:"))
+            out.calls = line.mid(6).trimmed().toLongLong();
+        else if (line.startsWith("wchar:"))
+            out.bytes = line.mid(6).trimmed().toLongLong();
+        else if (line.startsWith("syscr:"))
+            out.reads = line.mid(6).trimmed().toLongLong();
+    }
+    return out;
+}
+
 qint64 monotonicNs()
 {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
@@ -136,6 +153,23 @@ void typeKey(QWidget* fallback, const QString& text)
     QApplication::sendEvent(target, &press);
     QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, text);
     QApplication::sendEvent(target, &release);
+}
+
+LoopHeartbeat::LoopHeartbeat(int intervalMs) : intervalMs_(intervalMs)
+{
+    beat_.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&beat_, &QTimer::timeout, [this] {
+        const qint64 now = monotonicNs();
+        longest_ = std::max(longest_, now - last_);
+        last_ = now;
+    });
+}
+
+void LoopHeartbeat::start()
+{
+    last_ = monotonicNs();
+    longest_ = 0;
+    beat_.start(intervalMs_);
 }
 
 bool processEventsUntil(const std::function<bool()>& done, double seconds)

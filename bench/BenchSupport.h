@@ -6,6 +6,7 @@
 #include <QString>
 #include <QTemporaryDir>
 #include <QObject>
+#include <QTimer>
 #include <functional>
 
 // Shared pieces of the benchmarks. main (BenchMain.cpp) owns the QApplication and
@@ -27,6 +28,15 @@ qint64 processMemoryKb(const QByteArray& field);
 double processMemoryMb(const QByteArray& field);
 // Starts the peak (VmHWM) again from the resident memory now (Linux: /proc/self/clear_refs).
 void resetPeakMemory();
+// Write calls and bytes, and read calls, this process has handed to the kernel so far
+// (/proc/self/io: syscw, wchar, syscr), so a benchmark can say how much a step wrote
+// and read; zeros when not known.
+struct ProcessWrites {
+    qint64 calls = 0;
+    qint64 bytes = 0;
+    qint64 reads = 0;
+};
+ProcessWrites processWrites();
 // A steady clock's nanoseconds, comparable across the processes of one machine.
 qint64 monotonicNs();
 
@@ -66,6 +76,24 @@ private:
 };
 
 class QWidget;
+
+// Beats on every turn of the event loop (every `intervalMs` at most) from start()
+// to stop(); the longest silence between beats is how long the interface's thread
+// could not answer the user.
+class LoopHeartbeat {
+public:
+    explicit LoopHeartbeat(int intervalMs = 0);
+    // Starts counting from now, forgetting any earlier silence.
+    void start();
+    void stop() { beat_.stop(); }
+    qint64 longestNs() const { return longest_; }
+
+private:
+    QTimer beat_;
+    int intervalMs_ = 0;
+    qint64 last_ = 0;
+    qint64 longest_ = 0;
+};
 
 // Counts the paints of the widgets it is installed on.
 class PaintCounter : public QObject {

@@ -1,13 +1,18 @@
 // The touch a scout waits for on a long match: on the application's live-match page
 // (as the main flow builds it, with its owner), from the rating key as typed until the
-// match is saved and the score on screen painted with the new point. Each iteration is
-// followed by its baseline: the same bytes written by a prepared UPDATE through a
-// connection of its own to the same file. Both are reported (medians) with their ratio.
+// match is saved, and from there until the score on screen is painted with the new
+// point. Each touch is followed by its baseline: the same change of the stored text,
+// from the bytes before the touch to the bytes after it, made by a prepared UPDATE
+// through a connection of its own on a twin row of the same file. A touch makes the
+// text longer, and SQLite writes a value of another length anew while it only writes
+// the pages that differ of one the same length; so the baseline must change the same
+// bytes, not store what is already there (that figure is kept as `same_bytes_ms`).
 
 #include "BenchSupport.h"
 #include "app/MainFlowScreens.h"
 #include "features/scouting/ScoutingScreen.h"
 #include "l10n/AppLocale.h"
+#include "logic/persistence/ChangeSignal.h"
 #include "logic/persistence/DatabaseManager.h"
 #include "logic/persistence/SqliteDatabase.h"
 #include "core/Clock.h"
@@ -24,6 +29,7 @@
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <memory>
+#include <numeric>
 
 namespace {
 
@@ -34,6 +40,37 @@ double median(std::vector<double> values)
     std::sort(values.begin(), values.end());
     const size_t mid = values.size() / 2;
     return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
+}
+
+// The stored text of one row, read back from the file.
+QByteArray storedText(SqliteDatabase& db, qint64 id)
+{
+    SqliteStatement read = db.prepare("SELECT data FROM matches WHERE id = ?");
+    return read.bind(1, id) && read.step() ? read.columnText(0) : QByteArray();
+}
+
+// A row of its own holding `text`; 0 when it could not be stored.
+qint64 twinRow(SqliteDatabase& db, const QString& date, const QByteArray& text)
+{
+    SqliteStatement insert = db.prepare("INSERT INTO matches (date, data) VALUES (?, ?)");
+    return insert.bind(1, date) && insert.bind(2, text) && (insert.step(), insert.done()) ? db.lastInsertRowId() : 0;
+}
+
+// Moves what the log holds into the file, not timed: SQLite does it on the commit that
+// finds the log past 1,000 pages, which with several writes of a long match per round
+// would fall on the same timed write every round. Each timed write starts from an
+// emptied log instead; the checkpoints' share is measured on its own (BM_TouchSaveAlone).
+void checkpoint(SqliteDatabase& db) { db.exec("PRAGMA wal_checkpoint(PASSIVE)"); }
+
+// One timed UPDATE of a row's text on `update` (prepared as in writeRow); -1 when it failed.
+double timedUpdate(SqliteStatement& update, const QString& date, const QByteArray& text, qint64 id)
+{
+    QElapsedTimer clock;
+    clock.start();
+    update.reset();
+    const bool ok = update.bind(1, date) && update.bind(2, text) && update.bind(3, id) && (update.step(), update.done());
+    update.reset();
+    return ok ? double(clock.nsecsElapsed()) / 1e6 : -1;
 }
 
 void BM_TouchKeyOnLivePage(benchmark::State& state)
@@ -57,8 +94,15 @@ void BM_TouchKeyOnLivePage(benchmark::State& state)
         state.SkipWithError("the file could not be opened a second time");
         return;
     }
-    SqliteStatement update = raw.prepare("UPDATE matches SET date = ?, data = ? WHERE id = ?");
     const QString date = match->date.toIso();
+    // The baselines' twin rows: the same text in rows of their own.
+    const qint64 twin = twinRow(raw, date, storedText(raw, *match->id));
+    const qint64 fastTwin = twinRow(raw, date, storedText(raw, *match->id));
+    if (twin == 0 || fastTwin == 0) {
+        state.SkipWithError("the twin rows could not be stored");
+        return;
+    }
+    SqliteStatement update = raw.prepare("UPDATE matches SET date = ?, data = ? WHERE id = ?");
 
     QWidget window;
     AppLocale::setContextLanguage(&window, QStringLiteral("en"));
@@ -82,14 +126,32 @@ void BM_TouchKeyOnLivePage(benchmark::State& state)
     PaintCounter painted;
     screen->findChild<QWidget*>(QStringLiteral("scoreValueLeft"))->installEventFilter(&painted);
 
-    std::vector<double> touchMs;
-    std::vector<double> rawMs;
+    // The store raises this right after the transaction of a save has committed.
     QElapsedTimer clock;
+    qint64 savedNs = -1;
+    ProcessWrites atSaved;
+    ChangeSignal::setHook([&] {
+        if (savedNs < 0) {
+            savedNs = clock.nsecsElapsed();
+            atSaved = processWrites();
+        }
+    });
+    std::vector<double> savedMs, paintedMs, rawMs, rawFastMs, sameBytesMs, touchWrites, rawWrites, sameBytesWrites;
     for (auto _ : state) {
-        // Not timed: back to the same number of actions, shown as an undo shows it; the
-        // set-end question answered "not yet"; the shirt number and the skill typed.
+        // Not timed: back to the same number of actions by a stored undo (so the touch
+        // makes the text longer, as every touch of a match does); the twin row given the
+        // same text; the set-end question answered "not yet"; the shirt number and the
+        // skill typed.
         match->removeAction(match->allActions.back());
-        routines.owner->announce();
+        if (!routines.owner->commit()) {
+            state.SkipWithError("the undo was not stored");
+            break;
+        }
+        const QByteArray textBefore = storedText(raw, *match->id);
+        if (timedUpdate(update, date, textBefore, twin) < 0 || timedUpdate(update, date, textBefore, fastTwin) < 0) {
+            state.SkipWithError("the twin rows could not be written");
+            break;
+        }
         if (QWidget* modal = QApplication::activeModalWidget()) {
             for (QAbstractButton* notYet : modal->findChildren<QAbstractButton*>(QStringLiteral("setDoneNo")))
                 notYet->click();
@@ -100,54 +162,82 @@ void BM_TouchKeyOnLivePage(benchmark::State& state)
         QApplication::processEvents();
         if (screen->selectedSkill() != Skill::attack) {
             state.SkipWithError("the keys did not reach the screen");
-            return;
+            break;
         }
         const int paintsBefore = painted.paints;
         const size_t actionsBefore = match->allActions.size();
 
+        checkpoint(raw);
+        const ProcessWrites before = processWrites();
+        savedNs = -1;
         clock.start();
         typeKey(screen, QStringLiteral("#"));
-        if (!processEventsUntil([&] { return !screen->recording() && painted.paints != paintsBefore; })) {
+        if (!processEventsUntil([&] { return !screen->recording() && savedNs >= 0 && painted.paints != paintsBefore; })) {
             state.SkipWithError("the touch was never shown");
-            return;
+            break;
         }
-        const double touch = double(clock.nsecsElapsed()) / 1e6;
+        const double shown = double(clock.nsecsElapsed()) / 1e6;
         if (match->allActions.size() != actionsBefore + 1) {
             state.SkipWithError("the key recorded nothing");
-            return;
+            break;
         }
 
-        // The baseline writes exactly the bytes the touch stored.
-        const QByteArray text = MatchTextWriter::write(*match);
-        clock.start();
-        update.reset();
-        if (!update.bind(1, date) || !update.bind(2, text) || !update.bind(3, *match->id) || (update.step(), !update.done())) {
+        // The baselines write exactly the bytes the touch stored.
+        const QByteArray text = storedText(raw, *match->id);
+        checkpoint(raw);
+        ProcessWrites mark = processWrites();
+        const double plain = timedUpdate(update, date, text, twin);
+        const ProcessWrites afterPlain = processWrites();
+        // The same with the old text's pages left unzeroed, as the application writes a
+        // match over its previous version (this SQLite zeroes freed pages by default).
+        raw.exec("PRAGMA secure_delete=FAST");
+        checkpoint(raw);
+        const double fast = timedUpdate(update, date, text, fastTwin);
+        raw.exec("PRAGMA secure_delete=ON");
+        checkpoint(raw);
+        const ProcessWrites beforeSame = processWrites();
+        const double same = timedUpdate(update, date, text, *match->id);
+        const ProcessWrites afterSame = processWrites();
+        if (plain < 0 || fast < 0 || same < 0) {
             state.SkipWithError("the raw update failed");
-            return;
+            break;
         }
-        update.reset();
-        const double plain = double(clock.nsecsElapsed()) / 1e6;
-
-        touchMs.push_back(touch);
+        savedMs.push_back(double(savedNs) / 1e6);
+        paintedMs.push_back(shown - double(savedNs) / 1e6);
         rawMs.push_back(plain);
-        state.SetIterationTime(touch / 1000.0);
+        rawFastMs.push_back(fast);
+        sameBytesMs.push_back(same);
+        touchWrites.push_back(double(atSaved.calls - before.calls));
+        rawWrites.push_back(double(afterPlain.calls - mark.calls));
+        sameBytesWrites.push_back(double(afterSame.calls - beforeSame.calls));
+        state.SetIterationTime(savedMs.back() / 1000.0);
     }
+    ChangeSignal::setHook(nullptr);
     state.counters["actions"] = double(match->allActions.size());
-    state.counters["touch_ms"] = median(touchMs);
+    state.counters["bytes"] = double(storedText(raw, *match->id).size());
+    state.counters["key_to_saved_ms"] = median(savedMs);
+    state.counters["saved_to_painted_ms"] = median(paintedMs);
     state.counters["raw_update_ms"] = median(rawMs);
-    state.counters["ratio"] = median(rawMs) > 0 ? median(touchMs) / median(rawMs) : 0;
+    state.counters["ratio"] = median(rawMs) > 0 ? median(savedMs) / median(rawMs) : 0;
+    state.counters["raw_unzeroed_ms"] = median(rawFastMs);
+    state.counters["ratio_unzeroed"] = median(rawFastMs) > 0 ? median(savedMs) / median(rawFastMs) : 0;
+    state.counters["same_bytes_ms"] = median(sameBytesMs);
+    state.counters["touch_writes"] = median(touchWrites);
+    state.counters["raw_writes"] = median(rawWrites);
+    state.counters["same_bytes_writes"] = median(sameBytesWrites);
     state.counters["wal_mb"] = double(QFileInfo(DatabaseManager::filePath() + QStringLiteral("-wal")).size()) / 1e6;
-    state.counters["bytes"] = double(MatchTextWriter::write(*match).size());
 }
+// The smallest size whose first three sets are over, so that the page opens on the fourth.
 BENCHMARK(BM_TouchKeyOnLivePage)
-    ->ArgsProduct({benchSmoke() ? std::vector<int64_t>{200} : std::vector<int64_t>{500, 2000, 5000}})
+    ->ArgsProduct({benchSmoke() ? std::vector<int64_t>{500} : std::vector<int64_t>{500, 2000, 5000}})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(benchSize(200, 5));
+    ->Iterations(benchSize(31, 3));
 
-// Where the stored part of a touch goes: the application's save of the match (encoding
-// and its own UPDATE on its long-lived connection), the encoding alone, and the raw
-// UPDATE of the same bytes through a connection of its own, interleaved per iteration.
+// Where the stored part of a touch goes: the application's save of the match (encoding,
+// summary and its own UPDATE on its long-lived connection), a full encoding, the
+// encoding with every action's text kept from the save, the summary alone, and the baseline: the same change of the text by a raw UPDATE on a
+// twin row through a connection of its own, interleaved per iteration.
 void BM_TouchSaveAgainstRawUpdate(benchmark::State& state)
 {
     BenchStorage storage;
@@ -161,40 +251,63 @@ void BM_TouchSaveAgainstRawUpdate(benchmark::State& state)
         state.SkipWithError("the file could not be opened a second time");
         return;
     }
-    SqliteStatement update = raw.prepare("UPDATE matches SET date = ?, data = ? WHERE id = ?");
     const QString date = match.date.toIso();
-    std::vector<double> saveMs;
-    std::vector<double> encodeMs;
-    std::vector<double> rawMs;
+    const qint64 twin = twinRow(raw, date, storedText(raw, *match.id));
+    if (twin == 0) {
+        state.SkipWithError("the twin row could not be stored");
+        return;
+    }
+    SqliteStatement update = raw.prepare("UPDATE matches SET date = ?, data = ? WHERE id = ?");
+    std::vector<double> saveMs, encodeMs, cachedEncodeMs, summaryMs, rawMs;
+    MatchTextCache texts;
+    DatabaseManager::SaveOptions options;
+    options.texts = &texts;
     QElapsedTimer clock;
     for (auto _ : state) {
+        // Not timed: the newest action taken back and stored, on both rows.
         match.removeAction(match.allActions.back());
+        if (DatabaseManager::saveMatch(match, options) != WriteResult::saved
+            || timedUpdate(update, date, storedText(raw, *match.id), twin) < 0) {
+            state.SkipWithError("the undo was not stored");
+            break;
+        }
         match.addAction(ActionBuilder::build(match, 4, 2, Skill::attack, Evaluation::plus, Clock::now()));
 
+        checkpoint(raw);
         clock.start();
-        if (DatabaseManager::saveMatch(match) != WriteResult::saved) {
+        if (DatabaseManager::saveMatch(match, options) != WriteResult::saved) {
             state.SkipWithError("save failed");
-            return;
+            break;
         }
         saveMs.push_back(double(clock.nsecsElapsed()) / 1e6);
 
         clock.start();
-        const QByteArray text = MatchTextWriter::write(match);
+        benchmark::DoNotOptimize(MatchTextWriter::write(match));
         encodeMs.push_back(double(clock.nsecsElapsed()) / 1e6);
 
+        // The save's own encoding: every action's text kept from the save just made.
         clock.start();
-        update.reset();
-        if (!update.bind(1, date) || !update.bind(2, text) || !update.bind(3, *match.id) || (update.step(), !update.done())) {
+        benchmark::DoNotOptimize(MatchTextWriter::write(match, texts));
+        cachedEncodeMs.push_back(double(clock.nsecsElapsed()) / 1e6);
+
+        clock.start();
+        benchmark::DoNotOptimize(MatchSummary::of(match));
+        summaryMs.push_back(double(clock.nsecsElapsed()) / 1e6);
+
+        const QByteArray text = storedText(raw, *match.id);
+        checkpoint(raw);
+        const double plain = timedUpdate(update, date, text, twin);
+        if (plain < 0) {
             state.SkipWithError("the raw update failed");
-            return;
+            break;
         }
-        update.reset();
-        rawMs.push_back(double(clock.nsecsElapsed()) / 1e6);
+        rawMs.push_back(plain);
         state.SetIterationTime(saveMs.back() / 1000.0);
     }
     state.counters["save_ms"] = median(saveMs);
-    state.counters["encode_ms"] = median(encodeMs);
-    state.counters["own_update_ms"] = median(saveMs) - median(encodeMs);
+    state.counters["full_encode_ms"] = median(encodeMs);
+    state.counters["kept_encode_ms"] = median(cachedEncodeMs);
+    state.counters["summary_ms"] = median(summaryMs);
     state.counters["raw_update_ms"] = median(rawMs);
     state.counters["ratio"] = median(rawMs) > 0 ? median(saveMs) / median(rawMs) : 0;
 }
@@ -202,6 +315,56 @@ BENCHMARK(BM_TouchSaveAgainstRawUpdate)
     ->ArgsProduct({benchSmoke() ? std::vector<int64_t>{200} : std::vector<int64_t>{500, 2000, 5000}})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(benchSize(300, 5));
+    ->Iterations(benchSize(31, 3));
+
+
+// A touch's save on the application's connection with no other connection writing to
+// the file, as in the application, with the checkpoints SQLite makes on some of the
+// saves. Reports what a save reads and writes.
+void BM_TouchSaveAlone(benchmark::State& state)
+{
+    BenchStorage storage;
+    Match match = longMatch(int(state.range(0)));
+    MatchTextCache texts;
+    DatabaseManager::SaveOptions options;
+    options.texts = &texts;
+    if (DatabaseManager::saveMatch(match, options) != WriteResult::saved) {
+        state.SkipWithError("the match could not be stored");
+        return;
+    }
+    std::vector<double> saveMs, reads, writes, writtenKb;
+    QElapsedTimer clock;
+    for (auto _ : state) {
+        match.removeAction(match.allActions.back());
+        if (DatabaseManager::saveMatch(match, options) != WriteResult::saved) {
+            state.SkipWithError("the undo was not stored");
+            break;
+        }
+        match.addAction(ActionBuilder::build(match, 4, 2, Skill::attack, Evaluation::plus, Clock::now()));
+        const ProcessWrites before = processWrites();
+        clock.start();
+        if (DatabaseManager::saveMatch(match, options) != WriteResult::saved) {
+            state.SkipWithError("save failed");
+            break;
+        }
+        saveMs.push_back(double(clock.nsecsElapsed()) / 1e6);
+        const ProcessWrites after = processWrites();
+        reads.push_back(double(after.reads - before.reads));
+        writes.push_back(double(after.calls - before.calls));
+        writtenKb.push_back(double(after.bytes - before.bytes) / 1024.0);
+        state.SetIterationTime(saveMs.back() / 1000.0);
+    }
+    state.counters["save_ms"] = median(saveMs);
+    // With the checkpoints that SQLite makes on some of the saves, spread over all.
+    state.counters["save_mean_ms"] = saveMs.empty() ? 0 : std::accumulate(saveMs.begin(), saveMs.end(), 0.0) / double(saveMs.size());
+    state.counters["reads"] = median(reads);
+    state.counters["writes"] = median(writes);
+    state.counters["written_kb"] = median(writtenKb);
+}
+BENCHMARK(BM_TouchSaveAlone)
+    ->ArgsProduct({benchSmoke() ? std::vector<int64_t>{200} : std::vector<int64_t>{500, 2000, 5000}})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(benchSize(31, 3));
 
 } // namespace

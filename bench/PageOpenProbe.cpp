@@ -275,22 +275,11 @@ int PageOpenProbe::runChild(int argc, char* argv[])
     while (!settle.hasExpired())
         QApplication::processEvents();
 
-    // Every turn of the event loop beats; the longest silence is how long the
-    // interface could not answer the user.
-    qint64 last = monotonicNs();
-    qint64 longest = 0;
-    QTimer beat;
-    beat.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&beat, &QTimer::timeout, [&] {
-        const qint64 now = monotonicNs();
-        longest = std::max(longest, now - last);
-        last = now;
-    });
-    beat.start(0);
+    LoopHeartbeat heartbeat;
+    heartbeat.start();
     QApplication::processEvents();
 
-    last = monotonicNs();
-    const qint64 opened = last;
+    const qint64 opened = monotonicNs();
     QWidget* screen = nullptr;
     std::function<bool()> loaded;
     std::function<int()> counted;
@@ -342,9 +331,9 @@ int PageOpenProbe::runChild(int argc, char* argv[])
         QApplication::processEvents();
         complete = player->matchHistory()->complete() ? monotonicNs() : opened - 1000000;
     }
-    beat.stop();
+    heartbeat.stop();
     std::printf("%s %lld %lld %lld %d %lld\n", kReportTag, static_cast<long long>(painted - opened),
-        static_cast<long long>(longest), static_cast<long long>(processMemoryKb("VmHWM:")), counted(), static_cast<long long>(complete - opened));
+        static_cast<long long>(heartbeat.longestNs()), static_cast<long long>(processMemoryKb("VmHWM:")), counted(), static_cast<long long>(complete - opened));
     std::fflush(stdout);
     return 0;
 }

@@ -144,7 +144,7 @@ void BM_ScoutingRatingKeyOnScreen(benchmark::State& state)
     }
     state.counters["actions"] = double(match.allActions.size());
 }
-BENCHMARK(BM_ScoutingRatingKeyOnScreen)->Arg(benchSize(2000, 200))->Unit(benchmark::kMillisecond)->MinTime(benchMinTime(2.0));
+BENCHMARK(BM_ScoutingRatingKeyOnScreen)->Arg(benchSize(2000, 500))->Unit(benchmark::kMillisecond)->MinTime(benchMinTime(2.0));
 
 // The same chain without widgets: build the action from the lineup, append it, save
 // the whole match, derive the score, the open sets and the court again.

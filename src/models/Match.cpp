@@ -288,6 +288,22 @@ Match Match::fromJsonText(const QByteArray& utf8)
     return fromJson(document);
 }
 
+std::optional<Match> MatchJsonReader::readWithin(const QByteArray& utf8, const JsonCaps& caps)
+{
+    // Caps on top-level lists belong to whole documents, which this never checks.
+    if (utf8.size() > caps.limits.maxBytes || !caps.lists.empty())
+        return std::nullopt;
+    Json head;
+    std::vector<Player> players;
+    if (!tryRead(utf8, head, players, {caps.limits.maxDepth, caps.maxValues}))
+        return std::nullopt;
+    try {
+        return readWithPlayers(head, std::move(players));
+    } catch (const JsonFormatError&) {
+        return std::nullopt;
+    }
+}
+
 Json Match::toJson() const
 {
     Json out = extra.is_object() ? extra : Json::object();

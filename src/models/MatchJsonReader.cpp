@@ -61,11 +61,15 @@ ActionKey actionKey(std::string_view key)
 
 class Reader {
 public:
-    Reader(const char* begin, const char* end) : p_(begin), end_(end) {}
+    Reader(const char* begin, const char* end, MatchJsonReader::Bounds bounds)
+        : p_(begin), end_(end), bounds_(bounds)
+    {
+    }
 
     // The players, and every other top-level member but allActions as a tree.
     void document(Json& head, std::vector<Player>& players)
     {
+        counted();
         bool sawPlayers = false;
         bool sawAllActions = false;
         object([&](std::string_view key) {
@@ -133,30 +137,55 @@ private:
     void object(OnKey&& onKey)
     {
         expect('{');
-        if (consume('}'))
+        enter();
+        if (consume('}')) {
+            --depth_;
             return;
+        }
         do {
             if (peek() != '"')
                 unhandled();
             const std::string_view key = string();
             expect(':');
             space();
+            counted();
             onKey(key);
         } while (consume(','));
         expect('}');
+        --depth_;
     }
 
     template <class OnElement>
     void array(OnElement&& onElement)
     {
         expect('[');
-        if (consume(']'))
+        enter();
+        if (consume(']')) {
+            --depth_;
             return;
+        }
         do {
             space();
+            counted();
             onElement();
         } while (consume(','));
         expect(']');
+        --depth_;
+    }
+
+    // Every value counts once where it starts (the document, each member, each
+    // element), as the bounds are counted.
+    void counted()
+    {
+        if (bounds_.maxValues > 0 && ++values_ > bounds_.maxValues)
+            unhandled();
+    }
+
+    void enter()
+    {
+        if (depth_ >= bounds_.maxDepth)
+            unhandled();
+        ++depth_;
     }
 
     // Moves past one well-formed UTF-8 sequence that starts with a byte above 0x7F.
@@ -543,6 +572,9 @@ private:
 
     const char* p_;
     const char* end_;
+    MatchJsonReader::Bounds bounds_;
+    int depth_ = 0;
+    qint64 values_ = 0;
     std::string scratch_;
 };
 
@@ -550,10 +582,15 @@ private:
 
 bool MatchJsonReader::tryRead(QByteArrayView utf8, Json& head, std::vector<Player>& players)
 {
+    return tryRead(utf8, head, players, Bounds{});
+}
+
+bool MatchJsonReader::tryRead(QByteArrayView utf8, Json& head, std::vector<Player>& players, Bounds bounds)
+{
     head = Json::object();
     players.clear();
     try {
-        Reader(utf8.data(), utf8.data() + utf8.size()).document(head, players);
+        Reader(utf8.data(), utf8.data() + utf8.size(), bounds).document(head, players);
         return true;
     } catch (const Unhandled&) {
         return false;

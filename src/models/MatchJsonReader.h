@@ -1,9 +1,13 @@
 #pragma once
 
 #include "core/Json.h"
+#include "core/JsonCaps.h"
+#include "models/Match.h"
 #include "models/Player.h"
 
 #include <QByteArrayView>
+#include <limits>
+#include <optional>
 #include <vector>
 
 // Reads stored match text in one pass over its UTF-8 bytes, building players and
@@ -20,7 +24,24 @@
 // by the general readers from their own stretch of text.
 class MatchJsonReader {
 public:
+    // How deep a text may nest and how many values it may hold (0: any number), as
+    // json::checkCapped counts them; a text beyond them is left to the general reader
+    // too, so that one read here is one checkCapped takes within the same bounds.
+    struct Bounds {
+        int maxDepth = std::numeric_limits<int>::max();
+        qint64 maxValues = 0;
+    };
+
     // False, with `head` and `players` in no particular state, when the text is left
     // to the general reader.
     static bool tryRead(QByteArrayView utf8, Json& head, std::vector<Player>& players);
+    static bool tryRead(QByteArrayView utf8, Json& head, std::vector<Player>& players, Bounds bounds);
+
+    // A match from outside, checked within `caps` and read in the same pass when its
+    // text is in the plain form: a match returned is one that json::checkCapped
+    // accepts within the caps and Match::fromJsonText reads the same. Nothing
+    // otherwise (another form, beyond the caps, or not readable as a match): the
+    // caller then checks and reads it the general way, which gives the messages.
+    // Defined beside Match::fromJsonText, whose reading rules it shares.
+    static std::optional<Match> readWithin(const QByteArray& utf8, const JsonCaps& caps);
 };

@@ -9,7 +9,162 @@
 #include <string>
 #include <string_view>
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
+
+namespace {
+
+// Everything an action's text is written from, as plain bytes compared with memcmp: a
+// double by its bits (0.0 and -0.0 are equal numbers with different texts). Actions
+// with keys of a newer version get no key: their values compare equal across number
+// types that print differently.
+struct ActionKey {
+    qint64 day = 0;
+    qint64 micros = 0;
+    qint64 playerId = 0;
+    double trajectories[8] = {};
+    qint32 skill = 0;
+    qint32 evaluation = 0;
+    qint32 setId = 0;
+    qint32 videoSeconds = 0;
+    qint32 zone = 0;
+    qint32 rotationIndex = 0;
+    qint32 serveType = 0;
+    quint32 present = 0;  // which optional values are set, and the two flags
+};
+
+bool keyOf(const VolleyballAction& a, ActionKey& key)
+{
+    if (!a.extra.empty())
+        return false;
+    std::memset(&key, 0, sizeof key);
+    key.day = a.timestamp.date().toJulianDay();
+    key.micros = a.timestamp.microsOfDay();
+    key.playerId = a.playerId;
+    key.skill = qint32(a.skill);
+    key.evaluation = qint32(a.evaluation);
+    key.setId = a.setId;
+    quint32 present = (a.timestamp.isUtc() ? 1u : 0u) | (a.netTouch ? 2u : 0u) | (a.timestamp.isNull() ? 4u : 0u);
+    const auto put = [&present](const auto& value, quint32 bit, qint32& into) {
+        if (value) {
+            into = qint32(*value);
+            present |= bit;
+        }
+    };
+    put(a.videoSeconds, 8u, key.videoSeconds);
+    put(a.zone, 16u, key.zone);
+    put(a.rotationIndex, 32u, key.rotationIndex);
+    put(a.serveType, 64u, key.serveType);
+    if (a.trajectory) {
+        present |= 128u;
+        const double values[] = {a.trajectory->sx, a.trajectory->sy, a.trajectory->ex, a.trajectory->ey};
+        std::memcpy(key.trajectories, values, sizeof values);
+    }
+    if (a.trajectory2) {
+        present |= 256u;
+        const double values[] = {a.trajectory2->sx, a.trajectory2->sy, a.trajectory2->ex, a.trajectory2->ey};
+        std::memcpy(key.trajectories + 4, values, sizeof values);
+    }
+    key.present = present;
+    return true;
+}
+
+} // namespace
+
+// The texts of the last write are read from that write's document. Its actions are
+// listed in the order the write met them, which the next write mostly follows (a touch
+// adds one, an undo takes one away), so an action is looked for where the previous one
+// was found before the whole list is searched.
+struct MatchTextCache::Texts {
+    struct Entry {
+        const VolleyballAction* action;
+        ActionKey key;
+        size_t offset;  // in the document
+        size_t length;
+    };
+    QByteArray document;
+    std::vector<Entry> entries;
+    std::vector<Entry> next;
+    size_t cursor = 0;
+    size_t reused = 0;
+    std::unordered_map<const VolleyballAction*, size_t> index;  // built when the order breaks
+    bool indexed = false;
+    // Actions not found where the order says, one after the other; from a few on, the
+    // whole list is indexed.
+    static constexpr int kMissesBeforeIndex = 3;
+    int missesInARow = 0;
+
+    void begin()
+    {
+        next.clear();
+        next.reserve(entries.size() + 16);
+        cursor = 0;
+        reused = 0;
+        index.clear();
+        indexed = false;
+        missesInARow = 0;
+    }
+
+    // The kept text of an action with this key, or nothing.
+    std::string_view find(const VolleyballAction& a, const ActionKey& key)
+    {
+        size_t at = entries.size();
+        if (cursor < entries.size() && entries[cursor].action == &a) {
+            at = cursor;
+        } else if (cursor + 1 < entries.size() && entries[cursor + 1].action == &a) {
+            at = cursor + 1;
+        } else if (++missesInARow < kMissesBeforeIndex && !indexed) {
+            // Most likely the new touch: the next action is where the cursor stands.
+            return {};
+        } else {
+            // The order broke further (a reordering, several actions gone): search.
+            if (!indexed) {
+                for (size_t i = 0; i < entries.size(); ++i)
+                    index.try_emplace(entries[i].action, i);
+                indexed = true;
+            }
+            const auto it = index.find(&a);
+            if (it == index.end())
+                return {};
+            at = it->second;
+        }
+        missesInARow = 0;
+        const Entry& entry = entries[at];
+        cursor = at + 1;
+        if (std::memcmp(&entry.key, &key, sizeof key) != 0)
+            return {};
+        ++reused;
+        return std::string_view(document.constData() + entry.offset, entry.length);
+    }
+
+    void wrote(const VolleyballAction& a, const ActionKey& key, size_t offset, size_t length)
+    {
+        next.push_back(Entry{&a, key, offset, length});
+    }
+
+    void end(const QByteArray& written)
+    {
+        document = written;
+        entries.swap(next);
+        next.clear();
+        index.clear();
+    }
+
+    void clear()
+    {
+        document.clear();
+        entries.clear();
+        next.clear();
+        index.clear();
+        reused = 0;
+    }
+};
+
+MatchTextCache::MatchTextCache() : texts_(std::make_unique<Texts>()) {}
+MatchTextCache::~MatchTextCache() = default;
+size_t MatchTextCache::size() const { return texts_->entries.size(); }
+size_t MatchTextCache::reusedByLastWrite() const { return texts_->reused; }
+void MatchTextCache::clear() { texts_->clear(); }
 
 namespace {
 
@@ -89,7 +244,7 @@ private:
 
 class Writer {
 public:
-    explicit Writer(TextBuffer& out) : out_(out) {}
+    Writer(TextBuffer& out, MatchTextCache::Texts* cache) : out_(out), cache_(cache) {}
 
     void raw(std::string_view text) { out_.append(text); }
     void raw(char c) { out_.push_back(c); }
@@ -232,6 +387,22 @@ public:
 
     void action(const VolleyballAction& a)
     {
+        ActionKey key;
+        if (!cache_ || !keyOf(a, key)) {
+            encode(a);
+            return;
+        }
+        const size_t start = out_.size();
+        const std::string_view kept = cache_->find(a, key);
+        if (!kept.empty())
+            out_.append(kept);
+        else
+            encode(a);
+        cache_->wrote(a, key, start, out_.size() - start);
+    }
+
+    void encode(const VolleyballAction& a)
+    {
         if (shadowsKnownKey(a.extra, kActionKeys) || a.timestamp.isNull())
             throw NotDirect{};
         raw('{');
@@ -292,6 +463,7 @@ public:
 
 private:
     TextBuffer& out_;
+    MatchTextCache::Texts* cache_;
     QDate lastDate_;
     int year_ = 0, month_ = 0, day_ = 0;
 };
@@ -363,11 +535,11 @@ private:
     size_t count_ = 0;
 };
 
-void writeMatch(const Match& m, TextBuffer& out)
+void writeMatch(const Match& m, TextBuffer& out, MatchTextCache::Texts* cache)
 {
     if (shadowsKnownKey(m.extra, kMatchKeys))
         throw NotDirect{};
-    Writer w(out);
+    Writer w(out, cache);
     w.raw('{');
     if (m.extra.is_object())
         w.entries(m.extra);
@@ -491,15 +663,46 @@ QByteArray viaTree(const Match& match) { return json::dump(match.toJson()).toUtf
 
 } // namespace
 
-QByteArray MatchTextWriter::write(const Match& match)
+namespace {
+
+// `direct`: false when the text came from the tree encoder.
+QByteArray writeWith(const Match& match, MatchTextCache::Texts* cache, bool& direct)
 {
     TextBuffer out(4096 + match.allActions.size() * 320);
+    direct = false;
     try {
-        writeMatch(match, out);
+        writeMatch(match, out, cache);
     } catch (const NotDirect&) {
         return viaTree(match);
     } catch (const JsonFormatError&) {
         return viaTree(match);
     }
+    direct = true;
     return out.take();
+}
+
+} // namespace
+
+QByteArray MatchTextWriter::write(const Match& match)
+{
+    bool direct = false;
+    return writeWith(match, nullptr, direct);
+}
+
+QByteArray MatchTextWriter::write(const Match& match, MatchTextCache& cache)
+{
+    MatchTextCache::Texts& texts = cache.texts();
+    texts.begin();
+    bool direct = false;
+    try {
+        QByteArray text = writeWith(match, &texts, direct);
+        if (direct)
+            texts.end(text);
+        else
+            texts.clear();
+        return text;
+    } catch (...) {
+        texts.clear();
+        throw;
+    }
 }

@@ -2,7 +2,10 @@
 
 #include <QByteArray>
 
+#include <memory>
+
 struct Match;
+class MatchTextCache;
 
 // Writes a match as the compact UTF-8 text of json::dump(match.toJson()), byte for
 // byte, without building the JSON tree. A scouted match is mostly actions, and the
@@ -14,4 +17,33 @@ struct Match;
 class MatchTextWriter {
 public:
     static QByteArray write(const Match& match);
+    // The same bytes, reusing from `cache` the text of every action that has not
+    // changed since the cache last saw it, and leaving in it the texts of this write.
+    static QByteArray write(const Match& match, MatchTextCache& cache);
+};
+
+// The text of each action of one match as it was last written, so that a write of the
+// same match after one touch encodes that touch and copies the thousands of others.
+// Nothing is taken on trust: an action's text is reused only while the action still
+// holds, field for field and bit for bit, the values its text was written from; an
+// action changed in place, or a new one at the address of a removed one, is encoded
+// again. Texts of actions the match no longer holds are dropped at each write. One
+// thread at a time.
+class MatchTextCache {
+public:
+    MatchTextCache();
+    ~MatchTextCache();
+    MatchTextCache(const MatchTextCache&) = delete;
+    MatchTextCache& operator=(const MatchTextCache&) = delete;
+
+    // Actions whose text is kept; reused: texts copied by the last write.
+    size_t size() const;
+    size_t reusedByLastWrite() const;
+    void clear();
+
+    struct Texts;
+    Texts& texts() { return *texts_; }
+
+private:
+    std::unique_ptr<Texts> texts_;
 };

@@ -195,3 +195,59 @@ TEST_F(MatchJsonReaderTest, DamagedTextIsNeverReadMoreLeniently)
 }
 
 } // namespace
+
+namespace {
+
+// Values and nesting of a document as json::checkCapped counts them.
+void measure(const Json& value, int depth, qint64& values, int& deepest)
+{
+    ++values;
+    if (!value.is_structured())
+        return;
+    deepest = std::max(deepest, depth);
+    for (const Json& child : value)
+        measure(child, depth + 1, values, deepest);
+}
+
+TEST_F(MatchJsonReaderTest, AMatchReadWithinCapsIsOneTheCapsCheckTakesToTheLastValueAndLevel)
+{
+    const QByteArray text = MatchTextWriter::write(scoutedMatch());
+    const std::optional<Json> tree = json::parse(text);
+    ASSERT_TRUE(tree.has_value());
+    qint64 values = 0;
+    int depth = 0;
+    measure(*tree, 1, values, depth);
+    const struct {
+        const char* what;
+        qint64 maxBytes;
+        int maxDepth;
+        qint64 maxValues;
+    } cases[] = {
+        {"within every cap", text.size(), depth, values},
+        {"one value too many", text.size(), depth, values - 1},
+        {"one level too deep", text.size(), depth - 1, values},
+        {"one byte too large", text.size() - 1, depth, values},
+        {"no cap on values", text.size(), depth, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const JsonCaps caps{JsonLimits{c.maxBytes, c.maxDepth}, c.maxValues, {}};
+        bool checked = true;
+        try {
+            json::checkCapped(text, caps);
+        } catch (const JsonFormatError&) {
+            checked = false;
+        }
+        const std::optional<Match> read = MatchJsonReader::readWithin(text, caps);
+        EXPECT_EQ(read.has_value(), checked);
+        if (read)
+            EXPECT_EQ(written(*read), viaText(text));
+    }
+    // Text in another form is left to the general way, even within the caps.
+    QByteArray escaped = text;
+    escaped.replace("Rossi", "Ross\\u0069");
+    ASSERT_NE(escaped, text);
+    EXPECT_FALSE(MatchJsonReader::readWithin(escaped, JsonCaps{JsonLimits{escaped.size(), 64}, 0, {}}).has_value());
+}
+
+} // namespace

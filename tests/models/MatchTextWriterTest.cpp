@@ -176,4 +176,112 @@ TEST_F(MatchTextWriterTest, RefusesWhatTheTreeEncoderRefusesWithTheSameMessage)
     }
 }
 
+
+// A live match's saves reuse the texts of unchanged actions: whatever happens to the
+// match between two writes, the cached write gives the full encoder's bytes.
+TEST_F(MatchTextWriterTest, ACachedWriteMatchesTheFullEncoderThroughTouchesUndosAndEdits)
+{
+    Match m = awkwardLongMatch(400);
+    MatchTextCache cache;
+    DateTime clock = DateTime::fromParts(2025, 11, 14, 23, 0, 0, 0);
+    const auto touch = [&](Match& match) {
+        clock = clock.addMicros(1234567);
+        VolleyballAction a;
+        a.skill = Skill::attack;
+        a.evaluation = Evaluation::plus;
+        a.timestamp = clock;
+        a.playerId = match.players[3].id;
+        a.setId = 5;
+        a.zone = 4;
+        a.rotationIndex = 2;
+        match.addAction(std::move(a));
+    };
+    const std::vector<std::pair<std::string, std::function<void(Match&)>>> steps = {
+        {"first write", [](Match&) {}},
+        {"a touch", touch},
+        {"another touch", touch},
+        {"undo", [](Match& match) { match.removeAction(match.allActions.back()); }},
+        {"undo, then a touch in the freed place", [&](Match& match) {
+             match.removeAction(match.allActions.back());
+             touch(match);
+         }},
+        {"rating corrected in place", [](Match& match) { match.allActions[200]->evaluation = Evaluation::error; }},
+        {"timestamp moved by a microsecond", [](Match& match) {
+             match.allActions[17]->timestamp = match.allActions[17]->timestamp.addMicros(1);
+         }},
+        {"a video second set", [](Match& match) { match.allActions[33]->videoSeconds = 4711; }},
+        {"a trajectory 0.0 turned -0.0", [](Match& match) {
+             VolleyballAction& a = *match.allActions[3];
+             a.trajectory = Trajectory{0.0, 0.5, 0.5, 0.5};
+             a.trajectory2.reset();
+         }},
+        {"... and back", [](Match& match) { match.allActions[3]->trajectory = Trajectory{-0.0, 0.5, 0.5, 0.5}; }},
+        {"net touch and serve type", [](Match& match) {
+             match.allActions[5]->netTouch = !match.allActions[5]->netTouch;
+             match.allActions[5]->serveType = ServeType::floatJump;
+         }},
+        {"a key of a newer version added in place", [](Match& match) { match.allActions[8]->extra["later"] = 1; }},
+        {"... its number turned 1.0", [](Match& match) { match.allActions[8]->extra["later"] = 1.0; }},
+        {"two actions swapped in time order", [](Match& match) {
+             std::swap(match.allActions[40], match.allActions[41]);
+         }},
+        {"an action moved to another player", [](Match& match) {
+             ActionPtr moved = match.allActions[50];
+             match.removeAction(moved);
+             moved->playerId = match.players[7].id;
+             match.addAction(moved);
+         }},
+        {"the first set's actions taken back", [](Match& match) {
+             while (!std::holds_alternative<std::monostate>(match.undoLastEventOfSet(1))) {
+             }
+         }},
+        {"the match copied (every action a new object)", [](Match& match) { match = Match(match); }},
+        {"a refused value, written by the tree", [](Match& match) { match.allActions[9]->extra["zone"] = 1; }},
+        {"... and taken away again", [](Match& match) { match.allActions[9]->extra.erase("zone"); }},
+    };
+    for (const auto& [name, change] : steps) {
+        SCOPED_TRACE(name);
+        change(m);
+        const QByteArray full = MatchTextWriter::write(m);
+        ASSERT_TRUE(MatchTextWriter::write(m, cache) == full);
+        ASSERT_EQ(full, treeText(m));
+    }
+    // The texts are indeed reused: one touch encodes one action, and the others are
+    // copied (all but those with keys of a newer version, which are always encoded).
+    touch(m);
+    ASSERT_TRUE(MatchTextWriter::write(m, cache) == MatchTextWriter::write(m));
+    const auto keyed = size_t(std::count_if(m.allActions.begin(), m.allActions.end(),
+                                            [](const ActionPtr& a) { return a->extra.empty(); }));
+    ASSERT_LT(keyed, m.allActions.size());
+    EXPECT_EQ(cache.reusedByLastWrite() + 1, keyed);
+    EXPECT_EQ(cache.size(), keyed);
+}
+
+TEST_F(MatchTextWriterTest, ACachedWriteMatchesTheFullEncoderOverRandomChanges)
+{
+    std::mt19937 random(7);
+    Match m = awkwardLongMatch(300);
+    MatchTextCache cache;
+    for (int step = 0; step < 300; ++step) {
+        SCOPED_TRACE(step);
+        const auto pick = [&] { return m.allActions[size_t(random() % m.allActions.size())]; };
+        switch (random() % 6) {
+        case 0: {
+            VolleyballAction a = *pick();
+            a.timestamp = a.timestamp.addMicros(random() % 3000);
+            m.addAction(std::move(a));
+            break;
+        }
+        case 1: m.removeAction(pick()); break;
+        case 2: pick()->evaluation = kAllEvaluations[random() % kAllEvaluations.size()]; break;
+        case 3: pick()->zone = random() % 2 ? std::optional<int>(1 + int(random() % 6)) : std::nullopt; break;
+        case 4: std::swap(*pick(), *pick()); break;
+        default: pick()->trajectory = Trajectory{random() % 2 ? 0.0 : -0.0, 1.0 / double(1 + random() % 7), 0.25, 0.75};
+        }
+        if (m.allActions.empty())
+            m = awkwardLongMatch(50);
+        ASSERT_TRUE(MatchTextWriter::write(m, cache) == MatchTextWriter::write(m));
+    }
+}
+
 } // namespace

@@ -5,6 +5,7 @@
 #include "l10n/AppLocale.h"
 #include "l10n/AppLocalizations.h"
 #include "logic/backup/BackupImportError.h"
+#include "logic/backup/BackupImportUnreadable.h"
 #include "logic/backup/BackupImporter.h"
 #include "logic/backup/BackupService.h"
 #include "logic/backup/BackupUnreadable.h"
@@ -150,7 +151,7 @@ void BackupCard::exportBackup()
 
 void BackupCard::exportScope(const std::optional<QString>& teamId)
 {
-    if (reading_)
+    if (reading_ || committing_)
         return;
     std::shared_ptr<const BackupService::ExportJob> job;
     try {
@@ -228,7 +229,7 @@ void BackupCard::importBackup()
         AppFeedback::problem(this, t.dataBlockedReadOnly());
         return;
     }
-    if (reading_)
+    if (reading_ || committing_)
         return;
     const std::optional<QString> path = BackupService::pickFile(window());
     if (!path)
@@ -321,11 +322,7 @@ void BackupCard::readingDone(const Reading& reading)
 {
     const AppLocalizations& t = AppLocale::textsOf(this);
     if (reading.unreadable) {
-        ConsoleLog::write(QStringLiteral("Ripristino: ") + *reading.unreadable);
-        Notice notice;
-        notice.text = t.dataBackupUnreadable();
-        notice.duration = 6s;
-        notify(this, std::move(notice));
+        tellUnreadable(*reading.unreadable);
         return;
     }
     if (!reading.preview)
@@ -341,9 +338,18 @@ void BackupCard::readingDone(const Reading& reading)
     dialog->open();
 }
 
+void BackupCard::tellUnreadable(const QString& why)
+{
+    ConsoleLog::write(QStringLiteral("Ripristino: ") + why);
+    Notice notice;
+    notice.text = AppLocale::textsOf(this).dataBackupUnreadable();
+    notice.duration = 6s;
+    notify(this, std::move(notice));
+}
+
 void BackupCard::restore(const std::shared_ptr<const BackupPreview>& preview, bool replaceMatches, bool replaceEvents)
 {
-    if (reading_)
+    if (reading_ || committing_)
         return;
     BackupService::ImportOptions options;
     options.replaceMatches = replaceMatches;
@@ -365,6 +371,8 @@ void BackupCard::restore(const std::shared_ptr<const BackupPreview>& preview, bo
             });
         } catch (const JsonReadCancelled&) {
             throw;
+        } catch (const BackupImportUnreadable& error) {
+            reading.unreadable = BackupUnreadable(QString::fromUtf8(error.what())).text();
         } catch (const std::exception& error) {
             reading.failure = QString::fromUtf8(error.what());
         }
@@ -381,25 +389,57 @@ void BackupCard::apply(const std::shared_ptr<BackupImporter>& importer, const Re
     // Asked to stop after the last batch was written: nothing is committed either.
     if (reading.cancel)
         return;
+    if (reading.unreadable) {
+        tellUnreadable(*reading.unreadable);
+        return;
+    }
     if (reading.failure) {
         importFailed(*reading.failure);
         return;
     }
-    const AppLocalizations& t = AppLocale::textsOf(this);
-    BackupResult result;
     try {
-        result = importer->finish();
+        importer->prepare();
     } catch (const std::exception& error) {
         importFailed(QString::fromUtf8(error.what()));
         return;
     }
-    // Folding the written matches into the file takes a while after a large restore.
-    (void)QtConcurrent::run([importer] { importer->settle(); }).then(qApp, [importer] { importer->settled(); });
+    // The commit takes seconds after a large restore; the interface stays free
+    // meanwhile, and the importer finishes even when the card is gone by then (a
+    // restore whose matches are committed must have its preferences written too).
+    committing_ = true;
+    import_->setEnabled(false);
+    export_->setEnabled(false);
+    const QPointer<BackupCard> self(this);
+    (void)QtConcurrent::run([importer] { importer->commitMatches(); }).then(qApp, [self, importer] {
+        std::optional<BackupResult> result;
+        QString failure;
+        try {
+            result = importer->complete();
+            // Folding the written matches into the file takes a while after a large restore.
+            (void)QtConcurrent::run([importer] { importer->settle(); }).then(qApp, [importer] { importer->settled(); });
+        } catch (const std::exception& error) {
+            failure = QString::fromUtf8(error.what());
+        }
+        if (self)
+            self->committed(result, failure);
+    });
+}
+
+void BackupCard::committed(const std::optional<BackupResult>& result, const QString& failure)
+{
+    committing_ = false;
+    import_->setEnabled(true);
+    export_->setEnabled(true);
+    if (!result) {
+        importFailed(failure);
+        return;
+    }
+    const AppLocalizations& t = AppLocale::textsOf(this);
     if (onImported_)
         onImported_();
     Notice notice;
-    notice.text = resultText(result, t);
-    if (result.skipped > 0) {
+    notice.text = resultText(*result, t);
+    if (result->skipped > 0) {
         notice.background = QColor(0xC6, 0x28, 0x28);
         notice.duration = 10s;
     } else {

@@ -52,7 +52,7 @@ private:
         std::atomic<int> percent{0};
         std::atomic<bool> cancel{false};
         std::shared_ptr<const BackupPreview> preview;  // none: empty file, cancelled or unreadable
-        std::optional<QString> unreadable;
+        std::optional<QString> unreadable;  // the file is no readable backup; nothing was written
         std::optional<QString> failure;  // the restore could not go ahead; nothing was written
         bool cancelled = false;
     };
@@ -78,11 +78,17 @@ private:
     void showProgress(const std::shared_ptr<Reading>& reading, const QString& title);
     void readingDone(const Reading& reading);
     void apply(const std::shared_ptr<BackupImporter>& importer, const Reading& reading);
+    // The restore's matches were committed on the worker and its preferences written
+    // (`result`), or nothing was kept (`failure` says why).
+    void committed(const std::optional<BackupResult>& result, const QString& failure);
     void importFailed(const QString& why);
+    // The file cannot be read as a backup (`why` goes to the log); nothing was imported.
+    void tellUnreadable(const QString& why);
     void restore(const std::shared_ptr<const BackupPreview>& preview, bool replaceMatches, bool replaceEvents);
 
     std::function<void()> onImported_;
     std::shared_ptr<Reading> reading_;
+    bool committing_ = false;  // a restore's commit runs on the worker
     QPointer<AlertDialog> progress_;
     QPushButton* export_ = nullptr;
     QPushButton* import_ = nullptr;

@@ -1,6 +1,7 @@
 #include "logic/backup/BackupImporter.h"
 
 #include "logic/backup/BackupImportError.h"
+#include "logic/backup/BackupImportUnreadable.h"
 
 #include "logic/notifications/NotificationSettingsService.h"
 #include "logic/persistence/AppSettingsService.h"
@@ -17,11 +18,15 @@
 #include "logic/backup/BackupFileReader.h"
 #include "logic/backup/BackupUnreadable.h"
 #include "logic/persistence/ReadOnlyMode.h"
+#include "models/MatchJsonReader.h"
 #include "models/MatchTextWriter.h"
 #include "platform/ConsoleLog.h"
 
+#include <QFuture>
 #include <QSet>
+#include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
+#include <exception>
 #include <functional>
 #include <set>
 #include <utility>
@@ -84,6 +89,47 @@ std::string matchKey(const Match& match, const QString& teamId)
 
 } // namespace
 
+// One stage of the match pipeline: its work runs on a thread of its own, one piece
+// at a time in the order handed, while the stage before gets the next piece ready.
+// A failure is thrown by the next hand() or wait(); work under way is always
+// waited for.
+class BackupImporter::Stage {
+public:
+    Stage() = default;
+    Stage(const Stage&) = delete;
+    Stage& operator=(const Stage&) = delete;
+    ~Stage()
+    {
+        if (pending_.isValid())
+            pending_.waitForFinished();
+    }
+
+    void hand(std::function<void()> work)
+    {
+        wait();
+        pending_ = QtConcurrent::run([this, work = std::move(work)] {
+            try {
+                work();
+            } catch (...) {
+                failure_ = std::current_exception();
+            }
+        });
+    }
+
+    void wait()
+    {
+        if (pending_.isValid())
+            pending_.waitForFinished();
+        pending_ = QFuture<void>();
+        if (failure_)
+            std::rethrow_exception(std::exchange(failure_, nullptr));
+    }
+
+private:
+    QFuture<void> pending_;
+    std::exception_ptr failure_;
+};
+
 struct BackupImporter::Decoded {
     bool legacy = false;
     bool hasTeams = false;
@@ -105,7 +151,7 @@ struct BackupImporter::Decoded {
 };
 
 // The teams as the restore leaves them, planned before the matches are read so that
-// each match finds its team; written by finish().
+// each match finds its team; written by prepare().
 struct BackupImporter::TeamPlan {
     bool write = false;  // the document's teams are written
     QList<TeamProfile> teams;
@@ -125,7 +171,9 @@ BackupResult BackupImporter::run(const BackupPreview& preview)
 {
     plan(preview);
     writeMatches();
-    BackupResult result = finish();
+    prepare();
+    commitMatches();
+    BackupResult result = complete();
     settle();
     settled();
     return result;
@@ -250,49 +298,28 @@ void BackupImporter::writeMatches(const JsonProgress& progress)
     if (const auto& source = preview_->matchSource) {
         const BackupFileReader::Limits limits{BackupService::kMaxFileBytes, BackupService::kMaxMatches,
                                               BackupService::kMaxMatchBytes, BackupService::kMaxDepth};
+        // Three stages overlap: the reader reads the next batch while the decoders
+        // read the one before and the writer stores the one before that.
+        size_t entriesRead = 0;
+        Stage writing;
+        Stage decoding;  // hands to the writing, so it goes first
         try {
             BackupFileReader::read(*source, limits, batchBytes_,
                                    [&](BackupFileReader::Batch& batch, int entryDepth) {
                 // A replace that met an unreadable match only counts the rest.
                 if (abandoned_)
                     return;
-                const JsonCaps caps = BackupService::matchEntryCaps(entryDepth);
-                std::vector<std::optional<Match>> decoded(batch.size());
-                std::vector<std::string> faults(batch.size());
-                std::vector<QString> unreadable(batch.size());
-                BackupFileReader::inParallel(batch.size(), [&](size_t i) {
-                    // Checked within the caps first (the reader has bounded its size
-                    // and depth), then read by the match's own reader, which leaves
-                    // out the half of a match's text it rebuilds anyway.
-                    try {
-                        json::checkCapped(batch[i], caps);
-                    } catch (const std::exception& error) {
-                        faults[i] = error.what();
-                        return;
-                    }
-                    try {
-                        if (!batch[i].startsWith('{'))
-                            throw JsonFormatError("the entry is not a match object");
-                        decoded[i] = Match::fromJsonText(batch[i]);
-                    } catch (const std::exception& error) {
-                        unreadable[i] = QString::fromUtf8(error.what());
-                    }
-                    batch[i] = QByteArray();
+                auto texts = std::make_shared<BackupFileReader::Batch>(std::move(batch));
+                const size_t first = entriesRead;
+                entriesRead += texts->size();
+                decoding.hand([this, texts, first, entryDepth, &writing] {
+                    decodeBatch(*texts, first, BackupService::matchEntryCaps(entryDepth), writing);
                 });
-                // The file changed since it was previewed: nothing of it is taken.
-                for (const std::string& fault : faults) {
-                    if (!fault.empty())
-                        throw BackupImportError(fault);
-                }
-                // Logged here: the log's sink is not the workers' to share.
-                for (const QString& why : unreadable) {
-                    if (!why.isEmpty())
-                        ConsoleLog::write(QStringLiteral("Ripristino: partita illeggibile nel file (") + why + u')');
-                }
-                take(decoded);
             }, progress);
+            decoding.wait();
+            writing.wait();
         } catch (const BackupUnreadable& error) {
-            throw BackupImportError(error.cause().toStdString());
+            throw BackupImportUnreadable(error.cause().toStdString());
         }
     } else if (d_->matchList) {
         const Json& list = *d_->matchList;
@@ -315,6 +342,50 @@ void BackupImporter::writeMatches(const JsonProgress& progress)
         }
     }
     planMatches();
+}
+
+void BackupImporter::decodeBatch(std::vector<QByteArray>& texts, size_t first, const JsonCaps& caps, Stage& writing)
+{
+    auto decoded = std::make_shared<std::vector<std::optional<Match>>>(texts.size());
+    std::vector<std::string> faults(texts.size());
+    std::vector<QString> unreadable(texts.size());
+    BackupFileReader::inParallel(texts.size(), [&](size_t i) {
+        // A match as our writer writes it is checked within the caps and read in one
+        // pass, leaving out the half of its text it rebuilds anyway; any other entry
+        // is checked first, then read.
+        (*decoded)[i] = MatchJsonReader::readWithin(texts[i], caps);
+        if (!(*decoded)[i]) {
+            try {
+                json::checkCapped(texts[i], caps);
+            } catch (const std::exception& error) {
+                faults[i] = error.what();
+                return;
+            }
+            try {
+                if (!texts[i].startsWith('{'))
+                    throw JsonFormatError("the entry is not a match object");
+                (*decoded)[i] = Match::fromJsonText(texts[i]);
+            } catch (const std::exception& error) {
+                unreadable[i] = QString::fromUtf8(error.what());
+            }
+        }
+        texts[i] = QByteArray();
+    });
+    // An entry that is no JSON (or crosses the caps) makes the file no readable
+    // backup: nothing of it is taken.
+    for (size_t i = 0; i < faults.size(); ++i) {
+        if (!faults[i].empty())
+            throw BackupImportUnreadable("match " + std::to_string(first + i + 1) + ": " + faults[i]);
+    }
+    // Logged by the batch's write, one at a time: the log's sink is not the
+    // workers' to share.
+    writing.hand([this, decoded, unreadable = std::move(unreadable)] {
+        for (const QString& why : unreadable) {
+            if (!why.isEmpty())
+                ConsoleLog::write(QStringLiteral("Ripristino: partita illeggibile nel file (") + why + u')');
+        }
+        take(*decoded);
+    });
 }
 
 void BackupImporter::readStoredMatches()
@@ -449,17 +520,51 @@ void BackupImporter::planMatches()
     writer_->flushLog();
 }
 
-BackupResult BackupImporter::finish()
+void BackupImporter::prepare()
 {
     result_.skipped += matchSkipped_ + teams_->skipped;
-    RestoreJournal journal;
-    writeTeams();
-    if (!d_->legacy) {
-        writeEvents();
-        writeSheetsAndCatalog();
-        writeSettings();
+    journal_ = std::make_unique<RestoreJournal>();
+    try {
+        writeTeams();
+        if (!d_->legacy) {
+            writeEvents();
+            writeSheetsAndCatalog();
+            writeSettings();
+        }
+    } catch (...) {
+        journal_.reset();  // drops what was staged
+        throw;
     }
-    commit(journal);
+    mark_ = journal_->prepare();
+    if (matchWrite_)
+        writer_->holdCheckpoints();
+}
+
+void BackupImporter::commitMatches()
+{
+    if (!journal_->write(matchWrite_))
+        committed_ = WriteResult::failed;
+    else
+        committed_ = matchWrite_ ? writer_->commit(mark_) : WriteResult::saved;
+}
+
+BackupResult BackupImporter::complete()
+{
+    const WriteResult written = journal_ ? journal_->complete(committed_) : WriteResult::failed;
+    journal_.reset();
+    if (written != WriteResult::saved) {
+        if (matchWrite_) {
+            writer_->rollback();
+            writer_->checkpointed();
+            ConsoleLog::write(QStringLiteral("Ripristino: %1 partite non salvate").arg(writer_->inserted()));
+        }
+        throw BackupImportError(written == WriteResult::refused ? "the matches cannot be changed right now"
+                                                                : "the backup could not be stored; nothing was changed");
+    }
+    if (matchWrite_) {
+        writer_->announce();
+        result_.matches += writer_->inserted();
+    }
     return result_;
 }
 
@@ -473,22 +578,6 @@ void BackupImporter::settled()
 {
     if (writer_)
         writer_->checkpointed();
-}
-
-void BackupImporter::commit(RestoreJournal& journal)
-{
-    RestoreJournal::MatchWrite write;
-    if (matchWrite_)
-        write = [this](const QString& mark) { return writer_->commit(mark); };
-    const WriteResult written = journal.commit(write);
-    if (written != WriteResult::saved) {
-        if (matchWrite_)
-            ConsoleLog::write(QStringLiteral("Ripristino: %1 partite non salvate").arg(writer_->inserted()));
-        throw BackupImportError(written == WriteResult::refused ? "the matches cannot be changed right now"
-                                                                : "the backup could not be stored; nothing was changed");
-    }
-    if (matchWrite_)
-        result_.matches += writer_->inserted();
 }
 
 QString BackupImporter::mapped(const std::optional<QString>& teamId) const

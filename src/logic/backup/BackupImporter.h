@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Json.h"
+#include "core/JsonCaps.h"
 #include "logic/backup/BackupResult.h"
 #include "logic/backup/BackupService.h"
 
@@ -12,6 +13,7 @@
 #include <QHash>
 #include <QSet>
 #include <QString>
+#include <atomic>
 #include <memory>
 #include <set>
 #include <string>
@@ -31,11 +33,13 @@
 // A file's matches are never held together: they are read from the file a batch at
 // a time, decoded on the worker threads and written into one transaction of a
 // connection of their own (DatabaseManager::BulkInsert), which commits only with the
-// rest of the restore. So the import runs in three steps: plan() on the interface's
-// thread reads and checks everything but the matches, writeMatches() may run on a
-// worker with progress and cancel, and finish() on the interface's thread writes
-// the preferences and commits the whole. The preferences are staged only within
-// finish(), so nothing the interface writes meanwhile is swept into the restore.
+// rest of the restore. So the import runs in steps: plan() on the interface's thread
+// reads and checks everything but the matches, writeMatches() may run on a worker
+// with progress and cancel, prepare() on the interface's thread stages the
+// preferences, commitMatches() writes the journal and commits the matches (a worker:
+// both wait for the disk, seconds after a large restore), and complete() on the
+// interface's thread writes the preferences. The preferences are staged only within prepare(), so
+// nothing the interface writes meanwhile is swept into the restore.
 class RestoreJournal;
 
 class BackupImporter {
@@ -43,7 +47,7 @@ public:
     explicit BackupImporter(BackupService::ImportOptions options);
     ~BackupImporter();
 
-    // The three steps on the calling thread.
+    // Every step on the calling thread.
     BackupResult run(const BackupPreview& preview);
 
     // `preview` must outlive the importer. BackupImportError when the document cannot
@@ -51,9 +55,17 @@ public:
     void plan(const BackupPreview& preview);
     // BackupImportError (nothing kept) or JsonReadCancelled from `progress`.
     void writeMatches(const JsonProgress& progress = {});
-    BackupResult finish();
-    // Folds the committed matches into the file's main part (a worker, after finish),
-    // then settled() on the interface's thread.
+    // BackupImportError when the teams, calendar or settings cannot be staged;
+    // nothing is kept.
+    void prepare();
+    // Writes the restore's journal and commits the matches (a worker); never throws:
+    // complete() tells how it went.
+    void commitMatches();
+    // BackupImportError when nothing was kept. After a prepare() that succeeded it
+    // must run, even when the matches' commit was never started.
+    BackupResult complete();
+    // Folds the committed matches into the file's main part (a worker, after
+    // complete()), then settled() on the interface's thread.
     void settle();
     void settled();
 
@@ -64,11 +76,16 @@ public:
 private:
     struct Decoded;
     struct TeamPlan;
+    class Stage;
 
     void decode(const Json& document);
     void planTeams();
     void planMatches();
     void readStoredMatches();
+    // Decodes a batch of match texts from the file (`first`: the place of its first
+    // entry) and hands it to `writing`; BackupImportUnreadable for an entry that is
+    // no JSON within the caps.
+    void decodeBatch(std::vector<QByteArray>& texts, size_t first, const JsonCaps& caps, Stage& writing);
     // One batch of decoded matches (nothing for an entry that could not be read).
     void take(std::vector<std::optional<Match>>& batch);
     void fillTeamAndSide(Match& match);
@@ -76,8 +93,6 @@ private:
     void writeEvents();
     void writeSheetsAndCatalog();
     void writeSettings();
-    // Writes the staged preferences and the written matches as one unit.
-    void commit(RestoreJournal& journal);
 
     QString mapped(const std::optional<QString>& teamId) const;
     bool isProtected(const std::optional<QString>& teamId) const;
@@ -93,11 +108,16 @@ private:
     QHash<QString, QString> teamMap_;
     BackupResult result_;
     qsizetype batchBytes_ = kBatchBytes;
-    // The match write, committed by commit inside the restore's transaction.
+    // The match write, committed by commitMatches() with the journal's mark.
     std::unique_ptr<DatabaseManager::BulkInsert> writer_;
+    std::unique_ptr<RestoreJournal> journal_;
+    QString mark_;
+    WriteResult committed_ = WriteResult::failed;
     WriteResult writerOpened_ = WriteResult::failed;
     bool matchWrite_ = false;
-    bool abandoned_ = false;  // a replace that met an unreadable match touches no match
+    // A replace that met an unreadable match touches no match (set by the batch
+    // writer, read by the reader).
+    std::atomic<bool> abandoned_ = false;
     int matchSkipped_ = 0;
     QSet<QString> uids_;
     QSet<QString> protectedUids_;

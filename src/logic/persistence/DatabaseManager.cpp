@@ -36,6 +36,7 @@ struct State {
     bool unreadableRows = false;
     bool cards = false;  // the file keeps the summaries of its rows (MatchCards)
     bool readOnly = false;  // opened for reading: its folder cannot be written
+    bool zeroesFreedPages = false;  // this SQLite clears every page it frees (secure_delete on)
     std::function<bool(const Match&)> trashRecorder;
     std::function<std::vector<Match>()> demoMatches;
 };
@@ -499,6 +500,7 @@ bool DatabaseManager::init()
         return false;
     }
     db.setBusyTimeout(kBusyTimeoutMs);
+    state().zeroesFreedPages = db.pragmaInt("secure_delete") == 1;
     ensureReadIndexes();
     qInfo().noquote() << "SQLite ready.";
     return true;
@@ -672,7 +674,7 @@ WriteResult DatabaseManager::saveMatch(Match& match, const SaveOptions& options)
 
     QByteArray text;
     try {
-        text = MatchTextWriter::write(match);
+        text = options.texts ? MatchTextWriter::write(match, *options.texts) : MatchTextWriter::write(match);
     } catch (const std::exception& e) {
         qWarning().noquote() << QStringLiteral("ERROR saving match (SQLite): ") + QString::fromUtf8(e.what());
         return WriteResult::failed;
@@ -690,7 +692,15 @@ WriteResult DatabaseManager::saveMatch(Match& match, const SaveOptions& options)
     const bool wasNew = !match.id;
     bool found = true;
     QString problem;
+    // Where SQLite is built to clear every page it frees, an update would write the
+    // row's previous text a second time, as zeros: half of what a touch writes. Those
+    // pages hold this same match as it was before the change (and the log keeps that
+    // version anyway), so the update leaves them; pages of the tree are still cleared,
+    // which costs no extra write. Other deletions keep clearing everything.
+    const bool leaveFreedPages = !wasNew && state().zeroesFreedPages && db.exec("PRAGMA secure_delete=FAST");
     bool stored = writeRow(state().db, state().cards, match, text, problem, &found);
+    if (leaveFreedPages)
+        db.exec("PRAGMA secure_delete=ON");
     if (stored && !found) {
         // The row is gone (deleted or replaced elsewhere): saying "saved" would lose every later touch.
         stored = false;
@@ -984,8 +994,7 @@ bool DatabaseManager::BulkInsert::insert(std::vector<Match>& matches, const std:
     for (size_t i = 0; i < matches.size(); ++i) {
         // Always a new row: the match takes its id.
         matches[i].id.reset();
-        QString problem;
-        if (!writeRow(*db_, cards_, matches[i], texts[i], problem))
+        if (!writeRow(*db_, cards_, matches[i], texts[i], problem_))
             return false;
         anyEvent_ = anyEvent_ || matches[i].eventId.has_value();
         ++inserted_;
@@ -1001,11 +1010,16 @@ WriteResult DatabaseManager::BulkInsert::commit(const QString& restoreMark)
         return WriteResult::failed;
     }
     inTransaction_ = false;
-    state().db.exec("PRAGMA wal_autocheckpoint=0");
+    return WriteResult::saved;
+}
+
+void DatabaseManager::BulkInsert::holdCheckpoints() { state().db.exec("PRAGMA wal_autocheckpoint=0"); }
+
+void DatabaseManager::BulkInsert::announce()
+{
     ChangeSignal::notify();
     if (anyEvent_)
         RescheduleRequest::raise();
-    return WriteResult::saved;
 }
 
 void DatabaseManager::BulkInsert::flushLog()
@@ -1043,6 +1057,9 @@ void DatabaseManager::BulkInsert::rollback()
 
 QString DatabaseManager::BulkInsert::errorMessage() const
 {
+    // A refused row's statement is reset at once, which clears the connection's own message.
+    if (!problem_.isEmpty())
+        return problem_;
     return db_ ? db_->errorMessage() : QStringLiteral("the match file is not open");
 }
 

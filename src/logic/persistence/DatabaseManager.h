@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+class MatchTextCache;
 class SqliteDatabase;
 
 // One row of the matches table as stored.
@@ -76,6 +77,9 @@ public:
         // Whether a first match with no team at all may create the team it names.
         // Start-up migrations never do.
         bool mayCreateTeam = true;
+        // The texts of the match's actions from its previous save (the open match's
+        // owner keeps them): a touch then encodes only what changed.
+        MatchTextCache* texts = nullptr;
     };
     // Fills a missing uid, teamId, side and (new match) id, then writes the match
     // whole. An update that finds no row fails: the match's row is gone.
@@ -112,8 +116,9 @@ public:
     // the busy time-out and fails. Nothing is visible, or kept, unless commit()
     // succeeds; destroying it earlier rolls everything back.
     //
-    // open() and commit() belong to the interface's thread (they check the modes and
-    // tell the screens); the rest may run on one worker. Every row goes through the
+    // open(), holdCheckpoints() and announce() belong to the interface's thread (they
+    // check the modes, touch the interface's connection and tell the screens); the
+    // rest, commit() too, may run on one worker. Every row goes through the
     // same insert as insertMatches; matches arrive with their uid, team and side
     // filled and their text written.
     class BulkInsert {
@@ -134,14 +139,21 @@ public:
         // Puts what the transaction wrote so far on the disk (worker), so that the
         // commit's own sync, on the interface's thread, has little left to wait for.
         void flushLog();
-        // Records the mark (see insertMatches) and commits.
+        // The interface's connection leaves the write-ahead log alone from now until
+        // checkpointed(): the commit of its next write would otherwise fold this
+        // transaction's log into the file, holding the interface for seconds.
+        void holdCheckpoints();
+        // Records the mark (see insertMatches) and commits; the screens are not told
+        // yet (announce()).
         WriteResult commit(const QString& restoreMark);
+        // Tells the screens of the committed rows.
+        void announce();
         // Moves the committed rows from the write-ahead log into the file (worker).
         // Until then the interface's connection leaves that work alone: done on the
         // commit of its next write, it would hold the interface for seconds.
         void checkpoint();
         // The interface's connection takes up its own checkpoints again (interface's
-        // thread, after checkpoint()).
+        // thread, after checkpoint(), or after a commit that failed).
         void checkpointed();
         void rollback();
         QString errorMessage() const;
@@ -154,6 +166,7 @@ public:
         qint64 lastStoredId_ = 0;
         int inserted_ = 0;
         bool anyEvent_ = false;
+        QString problem_;  // why the last row was refused
     };
 
     // Fills uid, team and side as insertMatches does, ahead of it (a restore does it

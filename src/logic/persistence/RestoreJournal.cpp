@@ -86,6 +86,20 @@ std::optional<Journal> readJournal()
     return journal;
 }
 
+// Writes the journaled changes in one write of the preference file.
+bool apply(const std::vector<PreferenceStore::Change>& changes)
+{
+    PreferenceStore& prefs = Preferences::store();
+    prefs.beginStaging();
+    for (const PreferenceStore::Change& change : changes) {
+        if (change.value)
+            prefs.setRaw(change.key, *change.value);
+        else
+            prefs.remove(change.key);
+    }
+    return prefs.commitStaged();
+}
+
 // Ends a restore whose preferences are durable: the journal goes first, so a cut
 // here never makes a finished restore look rolled back.
 void finish()
@@ -110,34 +124,51 @@ RestoreJournal::RestoreJournal()
 
 RestoreJournal::~RestoreJournal()
 {
+    // A journal still prepared is left to the next start, which decides by its mark.
     if (active_)
         Preferences::store().discardStaged();
 }
 
-WriteResult RestoreJournal::commit(const MatchWrite& writeMatches)
+QString RestoreJournal::prepare()
 {
     if (!active_)
-        return writeMatches ? writeMatches(QString()) : WriteResult::saved;
+        return QString();
     active_ = false;
     PreferenceStore& prefs = Preferences::store();
-    const std::vector<PreferenceStore::Change> changes = prefs.stagedChanges();
-    const QString mark = Ids::newUuidV4();
-    if (!writeJournal(mark, writeMatches ? kPrepared : kCommitted, changes)) {
+    changes_ = prefs.stagedChanges();
+    prefs.discardStaged();
+    mark_ = Ids::newUuidV4();
+    prepared_ = true;
+    return mark_;
+}
+
+bool RestoreJournal::write(bool withMatches)
+{
+    if (!prepared_)
+        return true;
+    written_ = writeJournal(mark_, withMatches ? kPrepared : kCommitted, changes_);
+    if (!written_) {
         ConsoleLog::write(QStringLiteral("Ripristino: registro non scritto, nulla è stato toccato"));
-        prefs.discardStaged();
         QFile::remove(filePath());
-        return WriteResult::failed;
     }
-    if (writeMatches) {
-        const WriteResult stored = writeMatches(mark);
-        if (stored != WriteResult::saved) {
-            prefs.discardStaged();
-            QFile::remove(filePath());
-            return stored;
-        }
+    return written_;
+}
+
+WriteResult RestoreJournal::complete(WriteResult matches)
+{
+    if (!prepared_)
+        return matches;
+    prepared_ = false;
+    const std::vector<PreferenceStore::Change> changes = std::move(changes_);
+    changes_.clear();
+    if (!written_)
+        return WriteResult::failed;
+    if (matches != WriteResult::saved) {
+        QFile::remove(filePath());
+        return matches;
     }
     // From here on the restore counts as done: a failed write is completed at the next start.
-    if (!prefs.commitStaged()) {
+    if (!apply(changes)) {
         ConsoleLog::write(QStringLiteral("Ripristino: preferenze non scritte, completate al prossimo avvio"));
         return WriteResult::saved;
     }
@@ -166,15 +197,7 @@ RestoreJournal::Outcome RestoreJournal::recover()
             committed = *marked;
         }
         if (committed) {
-            PreferenceStore& prefs = Preferences::store();
-            prefs.beginStaging();
-            for (const PreferenceStore::Change& change : journal->changes) {
-                if (change.value)
-                    prefs.setRaw(change.key, *change.value);
-                else
-                    prefs.remove(change.key);
-            }
-            if (!prefs.commitStaged()) {
+            if (!apply(journal->changes)) {
                 ConsoleLog::write(QStringLiteral("Ripristino interrotto: preferenze non scritte, si riprova al prossimo avvio"));
                 recovered() = Outcome::pending;
                 return Outcome::pending;

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "logic/persistence/WriteResult.h"
+#include "platform/PreferenceStore.h"
 
 #include <QString>
-#include <functional>
+#include <optional>
+#include <vector>
 
 // Makes a restore one unit across the match database and the preference file.
 //
@@ -15,6 +17,13 @@
 // One cut off after it has its matches stored: the next start completes it by writing
 // the journaled preferences again. Without a database change the journal itself is
 // written as committed.
+//
+// The journal's file and the matches' transaction may be written on a worker, since
+// both wait for the disk and a large restore's commit takes seconds: prepare() and
+// complete() run on the interface's thread before and after them. In between the
+// preference store stages nothing any more: what the interface writes meanwhile is
+// its own, neither swept into the restore nor lost with it, and complete() writes
+// the journaled changes over it, as the next start would.
 class RestoreJournal {
 public:
     enum class Outcome { none, completed, rolledBack, pending };
@@ -28,11 +37,19 @@ public:
     RestoreJournal(const RestoreJournal&) = delete;
     RestoreJournal& operator=(const RestoreJournal&) = delete;
 
-    // Runs `writeMatches` (given the mark its transaction must record; empty when
-    // the restore changes no match) between the journal and the preferences.
-    // Anything but saved leaves the preferences and the matches as they were.
-    using MatchWrite = std::function<WriteResult(const QString& mark)>;
-    WriteResult commit(const MatchWrite& writeMatches);
+    // Takes the staged changes into the journal and ends the staging (interface's
+    // thread). Returns the mark the matches' transaction must record; empty within
+    // another unit, which commits.
+    QString prepare();
+    // Writes the journal's file (any thread), before the matches' transaction; false
+    // when it could not be written: then the matches must not be committed.
+    // `withMatches`: a transaction recording the mark follows.
+    bool write(bool withMatches);
+    // After the matches' transaction ended with `matches` (saved when there was none):
+    // writes the preferences and ends the journal (interface's thread). Anything but
+    // saved, or a journal that was not written, leaves the preferences and the
+    // matches as they were, and is returned (failed).
+    WriteResult complete(WriteResult matches);
 
     // At start, with the database opened: finishes or rolls back a restore that was
     // cut off. `pending` when that cannot be decided yet (the database cannot be
@@ -42,5 +59,9 @@ public:
     static Outcome takeRecovered();
 
 private:
-    bool active_ = false;
+    bool active_ = false;    // staging the restore's changes
+    bool prepared_ = false;  // complete() is due
+    bool written_ = false;   // the journal's file is written
+    QString mark_;
+    std::vector<PreferenceStore::Change> changes_;
 };

@@ -19,7 +19,9 @@ void OpenMatch::setProblemReporter(QObject* context, ProblemReporter reporter)
 
 WriteResult OpenMatch::store(Match& match, const WayBack& wayBack)
 {
-    const WriteResult result = DatabaseManager::saveMatch(match);
+    DatabaseManager::SaveOptions options;
+    options.texts = &texts_;
+    const WriteResult result = DatabaseManager::saveMatch(match, options);
     if (result == WriteResult::saved)
         return result;
     std::erase_if(reporters_, [](const Reporter& r) { return !r.context; });

@@ -2,6 +2,7 @@
 
 #include "logic/persistence/WriteResult.h"
 #include "models/Match.h"
+#include "models/MatchTextWriter.h"
 
 #include <QObject>
 #include <QPointer>
@@ -67,4 +68,7 @@ private:
 
     std::shared_ptr<Match> match_;
     std::vector<Reporter> reporters_;
+    // Each save of the open match writes all of it; these keep the text of every
+    // action so that a touch encodes only itself.
+    MatchTextCache texts_;
 };

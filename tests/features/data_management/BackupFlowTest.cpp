@@ -251,6 +251,48 @@ TEST_F(BackupFlowTest, ARestoreWritesItsMatchesOnAWorkerAndACancelStoresNothing)
     EXPECT_TRUE(page->management()->storageSummary()->text().startsWith(QStringLiteral("24 matches")));
 }
 
+TEST_F(BackupFlowTest, AMatchEntryThatIsNoJsonRefusesTheWholeRestoreInTheUsersLanguage)
+{
+    const TeamProfile tigers = *TeamsService::create(QStringLiteral("Tigers"));
+    const Match kept = stored("Tigers", "Kept", 28, tigers.id);
+    Json matches = Json::array();
+    for (int day = 1; day <= 3; ++day)
+        matches.push_back(match("Tigers", "Rivals", day, tigers.id, 20).toJson());
+    const QByteArray bytes = BackupService::fileBytes(Json{{"version", 8}, {"matches", matches}});
+    const QString path = tempPath(QStringLiteral("season.json"));
+    dialogs->openPath = path;
+    for (const char* language : {"en", "de", "ja"}) {
+        SCOPED_TRACE(language);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(bytes), bytes.size());
+        file.close();
+        buildApp(QString::fromLatin1(language));
+        DataManagementScreen* page = openPage();
+        ASSERT_NE(page, nullptr);
+        card(page)->importButton()->click();
+        ASSERT_TRUE(uitest::waitUntil([this] { return app_->findChild<BackupRestoreDialog*>() != nullptr; }));
+        // The second match breaks after the preview read it: the restore is where it
+        // is refused (a preview that leaves each match's syntax to it gets this file).
+        const qsizetype second = bytes.indexOf("\"Rivals\"", bytes.indexOf("\"Rivals\"") + 1);
+        ASSERT_GT(second, 0);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes.left(second) + "tru" + bytes.mid(second));
+        file.close();
+        app_->notices()->clear();
+        app_->findChild<BackupRestoreDialog*>()->restoreButton()->click();
+        const QString unreadable = AppLocale::textsOf(page).dataBackupUnreadable();
+        ASSERT_TRUE(uitest::waitUntil([&] { return noticeText() == unreadable; }));
+        ASSERT_TRUE(uitest::waitUntil([&] { return card(page)->importButton()->isEnabled(); }));
+        // Nothing of the file was stored, the match before it included.
+        ASSERT_EQ(DatabaseManager::getAllMatches().size(), 1u);
+        EXPECT_EQ(DatabaseManager::getAllMatches().front().uid, kept.uid);
+        EXPECT_TRUE(uitest::renderToPng(app_.get(), uitest::screenshotDir()
+                                                        + QStringLiteral("/backup-restore-unreadable-%1.png")
+                                                              .arg(QString::fromLatin1(language))));
+    }
+}
+
 TEST_F(BackupFlowTest, ThePageReadsInEveryLanguageAtLaptopSize)
 {
     ASSERT_TRUE(TeamsService::create(QStringLiteral("Tigers")).has_value());

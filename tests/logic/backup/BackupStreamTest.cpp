@@ -5,11 +5,13 @@
 #include "core/JsonCaps.h"
 #include "logic/backup/BackupFileReader.h"
 #include "logic/backup/BackupImportError.h"
+#include "logic/backup/BackupImportUnreadable.h"
 #include "logic/backup/BackupImporter.h"
 #include "logic/backup/BackupUnreadable.h"
 #include "logic/persistence/MatchCards.h"
 #include "logic/persistence/ScheduleService.h"
 #include "logic/persistence/TeamsService.h"
+#include "platform/ConsoleLog.h"
 #include "platform/PreferenceStore.h"
 
 #include <algorithm>
@@ -52,7 +54,7 @@ protected:
         return path;
     }
 
-    // The three steps of the card's restore, in batches of one match.
+    // The steps of the card's restore, in batches of one match.
     static BackupResult importInSteps(const BackupPreview& preview, bool replace, const JsonProgress& progress = {})
     {
         BackupService::ImportOptions options;
@@ -62,7 +64,9 @@ protected:
         importer.setBatchBytes(1);
         importer.plan(preview);
         importer.writeMatches(progress);
-        return importer.finish();
+        importer.prepare();
+        importer.commitMatches();
+        return importer.complete();
     }
 
     // The stored matches as documents, without their row ids, by uid.
@@ -156,7 +160,12 @@ TEST_F(BackupStreamTest, AStoppedOrFailingRestoreLeavesEverythingAsItWas)
     ASSERT_TRUE(DatabaseManager::execForTests(
         "CREATE TRIGGER refuse_rows BEFORE INSERT ON matches WHEN (SELECT count(*) FROM matches) >= 4 "
         "BEGIN SELECT RAISE(ABORT, 'full'); END"));
+    QStringList logged;
+    ConsoleLog::setSink([&logged](const QString& line) { logged << line; });
     EXPECT_THROW(importInSteps(preview, true), BackupImportError);
+    ConsoleLog::setSink({});
+    // The log says why the store refused it.
+    EXPECT_TRUE(logged.contains(QStringLiteral("Ripristino: partite non salvate (full)"))) << logged.join(u'\n').toStdString();
     ASSERT_TRUE(DatabaseManager::execForTests("DROP TRIGGER refuse_rows"));
     unchanged();
 
@@ -167,7 +176,7 @@ TEST_F(BackupStreamTest, AStoppedOrFailingRestoreLeavesEverythingAsItWas)
     try {
         importInSteps(preview, true);
         ADD_FAILURE() << "a changed file was imported";
-    } catch (const BackupImportError& error) {
+    } catch (const BackupImportUnreadable& error) {
         EXPECT_STREQ(error.what(), "the file is not valid JSON");
     }
     unchanged();

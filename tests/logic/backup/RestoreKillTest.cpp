@@ -1,5 +1,7 @@
 #include "BackupTestFixture.h"
 
+#include "logic/backup/BackupImportError.h"
+#include "logic/backup/BackupImporter.h"
 #include "logic/persistence/RestoreJournal.h"
 #include "logic/persistence/ScheduleService.h"
 #include "logic/persistence/TeamsService.h"
@@ -126,45 +128,92 @@ protected:
             EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
         return timer.nsecsElapsed() / 1000;
     }
-};
 
-TEST_F(RestoreKillTest, AKilledRestoreIsCompletedOrRolledBackAtTheNextStartAndNeverLeftMixed)
-{
     // The user's data: a team with its matches and events, and enough besides in the
     // preference file that writing it takes a while, as a club's file with
-    // certificates does.
-    ASSERT_EQ(TeamsService::replaceAll({team("tOld", "Old")}, QStringLiteral("tOld")), WriteResult::saved);
-    for (int i = 0; i < kOldMatches; ++i) {
-        Match m = match("Old", "Previous", i + 1, QStringLiteral("tOld"), 5);
-        ASSERT_EQ(DatabaseManager::saveMatch(m), WriteResult::saved);
+    // certificates does. Returns the backup (another team, its matches and events);
+    // reset() puts the files back as they are now.
+    BackupPreview setUpRestore()
+    {
+        EXPECT_EQ(TeamsService::replaceAll({team("tOld", "Old")}, QStringLiteral("tOld")), WriteResult::saved);
+        for (int i = 0; i < kOldMatches; ++i) {
+            Match m = match("Old", "Previous", i + 1, QStringLiteral("tOld"), 5);
+            EXPECT_EQ(DatabaseManager::saveMatch(m), WriteResult::saved);
+        }
+        EXPECT_EQ(ScheduleService::saveAll({event("old1", QStringLiteral("tOld"))}), WriteResult::saved);
+        EXPECT_TRUE(Preferences::store().setString(QStringLiteral("bulk_v1"), QString(1024 * 1024, QLatin1Char('x'))));
+
+        Json matches = Json::array();
+        for (int i = 0; i < kNewMatches; ++i)
+            matches.push_back(match("Fresh", "New", i + 1, QStringLiteral("tNew"), 40).toJson());
+        Json events = Json::array();
+        for (int i = 0; i < 5; ++i)
+            events.push_back(event(qPrintable(QStringLiteral("new%1").arg(i)), QStringLiteral("tNew")).toJson());
+        const BackupPreview preview = BackupService::buildPreview(
+            Json{{"matches", matches}, {"schedule", events}, {"teams", Json::array({team("tNew", "Fresh").toJson()})}});
+
+        DatabaseManager::close();
+        EXPECT_TRUE(QFile::copy(DatabaseManager::filePath(), pristineDb()));
+        EXPECT_TRUE(QFile::copy(prefsPath(), pristinePrefs()));
+        return preview;
     }
-    ASSERT_EQ(ScheduleService::saveAll({event("old1", QStringLiteral("tOld"))}), WriteResult::saved);
-    ASSERT_TRUE(Preferences::store().setString(QStringLiteral("bulk_v1"), QString(1024 * 1024, QLatin1Char('x'))));
 
-    // The backup: another team, its matches and events.
-    Json matches = Json::array();
-    for (int i = 0; i < kNewMatches; ++i)
-        matches.push_back(match("Fresh", "New", i + 1, QStringLiteral("tNew"), 40).toJson());
-    Json events = Json::array();
-    for (int i = 0; i < 5; ++i)
-        events.push_back(event(qPrintable(QStringLiteral("new%1").arg(i)), QStringLiteral("tNew")).toJson());
-    const BackupPreview preview = BackupService::buildPreview(
-        Json{{"matches", matches}, {"schedule", events}, {"teams", Json::array({team("tNew", "Fresh").toJson()})}});
+    QString pristineDb() const { return tempPath(QStringLiteral("pristine.db")); }
+    QString pristinePrefs() const { return tempPath(QStringLiteral("pristine.json")); }
 
-    DatabaseManager::close();
-    const QString pristineDb = tempPath(QStringLiteral("pristine.db"));
-    const QString pristinePrefs = tempPath(QStringLiteral("pristine.json"));
-    ASSERT_TRUE(QFile::copy(DatabaseManager::filePath(), pristineDb));
-    ASSERT_TRUE(QFile::copy(prefsPath(), pristinePrefs));
-    auto reset = [&] {
+    void reset()
+    {
         for (const char* suffix : {"", "-wal", "-shm", "-journal"})
             QFile::remove(DatabaseManager::filePath() + QLatin1String(suffix));
         QFile::remove(prefsPath());
         QFile::remove(RestoreJournal::filePath());
-        ASSERT_TRUE(QFile::copy(pristineDb, DatabaseManager::filePath()));
-        ASSERT_TRUE(QFile::copy(pristinePrefs, prefsPath()));
-    };
+        ASSERT_TRUE(QFile::copy(pristineDb(), DatabaseManager::filePath()));
+        ASSERT_TRUE(QFile::copy(pristinePrefs(), prefsPath()));
+    }
 
+    // The card's restore run in a child process up to `steps` of its steps after the
+    // match write (prepare, the worker's journal and commit, complete), then stopped
+    // dead as a kill leaves it: nothing of the process's own clean-up runs. With
+    // `commitFails`, the matches' commit fails after the journal was written, which
+    // leaves the files as a cut between the two does.
+    void restoreStepsInChild(const BackupPreview& preview, int steps, bool commitFails = false)
+    {
+        DatabaseManager::close();
+        const pid_t pid = fork();
+        if (pid == 0) {
+            Preferences::setStore(std::make_unique<JsonFilePreferenceStore>(prefsPath()));
+            bool ok = DatabaseManager::init();
+            if (commitFails)
+                ok = ok && DatabaseManager::execForTests("CREATE TABLE IF NOT EXISTS restore_marks (id TEXT PRIMARY KEY)")
+                     && DatabaseManager::execForTests("CREATE TRIGGER cut BEFORE INSERT ON restore_marks "
+                                                      "BEGIN SELECT RAISE(ABORT, 'cut'); END");
+            try {
+                BackupService::ImportOptions options;
+                options.replaceMatches = true;
+                options.replaceEvents = true;
+                auto* importer = new BackupImporter(options);  // never destroyed, as in a kill
+                importer->plan(preview);
+                importer->writeMatches();
+                if (steps >= 1)
+                    importer->prepare();
+                if (steps >= 2)
+                    importer->commitMatches();
+                if (steps >= 3)
+                    ok = ok && importer->complete().matches == kNewMatches;
+            } catch (const std::exception&) {
+                ok = false;
+            }
+            _exit(ok ? 0 : 1);
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+};
+
+TEST_F(RestoreKillTest, AKilledRestoreIsCompletedOrRolledBackAtTheNextStartAndNeverLeftMixed)
+{
+    const BackupPreview preview = setUpRestore();
     reset();
     EXPECT_EQ(lookAfterStart(nullptr).verdict(), QStringLiteral("old"));
     const qint64 fullRunUs = restoreInChild(preview, -1);
@@ -209,6 +258,69 @@ TEST_F(RestoreKillTest, AKilledRestoreIsCompletedOrRolledBackAtTheNextStartAndNe
     // The kills landed on both sides of the commit.
     EXPECT_GT(afterStart["old"], 0);
     EXPECT_GT(afterStart["new"], 0);
+}
+
+TEST_F(RestoreKillTest, ARestoreCutAfterEachOfItsStepsIsRolledBackBeforeItsMatchesCommitAndCompletedAfter)
+{
+    const BackupPreview preview = setUpRestore();
+    struct Cut {
+        const char* name;
+        int steps;
+        bool commitFails;
+        const char* onDisk;  // what the files hold before the next start
+        const char* verdict;
+        RestoreJournal::Outcome outcome;
+    } cuts[] = {
+        {"after the match write", 0, false, "old", "old", RestoreJournal::Outcome::none},
+        {"after the preferences were staged", 1, false, "old", "old", RestoreJournal::Outcome::none},
+        {"after the journal was written", 2, true, "old", "old", RestoreJournal::Outcome::rolledBack},
+        {"after the worker's commit", 2, false, "mixed", "new", RestoreJournal::Outcome::completed},
+        {"after the preferences were written", 3, false, "new", "new", RestoreJournal::Outcome::none},
+    };
+    for (const Cut& cut : cuts) {
+        SCOPED_TRACE(cut.name);
+        reset();
+        restoreStepsInChild(preview, cut.steps, cut.commitFails);
+        if (cut.commitFails)
+            EXPECT_TRUE(QFile::exists(RestoreJournal::filePath()));
+        EXPECT_EQ(lookWithoutRecovery().verdict(), QString::fromLatin1(cut.onDisk));
+        RestoreJournal::Outcome outcome = RestoreJournal::Outcome::none;
+        EXPECT_EQ(lookAfterStart(&outcome).verdict(), QString::fromLatin1(cut.verdict));
+        EXPECT_EQ(outcome, cut.outcome);
+        EXPECT_FALSE(QFile::exists(RestoreJournal::filePath()));
+    }
+}
+
+TEST_F(RestoreKillTest, WhatTheInterfaceWritesWhileTheMatchesCommitIsKeptWhicheverWayTheRestoreEnds)
+{
+    const BackupPreview preview = setUpRestore();
+    for (const bool commits : {true, false}) {
+        SCOPED_TRACE(commits ? "committed" : "commit failed");
+        reset();
+        Preferences::setStore(std::make_unique<JsonFilePreferenceStore>(prefsPath()));
+        ASSERT_TRUE(DatabaseManager::init());
+        BackupService::ImportOptions options;
+        options.replaceMatches = true;
+        options.replaceEvents = true;
+        BackupImporter importer(options);
+        importer.plan(preview);
+        importer.writeMatches();
+        importer.prepare();
+        // Between the two the interface runs: its own writes are not the restore's
+        // (a commit that never ran counts as failed).
+        ASSERT_TRUE(Preferences::store().setString(QStringLiteral("mine_v1"), QStringLiteral("kept")));
+        EXPECT_FALSE(Preferences::store().isStaging());
+        if (commits) {
+            importer.commitMatches();
+            EXPECT_EQ(importer.complete().matches, kNewMatches);
+        } else {
+            EXPECT_THROW(importer.complete(), BackupImportError);
+        }
+        EXPECT_FALSE(QFile::exists(RestoreJournal::filePath()));
+        const QString verdict = lookAfterStart(nullptr).verdict();
+        EXPECT_EQ(verdict, QString::fromLatin1(commits ? "new" : "old"));
+        EXPECT_EQ(Preferences::store().getString(QStringLiteral("mine_v1")), QStringLiteral("kept"));
+    }
 }
 
 TEST_F(RestoreKillTest, AStartTellsWhichWayAnInterruptedRestoreWent)

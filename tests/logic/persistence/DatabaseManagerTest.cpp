@@ -497,4 +497,47 @@ TEST_F(DatabaseOpenTest, UnreadableFilesAreReportedAndNeverTouched)
     }
 }
 
+
+// An update of a match leaves the freed pages of its previous text as they are (zeroing
+// them would write the old text a second time on every touch), but only that update:
+// where this SQLite clears what it frees, a match deleted afterwards is still cleared
+// from the file.
+TEST_F(DatabaseManagerTest, AMatchDeletedAfterAnUpdateLeavesNoTextInTheFile)
+{
+    sqlite3* probe = nullptr;
+    ASSERT_EQ(sqlite3_open(":memory:", &probe), SQLITE_OK);
+    sqlite3_stmt* pragma = nullptr;
+    sqlite3_prepare_v2(probe, "PRAGMA secure_delete", -1, &pragma, nullptr);
+    const bool clears = sqlite3_step(pragma) == SQLITE_ROW && sqlite3_column_int(pragma, 0) == 1;
+    sqlite3_finalize(pragma);
+    sqlite3_close(probe);
+    if (!clears)
+        GTEST_SKIP() << "this SQLite leaves freed pages as they are";
+
+    const QByteArray marker("do-not-keep-this-note");
+    Match gone = match("Us", "Them", 3);
+    gone.extra["note"] = marker.repeated(2000).toStdString();  // pages of its own beyond the row
+    ASSERT_EQ(DatabaseManager::saveMatch(gone), WriteResult::saved);
+    Match kept = match("Us", "Others", 4);
+    ASSERT_EQ(DatabaseManager::saveMatch(kept), WriteResult::saved);
+    for (int touch = 0; touch < 3; ++touch) {
+        kept.players[0].name = QStringLiteral("Rossi %1").arg(touch);
+        ASSERT_EQ(DatabaseManager::saveMatch(kept), WriteResult::saved);
+    }
+    ASSERT_EQ(DatabaseManager::deleteMatch(*gone.id, false), WriteResult::saved);
+    ASSERT_TRUE(DatabaseManager::execForTests("PRAGMA wal_checkpoint(TRUNCATE)"));
+
+    for (const QString& path : {DatabaseManager::filePath(), DatabaseManager::filePath() + QStringLiteral("-wal")}) {
+        SCOPED_TRACE(path.toStdString());
+        QFile file(path);
+        if (!file.exists())
+            continue;
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_FALSE(file.readAll().contains(marker));
+    }
+    const std::optional<Match> after = DatabaseManager::getMatch(*kept.id);
+    ASSERT_TRUE(after.has_value());
+    EXPECT_EQ(after->players[0].name, QStringLiteral("Rossi 2"));
+}
+
 } // namespace

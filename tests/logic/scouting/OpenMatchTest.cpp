@@ -2,9 +2,15 @@
 
 #include "logic/persistence/DatabaseManager.h"
 #include "logic/persistence/StoreTestFixture.h"
+#include "logic/persistence/SqliteDatabase.h"
 #include "logic/scouting/ScoutingMatchBuilder.h"
+#include "models/MatchTextWriter.h"
 
 #include <QSignalSpy>
+#include <csignal>
+#include <random>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -105,6 +111,119 @@ TEST_F(OpenMatchTest, AnEditReplacesTheOpenMatchOnlyOnceStored)
     EXPECT_EQ(&owner->match(), before) << "holders of the match keep the same object";
     EXPECT_EQ(owner->match().opponentName, QStringLiteral("Lions"));
     EXPECT_EQ(stored().opponentName, QStringLiteral("Lions"));
+}
+
+
+// The owner encodes only what changed since its last save; the row must still hold
+// exactly the full encoding after touches, corrections in place and undos.
+TEST_F(OpenMatchTest, EveryCommitStoresTheFullEncodingOfTheMatch)
+{
+    SqliteDatabase file;
+    ASSERT_TRUE(file.open(DatabaseManager::filePath()));
+    const auto storedText = [&] {
+        SqliteStatement read = file.prepare("SELECT data FROM matches WHERE id = ?");
+        return read.bind(1, *owner->match().id) && read.step() ? read.columnText(0) : QByteArray();
+    };
+    const auto touch = [&](int seconds, Evaluation evaluation) {
+        auto action = std::make_shared<VolleyballAction>();
+        action->playerId = 1;
+        action->skill = Skill::attack;
+        action->evaluation = evaluation;
+        action->setId = 1;
+        action->timestamp = owner->match().date.addSecs(seconds);
+        ASSERT_TRUE(owner->addAction(action));
+    };
+    const std::vector<std::pair<std::string, std::function<void()>>> steps = {
+        {"a touch", [&] { touch(60, Evaluation::plus); }},
+        {"another touch", [&] { touch(70, Evaluation::error); }},
+        {"a rating corrected in place", [&] { owner->match().allActions[0]->evaluation = Evaluation::minus; }},
+        {"undo", [&] { owner->match().undoLastEventOfSet(1); }},
+        {"a touch where the undone one was", [&] { touch(70, Evaluation::perfect); }},
+    };
+    for (const auto& [name, step] : steps) {
+        SCOPED_TRACE(name);
+        step();
+        ASSERT_TRUE(owner->commit());
+        EXPECT_EQ(storedText(), MatchTextWriter::write(owner->match()));
+    }
+}
+
+
+// A scout's application killed at any moment (a crash, the battery) keeps every touch
+// the screen had called recorded: the child records touch after touch on a long match
+// and tells the parent of each once its commit has returned; the parent kills it at a
+// random moment and opens the file as the next start does.
+TEST_F(OpenMatchTest, AKilledApplicationKeepsEveryTouchItCalledRecorded)
+{
+    Match& long_ = owner->match();
+    for (int i = 0; i < 1500; ++i) {
+        VolleyballAction a;
+        a.playerId = 1 + i % 9;
+        a.skill = Skill::reception;
+        a.evaluation = Evaluation::plus;
+        a.setId = 1;
+        a.timestamp = long_.date.addSecs(i + 1);
+        ASSERT_TRUE(long_.addAction(std::move(a)));
+    }
+    ASSERT_TRUE(owner->commit());
+    const qint64 id = *long_.id;
+    const DateTime start = long_.date;
+    size_t storedTouches = long_.allActions.size();
+    owner.reset();
+    DatabaseManager::close();
+
+    std::mt19937 random(11);
+    for (int run = 0; run < 10; ++run) {
+        SCOPED_TRACE(run);
+        int reported[2];
+        ASSERT_EQ(pipe(reported), 0);
+        const pid_t pid = fork();
+        if (pid == 0) {
+            close(reported[0]);
+            std::optional<Match> stored = DatabaseManager::init() ? DatabaseManager::getMatch(id) : std::nullopt;
+            if (!stored)
+                _exit(2);
+            OpenMatch live(std::make_shared<Match>(std::move(*stored)));
+            for (int i = 0;; ++i) {
+                auto touch = std::make_shared<VolleyballAction>();
+                touch->playerId = 2;
+                touch->skill = Skill::attack;
+                touch->evaluation = i % 2 ? Evaluation::perfect : Evaluation::error;
+                touch->setId = 2;
+                touch->timestamp = start.addSecs(100000 + run * 1000 + i);
+                if (!live.addAction(touch) || !live.commit())
+                    _exit(3);
+                // Only now would the screen say the touch is recorded.
+                if (::write(reported[1], "t", 1) != 1)
+                    _exit(4);
+            }
+        }
+        close(reported[1]);
+        char byte = 0;
+        const int waited = 1 + int(random() % 15);
+        for (int i = 0; i < waited; ++i)
+            ASSERT_EQ(::read(reported[0], &byte, 1), 1);
+        usleep(useconds_t(random() % 4000));
+        kill(pid, SIGKILL);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status));
+        size_t told = size_t(waited);
+        while (::read(reported[0], &byte, 1) == 1)
+            ++told;
+        close(reported[0]);
+
+        ASSERT_TRUE(DatabaseManager::init());
+        const std::optional<Match> after = DatabaseManager::getMatch(id);
+        ASSERT_TRUE(after.has_value());
+        const size_t touches = after->allActions.size() - storedTouches;
+        EXPECT_GE(touches, told);
+        // At most the touch whose commit had returned when the kill came.
+        EXPECT_LE(touches, told + 1);
+        storedTouches = after->allActions.size();
+        DatabaseManager::close();
+    }
+    ASSERT_TRUE(DatabaseManager::init());
 }
 
 } // namespace
