@@ -279,7 +279,7 @@ TEST_F(BackupStreamTest, AMatchBrokenInsideIsRefusedByTheRestoreWithNothingChang
         ASSERT_TRUE(preview.has_value()) << c.what;
         EXPECT_EQ(preview->matchCount, 3) << c.what;
         for (const bool replace : {false, true}) {
-            EXPECT_THROW(importInSteps(*preview, replace), BackupImportError) << c.what;
+            EXPECT_THROW(importInSteps(*preview, replace), BackupImportUnreadable) << c.what;
             EXPECT_EQ(storedUids(), before) << c.what;
             EXPECT_EQ(TeamsService::loadAll().size(), 1) << c.what;
             EXPECT_TRUE(ScheduleService::load().isEmpty()) << c.what;
