@@ -90,13 +90,14 @@ std::optional<SeasonFile> writeSeasonFile(const QString& path, int matches)
     return season;
 }
 
-// The file's bytes read as plainly as can be.
+// The file's bytes read as plainly as can be, in the blocks the application reads
+// it in: a block that stays in the processor's cache reads a cached file fastest.
 qint64 plainRead(const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return -1;
-    QByteArray block(4 * 1024 * 1024, Qt::Uninitialized);
+    QByteArray block(256 * 1024, Qt::Uninitialized);
     qint64 total = 0;
     unsigned char sum = 0;
     for (qint64 n; (n = file.read(block.data(), block.size())) > 0;) {
@@ -207,7 +208,8 @@ struct Rounds {
 };
 
 // A backup file picked on disk until its preview can be shown (the reading the
-// worker does), next to plain reads of the same file.
+// worker does: the whole file walked, the matches counted, the rest parsed), next to
+// plain reads of the same file from disk.
 void BM_BackupPreview(benchmark::State& state)
 {
     QTemporaryDir dir;

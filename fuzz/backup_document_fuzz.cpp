@@ -1,5 +1,6 @@
 // The backup file reader and importer: any bytes either preview or are an unreadable
-// backup, and a previewed document either imports or is refused as a whole.
+// backup, and a previewed document either imports or is refused as a whole, with
+// nothing stored.
 #include "FuzzSupport.h"
 
 #include "logic/backup/BackupImportError.h"
@@ -25,6 +26,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     }
     for (const bool replace : {false, true}) {
+        // The preview leaves each match's own syntax to the restore: a refusal there
+        // must leave the store as it was.
+        const size_t stored = DatabaseManager::getAllMatches().size();
         try {
             // The replace runs the restore's steps in many small batches, as a large file is written.
             BackupService::ImportOptions options;
@@ -36,6 +40,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             if (result.matches < 0 || result.skipped < 0)
                 fuzz::broken("an import counted below zero");
         } catch (const BackupImportError&) {
+            if (DatabaseManager::getAllMatches().size() != stored)
+                fuzz::broken("a refused import changed the stored matches");
         }
     }
     DatabaseManager::deleteAllMatches();

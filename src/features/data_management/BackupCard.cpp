@@ -162,10 +162,10 @@ void BackupCard::exportScope(const std::optional<QString>& teamId)
         }
         job = std::make_shared<const BackupService::ExportJob>(std::move(*prepared));
     } catch (const BackupTooLarge& error) {
-        exportDone(Exporting{std::nullopt, true, QString::fromUtf8(error.what())});
+        exportDone(Exporting{std::nullopt, error.cap(), QString::fromUtf8(error.what())});
         return;
     } catch (const std::exception& error) {
-        exportDone(Exporting{std::nullopt, false, QString::fromUtf8(error.what())});
+        exportDone(Exporting{std::nullopt, std::nullopt, QString::fromUtf8(error.what())});
         return;
     }
     // The file is written on the worker; a cancel or a failure leaves no file behind.
@@ -179,7 +179,7 @@ void BackupCard::exportScope(const std::optional<QString>& teamId)
         } catch (const JsonReadCancelled&) {
             // No result: told as a save that did not happen.
         } catch (const BackupTooLarge& error) {
-            exporting->tooLarge = true;
+            exporting->tooLarge = error.cap();
             exporting->failure = QString::fromUtf8(error.what());
         } catch (const std::exception& error) {
             exporting->failure = QString::fromUtf8(error.what());
@@ -195,7 +195,10 @@ void BackupCard::exportDone(const Exporting& exporting)
     notice.duration = 6s;
     if (exporting.tooLarge) {
         ConsoleLog::write(QStringLiteral("Backup non esportato: ") + exporting.failure);
-        notice.text = t.dataBackupTooLarge(int(BackupService::kMaxFileBytes / (1024 * 1024)));
+        // One match too large is no matter of size overall or of saving teams apart.
+        notice.text = *exporting.tooLarge == BackupTooLarge::Cap::match
+            ? t.dataBackupMatchTooLarge(int(BackupService::kMaxMatchBytes / (1024 * 1024)))
+            : t.dataBackupTooLarge(int(BackupService::kMaxFileBytes / (1024 * 1024)));
         notice.duration = 12s;
     } else if (!exporting.failure.isEmpty()) {
         const QString details = exporting.failure;

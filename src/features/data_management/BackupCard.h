@@ -61,7 +61,7 @@ private:
     // (`failure` says why), or else dismissed or cancelled.
     struct Exporting {
         std::optional<BackupExportResult> result;
-        bool tooLarge = false;
+        std::optional<BackupTooLarge::Cap> tooLarge;  // the cap an import could not read past
         QString failure;
     };
 

@@ -4,14 +4,28 @@
 #include "logic/backup/BackupUnreadable.h"
 
 #include <QFile>
+#if defined(Q_OS_LINUX)
+#include <fcntl.h>
+#endif
 #include <QtConcurrent/QtConcurrentMap>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+#if defined(__SSE2__) && (defined(__GNUC__) || defined(__clang__))
+#define VK_WALK_AVX2
+#include <immintrin.h>
+#endif
+#include <bit>
+#include <cstdint>
 #include <numeric>
 #include <string>
 
 namespace {
 
-// Large enough that a read costs next to nothing per byte, small beside a batch.
-constexpr qsizetype kBlockBytes = 4 * 1024 * 1024;
+// Large enough that a read costs next to nothing per byte, small enough that the
+// block is still in the processor's cache when it is walked: the walk then costs
+// less than the read itself, where a block of megabytes makes it cost twice as much.
+constexpr qsizetype kBlockBytes = 256 * 1024;
 // Bytes in memory cost nothing to walk; they are walked in smaller steps so that
 // progress is heard as often as from a file.
 constexpr qsizetype kMemoryStep = 64 * 1024;
@@ -21,6 +35,200 @@ const QString kNotJson = QStringLiteral("the file is not valid JSON");
 [[noreturn]] void refuse(const QString& why) { throw BackupUnreadable(why); }
 
 bool isSpace(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
+
+// The quotes, backslashes, opening and closing brackets among 64 bytes, one bit
+// per byte in order.
+struct Marks {
+    uint64_t quotes = 0;
+    uint64_t backslashes = 0;
+    uint64_t opens = 0;
+    uint64_t closes = 0;
+};
+constexpr qsizetype kSpan = 64;
+
+[[gnu::always_inline]] inline Marks marksOf(const char* p)
+{
+    Marks m;
+#if defined(__SSE2__)
+    // '[' and '{' (and ']' and '}') differ in one bit only: folded onto it, one
+    // comparison finds both.
+    const __m128i quote = _mm_set1_epi8('"');
+    const __m128i backslash = _mm_set1_epi8('\\');
+    const __m128i fold = _mm_set1_epi8(0x20);
+    const __m128i open = _mm_set1_epi8('{');
+    const __m128i close = _mm_set1_epi8('}');
+    auto bits = [](__m128i equal, int part) {
+        return uint64_t(uint16_t(_mm_movemask_epi8(equal))) << (16 * part);
+    };
+    for (int part = 0; part < 4; ++part) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * part));
+        const __m128i folded = _mm_or_si128(bytes, fold);
+        m.quotes |= bits(_mm_cmpeq_epi8(bytes, quote), part);
+        m.backslashes |= bits(_mm_cmpeq_epi8(bytes, backslash), part);
+        m.opens |= bits(_mm_cmpeq_epi8(folded, open), part);
+        m.closes |= bits(_mm_cmpeq_epi8(folded, close), part);
+    }
+#else
+    for (int i = 0; i < kSpan; ++i) {
+        const char c = p[i];
+        const uint64_t bit = uint64_t(1) << i;
+        m.quotes |= c == '"' ? bit : 0;
+        m.backslashes |= c == '\\' ? bit : 0;
+        m.opens |= c == '{' || c == '[' ? bit : 0;
+        m.closes |= c == '}' || c == ']' ? bit : 0;
+    }
+#endif
+    return m;
+}
+
+#if defined(VK_WALK_AVX2)
+// The same 64 bytes in two steps of 32, on processors that have them.
+[[gnu::target("avx2")]] inline Marks marksOfWide(const char* p)
+{
+    Marks m;
+    const __m256i quote = _mm256_set1_epi8('"');
+    const __m256i backslash = _mm256_set1_epi8('\\');
+    const __m256i fold = _mm256_set1_epi8(0x20);
+    const __m256i open = _mm256_set1_epi8('{');
+    const __m256i close = _mm256_set1_epi8('}');
+    for (int part = 0; part < 2; ++part) {
+        const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32 * part));
+        const __m256i folded = _mm256_or_si256(bytes, fold);
+        const int shift = 32 * part;
+        m.quotes |= uint64_t(uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes, quote)))) << shift;
+        m.backslashes |= uint64_t(uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes, backslash)))) << shift;
+        m.opens |= uint64_t(uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(folded, open)))) << shift;
+        m.closes |= uint64_t(uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(folded, close)))) << shift;
+    }
+    return m;
+}
+#endif
+
+// Each bit the parity of the bits up to it: over the quotes, the bytes from an
+// opening quote up to (not with) its closing one.
+uint64_t prefixParity(uint64_t x)
+{
+    x ^= x << 1;
+    x ^= x << 2;
+    x ^= x << 4;
+    x ^= x << 8;
+    x ^= x << 16;
+    x ^= x << 32;
+    return x;
+}
+
+// The bytes a backslash takes (the one after each backslash that is not itself
+// taken) among 64, with `carry` whether the span before ended in a taking
+// backslash and, on return, whether this one does. A run of backslashes takes the
+// byte after it when its length is odd; one subtraction finds the end of every run
+// at once, and its carries tell odd from even.
+uint64_t escapedBytes(uint64_t backslashes, bool& carry)
+{
+    constexpr uint64_t oddBits = 0xAAAAAAAAAAAAAAAAULL;
+    const uint64_t carried = carry ? 1 : 0;
+    if (backslashes == 0) {
+        carry = false;
+        return carried;
+    }
+    const uint64_t starts = backslashes & ~carried;
+    const uint64_t codes = (((starts << 1) | oddBits) - starts) ^ oddBits;
+    carry = ((codes & backslashes) >> 63) != 0;
+    return codes ^ (backslashes | carried);
+}
+
+// Where the walk through a string or container stands, kept from block to block.
+struct Nesting {
+    int depth = 0;
+    bool inString = false;
+    bool escaped = false;
+
+    // One byte; true when it ends the value. A backslash takes the byte after it
+    // wherever it stands, as the span-wise walk takes it (outside a text it is no
+    // JSON, which the entry's reader refuses).
+    bool step(char c, int maxDepth, const QString& tooDeep)
+    {
+        if (escaped) {
+            escaped = false;
+            return false;
+        }
+        if (c == '\\') {
+            escaped = true;
+            return false;
+        }
+        if (inString) {
+            if (c == '"') {
+                inString = false;
+                return depth == 0;
+            }
+            return false;
+        }
+        if (c == '"') {
+            inString = true;
+        } else if (c == '{' || c == '[') {
+            if (++depth > maxDepth)
+                refuse(tooDeep);
+        } else if (c == '}' || c == ']') {
+            return --depth == 0;
+        }
+        return false;
+    }
+
+    // Walks [p, end) and answers where it stopped: at `end`, or after the value's
+    // last byte (`finished`). Inside a container 64 bytes are taken at once: the
+    // escapes and strings are found for all its bytes together, and only the
+    // brackets outside the strings are visited.
+    const char* walk(const char* p, const char* end, int maxDepth, const QString& tooDeep, bool& finished)
+    {
+#if defined(VK_WALK_AVX2)
+        static const bool wide = __builtin_cpu_supports("avx2");
+        if (wide)
+            return walkWide(p, end, maxDepth, tooDeep, finished);
+#endif
+        return walkWith<marksOf>(p, end, maxDepth, tooDeep, finished);
+    }
+
+#if defined(VK_WALK_AVX2)
+    [[gnu::target("avx2")]] const char* walkWide(const char* p, const char* end, int maxDepth, const QString& tooDeep,
+                                                  bool& finished)
+    {
+        return walkWith<marksOfWide>(p, end, maxDepth, tooDeep, finished);
+    }
+#endif
+
+    template <Marks (*marksAt)(const char*)>
+    [[gnu::always_inline]] const char* walkWith(const char* p, const char* end, int maxDepth, const QString& tooDeep,
+                                                bool& finished)
+    {
+        while (p < end) {
+            if (depth > 0 && end - p >= kSpan) {
+                const Marks m = marksAt(p);
+                const uint64_t taken = escapedBytes(m.backslashes, escaped);
+                const uint64_t inside = prefixParity(m.quotes & ~taken) ^ (inString ? ~uint64_t(0) : 0);
+                const uint64_t opens = m.opens & ~inside & ~taken;
+                const uint64_t closes = m.closes & ~inside & ~taken;
+                inString = (inside >> 63) != 0;
+                // Brackets are a few per line of a match: taken one by one, in order.
+                for (uint64_t left = opens | closes; left != 0; left &= left - 1) {
+                    const int i = std::countr_zero(left);
+                    if ((opens >> i) & 1) {
+                        if (++depth > maxDepth)
+                            refuse(tooDeep);
+                    } else if (--depth == 0) {
+                        finished = true;
+                        return p + i + 1;
+                    }
+                }
+                p += kSpan;
+                continue;
+            }
+            if (step(*p++, maxDepth, tooDeep)) {
+                finished = true;
+                return p;
+            }
+        }
+        return p;
+    }
+};
 
 // The bytes of the file (or of memory) block by block.
 class Input {
@@ -34,14 +242,17 @@ public:
             at_ = block_.constData();
             end_ = at_ + std::min(kMemoryStep, block_.size());
             return;
-        } else {
-            file_.setFileName(source.path);
-            if (!file_.open(QIODevice::ReadOnly))
-                refuse(QStringLiteral("the file cannot be opened: ") + file_.errorString());
-            total_ = file_.size();
         }
-        at_ = block_.constData();
-        end_ = at_ + block_.size();
+        file_.setFileName(source.path);
+        if (!file_.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+            refuse(QStringLiteral("the file cannot be opened: ") + file_.errorString());
+        total_ = file_.size();
+#if defined(Q_OS_LINUX)
+        // Read once from start to end: the system may read further ahead.
+        (void)posix_fadvise(file_.handle(), 0, 0, POSIX_FADV_SEQUENTIAL);
+#endif
+        block_.resize(kBlockBytes);
+        at_ = end_ = block_.constData();
     }
 
     // The next byte without taking it; -1 at the end.
@@ -73,18 +284,18 @@ public:
         return total_ > 0 ? std::min(1.0, double(offset) / double(total_)) : 1.0;
     }
 
-    // Appends one value (container, string or scalar) to `out`: the bytes from its
-    // first to its last, refusing it when it grows past `cap` or nests past `maxDepth`.
-    void value(QByteArray& out, qsizetype cap, int maxDepth, const QString& tooLarge, const QString& tooDeep)
+    // Walks one value (container, string or scalar), appending its bytes from the
+    // first to the last to `out` when given, and refuses it when it grows past `cap`
+    // or nests past `maxDepth`.
+    void value(QByteArray* out, qsizetype cap, int maxDepth, const QString& tooLarge, const QString& tooDeep)
     {
         skipSpace();
         const int first = peek();
         if (first < 0 || first == ']' || first == '}' || first == ',' || first == ':')
             refuse(kNotJson);
         const bool scalar = first != '{' && first != '[' && first != '"';
-        int depth = 0;
-        bool inString = false;
-        bool escaped = false;
+        Nesting nesting;
+        qsizetype size = 0;
         for (;;) {
             const char* from = at_;
             const char* p = at_;
@@ -94,36 +305,13 @@ public:
                     ++p;
                 finished = p < end_;
             } else {
-                while (p < end_) {
-                    const char c = *p++;
-                    if (inString) {
-                        if (escaped)
-                            escaped = false;
-                        else if (c == '\\')
-                            escaped = true;
-                        else if (c == '"') {
-                            inString = false;
-                            if (depth == 0) {
-                                finished = true;
-                                break;
-                            }
-                        }
-                    } else if (c == '"') {
-                        inString = true;
-                    } else if (c == '{' || c == '[') {
-                        if (++depth > maxDepth)
-                            refuse(tooDeep);
-                    } else if (c == '}' || c == ']') {
-                        if (--depth == 0) {
-                            finished = true;
-                            break;
-                        }
-                    }
-                }
+                p = nesting.walk(p, end_, maxDepth, tooDeep, finished);
             }
-            if (out.size() + (p - from) > cap)
+            size += p - from;
+            if (size > cap)
                 refuse(tooLarge);
-            out.append(from, p - from);
+            if (out)
+                out->append(from, p - from);
             at_ = p;
             if (finished)
                 return;
@@ -145,20 +333,22 @@ private:
             end_ = end_ + std::min(kMemoryStep, qsizetype(last - end_));
             return at_ < end_;
         }
-        before_ += block_.size();
-        block_.resize(kBlockBytes);
+        if (ended_)
+            return false;
+        before_ += end_ - block_.constData();
         const qint64 read = file_.read(block_.data(), kBlockBytes);
         if (read < 0)
             refuse(QStringLiteral("the file cannot be read: ") + file_.errorString());
-        block_.resize(read);
         at_ = block_.constData();
-        end_ = at_ + block_.size();
-        return read > 0;
+        end_ = at_ + read;
+        ended_ = read == 0;
+        return !ended_;
     }
 
     const std::function<bool(double)>& progress_;
     QFile file_;
     QByteArray block_;
+    bool ended_ = false;
     const char* at_ = nullptr;
     const char* end_ = nullptr;
     qint64 before_ = 0;
@@ -206,13 +396,17 @@ BackupFileReader::Outline BackupFileReader::read(const BackupMatchSource& source
             held = 0;
         };
         for (;;) {
-            QByteArray entry;
-            in.value(entry, limits.maxMatchBytes, limits.maxDepth - depth, matchTooLarge, tooDeep);
+            if (sink) {
+                QByteArray entry;
+                in.value(&entry, limits.maxMatchBytes, limits.maxDepth - depth, matchTooLarge, tooDeep);
+                held += entry.size();
+                batch.push_back(std::move(entry));
+            } else {
+                in.value(nullptr, limits.maxMatchBytes, limits.maxDepth - depth, matchTooLarge, tooDeep);
+            }
             if (++outline.matchEntries > limits.maxMatches)
                 refuse(QStringLiteral("the file holds more than %1 matches").arg(limits.maxMatches));
-            held += entry.size();
-            batch.push_back(std::move(entry));
-            if (held >= batchBytes)
+            if (sink && held >= batchBytes)
                 flush();
             in.skipSpace();
             const int c = in.take();
@@ -249,7 +443,7 @@ BackupFileReader::Outline BackupFileReader::read(const BackupMatchSource& source
                 if (in.peek() != '"')
                     refuse(kNotJson);
                 QByteArray key;
-                in.value(key, limits.maxOtherBytes, 0, tooLarge, tooDeep);
+                in.value(&key, limits.maxOtherBytes, 0, tooLarge, tooDeep);
                 in.skipSpace();
                 if (in.take() != ':')
                     refuse(kNotJson);
@@ -267,7 +461,7 @@ BackupFileReader::Outline BackupFileReader::read(const BackupMatchSource& source
                     streamList(2);
                 } else {
                     QByteArray value;
-                    in.value(value, limits.maxOtherBytes, limits.maxDepth - 1, tooLarge, tooDeep);
+                    in.value(&value, limits.maxOtherBytes, limits.maxDepth - 1, tooLarge, tooDeep);
                     if (rest.size() + key.size() + value.size() + 2 > limits.maxOtherBytes)
                         refuse(tooLarge);
                     if (rest.size() > 1)
@@ -285,7 +479,7 @@ BackupFileReader::Outline BackupFileReader::read(const BackupMatchSource& source
         rest.append('}');
     } else {
         // A bare scalar, or nothing: read as the document it is, which the preview refuses.
-        in.value(outline.rest, limits.maxOtherBytes, limits.maxDepth, tooLarge, tooDeep);
+        in.value(&outline.rest, limits.maxOtherBytes, limits.maxDepth, tooLarge, tooDeep);
     }
     in.skipSpace();
     if (in.peek() >= 0)

@@ -24,7 +24,9 @@ struct BackupMatchSource {
 //
 // The cutting tracks strings, escapes and nesting only; each entry's own syntax is
 // left to whoever reads it, the rest document to json::parseCapped. Structure around
-// the entries (commas, brackets, text after the document) is checked here.
+// the entries (commas, brackets, text after the document), each entry's size and
+// depth and their number are checked here. Without a sink the entries are only
+// walked and counted, never copied.
 class BackupFileReader {
 public:
     struct Limits {
@@ -49,6 +51,7 @@ public:
     // `work` must not throw.
     static void inParallel(size_t count, const std::function<void(size_t)>& work);
 
+    // An empty `sink` leaves the entries where they are: only their number is kept.
     // Throws BackupUnreadable for a file that cannot be read or is no JSON document
     // of this shape, or crosses a limit, naming the fault. `progress` hears how far
     // the reading got (0 to 1) every few megabytes (bytes in memory: every 64 KiB)

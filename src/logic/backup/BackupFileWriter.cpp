@@ -102,13 +102,13 @@ private:
         }
         ++written_.matches;
         if (plan_.maxMatchBytes > 0 && chunk_.size() - start > plan_.maxMatchBytes)
-            throw BackupTooLarge("a match would take more than " + std::to_string(plan_.maxMatchBytes) + " bytes");
+            throw BackupTooLarge(BackupTooLarge::Cap::match, "a match would take more than " + std::to_string(plan_.maxMatchBytes) + " bytes");
         if (plan_.maxMatches > 0 && written_.matches > plan_.maxMatches)
-            throw BackupTooLarge("the backup would hold more than " + std::to_string(plan_.maxMatches) + " matches");
+            throw BackupTooLarge(BackupTooLarge::Cap::matches, "the backup would hold more than " + std::to_string(plan_.maxMatches) + " matches");
         // What is written, this match, the list's end and the rest of the document.
         const qint64 size = written_.bytes + chunk_.size() + 4 + (rest_.size() - kHead.size());
         if (plan_.maxBytes > 0 && size > plan_.maxBytes)
-            throw BackupTooLarge("the backup would be larger than " + std::to_string(plan_.maxBytes) + " bytes");
+            throw BackupTooLarge(BackupTooLarge::Cap::file, "the backup would be larger than " + std::to_string(plan_.maxBytes) + " bytes");
         if (chunk_.size() >= kChunk)
             flush();
     }

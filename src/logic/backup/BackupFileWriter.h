@@ -16,7 +16,14 @@ class QIODevice;
 // The backup would hold more than an import reads: written, it could not be restored.
 class BackupTooLarge : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    // The cap it would cross: everything outside the matches (or the whole file), one
+    // match, or the number of matches.
+    enum class Cap { file, match, matches };
+    BackupTooLarge(Cap cap, const std::string& what) : std::runtime_error(what), cap_(cap) {}
+    Cap cap() const { return cap_; }
+
+private:
+    Cap cap_;
 };
 
 // Writes the backup file with its matches streamed from the match store: the small

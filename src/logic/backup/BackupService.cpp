@@ -28,8 +28,6 @@
 namespace {
 
 const QString kFilter = QStringLiteral("JSON (*.json)");
-// Matches checked together on the worker threads while a file is previewed.
-constexpr qsizetype kPreviewBatchBytes = 16 * 1024 * 1024;
 
 bool keeps(const std::optional<QString>& itemTeam, const std::optional<QString>& onlyTeamId, const QSet<QString>& guests)
 {
@@ -271,7 +269,7 @@ std::optional<BackupService::ExportJob> BackupService::prepareExport(const std::
     try {
         job.preview = previewBytes(fileBytes(job.plan.document)).counts();
     } catch (const BackupUnreadable& error) {
-        throw BackupTooLarge(error.cause().toStdString());
+        throw BackupTooLarge(BackupTooLarge::Cap::file, error.cause().toStdString());
     }
     FileDialogs* dialogs = FileDialogs::instance();
     if (!dialogs)
@@ -347,25 +345,12 @@ BackupPreview BackupService::previewSource(const BackupMatchSource& source, cons
                   {"trainingSheets", kMaxSheets, "training sheets"},
                   {"exerciseCatalog", kMaxExercises, "exercises"}};
     const BackupFileReader::Limits limits{kMaxFileBytes, kMaxMatches, kMaxMatchBytes, kMaxDepth};
-    // Each match is checked as the tree reader would take it, several at a time, and
-    // dropped: the preview keeps counts, not matches.
-    auto check = [&](BackupFileReader::Batch& batch, int entryDepth) {
-        const JsonCaps entryCaps = matchEntryCaps(entryDepth);
-        std::vector<std::string> faults(batch.size());
-        BackupFileReader::inParallel(batch.size(), [&](size_t i) {
-            try {
-                json::checkCapped(batch[i], entryCaps);
-            } catch (const std::exception& error) {
-                faults[i] = error.what();
-            }
-        });
-        for (const std::string& f : faults) {
-            if (!f.empty())
-                throw BackupUnreadable(QString::fromStdString(f));
-        }
-    };
     try {
-        const BackupFileReader::Outline outline = BackupFileReader::read(source, limits, kPreviewBatchBytes, check, progress);
+        // The preview shows counts, so the matches are walked and counted, not
+        // copied or parsed: the list around them, their number, size and depth are
+        // checked here, while each match's own syntax is checked by the restore,
+        // which refuses the whole file before it stores anything.
+        const BackupFileReader::Outline outline = BackupFileReader::read(source, limits, 0, {}, progress);
         if (progress && !progress(1.0))
             throw JsonReadCancelled();
         BackupPreview preview;

@@ -100,13 +100,14 @@ public:
     static std::optional<BackupPreview> previewBackup(QWidget* parent = nullptr);
     // The open-file dialog for a backup file; nothing when dismissed.
     static std::optional<QString> pickFile(QWidget* parent = nullptr);
-    // Reads and previews the file a match at a time (the matches are checked and
-    // counted, not kept: the import reads them again); nothing when it is empty. It
+    // Reads and previews the file a match at a time (the matches are counted and
+    // bounded in number, size and depth, not kept or parsed: the restore reads and
+    // checks them again); nothing when it is empty. It
     // may run on a worker: `progress` hears how far the reading got and may stop it
     // (JsonReadCancelled).
     static std::optional<BackupPreview> previewFile(const QString& path, const JsonProgress& progress = {});
     // Previews bytes from outside within the caps above the same way; BackupUnreadable
-    // on any fault.
+    // on any fault the preview checks.
     static BackupPreview previewBytes(const QByteArray& utf8, const JsonProgress& progress = {});
     // Previews a decoded document; JsonFormatError for a shape that is no backup.
     static BackupPreview buildPreview(Json document);

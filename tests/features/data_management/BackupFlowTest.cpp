@@ -422,5 +422,31 @@ TEST_F(BackupFlowTest, ALongExportShowsItsProgressAndACancelLeavesNoFile)
     }
 }
 
+TEST_F(BackupFlowTest, AMatchTooLargeToRestoreIsToldAsSuch)
+{
+    const TeamProfile tigers = *TeamsService::create(QStringLiteral("Tigers"));
+    stored("Tigers", "Lions", 2, tigers.id);
+    // One match scouted far beyond any real one: past what a restore reads of a match.
+    const QByteArray text = MatchTextWriter::write(match("Tigers", "Rivals", 1, tigers.id, 100'000));
+    ASSERT_TRUE(DatabaseManager::insertRawRowForTests(QStringLiteral("2025-10-01T20:30:00.000"), text));
+    dialogs->savePath = tempPath(QStringLiteral("huge.json"));
+
+    for (const char* language : {"en", "de", "ja"}) {
+        buildApp(QString::fromLatin1(language));
+        DataManagementScreen* page = openPage();
+        ASSERT_NE(page, nullptr);
+        const AppLocalizations& t = AppLocale::textsOf(page);
+        card(page)->exportButton()->click();
+        // The match is what is named, not the size of the whole backup.
+        ASSERT_TRUE(uitest::waitUntil([this] { return !noticeText().isEmpty(); }, std::chrono::minutes(1)));
+        EXPECT_EQ(noticeText(), t.dataBackupMatchTooLarge(16));
+        EXPECT_FALSE(QFile::exists(dialogs->savePath));
+        EXPECT_TRUE(uitest::renderToPng(app_.get(), uitest::screenshotDir()
+                                                        + QStringLiteral("/backup-match-too-large-%1.png").arg(QString::fromLatin1(language))));
+        app_.reset();
+        uitest::processEvents();
+    }
+}
+
 } // namespace
 

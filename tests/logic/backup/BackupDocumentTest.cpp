@@ -202,7 +202,7 @@ TEST_F(BackupDocumentTest, HostileFilesAreUnreadableBackups)
         const char* what;
         QByteArray bytes;
     } cases[] = {
-        {"not UTF-8", QByteArray("{\"matches\": [\"\xff\xfe\"]}")},
+        {"not UTF-8", QByteArray("{\"matches\": [], \"schedule\": [\"\xff\xfe\"]}")},
         {"not JSON", QByteArray("{\"matches\": [")},
         {"a number", QByteArray("42")},
         {"matches not a list", QByteArray(R"({"matches": {"a": 1}})")},

@@ -198,11 +198,20 @@ TEST_F(BackupExportTest, ACancelledOrFailedExportLeavesNothingAndSaysSo)
     // match more is refused while it is written.
     const qint64 size = BackupService::buildFile(std::nullopt).size();
     BackupService::ExportJob capped = *job;
+    // Each refusal names the cap it met, so that the user is told what to change.
+    auto refusedAt = [](const BackupService::ExportJob& job) -> std::optional<BackupTooLarge::Cap> {
+        try {
+            (void)BackupService::writeExport(job);
+        } catch (const BackupTooLarge& error) {
+            return error.cap();
+        }
+        return std::nullopt;
+    };
     capped.plan.maxBytes = size - 1;
-    EXPECT_THROW(BackupService::writeExport(capped), BackupTooLarge);
+    EXPECT_EQ(refusedAt(capped), BackupTooLarge::Cap::file);
     capped.plan.maxBytes = size;
     capped.plan.maxMatches = 3;
-    EXPECT_THROW(BackupService::writeExport(capped), BackupTooLarge);
+    EXPECT_EQ(refusedAt(capped), BackupTooLarge::Cap::matches);
     EXPECT_EQ(read(path), QByteArray("an earlier backup"));
     capped.plan.maxMatches = 4;
     // One match as the file writes it (its lines four spaces further in): the largest
@@ -214,7 +223,7 @@ TEST_F(BackupExportTest, ACancelledOrFailedExportLeavesNothingAndSaysSo)
         largest = std::max(largest, qsizetype(text.size() + 4 * std::count(text.begin(), text.end(), '\n')));
     }
     capped.plan.maxMatchBytes = largest - 1;
-    EXPECT_THROW(BackupService::writeExport(capped), BackupTooLarge);
+    EXPECT_EQ(refusedAt(capped), BackupTooLarge::Cap::match);
     capped.plan.maxMatchBytes = largest;
     const BackupExportResult written = BackupService::writeExport(capped);
     EXPECT_TRUE(written.saved);
@@ -231,7 +240,12 @@ TEST_F(BackupExportTest, WhatTheImportWouldRefuseIsRefusedBeforeTheDialog)
         teams.append(team(QStringLiteral("t%1").arg(i).toUtf8().constData(), "Team"));
     ASSERT_EQ(TeamsService::replaceAll(teams, QStringLiteral("t0")), WriteResult::saved);
     dialogs->savePath = tempPath(QStringLiteral("many.json"));
-    EXPECT_THROW(BackupService::prepareExport(std::nullopt), BackupTooLarge);
+    try {
+        (void)BackupService::prepareExport(std::nullopt);
+        ADD_FAILURE() << "too many teams were exported";
+    } catch (const BackupTooLarge& error) {
+        EXPECT_EQ(error.cap(), BackupTooLarge::Cap::file);
+    }
     EXPECT_TRUE(dialogs->lastSuggestedName.isEmpty());
     EXPECT_FALSE(QFile::exists(dialogs->savePath));
 }

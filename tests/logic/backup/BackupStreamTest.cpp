@@ -3,6 +3,7 @@
 // failing midway.
 #include "BackupTestFixture.h"
 #include "core/JsonCaps.h"
+#include "logic/backup/BackupFileReader.h"
 #include "logic/backup/BackupImportError.h"
 #include "logic/backup/BackupImportUnreadable.h"
 #include "logic/backup/BackupImporter.h"
@@ -14,6 +15,8 @@
 #include "platform/PreferenceStore.h"
 
 #include <algorithm>
+#include <functional>
+#include <random>
 
 #include <sqlite3.h>
 
@@ -193,6 +196,12 @@ TEST_F(BackupStreamTest, HostileFilesAreRefusedWithTheirFault)
     auto nested = [](int levels) {
         return "{\"matches\": [" + QByteArray(levels, '[') + QByteArray(levels, ']') + "]}";
     };
+    // A match whose list nests `levels` below it, behind a text long enough that the
+    // brackets are met many bytes at a time.
+    auto padded = [](int levels) {
+        return "{\"matches\": [{\"note\": \"" + QByteArray(200, 'x') + "\", \"a\": " + QByteArray(levels, '[')
+            + QByteArray(levels, ']') + "}]}";
+    };
     const struct {
         const char* what;
         QByteArray bytes;
@@ -203,10 +212,13 @@ TEST_F(BackupStreamTest, HostileFilesAreRefusedWithTheirFault)
         {"cut after the list", "{\"matches\": [{}]", notJson},
         {"text after the document", "{\"matches\": []} x", notJson},
         {"a comma too many", "{\"matches\": [{},]}", notJson},
-        {"a match that is no JSON", "{\"matches\": [{\"a\": tru}]}", notJson},
-        {"a match that is no UTF-8", "{\"matches\": [{\"a\": \"\xff\"}]}", notJson},
+        {"a match closed twice", "{\"matches\": [{}}]}", notJson},
+        {"a match list never closed", "{\"matches\": [{}, {}}", notJson},
         {"nested to the limit", nested(62), {}},
         {"nested past it", nested(63), tooDeep},
+        {"nested to the limit after a long text", padded(61), {}},
+        {"nested past it after a long text", padded(62), tooDeep},
+        {"brackets in a long text", "{\"matches\": [{\"a\": \"" + QByteArray(300, '[') + "\"}]}", {}},
         {"nested without end", "{\"matches\": [" + QByteArray(1'000'000, '['), tooDeep},
         {"two lists of matches", "{\"matches\": [], \"matches\": [{}]}", QStringLiteral("the file holds two lists of matches")},
         {"brackets inside texts", R"({"matches": [{"a": "x\"]}["}, "]"], "schedule": []})", {}},
@@ -232,6 +244,105 @@ TEST_F(BackupStreamTest, HostileFilesAreRefusedWithTheirFault)
         EXPECT_EQ(error.cause(), QStringLiteral("a match in the file is larger than 16777216 bytes"));
     }
     EXPECT_TRUE(DatabaseManager::getAllMatches().empty());
+}
+
+TEST_F(BackupStreamTest, AMatchBrokenInsideIsRefusedByTheRestoreWithNothingChanged)
+{
+    ASSERT_EQ(TeamsService::replaceAll({team("t0", "Old")}, QStringLiteral("t0")), WriteResult::saved);
+    stored("Old", "A", 1, QStringLiteral("t0"));
+    const std::vector<QString> before = storedUids();
+    const QByteArray good = BackupService::fileBytes(document(3, false));
+    const qsizetype second = good.indexOf("uid-1");
+    ASSERT_GT(second, 0);
+    // The second of three matches broken at its uid; the preview counts the entries,
+    // the restore reads each and refuses the file as a whole.
+    // Each insert goes inside the uid's text and keeps its quotes and brackets even.
+    QByteArray dense = "\", \"a\": [0";
+    for (qint64 i = 0; i < BackupService::kMaxMatchValues; ++i)
+        dense += ",0";
+    dense += "], \"b\": \"";
+    const struct {
+        const char* what;
+        QByteArray insert;
+    } cases[] = {
+        {"no JSON", "\", \"a\": tru, \"b\": \""},
+        {"no UTF-8", "\xff\xfe"},
+        {"a line break inside a text", "\n"},
+        {"a list closed as an object", "\", \"a\": [1}, \"b\": \""},
+        {"an object closed as a list", "\", \"a\": {\"c\": 1], \"b\": \""},
+        {"more values than a match can hold", dense},
+    };
+    for (const auto& c : cases) {
+        const QByteArray bytes = good.left(second) + c.insert + good.mid(second);
+        const QString path = writeFile("broken.json", bytes);
+        const std::optional<BackupPreview> preview = BackupService::previewFile(path);
+        ASSERT_TRUE(preview.has_value()) << c.what;
+        EXPECT_EQ(preview->matchCount, 3) << c.what;
+        for (const bool replace : {false, true}) {
+            EXPECT_THROW(importInSteps(*preview, replace), BackupImportUnreadable) << c.what;
+            EXPECT_EQ(storedUids(), before) << c.what;
+            EXPECT_EQ(TeamsService::loadAll().size(), 1) << c.what;
+            EXPECT_TRUE(ScheduleService::load().isEmpty()) << c.what;
+        }
+    }
+}
+
+TEST_F(BackupStreamTest, EachEntryEndsWhereTheParserEndsIt)
+{
+    // Texts full of what the walk must see through: quotes and backslashes escaped
+    // in every run length, brackets, non-ASCII, at every offset of its 64-byte spans.
+    std::mt19937 random(80);
+    const std::string alphabet[] = {"a", "\"", "\\", "[", "]", "{", "}", "\u00e9", ",", ":", " ", "\\\\"};
+    auto text = [&](int length) {
+        std::string out;
+        for (int i = 0; i < length; ++i)
+            out += alphabet[random() % std::size(alphabet)];
+        return out;
+    };
+    std::function<Json(int)> value = [&](int depth) -> Json {
+        const unsigned kind = depth > 6 ? random() % 3 : random() % 5;
+        if (kind == 0)
+            return text(int(random() % 150));
+        if (kind == 1)
+            return int(random() % 1000) - 500;
+        if (kind == 2)
+            return random() % 2 == 0 ? Json(nullptr) : Json(true);
+        Json out = kind == 3 ? Json::array() : Json::object();
+        for (unsigned i = 0, n = random() % 6; i < n; ++i) {
+            if (kind == 3)
+                out.push_back(value(depth + 1));
+            else
+                out[text(int(random() % 20))] = value(depth + 1);
+        }
+        return out;
+    };
+    std::vector<std::string> entries;
+    QByteArray bytes = "{\"version\": 8, \"matches\": [";
+    // Past two of the file's blocks, so that entries and escapes straddle them too.
+    while (bytes.size() < 9 * 1024 * 1024) {
+        const Json entry = entries.size() % 7 == 3 ? Json(text(300)) : value(0);
+        entries.push_back(entry.dump(int(entries.size() % 3) - 1));
+        bytes += (entries.size() > 1 ? ",\n " : "") + QByteArray::fromStdString(entries.back());
+    }
+    bytes += "], \"schedule\": []}";
+
+    const BackupFileReader::Limits limits{BackupService::kMaxFileBytes, BackupService::kMaxMatches,
+                                          BackupService::kMaxMatchBytes, BackupService::kMaxDepth};
+    for (const BackupMatchSource& source : {BackupMatchSource{{}, bytes}, BackupMatchSource{writeFile("walk.json", bytes), {}}}) {
+        std::vector<std::string> cut;
+        const BackupFileReader::Outline outline = BackupFileReader::read(source, limits, 1,
+                                                                         [&cut](BackupFileReader::Batch& batch, int) {
+            for (const QByteArray& entry : batch)
+                cut.push_back(entry.toStdString());
+        });
+        EXPECT_EQ(outline.matchEntries, qint64(entries.size()));
+        ASSERT_EQ(cut.size(), entries.size());
+        for (size_t i = 0; i < entries.size(); ++i)
+            ASSERT_EQ(cut[i], entries[i]) << "entry " << i;
+        const BackupPreview preview = source.path.isEmpty() ? BackupService::previewBytes(source.bytes)
+                                                            : *BackupService::previewFile(source.path);
+        EXPECT_EQ(preview.matchCount, int(entries.size()));
+    }
 }
 
 TEST_F(BackupStreamTest, AFileTheExportWroteIsRestored)
