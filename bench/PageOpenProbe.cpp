@@ -23,6 +23,8 @@
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -320,16 +322,25 @@ int PageOpenProbe::runChild(int argc, char* argv[])
         std::fprintf(stderr, "the figures were not painted\n");
         return 3;
     }
-    // A long match history goes on filling in after the figures: the interface
-    // must keep answering until its last row is in.
-    // A minute at most; a list still filling then reports -1.
+    // The user then drags the page to its end: the list is whole once the row of the
+    // oldest match is there and painted. A minute at most; a list still short of it
+    // then reports -1.
     qint64 complete = painted;
     if (auto* player = qobject_cast<PlayerDetailScreen*>(screen); player && player->matchHistory()) {
+        PlayerMatchHistory* history = player->matchHistory();
+        QScrollBar* bar = player->findChild<QScrollArea*>(QStringLiteral("playerDetailScroll"))->verticalScrollBar();
+        const int last = history->rowCount() - 1;
+        const auto shown = [&] {
+            PlayerMatchRow* row = history->rowAt(last);
+            return history->rowCount() == counted() && row && !row->visibleRegion().isEmpty();
+        };
         const QDeadlineTimer fill(60000);
-        while (!player->matchHistory()->complete() && !fill.hasExpired())
+        while (!shown() && !fill.hasExpired()) {
+            bar->setValue(bar->maximum());
             QApplication::processEvents(QEventLoop::AllEvents, 5);
+        }
         QApplication::processEvents();
-        complete = player->matchHistory()->complete() ? monotonicNs() : opened - 1000000;
+        complete = shown() ? monotonicNs() : opened - 1000000;
     }
     heartbeat.stop();
     std::printf("%s %lld %lld %lld %d %lld\n", kReportTag, static_cast<long long>(painted - opened),

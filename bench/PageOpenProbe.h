@@ -20,8 +20,9 @@ public:
     struct Result {
         double ms = 0;          // opening the page to its figures painted
         double blockedMs = 0;   // the interface thread's longest stretch without a turn of its event loop
-        double completeMs = 0;  // opening to the last row of a long list added (the player page's
-                                // matches); -1 when it was still filling a minute after the figures
+        double completeMs = 0;  // opening to the last row of a long list painted once the page is
+                                // dragged to its end (the player page's matches); -1 when it was
+                                // not there a minute after the figures
         double maxRssMb = 0;    // the child's peak resident memory
         int matches = 0;        // matches the page counted
     };

@@ -4,10 +4,16 @@
 #include "features/players/PlayerPagesFixture.h"
 #include "features/players/PlayerSeasonLists.h"
 #include "features/players/TeamStatsScreen.h"
+#include "l10n/AppLocale.h"
+#include "logic/players/PlayerPageFigures.h"
 #include "support/Waits.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
 #include <QThreadPool>
 #include <QToolButton>
 
@@ -124,15 +130,48 @@ TEST_F(SeasonPagesWorkerTest, LeavingAPageBeforeItsFiguresArriveIsSafe)
     ASSERT_EQ(page->state(), PlayerDetailScreen::State::shown);
     EXPECT_EQ(page->data()->matchCount, kMatches);
     EXPECT_EQ(page->data()->actionCount, kMatches * kActions / 2);
-    // The long history shows its newest rows at once and fills in the others.
-    ASSERT_NE(page->matchHistory(), nullptr);
-    EXPECT_LT(page->matchHistory()->rows().size(), kMatches);
-    ASSERT_TRUE(uitest::waitUntil([page] { return page->matchHistory()->complete(); }, std::chrono::seconds(60)));
-    const QList<PlayerMatchRow*> rows = page->matchHistory()->rows();
-    ASSERT_EQ(rows.size(), kMatches);
-    for (qsizetype i = 0; i < rows.size(); ++i)
-        ASSERT_EQ(rows[i]->columnTexts(), PlayerMatchRow(page->data()->matchRows[size_t(kMatches - 1 - i)], "en",
-                                              AppLocale::textsOf(page)).columnTexts()) << i;
+    // The whole history is in the list with the figures: the page scrolls to its
+    // oldest match at once, and every row holds its match, newest first, while only
+    // the rows near the view are made.
+    PlayerMatchHistory* history = page->matchHistory();
+    ASSERT_NE(history, nullptr);
+    ASSERT_EQ(history->rowCount(), kMatches);
+    auto* scroll = page->findChild<QScrollArea*>(QStringLiteral("playerDetailScroll"));
+    ASSERT_NE(scroll, nullptr);
+    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+    uitest::processEvents();
+    PlayerMatchRow* oldest = history->rowAt(kMatches - 1);
+    ASSERT_NE(oldest, nullptr);
+    EXPECT_TRUE(oldest->isVisible());
+    EXPECT_TRUE(oldest->visibleRegion().boundingRect().height() > 0);
+    EXPECT_EQ(oldest->dateText(), QStringLiteral("01/01/25"));
+    EXPECT_LT(history->madeRows().size(), kMatches / 2);
+    const std::vector<PlayerMatchStat>& matches = page->data()->matchRows;
+    for (int i = 0; i < kMatches; ++i) {
+        PlayerMatchRow* row = history->showRow(i);
+        ASSERT_NE(row, nullptr) << i;
+        const PlayerMatchStat& match = matches[size_t(kMatches - 1 - i)];
+        ASSERT_EQ(row->dateText(), playerpage::shortDate(match.date, QStringLiteral("en"))) << i;
+        ASSERT_EQ(row->columnTexts(), PlayerMatchRow(match, "en", AppLocale::textsOf(page)).columnTexts()) << i;
+    }
+    EXPECT_LT(history->madeRows().size(), kMatches / 2);
+
+    // Tab goes from row to row past those not made yet, and opens the one it is on.
+    page->window()->activateWindow();
+    history->showRow(0)->setFocus(Qt::TabFocusReason);
+    for (int i = 1; i <= 60; ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    PlayerMatchRow* reached = history->rowAt(60);
+    ASSERT_NE(reached, nullptr);
+    EXPECT_EQ(QApplication::focusWidget(), reached);
+    QTest::keyClick(reached, Qt::Key_Space);
+    EXPECT_TRUE(reached->isExpanded());
+    // Opened, it stays so when the page scrolls it away and back.
+    history->showRow(0)->setFocus(Qt::BacktabFocusReason);
+    history->showRow(kMatches - 1);
+    uitest::processEvents();
+    EXPECT_EQ(history->rowAt(60), nullptr);
+    EXPECT_TRUE(history->showRow(60)->isExpanded());
 }
 
 } // namespace

@@ -9,13 +9,20 @@
 #include "widgets/FlowLayout.h"
 #include "widgets/PlayerSectionTitle.h"
 
-#include <QElapsedTimer>
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QPaintEvent>
+#include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <map>
 
 using playerparts::label;
 using playerparts::tint;
@@ -185,6 +192,11 @@ void PlayerMatchRow::setExpanded(bool expanded)
         QColor::fromRgba(0xFF90A4AE), 16, devicePixelRatioF()));
 }
 
+int PlayerMatchRow::heightAt(int width) const
+{
+    return hasHeightForWidth() && width > 0 ? heightForWidth(width) : sizeHint().height();
+}
+
 QStringList PlayerMatchRow::columnTexts() const
 {
     QStringList texts;
@@ -233,6 +245,335 @@ void PlayerMatchRow::keyPressEvent(QKeyEvent* event)
     QFrame::keyPressEvent(event);
 }
 
+// The rows of the match-by-match list, one under the other with a thin line
+// between them. Its height is that of every row, each measured once it is made and
+// taken as high as the first one made until then; the rows are widgets only in and
+// near the view of the page's scroll area, made as they come into it and dropped
+// once far out of it. An opened row stays open when it is made again.
+class PlayerMatchList : public QWidget {
+public:
+    PlayerMatchList(std::vector<PlayerMatchStat> stats, QString languageCode, QWidget* parent)
+        : QWidget(parent)
+        , stats_(std::move(stats))
+        , language_(std::move(languageCode))
+        , heights_(stats_.size(), 0)
+        , measured_(stats_.size(), 0)
+        , opened_(stats_.size(), 0)
+    {
+        setObjectName(QStringLiteral("playerMatchList"));
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        // Tab comes to the list in its place on the page and goes on to a row.
+        setFocusPolicy(Qt::TabFocus);
+        if (!stats_.empty()) {
+            PlayerMatchRow sample(stats_.front(), language_, AppLocale::textsOf(parent), this);
+            sample.ensurePolished();
+            estimate_ = sample.sizeHint().height();
+        }
+        std::fill(heights_.begin(), heights_.end(), estimate_);
+        placeAll();
+    }
+
+    int count() const { return int(stats_.size()); }
+
+    PlayerMatchRow* rowAt(int index) const
+    {
+        const auto it = made_.find(index);
+        return it == made_.end() ? nullptr : it->second;
+    }
+
+    QList<PlayerMatchRow*> madeRows() const
+    {
+        QList<PlayerMatchRow*> rows;
+        for (const auto& [index, row] : made_)
+            rows << row;
+        return rows;
+    }
+
+    PlayerMatchRow* reveal(int index)
+    {
+        if (index < 0 || index >= count())
+            return nullptr;
+        if (auto* area = qobject_cast<QScrollArea*>(area_.data()); area && area->widget()) {
+            const int half = heights_[size_t(index)] / 2;
+            const QPoint centre = mapTo(area->widget(), QPoint(width() / 2, tops_[size_t(index)] + half));
+            area->ensureVisible(centre.x(), centre.y(), 0, half);
+        }
+        fill();
+        if (!rowAt(index)) {
+            make(index);
+            placeAll();
+        }
+        return rowAt(index);
+    }
+
+    QSize sizeHint() const override { return QSize(0, total()); }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    bool event(QEvent* event) override
+    {
+        // A made row changed its height (it was opened or closed).
+        if (event->type() == QEvent::LayoutRequest) {
+            remeasure();
+            fill();
+        }
+        return QWidget::event(event);
+    }
+
+    void showEvent(QShowEvent* event) override
+    {
+        QWidget::showEvent(event);
+        watchScrollArea();
+        fillSoon();
+    }
+
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QWidget::resizeEvent(event);
+        remeasure();
+        fill();
+    }
+
+    void moveEvent(QMoveEvent* event) override
+    {
+        QWidget::moveEvent(event);
+        fillSoon();
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (area_ && watched == area_->viewport() && event->type() == QEvent::Resize)
+            fillSoon();
+        return QWidget::eventFilter(watched, event);
+    }
+
+    void paintEvent(QPaintEvent* event) override
+    {
+        if (stats_.empty())
+            return;
+        QPainter p(this);
+        const int first = indexAt(event->rect().top());
+        const int last = indexAt(event->rect().bottom());
+        for (int i = first; i <= last; ++i) {
+            // Something above the list moved it into the view without a scroll.
+            if (!rowAt(i))
+                fillSoon();
+            if (i > 0)
+                p.fillRect(QRect(kDividerIndent, tops_[size_t(i)] - kDivider, width() - kDividerIndent, kDivider),
+                    QColor::fromRgba(kDividerColor));
+        }
+    }
+
+    bool focusNextPrevChild(bool next) override
+    {
+        for (const auto& [index, row] : made_) {
+            QWidget* focused = QApplication::focusWidget();
+            if (row != focused && !row->isAncestorOf(focused))
+                continue;
+            const int to = index + (next ? 1 : -1);
+            if (to >= 0 && to < count()) {
+                reveal(to)->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+                return true;
+            }
+            return leave(next);
+        }
+        return QWidget::focusNextPrevChild(next);
+    }
+
+    void focusInEvent(QFocusEvent* event) override
+    {
+        QWidget::focusInEvent(event);
+        if (stats_.empty())
+            return;
+        if (event->reason() == Qt::BacktabFocusReason)
+            reveal(count() - 1)->setFocus(Qt::BacktabFocusReason);
+        else
+            reveal(0)->setFocus(Qt::TabFocusReason);
+    }
+
+private:
+    static constexpr int kDivider = 1;
+    static constexpr int kDividerIndent = 12;
+    static constexpr QRgb kDividerColor = 0xFFEEEEEE;
+
+    int total() const { return stats_.empty() ? 0 : tops_.back() - kDivider; }
+
+    int indexAt(int y) const
+    {
+        const auto after = std::upper_bound(tops_.begin(), tops_.end(), y);
+        return std::clamp(int(after - tops_.begin()) - 1, 0, std::max(0, count() - 1));
+    }
+
+    // The part of the list inside the scroll area's view, or all of it shown
+    // without one.
+    QRect inView() const
+    {
+        if (!isVisible())
+            return {};
+        if (area_)
+            return QRect(mapFrom(area_->viewport(), QPoint(0, 0)), area_->viewport()->size()) & rect();
+        return visibleRegion().boundingRect();
+    }
+
+    void watchScrollArea()
+    {
+        if (area_)
+            return;
+        for (QWidget* up = parentWidget(); up; up = up->parentWidget()) {
+            if (auto* area = qobject_cast<QAbstractScrollArea*>(up)) {
+                area_ = area;
+                connect(area->verticalScrollBar(), &QScrollBar::valueChanged, this, &PlayerMatchList::fill);
+                area->viewport()->installEventFilter(this);
+                return;
+            }
+        }
+    }
+
+    void fillSoon()
+    {
+        if (fillPending_)
+            return;
+        fillPending_ = true;
+        QTimer::singleShot(0, this, [this] {
+            fillPending_ = false;
+            fill();
+        });
+    }
+
+    // Makes the rows in and near the view and drops those far out of it. The rows
+    // made may be taller or shorter than thought, which moves the others: a few
+    // rounds settle it.
+    void fill()
+    {
+        if (filling_ || stats_.empty())
+            return;
+        filling_ = true;
+        for (int round = 0; round < 4; ++round) {
+            const QRect view = inView();
+            if (view.isEmpty())
+                break;
+            const int near = view.height() / 2;
+            const int keepFrom = indexAt(view.top() - 3 * near);
+            const int keepTo = indexAt(view.bottom() + 3 * near);
+            for (auto it = made_.begin(); it != made_.end();) {
+                PlayerMatchRow* row = it->second;
+                if ((it->first < keepFrom || it->first > keepTo) && !row->isAncestorOf(QApplication::focusWidget())
+                    && row != QApplication::focusWidget()) {
+                    opened_[size_t(it->first)] = row->isExpanded();
+                    delete row;
+                    it = made_.erase(it);
+                } else {
+                    ++it;
+                }
+            }
+            bool moved = false;
+            for (int i = indexAt(view.top() - near), last = indexAt(view.bottom() + near); i <= last; ++i)
+                moved = (!rowAt(i) && make(i)) || moved;
+            placeAll();
+            if (!moved)
+                break;
+        }
+        filling_ = false;
+    }
+
+    // Makes the row at `index`; true when it is not as high as the list took it.
+    bool make(int index)
+    {
+        auto* row = new PlayerMatchRow(stats_[size_t(index)], language_, AppLocale::textsOf(this), this);
+        made_[index] = row;
+        if (opened_[size_t(index)])
+            row->setExpanded(true);
+        row->ensurePolished();
+        const bool changed = measure(index, row);
+        row->setGeometry(0, tops_[size_t(index)], width(), heights_[size_t(index)]);
+        row->show();
+        orderTabs();
+        return changed;
+    }
+
+    bool measure(int index, PlayerMatchRow* row)
+    {
+        const int height = row->heightAt(width());
+        const bool first = !anyMeasured_;
+        anyMeasured_ = true;
+        measured_[size_t(index)] = 1;
+        if (first && !row->isExpanded() && height != estimate_) {
+            // The first closed row made tells the height of those not made yet.
+            estimate_ = height;
+            for (size_t i = 0; i < heights_.size(); ++i) {
+                if (!measured_[i])
+                    heights_[i] = estimate_;
+            }
+        }
+        const bool changed = heights_[size_t(index)] != height;
+        heights_[size_t(index)] = height;
+        return changed;
+    }
+
+    void remeasure()
+    {
+        for (const auto& [index, row] : made_)
+            measure(index, row);
+        placeAll();
+    }
+
+    // Puts every made row at its place and tells the page when the list's height changed.
+    void placeAll()
+    {
+        const int before = tops_.empty() ? -1 : total();
+        tops_.resize(stats_.size() + 1);
+        tops_[0] = 0;
+        for (size_t i = 0; i < stats_.size(); ++i)
+            tops_[i + 1] = tops_[i] + heights_[i] + kDivider;
+        for (const auto& [index, row] : made_) {
+            const QRect place(0, tops_[size_t(index)], width(), heights_[size_t(index)]);
+            if (row->geometry() != place)
+                row->setGeometry(place);
+        }
+        if (total() != before) {
+            updateGeometry();
+            update();
+        }
+    }
+
+    // The rows made follow the list in the page's tab order, in their own order.
+    void orderTabs()
+    {
+        QWidget* previous = this;
+        for (const auto& [index, row] : made_) {
+            QWidget::setTabOrder(previous, row);
+            previous = row;
+        }
+    }
+
+    // Passes the focus on to the page's widget before or after the list.
+    bool leave(bool next)
+    {
+        for (QWidget* w = next ? nextInFocusChain() : previousInFocusChain(); w && w != this;
+             w = next ? w->nextInFocusChain() : w->previousInFocusChain()) {
+            if (!isAncestorOf(w) && w->window() == window() && w->isVisible() && w->isEnabled()
+                && (w->focusPolicy() & Qt::TabFocus)) {
+                w->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+                return true;
+            }
+        }
+        return false;
+    }
+
+    std::vector<PlayerMatchStat> stats_; // newest first
+    QString language_;
+    int estimate_ = 0;
+    bool anyMeasured_ = false;
+    std::vector<int> heights_;
+    std::vector<char> measured_;
+    std::vector<char> opened_;
+    std::vector<int> tops_; // each row's top, and under the last one the list's height and a divider
+    std::map<int, PlayerMatchRow*> made_;
+    QPointer<QAbstractScrollArea> area_;
+    bool filling_ = false;
+    bool fillPending_ = false;
+};
+
 PlayerMatchHistory::PlayerMatchHistory(const PlayerStatsData& data, const QString& languageCode,
     const AppLocalizations& t, QWidget* parent)
     : QWidget(parent)
@@ -266,56 +607,29 @@ PlayerMatchHistory::PlayerMatchHistory(const PlayerStatsData& data, const QStrin
     inside->addWidget(divider(card));
 
     // Newest first; rows of the same day keep their order.
-    stats_.assign(data.matchRows.rbegin(), data.matchRows.rend());
-    language_ = languageCode;
-    card_ = card;
-    inside_ = inside;
+    list_ = new PlayerMatchList({ data.matchRows.rbegin(), data.matchRows.rend() }, languageCode, card);
+    inside->addWidget(list_);
     column->addWidget(card);
-    addRows(true);
 }
 
-void PlayerMatchHistory::addRows(bool first)
+int PlayerMatchHistory::rowCount() const
 {
-    // What one turn of the event loop may spend making rows: each turn the page is
-    // laid out and painted again, so fewer, fuller turns fill the list sooner.
-    constexpr qint64 kTurnMs = 40;
-    constexpr size_t kFirstRows = 15;
-    constexpr qsizetype kRowsPerBlock = 50;
-    const AppLocalizations& t = AppLocale::textsOf(this);
-    QElapsedTimer spent;
-    spent.start();
-    const size_t end = first ? std::min(stats_.size(), kFirstRows) : stats_.size();
-    while (next_ < end) {
-        // Rows go in blocks of their own: a row added lays out its block and the
-        // list of blocks, never every row again.
-        if (!block_ || rows_.size() % kRowsPerBlock == 0) {
-            block_ = new QWidget(card_);
-            blockRows_ = new QVBoxLayout(block_);
-            blockRows_->setContentsMargins(0, 0, 0, 0);
-            blockRows_->setSpacing(0);
-            inside_->addWidget(block_);
-            if (card_->isVisible())
-                block_->show();
-        }
-        if (!rows_.isEmpty()) {
-            auto* gap = new QHBoxLayout();
-            gap->setContentsMargins(12, 0, 0, 0);
-            gap->addWidget(divider(block_));
-            blockRows_->addLayout(gap);
-        }
-        auto* row = new PlayerMatchRow(stats_[next_++], language_, t, block_);
-        blockRows_->addWidget(row);
-        // Shown now, so its polish counts in this turn rather than piling up in one.
-        if (block_->isVisible())
-            row->show();
-        rows_ << row;
-        if (!first && spent.elapsed() >= kTurnMs)
-            break;
-    }
-    if (!complete())
-        QTimer::singleShot(0, this, [this] { addRows(false); });
-    else if (!first)
-        Q_EMIT completed();
+    return list_->count();
+}
+
+PlayerMatchRow* PlayerMatchHistory::rowAt(int index) const
+{
+    return list_->rowAt(index);
+}
+
+PlayerMatchRow* PlayerMatchHistory::showRow(int index)
+{
+    return list_->reveal(index);
+}
+
+QList<PlayerMatchRow*> PlayerMatchHistory::madeRows() const
+{
+    return list_->madeRows();
 }
 
 PlayerAttendanceSection::PlayerAttendanceSection(const PlayerStatsData& data, const QString& languageCode,

@@ -22,6 +22,8 @@ public:
         QWidget* parent = nullptr);
 
     bool isExpanded() const { return expanded_; }
+    // The height of the row at `width`.
+    int heightAt(int width) const;
     void setExpanded(bool expanded);
     void toggle() { setExpanded(!expanded_); }
     // The texts of the closed line's five columns, left to right (the first one
@@ -49,34 +51,30 @@ private:
     QColor efficiencyColor_;
 };
 
+class PlayerMatchList;
+
 // The match-by-match section: a heading row and one row per counted match, the
-// newest first. A long history shows its newest rows with the page and adds the
-// others a few at a time between the turns of the event loop, so a page of
-// thousands of matches answers the user at once.
+// newest first. The list is as tall as all its rows from the start, but only the
+// rows in and near the page's view are made: a history of thousands of matches is
+// whole and scrollable to its end as soon as the page shows it, and a row costs
+// its widgets only while it can be seen.
 class PlayerMatchHistory : public QWidget {
     Q_OBJECT
 public:
     PlayerMatchHistory(const PlayerStatsData& data, const QString& languageCode, const AppLocalizations& texts,
         QWidget* parent = nullptr);
 
-    // The rows added so far, newest first.
-    QList<PlayerMatchRow*> rows() const { return rows_; }
-    bool complete() const { return next_ >= stats_.size(); }
-
-Q_SIGNALS:
-    void completed();
+    // The matches in the list.
+    int rowCount() const;
+    // The row of the match at `index` (0 is the newest) while it is made, else null.
+    PlayerMatchRow* rowAt(int index) const;
+    // Scrolls the page to the row at `index` and gives it.
+    PlayerMatchRow* showRow(int index);
+    // The rows made now, in the list's order.
+    QList<PlayerMatchRow*> madeRows() const;
 
 private:
-    void addRows(bool first);
-
-    std::vector<PlayerMatchStat> stats_; // newest first
-    size_t next_ = 0;
-    QString language_;
-    QFrame* card_ = nullptr;
-    QVBoxLayout* inside_ = nullptr;
-    QWidget* block_ = nullptr;          // the block rows are added to
-    QVBoxLayout* blockRows_ = nullptr;
-    QList<PlayerMatchRow*> rows_;
+    PlayerMatchList* list_ = nullptr;
 };
 
 // The training attendance section: five tiles (sessions, attendance rate, absences,

@@ -50,6 +50,8 @@
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
 #include <sqlite3.h>
@@ -469,8 +471,12 @@ TEST_F(PlayerDetailScreenTest, MatchesNewestFirstWithSideAndAttendanceTiles)
 {
     PlayerDetailScreen* page = open(QStringLiteral("p7"));
     ASSERT_NE(page, nullptr);
-    const QList<PlayerMatchRow*> rows = page->matchHistory()->rows();
-    ASSERT_EQ(rows.size(), 3);
+    PlayerMatchHistory* history = page->matchHistory();
+    ASSERT_EQ(history->rowCount(), 3);
+    QList<PlayerMatchRow*> rows;
+    for (int i = 0; i < history->rowCount(); ++i)
+        rows << history->showRow(i);
+    ASSERT_FALSE(rows.contains(nullptr));
     EXPECT_EQ(rows[0]->dateText(), QStringLiteral("17/03/25"));
     EXPECT_EQ(rows[1]->dateText(), QStringLiteral("10/03/25"));
     EXPECT_EQ(rows[2]->dateText(), QStringLiteral("03/03/25"));
@@ -510,9 +516,9 @@ TEST_F(PlayerDetailScreenTest, EnglishDatesPutTheMonthFirst)
 {
     PlayerDetailScreen* page = open(QStringLiteral("p7"), QStringLiteral("en"));
     ASSERT_NE(page, nullptr);
-    EXPECT_EQ(page->matchHistory()->rows()[0]->dateText(), QStringLiteral("03/17/25"));
+    EXPECT_EQ(page->matchHistory()->showRow(0)->dateText(), QStringLiteral("03/17/25"));
     EXPECT_EQ(page->attendance()->entryTexts()[0].left(8), QStringLiteral("04/07/25"));
-    EXPECT_EQ(page->matchHistory()->rows()[1]->sideText(), QStringLiteral("Away"));
+    EXPECT_EQ(page->matchHistory()->showRow(1)->sideText(), QStringLiteral("Away"));
 }
 
 TEST_F(PlayerDetailScreenTest, EmptyAttendanceOnlyAndUnreadableArchive)
@@ -620,8 +626,8 @@ TEST_F(PlayerDetailScreenTest, Screenshots)
         const char* language;
         QSize size;
     };
-    const Shot shots[] = { { "it", QSize(1600, 1000) }, { "de", QSize(1024, 700) }, { "ja", QSize(1024, 700) },
-        { "ja", QSize(1600, 1000) } };
+    const Shot shots[] = { { "it", QSize(1600, 1000) }, { "en", QSize(1024, 700) }, { "de", QSize(1024, 700) },
+        { "ja", QSize(1024, 700) }, { "ja", QSize(1600, 1000) } };
     for (const Shot& shot : shots) {
         const QString language = QString::fromLatin1(shot.language);
         PlayerDetailScreen* page = open(QStringLiteral("p7"), language, shot.size);
@@ -629,9 +635,17 @@ TEST_F(PlayerDetailScreenTest, Screenshots)
         const QString name = QStringLiteral("player-%1-%2").arg(language).arg(shot.size.width());
         EXPECT_FALSE(uitest::shoot(app_.get(), name).isNull());
         EXPECT_EQ(page->trajectoryMap()->court()->size(), QSize(260, 462));
+        // The match list scrolled into view, its oldest match opened.
+        page->matchHistory()->showRow(2)->setExpanded(true);
+        uitest::processEvents();
+        auto* scroll = page->findChild<QScrollArea*>(QStringLiteral("playerDetailScroll"));
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+        uitest::processEvents();
+        scroll->ensureWidgetVisible(page->matchHistory(), 0, 0);
+        uitest::processEvents();
+        EXPECT_FALSE(uitest::shoot(app_.get(), name + QStringLiteral("-list")).isNull());
         // The whole page, scrolled content included.
         page->content()->resize(page->content()->width(), page->content()->sizeHint().height());
-        page->matchHistory()->rows()[2]->setExpanded(true);
         EXPECT_FALSE(uitest::shoot(page->content(), name + QStringLiteral("-full")).isNull());
         EXPECT_EQ(uitest::clippedTexts(page->content()).join(QStringLiteral("\n")).toStdString(), "") << shot.language;
         app_.reset();
