@@ -242,7 +242,7 @@ std::optional<PageOpenProbe::Result> PageOpenProbe::run(const QString& home, Pag
     while (child.canReadLine() && !line.startsWith(kReportTag))
         line = child.readLine().trimmed();
     const QList<QByteArray> parts = line.split(' ');
-    if (parts.size() != 6 || parts[0] != kReportTag)
+    if (parts.size() != 7 || parts[0] != kReportTag)
         return fail(QStringLiteral("the probe gave no report: ")
             + QString::fromLocal8Bit(child.readAllStandardError().right(400)));
     Result result;
@@ -251,6 +251,7 @@ std::optional<PageOpenProbe::Result> PageOpenProbe::run(const QString& home, Pag
     result.maxRssMb = double(parts[3].toLongLong()) / 1024.0;
     result.matches = parts[4].toInt();
     result.completeMs = double(parts[5].toLongLong()) / 1e6;
+    result.dragBlockedMs = double(parts[6].toLongLong()) / 1e6;
     return result;
 }
 
@@ -326,6 +327,7 @@ int PageOpenProbe::runChild(int argc, char* argv[])
     // oldest match is there and painted. A minute at most; a list still short of it
     // then reports -1.
     qint64 complete = painted;
+    LoopHeartbeat drag;
     if (auto* player = qobject_cast<PlayerDetailScreen*>(screen); player && player->matchHistory()) {
         PlayerMatchHistory* history = player->matchHistory();
         QScrollBar* bar = player->findChild<QScrollArea*>(QStringLiteral("playerDetailScroll"))->verticalScrollBar();
@@ -335,16 +337,19 @@ int PageOpenProbe::runChild(int argc, char* argv[])
             return history->rowCount() == counted() && row && !row->visibleRegion().isEmpty();
         };
         const QDeadlineTimer fill(60000);
+        drag.start();
         while (!shown() && !fill.hasExpired()) {
             bar->setValue(bar->maximum());
             QApplication::processEvents(QEventLoop::AllEvents, 5);
         }
         QApplication::processEvents();
         complete = shown() ? monotonicNs() : opened - 1000000;
+        drag.stop();
     }
     heartbeat.stop();
-    std::printf("%s %lld %lld %lld %d %lld\n", kReportTag, static_cast<long long>(painted - opened),
-        static_cast<long long>(heartbeat.longestNs()), static_cast<long long>(processMemoryKb("VmHWM:")), counted(), static_cast<long long>(complete - opened));
+    std::printf("%s %lld %lld %lld %d %lld %lld\n", kReportTag, static_cast<long long>(painted - opened),
+        static_cast<long long>(heartbeat.longestNs()), static_cast<long long>(processMemoryKb("VmHWM:")), counted(),
+        static_cast<long long>(complete - opened), static_cast<long long>(drag.longestNs()));
     std::fflush(stdout);
     return 0;
 }
@@ -368,7 +373,7 @@ void timePageOpen(benchmark::State& state, PageOpenProbe::Page page)
         return;
     }
     const bool oneTeam = page != PageOpenProbe::Page::myData;
-    std::vector<double> opens, blocked, texts, summaries, wholes, completes;
+    std::vector<double> opens, blocked, texts, summaries, wholes, completes, drags;
     // The old whole read holds every match at once: about 3 GB at 10,000.
     const bool whole = matches <= 3000;
     double rss = 0;
@@ -384,6 +389,7 @@ void timePageOpen(benchmark::State& state, PageOpenProbe::Page page)
         opens.push_back(result->ms);
         blocked.push_back(result->blockedMs);
         completes.push_back(result->completeMs);
+        drags.push_back(result->dragBlockedMs);
         rss = std::max(rss, result->maxRssMb);
         counted = result->matches;
         // The baselines of the same round, right after it.
@@ -397,8 +403,10 @@ void timePageOpen(benchmark::State& state, PageOpenProbe::Page page)
     const double open = medianOf(opens);
     state.counters["open_ms"] = open;
     state.counters["ui_blocked_ms"] = medianOf(blocked);
-    if (page == PageOpenProbe::Page::player)
+    if (page == PageOpenProbe::Page::player) {
         state.counters["all_rows_ms"] = medianOf(completes);
+        state.counters["ui_blocked_drag_ms"] = medianOf(drags);
+    }
     state.counters["ui_blocked_worst_ms"] = blocked.empty() ? 0 : *std::max_element(blocked.begin(), blocked.end());
     state.counters["texts_ms"] = medianOf(texts);
     state.counters["summaries_ms"] = medianOf(summaries);

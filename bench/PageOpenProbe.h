@@ -23,6 +23,7 @@ public:
         double completeMs = 0;  // opening to the last row of a long list painted once the page is
                                 // dragged to its end (the player page's matches); -1 when it was
                                 // not there a minute after the figures
+        double dragBlockedMs = 0; // the longest of those stretches while the page was dragged to its end
         double maxRssMb = 0;    // the child's peak resident memory
         int matches = 0;        // matches the page counted
     };
