@@ -166,6 +166,25 @@ TEST_F(SeasonPagesWorkerTest, LeavingAPageBeforeItsFiguresArriveIsSafe)
     EXPECT_EQ(QApplication::focusWidget(), reached);
     QTest::keyClick(reached, Qt::Key_Space);
     EXPECT_TRUE(reached->isExpanded());
+    // Tab leaves the list at either end and Shift+Tab comes back to where it left,
+    // also after the page was scrolled elsewhere meanwhile.
+    const auto press = [](Qt::KeyboardModifiers modifiers) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, modifiers);
+        uitest::processEvents();
+        return qobject_cast<PlayerMatchRow*>(QApplication::focusWidget());
+    };
+    history->showRow(kMatches - 1)->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(press(Qt::NoModifier), nullptr);
+    history->showRow(0);
+    uitest::processEvents();
+    ASSERT_EQ(history->rowAt(kMatches - 1), nullptr);
+    PlayerMatchRow* back = press(Qt::ShiftModifier);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back, history->rowAt(kMatches - 1));
+    history->showRow(0)->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(press(Qt::ShiftModifier), nullptr);
+    EXPECT_EQ(press(Qt::NoModifier), history->rowAt(0));
+
     // Opened, it stays so when the page scrolls it away and back.
     history->showRow(0)->setFocus(Qt::BacktabFocusReason);
     history->showRow(kMatches - 1);

@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QHBoxLayout>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
@@ -344,6 +345,14 @@ protected:
     {
         if (area_ && watched == area_->viewport() && event->type() == QEvent::Resize)
             fillSoon();
+        // Shift+Tab from below the list comes to the last row made, which follows the
+        // list in the tab order: it goes on to the oldest match, as it would in a
+        // list of every row.
+        if (event->type() == QEvent::FocusIn && !movingFocus_ && qobject_cast<PlayerMatchRow*>(watched)
+            && watched != rowAt(count() - 1)
+            && static_cast<QFocusEvent*>(event)->reason() == Qt::BacktabFocusReason && made_.size() > 0) {
+            QTimer::singleShot(0, this, [this] { moveFocusTo(count() - 1, false); });
+        }
         return QWidget::eventFilter(watched, event);
     }
 
@@ -372,7 +381,7 @@ protected:
                 continue;
             const int to = index + (next ? 1 : -1);
             if (to >= 0 && to < count()) {
-                reveal(to)->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+                moveFocusTo(to, next);
                 return true;
             }
             return leave(next);
@@ -385,10 +394,8 @@ protected:
         QWidget::focusInEvent(event);
         if (stats_.empty())
             return;
-        if (event->reason() == Qt::BacktabFocusReason)
-            reveal(count() - 1)->setFocus(Qt::BacktabFocusReason);
-        else
-            reveal(0)->setFocus(Qt::TabFocusReason);
+        const bool back = event->reason() == Qt::BacktabFocusReason;
+        moveFocusTo(back ? count() - 1 : 0, !back);
     }
 
 private:
@@ -481,6 +488,7 @@ private:
     {
         auto* row = new PlayerMatchRow(stats_[size_t(index)], language_, AppLocale::textsOf(this), this);
         made_[index] = row;
+        row->installEventFilter(this);
         if (opened_[size_t(index)])
             row->setExpanded(true);
         row->ensurePolished();
@@ -546,6 +554,14 @@ private:
         }
     }
 
+    void moveFocusTo(int index, bool next)
+    {
+        movingFocus_ = true;
+        if (PlayerMatchRow* row = reveal(index))
+            row->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        movingFocus_ = false;
+    }
+
     // Passes the focus on to the page's widget before or after the list.
     bool leave(bool next)
     {
@@ -572,6 +588,7 @@ private:
     QPointer<QAbstractScrollArea> area_;
     bool filling_ = false;
     bool fillPending_ = false;
+    bool movingFocus_ = false;
 };
 
 PlayerMatchHistory::PlayerMatchHistory(const PlayerStatsData& data, const QString& languageCode,
