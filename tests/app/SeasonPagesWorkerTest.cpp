@@ -130,9 +130,20 @@ TEST_F(SeasonPagesWorkerTest, LeavingAPageBeforeItsFiguresArriveIsSafe)
     ASSERT_EQ(page->state(), PlayerDetailScreen::State::shown);
     EXPECT_EQ(page->data()->matchCount, kMatches);
     EXPECT_EQ(page->data()->actionCount, kMatches * kActions / 2);
-    // The whole history is in the list with the figures: the page scrolls to its
-    // oldest match at once, and every row holds its match, newest first, while only
-    // the rows near the view are made.
+}
+
+// The whole match history is in the list with the figures: the page scrolls to its
+// oldest match at once, and every row holds its match, newest first, while only the
+// rows near the view are made.
+TEST_F(SeasonPagesWorkerTest, PlayerPageListsEveryMatchWithItsFigures)
+{
+    RosterScreen* roster = openRoster(QStringLiteral("en"), QSize(1024, 700));
+    ASSERT_NE(roster, nullptr);
+    roster->runCardAction(QStringLiteral("view"), rosterPlayer(roster, QStringLiteral("p7")));
+    auto* page = qobject_cast<PlayerDetailScreen*>(app_->navigator()->top());
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(uitest::waitUntil([page] { return page->state() != PlayerDetailScreen::State::loading; }, std::chrono::seconds(30)));
+    ASSERT_EQ(page->state(), PlayerDetailScreen::State::shown);
     PlayerMatchHistory* history = page->matchHistory();
     ASSERT_NE(history, nullptr);
     ASSERT_EQ(history->rowCount(), kMatches);
@@ -143,7 +154,7 @@ TEST_F(SeasonPagesWorkerTest, LeavingAPageBeforeItsFiguresArriveIsSafe)
     PlayerMatchRow* oldest = history->rowAt(kMatches - 1);
     ASSERT_NE(oldest, nullptr);
     EXPECT_TRUE(oldest->isVisible());
-    EXPECT_TRUE(oldest->visibleRegion().boundingRect().height() > 0);
+    EXPECT_GT(oldest->visibleRegion().boundingRect().height(), 0);
     EXPECT_EQ(oldest->dateText(), QStringLiteral("01/01/25"));
     EXPECT_LT(history->madeRows().size(), kMatches / 2);
     const std::vector<PlayerMatchStat>& matches = page->data()->matchRows;
