@@ -6,6 +6,7 @@
 #include "features/players/TeamStatsScreen.h"
 #include "l10n/AppLocale.h"
 #include "logic/players/PlayerPageFigures.h"
+#include "support/UiTestHelper.h"
 #include "support/Waits.h"
 
 #include <QApplication>
@@ -156,6 +157,7 @@ TEST_F(SeasonPagesWorkerTest, PlayerPageListsEveryMatchWithItsFigures)
     EXPECT_TRUE(oldest->isVisible());
     EXPECT_GT(oldest->visibleRegion().boundingRect().height(), 0);
     EXPECT_EQ(oldest->dateText(), QStringLiteral("01/01/25"));
+    EXPECT_FALSE(uitest::shoot(app_.get(), QStringLiteral("player-list-end")).isNull());
     EXPECT_LT(history->madeRows().size(), kMatches / 2);
     const std::vector<PlayerMatchStat>& matches = page->data()->matchRows;
     for (int i = 0; i < kMatches; ++i) {
