@@ -504,10 +504,13 @@ TEST_F(BackupFlowTest, EachFailureOfARestoreIsToldInTheUsersLanguage)
             ASSERT_TRUE(uitest::waitUntil([&] { return !noticeText().isEmpty(); }, std::chrono::seconds(20)));
             EXPECT_EQ(noticeText(), expected);
             ASSERT_TRUE(uitest::waitUntil([&] { return card(page)->importButton()->isEnabled(); }));
-            if (std::string(c.name) == "match file locked")
+            if (std::string(c.name) == "match file locked") {
+                page->findChild<QScrollArea*>(QStringLiteral("data-scroll"))->ensureWidgetVisible(card(page), 0, 260);
+                uitest::processEvents();
                 EXPECT_TRUE(uitest::renderToPng(app_.get(), uitest::screenshotDir()
                                                                 + QStringLiteral("/backup-restore-failed-%1.png")
                                                                       .arg(QString::fromLatin1(language))));
+            }
             ReadOnlyMode::setAccountElsewhere(false);
             other.close();
             // Nothing of the file was kept.
@@ -592,6 +595,8 @@ TEST_F(BackupFlowTest, TheHubFollowsALanguageChangeWhileItIsOpen)
     EXPECT_EQ(card(page)->findChild<QLabel*>(QStringLiteral("backup-hint"))->text(), de.dataBackupHintSingle());
     EXPECT_EQ(page->management()->findChild<QPushButton*>(QStringLiteral("delete-all"))->text(), de.dataDeleteAll());
     EXPECT_TRUE(page->managementSection()->isOpen());
+    page->findChild<QScrollArea*>(QStringLiteral("data-scroll"))->ensureWidgetVisible(card(page), 0, 260);
+    uitest::processEvents();
     EXPECT_TRUE(uitest::renderToPng(app_.get(), uitest::screenshotDir() + QStringLiteral("/hub-after-language-de.png")));
 }
 
