@@ -30,6 +30,7 @@
 
 #include <QDir>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
@@ -585,8 +586,15 @@ TEST_F(BackupFlowTest, TheHubFollowsALanguageChangeWhileItIsOpen)
     // Chosen again in German while the hub stays open: nothing reloads, everything follows,
     // the backup card included, which keeps any work it has under way.
     const QPointer<BackupCard> kept = card(page);
+    auto* scroll = page->findChild<QScrollArea*>(QStringLiteral("data-scroll"));
+    scroll->ensureWidgetVisible(card(page), 0, 260);
+    uitest::processEvents();
+    ASSERT_GT(scroll->verticalScrollBar()->value(), 0);
     ASSERT_TRUE(AppLocale::select(QStringLiteral("de")));
     uitest::processEvents();
+    // Where the user was reading stays in view, though the texts above changed their length.
+    const QRect cardInView(card(page)->mapTo(scroll->viewport(), QPoint(0, 0)), card(page)->size());
+    EXPECT_TRUE(scroll->viewport()->rect().contains(cardInView));
     const AppLocalizations& de = lookupAppLocalizations(QStringLiteral("de"));
     EXPECT_EQ(page->view(), DataManagementScreen::View::loaded);
     EXPECT_EQ(kept.data(), card(page));
@@ -595,8 +603,6 @@ TEST_F(BackupFlowTest, TheHubFollowsALanguageChangeWhileItIsOpen)
     EXPECT_EQ(card(page)->findChild<QLabel*>(QStringLiteral("backup-hint"))->text(), de.dataBackupHintSingle());
     EXPECT_EQ(page->management()->findChild<QPushButton*>(QStringLiteral("delete-all"))->text(), de.dataDeleteAll());
     EXPECT_TRUE(page->managementSection()->isOpen());
-    page->findChild<QScrollArea*>(QStringLiteral("data-scroll"))->ensureWidgetVisible(card(page), 0, 260);
-    uitest::processEvents();
     EXPECT_TRUE(uitest::renderToPng(app_.get(), uitest::screenshotDir() + QStringLiteral("/hub-after-language-de.png")));
 }
 
