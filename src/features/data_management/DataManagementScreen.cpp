@@ -262,7 +262,8 @@ void DataManagementScreen::retranslate()
     // The page is built again from what it shows, where the user was reading.
     QScrollBar* bar = scroll_->verticalScrollBar();
     const int at = bar->value();
-    buildLoaded(*shown_, true);
+    const DataHubLoad load = *shown_;
+    buildLoaded(load, true);
     const QPointer<QScrollArea> scroll(scroll_);
     QTimer::singleShot(0, scroll_, [scroll, at] { scroll->verticalScrollBar()->setValue(at); });
 }
