@@ -5,7 +5,6 @@
 #include "l10n/AppLocale.h"
 #include "l10n/AppLocalizations.h"
 #include "logic/backup/BackupImportError.h"
-#include "logic/backup/BackupImportUnreadable.h"
 #include "logic/backup/BackupImporter.h"
 #include "logic/backup/BackupService.h"
 #include "logic/backup/BackupUnreadable.h"
@@ -19,6 +18,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QEvent>
 #include <QFutureWatcher>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -60,7 +60,6 @@ BackupCard::BackupCard(std::function<void()> onImported, QWidget* parent)
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(QStringLiteral("QWidget#backup-card { background: white; border: 1px solid #E0E6EA;"
                                  " border-radius: 14px; }"));
-    const AppLocalizations& t = AppLocale::textsOf(parent ? parent : this);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(16, 14, 16, 16);
     column->setSpacing(10);
@@ -68,31 +67,47 @@ BackupCard::BackupCard(std::function<void()> onImported, QWidget* parent)
     auto* header = new QHBoxLayout;
     auto* icon = new QLabel(this);
     icon->setPixmap(AppIcon::pixmap(AppIconKind::devices, QColor(0x26, 0x32, 0x38), 20));
-    auto* title = new QLabel(t.dataBackupHeader(), this);
-    title->setStyleSheet(QStringLiteral("color: #263238; font-size: 12px; font-weight: 800; letter-spacing: 1px;"));
+    title_ = new QLabel(this);
+    title_->setStyleSheet(QStringLiteral("color: #263238; font-size: 12px; font-weight: 800; letter-spacing: 1px;"));
     header->addWidget(icon);
-    header->addWidget(title, 1);
+    header->addWidget(title_, 1);
     column->addLayout(header);
 
-    auto* hint = new QLabel(TeamsService::loadAll().size() < 2 ? t.dataBackupHintSingle() : t.dataBackupHintMulti(),
-                            this);
-    hint->setObjectName(QStringLiteral("backup-hint"));
-    hint->setWordWrap(true);
-    hint->setStyleSheet(QStringLiteral("color: #607D8B; font-size: 13px;"));
-    column->addWidget(hint);
+    hint_ = new QLabel(this);
+    hint_->setObjectName(QStringLiteral("backup-hint"));
+    hint_->setWordWrap(true);
+    hint_->setStyleSheet(QStringLiteral("color: #607D8B; font-size: 13px;"));
+    column->addWidget(hint_);
 
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(10);
     const QColor ink(0x26, 0x32, 0x38);
-    export_ = outlinedButton(AppIcon::icon(AppIconKind::arrowUpward, ink, 18), t.dataExportBackup(), this);
+    export_ = outlinedButton(AppIcon::icon(AppIconKind::arrowUpward, ink, 18), QString(), this);
     export_->setObjectName(QStringLiteral("backup-export"));
-    import_ = outlinedButton(AppIcon::icon(AppIconKind::arrowDownward, ink, 18), t.dataImportBackup(), this);
+    import_ = outlinedButton(AppIcon::icon(AppIconKind::arrowDownward, ink, 18), QString(), this);
     import_->setObjectName(QStringLiteral("backup-import"));
     buttons->addWidget(export_, 1);
     buttons->addWidget(import_, 1);
     column->addLayout(buttons);
     connect(export_, &QPushButton::clicked, this, &BackupCard::exportBackup);
     connect(import_, &QPushButton::clicked, this, &BackupCard::importBackup);
+    retranslate();
+}
+
+void BackupCard::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange)
+        retranslate();
+}
+
+void BackupCard::retranslate()
+{
+    const AppLocalizations& t = AppLocale::textsOf(parentWidget() ? parentWidget() : this);
+    title_->setText(t.dataBackupHeader());
+    hint_->setText(TeamsService::loadAll().size() < 2 ? t.dataBackupHintSingle() : t.dataBackupHintMulti());
+    export_->setText(t.dataExportBackup());
+    import_->setText(t.dataImportBackup());
 }
 
 QString BackupCard::summaryOf(const std::optional<BackupPreview>& preview, const AppLocalizations& t)
@@ -181,6 +196,9 @@ void BackupCard::exportScope(const std::optional<QString>& teamId)
         } catch (const BackupTooLarge& error) {
             exporting->tooLarge = error.cap();
             exporting->failure = QString::fromUtf8(error.what());
+        } catch (const BackupFileFault& error) {
+            exporting->fileFault = error.kind();
+            exporting->failure = QString::fromUtf8(error.what());
         } catch (const std::exception& error) {
             exporting->failure = QString::fromUtf8(error.what());
         }
@@ -200,6 +218,12 @@ void BackupCard::exportDone(const Exporting& exporting)
             ? t.dataBackupMatchTooLarge(int(BackupService::kMaxMatchBytes / (1024 * 1024)))
             : t.dataBackupTooLarge(int(BackupService::kMaxFileBytes / (1024 * 1024)));
         notice.duration = 12s;
+    } else if (exporting.fileFault && *exporting.fileFault != BackupFileFault::Kind::failed) {
+        // Where the file goes is the user's to change: told as such, with nothing to copy.
+        ConsoleLog::write(QStringLiteral("Backup non esportato: ") + exporting.failure);
+        notice.text = *exporting.fileFault == BackupFileFault::Kind::diskFull ? t.dataBackupDiskFull()
+                                                                              : t.dataBackupNoAccess();
+        notice.duration = 10s;
     } else if (!exporting.failure.isEmpty()) {
         const QString details = exporting.failure;
         ConsoleLog::write(QStringLiteral("Backup non esportato: ") + details);
@@ -255,7 +279,7 @@ void BackupCard::readInWorker(const QString& path)
             if (preview)
                 reading.preview = std::make_shared<const BackupPreview>(std::move(*preview));
         } catch (const BackupUnreadable& error) {
-            reading.unreadable = error.text();
+            reading.failure = failureOf(error);
         }
     }, [](BackupCard* card, const Reading& reading) { card->readingDone(reading); });
 }
@@ -320,9 +344,8 @@ void BackupCard::showProgress(const std::shared_ptr<Reading>& reading, const QSt
 
 void BackupCard::readingDone(const Reading& reading)
 {
-    const AppLocalizations& t = AppLocale::textsOf(this);
-    if (reading.unreadable) {
-        tellUnreadable(*reading.unreadable);
+    if (reading.failure) {
+        tellFailure(*reading.failure);
         return;
     }
     if (!reading.preview)
@@ -338,11 +361,51 @@ void BackupCard::readingDone(const Reading& reading)
     dialog->open();
 }
 
-void BackupCard::tellUnreadable(const QString& why)
+BackupCard::Failure BackupCard::failureOf(const std::exception& error)
 {
-    ConsoleLog::write(QStringLiteral("Ripristino: ") + why);
+    using Kind = BackupImportError::Kind;
+    if (const auto* unreadable = dynamic_cast<const BackupUnreadable*>(&error))
+        return {unreadable->fileUnavailable() ? Kind::fileUnavailable : Kind::content, unreadable->text()};
+    if (const auto* refused = dynamic_cast<const BackupImportError*>(&error))
+        return {refused->kind(), QString::fromUtf8(error.what())};
+    // Anything else stopped the restore before it was committed: nothing was kept.
+    return {Kind::notStored, QString::fromUtf8(error.what())};
+}
+
+QString BackupCard::failureText(BackupImportError::Kind kind, const AppLocalizations& t)
+{
+    using Kind = BackupImportError::Kind;
+    switch (kind) {
+    case Kind::content:
+        return t.dataBackupUnreadable();
+    case Kind::fileUnavailable:
+        return t.dataBackupFileUnavailable();
+    case Kind::refused:
+        // The stores refuse team data while another device holds the account or a
+        // followed team is active; a guided tour's demo data are no one's to restore into.
+        if (ReadOnlyMode::accountElsewhere())
+            return t.dataRestoreOtherDevice();
+        if (ReadOnlyMode::active())
+            return t.dataBlockedReadOnly();
+        return t.dataRestoreFailed();
+    case Kind::diskFull:
+        return t.dataRestoreDiskFull();
+    case Kind::notStored:
+        break;
+    }
+    return t.dataRestoreFailed();
+}
+
+void BackupCard::tellFailure(const Failure& failure)
+{
+    ConsoleLog::write(QStringLiteral("Ripristino: ") + failure.detail);
+    const QString text = failureText(failure.kind, AppLocale::textsOf(this));
+    if (failure.kind != BackupImportError::Kind::content) {
+        AppFeedback::info(this, text);
+        return;
+    }
     Notice notice;
-    notice.text = AppLocale::textsOf(this).dataBackupUnreadable();
+    notice.text = text;
     notice.duration = 6s;
     notify(this, std::move(notice));
 }
@@ -358,7 +421,7 @@ void BackupCard::restore(const std::shared_ptr<const BackupPreview>& preview, bo
     try {
         importer->plan(*preview);
     } catch (const std::exception& error) {
-        importFailed(QString::fromUtf8(error.what()));
+        tellFailure(failureOf(error));
         return;
     }
     // The matches are read and written on the worker into a transaction that only
@@ -371,17 +434,10 @@ void BackupCard::restore(const std::shared_ptr<const BackupPreview>& preview, bo
             });
         } catch (const JsonReadCancelled&) {
             throw;
-        } catch (const BackupImportUnreadable& error) {
-            reading.unreadable = BackupUnreadable(QString::fromUtf8(error.what())).text();
         } catch (const std::exception& error) {
-            reading.failure = QString::fromUtf8(error.what());
+            reading.failure = failureOf(error);
         }
     }, [importer, preview](BackupCard* card, const Reading& reading) { card->apply(importer, reading); });
-}
-
-void BackupCard::importFailed(const QString& why)
-{
-    AppFeedback::info(this, AppLocale::textsOf(this).dataImportError(why));
 }
 
 void BackupCard::apply(const std::shared_ptr<BackupImporter>& importer, const Reading& reading)
@@ -389,18 +445,14 @@ void BackupCard::apply(const std::shared_ptr<BackupImporter>& importer, const Re
     // Asked to stop after the last batch was written: nothing is committed either.
     if (reading.cancel)
         return;
-    if (reading.unreadable) {
-        tellUnreadable(*reading.unreadable);
-        return;
-    }
     if (reading.failure) {
-        importFailed(*reading.failure);
+        tellFailure(*reading.failure);
         return;
     }
     try {
         importer->prepare();
     } catch (const std::exception& error) {
-        importFailed(QString::fromUtf8(error.what()));
+        tellFailure(failureOf(error));
         return;
     }
     // The commit takes seconds after a large restore; the interface stays free
@@ -412,26 +464,26 @@ void BackupCard::apply(const std::shared_ptr<BackupImporter>& importer, const Re
     const QPointer<BackupCard> self(this);
     (void)QtConcurrent::run([importer] { importer->commitMatches(); }).then(qApp, [self, importer] {
         std::optional<BackupResult> result;
-        QString failure;
+        std::optional<Failure> failure;
         try {
             result = importer->complete();
             // Folding the written matches into the file takes a while after a large restore.
             (void)QtConcurrent::run([importer] { importer->settle(); }).then(qApp, [importer] { importer->settled(); });
         } catch (const std::exception& error) {
-            failure = QString::fromUtf8(error.what());
+            failure = failureOf(error);
         }
         if (self)
             self->committed(result, failure);
     });
 }
 
-void BackupCard::committed(const std::optional<BackupResult>& result, const QString& failure)
+void BackupCard::committed(const std::optional<BackupResult>& result, const std::optional<Failure>& failure)
 {
     committing_ = false;
     import_->setEnabled(true);
     export_->setEnabled(true);
     if (!result) {
-        importFailed(failure);
+        tellFailure(failure.value_or(Failure{}));
         return;
     }
     const AppLocalizations& t = AppLocale::textsOf(this);

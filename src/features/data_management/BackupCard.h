@@ -1,5 +1,6 @@
 #pragma once
 
+#include "logic/backup/BackupImportError.h"
 #include "logic/backup/BackupPreview.h"
 #include "logic/backup/BackupResult.h"
 #include "logic/backup/BackupService.h"
@@ -15,6 +16,7 @@
 class AlertDialog;
 class BackupImporter;
 class AppLocalizations;
+class QLabel;
 class QPushButton;
 
 // The backup card: saves the data as a backup file (all teams, or one of them when
@@ -45,15 +47,31 @@ public:
     // "Imported: ..." with the warning about skipped items when there were any.
     static QString resultText(const BackupResult& result, const AppLocalizations& t);
 
+    // Why a reading or a restore did not go ahead: its kind decides what the user is
+    // told, the detail (the fault in the code's words) goes to the log only.
+    struct Failure {
+        BackupImportError::Kind kind = BackupImportError::Kind::notStored;
+        QString detail;
+    };
+    // Any thread.
+    static Failure failureOf(const std::exception& error);
+    // What the user reads for a failure of that kind (an unreadable file included).
+    static QString failureText(BackupImportError::Kind kind, const AppLocalizations& t);
+
+protected:
+    // A change of language gives the card its texts in the new one; work under way goes on.
+    void changeEvent(QEvent* event) override;
+
 private:
+    void retranslate();
+
     // One piece of work on the worker (reading the file, then writing its matches),
     // shared with it.
     struct Reading {
         std::atomic<int> percent{0};
         std::atomic<bool> cancel{false};
         std::shared_ptr<const BackupPreview> preview;  // none: empty file, cancelled or unreadable
-        std::optional<QString> unreadable;  // the file is no readable backup; nothing was written
-        std::optional<QString> failure;  // the restore could not go ahead; nothing was written
+        std::optional<Failure> failure;  // the reading or restore could not go ahead; nothing was written
         bool cancelled = false;
     };
 
@@ -63,6 +81,7 @@ private:
         std::optional<BackupExportResult> result;
         std::optional<BackupTooLarge::Cap> tooLarge;  // the cap an import could not read past
         QString failure;
+        std::optional<BackupFileFault::Kind> fileFault;  // the file could not be written there
     };
 
     // Writes the backup file on the worker; only a complete file is left where the
@@ -80,16 +99,17 @@ private:
     void apply(const std::shared_ptr<BackupImporter>& importer, const Reading& reading);
     // The restore's matches were committed on the worker and its preferences written
     // (`result`), or nothing was kept (`failure` says why).
-    void committed(const std::optional<BackupResult>& result, const QString& failure);
-    void importFailed(const QString& why);
-    // The file cannot be read as a backup (`why` goes to the log); nothing was imported.
-    void tellUnreadable(const QString& why);
+    void committed(const std::optional<BackupResult>& result, const std::optional<Failure>& failure);
+    // Nothing was imported: the user is told why in their language, the detail is logged.
+    void tellFailure(const Failure& failure);
     void restore(const std::shared_ptr<const BackupPreview>& preview, bool replaceMatches, bool replaceEvents);
 
     std::function<void()> onImported_;
     std::shared_ptr<Reading> reading_;
     bool committing_ = false;  // a restore's commit runs on the worker
     QPointer<AlertDialog> progress_;
+    QLabel* title_ = nullptr;
+    QLabel* hint_ = nullptr;
     QPushButton* export_ = nullptr;
     QPushButton* import_ = nullptr;
 };

@@ -26,6 +26,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -96,12 +97,12 @@ DataManagementScreen::DataManagementScreen(Options options, QWidget* parent)
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    auto* bar = new TopBar(t.dataScreenTitle(), this);
-    bar->titleLabel()->setObjectName(QStringLiteral("screen-title"));
-    QToolButton* back = bar->addBack(t.commonBack());
-    column->addWidget(bar);
+    bar_ = new TopBar(t.dataScreenTitle(), this);
+    bar_->titleLabel()->setObjectName(QStringLiteral("screen-title"));
+    back_ = bar_->addBack(t.commonBack());
+    column->addWidget(bar_);
     const QPointer<DataManagementScreen> self(this);
-    connect(back, &QToolButton::clicked, this, [self] {
+    connect(back_, &QToolButton::clicked, this, [self] {
         if (PageNavigator* navigator = self ? PageNavigator::of(self) : nullptr)
             navigator->pop();
     });
@@ -150,9 +151,10 @@ DataManagementScreen::DataManagementScreen(Options options, QWidget* parent)
     connect(deadline_, &QTimer::timeout, this, [this] {
         if (view_ != View::pending)
             return;
-        const AppLocalizations& texts = AppLocale::textsOf(this);
         const int seconds = int(std::chrono::duration_cast<std::chrono::seconds>(options_.timeLimit).count());
-        showFailure(texts.dataLoadError(texts.dataLoadTimedOut(seconds)));
+        showFailure([seconds](const AppLocalizations& texts) {
+            return texts.dataLoadError(texts.dataLoadTimedOut(seconds));
+        });
     });
     FocusRing::attach(this);
 
@@ -204,7 +206,7 @@ void DataManagementScreen::reload()
             if (!self || generation != self->generation_ || self->view_ != View::pending)
                 return;
             self->deadline_->stop();
-            self->showFailure(AppLocale::textsOf(self).dataLoadError(failure));
+            self->showFailure([failure](const AppLocalizations& texts) { return texts.dataLoadError(failure); });
         });
     teamsController_->refreshGuestLocalState();
     ReadOnlyMode::refresh();
@@ -231,11 +233,39 @@ bool DataManagementScreen::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
-void DataManagementScreen::showFailure(const QString& text)
+void DataManagementScreen::showFailure(FailureText text)
 {
     view_ = View::failed;
-    error_->setText(text);
+    failure_ = std::move(text);
+    error_->setText(failure_(AppLocale::textsOf(this)));
     stack_->setCurrentWidget(errorView_);
+}
+
+void DataManagementScreen::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange)
+        retranslate();
+}
+
+void DataManagementScreen::retranslate()
+{
+    const AppLocalizations& t = AppLocale::textsOf(this);
+    bar_->setTitle(t.dataScreenTitle());
+    back_->setToolTip(t.commonBack());
+    back_->setAccessibleName(t.commonBack());
+    retry_->setText(t.acctRetry());
+    if (view_ == View::failed && failure_)
+        error_->setText(failure_(t));
+    if (view_ != View::loaded || !shown_)
+        return;
+    // The page is built again from what it shows, where the user was reading.
+    QScrollBar* bar = scroll_->verticalScrollBar();
+    const int at = bar->value();
+    const DataHubLoad load = *shown_;
+    buildLoaded(load, true);
+    const QPointer<QScrollArea> scroll(scroll_);
+    QTimer::singleShot(0, scroll_, [scroll, at] { scroll->verticalScrollBar()->setValue(at); });
 }
 
 CollapsibleSection* DataManagementScreen::section(AppIconKind icon, const QString& title, QWidget* body, bool* flag,
@@ -251,8 +281,9 @@ CollapsibleSection* DataManagementScreen::section(AppIconKind icon, const QStrin
     return section;
 }
 
-void DataManagementScreen::buildLoaded(const DataHubLoad& load)
+void DataManagementScreen::buildLoaded(const DataHubLoad& load, bool keepManagement)
 {
+    shown_ = load;
     const AppLocalizations& t = AppLocale::textsOf(this);
     const DataHubSummary& summary = load.summary;
     auto* content = new QWidget;
@@ -294,13 +325,15 @@ void DataManagementScreen::buildLoaded(const DataHubLoad& load)
     column->addWidget(players_);
 
     const QPointer<DataManagementScreen> self(this);
-    managementBody_ = new HubManagementSection(
-        load,
-        [self] {
-            if (self)
-                self->reload();
-        },
-        content);
+    if (!keepManagement || !managementBody_) {
+        managementBody_ = new HubManagementSection(
+            load,
+            [self] {
+                if (self)
+                    self->reload();
+            },
+            content);
+    }
     management_ = section(AppIconKind::settings, t.dataManagementTitle(), managementBody_, &managementOpen_, content);
     management_->setObjectName(QStringLiteral("management-section-frame"));
     column->addWidget(management_);

@@ -14,12 +14,15 @@
 #include <QWidget>
 #include <chrono>
 #include <functional>
+#include <optional>
 
 class AppLocalizations;
 class QLabel;
 class QScrollArea;
 class QStackedWidget;
 class QTimer;
+class QToolButton;
+class TopBar;
 
 // The data hub ("MY DATA"): one scrolling page summarising what the device holds,
 // the active team's roster, every player met in the matches and the backup and
@@ -80,10 +83,18 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // A change of language rebuilds the page's texts in the new one.
+    void changeEvent(QEvent* event) override;
 
 private:
-    void buildLoaded(const DataHubLoad& load);
-    void showFailure(const QString& text);
+    // What a failed load shows, in the language asked for.
+    using FailureText = std::function<QString(const AppLocalizations&)>;
+
+    // `keepManagement`: the management section built before is kept (with the work
+    // its backup card may have under way) and moved into the new page.
+    void buildLoaded(const DataHubLoad& load, bool keepManagement = false);
+    void showFailure(FailureText text);
+    void retranslate();
     void rebuildTeams();
     QPushButton* reportBannerFor(const AppLocalizations& t, QWidget* parent);
     QWidget* summaryBody(const AppLocalizations& t, const DataHubSummary& summary, QWidget* parent);
@@ -104,6 +115,10 @@ private:
     QPushButton* retry_ = nullptr;
     QScrollArea* scroll_ = nullptr;
     QTimer* deadline_ = nullptr;
+    TopBar* bar_ = nullptr;
+    QToolButton* back_ = nullptr;
+    FailureText failure_;
+    std::optional<DataHubLoad> shown_;  // the load the page shows
 
     QList<TeamProfile> teams_;
     std::optional<QString> activeTeamId_;

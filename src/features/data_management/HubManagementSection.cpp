@@ -9,6 +9,7 @@
 #include "widgets/AlertDialog.h"
 #include "widgets/AppFeedback.h"
 
+#include <QEvent>
 #include <QFrame>
 #include <QLabel>
 #include <QPointer>
@@ -27,7 +28,6 @@ HubManagementSection::HubManagementSection(const DataHubLoad& load, std::functio
     , reload_(std::move(reload))
 {
     setObjectName(QStringLiteral("management-section"));
-    const AppLocalizations& t = AppLocale::textsOf(parent ? parent : this);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
@@ -45,15 +45,10 @@ HubManagementSection::HubManagementSection(const DataHubLoad& load, std::functio
     auto* rows = new QVBoxLayout(storage);
     rows->setContentsMargins(16, 14, 16, 16);
     rows->setSpacing(8);
-    auto* title = new QLabel(t.dataStorageTitle(), storage);
-    title->setStyleSheet(QStringLiteral("color: #263238; font-size: 15px; font-weight: 700;"));
-    rows->addWidget(title);
-    const DataHubSummary& summary = load_.summary;
-    // Each count in its own plural form ("1 match", "2 matches").
-    const QStringList counts { t.dataMatchCount(summary.matchCount), t.dataActionCount(int(summary.actionCount)),
-        t.dataEventCount(summary.eventCount), t.dataSheetCount(load_.sheetCount),
-        t.dataExerciseCount(load_.catalogCount) };
-    summary_ = new QLabel(counts.join(QStringLiteral(" \u00B7 ")), storage);
+    title_ = new QLabel(storage);
+    title_->setStyleSheet(QStringLiteral("color: #263238; font-size: 15px; font-weight: 700;"));
+    rows->addWidget(title_);
+    summary_ = new QLabel(storage);
     summary_->setObjectName(QStringLiteral("storage-summary"));
     summary_->setWordWrap(true);
     summary_->setStyleSheet(QStringLiteral("color: #455A64; font-size: 13px;"));
@@ -65,7 +60,7 @@ HubManagementSection::HubManagementSection(const DataHubLoad& load, std::functio
     rows->addWidget(line);
     rows->addSpacing(4);
 
-    deleteAll_ = new QPushButton(AppIcon::icon(AppIconKind::deleteForever, kRed, 20), t.dataDeleteAll(), storage);
+    deleteAll_ = new QPushButton(AppIcon::icon(AppIconKind::deleteForever, kRed, 20), QString(), storage);
     deleteAll_->setObjectName(QStringLiteral("delete-all"));
     deleteAll_->setCursor(Qt::PointingHandCursor);
     deleteAll_->setMinimumHeight(44);
@@ -77,12 +72,34 @@ HubManagementSection::HubManagementSection(const DataHubLoad& load, std::functio
     deleteAll_->setEnabled(hasDataToDelete(load_));
     connect(deleteAll_, &QPushButton::clicked, this, [this] { askDeleteAll(); });
     rows->addWidget(deleteAll_);
-    auto* warning = new QLabel(t.dataDeleteAllWarning(), storage);
-    warning->setObjectName(QStringLiteral("delete-all-warning"));
-    warning->setWordWrap(true);
-    warning->setStyleSheet(QStringLiteral("color: #90A4AE; font-size: 11px;"));
-    rows->addWidget(warning);
+    warning_ = new QLabel(storage);
+    warning_->setObjectName(QStringLiteral("delete-all-warning"));
+    warning_->setWordWrap(true);
+    warning_->setStyleSheet(QStringLiteral("color: #90A4AE; font-size: 11px;"));
+    rows->addWidget(warning_);
     column->addWidget(storage);
+    retranslate();
+}
+
+void HubManagementSection::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange)
+        retranslate();
+}
+
+void HubManagementSection::retranslate()
+{
+    const AppLocalizations& t = AppLocale::textsOf(parentWidget() ? parentWidget() : this);
+    title_->setText(t.dataStorageTitle());
+    const DataHubSummary& summary = load_.summary;
+    // Each count in its own plural form ("1 match", "2 matches").
+    const QStringList counts { t.dataMatchCount(summary.matchCount), t.dataActionCount(int(summary.actionCount)),
+        t.dataEventCount(summary.eventCount), t.dataSheetCount(load_.sheetCount),
+        t.dataExerciseCount(load_.catalogCount) };
+    summary_->setText(counts.join(QStringLiteral(" \u00B7 ")));
+    deleteAll_->setText(t.dataDeleteAll());
+    warning_->setText(t.dataDeleteAllWarning());
 }
 
 bool HubManagementSection::hasDataToDelete(const DataHubLoad& load)

@@ -30,13 +30,20 @@ public:
     static bool hasDataToDelete(const DataHubLoad& load);
     static QString deleteAllBody(const AppLocalizations& t, const DataHubLoad& load);
 
+protected:
+    // A change of language gives the cards their texts in the new one.
+    void changeEvent(QEvent* event) override;
+
 private:
+    void retranslate();
     AlertDialog* askDeleteAllFinal();
     void deleteAll();
 
     DataHubLoad load_;
     std::function<void()> reload_;
     BackupCard* backup_ = nullptr;
+    QLabel* title_ = nullptr;
     QLabel* summary_ = nullptr;
     QPushButton* deleteAll_ = nullptr;
+    QLabel* warning_ = nullptr;
 };

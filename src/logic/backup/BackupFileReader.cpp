@@ -245,7 +245,7 @@ public:
         }
         file_.setFileName(source.path);
         if (!file_.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-            refuse(QStringLiteral("the file cannot be opened: ") + file_.errorString());
+            throw BackupUnreadable(QStringLiteral("the file cannot be opened: ") + file_.errorString(), true);
         total_ = file_.size();
 #if defined(Q_OS_LINUX)
         // Read once from start to end: the system may read further ahead.
@@ -338,7 +338,7 @@ private:
         before_ += end_ - block_.constData();
         const qint64 read = file_.read(block_.data(), kBlockBytes);
         if (read < 0)
-            refuse(QStringLiteral("the file cannot be read: ") + file_.errorString());
+            throw BackupUnreadable(QStringLiteral("the file cannot be read: ") + file_.errorString(), true);
         at_ = block_.constData();
         end_ = at_ + read;
         ended_ = read == 0;

@@ -6,6 +6,7 @@
 #include "models/MatchTextWriter.h"
 
 #include <QDebug>
+#include <QFileDevice>
 #include <QIODevice>
 #include <QSaveFile>
 #include <exception>
@@ -18,6 +19,15 @@ constexpr QByteArrayView kHead = "{\n  \"version\": 8,\n  \"matches\": []";
 constexpr qsizetype kChunk = 1 << 20;
 // A match in the file: an entry of the list under the document's "matches".
 constexpr int kMatchDepth = 2;
+
+// A write to `device` failed: the disk being full is told apart.
+[[noreturn]] void writeFailed(const QIODevice& device, const std::string& what)
+{
+    const auto* file = qobject_cast<const QFileDevice*>(&device);
+    throw BackupFileFault(file && file->error() == QFileDevice::ResourceError ? BackupFileFault::Kind::diskFull
+                                                                             : BackupFileFault::Kind::failed,
+                          what + device.errorString().toStdString());
+}
 
 class Writing {
 public:
@@ -138,7 +148,7 @@ private:
     void flush()
     {
         if (device_.write(chunk_) != chunk_.size())
-            throw std::runtime_error("the file could not be written: " + device_.errorString().toStdString());
+            writeFailed(device_, "the file could not be written: ");
         written_.bytes += chunk_.size();
         chunk_.truncate(0);  // keeps its room for the next piece
     }
@@ -165,11 +175,13 @@ BackupFileWriter::Written BackupFileWriter::writeFile(const Plan& plan, const QS
     // that is destroyed uncommitted (a throw below) removes it.
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
-        throw std::runtime_error("the file cannot be created: " + file.errorString().toStdString());
+        throw BackupFileFault(file.error() == QFileDevice::ResourceError ? BackupFileFault::Kind::diskFull
+                                                                         : BackupFileFault::Kind::noAccess,
+                              "the file cannot be created: " + file.errorString().toStdString());
     const Written written = write(plan, file, progress);
     if (progress && !progress(1.0))
         throw JsonReadCancelled();
     if (!file.commit())
-        throw std::runtime_error("the file could not be saved: " + file.errorString().toStdString());
+        writeFailed(file, "the file could not be saved: ");
     return written;
 }

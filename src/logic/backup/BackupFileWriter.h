@@ -13,6 +13,22 @@
 
 class QIODevice;
 
+// The backup file could not be written where the user chose to save it. The message
+// names the fault for the log.
+class BackupFileFault : public std::runtime_error {
+public:
+    enum class Kind {
+        noAccess,  // the file cannot be created there (no permission, no such folder)
+        diskFull,  // no space left for it
+        failed,    // any other fault of the disk
+    };
+    BackupFileFault(Kind kind, const std::string& what) : std::runtime_error(what), kind_(kind) {}
+    Kind kind() const { return kind_; }
+
+private:
+    Kind kind_;
+};
+
 // The backup would hold more than an import reads: written, it could not be restored.
 class BackupTooLarge : public std::runtime_error {
 public:

@@ -35,6 +35,23 @@ namespace {
 
 QString what(const std::exception& error) { return QString::fromUtf8(error.what()); }
 
+using Kind = BackupImportError::Kind;
+
+// A write of the restore failed; the disk being full is told apart, as the user can
+// do something about it.
+[[noreturn]] void notStored(const DatabaseManager::BulkInsert* writer = nullptr)
+{
+    throw BackupImportError("the backup could not be stored; nothing was changed",
+                            writer && writer->diskFull() ? Kind::diskFull : Kind::notStored);
+}
+
+[[noreturn]] void refusedOrNotStored(WriteResult written, const char* what)
+{
+    if (written == WriteResult::refused)
+        throw BackupImportError(std::string(what) + " cannot be changed right now", Kind::refused);
+    notStored();
+}
+
 // Absent and null count as empty; any other non-list is no backup.
 const Json* listOf(const Json& document, const char* key)
 {
@@ -195,10 +212,8 @@ void BackupImporter::plan(const BackupPreview& preview)
     if (d_->hasMatchList) {
         writer_ = std::make_unique<DatabaseManager::BulkInsert>();
         writerOpened_ = writer_->open();
-        if (writerOpened_ == WriteResult::refused)
-            throw BackupImportError("the matches cannot be changed right now");
         if (writerOpened_ != WriteResult::saved)
-            throw BackupImportError("the backup could not be stored; nothing was changed");
+            refusedOrNotStored(writerOpened_, "the matches");
     }
 }
 
@@ -293,7 +308,7 @@ void BackupImporter::writeMatches(const JsonProgress& progress)
     if (!d_->hasMatchList)
         return;
     if (!writer_->begin())
-        throw BackupImportError("the backup could not be stored; nothing was changed");
+        notStored(writer_.get());
     readStoredMatches();
     if (const auto& source = preview_->matchSource) {
         const BackupFileReader::Limits limits{BackupService::kMaxFileBytes, BackupService::kMaxMatches,
@@ -319,6 +334,8 @@ void BackupImporter::writeMatches(const JsonProgress& progress)
             decoding.wait();
             writing.wait();
         } catch (const BackupUnreadable& error) {
+            if (error.fileUnavailable())
+                throw BackupImportError(error.cause().toStdString(), Kind::fileUnavailable);
             throw BackupImportUnreadable(error.cause().toStdString());
         }
     } else if (d_->matchList) {
@@ -416,7 +433,7 @@ void BackupImporter::readStoredMatches()
         });
     }
     if (!read)
-        throw BackupImportError("the backup could not be stored; nothing was changed");
+        notStored(writer_.get());
 }
 
 void BackupImporter::take(std::vector<std::optional<Match>>& batch)
@@ -475,12 +492,12 @@ void BackupImporter::take(std::vector<std::optional<Match>>& batch)
     for (const QString& why : unwritable) {
         if (!why.isEmpty()) {
             ConsoleLog::write(QStringLiteral("Ripristino: partita non salvata (") + why + u')');
-            throw BackupImportError("the backup could not be stored; nothing was changed");
+            notStored();
         }
     }
     if (!writer_->insert(toStore, texts)) {
         ConsoleLog::write(QStringLiteral("Ripristino: partite non salvate (") + writer_->errorMessage() + u')');
-        throw BackupImportError("the backup could not be stored; nothing was changed");
+        notStored(writer_.get());
     }
 }
 
@@ -515,7 +532,7 @@ void BackupImporter::planMatches()
         return !stored.teamId || !guests.contains(*stored.teamId);
     };
     if (!writer_->removeStored(replaces))
-        throw BackupImportError("the backup could not be stored; nothing was changed");
+        notStored(writer_.get());
     matchWrite_ = true;
     writer_->flushLog();
 }
@@ -558,8 +575,9 @@ BackupResult BackupImporter::complete()
             writer_->checkpointed();
             ConsoleLog::write(QStringLiteral("Ripristino: %1 partite non salvate").arg(writer_->inserted()));
         }
-        throw BackupImportError(written == WriteResult::refused ? "the matches cannot be changed right now"
-                                                                : "the backup could not be stored; nothing was changed");
+        if (written == WriteResult::refused)
+            refusedOrNotStored(written, "the matches");
+        notStored(matchWrite_ ? writer_.get() : nullptr);
     }
     if (matchWrite_) {
         writer_->announce();
@@ -738,8 +756,7 @@ void BackupImporter::writeTeams()
     }
     const WriteResult written = TeamsService::replaceAll(teams, plan.active);
     if (written != WriteResult::saved)
-        throw BackupImportError(written == WriteResult::refused ? "the teams cannot be changed right now"
-                                                                : "the teams could not be stored");
+        refusedOrNotStored(written, "the teams");
     result_.teams += plan.counted;
 }
 
@@ -868,7 +885,7 @@ void BackupImporter::writeSettings()
         if (d.appSettings)
             (void)AppSettingsService::fromJson(*d.appSettings);
         if (d.sortMode && TrainingSheetService::saveSortMode(*d.sortMode) == WriteResult::failed)
-            throw BackupImportError("the sort mode of the training sheets could not be stored");
+            throw BackupImportError("the sort mode of the training sheets could not be stored", Kind::notStored);
     }
     for (const auto& [teamId, objectives] : d.objectives) {
         const QString id = mapped(teamId);

@@ -320,7 +320,7 @@ std::optional<BackupPreview> BackupService::previewFile(const QString& path, con
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw BackupUnreadable(QStringLiteral("the file cannot be opened: ") + file.errorString());
+        throw BackupUnreadable(QStringLiteral("the file cannot be opened: ") + file.errorString(), true);
     if (file.size() == 0)
         return std::nullopt;
     file.close();

@@ -1,7 +1,7 @@
 #include "logic/backup/BackupUnreadable.h"
 
-BackupUnreadable::BackupUnreadable(const QString& cause)
-    : std::runtime_error(("Backup illeggibile: " + cause).toStdString()), cause_(cause)
+BackupUnreadable::BackupUnreadable(const QString& cause, bool fileUnavailable)
+    : std::runtime_error(("Backup illeggibile: " + cause).toStdString()), cause_(cause), fileUnavailable_(fileUnavailable)
 {
 }
 

@@ -940,14 +940,23 @@ WriteResult DatabaseManager::BulkInsert::open()
     return WriteResult::saved;
 }
 
+bool DatabaseManager::BulkInsert::failed()
+{
+    // A refused row's statement is reset at once, which may clear the connection's code.
+    full_ = full_ || (db_ && db_->errorCode() == SQLITE_FULL) || problem_ == QString::fromUtf8(sqlite3_errstr(SQLITE_FULL));
+    return false;
+}
+
 bool DatabaseManager::BulkInsert::begin()
 {
-    if (!db_ || !db_->exec("BEGIN IMMEDIATE"))
+    if (!db_)
         return false;
+    if (!db_->exec("BEGIN IMMEDIATE"))
+        return failed();
     inTransaction_ = true;
     SqliteStatement stmt = db_->prepare("SELECT coalesce(max(id), 0) FROM matches");
     if (!stmt.isValid() || !stmt.step())
-        return false;
+        return failed();
     lastStoredId_ = stmt.columnInt64(0);
     return true;
 }
@@ -982,7 +991,7 @@ bool DatabaseManager::BulkInsert::removeStored(const std::function<bool(const Ma
     for (qint64 id : doomed) {
         SqliteStatement stmt = db_->prepare("DELETE FROM matches WHERE id = ?");
         if (!stmt.isValid() || !stmt.bind(1, id) || (stmt.step(), !stmt.done()))
-            return false;
+            return failed();
     }
     return true;
 }
@@ -995,7 +1004,7 @@ bool DatabaseManager::BulkInsert::insert(std::vector<Match>& matches, const std:
         // Always a new row: the match takes its id.
         matches[i].id.reset();
         if (!writeRow(*db_, cards_, matches[i], texts[i], problem_))
-            return false;
+            return failed();
         anyEvent_ = anyEvent_ || matches[i].eventId.has_value();
         ++inserted_;
     }
@@ -1005,6 +1014,7 @@ bool DatabaseManager::BulkInsert::insert(std::vector<Match>& matches, const std:
 WriteResult DatabaseManager::BulkInsert::commit(const QString& restoreMark)
 {
     if (!inTransaction_ || (!restoreMark.isEmpty() && !recordRestoreMark(*db_, restoreMark)) || !db_->exec("COMMIT")) {
+        (void)failed();
         qWarning().noquote() << "ERROR saving matches (SQLite): " + errorMessage();
         rollback();
         return WriteResult::failed;

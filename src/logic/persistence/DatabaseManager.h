@@ -157,6 +157,8 @@ public:
         void checkpointed();
         void rollback();
         QString errorMessage() const;
+        // A write of this transaction failed for want of space on the disk.
+        bool diskFull() const { return full_; }
         int inserted() const { return inserted_; }
 
     private:
@@ -167,6 +169,8 @@ public:
         int inserted_ = 0;
         bool anyEvent_ = false;
         QString problem_;  // why the last row was refused
+        bool full_ = false;
+        bool failed();  // notes why a statement failed; always false
     };
 
     // Fills uid, team and side as insertMatches does, ahead of it (a restore does it

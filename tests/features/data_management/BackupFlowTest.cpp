@@ -14,18 +14,23 @@
 #include "l10n/AppLocale.h"
 #include "l10n/AppLocalizations.h"
 #include "logic/backup/BackupTestFixture.h"
+#include "logic/persistence/ReadOnlyMode.h"
 #include "logic/persistence/ScheduleService.h"
+#include "logic/persistence/SqliteDatabase.h"
 #include "logic/persistence/TeamsService.h"
 #include "logic/tours/ScreenTours.h"
 #include "models/MatchTextWriter.h"
 #include "support/UiTestHelper.h"
 #include "support/Waits.h"
 #include "widgets/AlertDialog.h"
+#include "widgets/FeedbackCard.h"
 #include "widgets/FloatingNotice.h"
 #include "widgets/NoticeHost.h"
 #include "widgets/PageNavigator.h"
 
 #include <QDir>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
@@ -79,10 +84,24 @@ protected:
 
     static BackupCard* card(DataManagementScreen* page) { return page->management()->backupCard(); }
 
+    // The restore question on screen (one answered before may not be deleted yet).
+    BackupRestoreDialog* shownRestoreDialog() const
+    {
+        for (BackupRestoreDialog* dialog : app_->findChildren<BackupRestoreDialog*>())
+            if (dialog->isVisible())
+                return dialog;
+        return nullptr;
+    }
+
+    // A floating notice's text, or a feedback card's message.
     QString noticeText() const
     {
         NoticeHost* host = app_->notices();
-        return host && host->current() ? host->current()->text() : QString();
+        if (!host || !host->current())
+            return QString();
+        if (const auto* card = host->current()->findChild<FeedbackCard*>())
+            return card->message();
+        return host->current()->text();
     }
 
     std::unique_ptr<VolleyKelmApp> app_;
@@ -420,6 +439,171 @@ TEST_F(BackupFlowTest, ALongExportShowsItsProgressAndACancelLeavesNoFile)
         EXPECT_TRUE(uitest::renderToPng(app_.get(), uitest::screenshotDir()
                                                         + QStringLiteral("/backup-export-cancelled-%1.png").arg(QString::fromLatin1(language))));
     }
+}
+
+// Every way a restore can fail, through the card as the user meets it: what they
+// read is the catalog's text in their language, never the fault in the code's words.
+TEST_F(BackupFlowTest, EachFailureOfARestoreIsToldInTheUsersLanguage)
+{
+    const TeamProfile tigers = *TeamsService::create(QStringLiteral("Tigers"));
+    const Match kept = stored("Tigers", "Kept", 28, tigers.id);
+    Json matches = Json::array();
+    for (int day = 1; day <= 3; ++day)
+        matches.push_back(match("Tigers", "Rivals", day, tigers.id, 5).toJson());
+    const QByteArray season = BackupService::fileBytes(Json{{"version", 8}, {"matches", matches}});
+    // A calendar entry that is no event: the file reads, the restore cannot take it.
+    const QByteArray badEvent
+        = BackupService::fileBytes(Json{{"version", 8}, {"matches", matches}, {"schedule", Json::array({5})}});
+    const QString path = tempPath(QStringLiteral("restore.json"));
+    // Another connection holding the match file's write lock, as a second program would.
+    SqliteDatabase other;
+
+    struct Case {
+        const char* name;
+        QByteArray bytes;  // empty: no file where the user points
+        std::function<void()> beforeRestore;  // with the question shown; none: the reading already fails
+        std::function<QString(const AppLocalizations&)> told;
+    };
+    const std::vector<Case> cases{
+        {"no backup", "{\"matches\": 5}", {}, [](const AppLocalizations& t) { return t.dataBackupUnreadable(); }},
+        {"no file", {}, {}, [](const AppLocalizations& t) { return t.dataBackupFileUnavailable(); }},
+        {"file gone before the restore", season, [&path] { ASSERT_TRUE(QFile::remove(path)); },
+         [](const AppLocalizations& t) { return t.dataBackupFileUnavailable(); }},
+        {"calendar entry that is no event", badEvent, [] {},
+         [](const AppLocalizations& t) { return t.dataBackupUnreadable(); }},
+        {"account taken by another device", season, [] { ReadOnlyMode::setAccountElsewhere(true); },
+         [](const AppLocalizations& t) { return t.dataRestoreOtherDevice(); }},
+        {"match file locked", season,
+         [&other] {
+             ASSERT_TRUE(other.open(DatabaseManager::filePath(), 0));
+             ASSERT_TRUE(other.exec("BEGIN IMMEDIATE"));
+         },
+         [](const AppLocalizations& t) { return t.dataRestoreFailed(); }},
+    };
+    for (const char* language : {"en", "de", "ja"}) {
+        buildApp(QString::fromLatin1(language));
+        DataManagementScreen* page = openPage();
+        ASSERT_NE(page, nullptr);
+        const AppLocalizations& t = AppLocale::textsOf(page);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(language) + ": " + c.name);
+            QFile::remove(path);
+            if (!c.bytes.isEmpty()) {
+                QFile file(path);
+                ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+                ASSERT_EQ(file.write(c.bytes), c.bytes.size());
+            }
+            dialogs->openPath = path;
+            app_->notices()->clear();
+            card(page)->importButton()->click();
+            if (c.beforeRestore) {
+                ASSERT_TRUE(uitest::waitUntil([this] { return shownRestoreDialog() != nullptr; }));
+                c.beforeRestore();
+                shownRestoreDialog()->restoreButton()->click();
+            }
+            const QString expected = c.told(t);
+            ASSERT_TRUE(uitest::waitUntil([&] { return !noticeText().isEmpty(); }, std::chrono::seconds(20)));
+            EXPECT_EQ(noticeText(), expected);
+            ASSERT_TRUE(uitest::waitUntil([&] { return card(page)->importButton()->isEnabled(); }));
+            if (std::string(c.name) == "match file locked") {
+                page->findChild<QScrollArea*>(QStringLiteral("data-scroll"))->ensureWidgetVisible(card(page), 0, 260);
+                uitest::processEvents();
+                EXPECT_TRUE(uitest::renderToPng(app_.get(), uitest::screenshotDir()
+                                                                + QStringLiteral("/backup-restore-failed-%1.png")
+                                                                      .arg(QString::fromLatin1(language))));
+            }
+            ReadOnlyMode::setAccountElsewhere(false);
+            other.close();
+            // Nothing of the file was kept.
+            ASSERT_EQ(DatabaseManager::getAllMatches().size(), 1u);
+            EXPECT_EQ(DatabaseManager::getAllMatches().front().uid, kept.uid);
+        }
+    }
+
+    // A backup saved where no file can be made says so, and where to look.
+    dialogs->savePath = tempPath(QStringLiteral("no-such-folder/backup.json"));
+    for (const char* language : {"en", "de", "ja"}) {
+        SCOPED_TRACE(language);
+        buildApp(QString::fromLatin1(language));
+        DataManagementScreen* page = openPage();
+        ASSERT_NE(page, nullptr);
+        card(page)->exportButton()->click();
+        ASSERT_TRUE(uitest::waitUntil([this] { return !noticeText().isEmpty(); }));
+        EXPECT_EQ(noticeText(), AppLocale::textsOf(page).dataBackupNoAccess());
+    }
+}
+
+// The page's texts, collected for a comparison across a change of language.
+QStringList hubTexts(DataManagementScreen* page)
+{
+    QStringList texts{page->findChild<QLabel*>(QStringLiteral("screen-title"))->text()};
+    for (CollapsibleSection* section : {page->summarySection(), page->playersSection(), page->managementSection()})
+        texts << section->findChild<QLabel*>(QStringLiteral("section-title"))->text();
+    BackupCard* backup = page->management()->backupCard();
+    texts << backup->exportButton()->text() << backup->importButton()->text()
+          << backup->findChild<QLabel*>(QStringLiteral("backup-hint"))->text()
+          << page->management()->storageSummary()->text();
+    return texts;
+}
+
+// A restore may bring another language with the user's settings: the hub, open all the
+// while, speaks it at once, as it does when the language is chosen again afterwards.
+TEST_F(BackupFlowTest, TheHubFollowsALanguageChangeWhileItIsOpen)
+{
+    const TeamProfile tigers = *TeamsService::create(QStringLiteral("Tigers"));
+    stored("Tigers", "Lions", 3, tigers.id);
+    const QString path = tempPath(QStringLiteral("japanese.json"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(BackupService::fileBytes(Json{{"version", 8},
+                                             {"matches", Json::array({match("Tigers", "Rivals", 5, tigers.id).toJson()})},
+                                             {"appSettings", Json{{"language", "ja"}}}}));
+    file.close();
+
+    buildApp(QStringLiteral("en"));
+    DataManagementScreen* page = openPage();
+    ASSERT_NE(page, nullptr);
+    const QStringList english = hubTexts(page);
+
+    dialogs->openPath = path;
+    card(page)->importButton()->click();
+    ASSERT_TRUE(uitest::waitUntil([this] { return shownRestoreDialog() != nullptr; }));
+    shownRestoreDialog()->restoreButton()->click();
+    const AppLocalizations& ja = lookupAppLocalizations(QStringLiteral("ja"));
+    ASSERT_TRUE(uitest::waitUntil([&] { return noticeText() == ja.dataImportedList(ja.dataMatchCount(1)); }));
+    ASSERT_TRUE(uitest::waitUntil([page] { return page->view() == DataManagementScreen::View::loaded; }));
+    uitest::processEvents();
+    EXPECT_EQ(AppLocale::textsOf(page).localeName(), QStringLiteral("ja"));
+    const QStringList japanese = hubTexts(page);
+    EXPECT_EQ(japanese.front(), ja.dataScreenTitle());
+    EXPECT_EQ(card(page)->exportButton()->text(), ja.dataExportBackup());
+    EXPECT_EQ(page->managementSection()->findChild<QLabel*>(QStringLiteral("section-title"))->text(),
+              ja.dataManagementTitle().toUpper());
+    for (qsizetype i = 0; i < english.size(); ++i)
+        EXPECT_NE(japanese[i], english[i]) << i;
+    EXPECT_TRUE(uitest::renderToPng(app_.get(), uitest::screenshotDir() + QStringLiteral("/hub-after-language-ja.png")));
+
+    // Chosen again in German while the hub stays open: nothing reloads, everything follows,
+    // the backup card included, which keeps any work it has under way.
+    const QPointer<BackupCard> kept = card(page);
+    auto* scroll = page->findChild<QScrollArea*>(QStringLiteral("data-scroll"));
+    scroll->ensureWidgetVisible(card(page), 0, 260);
+    uitest::processEvents();
+    ASSERT_GT(scroll->verticalScrollBar()->value(), 0);
+    ASSERT_TRUE(AppLocale::select(QStringLiteral("de")));
+    uitest::processEvents();
+    // Where the user was reading stays in view, though the texts above changed their length.
+    const QRect cardInView(card(page)->mapTo(scroll->viewport(), QPoint(0, 0)), card(page)->size());
+    EXPECT_TRUE(scroll->viewport()->rect().contains(cardInView));
+    const AppLocalizations& de = lookupAppLocalizations(QStringLiteral("de"));
+    EXPECT_EQ(page->view(), DataManagementScreen::View::loaded);
+    EXPECT_EQ(kept.data(), card(page));
+    EXPECT_EQ(page->findChild<QLabel*>(QStringLiteral("screen-title"))->text(), de.dataScreenTitle());
+    EXPECT_EQ(card(page)->exportButton()->text(), de.dataExportBackup());
+    EXPECT_EQ(card(page)->findChild<QLabel*>(QStringLiteral("backup-hint"))->text(), de.dataBackupHintSingle());
+    EXPECT_EQ(page->management()->findChild<QPushButton*>(QStringLiteral("delete-all"))->text(), de.dataDeleteAll());
+    EXPECT_TRUE(page->managementSection()->isOpen());
+    EXPECT_TRUE(uitest::renderToPng(app_.get(), uitest::screenshotDir() + QStringLiteral("/hub-after-language-de.png")));
 }
 
 TEST_F(BackupFlowTest, AMatchTooLargeToRestoreIsToldAsSuch)
