@@ -1,6 +1,7 @@
 // Load on the local cloud gateway over loopback: many keep-alive clients signing in and making REST
-// calls at once, and one change fanned out to many realtime subscribers. Each run is bounded in
-// count and in time; an error or an overrun fails the benchmark instead of stretching it.
+// calls at once, and one change fanned out to many realtime subscribers, each beside the same SQL
+// run straight on the database in the same run. Each run is bounded in count and in time; an error
+// or an overrun fails the benchmark instead of stretching it.
 //
 // The REST benchmark starts a fresh gateway for every repetition and times its first round (the
 // gateway's first connections, statements and sign-ins) apart from a later one, both counted. Next to
@@ -30,8 +31,10 @@
 #include <benchmark/benchmark.h>
 #include <condition_variable>
 #include <deque>
+#include <libpq-fe.h>
 #include <memory>
 #include <mutex>
+#include <poll.h>
 #include <thread>
 
 using namespace gateway;
@@ -740,6 +743,158 @@ void BM_GatewayConcurrentRestCalls(benchmark::State& state)
 // cost shows), and a crowd that queues for them.
 BENCHMARK(BM_GatewayConcurrentRestCalls)->ArgName("clients")->Arg(8)->Arg(200)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The caller a minted token stands for, as the gateway takes it from the verified token.
+Caller callerOfToken(const User& user)
+{
+    const QJsonObject claims = *TokenSigner(kSecret).verify(user.token, QDateTime::currentSecsSinceEpoch());
+    Caller caller;
+    caller.role = "authenticated";
+    caller.claims = QJsonDocument(claims).toJson(QJsonDocument::Compact);
+    caller.userId = user.id;
+    caller.expiresAt = claims.value(QStringLiteral("exp")).toInteger(0);
+    return caller;
+}
+
+// The owner's publication of the team's data, as the client sends it.
+Request publishRequest(const QString& teamId, int round)
+{
+    Request r;
+    r.method = "POST";
+    r.path = QStringLiteral("/rest/v1/team_shared_data");
+    r.headers.insert("apikey", kApiKey);
+    r.headers.insert("host", "127.0.0.1");
+    r.headers.insert("prefer", "resolution=merge-duplicates");
+    r.headers.insert("content-type", "application/json");
+    r.body = QJsonDocument(QJsonObject{{QStringLiteral("team_id"), teamId},
+                                       {QStringLiteral("data"), QJsonObject{{QStringLiteral("teams"), QJsonArray{QJsonObject{{QStringLiteral("id"), QStringLiteral("t1")}}}}}},
+                                       {QStringLiteral("updated_at"), QStringLiteral("2026-03-01T10:%1:%2.000Z").arg(round / 60, 2, 10, QLatin1Char('0')).arg(round % 60, 2, 10, QLatin1Char('0'))}})
+                 .toJson(QJsonDocument::Compact);
+    return r;
+}
+
+// The database's share of one fan-out, on direct connections: the owner's write as the gateway runs
+// it, the change heard on the channel the gateway listens to, and for every subscriber the look at
+// the row as that subscriber that the gateway makes before it tells him (one after the other, as the
+// gateway's single checking thread does). What the gateway adds is parsing, the web sockets and
+// its own queues.
+class DirectFanOut {
+public:
+    explicit DirectFanOut(const QByteArray& conninfo) : writer_(conninfo), listener_(conninfo), checker_(conninfo) {}
+
+    bool start() { return writer_.isOpen() && listener_.isOpen() && checker_.isOpen() && listener_.exec("listen realtime").ok; }
+
+    // Milliseconds from the write until the last subscriber's look; -1 when a step failed or a
+    // subscriber could not see the row.
+    double round(const Caller& owner, const Statement& write, const QString& teamId, const QList<Caller>& subscribers)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        writer_.deferUntilNextExec(callerPreamble(owner, false));
+        if (!writer_.execAndCommit(write.sql, write.params).ok) {
+            abandon(writer_);
+            return -1;
+        }
+        if (!heardChange(10000))
+            return -1;
+        const QByteArray lookup = "select count(*) from public.team_shared_data where team_id = $1";
+        for (const Caller& subscriber : subscribers) {
+            checker_.deferUntilNextExec(callerPreamble(subscriber, true));
+            const PgResult seen = checker_.execAndCommit(lookup, {teamId.toUtf8()});
+            if (!seen.ok) {
+                abandon(checker_);
+                return -1;
+            }
+            if (seen.value().toInt() < 1)
+                return -1;
+        }
+        return clock.nsecsElapsed() / 1e6;
+    }
+
+private:
+    bool heardChange(int ms)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        for (;;) {
+            PQconsumeInput(listener_.raw());
+            bool heard = false;
+            while (PGnotify* n = PQnotifies(listener_.raw())) {
+                heard = true;
+                PQfreemem(n);
+            }
+            if (heard)
+                return true;
+            const qint64 left = ms - clock.elapsed();
+            if (left <= 0)
+                return false;
+            pollfd fd{PQsocket(listener_.raw()), POLLIN, 0};
+            ::poll(&fd, 1, int(left));
+        }
+    }
+
+    PgConnection writer_, listener_, checker_;
+};
+
+// One web socket per follower, joined to the channel the application opens for shared data.
+class Subscribers {
+public:
+    Subscribers(quint16 port, const QList<User>& users) : received_(users.size(), 0)
+    {
+        for (qsizetype i = 0; i < users.size(); ++i) {
+            auto ws = std::make_unique<QWebSocket>();
+            QWebSocket* raw = ws.get();
+            const QString token = QString::fromLatin1(users.at(i).token);
+            QObject::connect(raw, &QWebSocket::connected, [raw, token, i]() {
+                const QJsonObject join{{QStringLiteral("topic"), QStringLiteral("realtime:shared_data_%1").arg(i)},
+                                       {QStringLiteral("event"), QStringLiteral("phx_join")}, {QStringLiteral("ref"), QStringLiteral("1")},
+                                       {QStringLiteral("payload"), QJsonObject{{QStringLiteral("access_token"), token},
+                                                                               {QStringLiteral("config"), QJsonObject{{QStringLiteral("postgres_changes"), QJsonArray{QJsonObject{
+                                                                                   {QStringLiteral("event"), QStringLiteral("*")}, {QStringLiteral("schema"), QStringLiteral("public")},
+                                                                                   {QStringLiteral("table"), QStringLiteral("team_shared_data")}}}}}}}}};
+                raw->sendTextMessage(QString::fromUtf8(QJsonDocument(join).toJson(QJsonDocument::Compact)));
+            });
+            QObject::connect(raw, &QWebSocket::textMessageReceived, [this, i](const QString& text) {
+                const QString event = QJsonDocument::fromJson(text.toUtf8()).object().value(QStringLiteral("event")).toString();
+                if (event == QStringLiteral("phx_reply"))
+                    ++joined_;
+                else if (event == QStringLiteral("postgres_changes"))
+                    ++received_[i];
+            });
+            QObject::connect(raw, &QWebSocket::disconnected, [this]() { ++closed_; });
+            raw->open(QUrl(QStringLiteral("ws://127.0.0.1:%1/realtime/v1/websocket?apikey=%2&vsn=1.0.0").arg(port).arg(QString::fromLatin1(kApiKey))));
+            sockets_.push_back(std::move(ws));
+        }
+        serveUntil([&] { return joined_ >= qsizetype(sockets_.size()); }, kDeadlineMs);
+    }
+
+    // Closes every socket and waits until the gateway has seen them go, so that it does no work for
+    // the changes made while nobody listens.
+    ~Subscribers()
+    {
+        for (auto& ws : sockets_)
+            ws->close();
+        serveUntil([&] { return closed_ >= qsizetype(sockets_.size()); }, 10000);
+        serveUntil([] { return false; }, 50);
+    }
+
+    bool joined() const { return joined_ >= qsizetype(sockets_.size()); }
+    bool allHeard(int changes) const
+    {
+        return std::all_of(received_.begin(), received_.end(), [changes](int n) { return n >= changes; });
+    }
+
+private:
+    std::vector<std::unique_ptr<QWebSocket>> sockets_;
+    std::vector<int> received_;
+    qsizetype joined_ = 0;
+    qsizetype closed_ = 0;
+};
+
+// One change fanned out to every follower of a team: from the owner's write through the REST path to
+// the last follower told. Beside it, in the same run, the database's share of the same fan-out on
+// direct connections. The followers are connected only during the gateway's rounds (so that the
+// baseline's writes cost the gateway nothing while the baseline is timed); the sides alternate
+// going first.
 void BM_GatewayRealtimeFanOut(benchmark::State& state)
 {
     Environment* env = environment(state);
@@ -754,8 +909,10 @@ void BM_GatewayRealtimeFanOut(benchmark::State& state)
     }
     const int subscribers = smoke() ? 5 : 100;
     const int rounds = smoke() ? 2 : 10;
+    const int repetitions = smoke() ? 2 : 5;
     const QList<User> users = env->users(subscribers + 1);
     const User& owner = users.first();
+    const QList<User> followers = users.mid(1);
 
     // The owner shares a team and every subscriber follows it by its code, all over the wire.
     auto rpc = [&](const User& as, const QByteArray& name, const QJsonObject& args) {
@@ -771,68 +928,75 @@ void BM_GatewayRealtimeFanOut(benchmark::State& state)
     };
     const QJsonObject team = rpc(owner, "share_team", {{QStringLiteral("p_name"), QStringLiteral("Bench")}, {QStringLiteral("p_local_ref"), QStringLiteral("t1")}});
     const QString teamId = team.value(QStringLiteral("id")).toString();
-    for (int i = 1; i <= subscribers; ++i)
-        rpc(users.at(i), "follow_team_by_code", {{QStringLiteral("p_code"), team.value(QStringLiteral("join_code"))}});
+    for (const User& follower : followers)
+        rpc(follower, "follow_team_by_code", {{QStringLiteral("p_code"), team.value(QStringLiteral("join_code"))}});
 
-    std::vector<std::unique_ptr<QWebSocket>> sockets;
-    std::vector<int> received(subscribers, 0);
-    int joined = 0;
-    for (int i = 0; i < subscribers; ++i) {
-        auto ws = std::make_unique<QWebSocket>();
-        QWebSocket* raw = ws.get();
-        const QString token = QString::fromLatin1(users.at(i + 1).token);
-        QObject::connect(raw, &QWebSocket::connected, [raw, token, i]() {
-            const QJsonObject join{{QStringLiteral("topic"), QStringLiteral("realtime:shared_data_%1").arg(i)},
-                                   {QStringLiteral("event"), QStringLiteral("phx_join")}, {QStringLiteral("ref"), QStringLiteral("1")},
-                                   {QStringLiteral("payload"), QJsonObject{{QStringLiteral("access_token"), token},
-                                                                           {QStringLiteral("config"), QJsonObject{{QStringLiteral("postgres_changes"), QJsonArray{QJsonObject{
-                                                                               {QStringLiteral("event"), QStringLiteral("*")}, {QStringLiteral("schema"), QStringLiteral("public")},
-                                                                               {QStringLiteral("table"), QStringLiteral("team_shared_data")}}}}}}}}};
-            raw->sendTextMessage(QString::fromUtf8(QJsonDocument(join).toJson(QJsonDocument::Compact)));
-        });
-        QObject::connect(raw, &QWebSocket::textMessageReceived, [&received, &joined, i](const QString& text) {
-            const QString event = QJsonDocument::fromJson(text.toUtf8()).object().value(QStringLiteral("event")).toString();
-            if (event == QStringLiteral("phx_reply"))
-                ++joined;
-            else if (event == QStringLiteral("postgres_changes"))
-                ++received[i];
-        });
-        raw->open(QUrl(QStringLiteral("ws://127.0.0.1:%1/realtime/v1/websocket?apikey=%2&vsn=1.0.0").arg(port).arg(QString::fromLatin1(kApiKey))));
-        sockets.push_back(std::move(ws));
+    PgConnection catalog(env->conninfo());
+    DirectFanOut direct(env->conninfo());
+    if (teamId.isEmpty() || !direct.start()) {
+        state.SkipWithError("the team could not be shared or the database refused a connection");
+        return;
     }
-    serveUntil([&] { return joined >= subscribers; }, kDeadlineMs);
+    const Caller ownerCaller = callerOfToken(owner);
+    QList<Caller> followerCallers;
+    for (const User& follower : followers)
+        followerCallers.append(callerOfToken(follower));
 
+    int written = 0; // every publication gets a time of its own
+    int heard = 0;   // changes the followers were connected for
     for (auto _ : state) {
-        QList<double> fanOut;
-        bool late = joined < subscribers;
-        for (int round = 0; round < rounds && !late; ++round) {
-            // The owner publishes through the REST path; the clock runs from the write to the last delivery.
-            QTcpSocket s;
-            s.connectToHost(QHostAddress::LocalHost, port);
-            s.waitForConnected(10000);
-            const QByteArray body = QJsonDocument(QJsonObject{{QStringLiteral("team_id"), teamId},
-                                                              {QStringLiteral("data"), QJsonObject{{QStringLiteral("teams"), QJsonArray{QJsonObject{{QStringLiteral("id"), QStringLiteral("t1")}}}}}},
-                                                              {QStringLiteral("updated_at"), QStringLiteral("2026-03-01T10:00:%1.000Z").arg(round, 2, 10, QLatin1Char('0'))}})
-                                        .toJson(QJsonDocument::Compact);
-            const int target = round + 1;
-            QElapsedTimer clock;
-            clock.start();
-            s.write("POST /rest/v1/team_shared_data HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\nPrefer: resolution=merge-duplicates\r\napikey: "
-                    + kApiKey + "\r\nAuthorization: Bearer " + owner.token + "\r\nContent-Type: application/json\r\nContent-Length: "
-                    + QByteArray::number(body.size()) + "\r\n\r\n" + body);
-            auto all = [&]() { return std::all_of(received.begin(), received.end(), [target](int n) { return n >= target; }); };
-            serveUntil(all, 10000);
-            late = !all();
-            fanOut.append(clock.nsecsElapsed() / 1e6);
+        QList<double> fanOut, database;
+        bool failed = false;
+        for (int rep = 0; rep < repetitions && !failed; ++rep) {
+            auto gatewaySide = [&]() {
+                Subscribers listening(port, followers);
+                if (!listening.joined()) {
+                    failed = true;
+                    return;
+                }
+                heard = 0;
+                for (int round = 0; round < rounds && !failed; ++round) {
+                    // The owner publishes through the REST path; the clock runs from the write to the last delivery.
+                    QTcpSocket s;
+                    s.connectToHost(QHostAddress::LocalHost, port);
+                    s.waitForConnected(10000);
+                    const QByteArray request = wire(publishRequest(teamId, written++), owner.token);
+                    const int target = ++heard;
+                    QElapsedTimer clock;
+                    clock.start();
+                    s.write(request);
+                    serveUntil([&] { return listening.allHeard(target); }, 10000);
+                    failed = !listening.allHeard(target);
+                    fanOut.append(clock.nsecsElapsed() / 1e6);
+                }
+            };
+            auto directSide = [&]() {
+                for (int round = 0; round < rounds && !failed; ++round) {
+                    const Statement write = statementFor(catalog, publishRequest(teamId, written++));
+                    const double ms = direct.round(ownerCaller, write, teamId, followerCallers);
+                    failed = ms < 0;
+                    database.append(ms);
+                }
+            };
+            if (rep % 2 == 0) {
+                gatewaySide();
+                directSide();
+            } else {
+                directSide();
+                gatewaySide();
+            }
         }
+        const double p50 = percentile(fanOut, 0.5), dbP50 = percentile(database, 0.5);
         state.counters["subscribers"] = subscribers;
+        state.counters["changes"] = double(fanOut.size());
         state.counters["max_ms"] = fanOut.isEmpty() ? 0 : *std::max_element(fanOut.begin(), fanOut.end());
-        state.counters["p50_ms"] = percentile(fanOut, 0.5);
-        if (late)
-            state.SkipWithError("not every subscriber heard of the change");
+        state.counters["p50_ms"] = p50;
+        state.counters["db_max_ms"] = database.isEmpty() ? 0 : *std::max_element(database.begin(), database.end());
+        state.counters["db_p50_ms"] = dbP50;
+        state.counters["p50_x"] = dbP50 > 0 ? p50 / dbP50 : 0;
+        if (failed)
+            state.SkipWithError("not every subscriber heard of the change, or the database's side failed");
     }
-    for (auto& ws : sockets)
-        ws->abort();
 }
 BENCHMARK(BM_GatewayRealtimeFanOut)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
