@@ -365,6 +365,9 @@ TEST_F(BackupFlowTest, TheCardsAboveASectionSlidingOpenKeepTheirHeight)
         QElapsedTimer slide;
         slide.start();
         while (slide.elapsed() < 2 * CollapsibleSection::kDurationMs) {
+            // What is still queued (a busy machine leaves some of it when the 5 ms are up) is
+            // handled before the window is painted again: the page as painted is the point.
+            QCoreApplication::sendPostedEvents();
             ASSERT_EQ(squeezedPart(page).toStdString(), std::string()) << slide.elapsed() << " ms into the slide";
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         }
