@@ -1,11 +1,14 @@
 // The help page's search as a reader types into it: the page opened the way the
 // drawer opens it, in the reader's language, in a window; one key into its search
 // field until the page is painted with the result. Each round opens the page
-// afresh, so the first key after opening (the one that finds the page cold) is a
-// figure of its own. A key counts until the repaint that drew its result is done.
-// Next to every key, in the same run and turn about, the same
-// key typed into a plain field of the same window until that field is painted:
-// what a key costs with nothing behind it.
+// afresh and types its first key a moment after the page's first paint, as a
+// reader who knows what to look for does, so the first key after opening (the one
+// that finds the page cold) is a figure of its own. A key counts until the repaint
+// that drew its result is done. Next to every key, in the same run and turn about,
+// the same key typed into a plain field of the same window until that field is
+// painted: what a key costs with nothing behind it. What the page does between
+// frames is watched too: the longest the event loop was held while the reader
+// looked at the opened page, and while a key's result settled after its paint.
 #include "BenchApplication.h"
 #include "BenchSupport.h"
 #include "PaintTiming.h"
@@ -158,9 +161,12 @@ static void BM_FaqSearchKeyUntilPainted(benchmark::State& state, const char* lan
     (void)benchApplication();
     BenchStorage storage;
     // The reader looks at the opened page this long before typing.
-    const int readingMs = benchSize(1000, 100);
+    constexpr int readingMs = 300;
     const std::vector<Key> keys = typing(QString::fromUtf8(word));
     std::vector<double> openMs, all, opening, firsts, clears, baseline, openingBaseline;
+    qint64 readingStallNs = 0;
+    qint64 settlingStallNs = 0;
+    LoopHeartbeat heartbeat;
     std::size_t worstKey = 0;
     QElapsedTimer clock;
     for (auto _ : state) {
@@ -180,9 +186,12 @@ static void BM_FaqSearchKeyUntilPainted(benchmark::State& state, const char* lan
         PaintWatch pagePainted(help.screen);
         PaintWatch plainPainted(help.plain);
         const QDeadlineTimer reading(readingMs);
+        heartbeat.start();
         while (!reading.hasExpired())
             QApplication::processEvents(QEventLoop::AllEvents, 5);
         settle(*help.screen);
+        heartbeat.stop();
+        readingStallNs = std::max(readingStallNs, heartbeat.longestNs());
 
         double roundMs = 0;
         bool failed = false;
@@ -209,7 +218,10 @@ static void BM_FaqSearchKeyUntilPainted(benchmark::State& state, const char* lan
             else if (key.firstOfWord)
                 firsts.push_back(ms);
 
+            heartbeat.start();
             settle(*help.screen);
+            heartbeat.stop();
+            settlingStallNs = std::max(settlingStallNs, heartbeat.longestNs());
             before = plainPainted.paints();
             help.window->await(&plainPainted, &clock);
             clock.start();
@@ -235,6 +247,7 @@ static void BM_FaqSearchKeyUntilPainted(benchmark::State& state, const char* lan
     state.counters["open_ms"] = medianOf(openMs);
     state.counters["key_ms"] = keyMs;
     state.counters["opening_key_ms"] = medianOf(opening);
+    state.counters["opening_worst_ms"] = opening.empty() ? 0 : *std::max_element(opening.begin(), opening.end());
     state.counters["first_key_ms"] = medianOf(firsts);
     state.counters["clear_ms"] = medianOf(clears);
     state.counters["worst_ms"] = all.empty() ? 0 : *std::max_element(all.begin(), all.end());
@@ -245,13 +258,25 @@ static void BM_FaqSearchKeyUntilPainted(benchmark::State& state, const char* lan
     state.counters["x_plain"] = plainMs > 0 ? keyMs / plainMs : 0;
     const double openingPlainMs = medianOf(openingBaseline);
     state.counters["opening_x_plain"] = openingPlainMs > 0 ? medianOf(opening) / openingPlainMs : 0;
+    // The longest the event loop was held, while the opened page was read before the
+    // first key (the page preparing its answers), and after a key was painted until
+    // its result settled (the entries below the screen, the answers' animation).
+    state.counters["reading_stall_ms"] = double(readingStallNs) / 1e6;
+    state.counters["settling_stall_ms"] = double(settlingStallNs) / 1e6;
 }
 // Five openings of the page, each followed by the whole typing (about 30 keys), in
-// English, in German (longer texts) and in Japanese (shaped otherwise). The first
-// word is one of the language's own found in several answers ("serve" in Japanese).
+// every language of the application. The first word is the language's own for
+// "reception", found in a dozen answers ("serve" in Japanese).
 static const bool faqSearchRegistered = [] {
     const std::pair<const char*, const char*> languages[] = {
-        {"en", "reception"}, {"de", "annahme"}, {"ja", "\u30b5\u30fc\u30d6"}};
+        {"en", "reception"},
+        {"de", "annahme"},
+        {"fr", "r\u00e9ception"},
+        {"es", "recepci\u00f3n"},
+        {"it", "ricezione"},
+        {"pl", "przyj\u0119cie"},
+        {"tr", "kar\u015f\u0131lama"},
+        {"ja", "\u30b5\u30fc\u30d6"}};
     for (const auto& [language, word] : languages)
         benchmark::RegisterBenchmark((std::string("BM_FaqSearchKeyUntilPainted/") + language).c_str(),
                                      [language, word](benchmark::State& state) {

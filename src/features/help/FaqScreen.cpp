@@ -16,6 +16,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -36,6 +37,9 @@ constexpr QRgb kPage = 0xFFF1F3F5;
 constexpr QRgb kIntroTop = 0xFF455A64;
 constexpr QRgb kHeart = 0xFFE53935;
 constexpr int kColumnWidth = 760;
+// How long one turn of the event loop prepares answers ahead: a frame due meanwhile
+// (the reader scrolling, a key typed) waits at most this long.
+constexpr int kPrepareSliceMs = 3;
 // Rows of a blended fill the painter still blends on its own thread.
 constexpr int kBlendBand = 24;
 // The maker as the contact section names them; not a text of the catalog.
@@ -205,21 +209,33 @@ FaqScreen::FaqScreen(QWidget* parent)
     column->addWidget(scroll_, 1);
 
     FocusRing::attach(this);
+    nextPreparation_.setSingleShot(true);
+    connect(&nextPreparation_, &QTimer::timeout, this, &FaqScreen::prepareSomeAnswers);
     refilter();
-    // The answers are built and measured while the reader looks at the page, a
-    // section at a time from its first paint on, so that the first key of a search
-    // that opens most of them has nothing to build or measure.
+    // The answers are built, measured and their glyphs drawn while the reader looks
+    // at the page, a few milliseconds at a time from its first paint on, so that the
+    // first key of a search that opens most of them has nothing to build, measure or
+    // rasterise.
     page->installEventFilter(this);
 }
 
 bool FaqScreen::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::UpdateRequest && watched == window()) {
+        // Delivered after this repaint.
+        watched->removeEventFilter(this);
+        nextPreparation_.start(0);
+        return QWidget::eventFilter(watched, event);
+    }
     // What waits for the page to be painted follows that paint.
     if (event->type() == QEvent::Paint && watched == scroll_->widget()) {
         watched->removeEventFilter(this);
         if (!preparing_) {
             preparing_ = true;
-            QTimer::singleShot(0, this, &FaqScreen::prepareSomeAnswers);
+            for (const SectionView& view : sections_)
+                for (FaqTile* tile : view.tiles)
+                    tile->readPictureAhead();
+            nextPreparation_.start(0);
         }
         if (showingPending_)
             QTimer::singleShot(0, this, &FaqScreen::showPending);
@@ -229,11 +245,32 @@ bool FaqScreen::eventFilter(QObject* watched, QEvent* event)
 
 void FaqScreen::prepareSomeAnswers()
 {
-    if (preparedSections_ >= sections_.size())
-        return;
-    for (FaqTile* tile : sections_[preparedSections_++].tiles)
-        tile->prepareAnswer();
-    QTimer::singleShot(0, this, &FaqScreen::prepareSomeAnswers);
+    const QDeadlineTimer slice(kPrepareSliceMs, Qt::PreciseTimer);
+    while (preparingSection_ < sections_.size()) {
+        const std::vector<FaqTile*>& tiles = sections_[preparingSection_].tiles;
+        if (preparingTile_ >= tiles.size()) {
+            preparingTile_ = 0;
+            // Every answer is built and measured first, which a key needs for each entry
+            // it opens; then the glyphs from the top, which it needs only for those on
+            // screen.
+            if (++preparingSection_ == sections_.size() && !rasterising_) {
+                rasterising_ = true;
+                preparingSection_ = 0;
+            }
+            continue;
+        }
+        FaqTile* tile = tiles[preparingTile_];
+        if (!(rasterising_ ? tile->rasteriseGlyphs(slice) : tile->prepareAnswer())) {
+            // Time is up, or the tile waits for its picture from another thread.
+            nextPreparation_.start(slice.hasExpired() ? 0 : 2);
+            return;
+        }
+        ++preparingTile_;
+        if (slice.hasExpired()) {
+            nextPreparation_.start(0);
+            return;
+        }
+    }
 }
 
 const AppLocalizations& FaqScreen::texts() const
@@ -421,6 +458,12 @@ void FaqScreen::searchChanged(const QString& text)
     // Every change filters again, also one that leaves the trimmed text as it was:
     // typing a space into an empty field closes what the reader had opened.
     query_ = text.trimmed();
+    // The key's result is painted first (a slice due now would hold that frame up);
+    // preparing answers goes on after the window's next repaint.
+    if (nextPreparation_.isActive()) {
+        nextPreparation_.stop();
+        window()->installEventFilter(this);
+    }
     refilter();
 }
 

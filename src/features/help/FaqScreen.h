@@ -3,6 +3,7 @@
 #include "features/help/FaqContent.h"
 
 #include <QString>
+#include <QTimer>
 #include <QWidget>
 #include <vector>
 
@@ -73,7 +74,12 @@ private:
     QWidget* noResults_ = nullptr;
     FaqText* noResultsText_ = nullptr;
     std::vector<SectionView> sections_;
-    std::size_t preparedSections_ = 0;  // whose answers are built, in page order
-    bool preparing_ = false;            // prepareSomeAnswers() has started
-    bool showingPending_ = false;       // showPending() is on its way
+    // The next entry whose answer is to be prepared, in page order: every answer is
+    // built and measured first, then the glyphs of each are drawn.
+    std::size_t preparingSection_ = 0;
+    std::size_t preparingTile_ = 0;
+    bool rasterising_ = false;
+    bool preparing_ = false;  // prepareSomeAnswers() has started
+    QTimer nextPreparation_;
+    bool showingPending_ = false;  // showPending() is on its way
 };

@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QFontMetricsF>
+#include <QImage>
 #include <QPainter>
 #include <QTextLayout>
 
@@ -101,6 +102,27 @@ qreal FaqText::shapedLines(int width) const
 int FaqText::shapedHeight(int width) const
 {
     return std::max(int(std::ceil(shapedLines(width))), minimumHeight());
+}
+
+int FaqText::rasteriseGlyphs(int width, int fromLine, const QDeadlineTimer& until) const
+{
+    if (width <= 0 || !measuresShaped())
+        return -1;
+    if (text() != measured_) {
+        forget();
+        measured_ = text();
+    }
+    shapedLines(width);
+    // The painter rasterises every glyph of a line it draws, wherever the line falls,
+    // and keeps it for the font whatever the target: a pixel is enough.
+    QImage scratch(1, 1, QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&scratch);
+    for (int i = std::max(0, fromLine); i < shaped_->lineCount(); ++i) {
+        if (i > fromLine && until.hasExpired())
+            return i;
+        shaped_->lineAt(i).draw(&painter, QPointF());
+    }
+    return -1;
 }
 
 void FaqText::paintEvent(QPaintEvent* event)

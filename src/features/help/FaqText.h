@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDeadlineTimer>
 #include <QHash>
 #include <QLabel>
 
@@ -26,6 +27,11 @@ public:
     void showText(const QString& text);
 
     int heightForWidth(int width) const override;
+    // Draws the text, broken into lines at `width`, where nobody sees it, from line
+    // `fromLine` on until `until` expires: its first paint on screen then finds its
+    // glyphs rasterised instead of rasterising them in the frame a reader waits for.
+    // The line to go on from, or -1 once every line is drawn.
+    int rasteriseGlyphs(int width, int fromLine, const QDeadlineTimer& until) const;
 
 protected:
     void changeEvent(QEvent* event) override;

@@ -12,9 +12,11 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmap>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <cmath>
 #include <functional>
@@ -90,9 +92,9 @@ private:
     QColor tint_;
 };
 
-// The zones picture at most 340 wide with rounded corners, or a null pixmap when it
-// cannot be read (no WebP decoder on this system).
-QPixmap roundedPicture(qreal ratio)
+// The zones picture at most 340 wide with rounded corners, or a null image when it
+// cannot be read (no WebP decoder on this system). Any thread may make it.
+QImage roundedPicture(qreal ratio)
 {
     QImageReader reader(FaqContent::picturePath());
     const QImage image = reader.read();
@@ -101,16 +103,17 @@ QPixmap roundedPicture(qreal ratio)
     const QSize shown = image.width() > kPictureMaxWidth
         ? QSize(kPictureMaxWidth, qRound(image.height() * qreal(kPictureMaxWidth) / image.width()))
         : image.size();
-    QPixmap pixmap(shown * ratio);
-    pixmap.setDevicePixelRatio(ratio);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
+    QImage rounded(shown * ratio, QImage::Format_ARGB32_Premultiplied);
+    rounded.setDevicePixelRatio(ratio);
+    rounded.fill(Qt::transparent);
+    QPainter painter(&rounded);
     painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
     QPainterPath clip;
     clip.addRoundedRect(QRectF(QPointF(0, 0), shown), kPictureRadius, kPictureRadius);
     painter.setClipPath(clip);
     painter.drawImage(QRectF(QPointF(0, 0), shown), image);
-    return pixmap;
+    painter.end();
+    return rounded;
 }
 
 } // namespace
@@ -177,8 +180,17 @@ void FaqTile::toggle()
     animateTo(!open_);
 }
 
-void FaqTile::prepareAnswer()
+void FaqTile::readPictureAhead()
 {
+    // Decoding and rounding it would hold the event loop for tens of milliseconds.
+    if (entry_.hasPicture && !area_ && !pictureRead_.isValid())
+        pictureRead_ = QtConcurrent::run(roundedPicture, pictureRatio());
+}
+
+bool FaqTile::prepareAnswer()
+{
+    if (pictureRead_.isValid() && !pictureRead_.isFinished())
+        return false;
     ensureAnswer();
     // What laying it out the first time would otherwise measure: a wrapped text's
     // size hints and its height at the tile's width. The answer box takes that
@@ -188,9 +200,34 @@ void FaqTile::prepareAnswer()
     answerText_->sizeHint();
     answerText_->minimumSizeHint();
     area_->resize(width(), area_->height());
+    if (answerWidth() > 0)
+        answerText_->heightForWidth(answerWidth());
+    return true;
+}
+
+bool FaqTile::rasteriseGlyphs(const QDeadlineTimer& until)
+{
+    if (glyphsFrom_ == -2) {
+        // A question below the screen was never painted; a short text, drawn whole.
+        question_->rasteriseGlyphs(question_->width(), 0, QDeadlineTimer(QDeadlineTimer::Forever));
+        glyphsFrom_ = 0;
+        if (until.hasExpired())
+            return false;
+    }
+    if (glyphsFrom_ >= 0 && answerText_)
+        glyphsFrom_ = answerText_->rasteriseGlyphs(answerWidth(), glyphsFrom_, until);
+    return glyphsFrom_ == -1 || !answerText_;
+}
+
+int FaqTile::answerWidth() const
+{
     const QMargins margins = area_->layout()->contentsMargins();
-    if (width() > margins.left() + margins.right())
-        answerText_->heightForWidth(width() - margins.left() - margins.right());
+    return width() - margins.left() - margins.right();
+}
+
+qreal FaqTile::pictureRatio() const
+{
+    return std::max<qreal>(2.0, devicePixelRatioF());
 }
 
 void FaqTile::setQuery(const QString& query, Reveal reveal)
@@ -315,7 +352,10 @@ void FaqTile::ensureAnswer()
     answerText_->setPalette(palette);
     column->addWidget(answerText_);
     if (entry_.hasPicture) {
-        const QPixmap pixmap = roundedPicture(std::max<qreal>(2.0, devicePixelRatioF()));
+        // Read ahead when the page prepared it (waited for if it is not yet), else now.
+        const QPixmap pixmap = QPixmap::fromImage(pictureRead_.isValid() ? pictureRead_.result()
+                                                                         : roundedPicture(pictureRatio()));
+        pictureRead_ = {};
         if (!pixmap.isNull()) {
             picture_ = new QLabel(area_);
             picture_->setObjectName(QStringLiteral("faqPicture"));

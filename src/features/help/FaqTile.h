@@ -1,8 +1,12 @@
 #pragma once
 
 #include "features/help/FaqContent.h"
+#include "features/help/FaqText.h"
 
 #include <QColor>
+#include <QDeadlineTimer>
+#include <QFuture>
+#include <QImage>
 #include <QWidget>
 
 class FaqPressableRow;
@@ -34,9 +38,16 @@ public:
     QWidget* answerArea() const { return area_; }
 
     void toggle();
+    // Starts reading the zones picture on a worker thread, for the entry that shows it.
+    void readPictureAhead();
     // Builds the answer area (closed) and measures its text at the tile's width, so
-    // that a search opening this entry later finds it ready.
-    void prepareAnswer();
+    // that a search opening this entry later finds it ready; false while the picture
+    // it shows is still being read.
+    bool prepareAnswer();
+    // Draws the question and the prepared answer where nobody sees them, so that their
+    // first paint finds their glyphs rasterised. A part at a time: false when `until`
+    // expired first; called again, it goes on from there.
+    bool rasteriseGlyphs(const QDeadlineTimer& until);
     // How a tile takes the state a query puts it in.
     enum class Reveal {
         animate,  // on screen: it opens or closes over 220 ms
@@ -64,6 +75,8 @@ protected:
 private:
     void animateTo(bool open);
     void ensureAnswer();
+    int answerWidth() const;  // of the answer's text in a tile this wide
+    qreal pictureRatio() const;
     void inkQuestion();  // darker while open
     void apply();
 
@@ -76,13 +89,17 @@ private:
     qreal progress_ = 0;  // of the 220 ms opening, 0 closed .. 1 open
     qreal dot_ = 0;       // of the dot's colour change
     FaqPressableRow* row_ = nullptr;
-    QLabel* question_ = nullptr;
+    FaqText* question_ = nullptr;
     QWidget* dotView_ = nullptr;
     QWidget* arrowView_ = nullptr;
     QWidget* area_ = nullptr;
-    QLabel* answerText_ = nullptr;
+    FaqText* answerText_ = nullptr;
     QLabel* picture_ = nullptr;
     QGraphicsOpacityEffect* fade_ = nullptr;
     QVariantAnimation* ctrl_ = nullptr;
     QVariantAnimation* dotAnimation_ = nullptr;
+    QFuture<QImage> pictureRead_;  // the zones picture, read ahead
+    // The answer line whose glyphs rasteriseGlyphs() draws next: -2 before the
+    // question's are drawn, -1 once every line is.
+    int glyphsFrom_ = -2;
 };

@@ -436,6 +436,48 @@ TEST_F(FaqScreenTest, AnswersArePreparedAfterTheFirstPaintAtTheirEntriesWidth)
         EXPECT_EQ(tile->answerArea()->width(), tile->width()) << tile->entry().question.toStdString();
 }
 
+// The answers are prepared a slice at a time from the first paint on; keys typed
+// before they are all prepared show what they show once they are, and preparing
+// goes on after their paint, for the entries they hide as well, the zones picture
+// included.
+TEST_F(FaqScreenTest, AKeyTypedWhileAnswersArePreparedShowsTheSameAndPreparingGoesOn)
+{
+    FaqScreen* screen = open(QStringLiteral("en"));
+    ASSERT_NE(screen, nullptr);
+    const auto tiles = screen->shownTiles();
+    const auto prepared = [&] {
+        return std::all_of(tiles.begin(), tiles.end(), [](FaqTile* tile) { return tile->answerArea() != nullptr; });
+    };
+    QTest::keyClicks(screen->searchField(), QStringLiteral("json"));
+    const auto typedEarly = screen->shownTiles();
+    ASSERT_TRUE(uitest::waitUntil([&] { return prepared() && allSettled(screen); }, std::chrono::seconds(30)));
+    for (FaqTile* tile : tiles)
+        EXPECT_EQ(tile->answerArea()->width(), tile->width()) << tile->entry().question.toStdString();
+
+    const AppLocalizations& en = lookupAppLocalizations(QStringLiteral("en"));
+    std::vector<FaqTile*> expected;
+    for (FaqTile* tile : tiles)
+        if (FaqContent::matches(tile->entry(), QStringLiteral("json")))
+            expected.push_back(tile);
+    ASSERT_GT(expected.size(), 1u);
+    EXPECT_EQ(typedEarly, expected);
+    EXPECT_EQ(screen->shownTiles(), expected);
+    for (FaqTile* tile : expected)
+        EXPECT_TRUE(tile->isOpen() && fullyShown(tile)) << tile->entry().question.toStdString();
+    const auto reception = std::find_if(tiles.begin(), tiles.end(),
+                                        [&](FaqTile* tile) { return tile->entry().question == en.faqLiveQ17(); });
+    ASSERT_NE(reception, tiles.end());
+    EXPECT_FALSE((*reception)->isShown());
+    ASSERT_NE((*reception)->pictureLabel(), nullptr);
+    EXPECT_FALSE((*reception)->pictureLabel()->pixmap().isNull());
+
+    // Cleared again: the whole page, every entry closed.
+    screen->searchField()->clear();
+    ASSERT_TRUE(uitest::waitUntil([&] { return allSettled(screen); }, std::chrono::seconds(30)));
+    EXPECT_EQ(screen->shownTiles(), tiles);
+    EXPECT_EQ(openCount(screen), 0);
+}
+
 // A key that opens or shows most entries shows the screen's first: those below it
 // take their state right after, and one tapped before that closes from fully open.
 TEST_F(FaqScreenTest, EntriesBelowTheScreenChangeRightAfterTheKeyThatChangesThem)
