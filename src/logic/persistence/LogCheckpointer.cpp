@@ -3,11 +3,43 @@
 #include "logic/persistence/SqliteDatabase.h"
 
 #include <QDebug>
+#include <chrono>
 
 namespace {
 
-// A checkpoint waits for no lock; this only covers opening the file beside a writer.
-constexpr int kBusyTimeoutMs = 2000;
+// Never waits for a lock: a checkpoint that meets a writer does what it can without it.
+constexpr int kBusyTimeoutMs = 0;
+// Tries to have the log started over, a moment apart, while writers are at work.
+constexpr int kRestartTries = 20;
+constexpr auto kRestartPause = std::chrono::milliseconds(2);
+
+// Runs the checkpoint `sql`; whether the log was then wholly in the file.
+bool checkpointed(SqliteDatabase& db, const char* sql)
+{
+    SqliteStatement stmt = db.prepare(sql);
+    if (!stmt.isValid() || !stmt.step()) {
+        qWarning().noquote() << "SQLite: log not folded in: " + db.errorMessage();
+        return false;
+    }
+    // busy, pages in the log, pages folded in
+    return stmt.columnInt64(0) == 0 && stmt.columnInt64(1) == stmt.columnInt64(2);
+}
+
+// Folds the log in without holding up a writer, then has it started over: a writer
+// only does that itself when it finds the log wholly folded in, which a log written
+// to all the time never is, and the log would grow without end. The restart holds
+// off writers for as long as it takes to see that nothing is left to copy (or to copy
+// what a commit added in between), and gives up at once when one is writing; it is
+// tried again a moment later, a few times.
+void fold(SqliteDatabase& db)
+{
+    for (int attempt = 0; attempt < kRestartTries; ++attempt) {
+        if (attempt > 0)
+            std::this_thread::sleep_for(kRestartPause);
+        if (checkpointed(db, "PRAGMA wal_checkpoint(PASSIVE)") && checkpointed(db, "PRAGMA wal_checkpoint(RESTART)"))
+            return;
+    }
+}
 
 } // namespace
 
@@ -78,13 +110,11 @@ void LogCheckpointer::run(const QString& path)
         wanted_ = false;
         lock.unlock();
         // Opened at the first checkpoint: a session that never fills the log opens nothing.
-        // When another connection is folding the log in at this moment, this one does
-        // nothing, and the next commit past the threshold asks again.
         if (!db.isOpen() && !db.open(path, kBusyTimeoutMs)) {
             qWarning().noquote() << "SQLite: log not folded in: " + db.errorMessage();
             db.close();
-        } else if (!db.exec("PRAGMA wal_checkpoint(PASSIVE)")) {
-            qWarning().noquote() << "SQLite: log not folded in: " + db.errorMessage();
+        } else {
+            fold(db);
         }
         lock.lock();
     }

@@ -11,11 +11,10 @@
 // in three, on the interface's thread, after the touch itself was already durable.
 //
 // The writing connections leave the log alone and tell this of each commit; from
-// kPagesToFold pages in the log the worker runs a passive checkpoint, which never
-// waits for a reader or a writer and never blocks one, and one at a time. The log is
-// then started over by the next write that finds it all folded in, so it stays about
-// that long. A commit is durable in the log before it is reported, whether or not it
-// has been folded in yet.
+// kPagesToFold pages in the log the worker runs passive checkpoints, which never wait
+// for a reader or a writer and never block one, one at a time, and then has the log
+// started over, so that it stays about that long. A commit is durable in the log
+// before it is reported, whether or not it has been folded in yet.
 class LogCheckpointer {
 public:
     // SQLite's own threshold for the checkpoint it makes after a commit.
