@@ -1,12 +1,19 @@
 // The touch a scout waits for on a long match: on the application's live-match page
 // (as the main flow builds it, with its owner), from the rating key as typed until the
 // match is saved, and from there until the score on screen is painted with the new
-// point. Each touch is followed by its baseline: the same change of the stored text,
-// from the bytes before the touch to the bytes after it, made by a prepared UPDATE
-// through a connection of its own on a twin row of the same file. A touch makes the
-// text longer, and SQLite writes a value of another length anew while it only writes
-// the pages that differ of one the same length; so the baseline must change the same
+// point. Next to each touch, its baseline: the same change of the stored text, from
+// the bytes before the touch to the bytes after it, made by a prepared UPDATE through
+// a connection of its own on a twin row of the same file. A touch makes the text
+// longer, and SQLite writes a value of another length anew while it only writes the
+// pages that differ of one the same length; so the baseline must change the same
 // bytes, not store what is already there (that figure is kept as `same_bytes_ms`).
+//
+// Both are timed as they come: nothing folds the log in before them. The store's
+// worker folds it in whenever commits have filled it, so a touch or a baseline may
+// meet a checkpoint running beside it; the baseline's connection leaves the log to
+// that worker too, as the application's does, and every other round the baseline goes
+// first (with the previous touch's text, as long), so neither always follows the
+// other's commit.
 
 #include "BenchSupport.h"
 #include "app/MainFlowScreens.h"
@@ -24,6 +31,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -56,11 +64,26 @@ qint64 twinRow(SqliteDatabase& db, const QString& date, const QByteArray& text)
     return insert.bind(1, date) && insert.bind(2, text) && (insert.step(), insert.done()) ? db.lastInsertRowId() : 0;
 }
 
-// Moves what the log holds into the file, not timed: SQLite does it on the commit that
-// finds the log past 1,000 pages, which with several writes of a long match per round
-// would fall on the same timed write every round. Each timed write starts from an
-// emptied log instead; the checkpoints' share is measured on its own (BM_TouchSaveAlone).
+// Moves what the log holds into the file, not timed (for the breakdowns below, which
+// time their writes from an emptied log).
 void checkpoint(SqliteDatabase& db) { db.exec("PRAGMA wal_checkpoint(PASSIVE)"); }
+
+// What this thread has written (the store's worker writes on its own thread).
+qint64 threadWriteCalls()
+{
+    QFile io(QStringLiteral("/proc/thread-self/io"));
+    if (!io.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : io.readAll().split('\n'))
+        if (line.startsWith("syscw:"))
+            return line.mid(6).trimmed().toLongLong();
+    return 0;
+}
+
+double mean(const std::vector<double>& values)
+{
+    return values.empty() ? 0 : std::accumulate(values.begin(), values.end(), 0.0) / double(values.size());
+}
 
 // One timed UPDATE of a row's text on `update` (prepared as in writeRow); -1 when it failed.
 double timedUpdate(SqliteStatement& update, const QString& date, const QByteArray& text, qint64 id)
@@ -94,6 +117,8 @@ void BM_TouchKeyOnLivePage(benchmark::State& state)
         state.SkipWithError("the file could not be opened a second time");
         return;
     }
+    // As the application's connection: its commits leave the log to the store's worker.
+    raw.exec("PRAGMA wal_autocheckpoint=0");
     const QString date = match->date.toIso();
     // The baselines' twin rows: the same text in rows of their own.
     const qint64 twin = twinRow(raw, date, storedText(raw, *match->id));
@@ -129,17 +154,38 @@ void BM_TouchKeyOnLivePage(benchmark::State& state)
     // The store raises this right after the transaction of a save has committed.
     QElapsedTimer clock;
     qint64 savedNs = -1;
-    ProcessWrites atSaved;
+    qint64 writesAtSaved = 0;
     ChangeSignal::setHook([&] {
         if (savedNs < 0) {
             savedNs = clock.nsecsElapsed();
-            atSaved = processWrites();
+            writesAtSaved = threadWriteCalls();
         }
     });
-    std::vector<double> savedMs, paintedMs, rawMs, rawFastMs, sameBytesMs, touchWrites, rawWrites, sameBytesWrites;
+    std::vector<double> savedMs, paintedMs, zeroedMs, unzeroedMs, sameBytesMs, touchWrites, rawWrites, sameBytesWrites;
+    QByteArray previousText;  // what the previous touch stored: as long as this one's
+    // The two baselines over the twin rows (which hold the text before the touch), each
+    // timed; false when one failed.
+    const auto baselines = [&](const QByteArray& text) {
+        const qint64 mark = threadWriteCalls();
+        const double plain = timedUpdate(update, date, text, twin);
+        const qint64 afterPlain = threadWriteCalls();
+        // With the old text's pages left unzeroed, as the application writes a match
+        // over its previous version (this SQLite zeroes freed pages by default): the
+        // same pages as the touch.
+        raw.exec("PRAGMA secure_delete=FAST");
+        const double fast = timedUpdate(update, date, text, fastTwin);
+        raw.exec("PRAGMA secure_delete=ON");
+        if (plain < 0 || fast < 0)
+            return false;
+        zeroedMs.push_back(plain);
+        unzeroedMs.push_back(fast);
+        rawWrites.push_back(double(afterPlain - mark));
+        return true;
+    };
+    int round = 0;
     for (auto _ : state) {
         // Not timed: back to the same number of actions by a stored undo (so the touch
-        // makes the text longer, as every touch of a match does); the twin row given the
+        // makes the text longer, as every touch of a match does); the twin rows given the
         // same text; the set-end question answered "not yet"; the shirt number and the
         // skill typed.
         match->removeAction(match->allActions.back());
@@ -167,8 +213,12 @@ void BM_TouchKeyOnLivePage(benchmark::State& state)
         const int paintsBefore = painted.paints;
         const size_t actionsBefore = match->allActions.size();
 
-        checkpoint(raw);
-        const ProcessWrites before = processWrites();
+        const bool baselineFirst = round++ % 2 == 1 && previousText.size() > textBefore.size();
+        if (baselineFirst && !baselines(previousText)) {
+            state.SkipWithError("the raw update failed");
+            break;
+        }
+        const qint64 before = threadWriteCalls();
         savedNs = -1;
         clock.start();
         typeKey(screen, QStringLiteral("#"));
@@ -181,46 +231,39 @@ void BM_TouchKeyOnLivePage(benchmark::State& state)
             state.SkipWithError("the key recorded nothing");
             break;
         }
-
-        // The baselines write exactly the bytes the touch stored.
         const QByteArray text = storedText(raw, *match->id);
-        checkpoint(raw);
-        ProcessWrites mark = processWrites();
-        const double plain = timedUpdate(update, date, text, twin);
-        const ProcessWrites afterPlain = processWrites();
-        // The same with the old text's pages left unzeroed, as the application writes a
-        // match over its previous version (this SQLite zeroes freed pages by default).
-        raw.exec("PRAGMA secure_delete=FAST");
-        checkpoint(raw);
-        const double fast = timedUpdate(update, date, text, fastTwin);
-        raw.exec("PRAGMA secure_delete=ON");
-        checkpoint(raw);
-        const ProcessWrites beforeSame = processWrites();
+        if (!baselineFirst && !baselines(text)) {
+            state.SkipWithError("the raw update failed");
+            break;
+        }
+        previousText = text;
+        // The touch's own text once more over itself: what an update of unchanged bytes costs.
+        const qint64 beforeSame = threadWriteCalls();
         const double same = timedUpdate(update, date, text, *match->id);
-        const ProcessWrites afterSame = processWrites();
-        if (plain < 0 || fast < 0 || same < 0) {
+        const qint64 afterSame = threadWriteCalls();
+        if (same < 0) {
             state.SkipWithError("the raw update failed");
             break;
         }
         savedMs.push_back(double(savedNs) / 1e6);
         paintedMs.push_back(shown - double(savedNs) / 1e6);
-        rawMs.push_back(plain);
-        rawFastMs.push_back(fast);
         sameBytesMs.push_back(same);
-        touchWrites.push_back(double(atSaved.calls - before.calls));
-        rawWrites.push_back(double(afterPlain.calls - mark.calls));
-        sameBytesWrites.push_back(double(afterSame.calls - beforeSame.calls));
+        touchWrites.push_back(double(writesAtSaved - before));
+        sameBytesWrites.push_back(double(afterSame - beforeSame));
         state.SetIterationTime(savedMs.back() / 1000.0);
     }
     ChangeSignal::setHook(nullptr);
     state.counters["actions"] = double(match->allActions.size());
     state.counters["bytes"] = double(storedText(raw, *match->id).size());
     state.counters["key_to_saved_ms"] = median(savedMs);
+    state.counters["key_to_saved_mean_ms"] = mean(savedMs);
     state.counters["saved_to_painted_ms"] = median(paintedMs);
-    state.counters["raw_update_ms"] = median(rawMs);
-    state.counters["ratio"] = median(rawMs) > 0 ? median(savedMs) / median(rawMs) : 0;
-    state.counters["raw_unzeroed_ms"] = median(rawFastMs);
-    state.counters["ratio_unzeroed"] = median(rawFastMs) > 0 ? median(savedMs) / median(rawFastMs) : 0;
+    // The baseline that writes the pages the touch writes.
+    state.counters["raw_unzeroed_ms"] = median(unzeroedMs);
+    state.counters["raw_unzeroed_mean_ms"] = mean(unzeroedMs);
+    state.counters["ratio"] = median(unzeroedMs) > 0 ? median(savedMs) / median(unzeroedMs) : 0;
+    state.counters["raw_zeroed_ms"] = median(zeroedMs);
+    state.counters["ratio_zeroed"] = median(zeroedMs) > 0 ? median(savedMs) / median(zeroedMs) : 0;
     state.counters["same_bytes_ms"] = median(sameBytesMs);
     state.counters["touch_writes"] = median(touchWrites);
     state.counters["raw_writes"] = median(rawWrites);
@@ -319,8 +362,8 @@ BENCHMARK(BM_TouchSaveAgainstRawUpdate)
 
 
 // A touch's save on the application's connection with no other connection writing to
-// the file, as in the application, with the checkpoints SQLite makes on some of the
-// saves. Reports what a save reads and writes.
+// the file, as in the application, with the store's worker folding the log in beside
+// some of the saves. Reports what a save reads and writes (the worker's writes too).
 void BM_TouchSaveAlone(benchmark::State& state)
 {
     BenchStorage storage;
@@ -355,7 +398,7 @@ void BM_TouchSaveAlone(benchmark::State& state)
         state.SetIterationTime(saveMs.back() / 1000.0);
     }
     state.counters["save_ms"] = median(saveMs);
-    // With the checkpoints that SQLite makes on some of the saves, spread over all.
+    // With the checkpoints beside some of the saves, spread over all.
     state.counters["save_mean_ms"] = saveMs.empty() ? 0 : std::accumulate(saveMs.begin(), saveMs.end(), 0.0) / double(saveMs.size());
     state.counters["reads"] = median(reads);
     state.counters["writes"] = median(writes);

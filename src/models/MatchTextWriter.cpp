@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <cstdint>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -75,20 +76,52 @@ bool keyOf(const VolleyballAction& a, ActionKey& key)
 // listed in the order the write met them, which the next write mostly follows (a touch
 // adds one, an undo takes one away), so an action is looked for where the previous one
 // was found before the whole list is searched.
+//
+// The next document is spliced from the previous one: an action whose text is kept,
+// and the comma before it, are copied from where they were, and kept texts that were
+// neighbours there go in one copy; so is allActions, whose items are the same texts
+// again, as long as they follow each other as before.
 struct MatchTextCache::Texts {
+    static constexpr size_t kNone = size_t(-1);
     struct Entry {
         const VolleyballAction* action;
         ActionKey key;
         size_t offset;  // in the document
         size_t length;
     };
+    // An item of the document's allActions, and the entry whose text it repeats
+    // (kNone: an action in no player's list, or one written without a key).
+    struct Listed {
+        const VolleyballAction* action;
+        size_t offset;
+        size_t length;
+        size_t entry;
+    };
+    // A text this write encoded, so that allActions finds it without a search.
+    struct Fresh {
+        const VolleyballAction* action;
+        size_t offset;
+        size_t length;
+        size_t entry;  // in `next`, or kNone
+    };
     QByteArray document;
     std::vector<Entry> entries;
+    std::vector<Listed> listed;
+    // This write's, becoming the above at its end.
     std::vector<Entry> next;
+    std::vector<Listed> nextListed;
+    // For each previous entry: the entry of this write it became, or kNone, and
+    // whether its text was kept.
+    std::vector<size_t> became;
+    std::vector<char> keptText;
+    std::vector<Fresh> fresh;
     size_t cursor = 0;
+    size_t listedCursor = 0;
     size_t reused = 0;
     std::unordered_map<const VolleyballAction*, size_t> index;  // built when the order breaks
     bool indexed = false;
+    std::unordered_map<const VolleyballAction*, Fresh> nextIndex;  // of this write's texts, when allActions' order broke
+    bool nextIndexed = false;
     // Actions not found where the order says, one after the other; from a few on, the
     // whole list is indexed.
     static constexpr int kMissesBeforeIndex = 3;
@@ -98,15 +131,23 @@ struct MatchTextCache::Texts {
     {
         next.clear();
         next.reserve(entries.size() + 16);
+        nextListed.clear();
+        nextListed.reserve(listed.size() + 16);
+        became.assign(entries.size(), kNone);
+        keptText.assign(entries.size(), 0);
+        fresh.clear();
         cursor = 0;
+        listedCursor = 0;
         reused = 0;
         index.clear();
         indexed = false;
+        nextIndex.clear();
+        nextIndexed = false;
         missesInARow = 0;
     }
 
-    // The kept text of an action with this key, or nothing.
-    std::string_view find(const VolleyballAction& a, const ActionKey& key)
+    // The previous entry of this action, or kNone.
+    size_t find(const VolleyballAction& a)
     {
         size_t at = entries.size();
         if (cursor < entries.size() && entries[cursor].action == &a) {
@@ -115,7 +156,7 @@ struct MatchTextCache::Texts {
             at = cursor + 1;
         } else if (++missesInARow < kMissesBeforeIndex && !indexed) {
             // Most likely the new touch: the next action is where the cursor stands.
-            return {};
+            return kNone;
         } else {
             // The order broke further (a reordering, several actions gone): search.
             if (!indexed) {
@@ -125,37 +166,103 @@ struct MatchTextCache::Texts {
             }
             const auto it = index.find(&a);
             if (it == index.end())
-                return {};
+                return kNone;
             at = it->second;
         }
         missesInARow = 0;
-        const Entry& entry = entries[at];
         cursor = at + 1;
-        if (std::memcmp(&entry.key, &key, sizeof key) != 0)
-            return {};
-        ++reused;
-        return std::string_view(document.constData() + entry.offset, entry.length);
+        return at;
     }
 
-    void wrote(const VolleyballAction& a, const ActionKey& key, size_t offset, size_t length)
+    // Whether the previous entry `at` was written from exactly these values.
+    bool same(size_t at, const ActionKey& key) const
     {
+        return at != kNone && std::memcmp(&entries[at].key, &key, sizeof key) == 0;
+    }
+
+    // This write's text of an action with a key; `previous` its previous entry
+    // (kNone: none), `kept` whether that entry's text was copied.
+    void wrote(const VolleyballAction& a, const ActionKey& key, size_t offset, size_t length, size_t previous, bool kept)
+    {
+        if (previous != kNone && became[previous] == kNone) {
+            became[previous] = next.size();
+            keptText[previous] = kept;
+        }
+        if (kept)
+            ++reused;
+        else
+            fresh.push_back(Fresh{&a, offset, length, next.size()});
         next.push_back(Entry{&a, key, offset, length});
+    }
+
+    // A text written without a key (always encoded).
+    void wroteUnkeyed(const VolleyballAction& a, size_t offset, size_t length)
+    {
+        fresh.push_back(Fresh{&a, offset, length, kNone});
+    }
+
+    // The previous allActions item of this action when it is still where the order
+    // says and its text was kept by this write; nothing otherwise.
+    const Listed* listedInPlace(const VolleyballAction* a)
+    {
+        size_t at = listedCursor;
+        if (at < listed.size() && listed[at].action != a)
+            ++at;  // one taken away before it
+        if (at >= listed.size() || listed[at].action != a)
+            return nullptr;
+        listedCursor = at + 1;
+        const Listed& item = listed[at];
+        return item.entry != kNone && keptText[item.entry] ? &item : nullptr;
+    }
+
+    // Where this write put the text of an action of a player's list, or nothing.
+    std::optional<Fresh> writtenText(const VolleyballAction* a)
+    {
+        // Few: the new touches, the corrected actions and those without a key.
+        constexpr size_t kScanned = 16;
+        if (fresh.size() <= kScanned) {
+            for (const Fresh& f : fresh)
+                if (f.action == a)
+                    return f;
+        }
+        if (!nextIndexed) {
+            for (size_t i = 0; i < next.size(); ++i)
+                nextIndex.try_emplace(next[i].action, Fresh{next[i].action, next[i].offset, next[i].length, i});
+            for (const Fresh& f : fresh)
+                nextIndex.try_emplace(f.action, f);
+            nextIndexed = true;
+        }
+        const auto it = nextIndex.find(a);
+        if (it == nextIndex.end())
+            return std::nullopt;
+        return it->second;
+    }
+
+    void listedAs(const VolleyballAction* a, size_t offset, size_t length, size_t entry)
+    {
+        nextListed.push_back(Listed{a, offset, length, entry});
     }
 
     void end(const QByteArray& written)
     {
         document = written;
         entries.swap(next);
+        listed.swap(nextListed);
         next.clear();
+        nextListed.clear();
         index.clear();
+        nextIndex.clear();
     }
 
     void clear()
     {
         document.clear();
         entries.clear();
+        listed.clear();
         next.clear();
+        nextListed.clear();
         index.clear();
+        nextIndex.clear();
         reused = 0;
     }
 };
@@ -198,8 +305,7 @@ class TextBuffer {
 public:
     explicit TextBuffer(size_t expected) : bytes_(qsizetype(expected), Qt::Uninitialized), data_(bytes_.data()) {}
 
-    size_t size() const { return size_; }
-    const char* data() const { return data_; }
+    size_t size() const { return size_ + keptLength_; }
 
     void reserve(size_t total)
     {
@@ -210,6 +316,7 @@ public:
     }
     void append(const char* text, size_t length)
     {
+        flushKept();
         reserve(size_ + length);
         std::memcpy(data_ + size_, text, length);
         size_ += length;
@@ -218,18 +325,34 @@ public:
     // Bytes written before, again at the end (they may move when the array grows).
     void appendOwn(size_t offset, size_t length)
     {
+        flushKept();
         reserve(size_ + length);
         std::memcpy(data_ + size_, data_ + offset, length);
         size_ += length;
     }
     void push_back(char c)
     {
+        flushKept();
         reserve(size_ + 1);
         data_[size_++] = c;
+    }
+    // Bytes of another document, copied when something else comes: bytes that
+    // follow them there go in the same copy.
+    void keep(const char* from, size_t offset, size_t length)
+    {
+        if (keptLength_ > 0 && from == keptFrom_ && offset == keptOffset_ + keptLength_) {
+            keptLength_ += length;
+            return;
+        }
+        flushKept();
+        keptFrom_ = from;
+        keptOffset_ = offset;
+        keptLength_ = length;
     }
 
     QByteArray take()
     {
+        flushKept();
         bytes_.resize(qsizetype(size_));
         data_ = nullptr;
         size_ = 0;
@@ -237,9 +360,27 @@ public:
     }
 
 private:
+    void flushKept()
+    {
+        if (keptLength_ == 0)
+            return;
+        reserve(size_ + keptLength_);
+        std::memcpy(data_ + size_, keptFrom_ + keptOffset_, keptLength_);
+        size_ += keptLength_;
+        keptLength_ = 0;
+    }
+
     QByteArray bytes_;
     char* data_;
     size_t size_ = 0;
+    const char* keptFrom_ = nullptr;
+    size_t keptOffset_ = 0;
+    size_t keptLength_ = 0;
+};
+
+struct Span {
+    size_t offset;
+    size_t length;
 };
 
 class Writer {
@@ -385,20 +526,53 @@ public:
         raw('}');
     }
 
-    void action(const VolleyballAction& a)
+    // An action's text, after a comma when `comma`, with the kept text when there is
+    // one; where the text went and (`entry`) the cache's entry of it.
+    Span action(const VolleyballAction& a, bool comma, size_t* entry = nullptr)
     {
+        using Texts = MatchTextCache::Texts;
+        if (entry)
+            *entry = Texts::kNone;
         ActionKey key;
         if (!cache_ || !keyOf(a, key)) {
+            if (comma)
+                raw(',');
+            const size_t start = out_.size();
             encode(a);
+            if (cache_)
+                cache_->wroteUnkeyed(a, start, out_.size() - start);
+            return Span{start, out_.size() - start};
+        }
+        const size_t previous = cache_->find(a);
+        const bool same = cache_->same(previous, key);
+        size_t start = 0;
+        if (same) {
+            const Texts::Entry& kept = cache_->entries[previous];
+            keep(kept.offset, kept.length, comma);
+            start = out_.size() - kept.length;
+        } else {
+            if (comma)
+                raw(',');
+            start = out_.size();
+            encode(a);
+        }
+        if (entry)
+            *entry = cache_->next.size();
+        cache_->wrote(a, key, start, out_.size() - start, previous, same);
+        return Span{start, out_.size() - start};
+    }
+
+    // Bytes of the cache's document, with the comma before them when `comma`.
+    void keep(size_t offset, size_t length, bool comma)
+    {
+        const char* previous = cache_->document.constData();
+        if (comma && offset > 0 && previous[offset - 1] == ',') {
+            out_.keep(previous, offset - 1, length + 1);
             return;
         }
-        const size_t start = out_.size();
-        const std::string_view kept = cache_->find(a, key);
-        if (!kept.empty())
-            out_.append(kept);
-        else
-            encode(a);
-        cache_->wrote(a, key, start, out_.size() - start);
+        if (comma)
+            raw(',');
+        out_.keep(previous, offset, length);
     }
 
     void encode(const VolleyballAction& a)
@@ -468,11 +642,6 @@ private:
     int year_ = 0, month_ = 0, day_ = 0;
 };
 
-struct Span {
-    size_t offset;
-    size_t length;
-};
-
 // Where each action's text was written, by the action's address: an open-addressed
 // table in one allocation, as a node per action costs more than the text it finds.
 class WrittenSpans {
@@ -535,6 +704,54 @@ private:
     size_t count_ = 0;
 };
 
+// allActions from the texts just written in the players' lists.
+void copiedAllActions(Writer& w, TextBuffer& out, const Match& m, const WrittenSpans& written)
+{
+    // Room for every copy up front: the array grows once, not along the way.
+    size_t copies = m.allActions.size() + 32;
+    for (const auto& action : m.allActions)
+        if (const Span* span = written.of(action.get()))
+            copies += span->length;
+    out.reserve(out.size() + copies);
+    w.raw(",\"allActions\":[");
+    for (size_t i = 0; i < m.allActions.size(); ++i) {
+        if (i > 0)
+            w.raw(',');
+        const VolleyballAction* action = m.allActions[i].get();
+        if (const Span* span = written.of(action))
+            out.appendOwn(span->offset, span->length);
+        else
+            w.action(*action, false);
+    }
+    w.raw(']');
+}
+
+// allActions from the previous document where its items follow each other as before
+// and their texts were kept, else from the texts just written.
+void splicedAllActions(Writer& w, TextBuffer& out, const Match& m, MatchTextCache::Texts& cache)
+{
+    using Texts = MatchTextCache::Texts;
+    w.raw(",\"allActions\":[");
+    for (size_t i = 0; i < m.allActions.size(); ++i) {
+        const VolleyballAction* action = m.allActions[i].get();
+        const bool comma = i > 0;
+        if (const Texts::Listed* item = cache.listedInPlace(action)) {
+            w.keep(item->offset, item->length, comma);
+            cache.listedAs(action, out.size() - item->length, item->length, cache.became[item->entry]);
+        } else if (const std::optional<Texts::Fresh> text = cache.writtenText(action)) {
+            if (comma)
+                w.raw(',');
+            out.appendOwn(text->offset, text->length);
+            cache.listedAs(action, out.size() - text->length, text->length, text->entry);
+        } else {
+            size_t entry = Texts::kNone;
+            const Span span = w.action(*action, comma, &entry);
+            cache.listedAs(action, span.offset, span.length, entry);
+        }
+    }
+    w.raw(']');
+}
+
 void writeMatch(const Match& m, TextBuffer& out, MatchTextCache::Texts* cache)
 {
     if (shadowsKnownKey(m.extra, kMatchKeys))
@@ -560,7 +777,10 @@ void writeMatch(const Match& m, TextBuffer& out, MatchTextCache::Texts* cache)
     w.dateTime(m.date);
 
     // Each readable action is written once, in its player's list; allActions copies it.
-    WrittenSpans written(m.allActions.size());
+    // With a cache, allActions is spliced from the previous document instead.
+    std::optional<WrittenSpans> written;
+    if (!cache)
+        written.emplace(m.allActions.size());
     w.raw(",\"players\":[");
     for (size_t p = 0; p < m.players.size(); ++p) {
         const Player& player = m.players[p];
@@ -575,12 +795,10 @@ void writeMatch(const Match& m, TextBuffer& out, MatchTextCache::Texts* cache)
         w.raw(",\"actions\":[");
         bool first = true;
         for (const auto& action : player.actions) {
-            if (!first)
-                w.raw(',');
+            const Span span = w.action(*action, !first);
             first = false;
-            const size_t start = out.size();
-            w.action(*action);
-            written.add(action.get(), Span{start, out.size() - start});
+            if (written)
+                written->add(action.get(), span);
         }
         for (const auto& raw : player.unreadActions) {
             if (!first)
@@ -603,24 +821,10 @@ void writeMatch(const Match& m, TextBuffer& out, MatchTextCache::Texts* cache)
     w.raw("],\"sets\":");
     w.treeList(m.sets);
 
-    // Room for every copy up front: the array grows once, not along the way.
-    size_t copies = m.allActions.size() + 32;
-    for (const auto& action : m.allActions)
-        if (const Span* span = written.of(action.get()))
-            copies += span->length;
-    out.reserve(out.size() + copies);
-    w.raw(",\"allActions\":[");
-    for (size_t i = 0; i < m.allActions.size(); ++i) {
-        if (i > 0)
-            w.raw(',');
-        const VolleyballAction* action = m.allActions[i].get();
-        if (const Span* span = written.of(action))
-            out.appendOwn(span->offset, span->length);
-        else
-            w.action(*action);
-    }
-    w.raw(']');
-
+    if (cache)
+        splicedAllActions(w, out, m, *cache);
+    else
+        copiedAllActions(w, out, m, *written);
     if (!m.genericEvents.empty()) {
         w.raw(",\"genericEvents\":");
         w.treeList(m.genericEvents);
@@ -668,7 +872,8 @@ namespace {
 // `direct`: false when the text came from the tree encoder.
 QByteArray writeWith(const Match& match, MatchTextCache::Texts* cache, bool& direct)
 {
-    TextBuffer out(4096 + match.allActions.size() * 320);
+    const size_t expected = 4096 + match.allActions.size() * 320;
+    TextBuffer out(cache ? std::max(expected, size_t(cache->document.size()) + 4096) : expected);
     direct = false;
     try {
         writeMatch(match, out, cache);

@@ -78,6 +78,21 @@ Match awkwardLongMatch(int actions)
     return m;
 }
 
+// A copy of the action at `at` of allActions, a moment later, put right after it in
+// allActions and at `inList` of its player's list.
+void insertCopy(Match& match, size_t at, size_t inList)
+{
+    auto copy = std::make_shared<VolleyballAction>(*match.allActions[at]);
+    copy->timestamp = copy->timestamp.addMicros(7);
+    match.allActions.insert(match.allActions.begin() + qsizetype(at) + 1, copy);
+    for (Player& player : match.players) {
+        if (player.id == copy->playerId) {
+            player.actions.insert(player.actions.begin() + qsizetype(std::min(inList, player.actions.size())), copy);
+            return;
+        }
+    }
+}
+
 class MatchTextWriterTest : public VkTest {};
 
 TEST_F(MatchTextWriterTest, WritesTheSameBytesAsTheTreeEncoder)
@@ -231,6 +246,21 @@ TEST_F(MatchTextWriterTest, ACachedWriteMatchesTheFullEncoderThroughTouchesUndos
              moved->playerId = match.players[7].id;
              match.addAction(moved);
          }},
+        {"an action taken away from the middle", [](Match& match) { match.removeAction(match.allActions[100]); }},
+        {"an action put in the middle", [](Match& match) { insertCopy(match, 60, 1); }},
+        {"an action put first in time order and first in its player's list", [](Match& match) {
+             insertCopy(match, 0, 0);
+         }},
+        {"a player's first action taken away", [](Match& match) {
+             match.removeAction(match.players[2].actions.front());
+         }},
+        {"a player without actions put first", [](Match& match) {
+             match.players.insert(match.players.begin(), Player(77, QStringLiteral("New"), 99, {}));
+         }},
+        {"the newest three actions taken back", [](Match& match) {
+             for (int i = 0; i < 3; ++i)
+                 match.removeAction(match.allActions.back());
+         }},
         {"the first set's actions taken back", [](Match& match) {
              while (!std::holds_alternative<std::monostate>(match.undoLastEventOfSet(1))) {
              }
@@ -265,7 +295,7 @@ TEST_F(MatchTextWriterTest, ACachedWriteMatchesTheFullEncoderOverRandomChanges)
     for (int step = 0; step < 300; ++step) {
         SCOPED_TRACE(step);
         const auto pick = [&] { return m.allActions[size_t(random() % m.allActions.size())]; };
-        switch (random() % 6) {
+        switch (random() % 7) {
         case 0: {
             VolleyballAction a = *pick();
             a.timestamp = a.timestamp.addMicros(random() % 3000);
@@ -276,6 +306,7 @@ TEST_F(MatchTextWriterTest, ACachedWriteMatchesTheFullEncoderOverRandomChanges)
         case 2: pick()->evaluation = kAllEvaluations[random() % kAllEvaluations.size()]; break;
         case 3: pick()->zone = random() % 2 ? std::optional<int>(1 + int(random() % 6)) : std::nullopt; break;
         case 4: std::swap(*pick(), *pick()); break;
+        case 5: insertCopy(m, random() % m.allActions.size(), random() % 4); break;
         default: pick()->trajectory = Trajectory{random() % 2 ? 0.0 : -0.0, 1.0 / double(1 + random() % 7), 0.25, 0.75};
         }
         if (m.allActions.empty())

@@ -3,6 +3,7 @@
 #include "logic/demo/DemoData.h"
 #include "logic/persistence/ChangeSignal.h"
 #include "logic/persistence/DemoMode.h"
+#include "logic/persistence/LogCheckpointer.h"
 #include "logic/persistence/MatchCardFill.h"
 #include "logic/persistence/MatchCards.h"
 #include "logic/persistence/ReadOnlyMode.h"
@@ -29,6 +30,8 @@ namespace {
 
 struct State {
     SqliteDatabase db;
+    // Declared after the connection: stopped before it closes, at the end of the process too.
+    LogCheckpointer checkpointer;
     bool initAttempted = false;  // start-up tried to open: later uses may retry
     bool damaged = false;        // a read found the file malformed: never retried nor written
     bool lastReadFailed = false;
@@ -238,6 +241,7 @@ void noteReadFailure()
     // A malformed file is left exactly as it is: no later statement may write to it.
     if (isDamage(s.db.errorCode())) {
         s.damaged = true;
+        s.checkpointer.stop();
         s.db.close();
     }
 }
@@ -500,6 +504,9 @@ bool DatabaseManager::init()
         return false;
     }
     db.setBusyTimeout(kBusyTimeoutMs);
+    // A touch's commit only writes the log; the worker folds it into the file.
+    db.onLogWritten([](int pages) { state().checkpointer.committed(pages); });
+    state().checkpointer.start(filePath());
     state().zeroesFreedPages = db.pragmaInt("secure_delete") == 1;
     ensureReadIndexes();
     qInfo().noquote() << "SQLite ready.";
@@ -520,6 +527,8 @@ bool DatabaseManager::openedReadOnly() { return state().readOnly && state().db.i
 void DatabaseManager::close()
 {
     MatchCardFill::stop();
+    // Its connection first: the last one to close folds the log in and removes it.
+    state().checkpointer.stop();
     state().db.close();
     state().cards = false;
     state().readOnly = false;
@@ -935,7 +944,7 @@ WriteResult DatabaseManager::BulkInsert::open()
         return WriteResult::failed;
     }
     // The log this transaction fills is folded in by checkpoint(), on the worker,
-    // instead of by whichever commit on this connection comes next.
+    // instead of on this connection's commit.
     db_->exec("PRAGMA wal_autocheckpoint=0");
     return WriteResult::saved;
 }
@@ -1023,7 +1032,7 @@ WriteResult DatabaseManager::BulkInsert::commit(const QString& restoreMark)
     return WriteResult::saved;
 }
 
-void DatabaseManager::BulkInsert::holdCheckpoints() { state().db.exec("PRAGMA wal_autocheckpoint=0"); }
+void DatabaseManager::BulkInsert::holdCheckpoints() { state().checkpointer.hold(); }
 
 void DatabaseManager::BulkInsert::announce()
 {
@@ -1052,11 +1061,7 @@ void DatabaseManager::BulkInsert::checkpoint()
         db_->exec("PRAGMA wal_checkpoint(PASSIVE)");
 }
 
-void DatabaseManager::BulkInsert::checkpointed()
-{
-    // SQLite's own default, which the connection otherwise keeps.
-    state().db.exec("PRAGMA wal_autocheckpoint=1000");
-}
+void DatabaseManager::BulkInsert::checkpointed() { state().checkpointer.release(); }
 
 void DatabaseManager::BulkInsert::rollback()
 {

@@ -27,6 +27,8 @@ struct StoredMatchRow {
 // Reads never throw: a row that cannot be decoded is skipped, logged and left in the
 // file, and the read is marked partial. Saves report saved, refused (read-only copy
 // of a followed team) or failed; in demo mode a save reports saved and writes nothing.
+// A save is durable in the write-ahead log when it reports saved; a worker of the
+// store folds the log into the file afterwards (LogCheckpointer).
 class DatabaseManager {
 public:
     static constexpr const char* kFileName = "volley_kelm.db";
@@ -139,9 +141,9 @@ public:
         // Puts what the transaction wrote so far on the disk (worker), so that the
         // commit's own sync, on the interface's thread, has little left to wait for.
         void flushLog();
-        // The interface's connection leaves the write-ahead log alone from now until
-        // checkpointed(): the commit of its next write would otherwise fold this
-        // transaction's log into the file, holding the interface for seconds.
+        // The store's own checkpoints wait from now until checkpointed(): this
+        // transaction's log is folded in by checkpoint(), and two checkpoints at once
+        // only make one of them give up.
         void holdCheckpoints();
         // Records the mark (see insertMatches) and commits; the screens are not told
         // yet (announce()).
@@ -149,11 +151,9 @@ public:
         // Tells the screens of the committed rows.
         void announce();
         // Moves the committed rows from the write-ahead log into the file (worker).
-        // Until then the interface's connection leaves that work alone: done on the
-        // commit of its next write, it would hold the interface for seconds.
         void checkpoint();
-        // The interface's connection takes up its own checkpoints again (interface's
-        // thread, after checkpoint(), or after a commit that failed).
+        // The store takes up its own checkpoints again and folds in whatever is left
+        // (interface's thread, after checkpoint(), or after a commit that failed).
         void checkpointed();
         void rollback();
         QString errorMessage() const;

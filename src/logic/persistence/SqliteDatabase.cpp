@@ -152,6 +152,7 @@ bool SqliteDatabase::openReadOnly(const QString& path, bool live)
 void SqliteDatabase::close()
 {
     kept_.clear();
+    logWritten_ = nullptr;
     if (db_) {
         sqlite3_close_v2(db_);
         db_ = nullptr;
@@ -183,6 +184,21 @@ SqliteStatement& SqliteDatabase::kept(const char* sql)
     }
     kept_.emplace_back(sql, std::make_unique<SqliteStatement>(std::move(made)));
     return *kept_.back().second;
+}
+
+void SqliteDatabase::onLogWritten(std::function<void(int pages)> written)
+{
+    if (!db_)
+        return;
+    logWritten_ = std::move(written);
+    sqlite3_wal_hook(
+        db_,
+        [](void* self, sqlite3*, const char*, int pages) {
+            if (const auto& written = static_cast<SqliteDatabase*>(self)->logWritten_)
+                written(pages);
+            return SQLITE_OK;
+        },
+        this);
 }
 
 qint64 SqliteDatabase::lastInsertRowId() const { return db_ ? sqlite3_last_insert_rowid(db_) : 0; }

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -80,6 +81,10 @@ public:
     // run (for the writes made on every touch). `sql` must be a string literal: it
     // is remembered by its address. Invalid when it cannot be prepared.
     SqliteStatement& kept(const char* sql);
+    // Calls `written` after each commit of this connection with the number of pages
+    // the write-ahead log then holds, on the committing thread, instead of SQLite's
+    // own checkpoint on the commit that finds the log past 1,000 pages. Until close().
+    void onLogWritten(std::function<void(int pages)> written);
     qint64 lastInsertRowId() const;
     int changes() const;
     // Inside a transaction that a failed statement has not rolled back.
@@ -91,5 +96,6 @@ public:
 private:
     sqlite3* db_ = nullptr;
     std::vector<std::pair<const char*, std::unique_ptr<SqliteStatement>>> kept_;
+    std::function<void(int)> logWritten_;
     SqliteStatement invalid_;
 };

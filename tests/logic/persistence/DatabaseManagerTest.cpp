@@ -1,9 +1,12 @@
 #include "logic/persistence/DatabaseManager.h"
 
 #include "StoreTestFixture.h"
+#include "logic/persistence/LogCheckpointer.h"
 #include "logic/persistence/TeamsService.h"
 #include "core/Ids.h"
+#include "models/MatchTextWriter.h"
 #include "platform/AppPaths.h"
+#include "support/Waits.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -497,6 +500,122 @@ TEST_F(DatabaseOpenTest, UnreadableFilesAreReportedAndNeverTouched)
     }
 }
 
+
+// A match long enough that a few dozen saves fill the log past the worker's threshold.
+Match longMatch(Match m, int actions)
+{
+    for (int i = 0; i < actions; ++i) {
+        VolleyballAction a;
+        a.playerId = 1;
+        a.skill = Skill::reception;
+        a.evaluation = Evaluation::plus;
+        a.setId = 1;
+        a.timestamp = m.date.addSecs(i + 1);
+        a.zone = 1 + i % 6;
+        a.rotationIndex = i % 6;
+        m.addAction(std::move(a));
+    }
+    return m;
+}
+
+// One more touch, taken back on the next call: the text keeps its length.
+void touchAgain(Match& m, int round)
+{
+    if (round % 2 == 1) {
+        m.removeAction(m.allActions.back());
+        return;
+    }
+    VolleyballAction a;
+    a.playerId = 1;
+    a.skill = Skill::attack;
+    a.evaluation = Evaluation::perfect;
+    a.setId = 2;
+    a.timestamp = m.date.addSecs(100000 + round);
+    m.addAction(std::move(a));
+}
+
+qint64 fileSize(const QString& suffix) { return QFileInfo(DatabaseManager::filePath() + suffix).size(); }
+
+// A save writes the log only; the store's worker folds the log into the file beside
+// the saves, so the file holds the matches while the store stays open and the log,
+// started over once folded in, does not grow with the number of saves.
+TEST_F(DatabaseManagerTest, TheLogIsFoldedInBesideTheSavesAndStopsGrowing)
+{
+    Match m = longMatch(match("Us", "Them", 3), 1000);
+    MatchTextCache texts;
+    DatabaseManager::SaveOptions options;
+    options.texts = &texts;
+    ASSERT_EQ(DatabaseManager::saveMatch(m, options), WriteResult::saved);
+    const qint64 textSize = storedData(*m.id).size();
+    ASSERT_GT(textSize, 100000);
+    const qint64 pageSize = 4096;  // SQLite's default, which the file keeps
+    const qint64 logFrame = 24 + pageSize;
+    const qint64 savesToFill = LogCheckpointer::kPagesToFold * pageSize / textSize + 1;
+    // Without a checkpoint the log would hold every save; folded in, about the threshold.
+    const int saves = int(savesToFill) * 12;
+    qint64 longest = 0;
+    for (int round = 0; round < saves; ++round) {
+        touchAgain(m, round);
+        ASSERT_EQ(DatabaseManager::saveMatch(m, options), WriteResult::saved);
+        longest = std::max(longest, fileSize(QStringLiteral("-wal")));
+    }
+    EXPECT_LT(longest, 4 * LogCheckpointer::kPagesToFold * logFrame)
+        << "the log grew with the saves: " << longest / logFrame << " pages";
+    ASSERT_TRUE(uitest::waitUntil([&] { return fileSize(QString()) >= textSize; }))
+        << "the file holds the match without the store being closed";
+    EXPECT_EQ(storedData(*m.id), MatchTextWriter::write(m));
+}
+
+// The worker is stopped, and its connection closed, before the store closes the file:
+// closing the store right after saves that set a checkpoint going loses nothing, the
+// store's own close folds the log in and removes it, and the file can then be deleted
+// and made anew.
+TEST_F(DatabaseManagerTest, ClosingWhileTheLogIsFoldedInLosesNothing)
+{
+    Match m = longMatch(match("Us", "Them", 3), 1000);
+    ASSERT_EQ(DatabaseManager::saveMatch(m), WriteResult::saved);
+    const qint64 savesToFill = LogCheckpointer::kPagesToFold * 4096 / storedData(*m.id).size() + 1;
+    int round = 0;
+    // Saves up to the threshold and a few beyond, each of which may wake the worker.
+    const auto fillTheLog = [&](int beyond) {
+        for (int i = 0; i < savesToFill + beyond; ++i) {
+            touchAgain(m, round++);
+            ASSERT_EQ(DatabaseManager::saveMatch(m), WriteResult::saved);
+        }
+    };
+    const struct {
+        const char* name;
+        std::function<void()> afterClose;
+        size_t matches;
+    } cases[] = {
+        {"closed and opened again", [] {}, 1},
+        {"closed, deleted and made anew", [] {
+             for (const char* suffix : {"", "-wal", "-shm"})
+                 QFile::remove(DatabaseManager::filePath() + QLatin1String(suffix));
+         }, 0},
+    };
+    for (const auto& c : cases) {
+        for (int beyond = 0; beyond < 4; ++beyond) {
+            SCOPED_TRACE(c.name + std::string(" after saves beyond the threshold: ") + std::to_string(beyond));
+            fillTheLog(beyond);
+            if (testing::Test::HasFatalFailure())
+                return;
+            DatabaseManager::close();
+            EXPECT_FALSE(QFile::exists(DatabaseManager::filePath() + QStringLiteral("-wal")))
+                << "another connection was still open when the store closed";
+            c.afterClose();
+            ASSERT_TRUE(DatabaseManager::init());
+            const std::vector<Match> stored = DatabaseManager::getAllMatches();
+            ASSERT_EQ(stored.size(), c.matches);
+            if (c.matches > 0) {
+                EXPECT_EQ(storedData(*m.id), MatchTextWriter::write(m));
+            } else {
+                m.id.reset();
+                ASSERT_EQ(DatabaseManager::saveMatch(m), WriteResult::saved);
+            }
+        }
+    }
+}
 
 // An update of a match leaves the freed pages of its previous text as they are (zeroing
 // them would write the old text a second time on every touch), but only that update:
