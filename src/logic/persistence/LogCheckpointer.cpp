@@ -109,7 +109,7 @@ void LogCheckpointer::run(const QString& path)
             break;
         wanted_ = false;
         lock.unlock();
-        // Opened at the first checkpoint: a session that never fills the log opens nothing.
+        // Opened at the first checkpoint: a run that never fills the log opens nothing.
         if (!db.isOpen() && !db.open(path, kBusyTimeoutMs)) {
             qWarning().noquote() << "SQLite: log not folded in: " + db.errorMessage();
             db.close();

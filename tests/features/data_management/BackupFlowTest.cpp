@@ -75,7 +75,9 @@ protected:
         uitest::processEvents();
         auto* page = qobject_cast<DataManagementScreen*>(PageNavigator::of(app_->flow())->top());
         EXPECT_NE(page, nullptr);
-        if (!page || !uitest::waitUntil([page] { return page->view() == DataManagementScreen::View::loaded; }))
+        // A store of a hundred megabytes takes the sanitized build seconds to sum up.
+        if (!page || !uitest::waitUntil([page] { return page->view() == DataManagementScreen::View::loaded; },
+                                        std::chrono::seconds(30)))
             return nullptr;
         page->managementSection()->header()->click();
         uitest::processEvents();
