@@ -11,7 +11,9 @@
 #include <QKeyEvent>
 #include <QSaveFile>
 #include <QWidget>
+#include <algorithm>
 #include <chrono>
+#include <numeric>
 
 bool benchSmoke() { return !qEnvironmentVariableIsEmpty("VK_BENCH_SMOKE"); }
 
@@ -105,6 +107,20 @@ qint64 monotonicNs()
 {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
+}
+
+double median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const size_t mid = values.size() / 2;
+    return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
+}
+
+double mean(const std::vector<double>& values)
+{
+    return values.empty() ? 0 : std::accumulate(values.begin(), values.end(), 0.0) / double(values.size());
 }
 
 BenchStorage::BenchStorage()

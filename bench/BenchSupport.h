@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QTimer>
 #include <functional>
+#include <vector>
 
 // Shared pieces of the benchmarks. main (BenchMain.cpp) owns the QApplication and
 // points the XDG folders at a temporary folder for the whole run.
@@ -39,6 +40,9 @@ struct ProcessWrites {
 ProcessWrites processWrites();
 // A steady clock's nanoseconds, comparable across the processes of one machine.
 qint64 monotonicNs();
+// The middle value (of an even count, the mean of the two middle ones); 0 for none.
+double median(std::vector<double> values);
+double mean(const std::vector<double>& values);
 
 // A live-scouted match of four sets with `actions` actions in all: each rally two
 // touches that decide nothing and one that decides it, a point event now and then,

@@ -34,21 +34,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QVBoxLayout>
-#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <memory>
-#include <numeric>
 
 namespace {
-
-double median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const size_t mid = values.size() / 2;
-    return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
-}
 
 // The stored text of one row, read back from the file.
 QByteArray storedText(SqliteDatabase& db, qint64 id)
@@ -78,11 +67,6 @@ qint64 threadWriteCalls()
         if (line.startsWith("syscw:"))
             return line.mid(6).trimmed().toLongLong();
     return 0;
-}
-
-double mean(const std::vector<double>& values)
-{
-    return values.empty() ? 0 : std::accumulate(values.begin(), values.end(), 0.0) / double(values.size());
 }
 
 // One timed UPDATE of a row's text on `update` (prepared as in writeRow); -1 when it failed.
@@ -399,7 +383,7 @@ void BM_TouchSaveAlone(benchmark::State& state)
     }
     state.counters["save_ms"] = median(saveMs);
     // With the checkpoints beside some of the saves, spread over all.
-    state.counters["save_mean_ms"] = saveMs.empty() ? 0 : std::accumulate(saveMs.begin(), saveMs.end(), 0.0) / double(saveMs.size());
+    state.counters["save_mean_ms"] = mean(saveMs);
     state.counters["reads"] = median(reads);
     state.counters["writes"] = median(writes);
     state.counters["written_kb"] = median(writtenKb);

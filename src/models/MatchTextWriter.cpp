@@ -89,38 +89,33 @@ struct MatchTextCache::Texts {
         size_t offset;  // in the document
         size_t length;
     };
-    // An item of the document's allActions, and the entry whose text it repeats
-    // (kNone: an action in no player's list, or one written without a key).
-    struct Listed {
+    // An action's text in a document and the entry of the same write whose text it
+    // is or repeats (kNone: an action in no player's list, or one written without a
+    // key): an item of allActions, or a text a write encoded.
+    struct Placed {
         const VolleyballAction* action;
         size_t offset;
         size_t length;
         size_t entry;
     };
-    // A text this write encoded, so that allActions finds it without a search.
-    struct Fresh {
-        const VolleyballAction* action;
-        size_t offset;
-        size_t length;
-        size_t entry;  // in `next`, or kNone
-    };
     QByteArray document;
     std::vector<Entry> entries;
-    std::vector<Listed> listed;
+    std::vector<Placed> listed;  // the document's allActions
     // This write's, becoming the above at its end.
     std::vector<Entry> next;
-    std::vector<Listed> nextListed;
+    std::vector<Placed> nextListed;
     // For each previous entry: the entry of this write it became, or kNone, and
     // whether its text was kept.
     std::vector<size_t> became;
     std::vector<char> keptText;
-    std::vector<Fresh> fresh;
+    // The texts this write encoded, so that allActions finds them without a search.
+    std::vector<Placed> fresh;
     size_t cursor = 0;
     size_t listedCursor = 0;
     size_t reused = 0;
     std::unordered_map<const VolleyballAction*, size_t> index;  // built when the order breaks
     bool indexed = false;
-    std::unordered_map<const VolleyballAction*, Fresh> nextIndex;  // of this write's texts, when allActions' order broke
+    std::unordered_map<const VolleyballAction*, Placed> nextIndex;  // of this write's texts, when allActions' order broke
     bool nextIndexed = false;
     // Actions not found where the order says, one after the other; from a few on, the
     // whole list is indexed.
@@ -191,19 +186,19 @@ struct MatchTextCache::Texts {
         if (kept)
             ++reused;
         else
-            fresh.push_back(Fresh{&a, offset, length, next.size()});
+            fresh.push_back(Placed{&a, offset, length, next.size()});
         next.push_back(Entry{&a, key, offset, length});
     }
 
     // A text written without a key (always encoded).
     void wroteUnkeyed(const VolleyballAction& a, size_t offset, size_t length)
     {
-        fresh.push_back(Fresh{&a, offset, length, kNone});
+        fresh.push_back(Placed{&a, offset, length, kNone});
     }
 
     // The previous allActions item of this action when it is still where the order
     // says and its text was kept by this write; nothing otherwise.
-    const Listed* listedInPlace(const VolleyballAction* a)
+    const Placed* listedInPlace(const VolleyballAction* a)
     {
         size_t at = listedCursor;
         if (at < listed.size() && listed[at].action != a)
@@ -211,24 +206,24 @@ struct MatchTextCache::Texts {
         if (at >= listed.size() || listed[at].action != a)
             return nullptr;
         listedCursor = at + 1;
-        const Listed& item = listed[at];
+        const Placed& item = listed[at];
         return item.entry != kNone && keptText[item.entry] ? &item : nullptr;
     }
 
     // Where this write put the text of an action of a player's list, or nothing.
-    std::optional<Fresh> writtenText(const VolleyballAction* a)
+    std::optional<Placed> writtenText(const VolleyballAction* a)
     {
         // Few: the new touches, the corrected actions and those without a key.
         constexpr size_t kScanned = 16;
         if (fresh.size() <= kScanned) {
-            for (const Fresh& f : fresh)
+            for (const Placed& f : fresh)
                 if (f.action == a)
                     return f;
         }
         if (!nextIndexed) {
             for (size_t i = 0; i < next.size(); ++i)
-                nextIndex.try_emplace(next[i].action, Fresh{next[i].action, next[i].offset, next[i].length, i});
-            for (const Fresh& f : fresh)
+                nextIndex.try_emplace(next[i].action, Placed{next[i].action, next[i].offset, next[i].length, i});
+            for (const Placed& f : fresh)
                 nextIndex.try_emplace(f.action, f);
             nextIndexed = true;
         }
@@ -240,7 +235,7 @@ struct MatchTextCache::Texts {
 
     void listedAs(const VolleyballAction* a, size_t offset, size_t length, size_t entry)
     {
-        nextListed.push_back(Listed{a, offset, length, entry});
+        nextListed.push_back(Placed{a, offset, length, entry});
     }
 
     void end(const QByteArray& written)
@@ -735,10 +730,10 @@ void splicedAllActions(Writer& w, TextBuffer& out, const Match& m, MatchTextCach
     for (size_t i = 0; i < m.allActions.size(); ++i) {
         const VolleyballAction* action = m.allActions[i].get();
         const bool comma = i > 0;
-        if (const Texts::Listed* item = cache.listedInPlace(action)) {
+        if (const Texts::Placed* item = cache.listedInPlace(action)) {
             w.keep(item->offset, item->length, comma);
             cache.listedAs(action, out.size() - item->length, item->length, cache.became[item->entry]);
-        } else if (const std::optional<Texts::Fresh> text = cache.writtenText(action)) {
+        } else if (const std::optional<Texts::Placed> text = cache.writtenText(action)) {
             if (comma)
                 w.raw(',');
             out.appendOwn(text->offset, text->length);

@@ -103,7 +103,7 @@ void BackupCard::changeEvent(QEvent* event)
 
 void BackupCard::retranslate()
 {
-    const AppLocalizations& t = AppLocale::textsOf(parentWidget() ? parentWidget() : this);
+    const AppLocalizations& t = AppLocale::textsOf(this);
     title_->setText(t.dataBackupHeader());
     hint_->setText(TeamsService::loadAll().size() < 2 ? t.dataBackupHintSingle() : t.dataBackupHintMulti());
     export_->setText(t.dataExportBackup());

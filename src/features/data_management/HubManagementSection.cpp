@@ -90,7 +90,7 @@ void HubManagementSection::changeEvent(QEvent* event)
 
 void HubManagementSection::retranslate()
 {
-    const AppLocalizations& t = AppLocale::textsOf(parentWidget() ? parentWidget() : this);
+    const AppLocalizations& t = AppLocale::textsOf(this);
     title_->setText(t.dataStorageTitle());
     const DataHubSummary& summary = load_.summary;
     // Each count in its own plural form ("1 match", "2 matches").

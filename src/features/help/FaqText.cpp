@@ -31,13 +31,18 @@ void FaqText::forget() const
     linesWidth_ = -1;
 }
 
-int FaqText::heightForWidth(int width) const
+void FaqText::followText() const
 {
     // A text set by any means (QLabel::setText included) is measured afresh.
     if (text() != measured_) {
         forget();
         measured_ = text();
     }
+}
+
+int FaqText::heightForWidth(int width) const
+{
+    followText();
     const auto known = heights_.constFind(width);
     if (known != heights_.constEnd())
         return *known;
@@ -108,10 +113,7 @@ int FaqText::rasteriseGlyphs(int width, int fromLine, const QDeadlineTimer& unti
 {
     if (width <= 0 || !measuresShaped())
         return -1;
-    if (text() != measured_) {
-        forget();
-        measured_ = text();
-    }
+    followText();
     shapedLines(width);
     // The painter rasterises every glyph of a line it draws, wherever the line falls,
     // and keeps it for the font whatever the target: a pixel is enough.
@@ -132,10 +134,7 @@ void FaqText::paintEvent(QPaintEvent* event)
         QLabel::paintEvent(event);
         return;
     }
-    if (text() != measured_) {
-        forget();
-        measured_ = text();
-    }
+    followText();
     const QRect area = contentsRect();
     const qreal height = shapedLines(area.width());
     qreal top = 0;

@@ -45,6 +45,8 @@ private:
     qreal shapedLines(int width) const;
     int shapedHeight(int width) const;
     void forget() const;
+    // Forgets what was measured when the text is no longer the one measured.
+    void followText() const;
 
     mutable QHash<int, int> heights_;
     mutable QString measured_;  // the text heights_ and shaped_ hold
