@@ -47,7 +47,7 @@ MainAppFlow::MainAppFlow(MainFlowServices services, MainFlowScreens screens, Mai
     if (services_.watchSession)
         services_.watchSession(this, [this](bool active) { setSessionActive(active); });
 
-    connect(syncTimer_, &QTimer::timeout, this, [this] { runAutoSync(archiveOnScreen()); });
+    connect(syncTimer_, &QTimer::timeout, this, [this] { runAutoSync(false); });
     // Data replaced behind the screens (a trash restore, a refreshed followed team):
     // the archive reloads.
     connect(DataEpoch::instance(), &DataEpoch::changed, this, &MainAppFlow::rebuildArchive);
@@ -342,21 +342,26 @@ bool MainAppFlow::handleBack()
     return true;
 }
 
-void MainAppFlow::runAutoSync(bool allowPull)
+void MainAppFlow::runAutoSync(bool pullAnywhere)
 {
     QPointer<MainAppFlow> self(this);
+    // Asked when a newer cloud copy is found, not when the pass starts: a page opened
+    // over the archive meanwhile keeps the data under it as they are.
+    const MainFlowServices::PullGate mayPull = [self, pullAnywhere] {
+        return self && (pullAnywhere || self->archiveOnScreen());
+    };
     // Never on the demo data of a guided tour: one pass follows the tour instead.
     if (TourPause::holdBack(QStringLiteral("sync-pass"), [self] {
             if (self)
-                self->runAutoSync(self->archiveOnScreen());
+                self->runAutoSync(false);
         }))
         return;
-    auto afterSync = [self, allowPull, services = services_](AutoSyncOutcome outcome) {
+    auto afterSync = [self, mayPull, services = services_](AutoSyncOutcome outcome) {
         // The shared-team tick and the presence ping run on their own (after a
         // guided tour that began meanwhile).
         if (services.sharedTeamTick)
             TourPause::runOrDefer(QStringLiteral("shared-team-tick"),
-                                  [services, allowPull] { services.sharedTeamTick(allowPull); });
+                                  [services, mayPull] { services.sharedTeamTick(mayPull()); });
         if (services.presenceTouch)
             TourPause::runOrDefer(QStringLiteral("presence"), [services] { services.presenceTouch(false); });
         if (!self)
@@ -385,7 +390,7 @@ void MainAppFlow::runAutoSync(bool allowPull)
         }
     };
     if (services_.autoSync)
-        services_.autoSync(allowPull, afterSync);
+        services_.autoSync(mayPull, afterSync);
     else
         afterSync(AutoSyncOutcome::notLoggedIn);
 }
@@ -533,7 +538,7 @@ void MainAppFlow::applicationPaused()
         TourPause::runOrDefer(QStringLiteral("reschedule-flush"), services.flushPendingReschedule);
     if (services.autoSync)
         TourPause::runOrDefer(QStringLiteral("sync-on-pause"),
-                              [services] { services.autoSync(false, [](AutoSyncOutcome) {}); });
+                              [services] { services.autoSync([] { return false; }, [](AutoSyncOutcome) {}); });
     if (services.publishPending)
         TourPause::runOrDefer(QStringLiteral("shared-publish"), services.publishPending);
     syncTimer_->stop();
@@ -545,7 +550,7 @@ void MainAppFlow::applicationResumed()
     const MainFlowServices services = services_;
     if (services.presenceTouch)
         TourPause::runOrDefer(QStringLiteral("presence"), [services] { services.presenceTouch(true); });
-    runAutoSync(archiveOnScreen());
+    runAutoSync(false);
     startSyncTimer();
     // The demo team is no followed copy: judged during a tour, the check would open
     // a read-only team for writing.

@@ -73,8 +73,9 @@ public:
     // window closes the application.
     bool handleBack() override;
 
-    // One sync pass; `allowPull` says whether it may pull remote data.
-    void runAutoSync(bool allowPull);
+    // One sync pass. It takes in a newer cloud copy only while the archive is on
+    // screen, unless `pullAnywhere`.
+    void runAutoSync(bool pullAnywhere);
     // Builds the archive afresh (its data reloaded) under a new key.
     void rebuildArchive();
     // Whether this device holds the account's session; while it does not, the

@@ -26,9 +26,11 @@ struct StartupNotice {
 struct MainFlowServices {
     using SyncDone = std::function<void(AutoSyncOutcome)>;
     using Done = std::function<void()>;
+    using PullGate = std::function<bool()>;
 
-    // One automatic sync; reports its outcome, never fails.
-    std::function<void(bool allowPull, SyncDone)> autoSync;
+    // One automatic sync; reports its outcome, never fails. A newer cloud copy is taken
+    // in only while `mayPull` says yes, asked when it is found.
+    std::function<void(PullGate mayPull, SyncDone)> autoSync;
     // Publishes pending shared-team changes; refreshes followed copies when asked.
     std::function<void(bool refresh)> sharedTeamTick;
     std::function<void(bool force)> presenceTouch;

@@ -237,7 +237,9 @@ MainFlowServices MainFlowServices::standard()
     MainFlowServices services;
     services.refreshReadOnly = [] { ReadOnlyMode::refresh(); };
     services.startSession = [](Done done) { SessionService::start(std::move(done)); };
-    services.autoSync = [](bool allowPull, SyncDone done) { CloudSyncService::autoSync(allowPull, std::move(done)); };
+    services.autoSync = [](MainFlowServices::PullGate mayPull, SyncDone done) {
+        CloudSyncService::autoSync(std::move(mayPull), std::move(done));
+    };
     services.pushSnapshot = [](Done done) {
         CloudSyncService::pushSnapshot([done](const CloudSyncAnswer<bool>&) { done(); });
     };

@@ -55,7 +55,7 @@ protected:
         ASSERT_TRUE(DatabaseManager::init());
         ASSERT_TRUE(TeamsService::create(QStringLiteral("Volley KELM")).has_value());
         // A scout who has used the application before: no welcome sheet over the screen.
-        OnboardingService::markTourSeen();
+        (void)OnboardingService::markTourSeen();
     }
 
     void TearDown() override

@@ -51,8 +51,8 @@ protected:
     MainFlowServices services()
     {
         MainFlowServices s;
-        s.autoSync = [this](bool allowPull, MainFlowServices::SyncDone done) {
-            calls_ << QStringLiteral("autoSync(%1)").arg(allowPull ? "pull" : "push");
+        s.autoSync = [this](MainFlowServices::PullGate mayPull, MainFlowServices::SyncDone done) {
+            calls_ << QStringLiteral("autoSync(%1)").arg(mayPull() ? "pull" : "push");
             if (done)
                 pendingSyncs_.push_back(std::move(done));
         };

@@ -331,11 +331,46 @@ std::optional<CloudUser> sessionUser()
     return client.isInitialized() ? client.sessionUser() : std::nullopt;
 }
 
+// Reads the cloud copy and takes it in; `mayPull`, when given, is asked once more with
+// the copy in hand, and a no leaves everything here as it is.
+void pullCopy(bool authoritative, CloudSyncService::PullGate mayPull,
+              std::function<void(CloudSyncAnswer<BackupResult>)> done)
+{
+    const std::optional<CloudUser> user = sessionUser();
+    if (!user) {
+        done({std::nullopt, loginRequired()});
+        return;
+    }
+    readRow(QStringLiteral("data,updated_at"), *user,
+            [user = *user, authoritative, mayPull = std::move(mayPull), done = std::move(done)](CloudResult<std::optional<QJsonObject>> row) {
+                if (!row.ok()) {
+                    done({std::nullopt, callFailure(row.error(), texts().acctDownloadFailedCheckConnection())});
+                    return;
+                }
+                if (!row.value() || row.value()->value(QStringLiteral("data")).isNull() || DemoMode::active()
+                    || (mayPull && !mayPull())) {
+                    done({std::nullopt, std::nullopt});
+                    return;
+                }
+                if (CloudSyncService::belongsToOtherAccount(user.id, CloudSyncService::localDataOwner())) {
+                    const std::optional<Json> document = buildDocument();
+                    if (!document || !CloudSyncService::isLocalEmpty(*document)) {
+                        done({std::nullopt, otherAccountFailure()});
+                        return;
+                    }
+                }
+                CloudSyncAnswer<BackupResult> answer = importCloudCopy(*row.value(), user, authoritative, false);
+                if (answer.ok())
+                    DataEpoch::bump();
+                done(answer);
+            });
+}
+
 using PassDone = std::function<void(AutoSyncOutcome, IdleReason)>;
 
 // The decision of one pass. `ask` is the answer for "data were removed here since the
 // last sync and the cloud still holds them".
-void decide(bool allowPull, const CloudUser& user, PassDone done)
+void decide(const CloudSyncService::PullGate& mayPull, const CloudUser& user, PassDone done)
 {
     const std::optional<Json> document = buildDocument();
     if (!document || localReadIncomplete()) {
@@ -350,8 +385,8 @@ void decide(bool allowPull, const CloudUser& user, PassDone done)
         return;
     }
     const QString sig = DocumentSignature::of(*document);
-    auto pull = [done](bool authoritative) {
-        CloudSyncService::pullSnapshot(authoritative, [done](CloudSyncAnswer<BackupResult> answer) {
+    auto pull = [done, mayPull](bool authoritative) {
+        pullCopy(authoritative, mayPull, [done](CloudSyncAnswer<BackupResult> answer) {
             if (!answer.ok()) {
                 done(answer.failure->kind == CloudSyncFailure::Kind::otherAccount ? AutoSyncOutcome::otherAccount
                                                                                    : AutoSyncOutcome::error,
@@ -364,7 +399,7 @@ void decide(bool allowPull, const CloudUser& user, PassDone done)
         });
     };
     readRow(QStringLiteral("updated_at,device_id"), user,
-            [allowPull, user, document = *document, empty, sig, pull, done](CloudResult<std::optional<QJsonObject>> row) {
+            [mayPull, user, document = *document, empty, sig, pull, done](CloudResult<std::optional<QJsonObject>> row) {
                 if (!row.ok()) {
                     // Not knowing what the cloud holds is no reason to overwrite it.
                     log(QStringLiteral("copia cloud non raggiungibile: ") + row.error().message);
@@ -385,7 +420,7 @@ void decide(bool allowPull, const CloudUser& user, PassDone done)
                         done(AutoSyncOutcome::conflict, IdleReason::inStep);
                         return;
                     }
-                    if (allowPull)
+                    if (mayPull())
                         pull(true);
                     else
                         done(AutoSyncOutcome::nothing, IdleReason::inStep);
@@ -407,7 +442,7 @@ void decide(bool allowPull, const CloudUser& user, PassDone done)
                 // clocks differ, so "greater" would miss uploads of a lagging device.
                 const bool remoteNewer = !baseline.timeMs || *baseline.timeMs != *info.updatedAtMs;
                 if (!localChanged && remoteNewer) {
-                    if (allowPull)
+                    if (mayPull())
                         pull(true);
                     else
                         done(AutoSyncOutcome::nothing, IdleReason::inStep);
@@ -424,7 +459,7 @@ void decide(bool allowPull, const CloudUser& user, PassDone done)
             });
 }
 
-void runPass(bool allowPull, bool runTrash, PassDone done)
+void runPass(CloudSyncService::PullGate mayPull, bool runTrash, PassDone done)
 {
     const std::optional<CloudUser> user = CloudSyncService::currentUser();
     if (!user) {
@@ -445,7 +480,7 @@ void runPass(bool allowPull, bool runTrash, PassDone done)
     }
     state().running = true;
     state().lastProblem.reset();
-    decide(allowPull, *user, [runTrash, done](AutoSyncOutcome outcome, IdleReason reason) {
+    decide(mayPull, *user, [runTrash, done](AutoSyncOutcome outcome, IdleReason reason) {
         state().running = false;
         const bool trash = runTrash
             && (outcome == AutoSyncOutcome::pushed || outcome == AutoSyncOutcome::pulled
@@ -466,14 +501,19 @@ std::optional<CloudUser> CloudSyncService::currentUser()
     return client.isInitialized() ? client.signedInUser() : std::nullopt;
 }
 
+void CloudSyncService::autoSync(PullGate mayPull, OutcomeDone done)
+{
+    runPass(std::move(mayPull), true, [done = std::move(done)](AutoSyncOutcome outcome, IdleReason) { done(outcome); });
+}
+
 void CloudSyncService::autoSync(bool allowPull, OutcomeDone done)
 {
-    runPass(allowPull, true, [done = std::move(done)](AutoSyncOutcome outcome, IdleReason) { done(outcome); });
+    autoSync([allowPull] { return allowPull; }, std::move(done));
 }
 
 void CloudSyncService::syncNow(NowDone done)
 {
-    runPass(true, true, std::move(done));
+    runPass([] { return true; }, true, std::move(done));
 }
 
 bool CloudSyncService::running()
@@ -506,33 +546,7 @@ void CloudSyncService::pushSnapshot(std::function<void(CloudSyncAnswer<bool>)> d
 
 void CloudSyncService::pullSnapshot(bool authoritative, std::function<void(CloudSyncAnswer<BackupResult>)> done)
 {
-    const std::optional<CloudUser> user = sessionUser();
-    if (!user) {
-        done({std::nullopt, loginRequired()});
-        return;
-    }
-    readRow(QStringLiteral("data,updated_at"), *user,
-            [user = *user, authoritative, done = std::move(done)](CloudResult<std::optional<QJsonObject>> row) {
-                if (!row.ok()) {
-                    done({std::nullopt, callFailure(row.error(), texts().acctDownloadFailedCheckConnection())});
-                    return;
-                }
-                if (!row.value() || row.value()->value(QStringLiteral("data")).isNull() || DemoMode::active()) {
-                    done({std::nullopt, std::nullopt});
-                    return;
-                }
-                if (belongsToOtherAccount(user.id, localDataOwner())) {
-                    const std::optional<Json> document = buildDocument();
-                    if (!document || !isLocalEmpty(*document)) {
-                        done({std::nullopt, otherAccountFailure()});
-                        return;
-                    }
-                }
-                CloudSyncAnswer<BackupResult> answer = importCloudCopy(*row.value(), user, authoritative, false);
-                if (answer.ok())
-                    DataEpoch::bump();
-                done(answer);
-            });
+    pullCopy(authoritative, {}, std::move(done));
 }
 
 void CloudSyncService::remoteInfo(std::function<void(CloudSyncAnswer<CloudSnapshotInfo>)> done)

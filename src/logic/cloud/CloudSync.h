@@ -80,6 +80,9 @@ public:
     static constexpr const char* kPromptedKey = "cloud_sync_prompted_v1";
 
     using OutcomeDone = std::function<void(AutoSyncOutcome)>;
+    // Asked when a pass has found a newer cloud copy, and again just before that copy
+    // is taken in: the screen the pass started on may have been left meanwhile.
+    using PullGate = std::function<bool()>;
     // The outcome, and for `nothing` why nothing moved.
     using NowDone = std::function<void(AutoSyncOutcome, IdleReason)>;
 
@@ -89,6 +92,7 @@ public:
     // One automatic pass; never fails (an outcome of `error` instead). A pass while
     // another runs, while another device holds the session or during a guided tour's
     // demo data does nothing. After pushed, pulled or nothing the trash follows.
+    static void autoSync(PullGate mayPull, OutcomeDone done);
     static void autoSync(bool allowPull, OutcomeDone done);
     // "Sync now": the same decision, at once, reporting a conflict instead of
     // overwriting either side, and saying why when nothing moved.

@@ -107,8 +107,8 @@ protected:
     MainFlowServices services()
     {
         MainFlowServices s;
-        s.autoSync = [this](bool allowPull, MainFlowServices::SyncDone done) {
-            calls_ << QStringLiteral("sync(%1)").arg(allowPull ? "pull" : "push");
+        s.autoSync = [this](MainFlowServices::PullGate mayPull, MainFlowServices::SyncDone done) {
+            calls_ << QStringLiteral("sync(%1)").arg(mayPull() ? "pull" : "push");
             if (done)
                 done(AutoSyncOutcome::nothing);
         };

@@ -96,7 +96,7 @@ protected:
     {
         (void)AppLocale::select(language);
         MainFlowServices services;
-        services.autoSync = [](bool, MainFlowServices::SyncDone done) {
+        services.autoSync = [](MainFlowServices::PullGate, MainFlowServices::SyncDone done) {
             if (done)
                 done(AutoSyncOutcome::nothing);
         };

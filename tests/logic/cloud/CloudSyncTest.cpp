@@ -89,8 +89,17 @@ protected:
 
     AutoSyncOutcome pass(bool allowPull = true)
     {
+        return pass([allowPull] { return allowPull; });
+    }
+
+    // A pass whose permission to pull is asked as it goes; `started` runs as soon as
+    // the pass is under way, before the cloud has answered.
+    AutoSyncOutcome pass(CloudSyncService::PullGate mayPull, const std::function<void()>& started = {})
+    {
         std::optional<AutoSyncOutcome> outcome;
-        CloudSyncService::autoSync(allowPull, [&outcome](AutoSyncOutcome o) { outcome = o; });
+        CloudSyncService::autoSync(std::move(mayPull), [&outcome](AutoSyncOutcome o) { outcome = o; });
+        if (started)
+            started();
         EXPECT_TRUE(uitest::waitUntil([&] { return outcome.has_value(); }, 30000ms));
         return outcome.value_or(AutoSyncOutcome::error);
     }
@@ -289,6 +298,33 @@ TEST_F(CloudSyncTest, TwoLaptopsEndTheDayWithOneSetOfData)
     EXPECT_EQ(sheetsB, sheetTitles());
     EXPECT_EQ(teamsB, teamNames());
     EXPECT_EQ(docB, DocumentSignature::of(BackupService::buildPayload()));
+}
+
+// The pass started on the archive; the user opened a page over it before the newer copy
+// was in hand. Whenever that happens, the data under the page stay as they are.
+TEST_F(CloudSyncTest, APassTakesInTheCloudCopyOnlyIfItMayStillWhenTheCopyArrives)
+{
+    const Device a{QStringLiteral("a"), 0};
+    const Device b{QStringLiteral("b"), 0};
+    become(a);
+    signUp(email_);
+    addTeam(QStringLiteral("Seniors"));
+    ASSERT_EQ(pass(), AutoSyncOutcome::pushed);
+    become(b);
+    signIn(email_);
+
+    bool onArchive = true;
+    EXPECT_EQ(pass([&] { return onArchive; }, [&] { onArchive = false; }), AutoSyncOutcome::nothing);
+    EXPECT_TRUE(teamNames().isEmpty());
+
+    // Still there when the newer copy is found, gone when it arrives.
+    int asked = 0;
+    EXPECT_EQ(pass([&] { return ++asked == 1; }), AutoSyncOutcome::nothing);
+    EXPECT_EQ(asked, 2);
+    EXPECT_TRUE(teamNames().isEmpty());
+
+    EXPECT_EQ(pass(), AutoSyncOutcome::pulled);
+    EXPECT_EQ(teamNames(), QStringList{QStringLiteral("Seniors")});
 }
 
 TEST_F(CloudSyncTest, UsingTheAccountsDataDownloadsBeforeAnythingIsRemoved)
