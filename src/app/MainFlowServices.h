@@ -26,7 +26,7 @@ struct StartupNotice {
 struct MainFlowServices {
     using SyncDone = std::function<void(AutoSyncOutcome)>;
     using Done = std::function<void()>;
-    using PullGate = std::function<bool()>;
+    using PullGate = SyncPullGate;
 
     // One automatic sync; reports its outcome, never fails. A newer cloud copy is taken
     // in only while `mayPull` says yes, asked when it is found.

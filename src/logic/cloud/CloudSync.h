@@ -80,9 +80,7 @@ public:
     static constexpr const char* kPromptedKey = "cloud_sync_prompted_v1";
 
     using OutcomeDone = std::function<void(AutoSyncOutcome)>;
-    // Asked when a pass has found a newer cloud copy, and again just before that copy
-    // is taken in: the screen the pass started on may have been left meanwhile.
-    using PullGate = std::function<bool()>;
+    using PullGate = SyncPullGate;
     // The outcome, and for `nothing` why nothing moved.
     using NowDone = std::function<void(AutoSyncOutcome, IdleReason)>;
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 // Outcomes the cloud side reports to the main flow and the account screen.
 
 // What one automatic sync did.
@@ -7,3 +9,8 @@ enum class AutoSyncOutcome { notLoggedIn, nothing, pushed, pulled, conflict, oth
 
 // The answer to the question about another account's data on this device.
 enum class OtherAccountChoice { later, signedOut, adopted, usedAccountData };
+
+// Whether a sync pass may take in the newer cloud copy it found. Asked when the copy
+// is found and again just before it is taken in: the screen the pass started on may
+// have been left meanwhile.
+using SyncPullGate = std::function<bool()>;
