@@ -128,6 +128,21 @@ std::pair<int, int> MatchScore::wonFromMySide(bool myTeamIsAway) const
     return myTeamIsAway ? std::pair{secondWon, firstWon} : std::pair{firstWon, secondWon};
 }
 
+bool MatchScore::officialMatchOver() const
+{
+    return firstWon >= kSetsToWinOfficialMatch || secondWon >= kSetsToWinOfficialMatch;
+}
+
+MatchOutcome MatchScore::outcome(bool myTeamIsAway, bool friendly) const
+{
+    if (!friendly && !officialMatchOver())
+        return MatchOutcome::undecided;
+    const auto [mine, theirs] = wonFromMySide(myTeamIsAway);
+    if (mine == theirs)
+        return MatchOutcome::undecided;
+    return mine > theirs ? MatchOutcome::won : MatchOutcome::lost;
+}
+
 const SetResult* MatchScore::find(int setNumber) const
 {
     for (const SetResult& result : sets)

@@ -32,6 +32,12 @@ SetScore derivedSetScore(const Match& match, int setNumber);
 int setTarget(const Match& match, int setNumber);
 bool setEndReached(const SetScore& score, int target);
 
+// Finished sets a side needs to win an official match (best of five).
+inline constexpr int kSetsToWinOfficialMatch = 3;
+
+// How a match stands for the user's team.
+enum class MatchOutcome { undecided, won, lost };
+
 // One set as every view of a match shows and counts it.
 struct SetResult {
     MatchSet set;           // its number and notes, and the score shown, in stored order
@@ -72,6 +78,14 @@ struct MatchScore {
     bool hasPoints() const;
     // (sets won by the user's team, sets won by the opponents).
     std::pair<int, int> wonFromMySide(bool myTeamIsAway) const;
+    // A side has won the sets an official match is played for.
+    bool officialMatchOver() const;
+    // The one rule of who won a match, for every view that counts wins and losses.
+    // An official match is won or lost only once a side has three sets: until then
+    // a lead (1-0 with set 2 running, a 2-1 typed in) decides nothing. A friendly
+    // has no fixed length: it goes to the side with more sets. Level counts, and a
+    // match without a finished set, are undecided.
+    MatchOutcome outcome(bool myTeamIsAway, bool friendly) const;
     // The first set of that number; null when the match has none.
     const SetResult* find(int setNumber) const;
 

@@ -167,6 +167,11 @@ MatchScore MatchSummary::score() const
     return MatchScore::ofShown(sets, unfinishedSets);
 }
 
+MatchOutcome MatchSummary::outcome(bool myTeamIsAway) const
+{
+    return score().outcome(myTeamIsAway, isFriendly);
+}
+
 MatchSummary MatchSummary::fromJsonText(std::string_view utf8)
 {
     Scanner scan(utf8);

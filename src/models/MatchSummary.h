@@ -11,6 +11,7 @@
 
 struct Match;
 struct MatchScore;
+enum class MatchOutcome;
 
 // What a list of matches shows of one match: teams, date, set scores, video,
 // friendly and planned state, and the ids to open it by. Lists read these instead
@@ -42,6 +43,8 @@ struct MatchSummary {
     static MatchSummary fromJsonText(std::string_view utf8);
 
     MatchScore score() const;
+    // Won, lost or undecided for the user's team (MatchScore::outcome).
+    MatchOutcome outcome(bool myTeamIsAway) const;
     bool isPlanned() const { return planned; }
     bool isUpcoming(const DateTime& now) const { return planned && date > now; }
     bool hasVideo() const { return videoUrl && !videoUrl->isEmpty(); }

@@ -1,10 +1,22 @@
 #include "models/MatchScore.h"
 
 #include "logic/scouting/ScoutingMatchBuilder.h"
+#include "models/MatchSummary.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
+
+// Beside the type, where the test framework's printer finds it.
+static std::ostream& operator<<(std::ostream& out, MatchOutcome outcome)
+{
+    switch (outcome) {
+    case MatchOutcome::undecided: return out << "undecided";
+    case MatchOutcome::won: return out << "won";
+    case MatchOutcome::lost: return out << "lost";
+    }
+    return out;
+}
 
 namespace {
 
@@ -107,6 +119,55 @@ TEST(MatchScore, TheUsersTeamAwayIsShownInStoredOrder)
     EXPECT_EQ(std::pair(score.firstWon, score.secondWon), std::pair(0, 1));
     EXPECT_EQ(score.wonFromMySide(true), std::pair(1, 0));
     EXPECT_EQ(score.unfinishedSets(), (std::vector<int>{5}));
+}
+
+TEST(MatchScore, AnOfficialMatchIsWonOrLostOnlyOnceASideHasThreeSetsAFriendlyByTheSetsWon)
+{
+    using O = MatchOutcome;
+    struct Case {
+        const char* what;
+        std::vector<std::pair<int, int>> sets;  // finished sets, stored order
+        O official;
+        O friendly;
+    };
+    const std::vector<Case> cases = {
+        {"nothing played", {}, O::undecided, O::undecided},
+        {"1-0", {{25, 20}}, O::undecided, O::won},
+        {"2-1 typed in", {{25, 20}, {20, 25}, {25, 10}}, O::undecided, O::won},
+        {"1-1", {{25, 20}, {20, 25}}, O::undecided, O::undecided},
+        {"0-2", {{20, 25}, {20, 25}}, O::undecided, O::lost},
+        {"3-1", {{25, 20}, {20, 25}, {25, 10}, {25, 23}}, O::won, O::won},
+        {"2-3", {{25, 20}, {20, 25}, {25, 10}, {23, 25}, {13, 15}}, O::lost, O::lost},
+        {"0-3", {{20, 25}, {20, 25}, {20, 25}}, O::lost, O::lost},
+    };
+    for (const Case& c : cases) {
+        std::vector<MatchSet> shown;
+        for (auto [first, second] : c.sets)
+            shown.push_back(MatchSet{int(shown.size()) + 1, first, second, std::nullopt});
+        const MatchScore score = MatchScore::ofShown(shown);
+        EXPECT_EQ(score.outcome(false, false), c.official) << c.what;
+        EXPECT_EQ(score.outcome(false, true), c.friendly) << c.what << " friendly";
+        // Seen from the side stored second, a win is a loss and the undecided stay so.
+        const auto turned = [](O o) { return o == O::won ? O::lost : o == O::lost ? O::won : o; };
+        EXPECT_EQ(score.outcome(true, false), turned(c.official)) << c.what << " away";
+        EXPECT_EQ(score.outcome(true, true), turned(c.friendly)) << c.what << " friendly away";
+    }
+}
+
+TEST(MatchScore, ALiveOfficialMatchAtOneSetToNilWithTheSecondRunningIsUndecided)
+{
+    ScoutingMatchBuilder b;
+    b.match.liveScouting = true;
+    b.won(1, 25), b.lost(1, 20), storeScore(b.match, 1, 25, 20);
+    b.won(2, 3), b.lost(2, 1);
+    EXPECT_EQ(MatchScore::of(b.match).outcome(false, b.match.isFriendly), MatchOutcome::undecided);
+    EXPECT_EQ(MatchSummary::of(b.match).outcome(false), MatchOutcome::undecided) << "a list summary decides the same";
+
+    // Sets 2 and 3 won: three sets, the match is won.
+    b.won(2, 22), storeScore(b.match, 2, 25, 1);
+    b.won(3, 25);
+    EXPECT_EQ(MatchSummary::of(b.match).outcome(false), MatchOutcome::won);
+    EXPECT_EQ(MatchSummary::of(b.match).outcome(true), MatchOutcome::lost);
 }
 
 } // namespace

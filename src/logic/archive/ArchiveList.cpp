@@ -69,27 +69,21 @@ bool ArchiveList::hasResult(const MatchSummary& match)
 
 namespace {
 
-// Sets won and lost from the user's side: stored order unless the user's team is Away.
-std::pair<int, int> mySetCount(const MatchSummary& match, const QString& teamName)
+MatchOutcome outcomeForTeam(const MatchSummary& match, const QString& teamName)
 {
-    const auto [ours, theirs] = ArchiveList::setCount(match);
-    if (ArchiveList::side(match, teamName) == false)
-        return {theirs, ours};
-    return {ours, theirs};
+    return match.outcome(ArchiveList::side(match, teamName) == false);
 }
 
 } // namespace
 
 bool ArchiveList::isWon(const MatchSummary& match, const QString& teamName)
 {
-    const auto [mine, theirs] = mySetCount(match, teamName);
-    return mine > theirs;
+    return outcomeForTeam(match, teamName) == MatchOutcome::won;
 }
 
 bool ArchiveList::isLost(const MatchSummary& match, const QString& teamName)
 {
-    const auto [mine, theirs] = mySetCount(match, teamName);
-    return mine < theirs;
+    return outcomeForTeam(match, teamName) == MatchOutcome::lost;
 }
 
 bool ArchiveList::passes(const MatchSummary& match, const QString& filterKey, const QString& teamName)

@@ -11,12 +11,13 @@
 
 // How the archive orders and narrows the active team's matches. Sort and filter
 // are held as their keys ("date_desc", "won" ...); an unknown sort key sorts like
-// "date_desc" and an unknown filter key keeps every match. Results come from the
-// finished sets (MatchScore), read from the side of the team named `teamName`.
+// "date_desc" and an unknown filter key keeps every match. Won and lost are the
+// match's outcome (MatchScore::outcome), read from the side of the team named
+// `teamName`.
 //
-// A match with as many sets won as lost (abandoned at 1-1, a lone 10-10 set) is
-// neither won nor lost: the "won" and "lost" filters both leave it out, and the
-// sorts treat it as not won.
+// An undecided match (an official match before a side has three sets, a friendly
+// abandoned at 1-1, a lone 10-10 set) is neither won nor lost: the "won" and
+// "lost" filters both leave it out, and the sorts treat it as not won.
 class ArchiveList {
 public:
     static const QStringList& sortKeys();    // in the order the filter bar shows them

@@ -68,8 +68,7 @@ OpenSets OpenSets::of(const Match& match)
     for (const auto& set : match.sets)
         if (playedWith(match, set.setNumber, withActions))
             open.lastPlayedSet = std::max(open.lastPlayedSet, set.setNumber);
-    const MatchScore score = MatchScore::of(match);
-    const bool decided = score.firstWon >= 3 || score.secondWon >= 3;
+    const bool decided = MatchScore::of(match).officialMatchOver();
     open.lastOpenSet = match.isFriendly || !decided ? open.lastPlayedSet + 1 : open.lastPlayedSet;
     return open;
 }

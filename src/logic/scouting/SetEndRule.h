@@ -23,7 +23,7 @@ struct SetWins {
     int theirs = 0;
 
     static SetWins of(const Match& match);
-    bool decidesOfficialMatch() const { return ours >= 3 || theirs >= 3; }
+    bool decidesOfficialMatch() const { return ours >= kSetsToWinOfficialMatch || theirs >= kSetsToWinOfficialMatch; }
     bool operator==(const SetWins&) const = default;
 };
 

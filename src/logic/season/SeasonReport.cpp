@@ -72,11 +72,6 @@ bool SeasonReport::userIsAway(const MatchSummary& match) const
     return ArchiveList::side(match, teamName()) == false;
 }
 
-bool SeasonReport::hasScoredSet(const MatchSummary& match)
-{
-    return ArchiveList::hasResult(match);
-}
-
 SeasonSetCount SeasonReport::resultForUser(const MatchSummary& match) const
 {
     const auto [ours, theirs] = match.score().wonFromMySide(userIsAway(match));
@@ -85,14 +80,12 @@ SeasonSetCount SeasonReport::resultForUser(const MatchSummary& match) const
 
 bool SeasonReport::isDecided(const MatchSummary& match) const
 {
-    const SeasonSetCount count = resultForUser(match);
-    return hasScoredSet(match) && count.our != count.their;
+    return match.outcome(userIsAway(match)) != MatchOutcome::undecided;
 }
 
 bool SeasonReport::isWin(const MatchSummary& match) const
 {
-    const SeasonSetCount count = resultForUser(match);
-    return hasScoredSet(match) && count.our > count.their;
+    return match.outcome(userIsAway(match)) == MatchOutcome::won;
 }
 
 QString SeasonReport::opponentForUser(const MatchSummary& match) const

@@ -54,10 +54,11 @@ struct SeasonPlayerAttendance {
 // Both read the figures from here, so they always agree.
 //
 // A match counts in the figures (played, wins, losses, result types) only when it
-// is decided: at least one set was scored and one side won more sets than the
-// other. A match with no scored set, or with level set counts (abandoned at 1-1, a
-// lone 10-10 set), is listed with its neutral result but is neither a win nor a
-// loss.
+// is decided (MatchScore::outcome): an official match once a side has three sets,
+// a friendly when one side won more sets. A match still undecided (1-0 with set 2
+// running, a friendly abandoned at 1-1, no scored set) is listed with its neutral
+// result but is neither a win nor a loss, nor among the matches the win rate is
+// taken over.
 class SeasonReport {
 public:
     // The six usual results, wins first, and the colours of further ones.
@@ -82,7 +83,6 @@ public:
 
     // One match from the user's side.
     bool userIsAway(const MatchSummary& match) const;
-    static bool hasScoredSet(const MatchSummary& match);
     SeasonSetCount resultForUser(const MatchSummary& match) const;
     bool isDecided(const MatchSummary& match) const;
     bool isWin(const MatchSummary& match) const;

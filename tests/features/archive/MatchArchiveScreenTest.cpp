@@ -276,6 +276,53 @@ TEST_F(MatchArchiveScreenTest, ChipsSortAndFilterTheSeasonWithFixturesLast)
     EXPECT_EQ(archive()->shownCount(), 6);
 }
 
+// An official match counts as won or lost only once a side has three sets: one
+// scouted live and left at 1-0 with set 2 running, and one typed in at 2-1, are
+// under neither chip; a friendly at 2-1 is won.
+TEST_F(MatchArchiveScreenTest, AnOfficialMatchNotYetOverIsNeitherWonNorLost)
+{
+    store(QStringLiteral("Won"), {{25, 20}, {25, 18}, {25, 10}}, 3);
+    Match live = store(QStringLiteral("Running"), {{25, 20}, {0, 0}}, 5);
+    live.liveScouting = true;
+    int second = 0;
+    const auto point = [&](int set, GenericKind kind) {
+        live.genericEvents.push_back(GenericEvent{kind, live.date.addSecs(++second), set, std::nullopt});
+    };
+    for (int i = 0; i < 45; ++i)
+        point(1, i < 25 ? GenericKind::ourPoint : GenericKind::oppPoint);
+    for (int i = 0; i < 3; ++i)
+        point(2, GenericKind::ourPoint);
+    ASSERT_EQ(DatabaseManager::saveMatch(live), WriteResult::saved);
+    store(QStringLiteral("Typed"), {{25, 20}, {20, 25}, {25, 23}}, 7);
+    Match friendly = store(QStringLiteral("Friendly"), {{25, 20}, {20, 25}, {25, 23}}, 9);
+    friendly.isFriendly = true;
+    ASSERT_EQ(DatabaseManager::saveMatch(friendly), WriteResult::saved);
+
+    buildApp(QStringLiteral("en"));
+    ASSERT_NE(archive(), nullptr);
+    ArchiveFilterBar* bar = archive()->filterBar();
+    struct Case {
+        const char* sort;
+        const char* filter;
+        QStringList expected;
+    };
+    const std::vector<Case> cases = {
+        {"date_desc", "won", {"Friendly", "Won"}},
+        {"date_desc", "lost", {}},
+        {"won_first", "all", {"Friendly", "Won", "Typed", "Running"}},
+        {"lost_first", "official", {"Typed", "Running", "Won"}},
+    };
+    for (const Case& c : cases) {
+        bar->sortChip(QString::fromLatin1(c.sort))->click();
+        bar->filterChip(QString::fromLatin1(c.filter))->click();
+        EXPECT_EQ(shownOpponents(), c.expected) << c.sort << " / " << c.filter;
+    }
+    bar->filterChip(QStringLiteral("all"))->click();
+    MatchCard* running = archive()->cardAt(rowOf(QStringLiteral("Running")));
+    ASSERT_NE(running, nullptr);
+    EXPECT_EQ(running->findChild<QLabel*>(QStringLiteral("match-row-sets"))->text(), QStringLiteral("1-0"));
+}
+
 TEST_F(MatchArchiveScreenTest, TheBarTakesOneRowWhereItsChipsFitAndScrollsUpTo600PixelsAndSaysWhenNothingPasses)
 {
     store(QStringLiteral("Won"), {{25, 20}}, 3);

@@ -140,6 +140,17 @@ protected:
         return out;
     }
 
+    // Each result chip as "3-0 2 times", with an F for the friendly one.
+    static QStringList chips(QWidget* screen)
+    {
+        QStringList out;
+        for (QWidget* chip : screen->findChildren<QWidget*>(QStringLiteral("report-chip")))
+            out << chip->findChild<QLabel*>(QStringLiteral("chip-label"))->text()
+                    + (chip->property("friendly").toBool() ? QStringLiteral(" F ") : QStringLiteral(" "))
+                    + chip->findChild<QLabel*>(QStringLiteral("chip-count"))->text();
+        return out;
+    }
+
     QString notice() const
     {
         NoticeHost* host = NoticeHost::of(navigator_.get());
@@ -167,17 +178,13 @@ TEST_F(SeasonReportScreenTest, TheDataHubBannerOpensTheSeasonWithItsFiguresChips
     EXPECT_EQ(hint->hintId(), QStringLiteral("report_pdf_export"));
     EXPECT_TRUE(screen->pdfButton()->isVisible());
 
-    EXPECT_EQ(value(screen, QStringLiteral("wins")), QStringLiteral("4/5"));
-    EXPECT_EQ(value(screen, QStringLiteral("rate")), QStringLiteral("80.0%"));
+    // The official 2-1 is not over: neither won nor lost, and not counted.
+    EXPECT_EQ(value(screen, QStringLiteral("wins")), QStringLiteral("3/4"));
+    EXPECT_EQ(value(screen, QStringLiteral("rate")), QStringLiteral("75.0%"));
     EXPECT_EQ(value(screen, QStringLiteral("losses")), QStringLiteral("1"));
 
-    // Official and friendly 3-0 apart, then 1-3 and the further 2-1; no chip of the undecided.
-    QStringList chips;
-    for (QWidget* chip : screen->findChildren<QWidget*>(QStringLiteral("report-chip")))
-        chips << chip->findChild<QLabel*>(QStringLiteral("chip-label"))->text()
-                + (chip->property("friendly").toBool() ? QStringLiteral(" F ") : QStringLiteral(" "))
-                + chip->findChild<QLabel*>(QStringLiteral("chip-count"))->text();
-    EXPECT_EQ(chips, QStringList({ "3-0 2 times", "3-0 F 1 time", "1-3 1 time", "2-1 1 time" }));
+    // Official and friendly 3-0 apart, then 1-3; no chip of the undecided.
+    EXPECT_EQ(chips(screen), QStringList({ "3-0 2 times", "3-0 F 1 time", "1-3 1 time" }));
 
     EXPECT_EQ(texts(screen, QStringLiteral("report-opponent")),
         QStringList({ "Lupi", "Orsi", "İzmir Şahinleri", "Abandoned", "Unplayed", "Lone set", "Friends", "Ankara" }));
@@ -186,6 +193,7 @@ TEST_F(SeasonReportScreenTest, TheDataHubBannerOpensTheSeasonWithItsFiguresChips
     const QList<QLabel*> badges = screen->findChildren<QLabel*>(QStringLiteral("report-badge"));
     ASSERT_EQ(badges.size(), 8);
     EXPECT_EQ(badges[1]->property("badgeColor").value<QColor>(), QColor::fromRgba(SeasonReport::kLossColor));
+    EXPECT_EQ(badges[2]->property("badgeColor").value<QColor>(), QColor::fromRgba(SeasonReport::kNeutralColor));
     EXPECT_EQ(badges[4]->property("badgeColor").value<QColor>(), QColor::fromRgba(SeasonReport::kNeutralColor));
     EXPECT_NEAR(badges[6]->property("badgeColor").value<QColor>().alphaF(), 0.55, 0.01); // friendly
     EXPECT_EQ(screen->findChildren<QWidget*>(QStringLiteral("report-friendly-row")).size(), 2);
@@ -274,6 +282,47 @@ TEST_F(SeasonReportScreenTest, PullingTheListDownReloadsItAndAnEmptySeasonSaysSo
     EXPECT_EQ(reloads, 1);
     EXPECT_EQ(value(screen, QStringLiteral("wins")), QStringLiteral("1/1"));
     EXPECT_EQ(texts(screen, QStringLiteral("report-opponent")), QStringList({ "Lupi" }));
+}
+
+// A match scouted live and left at one set to nil with the second set running, as
+// the store keeps it: listed with its running count, counted for nobody. A friendly
+// at two sets to one is won.
+TEST_F(SeasonReportScreenTest, AnOfficialMatchNotYetDecidedIsNeitherWonNorLost)
+{
+    seed(false);
+    const QString teamId = seasonfixture::team().id;
+    Match live;
+    live.ourTeamName = QStringLiteral("Volley Kelm");
+    live.opponentName = QStringLiteral("Lupi");
+    live.date = DateTime::fromParts(2025, 10, 4, 18);
+    live.teamId = teamId;
+    live.myTeamIsHome = true;
+    live.liveScouting = true;
+    live.sets = { MatchSet { 1, 25, 20, std::nullopt }, MatchSet { 2, 0, 0, std::nullopt } };
+    int second = 0;
+    const auto point = [&](int set, GenericKind kind) {
+        live.genericEvents.push_back(GenericEvent { kind, live.date.addSecs(++second), set, std::nullopt });
+    };
+    for (int i = 0; i < 45; ++i)
+        point(1, i < 25 ? GenericKind::ourPoint : GenericKind::oppPoint);
+    for (int i = 0; i < 4; ++i)
+        point(2, i < 3 ? GenericKind::ourPoint : GenericKind::oppPoint);
+    ASSERT_EQ(DatabaseManager::saveMatch(live), WriteResult::saved);
+    storeMatch(match(QStringLiteral("Volley Kelm"), QStringLiteral("Friends"), DateTime::fromParts(2025, 10, 5, 18),
+                   { { 25, 20 }, { 20, 25 }, { 25, 23 } }, true, true),
+        teamId);
+
+    SeasonReportScreen* screen = openDirectly(QStringLiteral("en"));
+    ASSERT_EQ(screen->view(), SeasonReportScreen::View::loaded);
+    EXPECT_EQ(value(screen, QStringLiteral("wins")), QStringLiteral("1/1"));
+    EXPECT_EQ(value(screen, QStringLiteral("rate")), QStringLiteral("100.0%"));
+    EXPECT_EQ(value(screen, QStringLiteral("losses")), QStringLiteral("0"));
+    EXPECT_EQ(texts(screen, QStringLiteral("report-opponent")), QStringList({ "Lupi", "Friends" }));
+    EXPECT_EQ(texts(screen, QStringLiteral("report-badge")), QStringList({ "1-0", "2-1" }));
+    const QList<QLabel*> badges = screen->findChildren<QLabel*>(QStringLiteral("report-badge"));
+    ASSERT_EQ(badges.size(), 2);
+    EXPECT_EQ(badges[0]->property("badgeColor").value<QColor>(), QColor::fromRgba(SeasonReport::kNeutralColor));
+    EXPECT_EQ(chips(screen), QStringList({ "2-1 F 1 time" }));
 }
 
 TEST_F(SeasonReportScreenTest, AnUnreadableDatabaseShowsTheLoadErrorAndARenamedTeamIsWarned)

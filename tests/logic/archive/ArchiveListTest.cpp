@@ -115,8 +115,14 @@ TEST_F(ArchiveListTest, TheSetCountBoxIsInStoredOrderAndADashForAFixture)
 {
     MatchSummary m = summary(QStringLiteral("Eagles"), {{25, 18}, {23, 25}, {25, 20}, {0, 0}}, 1, false);
     EXPECT_EQ(ArchiveList::setCountText(m), QStringLiteral("2-1"));
-    EXPECT_FALSE(ArchiveList::isWon(m, QStringLiteral("Falcons")));  // the user's team is Away
+    // An official match at 1-2 from the user's side is not over: neither won nor lost.
+    EXPECT_FALSE(ArchiveList::isWon(m, QStringLiteral("Falcons")));
+    EXPECT_FALSE(ArchiveList::isLost(m, QStringLiteral("Falcons")));
+    EXPECT_FALSE(ArchiveList::passes(m, QStringLiteral("lost"), QStringLiteral("Falcons")));
+    m.isFriendly = true;  // a friendly goes by the sets won; the user's team is Away
+    EXPECT_FALSE(ArchiveList::isWon(m, QStringLiteral("Falcons")));
     EXPECT_TRUE(ArchiveList::isLost(m, QStringLiteral("Falcons")));
+    m.isFriendly = false;
     m.planned = true;
     EXPECT_EQ(ArchiveList::setCountText(m), QStringLiteral("\u2013"));
     m.planned = false;

@@ -28,11 +28,12 @@ TEST_F(SeasonReportTest, TheSeasonFiguresCountOnlyDecidedMatchesFromTheUsersSide
     EXPECT_EQ(opponents,
         QStringList({ "Lupi", "Orsi", "İzmir Şahinleri", "Abandoned", "Unplayed", "Lone set", "Friends", "Ankara" }));
 
-    // 3-0, 1-3, 2-1, 3-0 friendly, 3-0 decided; 1-1, 0-0 and a lone 10-10 set are not.
-    EXPECT_EQ(report.decidedMatches(), 5);
-    EXPECT_EQ(report.wins(), 4);
+    // 3-0, 1-3, 3-0 friendly, 3-0 decided; an official 2-1 (no side has three sets),
+    // a friendly 1-1, 0-0 and a lone 10-10 set are not.
+    EXPECT_EQ(report.decidedMatches(), 4);
+    EXPECT_EQ(report.wins(), 3);
     EXPECT_EQ(report.losses(), 1);
-    EXPECT_DOUBLE_EQ(report.winRate(), 0.8);
+    EXPECT_DOUBLE_EQ(report.winRate(), 0.75);
     EXPECT_EQ(report.seasonLabel(QDate(2030, 1, 1)), QStringLiteral("2025-2026"));
 
     struct Row {
@@ -45,7 +46,7 @@ TEST_F(SeasonReportTest, TheSeasonFiguresCountOnlyDecidedMatchesFromTheUsersSide
         { "Lupi", "3-0", "25-20  25-18  25-10", SeasonReport::kWinColor },
         // Stored Home first with the team away: every pair is turned round.
         { "Orsi", "1-3", "20-25  25-23  22-25  19-25", SeasonReport::kLossColor },
-        { "İzmir Şahinleri", "2-1", "25-20  15-25  15-10", SeasonReport::kWinColor },
+        { "İzmir Şahinleri", "2-1", "25-20  15-25  15-10", SeasonReport::kNeutralColor },
         { "Abandoned", "1-1", "25-20  20-25", SeasonReport::kNeutralColor },
         { "Unplayed", "0-0", "", SeasonReport::kNeutralColor },
         { "Lone set", "0-0", "10-10", SeasonReport::kNeutralColor },
@@ -66,14 +67,13 @@ TEST_F(SeasonReportTest, ResultTypesAreTheUsualSixThenFurtherDecidedOnesCountedA
     QStringList labels;
     for (const SeasonResultType& type : types)
         labels << type.label();
-    // No "0-0" or "1-1" type from the undecided matches.
-    EXPECT_EQ(labels, QStringList({ "3-0", "3-1", "3-2", "2-3", "1-3", "0-3", "2-1" }));
+    // No "0-0", "1-1" or "2-1" type from the undecided matches.
+    EXPECT_EQ(labels, QStringList({ "3-0", "3-1", "3-2", "2-3", "1-3", "0-3" }));
     EXPECT_EQ(types[0].color, 0xFF1B5E20u);
     EXPECT_EQ(types[5].color, 0xFF8B0000u);
-    EXPECT_EQ(types[6].color, SeasonReport::kWinColor);
 
     const std::tuple<int, bool, int> counts[] = {
-        { 0, false, 2 }, { 0, true, 1 }, { 4, false, 1 }, { 4, true, 0 }, { 6, false, 1 }, { 1, false, 0 } };
+        { 0, false, 2 }, { 0, true, 1 }, { 4, false, 1 }, { 4, true, 0 }, { 1, false, 0 } };
     for (const auto& [index, friendly, expected] : counts)
         EXPECT_EQ(report.countOfType(types[size_t(index)], friendly), expected)
             << labels[index].toStdString() << (friendly ? " friendly" : "");
@@ -90,8 +90,9 @@ TEST_F(SeasonReportTest, FurtherResultsSortWinsFirstThenByMarginThenBySetsWon)
             sets.push_back({ 25, 10 });
         for (int i = 0; i < theirs; ++i)
             sets.push_back({ 10, 25 });
+        // Friendlies: of an official match only three sets decide.
         games.push_back(match(QStringLiteral("Us"), QStringLiteral("Them"), DateTime::fromParts(2025, 10, day++), sets,
-            true));
+            true, true));
     }
     const SeasonReport report = SeasonReport::build(std::nullopt, games, {});
     QStringList further;
@@ -186,7 +187,8 @@ TEST_F(SeasonReportTest, LoadReadsTheActiveTeamsPlayedMatchesAndSessionsFromTheS
         if (planned)
             m.eventId = QStringLiteral("ev-%1").arg(day);
         else
-            m.sets.push_back(MatchSet { 1, ours, 20, std::nullopt });
+            for (int set = 1; set <= 3; ++set)
+                m.sets.push_back(MatchSet { set, ours, 20, std::nullopt });
         ASSERT_EQ(DatabaseManager::saveMatch(m), WriteResult::saved);
     };
     store(QStringLiteral("Late"), us.id, 20, false, 25);
