@@ -161,6 +161,10 @@ void MainAppFlow::buildScreen()
 
     QWidget* next = build ? ScreenErrorBox::guard(build, screenArea_) : new QWidget(screenArea_);
     if (screen_) {
+        // Its notices go with it now, not when it is deleted: until then an undo
+        // pressed on one would still reach it.
+        if (NoticeHost* host = NoticeHost::of(this))
+            host->endScopesIn(screen_);
         // The old screen may be the one whose routine brought us here: it goes
         // once its event handler has returned.
         screenStack_->removeWidget(screen_);

@@ -46,6 +46,7 @@ MainNavigationScreen::MainNavigationScreen(LiveRoutines routines, LivePages page
     if (!routines_.owner || routines_.owner->shared() != routines_.match)
         routines_.owner = std::make_shared<OpenMatch>(routines_.match);
     connect(routines_.owner.get(), &OpenMatch::changed, this, &MainNavigationScreen::matchChanged);
+    keepNoticesWithPage();
     // Until a tab with notices of its own (the scouting tab) takes over, failed saves
     // are shown from here, so a read-only page shows them too.
     saveWarnings_ = new ScoutingNotices(this);
@@ -76,7 +77,16 @@ MainNavigationScreen::MainNavigationScreen(LiveRoutines routines, LivePages page
 void MainNavigationScreen::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    keepNoticesWithPage();
     keepNoticesAboveBottomBar(true);
+}
+
+void MainNavigationScreen::keepNoticesWithPage()
+{
+    // Its notices (an undo of the last touch, a correction in the action list pushed
+    // over it) act on this page and its match: they end with the page.
+    if (NoticeHost* host = NoticeHost::of(this))
+        host->openScope(this);
 }
 
 void MainNavigationScreen::hideEvent(QHideEvent* event)

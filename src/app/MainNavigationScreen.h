@@ -72,6 +72,7 @@ protected:
 
 private:
     void keepNoticesAboveBottomBar(bool shown);
+    void keepNoticesWithPage();
     QWidget* buildTopBar();
     QWidget* buildBottomBar();
     void refreshTabButtons();

@@ -3,6 +3,7 @@
 #include "widgets/FloatingNotice.h"
 
 #include <QEvent>
+#include <algorithm>
 #include <QTimer>
 #include <QWidget>
 
@@ -40,7 +41,7 @@ std::chrono::milliseconds NoticeHost::remaining() const
 
 void NoticeHost::show(Notice notice)
 {
-    queue_.push_back(std::move(notice));
+    queue_.push_back(Waiting{std::move(notice), innermostScope()});
     if (!current_)
         showNext();
 }
@@ -67,6 +68,7 @@ void NoticeHost::replace(Notice notice, const std::function<bool(FloatingNotice&
         return;
     }
     current_->takeSurface(notice);
+    currentScope_ = innermostScope();
     currentDuration_ = notice.duration.count() > 0 ? notice.duration : kDefaultDuration;
     place();
     current_->raise();
@@ -79,6 +81,7 @@ void NoticeHost::closeCurrent()
 {
     timer_->stop();
     currentDuration_ = std::chrono::milliseconds(0);
+    currentScope_ = nullptr;
     if (current_) {
         FloatingNotice* closing = current_;
         current_ = nullptr;
@@ -93,11 +96,13 @@ void NoticeHost::showNext()
         Q_EMIT currentChanged();
         return;
     }
-    Notice next = std::move(queue_.front());
+    Waiting waiting = std::move(queue_.front());
     queue_.pop_front();
+    const Notice& next = waiting.notice;
     currentDuration_ = next.duration.count() > 0 ? next.duration : kDefaultDuration;
     auto* notice = new FloatingNotice(next, window_);
     current_ = notice;
+    currentScope_ = waiting.scope;
     connect(notice, &FloatingNotice::dismissed, this, [this, notice] {
         if (current_ == notice)
             hideCurrent();
@@ -133,6 +138,60 @@ void NoticeHost::setBottomInset(QWidget* owner, int pixels)
 int NoticeHost::bottomInset() const
 {
     return insetOwner_ && insetOwner_->isVisible() ? bottomInset_ : 0;
+}
+
+void NoticeHost::openScope(QWidget* scope)
+{
+    if (!scope)
+        return;
+    const auto found = std::find(scopes_.begin(), scopes_.end(), scope);
+    if (found != scopes_.end()) {
+        scopes_.erase(found);
+    } else {
+        // Only the address is kept past this point: it names the scope's notices.
+        const QObject* id = scope;
+        connect(scope, &QObject::destroyed, this, [this, id] { endScopes({id}); });
+    }
+    scopes_.push_back(scope);
+}
+
+void NoticeHost::endScopesIn(const QWidget* root)
+{
+    if (!root)
+        return;
+    std::vector<const QObject*> ended;
+    for (QWidget* scope : scopes_)
+        if (scope == root || root->isAncestorOf(scope))
+            ended.push_back(scope);
+    endScopes(ended);
+}
+
+bool NoticeHost::scopeOpen(const QWidget* scope) const
+{
+    return std::find(scopes_.begin(), scopes_.end(), scope) != scopes_.end();
+}
+
+const QObject* NoticeHost::innermostScope() const
+{
+    return scopes_.empty() ? nullptr : scopes_.back();
+}
+
+void NoticeHost::endScopes(const std::vector<const QObject*>& ended)
+{
+    if (ended.empty())
+        return;
+    const auto isEnded = [&ended](const QObject* scope) {
+        return scope && std::find(ended.begin(), ended.end(), scope) != ended.end();
+    };
+    std::erase_if(scopes_, [&](QWidget* scope) { return isEnded(scope); });
+    std::erase_if(queue_, [&](const Waiting& waiting) { return isEnded(waiting.scope); });
+    if (current_ && isEnded(currentScope_)) {
+        // Hidden at once: a press on its place must not reach an action of a scope
+        // that is gone.
+        hideCurrent();
+        return;
+    }
+    Q_EMIT currentChanged();
 }
 
 bool NoticeHost::eventFilter(QObject* watched, QEvent* event)

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <deque>
 #include <functional>
+#include <vector>
 
 #include "widgets/FloatingNotice.h"
 
@@ -70,6 +71,16 @@ public:
     void setBottomInset(QWidget* owner, int pixels);
     int bottomInset() const;
 
+    // A part of the window whose notices must not outlive it (the live match page:
+    // an undo there acts on that page). Every notice shown while such a scope is
+    // open belongs to the newest one; when the scope ends, explicitly or because its
+    // widget is destroyed, its notices go, the visible one and the waiting ones.
+    // Opening an open scope makes it the newest again.
+    void openScope(QWidget* scope);
+    // Ends the open scopes that are `root` or lie inside it.
+    void endScopesIn(const QWidget* root);
+    bool scopeOpen(const QWidget* scope) const;
+
 Q_SIGNALS:
     void currentChanged();
 
@@ -77,14 +88,25 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // A notice waiting its turn, with the scope it was shown in (null: none).
+    struct Waiting {
+        Notice notice;
+        const QObject* scope = nullptr;
+    };
+
     explicit NoticeHost(QWidget* window);
     void showNext();
     void place();
     void closeCurrent();
+    const QObject* innermostScope() const;
+    void endScopes(const std::vector<const QObject*>& ended);
 
     QWidget* window_;
-    std::deque<Notice> queue_;
+    std::deque<Waiting> queue_;
     QPointer<FloatingNotice> current_;
+    const QObject* currentScope_ = nullptr;
+    // Open scopes, oldest first; a scope leaves this list before its widget is gone.
+    std::vector<QWidget*> scopes_;
     std::chrono::milliseconds currentDuration_{0};
     QTimer* timer_;
     double timeScale_ = 1.0;
