@@ -323,6 +323,7 @@ TEST_F(SeasonReportScreenTest, AnOfficialMatchNotYetDecidedIsNeitherWonNorLost)
     ASSERT_EQ(badges.size(), 2);
     EXPECT_EQ(badges[0]->property("badgeColor").value<QColor>(), QColor::fromRgba(SeasonReport::kNeutralColor));
     EXPECT_EQ(chips(screen), QStringList({ "2-1 F 1 time" }));
+    EXPECT_FALSE(uitest::shoot(navigator_.get(), QStringLiteral("season-undecided-en")).isNull());
 }
 
 TEST_F(SeasonReportScreenTest, AnUnreadableDatabaseShowsTheLoadErrorAndARenamedTeamIsWarned)

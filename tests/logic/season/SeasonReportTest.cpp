@@ -105,7 +105,7 @@ TEST_F(SeasonReportTest, FurtherResultsSortWinsFirstThenByMarginThenBySetsWon)
     EXPECT_EQ(further, QStringList({ "4-0", "4-2", "2-0", "0-4", "0-2", "1-2" }));
     EXPECT_EQ(colours, QList<QRgb>({ SeasonReport::kWinColor, SeasonReport::kWinColor, SeasonReport::kWinColor,
                            SeasonReport::kLossColor, SeasonReport::kLossColor, SeasonReport::kLossColor }));
-    EXPECT_EQ(report.countOfType(types[8], false), 2); // "2-0" twice
+    EXPECT_EQ(report.countOfType(types[8], true), 2); // "2-0" twice
 }
 
 TEST_F(SeasonReportTest, AttendanceCountsTrainingAndWeightsOnlyAndRowsOnlyForRosterPlayers)

@@ -1,0 +1,211 @@
+// The live page's floating notices in the whole application: they act on the page
+// (an undo of the last touch), so they end when the page ends.
+
+#include "app/MainNavigationScreen.h"
+#include "app/VolleyKelmApp.h"
+#include "features/archive/MatchArchiveScreen.h"
+#include "features/scouting/RatingRow.h"
+#include "features/scouting/RatingButton.h"
+#include "features/scouting/ScoutingScreen.h"
+#include "l10n/AppLocale.h"
+#include "logic/persistence/DatabaseManager.h"
+#include "logic/persistence/DemoMode.h"
+#include "logic/persistence/OnboardingService.h"
+#include "logic/persistence/PersistenceHealth.h"
+#include "logic/persistence/ReadOnlyMode.h"
+#include "logic/persistence/TeamsService.h"
+#include "models/Match.h"
+#include "support/TestEnvironment.h"
+#include "support/UiTestHelper.h"
+#include "widgets/FloatingNotice.h"
+#include "widgets/NoticeHost.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+class LivePageNoticesTest : public VkTest {
+protected:
+    void SetUp() override
+    {
+        VkTest::SetUp();
+        DemoMode::resetForTests();
+        ReadOnlyMode::resetForTests();
+        PersistenceHealth::resetForTests();
+        ASSERT_TRUE(DatabaseManager::init());
+        ASSERT_TRUE(TeamsService::create(QStringLiteral("Volley KELM")).has_value());
+        (void)OnboardingService::markTourSeen();
+        storeMatch();
+    }
+
+    void TearDown() override
+    {
+        app_.reset();
+        uitest::processEvents();
+        DatabaseManager::close();
+        DemoMode::resetForTests();
+        ReadOnlyMode::resetForTests();
+        PersistenceHealth::resetForTests();
+        VkTest::TearDown();
+    }
+
+    // A live official match of six players, nothing recorded yet.
+    void storeMatch()
+    {
+        Match m;
+        m.ourTeamName = QStringLiteral("Volley KELM");
+        m.opponentName = QStringLiteral("Lupi");
+        m.date = DateTime::fromParts(2025, 11, 14, 20, 30);
+        m.liveScouting = true;
+        m.myTeamIsHome = true;
+        for (int shirt = 1; shirt <= 6; ++shirt)
+            m.players.emplace_back(qint64(shirt), QStringLiteral("Giocatrice %1").arg(shirt), shirt, QStringList());
+        m.sets.push_back(MatchSet{1, 0, 0, std::nullopt});
+        ASSERT_EQ(DatabaseManager::saveMatch(m), WriteResult::saved);
+        id_ = *m.id;
+    }
+
+    void buildApp(const QString& language)
+    {
+        AppLocale::select(language);
+        app_ = std::make_unique<VolleyKelmApp>(MainFlowServices::standard(), MainFlowScreens::standard());
+        app_->resize(1024, 700);
+        app_->show();
+        uitest::processEvents();
+    }
+
+    ScoutingScreen* scouting() const
+    {
+        auto* page = qobject_cast<MainNavigationScreen*>(app_->flow()->currentScreen());
+        return page ? qobject_cast<ScoutingScreen*>(page->page(MainNavigationScreen::scoutingTab)) : nullptr;
+    }
+
+    void openFromArchive()
+    {
+        auto* archive = qobject_cast<MatchArchiveScreen*>(app_->flow()->currentScreen());
+        ASSERT_NE(archive, nullptr);
+        auto* row = archive->findChild<QPushButton*>(QStringLiteral("match-row"));
+        ASSERT_NE(row, nullptr);
+        row->click();
+        uitest::processEvents();
+        ASSERT_NE(scouting(), nullptr);
+    }
+
+    // Shirt 4 attacks, rated perfect: the screen confirms it with an undo.
+    void recordAttack()
+    {
+        ScoutingScreen* screen = scouting();
+        ASSERT_NE(screen, nullptr);
+        // She stays selected after a touch; selecting her again would clear her.
+        if (screen->selectedPlayerId() != 4)
+            screen->selectPlayer(4);
+        screen->selectSkill(Skill::attack);
+        uitest::processEvents();
+        RatingButton* perfect = screen->findChild<RatingRow*>()->buttonOf(Evaluation::perfect);
+        ASSERT_NE(perfect, nullptr);
+        QTest::mouseClick(perfect, Qt::LeftButton);
+        uitest::processEvents();
+        ASSERT_NE(undoButton(), nullptr);
+    }
+
+    QPushButton* undoButton() const
+    {
+        FloatingNotice* notice = app_->notices()->current();
+        return notice ? notice->findChild<QPushButton*>(QStringLiteral("scoutingNoticeAction")) : nullptr;
+    }
+
+    QString noticeText() const
+    {
+        FloatingNotice* notice = app_->notices()->current();
+        auto* label = notice ? notice->findChild<QLabel*>(QStringLiteral("scoutingNoticeText")) : nullptr;
+        return label ? label->text() : QString();
+    }
+
+    QPoint undoPlace() const
+    {
+        QPushButton* undo = undoButton();
+        return undo ? undo->mapTo(app_.get(), undo->rect().center()) : QPoint();
+    }
+
+    // A press on the window where the undo button stood, on whatever stands there now.
+    void pressAt(QPoint place) const
+    {
+        QWidget* there = app_->childAt(place);
+        ASSERT_NE(there, nullptr);
+        QTest::mouseClick(there, Qt::LeftButton, Qt::NoModifier, there->mapFrom(app_.get(), place));
+    }
+
+    size_t storedTouches() const { return DatabaseManager::getMatch(id_)->allActions.size(); }
+
+    std::unique_ptr<VolleyKelmApp> app_;
+    qint64 id_ = 0;
+};
+
+TEST_F(LivePageNoticesTest, LeavingTheLivePageEndsItsNoticesAndTheirUndo)
+{
+    buildApp(QStringLiteral("en"));
+    ASSERT_NO_FATAL_FAILURE(openFromArchive());
+
+    // On the page the undo at its place takes the touch back: the press below would
+    // do the same if the notice were still there.
+    ASSERT_NO_FATAL_FAILURE(recordAttack());
+    EXPECT_EQ(noticeText(), QStringLiteral("4 - ATTACK #"));
+    ASSERT_EQ(storedTouches(), 1u);
+    ASSERT_NO_FATAL_FAILURE(pressAt(undoPlace()));
+    uitest::processEvents();
+    ASSERT_EQ(storedTouches(), 0u);
+
+    ASSERT_NO_FATAL_FAILURE(recordAttack());
+    ASSERT_EQ(storedTouches(), 1u);
+    const QPoint place = undoPlace();
+    QPointer<QPushButton> undo = undoButton();
+    EXPECT_FALSE(uitest::shoot(app_.get(), QStringLiteral("live-notice-before-leaving")).isNull());
+
+    // Left by the back request; the page itself is deleted only afterwards.
+    app_->requestBack();
+    ASSERT_NE(qobject_cast<MatchArchiveScreen*>(app_->flow()->currentScreen()), nullptr);
+    EXPECT_EQ(app_->notices()->current(), nullptr) << "the archive shows no notice of the live page";
+    EXPECT_EQ(app_->notices()->waitingCount(), 0);
+    EXPECT_FALSE(undo && undo->isVisible());
+    EXPECT_FALSE(uitest::shoot(app_.get(), QStringLiteral("live-notice-after-leaving")).isNull());
+    ASSERT_NO_FATAL_FAILURE(pressAt(place));
+    uitest::processEvents();
+    EXPECT_EQ(storedTouches(), 1u) << "the touch stays";
+}
+
+TEST_F(LivePageNoticesTest, AReopenedOrRebuiltPageAndAClosedWindowKeepNoNoticeOfTheOldPage)
+{
+    buildApp(QStringLiteral("en"));
+    ASSERT_NO_FATAL_FAILURE(openFromArchive());
+    ASSERT_NO_FATAL_FAILURE(recordAttack());
+    app_->requestBack();
+    uitest::processEvents();
+    ASSERT_NO_FATAL_FAILURE(openFromArchive());
+    EXPECT_EQ(app_->notices()->current(), nullptr) << "reopened";
+
+    // A change of language builds the page anew: the old page's undo goes with it.
+    ASSERT_NO_FATAL_FAILURE(recordAttack());
+    ScoutingScreen* before = scouting();
+    AppLocale::select(QStringLiteral("de"));
+    uitest::processEvents();
+    ASSERT_NE(scouting(), nullptr);
+    ASSERT_NE(scouting(), before);
+    EXPECT_EQ(app_->notices()->current(), nullptr) << "rebuilt in another language";
+    EXPECT_FALSE(uitest::shoot(app_.get(), QStringLiteral("live-notice-after-language-change")).isNull());
+    EXPECT_EQ(storedTouches(), 2u);
+
+    // The window closed while the new page shows a notice: nothing is left to act.
+    ASSERT_NO_FATAL_FAILURE(recordAttack());
+    QPointer<QPushButton> undo = undoButton();
+    app_->close();
+    app_.reset();
+    uitest::processEvents();
+    EXPECT_FALSE(undo);
+    EXPECT_EQ(storedTouches(), 3u);
+}
+
+}  // namespace
