@@ -165,14 +165,18 @@ TEST_F(LivePageNoticesTest, LeavingTheLivePageEndsItsNoticesAndTheirUndo)
     QPointer<QPushButton> undo = undoButton();
     EXPECT_FALSE(uitest::shoot(app_.get(), QStringLiteral("live-notice-before-leaving")).isNull());
 
-    // Left by the back request; the page itself is deleted only afterwards.
+    // Left by the back request: the notice goes at once, before the page is deleted.
     app_->requestBack();
     ASSERT_NE(qobject_cast<MatchArchiveScreen*>(app_->flow()->currentScreen()), nullptr);
     EXPECT_EQ(app_->notices()->current(), nullptr) << "the archive shows no notice of the live page";
     EXPECT_EQ(app_->notices()->waitingCount(), 0);
     EXPECT_FALSE(undo && undo->isVisible());
+    uitest::processEvents();
+    EXPECT_EQ(app_->notices()->current(), nullptr) << "nor once the archive is laid out";
     EXPECT_FALSE(uitest::shoot(app_.get(), QStringLiteral("live-notice-after-leaving")).isNull());
-    ASSERT_NO_FATAL_FAILURE(pressAt(place));
+    // Without the page's bottom bar a notice would sit lower, over the new-match
+    // button: the press goes where the undo stands if it is still there.
+    ASSERT_NO_FATAL_FAILURE(pressAt(undo && undo->isVisible() ? undo->mapTo(app_.get(), undo->rect().center()) : place));
     uitest::processEvents();
     EXPECT_EQ(storedTouches(), 1u) << "the touch stays";
 }
