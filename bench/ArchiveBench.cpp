@@ -115,26 +115,31 @@ void startupToArchivePaint(benchmark::State& state, StartState start)
     state.counters["kb_per_match"] = kb;
 }
 
+// 3,000 and 10,000 matches; the quick pass only checks that the probe runs, on the smaller.
+void startupSizes(benchmark::internal::Benchmark* b)
+{
+    b->Arg(benchSize(3000, 6));
+    if (!benchSmoke())
+        b->Arg(10000);
+}
+
 void BM_StartupToArchivePaint(benchmark::State& state) { startupToArchivePaint(state, StartState::normal); }
 BENCHMARK(BM_StartupToArchivePaint)
-    ->Arg(benchSize(3000, 6))
-    ->Arg(benchSize(10000, 12))
+    ->Apply(startupSizes)
     ->UseManualTime()
     ->Iterations(benchSize(5, 1))
     ->Unit(benchmark::kMillisecond);
 
 void BM_StartupToArchivePaintAfterImport(benchmark::State& state) { startupToArchivePaint(state, StartState::afterImport); }
 BENCHMARK(BM_StartupToArchivePaintAfterImport)
-    ->Arg(benchSize(3000, 6))
-    ->Arg(benchSize(10000, 12))
+    ->Apply(startupSizes)
     ->UseManualTime()
     ->Iterations(benchSize(5, 1))
     ->Unit(benchmark::kMillisecond);
 
 void BM_StartupToArchivePaintAfterUpdate(benchmark::State& state) { startupToArchivePaint(state, StartState::afterUpdate); }
 BENCHMARK(BM_StartupToArchivePaintAfterUpdate)
-    ->Arg(benchSize(3000, 6))
-    ->Arg(benchSize(10000, 12))
+    ->Apply(startupSizes)
     ->UseManualTime()
     ->Iterations(benchSize(5, 1))
     ->Unit(benchmark::kMillisecond);

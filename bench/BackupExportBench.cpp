@@ -155,9 +155,12 @@ void BM_BackupExportToDisk(benchmark::State& state)
     FileDialogs::setInstance(nullptr);
 }
 BENCHMARK(BM_BackupExportToDisk)
-    ->Arg(benchSize(300, 2))
-    ->Arg(benchSize(3000, 3))
-    ->Arg(benchSize(10000, 4))
+    ->Apply([](benchmark::internal::Benchmark* b) {
+        // The quick pass only checks that the export runs, on the smallest size.
+        b->Arg(benchSize(300, 2));
+        if (!benchSmoke())
+            b->Arg(3000)->Arg(10000);
+    })
     ->UseManualTime()
     ->Iterations(benchSize(5, 1))
     ->Unit(benchmark::kMillisecond);

@@ -356,10 +356,11 @@ int PageOpenProbe::runChild(int argc, char* argv[])
 
 void pageOpenSizes(benchmark::internal::Benchmark* benchmark)
 {
-    benchmark->Arg(benchSize(300, 3))
-        ->Arg(benchSize(3000, 6))
-        ->Arg(benchSize(10000, 9))
-        ->UseManualTime()
+    // The quick pass only checks that the page opens, on the smallest size.
+    benchmark->Arg(benchSize(300, 3));
+    if (!benchSmoke())
+        benchmark->Arg(3000)->Arg(10000);
+    benchmark->UseManualTime()
         ->Iterations(benchSize(5, 1))
         ->Unit(benchmark::kMillisecond);
 }

@@ -232,8 +232,12 @@ static void BM_SeasonReportOpenedAndPdfWritten(benchmark::State& state)
     FileDialogs::setInstance(nullptr);
 }
 BENCHMARK(BM_SeasonReportOpenedAndPdfWritten)
-    ->Args({benchSize(40, 4), benchSize(30, 3)})
-    ->Args({benchSize(300, 8), benchSize(220, 6)})
+    ->Apply([](benchmark::internal::Benchmark* b) {
+        // The quick pass only checks that the report is written, on the smaller season.
+        b->Args({benchSize(40, 4), benchSize(30, 3)});
+        if (!benchSmoke())
+            b->Args({300, 220});
+    })
     ->UseManualTime()
     ->Iterations(benchSize(5, 1))
     ->Unit(benchmark::kMillisecond);
