@@ -1,6 +1,7 @@
 #include "platform/PreferenceStore.h"
 
 #include "platform/AppPaths.h"
+#include "platform/WriteFailure.h"
 
 #include <QDebug>
 #include <QDir>
@@ -310,7 +311,7 @@ std::optional<Json> JsonFilePreferenceStore::stored(const QString& key) const
 
 bool JsonFilePreferenceStore::persist(const Json& document)
 {
-    QDir().mkpath(QFileInfo(path_).absolutePath());
+    AppPaths::makeFolder(QFileInfo(path_).absolutePath());
     if (unreadable_) {
         // Never overwrite an unreadable file that has no copy yet.
         if (!QFile::exists(path_)) {
@@ -322,15 +323,19 @@ bool JsonFilePreferenceStore::persist(const Json& document)
             return false;
         }
     }
-    const QByteArray bytes = json::dump(document, 2).toUtf8();
+    const QByteArray bytes = fileBytes(document);
     if (bytes.size() > kMaxFileBytes) {
         // A larger file would be set aside at the next start.
         qWarning() << "Preferenze: scrittura rifiutata, il file supererebbe" << kMaxFileBytes << "byte";
         return false;
     }
     QSaveFile file(path_);
-    if (!file.open(QIODevice::WriteOnly))
+    const auto failed = [this, &file] {
+        WriteFailure::note(WriteFailure::ofFolder(QFileInfo(path_).absolutePath(), file.error() == QFileDevice::ResourceError));
         return false;
+    };
+    if (!file.open(QIODevice::WriteOnly))
+        return failed();
     file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     if (writeHook_ && !writeHook_(bytes)) {
         file.write(bytes.left(bytes.size() / 2));
@@ -338,11 +343,12 @@ bool JsonFilePreferenceStore::persist(const Json& document)
         return false;
     }
     if (file.write(bytes) != bytes.size()) {
+        const bool ok = failed();
         file.cancelWriting();
-        return false;
+        return ok;
     }
     if (!file.commit())
-        return false;
+        return failed();
     QFile::setPermissions(path_, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     return true;
 }
@@ -361,7 +367,9 @@ bool JsonFilePreferenceStore::write(const QString& key, std::optional<Json> valu
     return true;
 }
 
-bool JsonFilePreferenceStore::writeMany(const std::vector<Change>& changes)
+QByteArray JsonFilePreferenceStore::fileBytes(const Json& document) { return json::dump(document, 2).toUtf8(); }
+
+Json JsonFilePreferenceStore::withChanges(const std::vector<Change>& changes) const
 {
     Json next = document_;
     for (const Change& change : changes) {
@@ -371,6 +379,17 @@ bool JsonFilePreferenceStore::writeMany(const std::vector<Change>& changes)
         else
             next.erase(k);
     }
+    return next;
+}
+
+bool JsonFilePreferenceStore::fits(const std::vector<Change>& changes) const
+{
+    return changes.empty() || fileBytes(withChanges(changes)).size() <= kMaxFileBytes;
+}
+
+bool JsonFilePreferenceStore::writeMany(const std::vector<Change>& changes)
+{
+    Json next = withChanges(changes);
     if (!persist(next))
         return false;
     document_ = std::move(next);

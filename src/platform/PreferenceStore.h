@@ -54,6 +54,10 @@ public:
     // nothing of them is kept, in memory or on disk.
     bool commitStaged();
     void discardStaged();
+    // Whether the staged changes can be made durable at all: a store with a size
+    // limit answers before anything is written, so that a restore that could not end
+    // is refused rather than left half done.
+    bool stagedFit() const { return fits(staged_); }
 
     // Where an unreadable preference file found at start was copied, so the user
     // can be told once; nothing when the file was readable.
@@ -67,6 +71,7 @@ protected:
     virtual bool writeMany(const std::vector<Change>& changes);
     virtual bool writeClear() = 0;
     virtual QStringList allKeys() const = 0;
+    virtual bool fits(const std::vector<Change>& /*changes*/) const { return true; }
 
 private:
     bool put(const QString& key, std::optional<Json> value);
@@ -126,9 +131,12 @@ protected:
     bool writeMany(const std::vector<Change>& changes) override;
     bool writeClear() override;
     QStringList allKeys() const override;
+    bool fits(const std::vector<Change>& changes) const override;
 
 private:
     void load();
+    Json withChanges(const std::vector<Change>& changes) const;
+    static QByteArray fileBytes(const Json& document);
     // Moves a file too large to read to the first free set-aside name: renaming
     // neither reads nor copies its bytes.
     std::optional<QString> moveAside() const;

@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -657,6 +658,58 @@ TEST_F(DatabaseManagerTest, AMatchDeletedAfterAnUpdateLeavesNoTextInTheFile)
     const std::optional<Match> after = DatabaseManager::getMatch(*kept.id);
     ASSERT_TRUE(after.has_value());
     EXPECT_EQ(after->players[0].name, QStringLiteral("Rossi 2"));
+}
+
+} // namespace
+
+namespace {
+
+mode_t modeOf(const QString& path)
+{
+    struct stat info {};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_mode & 0777 : 0;
+}
+
+// The database holds player names and every match: its folders and files are the
+// owner's alone, as the preferences are, for a new install and for one made before.
+TEST_F(DatabaseManagerTest, TheDatabaseItsLogAndItsFoldersAreTheOwnersAlone)
+{
+    Match m = match("Volley KELM", "Virtus", 4);
+    ASSERT_EQ(DatabaseManager::saveMatch(m), WriteResult::saved);
+    ASSERT_EQ(DatabaseManager::getAllMatches().size(), 1u);
+    const QString db = DatabaseManager::filePath();
+    auto expectPrivate = [&db](const char* when) {
+        SCOPED_TRACE(when);
+        ASSERT_TRUE(QFile::exists(db + QStringLiteral("-wal")));
+        ASSERT_TRUE(QFile::exists(db + QStringLiteral("-shm")));
+        for (const QString& file : {db, db + QStringLiteral("-wal"), db + QStringLiteral("-shm")})
+            EXPECT_EQ(modeOf(file), 0600u) << file.toStdString();
+        for (const QString& folder : {AppPaths::databasesDir(), AppPaths::dataDir()})
+            EXPECT_EQ(modeOf(folder), 0700u) << folder.toStdString();
+    };
+    expectPrivate("new install");
+
+    // As an older version left them: readable by every user of the computer. Another
+    // connection keeps the log and shared memory from being removed at the close.
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(db.toUtf8().constData(), &other, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "SELECT count(*) FROM matches", nullptr, nullptr, nullptr), SQLITE_OK);
+    for (const QString& path : {db, db + QStringLiteral("-wal"), db + QStringLiteral("-shm")})
+        ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0644), 0);
+    for (const QString& folder : {AppPaths::databasesDir(), AppPaths::dataDir()})
+        ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0755), 0);
+    DatabaseManager::close();
+    ASSERT_EQ(modeOf(db + QStringLiteral("-wal")), 0644u);
+    ASSERT_TRUE(DatabaseManager::init());
+    expectPrivate("an older install");
+    sqlite3_close(other);
+
+    // A folder made read-only by its owner stays read-only: only others' rights go.
+    DatabaseManager::close();
+    ASSERT_EQ(::chmod(QFile::encodeName(db).constData(), 0444), 0);
+    AppPaths::makePrivateFile(db);
+    EXPECT_EQ(modeOf(db), 0400u);
+    ASSERT_EQ(::chmod(QFile::encodeName(db).constData(), 0600), 0);
 }
 
 } // namespace
