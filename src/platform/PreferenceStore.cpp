@@ -146,6 +146,18 @@ void PreferenceStore::discardStaged()
     staged_.clear();
 }
 
+qint64 PreferenceStore::storedTextBytes(const QByteArray& utf8)
+{
+    qint64 size = utf8.size() + 2;
+    for (const char c : utf8) {
+        if (c == '"' || c == '\\' || c == '\b' || c == '\f' || c == '\n' || c == '\r' || c == '\t')
+            size += 1;
+        else if (static_cast<unsigned char>(c) < 0x20)
+            size += 5;  // \u00XX
+    }
+    return size;
+}
+
 bool PreferenceStore::writeMany(const std::vector<Change>& changes)
 {
     for (const Change& change : changes) {
@@ -218,6 +230,7 @@ void JsonFilePreferenceStore::load()
         parsed = json::parse(file.readAll());
     if (parsed && parsed->is_object()) {
         document_ = std::move(*parsed);
+        fileSize_ = file.size();
         return;
     }
     file.close();
@@ -349,6 +362,7 @@ bool JsonFilePreferenceStore::persist(const Json& document)
     }
     if (!file.commit())
         return failed();
+    fileSize_ = bytes.size();
     QFile::setPermissions(path_, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     return true;
 }
@@ -380,6 +394,20 @@ Json JsonFilePreferenceStore::withChanges(const std::vector<Change>& changes) co
             next.erase(k);
     }
     return next;
+}
+
+std::optional<qint64> JsonFilePreferenceStore::roomFor(const QString& key) const
+{
+    const std::string k = key.toStdString();
+    qint64 others = fileSize_;
+    const auto it = document_.find(k);
+    if (it != document_.end()) {
+        // Its line: two blanks, the quoted key, ": ", the value and ",\n".
+        const qint64 value = it->is_string() ? storedTextBytes(QByteArray::fromStdString(it->get_ref<const std::string&>()))
+                                             : qint64(json::dump(*it).toUtf8().size());
+        others -= qint64(k.size()) + 2 + 4 + value + 2;
+    }
+    return kMaxFileBytes - others;
 }
 
 bool JsonFilePreferenceStore::fits(const std::vector<Change>& changes) const

@@ -47,17 +47,15 @@ bool keeps(const std::optional<QString>& itemTeam, const std::optional<QString>&
 // escaped. Keys the file holds besides only add to it.
 qint64 storedListBytesAtLeast(const Json& document)
 {
-    auto escapedSize = [](const std::string& text) {
-        return qint64(text.size()) + std::count_if(text.begin(), text.end(), [](char c) { return c == '"' || c == '\\'; });
-    };
-    auto list = [&document, &escapedSize](const char* key, auto written) {
+    auto list = [&document](const char* key, auto written) {
         const auto it = document.find(key);
         if (it == document.end() || !it->is_array())
             return qint64(0);
         qint64 total = 2;
         for (const Json& entry : *it) {
             try {
-                total += escapedSize(written(entry).dump()) + 1;
+                // Without the quotes around the whole list, counted once above.
+                total += PreferenceStore::storedTextBytes(QByteArray::fromStdString(written(entry).dump())) - 2 + 1;
             } catch (const std::exception&) {
                 // The restore leaves it out or refuses the file for it.
             }
