@@ -1085,7 +1085,7 @@ void CalendarScreen::readOnWorker(std::function<CalendarBackupFile::Read()> work
     // A file of tens of thousands of events takes seconds to read and check: the
     // window answers meanwhile.
     const QPointer<CalendarScreen> self(this);
-    (void)QtConcurrent::run(std::move(work)).then(qApp, [self](const CalendarBackupFile::Read& read) {
+    (void)QtConcurrent::run(std::move(work)).then(qApp, [self](CalendarBackupFile::Read read) {
         if (!self || self->readOnly())
             return;
         const AppLocalizations& t = AppLocale::textsOf(self);

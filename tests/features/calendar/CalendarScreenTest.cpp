@@ -734,8 +734,8 @@ TEST_F(CalendarScreenTest, ACalendarTooLargeToStoreIsRefusedBeforeAnythingIsWrit
     for (const bool fits : {true, false}) {
         SCOPED_TRACE(fits ? "fits" : "too large");
         const qint64 bulk = JsonFilePreferenceStore::kMaxFileBytes - (fits ? 2 * stored + 4096 : stored / 2);
-        ASSERT_TRUE(Preferences::store().setString(QStringLiteral("bulk_v1"), QString(bulk, QLatin1Char('x'))));
         ASSERT_TRUE(Preferences::store().remove(QStringLiteral("schedule_events_v1")));
+        ASSERT_TRUE(Preferences::store().setString(QStringLiteral("bulk_v1"), QString(bulk, QLatin1Char('x'))));
         const QByteArray before = [&] {
             QFile stored(configDir() + QStringLiteral("/preferences.json"));
             return stored.open(QIODevice::ReadOnly) ? stored.readAll() : QByteArray();

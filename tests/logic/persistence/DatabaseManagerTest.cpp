@@ -6,6 +6,7 @@
 #include "core/Ids.h"
 #include "models/MatchTextWriter.h"
 #include "platform/AppPaths.h"
+#include "platform/WriteFailure.h"
 #include "support/Waits.h"
 
 #include <QDir>
@@ -16,6 +17,8 @@
 #include <memory>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -710,6 +713,51 @@ TEST_F(DatabaseManagerTest, TheDatabaseItsLogAndItsFoldersAreTheOwnersAlone)
     AppPaths::makePrivateFile(db);
     EXPECT_EQ(modeOf(db), 0400u);
     ASSERT_EQ(::chmod(QFile::encodeName(db).constData(), 0600), 0);
+}
+
+} // namespace
+
+namespace {
+
+// A deletion the file refuses notes why, for the screen to say: another program's
+// lock, or a folder that cannot be written (checked under an ordinary user, as
+// permissions do not bind the superuser the tests may run as).
+TEST_F(DatabaseManagerTest, AFailedDeletionNotesWhatStoppedIt)
+{
+    Match m = match("Volley KELM", "Virtus", 4);
+    ASSERT_EQ(DatabaseManager::saveMatch(m), WriteResult::saved);
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(DatabaseManager::filePath().toUtf8().constData(), &other, SQLITE_OPEN_READWRITE, nullptr),
+              SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    WriteFailure::clear();
+    EXPECT_EQ(DatabaseManager::deleteMatch(*m.id, false), WriteResult::failed);
+    EXPECT_EQ(WriteFailure::last(), WriteFailure::Cause::busy);
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+
+    DatabaseManager::close();
+    for (QString dir = dataDir(); dir.startsWith(QDir::tempPath()) && dir != QDir::tempPath(); dir = QFileInfo(dir).path())
+        ::chmod(QFile::encodeName(dir).constData(), 0755);
+    ::chmod(QFile::encodeName(DatabaseManager::filePath()).constData(), 0444);
+    ::chmod(QFile::encodeName(AppPaths::databasesDir()).constData(), 0555);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (getuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
+            _exit(10);
+        WriteFailure::clear();
+        const bool opened = DatabaseManager::init() && DatabaseManager::openedReadOnly();
+        const bool refused = DatabaseManager::deleteMatch(*m.id, false) == WriteResult::failed;
+        _exit(opened && refused && WriteFailure::last() == WriteFailure::Cause::readOnly ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ::chmod(QFile::encodeName(AppPaths::databasesDir()).constData(), 0700);
+    ::chmod(QFile::encodeName(DatabaseManager::filePath()).constData(), 0600);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    ASSERT_TRUE(DatabaseManager::init());
+    EXPECT_EQ(DatabaseManager::getAllMatches().size(), 1u);
 }
 
 } // namespace
