@@ -111,33 +111,4 @@ TEST_F(DataFolderLockTest, ASecondRunOnTheSameDataIsToldInItsLanguageAndWritesNo
     EXPECT_EQ(secondRun().first, DataFolderLock::Claim::held);
 }
 
-TEST_F(DataFolderLockTest, TheLockOfAKilledRunIsTakenOver)
-{
-    int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        close(fds[0]);
-        DataFolderLock lock(dataDir(), configDir());
-        const char held = lock.claim() == DataFolderLock::Claim::held ? 'y' : 'n';
-        (void)!write(fds[1], &held, 1);
-        pause();  // holds the lock until killed
-        _exit(0);
-    }
-    close(fds[1]);
-    char held = 0;
-    ASSERT_EQ(read(fds[0], &held, 1), 1);
-    close(fds[0]);
-    ASSERT_EQ(held, 'y');
-    {
-        DataFolderLock second(dataDir(), configDir());
-        EXPECT_EQ(second.claim(), DataFolderLock::Claim::inUse);
-    }
-    kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
-
-    DataFolderLock next(dataDir(), configDir());
-    EXPECT_EQ(next.claim(), DataFolderLock::Claim::held);
-}
-
 } // namespace

@@ -46,7 +46,8 @@ TEST_F(DataFolderClaimTest, AReadOnlyDataFolderIsLockedAsItIs)
 
 // One run in another process holds a data folder and a settings folder. A second run
 // on either of them, beside another folder, is refused; a refused run ending frees
-// nothing, and neither do files deleted from the folders: only the holder's end does.
+// nothing, and neither do files deleted from the folders: only the holder's end does,
+// also when it is killed.
 TEST_F(DataFolderClaimTest, EachFolderBelongsToOneRunUntilThatRunEnds)
 {
     const QString otherData = tempPath(QStringLiteral("other-data"));

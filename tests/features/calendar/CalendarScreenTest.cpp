@@ -737,8 +737,8 @@ TEST_F(CalendarScreenTest, ACalendarTooLargeToStoreIsRefusedBeforeAnythingIsWrit
         ASSERT_TRUE(Preferences::store().remove(QStringLiteral("schedule_events_v1")));
         ASSERT_TRUE(Preferences::store().setString(QStringLiteral("bulk_v1"), QString(bulk, QLatin1Char('x'))));
         const QByteArray before = [&] {
-            QFile stored(configDir() + QStringLiteral("/preferences.json"));
-            return stored.open(QIODevice::ReadOnly) ? stored.readAll() : QByteArray();
+            QFile prefsFile(configDir() + QStringLiteral("/preferences.json"));
+            return prefsFile.open(QIODevice::ReadOnly) ? prefsFile.readAll() : QByteArray();
         }();
         host_->hideCurrent();
         screen_->importBytes(file);
@@ -749,9 +749,9 @@ TEST_F(CalendarScreenTest, ACalendarTooLargeToStoreIsRefusedBeforeAnythingIsWrit
         EXPECT_EQ(feedback(), said);
         EXPECT_EQ(ScheduleService::loadForActiveTeam().size(), fits ? 2000 : 0);
         if (!fits) {
-            QFile stored(configDir() + QStringLiteral("/preferences.json"));
-            ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
-            EXPECT_EQ(stored.readAll(), before);
+            QFile prefsFile(configDir() + QStringLiteral("/preferences.json"));
+            ASSERT_TRUE(prefsFile.open(QIODevice::ReadOnly));
+            EXPECT_EQ(prefsFile.readAll(), before);
         }
     }
 

@@ -411,9 +411,11 @@ TEST_F(RestoreKillTest, ABackupThePreferenceFileCannotHoldIsRefusedBeforeAnythin
 
     // Small enough for the preview, too much beside what is stored: the restore stops
     // before its matches commit.
-    Preferences::setStore(std::make_unique<JsonFilePreferenceStore>(prefsPath()));
-    ASSERT_TRUE(Preferences::store().setString(QStringLiteral("bulk_v1"),
-                                               QString(JsonFilePreferenceStore::kMaxFileBytes - 1024, QLatin1Char('x'))));
+    // The file filled to within half a kilobyte of its size.
+    const qint64 bulk = JsonFilePreferenceStore::kMaxFileBytes - 256 * 1024;
+    ASSERT_TRUE(Preferences::store().setString(QStringLiteral("bulk_v1"), QString(bulk, QLatin1Char('x'))));
+    const qint64 room = JsonFilePreferenceStore::kMaxFileBytes - QFileInfo(prefsPath()).size();
+    ASSERT_TRUE(Preferences::store().setString(QStringLiteral("bulk_v1"), QString(bulk + room - 512, QLatin1Char('x'))));
     const QByteArray before = read(prefsPath());
     try {
         (void)BackupService::importFromPreview(small, true, true);
