@@ -374,12 +374,16 @@ TEST_F(RestoreKillTest, ABackupThePreferenceFileCannotHoldIsRefusedBeforeAnythin
     reset();
     ASSERT_EQ(lookAfterStart(nullptr).verdict(), QStringLiteral("old"));
 
-    // The application's own form: 5 matches and 150,000 events, under the event cap.
+    // The application's own form: 5 matches and 12,000 events with long notes, far
+    // under the event cap, more than the preference file holds.
+    const QString notes = QStringLiteral("Portare ginocchiere e borraccia. ").repeated(96);
     Json events = Json::array();
-    for (int i = 0; i < 150'000; ++i) {
+    for (int i = 0; i < 12'000; ++i) {
         ScheduleEvent e = event(qPrintable(QStringLiteral("new%1").arg(i)), QStringLiteral("tNew"));
         e.title = QStringLiteral("Allenamento");
         e.gymName = QStringLiteral("Palestra comunale");
+        e.gymAddress = QStringLiteral("Via dello Sport 12, 20100 Milano");
+        e.notes = notes;
         e.startTime = QStringLiteral("18:30");
         e.endTime = QStringLiteral("20:30");
         events.push_back(e.toJson());
