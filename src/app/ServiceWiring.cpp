@@ -223,8 +223,11 @@ std::vector<StartupNotice> startupNotices(const AppLocalizations& t)
     case RestoreJournal::Outcome::rolledBack:
         notices.push_back({t.appRestoreInterruptedTitle(), t.appRestoreRolledBack(), {}});
         break;
-    case RestoreJournal::Outcome::none:
     case RestoreJournal::Outcome::pending:
+        // Every start tries again and says so until the restore is finished.
+        notices.push_back({t.appRestoreInterruptedTitle(), t.appRestorePending(), {}});
+        break;
+    case RestoreJournal::Outcome::none:
         break;
     }
     return notices;

@@ -13,6 +13,16 @@ public:
     static QString configDir();
     static QString databasesDir();
 
+    // Makes `folder` and every missing folder above it, each the owner's alone (the
+    // matches and preferences hold player names and every match), and takes the
+    // group's and others' rights from an existing `folder` (the owner's stay as they
+    // are). False when it is not there afterwards.
+    static bool makePrivateFolder(const QString& folder);
+    // Makes the missing folders of `folder` only, each the owner's alone.
+    static bool makeFolder(const QString& folder);
+    // The same for an existing file; nothing when it is not there.
+    static void makePrivateFile(const QString& file);
+
     static void setDataDirOverride(const QString& dir);    // empty restores the default
     static void setConfigDirOverride(const QString& dir);  // empty restores the default
 };

@@ -1,40 +1,40 @@
 #pragma once
 
 #include <QString>
-#include <memory>
+#include <vector>
 
-class QLockFile;
-
-// One application per data folder. Two runs on the same data would each keep the
-// data in memory and write them back whole, so the later writer silently undoes the
-// other's saves. The lock file is taken before anything is read; a lock left by a run
-// that ended without releasing it (a crash, a kill) is taken over.
+// One application per data folder and per settings folder. Two runs on the same
+// data, or on the same preferences beside other data, would each keep them in memory
+// and write them back whole, so the later writer silently undoes the other's saves.
+//
+// Each folder itself is locked, before anything is read: the system holds the lock
+// for as long as this run lives and lets it go when the run ends in any way (a
+// crash, a kill), so there is no lock file to take over, to delete by hand, or to be
+// removed by a run that does not own it. A folder that cannot be written (a
+// read-only data folder, whose matches can still be viewed) is locked all the same.
 class DataFolderLock {
 public:
-    static constexpr const char* kFileName = "volley-kelm.lock";
-
     enum class Claim {
-        held,         // this run owns the data
-        inUse,        // another running application holds them
-        unavailable,  // no folder can hold a lock (both read-only): nothing can be written anyway
+        held,         // this run owns the data and the preferences
+        inUse,        // another running application holds one of the folders
+        unavailable,  // a folder cannot be locked (it cannot be made or opened): nothing is held
     };
 
-    // The lock lives in `dataFolder`; when that folder cannot be written (a read-only
-    // data folder, whose matches can still be viewed), in `fallbackFolder`.
-    DataFolderLock(QString dataFolder, QString fallbackFolder);
+    DataFolderLock(QString dataFolder, QString configFolder);
     ~DataFolderLock();
     DataFolderLock(const DataFolderLock&) = delete;
     DataFolderLock& operator=(const DataFolderLock&) = delete;
 
     Claim claim();
-    // The lock file tried last.
-    QString path() const { return path_; }
+    // The folder found in use or that could not be locked; empty once held.
+    QString blockedFolder() const { return blocked_; }
+    void release();
 
 private:
-    Claim claimIn(const QString& folder);
+    Claim claimFolder(const QString& folder);
 
     QString dataFolder_;
-    QString fallbackFolder_;
-    QString path_;
-    std::unique_ptr<QLockFile> lock_;
+    QString configFolder_;
+    QString blocked_;
+    std::vector<int> held_;  // open descriptors of the locked folders
 };

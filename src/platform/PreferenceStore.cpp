@@ -1,6 +1,7 @@
 #include "platform/PreferenceStore.h"
 
 #include "platform/AppPaths.h"
+#include "platform/WriteFailure.h"
 
 #include <QDebug>
 #include <QDir>
@@ -145,6 +146,18 @@ void PreferenceStore::discardStaged()
     staged_.clear();
 }
 
+qint64 PreferenceStore::storedTextBytes(const QByteArray& utf8)
+{
+    qint64 size = utf8.size() + 2;
+    for (const char c : utf8) {
+        if (c == '"' || c == '\\' || c == '\b' || c == '\f' || c == '\n' || c == '\r' || c == '\t')
+            size += 1;
+        else if (static_cast<unsigned char>(c) < 0x20)
+            size += 5;  // \u00XX
+    }
+    return size;
+}
+
 bool PreferenceStore::writeMany(const std::vector<Change>& changes)
 {
     for (const Change& change : changes) {
@@ -217,6 +230,7 @@ void JsonFilePreferenceStore::load()
         parsed = json::parse(file.readAll());
     if (parsed && parsed->is_object()) {
         document_ = std::move(*parsed);
+        fileSize_ = file.size();
         return;
     }
     file.close();
@@ -310,7 +324,7 @@ std::optional<Json> JsonFilePreferenceStore::stored(const QString& key) const
 
 bool JsonFilePreferenceStore::persist(const Json& document)
 {
-    QDir().mkpath(QFileInfo(path_).absolutePath());
+    AppPaths::makeFolder(QFileInfo(path_).absolutePath());
     if (unreadable_) {
         // Never overwrite an unreadable file that has no copy yet.
         if (!QFile::exists(path_)) {
@@ -322,15 +336,19 @@ bool JsonFilePreferenceStore::persist(const Json& document)
             return false;
         }
     }
-    const QByteArray bytes = json::dump(document, 2).toUtf8();
+    const QByteArray bytes = fileBytes(document);
     if (bytes.size() > kMaxFileBytes) {
         // A larger file would be set aside at the next start.
         qWarning() << "Preferenze: scrittura rifiutata, il file supererebbe" << kMaxFileBytes << "byte";
         return false;
     }
     QSaveFile file(path_);
-    if (!file.open(QIODevice::WriteOnly))
+    const auto failed = [this, &file] {
+        WriteFailure::note(WriteFailure::ofFolder(QFileInfo(path_).absolutePath(), file.error() == QFileDevice::ResourceError));
         return false;
+    };
+    if (!file.open(QIODevice::WriteOnly))
+        return failed();
     file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     if (writeHook_ && !writeHook_(bytes)) {
         file.write(bytes.left(bytes.size() / 2));
@@ -338,11 +356,13 @@ bool JsonFilePreferenceStore::persist(const Json& document)
         return false;
     }
     if (file.write(bytes) != bytes.size()) {
+        const bool ok = failed();
         file.cancelWriting();
-        return false;
+        return ok;
     }
     if (!file.commit())
-        return false;
+        return failed();
+    fileSize_ = bytes.size();
     QFile::setPermissions(path_, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     return true;
 }
@@ -361,7 +381,9 @@ bool JsonFilePreferenceStore::write(const QString& key, std::optional<Json> valu
     return true;
 }
 
-bool JsonFilePreferenceStore::writeMany(const std::vector<Change>& changes)
+QByteArray JsonFilePreferenceStore::fileBytes(const Json& document) { return json::dump(document, 2).toUtf8(); }
+
+Json JsonFilePreferenceStore::withChanges(const std::vector<Change>& changes) const
 {
     Json next = document_;
     for (const Change& change : changes) {
@@ -371,6 +393,31 @@ bool JsonFilePreferenceStore::writeMany(const std::vector<Change>& changes)
         else
             next.erase(k);
     }
+    return next;
+}
+
+std::optional<qint64> JsonFilePreferenceStore::roomFor(const QString& key) const
+{
+    const std::string k = key.toStdString();
+    qint64 others = fileSize_;
+    const auto it = document_.find(k);
+    if (it != document_.end()) {
+        // Its line: two blanks, the quoted key, ": ", the value and ",\n".
+        const qint64 value = it->is_string() ? storedTextBytes(QByteArray::fromStdString(it->get_ref<const std::string&>()))
+                                             : qint64(json::dump(*it).toUtf8().size());
+        others -= qint64(k.size()) + 2 + 4 + value + 2;
+    }
+    return kMaxFileBytes - others;
+}
+
+bool JsonFilePreferenceStore::fits(const std::vector<Change>& changes) const
+{
+    return changes.empty() || fileBytes(withChanges(changes)).size() <= kMaxFileBytes;
+}
+
+bool JsonFilePreferenceStore::writeMany(const std::vector<Change>& changes)
+{
+    Json next = withChanges(changes);
     if (!persist(next))
         return false;
     document_ = std::move(next);

@@ -54,6 +54,16 @@ public:
     // nothing of them is kept, in memory or on disk.
     bool commitStaged();
     void discardStaged();
+    // Whether the staged changes can be made durable at all: a store with a size
+    // limit answers before anything is written, so that a restore that could not end
+    // is refused rather than left half done.
+    bool stagedFit() const { return fits(staged_); }
+    // How many bytes a value under `key` may take in the store's file in place of the
+    // one it holds; nothing when the store sets no limit.
+    virtual std::optional<qint64> roomFor(const QString& /*key*/) const { return std::nullopt; }
+    // What a text takes as a value in the file: quoted, its quotes, backslashes and
+    // control characters escaped as the file's writer escapes them.
+    static qint64 storedTextBytes(const QByteArray& utf8);
 
     // Where an unreadable preference file found at start was copied, so the user
     // can be told once; nothing when the file was readable.
@@ -67,6 +77,7 @@ protected:
     virtual bool writeMany(const std::vector<Change>& changes);
     virtual bool writeClear() = 0;
     virtual QStringList allKeys() const = 0;
+    virtual bool fits(const std::vector<Change>& /*changes*/) const { return true; }
 
 private:
     bool put(const QString& key, std::optional<Json> value);
@@ -126,9 +137,13 @@ protected:
     bool writeMany(const std::vector<Change>& changes) override;
     bool writeClear() override;
     QStringList allKeys() const override;
+    bool fits(const std::vector<Change>& changes) const override;
+    std::optional<qint64> roomFor(const QString& key) const override;
 
 private:
     void load();
+    Json withChanges(const std::vector<Change>& changes) const;
+    static QByteArray fileBytes(const Json& document);
     // Moves a file too large to read to the first free set-aside name: renaming
     // neither reads nor copies its bytes.
     std::optional<QString> moveAside() const;
@@ -143,6 +158,7 @@ private:
     bool unreadable_ = false;  // the file on disk has no copy aside yet
     std::optional<QString> setAside_;
     WriteHook writeHook_;
+    qint64 fileSize_ = 0;  // of the file as last read or written
 };
 
 // Process-wide access to the preference store in use.

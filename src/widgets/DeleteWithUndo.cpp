@@ -5,12 +5,33 @@
 #include "logic/persistence/DataEpoch.h"
 #include "logic/persistence/DemoMode.h"
 #include "logic/persistence/TrashService.h"
+#include "platform/WriteFailure.h"
 #include "widgets/AlertDialog.h"
 #include "widgets/AppFeedback.h"
 #include "widgets/NoticeHost.h"
 
 #include <QPointer>
 #include <QWidget>
+
+namespace {
+
+// What stopped the deletion, when the store could tell; a retry is all that is left otherwise.
+QString failureText(const AppLocalizations& t)
+{
+    switch (WriteFailure::last()) {
+    case WriteFailure::Cause::busy:
+        return t.dataDeleteFailedBusy();
+    case WriteFailure::Cause::readOnly:
+        return t.dataDeleteFailedReadOnly();
+    case WriteFailure::Cause::diskFull:
+        return t.dataDeleteFailedDiskFull();
+    case WriteFailure::Cause::unknown:
+        break;
+    }
+    return t.acctDeleteFailedRetry();
+}
+
+} // namespace
 
 void DeleteWithUndo::run(QWidget* context, const std::function<WriteResult()>& remove, TrashKind kind,
     const QString& label, std::function<void()> reload)
@@ -25,12 +46,13 @@ void DeleteWithUndo::runWithNotice(QWidget* context, const std::function<WriteRe
     const QPointer<QWidget> screen(context);
     const QPointer<NoticeHost> host = NoticeHost::of(context);
     const AppLocalizations& t = AppLocale::textsOf(context);
-    const QString failedText = t.acctDeleteFailedRetry();
     const QString readOnlyText = t.dataBlockedReadOnly();
     const QString undoLabel = AlertDialog::standardLabel(QDialogButtonBox::Cancel).toUpper();
 
     const QSet<QString> before = TrashService::idsOf(kind);
+    WriteFailure::clear();
     const WriteResult result = remove ? remove() : WriteResult::failed;
+    const QString failedText = failureText(t);
     std::optional<QString> entry;
     if (result == WriteResult::saved)
         entry = TrashService::newestIdSince(kind, before);

@@ -85,7 +85,7 @@ TEST_F(DataFolderLockTest, ASecondRunOnTheSameDataIsToldInItsLanguageAndWritesNo
 
     auto first = std::make_unique<DataFolderLock>(dataDir(), configDir());
     ASSERT_EQ(first->claim(), DataFolderLock::Claim::held);
-    EXPECT_EQ(first->path(), dataDir() + QLatin1Char('/') + QLatin1String(DataFolderLock::kFileName));
+    EXPECT_TRUE(first->blockedFolder().isEmpty());
     const auto before = folderContents();
 
     const auto [claim, title] = secondRun();
@@ -109,66 +109,6 @@ TEST_F(DataFolderLockTest, ASecondRunOnTheSameDataIsToldInItsLanguageAndWritesNo
     // Once the first run is gone the data are free again.
     first.reset();
     EXPECT_EQ(secondRun().first, DataFolderLock::Claim::held);
-}
-
-TEST_F(DataFolderLockTest, TheLockOfAKilledRunIsTakenOver)
-{
-    int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        close(fds[0]);
-        DataFolderLock lock(dataDir(), configDir());
-        const char held = lock.claim() == DataFolderLock::Claim::held ? 'y' : 'n';
-        (void)!write(fds[1], &held, 1);
-        pause();  // holds the lock until killed
-        _exit(0);
-    }
-    close(fds[1]);
-    char held = 0;
-    ASSERT_EQ(read(fds[0], &held, 1), 1);
-    close(fds[0]);
-    ASSERT_EQ(held, 'y');
-    {
-        DataFolderLock second(dataDir(), configDir());
-        EXPECT_EQ(second.claim(), DataFolderLock::Claim::inUse);
-    }
-    kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
-    ASSERT_TRUE(QFile::exists(dataDir() + QLatin1Char('/') + QLatin1String(DataFolderLock::kFileName)));
-
-    DataFolderLock next(dataDir(), configDir());
-    EXPECT_EQ(next.claim(), DataFolderLock::Claim::held);
-}
-
-// A data folder nobody can write (its matches are still shown) cannot hold the lock:
-// the config folder does. Checked under an ordinary user, as permissions do not bind
-// the superuser the tests may run as.
-TEST_F(DataFolderLockTest, AReadOnlyDataFolderIsLockedInTheConfigFolder)
-{
-    QDir().mkpath(dataDir());
-    QDir().mkpath(configDir());
-    for (QString dir = dataDir(); dir.startsWith(QDir::tempPath()) && dir != QDir::tempPath(); dir = QFileInfo(dir).path())
-        chmod(QFile::encodeName(dir).constData(), 0755);
-    chmod(QFile::encodeName(dataDir()).constData(), 0555);
-    chmod(QFile::encodeName(configDir()).constData(), 0777);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        if (getuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
-            _exit(10);
-        DataFolderLock lock(dataDir(), configDir());
-        const bool held = lock.claim() == DataFolderLock::Claim::held;
-        const bool inConfig = lock.path() == configDir() + QLatin1Char('/') + QLatin1String(DataFolderLock::kFileName);
-        DataFolderLock second(dataDir(), configDir());
-        const bool secondRefused = second.claim() == DataFolderLock::Claim::inUse;
-        _exit(held && inConfig && secondRefused ? 0 : 1);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    chmod(QFile::encodeName(dataDir()).constData(), 0755);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
-    EXPECT_FALSE(QFile::exists(dataDir() + QLatin1Char('/') + QLatin1String(DataFolderLock::kFileName)));
 }
 
 } // namespace

@@ -358,24 +358,32 @@ TEST_F(ShellScreensTest, AnInterruptedRestoreIsToldWhichWayItWent)
         const char* name;
         const char* state;
         RestoreJournal::Outcome outcome;
-    } cases[] = {{"completed", "committed", RestoreJournal::Outcome::completed},
-                 {"rolled-back", "prepared", RestoreJournal::Outcome::rolledBack}};
+        QString (AppLocalizations::*body)() const;
+    } cases[] = {{"completed", "committed", RestoreJournal::Outcome::completed, &AppLocalizations::appRestoreCompleted},
+                 {"rolled-back", "prepared", RestoreJournal::Outcome::rolledBack, &AppLocalizations::appRestoreRolledBack},
+                 // Its preferences cannot be written: every start says so until they are.
+                 {"pending", "committed", RestoreJournal::Outcome::pending, &AppLocalizations::appRestorePending}};
     for (const Case& c : cases) {
         for (const char* language : {"en", "de", "ja"}) {
             SCOPED_TRACE(std::string(c.name) + " " + language);
             QFile journal(RestoreJournal::filePath());
-            ASSERT_TRUE(journal.open(QIODevice::WriteOnly));
-            journal.write(QByteArray(R"({"mark":"m","state":")") + c.state + R"(","preferences":[]})");
-            journal.close();
+            if (c.outcome != RestoreJournal::Outcome::pending || !journal.exists()) {
+                ASSERT_TRUE(journal.open(QIODevice::WriteOnly));
+                journal.write(QByteArray(R"({"mark":"m","state":")") + c.state
+                              + R"(","preferences":[{"key":"teams_v1","value":"[]"}]})");
+                journal.close();
+            }
+            prefs().setFailWrites(c.outcome == RestoreJournal::Outcome::pending);
             ASSERT_EQ(RestoreJournal::recover(), c.outcome);
+            prefs().setFailWrites(false);
+            EXPECT_EQ(journal.exists(), c.outcome == RestoreJournal::Outcome::pending);
             buildApp(QString::fromLatin1(language));
             app_->resize(1024, 700);
             const AppLocalizations& t = lookupAppLocalizations(QString::fromLatin1(language));
             AlertDialog* notice = startupNotice();
             ASSERT_NE(notice, nullptr);
             EXPECT_EQ(notice->findChild<QLabel*>(QStringLiteral("alert-title"))->text(), t.appRestoreInterruptedTitle());
-            EXPECT_EQ(notice->findChild<QLabel*>(QStringLiteral("alert-body"))->text(),
-                      c.outcome == RestoreJournal::Outcome::completed ? t.appRestoreCompleted() : t.appRestoreRolledBack());
+            EXPECT_EQ(notice->findChild<QLabel*>(QStringLiteral("alert-body"))->text(), (t.*c.body)());
             shootWithDialog(QStringLiteral("restore-") + QString::fromLatin1(c.name) + u'-' + QString::fromLatin1(language),
                             notice);
             pressOk(notice);

@@ -669,6 +669,15 @@ void MatchArchiveScreen::importFile()
         AppFeedback::problem(this, t.dataBlockedReadOnly());
         return;
     case MatchImportResult::Status::failed:
+        if (result.refusal == MatchImportResult::Refusal::tooLarge) {
+            AppFeedback::problem(this, t.archFileTooLarge(int(ImportExportService::kMaxFileBytes / (1024 * 1024))));
+            return;
+        }
+        if (result.refusal == MatchImportResult::Refusal::tooManyMatches) {
+            AppFeedback::problem(this, t.archFileTooManyMatches(int(ImportExportService::kMaxMatches)));
+            return;
+        }
+        break;
     case MatchImportResult::Status::imported:
         break;
     }

@@ -21,6 +21,7 @@
 #include "logic/persistence/ScheduleService.h"
 #include "logic/persistence/TeamsService.h"
 #include "platform/FileDialogs.h"
+#include "platform/PreferenceStore.h"
 #include "platform/UrlLauncher.h"
 #include "widgets/AlertDialog.h"
 #include "widgets/AppColors.h"
@@ -35,7 +36,9 @@
 #include "widgets/TopBar.h"
 
 #include <QCoro/QCoroTimer>
+#include <QApplication>
 #include <QDebug>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -1067,29 +1070,37 @@ void CalendarScreen::importJson()
         QStringLiteral("JSON (*.json)"));
     if (!path || path->isEmpty())
         return;
-    QFile file(*path);
-    // Read no further than a calendar file can be: a larger one is refused unread.
-    if (!file.open(QIODevice::ReadOnly)) {
-        AppFeedback::info(this, AppLocale::textsOf(this).calImportInvalid());
-        return;
-    }
-    const QByteArray bytes = file.read(CalendarBackupFile::kMaxBytes + 1);
-    importBytes(bytes);
+    readOnWorker([file = *path] { return CalendarBackupFile::readFile(file); });
 }
 
 void CalendarScreen::importBytes(const QByteArray& bytes)
 {
     if (bytes.isEmpty() || readOnly())
         return;
-    QList<ScheduleEvent> read;
-    try {
-        read = CalendarBackupFile::decode(bytes);
-    } catch (const JsonFormatError& error) {
-        qWarning().noquote() << "Calendario: file non importato:" << error.what();
-        AppFeedback::info(this, AppLocale::textsOf(this).calImportInvalid());
-        return;
-    }
-    askImportMode(std::move(read));
+    readOnWorker([bytes] { return CalendarBackupFile::readBytes(bytes); });
+}
+
+void CalendarScreen::readOnWorker(std::function<CalendarBackupFile::Read()> work)
+{
+    // A file of tens of thousands of events takes seconds to read and check: the
+    // window answers meanwhile.
+    const QPointer<CalendarScreen> self(this);
+    (void)QtConcurrent::run(std::move(work)).then(qApp, [self](CalendarBackupFile::Read read) {
+        if (!self || self->readOnly())
+            return;
+        const AppLocalizations& t = AppLocale::textsOf(self);
+        switch (read.fault) {
+        case CalendarBackupFile::Read::Fault::tooLarge:
+            AppFeedback::problem(self, t.calImportTooLarge(int(CalendarBackupFile::kMaxBytes / (1024 * 1024))));
+            return;
+        case CalendarBackupFile::Read::Fault::unreadable:
+            AppFeedback::info(self, t.calImportInvalid());
+            return;
+        case CalendarBackupFile::Read::Fault::none:
+            break;
+        }
+        self->askImportMode(read.events);
+    });
 }
 
 void CalendarScreen::askImportMode(QList<ScheduleEvent> read)
@@ -1125,13 +1136,42 @@ void CalendarScreen::applyImport(const QList<ScheduleEvent>& read, bool replace)
     const std::optional<QString> activeId = TeamsService::activeId();
     if (!activeId)
         return;
-    const CalendarBackupFile::Outcome outcome = CalendarBackupFile::import(ScheduleService::load(), read, *activeId,
-        replace ? CalendarBackupFile::Mode::replace : CalendarBackupFile::Mode::merge);
-    const WriteResult result = ScheduleService::saveAll(outcome.events);
-    reload();
-    if (!reportWrite(result))
-        return;
-    const AppLocalizations& t = AppLocale::textsOf(this);
-    AppFeedback::info(this, outcome.skipped == 0 ? t.calImported(outcome.imported)
-                                                 : t.calImportedSkipped(outcome.imported, outcome.skipped));
+    const auto mode = replace ? CalendarBackupFile::Mode::replace : CalendarBackupFile::Mode::merge;
+    struct Planned {
+        CalendarBackupFile::Outcome outcome;
+        qint64 bytes = 0;
+    };
+    auto plan = [read, id = *activeId, mode](const QList<ScheduleEvent>& stored) {
+        Planned planned;
+        planned.outcome = CalendarBackupFile::import(stored, read, id, mode);
+        planned.bytes = ScheduleService::storedBytes(planned.outcome.events);
+        return planned;
+    };
+    const quint64 writes = ScheduleService::writeCount();
+    const QPointer<CalendarScreen> self(this);
+    (void)QtConcurrent::run(plan, ScheduleService::load()).then(qApp, [self, plan, writes](Planned planned) {
+        // The result is stored even when the screen closed meanwhile; a calendar
+        // changed meanwhile is joined again, so that no change of it is lost.
+        if (ScheduleService::writeCount() != writes)
+            planned = plan(ScheduleService::load());
+        const std::optional<qint64> room = ScheduleService::room();
+        if (room && planned.bytes > *room) {
+            // The store would refuse it: said before anything is written.
+            qWarning().noquote() << "Calendario: file non importato, il calendario occuperebbe" << planned.bytes << "byte";
+            if (self)
+                AppFeedback::problem(self, AppLocale::textsOf(self).calImportTooLarge(
+                                               int(JsonFilePreferenceStore::kMaxFileBytes / (1024 * 1024))));
+            return;
+        }
+        const WriteResult result = ScheduleService::saveAll(planned.outcome.events);
+        if (!self)
+            return;
+        self->reload();
+        if (!self->reportWrite(result))
+            return;
+        const AppLocalizations& t = AppLocale::textsOf(self);
+        const CalendarBackupFile::Outcome& outcome = planned.outcome;
+        AppFeedback::info(self, outcome.skipped == 0 ? t.calImported(outcome.imported)
+                                                     : t.calImportedSkipped(outcome.imported, outcome.skipped));
+    });
 }

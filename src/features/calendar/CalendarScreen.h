@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/calendar/CalendarRoutines.h"
+#include "logic/calendar/CalendarBackupFile.h"
 #include "logic/persistence/WriteResult.h"
 #include "logic/tours/ScreenTours.h"
 #include "models/ScheduleEvent.h"
@@ -10,6 +11,7 @@
 #include <QList>
 #include <QPointer>
 #include <QWidget>
+#include <functional>
 
 class CalendarEmptyState;
 class DayNavBar;
@@ -127,6 +129,7 @@ private:
     QWidget* buildEventCard(const ScheduleEvent& event, QWidget* parent);
     void popUpMenu(EventCard* card);
     void saveAndReload(const std::optional<ScheduleEvent>& event);
+    void readOnWorker(std::function<CalendarBackupFile::Read()> work);
     void askImportMode(QList<ScheduleEvent> read);
     void applyImport(const QList<ScheduleEvent>& read, bool replace);
     bool reportWrite(WriteResult result);

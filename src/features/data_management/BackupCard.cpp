@@ -11,6 +11,7 @@
 #include "logic/persistence/ReadOnlyMode.h"
 #include "logic/persistence/TeamsService.h"
 #include "platform/ConsoleLog.h"
+#include "platform/PreferenceStore.h"
 #include "widgets/AlertDialog.h"
 #include "widgets/AppFeedback.h"
 #include "core/AppIcon.h"
@@ -364,8 +365,17 @@ void BackupCard::readingDone(const Reading& reading)
 BackupCard::Failure BackupCard::failureOf(const std::exception& error)
 {
     using Kind = BackupImportError::Kind;
-    if (const auto* unreadable = dynamic_cast<const BackupUnreadable*>(&error))
-        return {unreadable->fileUnavailable() ? Kind::fileUnavailable : Kind::content, unreadable->text()};
+    if (const auto* unreadable = dynamic_cast<const BackupUnreadable*>(&error)) {
+        switch (unreadable->reason()) {
+        case BackupUnreadable::Reason::fileUnavailable:
+            return {Kind::fileUnavailable, unreadable->text()};
+        case BackupUnreadable::Reason::tooLargeForStore:
+            return {Kind::tooLarge, unreadable->text()};
+        case BackupUnreadable::Reason::content:
+            break;
+        }
+        return {Kind::content, unreadable->text()};
+    }
     if (const auto* refused = dynamic_cast<const BackupImportError*>(&error))
         return {refused->kind(), QString::fromUtf8(error.what())};
     // Anything else stopped the restore before it was committed: nothing was kept.
@@ -390,6 +400,8 @@ QString BackupCard::failureText(BackupImportError::Kind kind, const AppLocalizat
         return t.dataRestoreFailed();
     case Kind::diskFull:
         return t.dataRestoreDiskFull();
+    case Kind::tooLarge:
+        return t.dataBackupTooLargeToRestore(int(JsonFilePreferenceStore::kMaxFileBytes / (1024 * 1024)));
     case Kind::notStored:
         break;
     }

@@ -14,6 +14,7 @@ public:
         refused,          // the stores refuse team data right now (read-only or demo data)
         notStored,        // a store failed to write
         diskFull,         // a store failed to write for want of space
+        tooLarge,         // the teams, calendar and settings would not fit the preference file
     };
 
     explicit BackupImportError(const std::string& what, Kind kind = Kind::content)

@@ -11,6 +11,7 @@
 #include "logic/persistence/MatchObjectivesService.h"
 #include "logic/persistence/OnboardingService.h"
 #include "logic/persistence/RestoreJournal.h"
+#include "platform/PreferenceStore.h"
 #include "logic/persistence/ScheduleService.h"
 #include "logic/persistence/SoundSettingsService.h"
 #include "logic/persistence/TeamsService.h"
@@ -551,6 +552,12 @@ void BackupImporter::prepare()
     } catch (...) {
         journal_.reset();  // drops what was staged
         throw;
+    }
+    // Asked before the matches commit: past that point the restore must end, and a
+    // preference file that refuses its share would leave it mixed for good.
+    if (!Preferences::store().stagedFit()) {
+        journal_.reset();
+        throw BackupImportError("the teams, calendar and settings would not fit the preference file", Kind::tooLarge);
     }
     mark_ = journal_->prepare();
     if (matchWrite_)

@@ -17,8 +17,13 @@
 #include "logic/persistence/SoundSettingsService.h"
 #include "logic/persistence/TeamsService.h"
 #include "logic/persistence/TrainingSheetService.h"
+#include "models/ExerciseCatalogItem.h"
+#include "models/ScheduleEvent.h"
+#include "models/TeamProfile.h"
+#include "models/TrainingSheet.h"
 #include "platform/ConsoleLog.h"
 #include "platform/FileDialogs.h"
+#include "platform/PreferenceStore.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -34,6 +39,33 @@ bool keeps(const std::optional<QString>& itemTeam, const std::optional<QString>&
     if (onlyTeamId)
         return itemTeam && *itemTeam == *onlyTeamId;
     return !itemTeam || !guests.contains(*itemTeam);
+}
+
+// What the restored lists take in the preference file at the least: each entry as its
+// record writes it (unknown keys dropped, unreadable entries left out), all of a list
+// as one compact text stored as a JSON string, where every quote and backslash is
+// escaped. Keys the file holds besides only add to it.
+qint64 storedListBytesAtLeast(const Json& document)
+{
+    auto list = [&document](const char* key, auto written) {
+        const auto it = document.find(key);
+        if (it == document.end() || !it->is_array())
+            return qint64(0);
+        qint64 total = 2;
+        for (const Json& entry : *it) {
+            try {
+                // Without the quotes around the whole list, counted once above.
+                total += PreferenceStore::storedTextBytes(QByteArray::fromStdString(written(entry).dump())) - 2 + 1;
+            } catch (const std::exception&) {
+                // The restore leaves it out or refuses the file for it.
+            }
+        }
+        return total;
+    };
+    return list("teams", [](const Json& e) { return TeamProfile::fromJson(e).toJson(); })
+        + list("schedule", [](const Json& e) { return ScheduleEvent::fromJson(e).toJson(); })
+        + list("trainingSheets", [](const Json& e) { return TrainingSheet::fromJson(e).toJson(); })
+        + list("exerciseCatalog", [](const Json& e) { return ExerciseCatalogItem::fromJson(e).toJson(); });
 }
 
 int arrayCount(const Json& document, const char* key)
@@ -365,6 +397,13 @@ BackupPreview BackupService::previewSource(const BackupMatchSource& source, cons
                 return progress(1.0);
             } : JsonProgress()));
         }
+        // The preference file refuses a write past its size; the matches would then
+        // have been restored without the rest.
+        if (preview.data.is_object() && storedListBytesAtLeast(preview.data) > JsonFilePreferenceStore::kMaxFileBytes)
+            throw BackupUnreadable(QStringLiteral("the teams, calendar and training sheets would take more than %1 bytes "
+                                                  "of the preference file")
+                                       .arg(JsonFilePreferenceStore::kMaxFileBytes),
+                                   BackupUnreadable::Reason::tooLargeForStore);
         if (outline.listed) {
             preview.matchCount = int(outline.matchEntries);
             preview.matchSource = std::make_shared<const BackupMatchSource>(source);

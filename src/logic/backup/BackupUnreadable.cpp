@@ -1,7 +1,12 @@
 #include "logic/backup/BackupUnreadable.h"
 
 BackupUnreadable::BackupUnreadable(const QString& cause, bool fileUnavailable)
-    : std::runtime_error(("Backup illeggibile: " + cause).toStdString()), cause_(cause), fileUnavailable_(fileUnavailable)
+    : BackupUnreadable(cause, fileUnavailable ? Reason::fileUnavailable : Reason::content)
+{
+}
+
+BackupUnreadable::BackupUnreadable(const QString& cause, Reason reason)
+    : std::runtime_error(("Backup illeggibile: " + cause).toStdString()), cause_(cause), reason_(reason)
 {
 }
 

@@ -3,6 +3,8 @@
 #include "core/JsonCaps.h"
 #include "logic/persistence/RecordIds.h"
 
+#include <QDebug>
+#include <QFile>
 #include <QSet>
 
 QByteArray CalendarBackupFile::encode(const QList<ScheduleEvent>& events)
@@ -30,6 +32,35 @@ QList<ScheduleEvent> CalendarBackupFile::decode(const QByteArray& bytes)
         }));
     }
     return events;
+}
+
+CalendarBackupFile::Read CalendarBackupFile::readBytes(const QByteArray& bytes)
+{
+    Read read;
+    if (bytes.size() > kMaxBytes) {
+        read.fault = Read::Fault::tooLarge;
+        return read;
+    }
+    try {
+        read.events = decode(bytes);
+    } catch (const JsonFormatError& error) {
+        qWarning().noquote() << "Calendario: file non importato:" << error.what();
+        read.fault = Read::Fault::unreadable;
+    }
+    return read;
+}
+
+CalendarBackupFile::Read CalendarBackupFile::readFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        qWarning().noquote() << "Calendario: file non leggibile:" << file.errorString();
+        return Read{{}, Read::Fault::unreadable};
+    }
+    if (file.size() > kMaxBytes)
+        return Read{{}, Read::Fault::tooLarge};
+    // Read no further than a calendar file can be: one that grows meanwhile is refused too.
+    return readBytes(file.read(kMaxBytes + 1));
 }
 
 CalendarBackupFile::Outcome CalendarBackupFile::import(

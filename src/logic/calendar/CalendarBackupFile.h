@@ -36,6 +36,16 @@ public:
     // text is read. Throws JsonFormatError.
     static QList<ScheduleEvent> decode(const QByteArray& bytes);
 
+    // A file as the calendar screen reads it, on any thread: its events, or why it
+    // gives none. A file larger than kMaxBytes is refused unread.
+    struct Read {
+        enum class Fault { none, unreadable, tooLarge };
+        QList<ScheduleEvent> events;
+        Fault fault = Fault::none;
+    };
+    static Read readBytes(const QByteArray& bytes);
+    static Read readFile(const QString& path);
+
     // The stored list after importing `read` into the active team. Every read event
     // joins that team. Merge adds the events whose ids the team does not hold yet
     // (a repeated id of the file counts once) and never changes a stored event;

@@ -56,13 +56,20 @@ std::optional<QString> save(const QByteArray& bytes, const QString& name, QWidge
     return outcome.path;
 }
 
-MatchImportResult failure(const QString& error)
+MatchImportResult failure(const QString& error,
+                          MatchImportResult::Refusal refusal = MatchImportResult::Refusal::unreadable)
 {
     ConsoleLog::write(QStringLiteral("Errore importazione: ") + error);
     MatchImportResult result;
     result.status = MatchImportResult::Status::failed;
     result.error = error;
+    result.refusal = refusal;
     return result;
+}
+
+MatchImportResult tooLarge()
+{
+    return failure(QStringLiteral("the file is larger than 10 MiB"), MatchImportResult::Refusal::tooLarge);
 }
 
 bool writesRefused()
@@ -149,7 +156,7 @@ MatchImportResult ImportExportService::importFile(const QString& path)
     if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
         return failure(QStringLiteral("the file cannot be read"));
     if (file.size() > kMaxFileBytes)
-        return failure(QStringLiteral("the file is larger than 10 MiB"));
+        return tooLarge();
     // Read one byte past the cap: a file that grows while we read is refused too.
     const QByteArray bytes = file.read(kMaxFileBytes + 1);
     if (file.error() != QFileDevice::NoError)
@@ -162,13 +169,16 @@ MatchImportResult ImportExportService::importBytes(const QByteArray& utf8)
     if (writesRefused())
         return refused();
     if (utf8.size() > kMaxFileBytes)
-        return failure(QStringLiteral("the file is larger than 10 MiB"));
+        return tooLarge();
     JsonCaps caps{JsonLimits{kMaxFileBytes, kMaxDepth}, kMaxValues, {{"", kMaxMatches, "matches"}}};
     Json document;
     try {
         document = json::parseCapped(utf8, caps);
     } catch (const JsonFormatError& error) {
-        return failure(QString::fromUtf8(error.what()));
+        // The count cap speaks of its list by the name given above.
+        const bool tooMany = std::string(error.what()) == "the file holds more than " + std::to_string(kMaxMatches) + " matches";
+        return failure(QString::fromUtf8(error.what()),
+                       tooMany ? MatchImportResult::Refusal::tooManyMatches : MatchImportResult::Refusal::unreadable);
     }
     if (!document.is_array()) {
         Json one = Json::array();

@@ -21,6 +21,10 @@ struct MatchImportResult {
     int imported = 0;  // matches really stored
     int skipped = 0;   // elements that were not readable matches or were not stored
     QString error;
+    // Why a failed file was refused, when the user can be told more than that it held
+    // no match.
+    enum class Refusal { unreadable, tooLarge, tooManyMatches };
+    Refusal refusal = Refusal::unreadable;
 };
 
 // Matches as JSON files between installations: one match as compact text, several

@@ -13,6 +13,7 @@
 #include "logic/persistence/TeamsService.h"
 #include "models/MatchTextWriter.h"
 #include "platform/AppPaths.h"
+#include "platform/WriteFailure.h"
 
 #include <QDebug>
 #include <QDir>
@@ -273,6 +274,28 @@ std::optional<QueriedRows> queryRows(const std::optional<QString>& teamId)
 
 // Opens the file again after start-up could not (another program held it, the
 // folder was read-only): the archive shown again and every save retry.
+// Why a write of the connection failed, for the screen that reports it: another
+// program's lock, a folder or file that cannot be written, a full disk.
+void noteWriteFailure(const SqliteDatabase& db)
+{
+    switch (db.errorCode()) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        WriteFailure::note(WriteFailure::Cause::busy);
+        return;
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+    case SQLITE_CANTOPEN:
+        WriteFailure::note(WriteFailure::Cause::readOnly);
+        return;
+    case SQLITE_FULL:
+        WriteFailure::note(WriteFailure::Cause::diskFull);
+        return;
+    default:
+        WriteFailure::note(WriteFailure::Cause::unknown);
+    }
+}
+
 bool ensureOpen()
 {
     auto& s = state();
@@ -459,6 +482,12 @@ void fillTeamAndSide(Match& match, bool mayCreateTeam)
     }
 }
 
+void makeFilesPrivate()
+{
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"})
+        AppPaths::makePrivateFile(DatabaseManager::filePath() + QLatin1String(suffix));
+}
+
 } // namespace
 
 QString DatabaseManager::filePath() { return AppPaths::databasesDir() + u'/' + QLatin1String(kFileName); }
@@ -473,7 +502,10 @@ bool DatabaseManager::init()
     if (state().damaged)
         return false;
     qInfo().noquote() << "Initializing SQLite...";
-    QDir().mkpath(AppPaths::databasesDir());
+    // Player names and every match: the owner's alone, as the preferences are.
+    AppPaths::makePrivateFolder(AppPaths::dataDir());
+    AppPaths::makePrivateFolder(AppPaths::databasesDir());
+    makeFilesPrivate();
     if (!DatabaseManager::folderWritable()) {
         // Not another program's doing: the matches are shown, and nothing is written.
         state().readOnly = db.openReadOnly(filePath());
@@ -486,6 +518,9 @@ bool DatabaseManager::init()
     }
     // A retry runs while a screen waits: it gives another program's lock less time.
     bool ok = db.open(filePath(), retry ? kRetryBusyTimeoutMs : kBusyTimeoutMs);
+    // A new file is made with the usual rights; the log and shared-memory files
+    // SQLite makes later take the database file's.
+    makeFilesPrivate();
     ok = ok && db.exec("PRAGMA journal_mode=WAL");
     std::optional<qint64> version = ok ? db.pragmaInt("user_version") : std::nullopt;
     ok = ok && version.has_value();
@@ -741,8 +776,11 @@ WriteResult DatabaseManager::deleteMatch(qint64 id, bool trash)
     if (DemoMode::active() || ReadOnlyMode::blocksWrites())
         return WriteResult::refused;
     auto& db = state().db;
-    if (!ensureOpen())
+    if (!ensureOpen() || state().readOnly) {
+        if (state().readOnly || !DatabaseManager::folderWritable())
+            WriteFailure::note(WriteFailure::Cause::readOnly);
         return WriteResult::failed;
+    }
 
     std::optional<Match> copy;
     if (trash && state().trashRecorder) {
@@ -760,6 +798,7 @@ WriteResult DatabaseManager::deleteMatch(qint64 id, bool trash)
 
     if (!db.exec("BEGIN IMMEDIATE")) {
         qWarning().noquote() << "ERROR deleting match (SQLite): " + db.errorMessage();
+        noteWriteFailure(db);
         return WriteResult::failed;
     }
     SqliteStatement stmt = db.prepare("DELETE FROM matches WHERE id = ?");
@@ -767,6 +806,7 @@ WriteResult DatabaseManager::deleteMatch(qint64 id, bool trash)
     stmt = SqliteStatement();
     if (!deleted) {
         qWarning().noquote() << "ERROR deleting match (SQLite): " + db.errorMessage();
+        noteWriteFailure(db);
         db.exec("ROLLBACK");
         return WriteResult::failed;
     }
@@ -779,6 +819,7 @@ WriteResult DatabaseManager::deleteMatch(qint64 id, bool trash)
     }
     if (!db.exec("COMMIT")) {
         qWarning().noquote() << "ERROR deleting match (SQLite): " + db.errorMessage();
+        noteWriteFailure(db);
         db.exec("ROLLBACK");
         return WriteResult::failed;
     }

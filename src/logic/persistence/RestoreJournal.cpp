@@ -40,7 +40,7 @@ bool writeJournal(const QString& mark, const char* state, const std::vector<Pref
     journal["preferences"] = std::move(list);
     const QByteArray bytes = json::dump(journal).toUtf8();
 
-    QDir().mkpath(AppPaths::dataDir());
+    AppPaths::makePrivateFolder(AppPaths::dataDir());
     QSaveFile file(RestoreJournal::filePath());
     if (!file.open(QIODevice::WriteOnly))
         return false;

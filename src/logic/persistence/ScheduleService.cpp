@@ -39,12 +39,21 @@ QSet<QString> idsOf(const QList<ScheduleEvent>& events)
     return ids;
 }
 
+quint64& writes()
+{
+    static quint64 count = 0;
+    return count;
+}
+
 WriteResult writeEvents(const QList<ScheduleEvent>& events)
 {
     Json list = Json::array();
     for (const ScheduleEvent& e : events)
         list.push_back(e.toJson());
-    return UnreadableKeeper::writeTolerant(Preferences::store(), kEvents, list, readableEvent());
+    const WriteResult result = UnreadableKeeper::writeTolerant(Preferences::store(), kEvents, list, readableEvent());
+    if (result == WriteResult::saved)
+        ++writes();
+    return result;
 }
 
 QList<ScheduleEvent> readEvents()
@@ -142,6 +151,7 @@ WriteResult ScheduleService::clear()
     if (StoreGuard::refusesBulkWrite())
         return WriteResult::refused;
     const bool ok = Preferences::store().remove(kEvents);
+    ++writes();
     partialFlag() = false;
     PersistenceHealth::report(QStringLiteral("schedule"), true);
     RescheduleRequest::raise();
@@ -157,3 +167,19 @@ bool ScheduleService::lastReadPartial()
 {
     return partialFlag();
 }
+
+qint64 ScheduleService::storedBytes(const QList<ScheduleEvent>& events)
+{
+    QByteArray text = "[";
+    for (const ScheduleEvent& e : events) {
+        if (text.size() > 1)
+            text += ',';
+        text += json::dump(e.toJson()).toUtf8();
+    }
+    text += ']';
+    return PreferenceStore::storedTextBytes(text);
+}
+
+quint64 ScheduleService::writeCount() { return writes(); }
+
+std::optional<qint64> ScheduleService::room() { return Preferences::store().roomFor(kEvents); }

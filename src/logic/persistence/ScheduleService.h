@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QString>
+#include <optional>
 
 // The calendar events of all teams, in stored order. Every event write is refused in
 // demo mode and while the active team is a followed copy; clearing only in demo mode.
@@ -26,4 +27,13 @@ public:
     static WriteResult saveAll(const QList<ScheduleEvent>& events);
 
     static bool lastReadPartial();
+
+    // What the list takes in the preference file (any thread), and how much the
+    // calendar may take there beside everything else (nothing: no limit). A list
+    // larger than its room would be refused by the write.
+    static qint64 storedBytes(const QList<ScheduleEvent>& events);
+    // Counts the writes of the list: work done on a copy can tell whether it still
+    // stands for what is stored.
+    static quint64 writeCount();
+    static std::optional<qint64> room();
 };

@@ -25,6 +25,7 @@
 #include "logic/persistence/TeamsService.h"
 #include "logic/persistence/TrashService.h"
 #include "logic/tours/ScreenTours.h"
+#include "logic/exports/ImportExportService.h"
 #include "platform/FileDialogs.h"
 #include "support/TestEnvironment.h"
 #include "support/UiTestHelper.h"
@@ -881,6 +882,30 @@ TEST_F(ArchiveSelectionTest, TheExportedSelectionIsImportedIntoAnotherInstallati
     archive()->chooseExportImport(QStringLiteral("import"));
     EXPECT_EQ(noticeText(), QStringLiteral("No matches found in the file"));
     EXPECT_EQ(archive()->matchCount(), 3);
+
+    // A file refused for its size or its count says so, with the limit.
+    struct Refused {
+        const char* name;
+        QByteArray bytes;
+        QString said;
+    } refused[] = {
+        {"too large", QByteArray("[") + QByteArray(ImportExportService::kMaxFileBytes, ' ') + "]",
+         QStringLiteral("The file is too large to import: a match file can be at most 10 MB.")},
+        {"too many matches", QByteArray("[") + QByteArray("{},").repeated(ImportExportService::kMaxMatches) + "{}]",
+         QStringLiteral("The file holds too many matches to import: at most 10000 at a time.")},
+    };
+    for (const Refused& r : refused) {
+        SCOPED_TRACE(r.name);
+        QFile file(tempPath(QString::fromLatin1(r.name) + QStringLiteral(".json")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(r.bytes);
+        file.close();
+        dialogs_->nextOpen = file.fileName();
+        app_->notices()->clear();
+        archive()->chooseExportImport(QStringLiteral("import"));
+        EXPECT_EQ(noticeText(), r.said);
+        EXPECT_EQ(archive()->matchCount(), 3);
+    }
 }
 
 TEST_F(ArchiveSelectionTest, AReadOnlyTeamExportsAndShowsStatisticsButImportsNothing)

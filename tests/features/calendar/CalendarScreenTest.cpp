@@ -675,8 +675,7 @@ TEST_F(CalendarScreenTest, TheCalendarFileGoesOutAndComesBackByChoice)
     screen_->buildFileMenu()->findChild<QAction*>(QStringLiteral("calendar-file-import"))->trigger();
     ASSERT_TRUE(uitest::waitUntil([] { return importChoice() != nullptr; }));
     importChoice()->findChild<QPushButton*>(QStringLiteral("calendar-import-merge"))->click();
-    uitest::processEvents();
-    EXPECT_EQ(feedback(), t.calImportedSkipped(0, 1));
+    ASSERT_TRUE(uitest::waitUntil([&] { return feedback() == t.calImportedSkipped(0, 1); }));
 
     // Another team's event id in the file: replace keeps both teams' events apart.
     const QList<ScheduleEvent> all = ScheduleService::load();
@@ -686,8 +685,7 @@ TEST_F(CalendarScreenTest, TheCalendarFileGoesOutAndComesBackByChoice)
     screen_->importBytes(CalendarBackupFile::encode({ foreign }));
     ASSERT_TRUE(uitest::waitUntil([] { return importChoice() != nullptr; }));
     importChoice()->findChild<QPushButton*>(QStringLiteral("calendar-import-replace"))->click();
-    uitest::processEvents();
-    EXPECT_EQ(feedback(), t.calImported(1));
+    ASSERT_TRUE(uitest::waitUntil([&] { return feedback() == t.calImported(1); }));
     const QList<ScheduleEvent> mine = ScheduleService::loadForActiveTeam();
     ASSERT_EQ(mine.size(), 1);
     EXPECT_NE(mine[0].id, QStringLiteral("b1"));
@@ -697,7 +695,7 @@ TEST_F(CalendarScreenTest, TheCalendarFileGoesOutAndComesBackByChoice)
     // A damaged file is said and changes nothing; a cancelled choice neither.
     const auto before = Preferences::store().getString(QStringLiteral("schedule_events_v1"));
     screen_->importBytes("[{\"id\":\"1\",\"date\":\"2025-03-01\"}, 7]");
-    EXPECT_EQ(feedback(), t.calImportInvalid());
+    ASSERT_TRUE(uitest::waitUntil([&] { return feedback() == t.calImportInvalid(); }));
     EXPECT_EQ(importChoice(), nullptr);
     screen_->importBytes(CalendarBackupFile::encode({ foreign }));
     ASSERT_TRUE(uitest::waitUntil([] { return importChoice() != nullptr; }));
@@ -710,6 +708,58 @@ TEST_F(CalendarScreenTest, TheCalendarFileGoesOutAndComesBackByChoice)
     EXPECT_EQ(screen_->fileMenuKeys(), QStringList { "export" });
     screen_->exportJson();
     EXPECT_EQ(CalendarBackupFile::decode(dialogs_->lastBytes), ScheduleService::loadForActiveTeam());
+}
+
+// Large calendar files are read and checked off the window's thread, and a calendar
+// the preference file could not hold is refused up front, saying so, with nothing
+// written; a file larger than any calendar is refused unread.
+TEST_F(CalendarScreenTest, ACalendarTooLargeToStoreIsRefusedBeforeAnythingIsWritten)
+{
+    Preferences::setStore(std::make_unique<JsonFilePreferenceStore>(configDir() + QStringLiteral("/preferences.json")));
+    teamId_ = TeamsService::create(QStringLiteral("Falchi"))->id;
+    openScreen();
+    const AppLocalizations& t = AppLocale::textsOf(screen_);
+    QList<ScheduleEvent> events;
+    for (int i = 0; i < 2000; ++i) {
+        ScheduleEvent e;
+        e.id = QStringLiteral("f%1").arg(i);
+        e.date = DateTime::fromParts(2025, 3, 1 + i % 28);
+        e.gymName = QStringLiteral("Palestra comunale");
+        events.append(e);
+    }
+    const QByteArray file = CalendarBackupFile::encode(events);
+    const qint64 stored = ScheduleService::storedBytes(events);
+
+    // Room for the events, then room for less than them.
+    for (const bool fits : {true, false}) {
+        SCOPED_TRACE(fits ? "fits" : "too large");
+        const qint64 bulk = JsonFilePreferenceStore::kMaxFileBytes - (fits ? 2 * stored + 4096 : stored / 2);
+        ASSERT_TRUE(Preferences::store().remove(QStringLiteral("schedule_events_v1")));
+        ASSERT_TRUE(Preferences::store().setString(QStringLiteral("bulk_v1"), QString(bulk, QLatin1Char('x'))));
+        const QByteArray before = [&] {
+            QFile prefsFile(configDir() + QStringLiteral("/preferences.json"));
+            return prefsFile.open(QIODevice::ReadOnly) ? prefsFile.readAll() : QByteArray();
+        }();
+        host_->hideCurrent();
+        screen_->importBytes(file);
+        ASSERT_TRUE(uitest::waitUntil([] { return importChoice() != nullptr; }));
+        importChoice()->findChild<QPushButton*>(QStringLiteral("calendar-import-merge"))->click();
+        const QString said = fits ? t.calImported(2000) : t.calImportTooLarge(32);
+        ASSERT_TRUE(uitest::waitUntil([&] { return !feedback().isEmpty(); }));
+        EXPECT_EQ(feedback(), said);
+        EXPECT_EQ(ScheduleService::loadForActiveTeam().size(), fits ? 2000 : 0);
+        if (!fits) {
+            QFile prefsFile(configDir() + QStringLiteral("/preferences.json"));
+            ASSERT_TRUE(prefsFile.open(QIODevice::ReadOnly));
+            EXPECT_EQ(prefsFile.readAll(), before);
+        }
+    }
+
+    host_->hideCurrent();
+    screen_->importBytes(QByteArray(CalendarBackupFile::kMaxBytes + 1, ' '));
+    ASSERT_TRUE(uitest::waitUntil([&] { return !feedback().isEmpty(); }));
+    EXPECT_EQ(feedback(), t.calImportTooLarge(16));
+    EXPECT_EQ(importChoice(), nullptr);
 }
 
 TEST_F(CalendarScreenTest, ThePlanOfTheShownWeekIsDrawnUnderANoticeAndOfferedAsAFile)

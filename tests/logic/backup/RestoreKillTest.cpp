@@ -2,15 +2,18 @@
 
 #include "logic/backup/BackupImportError.h"
 #include "logic/backup/BackupImporter.h"
+#include "logic/backup/BackupUnreadable.h"
 #include "logic/persistence/RestoreJournal.h"
 #include "logic/persistence/ScheduleService.h"
 #include "logic/persistence/TeamsService.h"
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <csignal>
 #include <iostream>
 #include <random>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -359,6 +362,76 @@ TEST_F(RestoreKillTest, AStartTellsWhichWayAnInterruptedRestoreWent)
         EXPECT_FALSE(QFile::exists(RestoreJournal::filePath()));
         EXPECT_EQ(DatabaseManager::hasRestoreMark(QStringLiteral("m1")), false);
     }
+}
+
+// A backup whose teams, calendar and settings are more than the preference file can
+// hold: the preview refuses it when the file alone is too much, the restore before
+// its matches commit when it is too much together with what is already stored. The
+// next start finds the data as they were, no journal and nothing to tell.
+TEST_F(RestoreKillTest, ABackupThePreferenceFileCannotHoldIsRefusedBeforeAnythingIsWritten)
+{
+    const BackupPreview small = setUpRestore();
+    reset();
+    ASSERT_EQ(lookAfterStart(nullptr).verdict(), QStringLiteral("old"));
+
+    // The application's own form: 5 matches and 12,000 events with long notes, far
+    // under the event cap, more than the preference file holds.
+    const QString notes = QStringLiteral("Portare ginocchiere e borraccia. ").repeated(96);
+    Json events = Json::array();
+    for (int i = 0; i < 12'000; ++i) {
+        ScheduleEvent e = event(qPrintable(QStringLiteral("new%1").arg(i)), QStringLiteral("tNew"));
+        e.title = QStringLiteral("Allenamento");
+        e.gymName = QStringLiteral("Palestra comunale");
+        e.gymAddress = QStringLiteral("Via dello Sport 12, 20100 Milano");
+        e.notes = notes;
+        e.startTime = QStringLiteral("18:30");
+        e.endTime = QStringLiteral("20:30");
+        events.push_back(e.toJson());
+    }
+    Json matches = Json::array();
+    for (int i = 0; i < 5; ++i)
+        matches.push_back(match("Fresh", "New", i + 1, QStringLiteral("tNew"), 40).toJson());
+    const QString path = tempPath(QStringLiteral("large-calendar.json"));
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(BackupService::fileBytes(Json{{"version", 8}, {"matches", matches}, {"schedule", events},
+                                                 {"teams", Json::array({team("tNew", "Fresh").toJson()})}}));
+    }
+    events = Json();
+    QElapsedTimer timer;
+    timer.start();
+    try {
+        (void)BackupService::previewFile(path);
+        ADD_FAILURE() << "the preview took the file";
+    } catch (const BackupUnreadable& error) {
+        EXPECT_EQ(error.reason(), BackupUnreadable::Reason::tooLargeForStore) << error.cause().toStdString();
+    }
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    std::cout << "[ large calendar ] " << QFileInfo(path).size() / 1'000'000 << " MB refused in the preview in "
+              << timer.elapsed() << " ms; peak memory of the test process " << usage.ru_maxrss / 1024 << " MB"
+              << std::endl;
+
+    // Small enough for the preview, too much beside what is stored: the restore stops
+    // before its matches commit.
+    // The file filled to within half a kilobyte of its size.
+    const qint64 bulk = JsonFilePreferenceStore::kMaxFileBytes - 256 * 1024;
+    ASSERT_TRUE(Preferences::store().setString(QStringLiteral("bulk_v1"), QString(bulk, QLatin1Char('x'))));
+    const qint64 room = JsonFilePreferenceStore::kMaxFileBytes - QFileInfo(prefsPath()).size();
+    ASSERT_TRUE(Preferences::store().setString(QStringLiteral("bulk_v1"), QString(bulk + room - 512, QLatin1Char('x'))));
+    const QByteArray before = read(prefsPath());
+    try {
+        (void)BackupService::importFromPreview(small, true, true);
+        ADD_FAILURE() << "the restore went ahead";
+    } catch (const BackupImportError& error) {
+        EXPECT_EQ(error.kind(), BackupImportError::Kind::tooLarge);
+    }
+    EXPECT_EQ(read(prefsPath()), before);
+    EXPECT_FALSE(QFile::exists(RestoreJournal::filePath()));
+    RestoreJournal::Outcome outcome = RestoreJournal::Outcome::completed;
+    EXPECT_EQ(lookAfterStart(&outcome).verdict(), QStringLiteral("old"));
+    EXPECT_EQ(outcome, RestoreJournal::Outcome::none);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "core/Ids.h"
 #include "models/MatchTextWriter.h"
 #include "platform/AppPaths.h"
+#include "platform/WriteFailure.h"
 #include "support/Waits.h"
 
 #include <QDir>
@@ -15,6 +16,9 @@
 #include <functional>
 #include <memory>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -657,6 +661,103 @@ TEST_F(DatabaseManagerTest, AMatchDeletedAfterAnUpdateLeavesNoTextInTheFile)
     const std::optional<Match> after = DatabaseManager::getMatch(*kept.id);
     ASSERT_TRUE(after.has_value());
     EXPECT_EQ(after->players[0].name, QStringLiteral("Rossi 2"));
+}
+
+} // namespace
+
+namespace {
+
+mode_t modeOf(const QString& path)
+{
+    struct stat info {};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_mode & 0777 : 0;
+}
+
+// The database holds player names and every match: its folders and files are the
+// owner's alone, as the preferences are, for a new install and for one made before.
+TEST_F(DatabaseManagerTest, TheDatabaseItsLogAndItsFoldersAreTheOwnersAlone)
+{
+    Match m = match("Volley KELM", "Virtus", 4);
+    ASSERT_EQ(DatabaseManager::saveMatch(m), WriteResult::saved);
+    ASSERT_EQ(DatabaseManager::getAllMatches().size(), 1u);
+    const QString db = DatabaseManager::filePath();
+    auto expectPrivate = [&db](const char* when) {
+        SCOPED_TRACE(when);
+        ASSERT_TRUE(QFile::exists(db + QStringLiteral("-wal")));
+        ASSERT_TRUE(QFile::exists(db + QStringLiteral("-shm")));
+        for (const QString& file : {db, db + QStringLiteral("-wal"), db + QStringLiteral("-shm")})
+            EXPECT_EQ(modeOf(file), 0600u) << file.toStdString();
+        for (const QString& folder : {AppPaths::databasesDir(), AppPaths::dataDir()})
+            EXPECT_EQ(modeOf(folder), 0700u) << folder.toStdString();
+    };
+    expectPrivate("new install");
+
+    // As an older version left them: readable by every user of the computer. Another
+    // connection keeps the log and shared memory from being removed at the close.
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(db.toUtf8().constData(), &other, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "SELECT count(*) FROM matches", nullptr, nullptr, nullptr), SQLITE_OK);
+    for (const QString& path : {db, db + QStringLiteral("-wal"), db + QStringLiteral("-shm")})
+        ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0644), 0);
+    for (const QString& folder : {AppPaths::databasesDir(), AppPaths::dataDir()})
+        ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0755), 0);
+    DatabaseManager::close();
+    ASSERT_EQ(modeOf(db + QStringLiteral("-wal")), 0644u);
+    ASSERT_TRUE(DatabaseManager::init());
+    expectPrivate("an older install");
+    sqlite3_close(other);
+
+    // A folder made read-only by its owner stays read-only: only others' rights go.
+    DatabaseManager::close();
+    ASSERT_EQ(::chmod(QFile::encodeName(db).constData(), 0444), 0);
+    AppPaths::makePrivateFile(db);
+    EXPECT_EQ(modeOf(db), 0400u);
+    ASSERT_EQ(::chmod(QFile::encodeName(db).constData(), 0600), 0);
+}
+
+} // namespace
+
+namespace {
+
+// A deletion the file refuses notes why, for the screen to say: another program's
+// lock, or a folder that cannot be written (checked under an ordinary user, as
+// permissions do not bind the superuser the tests may run as).
+TEST_F(DatabaseManagerTest, AFailedDeletionNotesWhatStoppedIt)
+{
+    Match m = match("Volley KELM", "Virtus", 4);
+    ASSERT_EQ(DatabaseManager::saveMatch(m), WriteResult::saved);
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(DatabaseManager::filePath().toUtf8().constData(), &other, SQLITE_OPEN_READWRITE, nullptr),
+              SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    WriteFailure::clear();
+    EXPECT_EQ(DatabaseManager::deleteMatch(*m.id, false), WriteResult::failed);
+    EXPECT_EQ(WriteFailure::last(), WriteFailure::Cause::busy);
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+
+    DatabaseManager::close();
+    for (QString dir = dataDir(); dir.startsWith(QDir::tempPath()) && dir != QDir::tempPath(); dir = QFileInfo(dir).path())
+        ::chmod(QFile::encodeName(dir).constData(), 0755);
+    ::chmod(QFile::encodeName(DatabaseManager::filePath()).constData(), 0444);
+    ::chmod(QFile::encodeName(AppPaths::databasesDir()).constData(), 0555);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (getuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
+            _exit(10);
+        WriteFailure::clear();
+        const bool opened = DatabaseManager::init() && DatabaseManager::openedReadOnly();
+        const bool refused = DatabaseManager::deleteMatch(*m.id, false) == WriteResult::failed;
+        _exit(opened && refused && WriteFailure::last() == WriteFailure::Cause::readOnly ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ::chmod(QFile::encodeName(AppPaths::databasesDir()).constData(), 0700);
+    ::chmod(QFile::encodeName(DatabaseManager::filePath()).constData(), 0600);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    ASSERT_TRUE(DatabaseManager::init());
+    EXPECT_EQ(DatabaseManager::getAllMatches().size(), 1u);
 }
 
 } // namespace
