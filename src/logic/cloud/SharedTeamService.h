@@ -198,6 +198,10 @@ public:
     // the account.
     static void pushSharedData(const QString& onlineTeamId, const Json& payload, TeamCallback<CloudDone> done,
                                bool notify = false);
+    // Announces the document already published as new, so that members refresh and are
+    // told (the owner's data stay as he published them): what a co-coach publishes. A
+    // team with no publication yet gets the not-published text.
+    static void republishSharedData(const QString& onlineTeamId, TeamCallback<CloudDone> done);
     // A refusal of the data themselves comes back with `dataRefused` set.
     static void downloadShared(const QString& onlineTeamId, TeamCallback<SharedDownload> done);
     // Downloads a followed team and stores it as a read-only copy, made the active team.
