@@ -684,6 +684,7 @@ TEST_F(TeamDetailScreenTest, ACoCoachPublishesTheTeamsCurrentDataWithOrWithoutAC
     press(page);
     ASSERT_TRUE(waitFeedback(QStringLiteral("このチームのデータを公開できるのはオーナーとコーチ補佐だけです。")));
     EXPECT_FALSE(page->isUpdating());
+    EXPECT_FALSE(uitest::shoot(window_.get(), QStringLiteral("team-detail-ja-coach-publish-refused")).isNull());
 }
 
 TEST_F(TeamDetailScreenTest, PermissionEditorsKeepInheritedValuesInherited)
