@@ -165,7 +165,8 @@ public:
                                     TeamCallback<CloudDone> done);
     static void setMemberPlayer(const QString& onlineTeamId, const QString& userId,
                                 const std::optional<QString>& playerId, TeamCallback<CloudDone> done);
-    // A roster component is a player id or "staff:" + a staff member's id; nothing unlinks.
+    // A roster component is a player id or "staff:" + a staff member's id. Without one a
+    // follower is invited onto the roster all the same, and anybody else is unlinked.
     static void linkMember(const QString& onlineTeamId, const QString& userId,
                            const std::optional<QString>& component, TeamCallback<CloudDone> done);
     static void setMemberRole(const QString& onlineTeamId, const QString& userId, const QString& role,
