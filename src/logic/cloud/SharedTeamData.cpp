@@ -117,8 +117,8 @@ QString publishRefusal(const CloudError& error)
     if (error.message.contains(QLatin1String("NOT_FOUND")))
         return texts().acctErrCoachNotPublished();
     if (error.message.contains(QLatin1String("NOT_ALLOWED")) || error.message.contains(QLatin1String("row-level security")))
-        return texts().acctErrPublishNotAllowed();
-    return texts().acctErrPublishRefused();
+        return texts().acctAdminNotAllowed();
+    return texts().acctSomethingWentWrong();
 }
 
 // Sends a write of the team's published row only from the sign-in that holds the

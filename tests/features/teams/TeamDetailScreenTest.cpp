@@ -682,7 +682,7 @@ TEST_F(TeamDetailScreenTest, ACoCoachPublishesTheTeamsCurrentDataWithOrWithoutAC
     ASSERT_TRUE(as(s.owner, [&](auto done) { TeamService::setMemberRole(s.team.id, s.coach.id, QStringLiteral("athlete"), done); }).ok());
     people().actAs(s.coach);
     press(page);
-    ASSERT_TRUE(waitFeedback(QStringLiteral("このチームのデータを公開できるのはオーナーとコーチ補佐だけです。")));
+    ASSERT_TRUE(waitFeedback(QStringLiteral("この操作はこのアカウントでは利用できません。")));
     EXPECT_FALSE(page->isUpdating());
     EXPECT_FALSE(uitest::shoot(window_.get(), QStringLiteral("team-detail-ja-coach-publish-refused")).isNull());
 }
