@@ -854,7 +854,8 @@ class ServerRules(unittest.TestCase):
                         self.assertNotIsInstance(outcome, pgcluster.DbError, getattr(outcome, 'message', ''))
                         if isinstance(expected, int):
                             self.assertEqual(outcome.affected, expected)
-            # Without the account's row nobody is known to hold it.
+            # Without the account's row (removed by the service) nobody is known to hold it.
+            c.become(owner)
             c.superuser('delete from active_sessions where user_id = $1', owner)
             c.become(owner, session='B')
             c.q(*publish)
@@ -870,6 +871,59 @@ class ServerRules(unittest.TestCase):
                 with self.assertRaisesRegex(pgcluster.DbError, 'permission denied'):
                     c.q('select * from private.session_holders')
                 c.q('rollback to savepoint s')
+
+    def test_a_sign_in_that_lost_the_account_writes_none_of_its_team_data(self):
+        i, t = self.ids, self.team
+        claim = ("insert into active_sessions (user_id, device_id) values (auth.uid(), $1) "
+                 "on conflict (user_id) do update set device_id = excluded.device_id")
+        leave = ('delete from team_members where team_id = $1 and user_id = auth.uid()', t)
+        writes = {
+            'owner': [
+                ('delete from team_shared_data where team_id = $1', t), ('delete from teams where id = $1', t),
+                ('select regenerate_join_code($1)', t), ('select block_member($1, $2, true)', t, i['follower']),
+                ('delete from team_members where team_id = $1 and user_id = $2', t, i['athlete']),
+                ("select set_group_permissions($1, 'follower', $2)", t, {'chat': True}),
+                ("select share_team('Lions', 't5')",), ("select share_team('Tigers renamed', 't1')",),
+                ('select trash_push($1)', self.trash_item('x3')),
+                ("select trash_leave($1)", {'local_id': 'x1', 'reason': 'restored'}),
+                ('select trash_touch($1, 4102444800000)', 'x1'),
+                ("select send_message($1, 'Hi', null, null)", t), ('select delete_message($1)', self.message),
+                ("select decide_proposal($1, 'rejected', null)", self.proposal),
+                ('select republish_shared_data($1)', t)],
+            'coach': [
+                ('select block_member($1, $2, true)', t, i['athlete']), ('select demote_to_follower($1, $2)', t, i['athlete']),
+                ("select link_member($1, $2, 'p2')", t, i['follower']), ('select link_member($1, $2, null)', t, i['follower']),
+                ('select set_member_permissions($1, $2, $3)', t, i['follower'], {'chat': True}),
+                ('select republish_shared_data($1)', t), leave],
+            'athlete': [
+                (self.PROPOSE, t, self.target(), 7, 9, 'Ada · number'), ('select withdraw_proposal($1)', self.proposal),
+                ("select send_message($1, 'Hi', null, null)", t), ("select suggest_member_player($1, 'p2')", t), leave],
+            'follower': [leave, ("select suggest_member_player($1, 'p2')", t)],
+            'guest': [leave],
+            'stranger': [('select follow_team_by_code($1)', self.code), ("select share_team('Mine', 's5')",)],
+            'admin': [("select send_message($1, 'Support here', null, null)", t)],
+        }
+        for name, cases in writes.items():
+            uid, anonymous = i[name], name == 'guest'
+            with Caller(self.db, uid, anonymous=anonymous) as c:
+                for session, device in [('A', 'laptop'), ('B', 'tablet')]:
+                    c.become(uid, anonymous=anonymous, session=session)
+                    c.q(claim, device)
+                for sql, *params in cases:
+                    for session in ['A', 'B']:
+                        with self.subTest(caller=name, session=session, sql=sql):
+                            c.become(uid, anonymous=anonymous, session=session)
+                            c.q('savepoint s')
+                            try:
+                                c.q(sql, *params)
+                                outcome = None
+                            except pgcluster.DbError as e:
+                                outcome = e.message
+                            c.q('rollback to savepoint s')
+                            if session == 'A':
+                                self.assertIn('SESSION_TAKEN_OVER', outcome or 'written')
+                            else:
+                                self.assertIsNone(outcome)
 
     def test_the_join_code_reaches_the_owner_and_active_members_only(self):
         code_of = "select team_join_code($1)"
@@ -903,27 +957,44 @@ class ServerRules(unittest.TestCase):
             with self.subTest(caller=name, table='private.team_codes'):
                 self.expect(name, 'select code from private.team_codes', 'permission denied')
 
-    def test_wrong_codes_of_all_guests_together_are_limited(self):
-        guests = [str(uuid.uuid4()) for _ in range(11)]
-        with Caller(self.db, guests[0], anonymous=True) as c:
-            for uid in guests:
-                c.superuser("insert into auth.users (id, is_anonymous) values ($1, true)", uid)
-            for uid in guests[:10]:
-                c.become(uid, anonymous=True)
-                for _ in range(5):
-                    self.assertEqual(c.q("select follow_team_by_code('WRONG234') ->> 'error'").value(), 'INVALID_CODE')
-            c.become(guests[10], anonymous=True)
+    def test_wrong_codes_are_limited_without_ever_locking_a_right_code_out(self):
+        def newcomer(c, anonymous):
+            uid = str(uuid.uuid4())
+            c.superuser("insert into auth.users (id, email, is_anonymous) values ($1, $2, $3)",
+                        uid, None if anonymous else uid + '@example.org', anonymous)
+            return uid
+
+        def follow(c, uid, anonymous, code):
+            c.become(uid, anonymous=anonymous)
             c.q('savepoint s')
-            with self.assertRaisesRegex(pgcluster.DbError, 'TOO_MANY_ATTEMPTS'):
-                c.q('select follow_team_by_code($1)', self.code)
-            c.q('rollback to savepoint s')
-            # A signed-in account counts its own attempts only.
-            c.become(self.ids['stranger'])
-            named = c.q("select follow_team_by_code($1) ->> 'id'", self.code).value()
+            try:
+                answer = json.loads(c.q('select follow_team_by_code($1)', code).value())
+                return answer['id'] or answer['error']
+            except pgcluster.DbError as e:
+                c.q('rollback to savepoint s')
+                return 'TOO_MANY_ATTEMPTS' if 'TOO_MANY_ATTEMPTS' in e.message else e.message
+
+        with Caller(self.db, self.ids['owner']) as c:
+            # Ten throw-away guests and twelve fresh accounts, five wrong codes each.
+            crowd = [(newcomer(c, n < 10), n < 10) for n in range(22)]
+            answers = [follow(c, uid, anonymous, 'WRONG234') for uid, anonymous in crowd for _ in range(5)]
+            # The pool of 50 answers for everybody; beyond it each newcomer gets his one try.
+            self.assertEqual(answers.count('INVALID_CODE'), 50 + 12)
+            self.assertEqual(answers.count('TOO_MANY_ATTEMPTS'), 110 - 62)
+            # A parent who types the right code joins, guest or account; a guesser who already
+            # missed gets no further try while the pool is full, right code or not.
+            self.assertEqual(follow(c, newcomer(c, True), True, self.code), self.team)
+            self.assertEqual(follow(c, newcomer(c, False), False, self.code.lower()), self.team)
+            self.assertEqual(follow(c, crowd[15][0], False, self.code), 'TOO_MANY_ATTEMPTS')
+            # Once the window has passed, everybody tries again.
             c.superuser("update private.join_attempts set at = at - interval '16 minutes'")
-            c.become(guests[10], anonymous=True)
-            later = c.q("select follow_team_by_code($1) ->> 'id'", self.code).value()
-        self.assertEqual((named, later), (self.team, self.team))
+            self.assertEqual(follow(c, crowd[15][0], False, self.code), self.team)
+        with Caller(self.db, self.ids['owner']) as c:
+            # With the pool empty, a caller's own five misses stop only his own tries.
+            typist, other = newcomer(c, False), newcomer(c, True)
+            self.assertEqual([follow(c, typist, False, 'WRONG234') for _ in range(6)], ['INVALID_CODE'] * 5 + ['TOO_MANY_ATTEMPTS'])
+            self.assertEqual(follow(c, typist, False, self.code), 'TOO_MANY_ATTEMPTS')
+            self.assertEqual(follow(c, other, True, self.code), self.team)
 
     def test_private_profile_details_stay_with_their_owner(self):
         details = {'phone': '+39 555', 'birth_date': '2004-05-06', 'height_cm': '181', 'city': 'Parma',
@@ -1010,6 +1081,131 @@ class ServerRules(unittest.TestCase):
         for name, sql, expected, *params in cases:
             with self.subTest(caller=name, sql=sql):
                 self.expect(name, sql, expected, *params)
+
+    def test_the_people_who_run_the_team_announce_its_published_data_again(self):
+        republish = 'select republish_shared_data($1)'
+        for name in CALLERS:
+            with self.subTest(caller=name), self.caller(name) as c:
+                c.q('savepoint s')
+                try:
+                    stamp = c.q(republish, self.team).value()
+                except pgcluster.DbError as e:
+                    c.q('rollback to savepoint s')
+                    self.assertNotIn(name, {'owner', 'coach'}, e.message)
+                    self.assertIn('NOT_ALLOWED', e.message)
+                    continue
+                self.assertIn(name, {'owner', 'coach'})
+                # New times for the followers' devices; the owner's document stays as he published it.
+                c.become(self.ids['follower'])
+                self.assertEqual(c.q('select updated_at, notify_at from team_shared_data').rows, [(stamp, stamp)])
+                self.assertGreater(stamp, STAMP)
+                c.become(self.ids['owner'])
+                self.assertEqual(json.loads(c.q('select data::text from get_shared_data($1)', self.team).value()), DOCUMENT)
+                self.assertEqual(c.q('select count(*) from team_sheets').value(), '2')
+        self.expect('stranger', republish, 'NOT_FOUND', self.other_team)
+        self.expect('anon', republish, 'permission denied', self.team)
+
+    def test_a_hidden_administrator_shows_to_nobody_in_the_team(self):
+        admin = self.ids['admin']
+        with self.caller('admin') as c:
+            c.q('select follow_team_by_code($1)', self.code)
+            for name in CALLERS:
+                with self.subTest(caller=name):
+                    c.become(self.ids[name], anonymous=(name == 'guest'))
+                    seen = c.q('select first_name from member_profiles where id = $1', admin).rows
+                    embedded = c.q('select count(*) from team_members m join member_profiles p on p.id = m.user_id '
+                                   'where m.user_id = $1', admin).value()
+                    self.assertEqual((seen, embedded), ([('Admin',)], '1') if name == 'admin' else ([], '0'))
+
+    def test_chat_lines_that_carry_team_data_reach_only_those_who_see_it(self):
+        i, t = self.ids, self.team
+        label = ("select kind || case when target_key is null then '' else ' on a value' end "
+                 "from team_messages")
+        everything = {'message', 'proposal on a value', 'message on a value', 'system on a value'}
+        plain = {'message'}
+        # A follower and a guest who chat but do not see the team's data; then the follower who does.
+        for follower_sees in [False, True]:
+            with self.caller('owner') as c:
+                c.q("select send_message($1, 'Ada was great', $2, 'Ada · serve')", t, 'k' * 40)
+                c.q('select set_member_permissions($1, $2, $3)', t, i['follower'], {'chat': True, 'see_data': follower_sees})
+                c.q('select set_member_permissions($1, $2, $3)', t, i['guest'], {'chat': True})
+                c.q("select decide_proposal($1, 'rejected', null)", self.proposal)
+                for name in CALLERS:
+                    with self.subTest(follower_sees=follower_sees, caller=name):
+                        c.become(i[name], anonymous=(name == 'guest'))
+                        read = {r[0] for r in c.q(label).rows}
+                        expected = {'owner': everything, 'coach': everything, 'athlete': everything, 'admin': everything,
+                                    'follower': everything if follower_sees else plain, 'guest': plain}
+                        self.assertEqual(read, expected.get(name, set()))
+
+    def test_profile_fields_keep_the_limits_of_their_form(self):
+        own = 'update profiles set {} = $1 where id = auth.uid()'
+        cases = [
+            ('first_name', 'x' * (2 * 1024 * 1024), 'TOO_LARGE'), ('first_name', 'x' * 100, 1),
+            ('last_name', 'x' * 101, 'TOO_LARGE'), ('phone', '+39 ' + '1' * 40, 'TOO_LARGE'),
+            ('city', 'x' * 101, 'TOO_LARGE'), ('team_name', 'x' * 101, 'TOO_LARGE'), ('club', 'x' * 101, 'TOO_LARGE'),
+            ('previous_teams', 'x' * 300, 1), ('previous_teams', 'x' * 301, 'TOO_LARGE'),
+            ('guest_team', 'x' * 101, 'TOO_LARGE'), ('court_role', 'x' * 51, 'TOO_LARGE'),
+            ('staff_role', 'x' * 51, 'TOO_LARGE'), ('dominant_hand', 'x' * 21, 'TOO_LARGE'),
+            ('guest_relation', 'x' * 21, 'TOO_LARGE'), ('avatar_url', 'https://x/' + 'x' * 1000, 'TOO_LARGE'),
+            ('jersey_number', 99, 1), ('jersey_number', 100, 'INVALID_VALUE'), ('jersey_number', -1, 'INVALID_VALUE'),
+            ('height_cm', 260, 1), ('height_cm', 261, 'INVALID_VALUE'), ('height_cm', 49, 'INVALID_VALUE'),
+        ]
+        for name in CALLERS:
+            for column, value, expected in cases:
+                with self.subTest(caller=name, column=column, value=str(value)[:20]):
+                    self.expect(name, own.format(column), expected, value)
+        # A direct upsert and the sign-up metadata a profile is made from are held to the same limits.
+        self.expect('stranger', "insert into profiles (id, first_name) values (auth.uid(), $1) "
+                                "on conflict (id) do update set first_name = excluded.first_name",
+                    'TOO_LARGE', 'x' * 200)
+        self.expect('owner', "select 1 from member_profiles where first_name = $1", 0, 'x' * 100)
+        uid = str(uuid.uuid4())
+        with self.assertRaisesRegex(pgcluster.DbError, 'TOO_LARGE'):
+            self.db.execute("insert into auth.users (id, email, raw_user_meta_data) values ($1, 'big@example.org', $2)",
+                            uid, {'first_name': 'x' * 100000})
+
+    def test_adding_a_follower_without_a_link_invites_him_onto_the_roster(self):
+        i, t = self.ids, self.team
+        row = 'select status, player_id from team_members where team_id = $1 and user_id = $2'
+        add = 'select link_member($1, $2, null)'
+        cases = [
+            ('owner', add, 'follower', 'ok', ('requested', None)),
+            ('coach', add, 'follower', 'ok', ('requested', None)),
+            ('owner', "select link_member($1, $2, '')", 'follower', 'ok', ('requested', None)),
+            ('owner', "select link_member($1, $2, 'p2')", 'follower', 'ok', ('requested', 'p2')),
+            ('owner', add, 'athlete', 'ok', ('active', None)),
+            ('owner', 'select set_member_player($1, $2, null)', 'follower', 'ok', ('follower', None)),
+            ('owner', add, 'guest', 'NOT_ALLOWED', None),
+            ('owner', add, 'blocked', 'BLOCKED', None),
+            ('owner', add, 'stranger', 'NOT_FOUND', None),
+            ('athlete', add, 'follower', 'NOT_ALLOWED', None),
+            ('follower', add, 'follower', 'NOT_ALLOWED', None),
+            ('guest', add, 'follower', 'NOT_ALLOWED', None),
+            ('blocked', add, 'follower', 'NOT_ALLOWED', None),
+            ('stranger', add, 'follower', 'NOT_ALLOWED', None),
+            ('admin', add, 'follower', 'NOT_ALLOWED', None),
+        ]
+        for name, sql, subject, expected, after in cases:
+            with self.subTest(caller=name, sql=sql, subject=subject), self.caller(name) as c:
+                c.q('savepoint s')
+                try:
+                    c.q(sql, t, i[subject])
+                    outcome = 'ok'
+                except pgcluster.DbError as e:
+                    c.q('rollback to savepoint s')
+                    outcome = e.message
+                self.assertIn(expected, outcome)
+                if after:
+                    c.become(i['owner'])
+                    self.assertEqual(c.q(row, t, i[subject]).rows, [after])
+        # The invited follower accepts and is on the roster, linked later.
+        with self.caller('owner') as c:
+            c.q(add, t, i['follower'])
+            c.become(i['follower'])
+            c.q('select accept_roster_invite($1)', t)
+            c.become(i['owner'])
+            self.assertEqual(c.q(row, t, i['follower']).rows, [('active', None)])
 
     def test_the_tables_the_application_listens_to_are_published_for_realtime(self):
         published = {r[0] for r in self.db.execute(

@@ -553,34 +553,39 @@ void TeamDetailScreen::regenerate()
 
 void TeamDetailScreen::updateSharedData()
 {
-    if (!team_.team.localRef || updating_)
+    // The owner publishes the team as it stands on this device; a co-coach, whose copy (if
+    // any) came from the owner and may be older, announces the owner's publication again.
+    const bool fromDevice = team_.isOwner;
+    if (updating_ || (fromDevice && !team_.team.localRef))
         return;
+    std::optional<Json> payload;
+    if (fromDevice) {
+        payload = BackupService::sharedTeamDocument(*team_.team.localRef);
+        if (!payload) {
+            notice(AppLocale::textsOf(this).acctErrTeamDataUnavailable(), true);
+            return;
+        }
+    }
     updating_ = true;
     rebuildBody();
     QPointer<TeamDetailScreen> self(this);
-    const auto finish = [self] {
+    const TeamCallback<CloudDone> report = [self](TeamStatus pushed) {
         if (!self)
             return;
+        const AppLocalizations& t = AppLocale::textsOf(self);
+        if (pushed.ok())
+            self->notice(t.acctSharedDataUpdated());
+        else if (pushed.error().isTransport() || pushed.error().message.isEmpty())
+            self->notice(t.acctUpdateFailedCheckConnection(), true);
+        else
+            self->notice(pushed.error().message, true);
         self->updating_ = false;
         self->rebuildBody();
     };
-    const std::optional<Json> payload = BackupService::sharedTeamDocument(*team_.team.localRef);
-    if (!payload) {
-        notice(AppLocale::texts().acctErrTeamDataUnavailable(), true);
-        finish();
-        return;
-    }
-    TeamService::pushSharedData(team_.team.id, *payload, [self, finish](TeamStatus pushed) {
-        if (!self)
-            return;
-        if (pushed.ok())
-            self->notice(AppLocale::texts().acctSharedDataUpdated());
-        else if (pushed.error().isTransport() || pushed.error().message.isEmpty())
-            self->notice(AppLocale::texts().acctUpdateFailedCheckConnection(), true);
-        else
-            self->notice(pushed.error().message, true);
-        finish();
-    }, true);
+    if (payload)
+        TeamService::pushSharedData(team_.team.id, *payload, report, true);
+    else
+        TeamService::republishSharedData(team_.team.id, report);
 }
 
 void TeamDetailScreen::suggestMyPlayer()

@@ -105,6 +105,44 @@ std::optional<TeamException> accessRefusal(const TeamAccess& access)
     return std::nullopt;
 }
 
+// Why a publication was refused, in the user's language: the server's own message is
+// English and written for developers. A lost connection keeps its message, which the
+// screens replace with their own.
+QString publishRefusal(const CloudError& error)
+{
+    if (error.isTransport())
+        return error.message;
+    if (SessionService::refusedAsTakenOver(error))
+        return texts().mainOtherDeviceBanner();
+    if (error.message.contains(QLatin1String("NOT_FOUND")))
+        return texts().acctErrCoachNotPublished();
+    if (error.message.contains(QLatin1String("NOT_ALLOWED")) || error.message.contains(QLatin1String("row-level security")))
+        return texts().acctAdminNotAllowed();
+    return texts().acctSomethingWentWrong();
+}
+
+// Sends a write of the team's published row only from the sign-in that holds the
+// account: a device that lost it would put older data back for every follower.
+void whenHolding(TeamCallback<CloudDone> done, std::function<void(BackendClient&)> send)
+{
+    if (!cloudaccess::client()) {
+        done(textOnly(texts().acctErrBackendUnavailable()));
+        return;
+    }
+    if (!SessionService::isActive()) {
+        done(textOnly(texts().mainOtherDeviceBanner()));
+        return;
+    }
+    SessionService::whenClaimed([done = std::move(done), send = std::move(send)] {
+        BackendClient* client = cloudaccess::client();
+        if (!client) {
+            done(textOnly(texts().acctErrBackendUnavailable()));
+            return;
+        }
+        send(*client);
+    });
+}
+
 // What the user may no longer see does not stay on the device either.
 void dropRefusedCopy(const GuestTeam& guest)
 {
@@ -132,40 +170,33 @@ std::optional<QJsonObject> TeamService::firstRowOrNull(const QJsonValue& reply)
 
 void TeamService::pushSharedData(const QString& onlineTeamId, const Json& payload, TeamCallback<CloudDone> done, bool notify)
 {
-    BackendClient* client = cloudaccess::client();
-    if (!client) {
-        done(textOnly(texts().acctErrBackendUnavailable()));
-        return;
-    }
-    // A device that lost the account would put older data back for every follower.
-    if (!SessionService::isActive()) {
-        done(textOnly(texts().mainOtherDeviceBanner()));
-        return;
-    }
     QJsonObject row{{QStringLiteral("team_id"), onlineTeamId}, {QStringLiteral("data"), toQJson(payload)}};
-    // The server takes a publication only from the sign-in that holds the account.
-    SessionService::whenClaimed([row, notify, done]() mutable {
-        BackendClient* client = cloudaccess::client();
-        if (!client) {
-            done(textOnly(texts().acctErrBackendUnavailable()));
-            return;
-        }
+    whenHolding(done, [row, notify, done](BackendClient& client) mutable {
         const QString now = Clock::nowUtc().toIso();
         row.insert(QStringLiteral("updated_at"), now);
         if (notify)
             row.insert(QStringLiteral("notify_at"), now);
-        client->from(QStringLiteral("team_shared_data")).upsert({row}, QStringLiteral("team_id"), [done](CloudResult<QJsonArray> r) {
+        client.from(QStringLiteral("team_shared_data")).upsert({row}, QStringLiteral("team_id"), [done](CloudResult<QJsonArray> r) {
             if (!r.ok()) {
-                QString message = texts().acctErrPublishFailed(r.error().message);
-                if (r.error().isTransport())
-                    message = r.error().message;
-                else if (SessionService::refusedAsTakenOver(r.error()))
-                    message = texts().mainOtherDeviceBanner();
-                done(TeamException{message, r.error()});
+                done(TeamException{publishRefusal(r.error()), r.error()});
                 return;
             }
             done(CloudDone{});
         });
+    });
+}
+
+void TeamService::republishSharedData(const QString& onlineTeamId, TeamCallback<CloudDone> done)
+{
+    whenHolding(done, [onlineTeamId, done](BackendClient& client) {
+        client.rpc(QStringLiteral("republish_shared_data"), QJsonObject{{QStringLiteral("p_team"), onlineTeamId}},
+                   [done](CloudResult<QJsonValue> r) {
+                       if (!r.ok()) {
+                           done(TeamException{publishRefusal(r.error()), r.error()});
+                           return;
+                       }
+                       done(CloudDone{});
+                   });
     });
 }
 

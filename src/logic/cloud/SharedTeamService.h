@@ -165,7 +165,8 @@ public:
                                     TeamCallback<CloudDone> done);
     static void setMemberPlayer(const QString& onlineTeamId, const QString& userId,
                                 const std::optional<QString>& playerId, TeamCallback<CloudDone> done);
-    // A roster component is a player id or "staff:" + a staff member's id; nothing unlinks.
+    // A roster component is a player id or "staff:" + a staff member's id. Without one a
+    // follower is invited onto the roster all the same, and anybody else is unlinked.
     static void linkMember(const QString& onlineTeamId, const QString& userId,
                            const std::optional<QString>& component, TeamCallback<CloudDone> done);
     static void setMemberRole(const QString& onlineTeamId, const QString& userId, const QString& role,
@@ -198,6 +199,10 @@ public:
     // the account.
     static void pushSharedData(const QString& onlineTeamId, const Json& payload, TeamCallback<CloudDone> done,
                                bool notify = false);
+    // Announces the document already published as new, so that members refresh and are
+    // told (the owner's data stay as he published them): what a co-coach publishes. A
+    // team with no publication yet gets the not-published text.
+    static void republishSharedData(const QString& onlineTeamId, TeamCallback<CloudDone> done);
     // A refusal of the data themselves comes back with `dataRefused` set.
     static void downloadShared(const QString& onlineTeamId, TeamCallback<SharedDownload> done);
     // Downloads a followed team and stores it as a read-only copy, made the active team.

@@ -8,6 +8,7 @@
 #include "app/MainFlowScreens.h"
 #include "features/chat/TeamChatScreen.h"
 #include "l10n/AppLocale.h"
+#include "logic/backup/BackupService.h"
 #include "logic/cloud/CloudPeople.h"
 #include "logic/persistence/TeamsService.h"
 #include "logic/settings/UpdateSettings.h"
@@ -576,6 +577,114 @@ TEST_F(TeamDetailScreenTest, MemberActionsReachTheServerAndReload)
     EXPECT_EQ(memberColumn(s, s.athlete, QStringLiteral("status")), QString());
     ASSERT_TRUE(uitest::waitUntil([&] { return !page->isLoading(); }, 20000ms));
     EXPECT_EQ(named(page, QStringLiteral("member-") + s.athlete.id), nullptr);
+}
+
+TEST_F(TeamDetailScreenTest, AddingAFollowerWithNoLinkInvitesHimInEveryLanguage)
+{
+    NEED_CLOUD();
+    const Squad s = squad();
+    const MyTeam mine = membership(s.owner, s.team.id);
+    const struct {
+        const char* language;
+        QString added;
+    } cases[] = {
+        { "en", QStringLiteral("Fabio Fan was added to the team.") },
+        { "de", QStringLiteral("Fabio Fan wurde zum Team hinzugefügt.") },
+        { "ja", QStringLiteral("Fabio Fan をチームに追加しました。") },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        AppLocale::adopt(QString::fromUtf8(c.language));
+        TeamDetailScreen* page = open(mine);
+        host_->clear();
+        auto* add = named<QToolButton>(page, QStringLiteral("add-member-") + s.fan.id);
+        ASSERT_NE(add, nullptr);
+        add->click();
+        RosterPickerSheet* picker = nullptr;
+        ASSERT_TRUE(uitest::waitUntil([&] { return (picker = shown<RosterPickerSheet>()) != nullptr; }, 5000ms));
+        // "No link" is the row picked when nothing else is.
+        EXPECT_TRUE(picker->row(QString())->property("chosen").toBool());
+        picker->row(QString())->click();
+        ASSERT_TRUE(waitFeedback(c.added));
+        // The follower is invited onto the roster, with no link; the page shows him pending.
+        EXPECT_EQ(memberColumn(s, s.fan, QStringLiteral("status")) + memberColumn(s, s.fan, QStringLiteral("player_id")),
+            QStringLiteral("requested-"));
+        ASSERT_TRUE(uitest::waitUntil([&] { return !page->isLoading(); }, 20000ms));
+        EXPECT_EQ(named(page, QStringLiteral("add-member-") + s.fan.id), nullptr);
+        navigator_->popToRoot();
+        uitest::processEvents();
+        sql(QStringLiteral("update public.team_members set status = 'follower' where team_id = $1::uuid and user_id = $2::uuid"),
+            { s.team.id, s.fan.id });
+    }
+    // The invitation is his to accept; then he is on the roster, to be linked later.
+    people().actAs(s.owner);
+    ASSERT_TRUE(as(s.owner, [&](auto done) { TeamService::linkMember(s.team.id, s.fan.id, std::nullopt, done); }).ok());
+    ASSERT_TRUE(as(s.fan, [&](auto done) { TeamService::acceptRosterInvite(s.team.id, done); }).ok());
+    EXPECT_EQ(memberColumn(s, s.fan, QStringLiteral("status")) + memberColumn(s, s.fan, QStringLiteral("player_id")),
+        QStringLiteral("active-"));
+}
+
+TEST_F(TeamDetailScreenTest, ACoCoachPublishesTheTeamsCurrentDataWithOrWithoutACopy)
+{
+    NEED_CLOUD();
+    const Squad s = squad();
+    const QString published = QStringLiteral("select updated_at || '/' || coalesce(notify_at, '-') from public.team_shared_data where team_id = $1::uuid");
+    const QString document = QStringLiteral("select data::text from private.team_documents where team_id = $1::uuid");
+    const MyTeam coached = membership(s.coach, s.team.id);
+    auto press = [&](TeamDetailScreen* page) {
+        host_->clear();
+        auto* button = named<QPushButton>(page, QStringLiteral("update-shared"));
+        ASSERT_NE(button, nullptr);
+        button->click();
+        uitest::processEvents();
+    };
+
+    // Nothing published yet: said in the chosen language, nothing written.
+    AppLocale::adopt(QStringLiteral("de"));
+    TeamDetailScreen* page = open(coached);
+    press(page);
+    ASSERT_TRUE(waitFeedback(QStringLiteral("Der Trainer hat die Daten dieses Teams noch nicht veröffentlicht.")));
+    EXPECT_FALSE(page->isUpdating());
+    EXPECT_EQ(sql(published, { s.team.id }), QString());
+    navigator_->popToRoot();
+
+    // The owner publishes; the co-coach, with this device's copy of the team, announces the
+    // owner's data again: new times for the followers, the document as the owner wrote it.
+    people().actAs(s.owner);
+    const std::optional<Json> payload = BackupService::sharedTeamDocument(kLocal);
+    ASSERT_TRUE(payload.has_value());
+    ASSERT_TRUE(await<CloudDone>([&](auto done) { TeamService::pushSharedData(s.team.id, *payload, done); }).ok());
+    const QString ownerData = sql(document, { s.team.id });
+    TeamProfile changed = TeamsService::loadAll().first();
+    changed.teamName = QStringLiteral("Older copy");
+    ASSERT_EQ(TeamsService::save(changed), WriteResult::saved);
+    for (const bool withCopy : { true, false }) {
+        SCOPED_TRACE(withCopy ? "with a copy" : "without a copy");
+        if (!withCopy)
+            ASSERT_EQ(TeamsService::remove(kLocal), WriteResult::saved);
+        AppLocale::adopt(withCopy ? QStringLiteral("ja") : QStringLiteral("en"));
+        people().actAs(s.coach);
+        const QString before = sql(published, { s.team.id });
+        page = open(coached);
+        press(page);
+        ASSERT_TRUE(waitFeedback(AppLocale::texts().acctSharedDataUpdated()));
+        EXPECT_FALSE(page->isUpdating());
+        const QString after = sql(published, { s.team.id });
+        EXPECT_NE(after, before);
+        EXPECT_TRUE(after.endsWith(after.section(QLatin1Char('/'), 0, 0))) << after.toStdString();
+        EXPECT_EQ(sql(document, { s.team.id }), ownerData);
+        navigator_->popToRoot();
+    }
+
+    // A co-coach moved back meanwhile: refused by the server, told in the chosen language.
+    AppLocale::adopt(QStringLiteral("ja"));
+    page = open(coached);
+    ASSERT_TRUE(as(s.owner, [&](auto done) { TeamService::setMemberRole(s.team.id, s.coach.id, QStringLiteral("athlete"), done); }).ok());
+    people().actAs(s.coach);
+    press(page);
+    ASSERT_TRUE(waitFeedback(QStringLiteral("この操作はこのアカウントでは利用できません。")));
+    EXPECT_FALSE(page->isUpdating());
+    EXPECT_FALSE(uitest::shoot(window_.get(), QStringLiteral("team-detail-ja-coach-publish-refused")).isNull());
 }
 
 TEST_F(TeamDetailScreenTest, PermissionEditorsKeepInheritedValuesInherited)
