@@ -26,6 +26,7 @@
 #include "models/Match.h"
 #include "support/TestEnvironment.h"
 #include "support/UiTestHelper.h"
+#include "support/Waits.h"
 #include "widgets/FloatingNotice.h"
 #include "widgets/NoticeHost.h"
 
@@ -286,7 +287,7 @@ class LiveScoutingOnLaptopSizes : public LiveScoutingOnLaptopTest, public ::test
 TEST_P(LiveScoutingOnLaptopSizes, TheRecordingPathIsInViewAndStaysPut)
 {
     const Match original = storeMatch();
-    const std::vector<QSize> sizes = {{1024, 700}, {1280, 720}, {1280, 800}, {1920, 1080}};
+    const std::vector<QSize> sizes = {{1008, 652}, {1280, 720}, {1280, 800}, {1920, 1080}};
     {
         const QString language = QString::fromLatin1(GetParam());
         for (const QSize& size : sizes) {
@@ -314,7 +315,7 @@ TEST_P(LiveScoutingOnLaptopSizes, TheRecordingPathIsInViewAndStaysPut)
             const auto after = placesOfThePath("after ten touches");
             EXPECT_EQ(before, after) << "nothing moved between touches";
 
-            if (size == QSize(1024, 700) || size == QSize(1280, 800))
+            if (size == QSize(1008, 652) || size == QSize(1280, 800))
                 EXPECT_TRUE(uitest::renderToPng(app_.get(), uitest::screenshotDir()
                                                                 + QStringLiteral("/laptop-%1-%2x%3.png")
                                                                       .arg(language)
@@ -365,6 +366,126 @@ TEST_F(LiveScoutingOnLaptopTest, TouchesAreRecordedByTypingOnly)
         EXPECT_TRUE(a->setId == 1 || a->zone.has_value()) << "recorded with the player's zone";
     EXPECT_EQ(derivedSetScore(stored, 2).us, 2);
     EXPECT_EQ(derivedSetScore(stored, 2).them, 1);
+}
+
+// A typed number that names nobody who may take the touch selects nobody and says
+// so; the skill and rating typed after it are dropped, never recorded for the player
+// selected before. With the full roster shown the bench may take touches again.
+TEST_F(LiveScoutingOnLaptopTest, ATypedNumberOfNobodyOnCourtRecordsNothing)
+{
+    storeMatch();
+    ASSERT_NO_FATAL_FAILURE(openByKeyboard(QStringLiteral("en"), QSize(1008, 652)));
+    ASSERT_EQ(screen_->currentSet(), 2);
+    ASSERT_NE(chipOf(14), nullptr) << "the libero stands in for a middle in the back row";
+    const int replaced = chipOf(3) ? 6 : 3;
+    ASSERT_EQ(chipOf(replaced), nullptr);
+    const auto noticeText = [this] {
+        const auto n = screen_->notices().current();
+        return n ? n->text.toStdString() : std::string();
+    };
+
+    type(QStringLiteral("4r+"));
+    ASSERT_EQ(screen_->selectedPlayerId(), chipOf(4)->playerId());
+    struct Case {
+        const char* what;
+        QString number;
+        std::string notice;
+    };
+    const std::vector<Case> nobody = {
+        {"on the bench", QStringLiteral("9"),
+         "Number 9 is not on court: nothing is recorded until you type another number"},
+        {"replaced by the libero", QString::number(replaced),
+         QStringLiteral("Number %1 is not on court: nothing is recorded until you type another number")
+             .arg(replaced).toStdString()},
+        {"not in the roster", QStringLiteral("88"),
+         "No player wears number 88 in this match: nothing is recorded until you type another number"},
+    };
+    for (const Case& c : nobody) {
+        type(c.number);
+        EXPECT_FALSE(screen_->selectedPlayerId().has_value()) << c.what;
+        EXPECT_EQ(noticeText(), c.notice) << c.what;
+        type(QStringLiteral("a#"));
+        EXPECT_FALSE(screen_->selectedSkill().has_value()) << c.what << ": the letter went to nobody";
+        // The next number is heard again.
+        type(QStringLiteral("5r#"));
+        EXPECT_EQ(screen_->selectedPlayerId(), chipOf(5)->playerId()) << c.what;
+    }
+    // A tap on a player is a choice too: the keys after it are hers.
+    type(QStringLiteral("9"));
+    click(chipOf(2));
+    type(QStringLiteral("s+"));
+
+    // The full roster in the strip puts the bench within reach of the keys.
+    click(screen_->findChild<QPushButton*>(QStringLiteral("lineupRosterToggle")));
+    ASSERT_NE(chipOf(9), nullptr);
+    type(QStringLiteral("9a#"));
+
+    using T = std::tuple<int, Skill, Evaluation>;
+    const std::vector<T> expected = {T{4, Skill::reception, Evaluation::plus},
+                                     T{5, Skill::reception, Evaluation::perfect},
+                                     T{5, Skill::reception, Evaluation::perfect},
+                                     T{5, Skill::reception, Evaluation::perfect},
+                                     T{2, Skill::serve, Evaluation::plus},
+                                     T{9, Skill::attack, Evaluation::perfect}};
+    EXPECT_EQ(touchesOfSet(stored(), 2), expected);
+}
+
+// The notice speaks the scout's language.
+TEST_F(LiveScoutingOnLaptopTest, TheNoticeOfATypedNumberOfNobodySpeaksTheChosenLanguage)
+{
+    storeMatch();
+    for (const char* language : {"de", "ja"}) {
+        ASSERT_NO_FATAL_FAILURE(openByKeyboard(QString::fromLatin1(language), QSize(1008, 652)));
+        type(QStringLiteral("9"));
+        const auto n = screen_->notices().current();
+        ASSERT_TRUE(n.has_value()) << language;
+        EXPECT_EQ(n->text, AppLocale::textsOf(screen_).scoutTypedNotOnCourt(QStringLiteral("9"))) << language;
+        EXPECT_EQ(n->text, lookupAppLocalizations(QString::fromLatin1(language)).scoutTypedNotOnCourt(QStringLiteral("9")))
+            << language;
+    }
+}
+
+// The focus rests on the player strip whenever the live page comes up and when the
+// tip closes: never on a control where Space adds a point or Enter leaves the match.
+TEST_F(LiveScoutingOnLaptopTest, TheFocusRestsOnThePlayerStrip)
+{
+    storeMatch();
+    const QSize size(1008, 652);
+    const auto focusOnTheStrip = [] {
+        return uitest::waitUntil([] { return qobject_cast<PlayerChip*>(QApplication::focusWidget()) != nullptr; });
+    };
+    const auto focusName = [] {
+        QWidget* f = QApplication::focusWidget();
+        return f ? f->objectName().toStdString() : std::string("nothing");
+    };
+    const auto scoreOfSet2 = [this] { return derivedSetScore(*app_->flow()->currentMatch(), 2); };
+    ASSERT_NO_FATAL_FAILURE(openByKeyboard(QStringLiteral("en"), size));
+    ASSERT_TRUE(focusOnTheStrip()) << "opened: " << focusName();
+
+    // The tip closed from the keyboard, then a Space: a player is picked, no point added.
+    auto* close = screen_->findChild<QToolButton*>(QStringLiteral("hintCardClose"));
+    ASSERT_NE(close, nullptr);
+    ASSERT_TRUE(close->isVisible());
+    close->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(close, Qt::Key_Space);
+    uitest::processEvents();
+    ASSERT_FALSE(close->isVisible());
+    ASSERT_TRUE(focusOnTheStrip()) << "after the tip: " << focusName();
+    const SetScore before = scoreOfSet2();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    uitest::processEvents();
+    EXPECT_EQ(scoreOfSet2(), before);
+
+    ASSERT_NO_FATAL_FAILURE(leaveToArchive());
+    ASSERT_NO_FATAL_FAILURE(openFromArchive());
+    ASSERT_TRUE(focusOnTheStrip()) << "reopened: " << focusName();
+
+    ASSERT_NO_FATAL_FAILURE(restart(QStringLiteral("en"), size));
+    ASSERT_TRUE(focusOnTheStrip()) << "restarted: " << focusName();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    uitest::processEvents();
+    EXPECT_NE(qobject_cast<MainNavigationScreen*>(app_->flow()->currentScreen()), nullptr) << "Enter left the match";
+    EXPECT_EQ(scoreOfSet2(), before);
 }
 
 // Every control the keyboard reaches looks different while it holds the focus.
@@ -566,7 +687,7 @@ TEST_F(LiveScoutingOnLaptopTest, RatingButtonsOfEverySkillAreAlikeAndInView)
             m.lineups.clear();
             ASSERT_EQ(DatabaseManager::saveMatch(m), WriteResult::saved);
         }
-        for (const QSize size : {QSize(1024, 700), QSize(1920, 1080)}) {
+        for (const QSize size : {QSize(1008, 652), QSize(1920, 1080)}) {
             SCOPED_TRACE(QStringLiteral("%1x%2 %3").arg(size.width()).arg(size.height())
                              .arg(withLineups ? "with lineups" : "without").toStdString());
             ASSERT_NO_FATAL_FAILURE(openByKeyboard(QStringLiteral("en"), size));
@@ -592,12 +713,62 @@ TEST_F(LiveScoutingOnLaptopTest, RatingButtonsOfEverySkillAreAlikeAndInView)
     }
 }
 
+// The tap sequence of a lineup with a libero, all of it in view without scrolling in
+// the window a 1024x700 display leaves (1008x652): when the match opens, after it
+// is reopened from the archive and after the application starts again.
+TEST_P(LiveScoutingOnLaptopSizes, WithALineupTheWholeTapSequenceIsInViewAfterReopenAndRestart)
+{
+    storeMatch();
+    const QString language = QString::fromLatin1(GetParam());
+    const QSize size(1008, 652);
+    const auto expectInView = [this](const char* when) {
+        auto* scroll = screen_->findChild<QScrollArea*>(QStringLiteral("scoutingBody"));
+        EXPECT_EQ(scroll->verticalScrollBar()->maximum(), 0) << when << ": nothing to scroll";
+        ASSERT_TRUE(find<QWidget>(QStringLiteral("lineupLiberoLine"))->isVisible()) << when;
+        const auto& chips = screen_->findChild<PlayerStrip*>()->chips();
+        EXPECT_EQ(chips.size(), 6u) << when;
+        for (PlayerChip* chip : chips)
+            EXPECT_TRUE(visibleRect(chip).has_value()) << when << ": chip " << chip->shirtNumber();
+        for (SkillChip* chip : screen_->findChildren<SkillChip*>())
+            EXPECT_TRUE(visibleRect(chip).has_value()) << when << ": " << chip->objectName().toStdString();
+        const auto& buttons = screen_->findChild<RatingRow*>()->buttons();
+        ASSERT_EQ(buttons.size(), 6u) << when;
+        for (RatingButton* b : buttons) {
+            EXPECT_TRUE(visibleRect(b).has_value()) << when << ": rating " << b->text().toStdString();
+            EXPECT_GE(b->height(), ScoutingInputRules::kMinRatingButtonHeight) << when;
+        }
+    };
+    const auto pickReception = [this] {
+        click(chipOf(5));
+        click(screen_->findChild<QWidget*>(QStringLiteral("skillChip_%1").arg(skillIndex(Skill::reception))));
+    };
+
+    ASSERT_NO_FATAL_FAILURE(openByKeyboard(language, size));
+    pickReception();
+    ASSERT_NO_FATAL_FAILURE(expectInView("opened"));
+    click(screen_->findChild<RatingRow*>()->buttonOf(Evaluation::plus));
+    pickReception();
+    ASSERT_NO_FATAL_FAILURE(expectInView("after a touch"));
+
+    ASSERT_NO_FATAL_FAILURE(leaveToArchive());
+    ASSERT_NO_FATAL_FAILURE(openFromArchive());
+    pickReception();
+    ASSERT_NO_FATAL_FAILURE(expectInView("reopened"));
+
+    ASSERT_NO_FATAL_FAILURE(restart(language, size));
+    pickReception();
+    ASSERT_NO_FATAL_FAILURE(expectInView("restarted"));
+    EXPECT_TRUE(uitest::clippedTexts(screen_).isEmpty()) << uitest::clippedTexts(screen_).join(u'\n').toStdString();
+    EXPECT_TRUE(uitest::renderToPng(app_.get(), uitest::screenshotDir()
+                                                    + QStringLiteral("/laptop-lineup-ratings-%1.png").arg(language)));
+}
+
 // The screen after a touch, at the smallest laptop size, for a person to look at.
 TEST_F(LiveScoutingOnLaptopTest, ScreenshotsAfterATouch)
 {
     storeMatch();
     for (const QString language : {QStringLiteral("en"), QStringLiteral("de"), QStringLiteral("ja")}) {
-        ASSERT_NO_FATAL_FAILURE(openByKeyboard(language, QSize(1024, 700)));
+        ASSERT_NO_FATAL_FAILURE(openByKeyboard(language, QSize(1008, 652)));
         click(chipOf(5));
         click(screen_->findChild<QWidget*>(QStringLiteral("skillChip_%1").arg(skillIndex(Skill::attack))));
         EXPECT_TRUE(uitest::renderToPng(app_.get(), uitest::screenshotDir() + QStringLiteral("/laptop-attack-%1.png").arg(language)));

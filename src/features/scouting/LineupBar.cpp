@@ -193,14 +193,17 @@ void LineupBar::build()
                                         " border-radius: 12px; }"
                                         "QLabel { color: #263238; font-size: 13px; }"));
     auto* cardRow = new QHBoxLayout(card_);
+    cardRow_ = cardRow;
     cardRow->setContentsMargins(12, 8, 12, 8);
     cardRow->setSpacing(14);
     auto* rows = new QVBoxLayout;
+    rows_ = rows;
     rows->setSpacing(4);
     cardRow->addLayout(rows, 1);
 
     // Row 1: what the strip shows, the switch, the editor.
     auto* first = new QHBoxLayout;
+    firstRow_ = first;
     first->setSpacing(8);
     auto* gridIcon = iconLabel(card_);
     gridIcon->setPixmap(AppIcon::pixmap(AppIconKind::court, LineupBarStyle::muted(), 20));
@@ -282,12 +285,35 @@ void LineupBar::build()
     third->addWidget(liberoText_, 1);
     third->addWidget(liberoChange_);
     liberoLine_->setMinimumHeight(30);
+    liberoLine_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     connect(liberoLine_, &QPushButton::clicked, this, &LineupBar::changeLibero);
     rows->addWidget(liberoLine_);
 
     court_ = new LineupBarCourt(card_);
     cardRow->addWidget(court_, 0, Qt::AlignVCenter);
     root->addWidget(card_);
+}
+
+void LineupBar::setCompact(bool compact)
+{
+    if (compact_ == compact)
+        return;
+    compact_ = compact;
+    // Row 1 holds: the grid icon, the label, the stretch, the switch, the editor; the
+    // libero line goes between the label and the stretch, which then gives way to it.
+    constexpr int kLiberoPlace = 2;
+    constexpr int kStretchPlace = 2;
+    if (compact) {
+        rows_->removeWidget(liberoLine_);
+        firstRow_->insertWidget(kLiberoPlace, liberoLine_, 1);
+        firstRow_->setStretch(kStretchPlace + 1, 0);
+    } else {
+        firstRow_->removeWidget(liberoLine_);
+        firstRow_->setStretch(kStretchPlace, 1);
+        rows_->addWidget(liberoLine_);
+    }
+    cardRow_->setContentsMargins(12, compact ? 5 : 8, 12, compact ? 5 : 8);
+    rows_->setSpacing(compact ? 2 : 4);
 }
 
 void LineupBar::setCurrentSet(int setNumber)

@@ -7,9 +7,11 @@
 
 class LineupBarCourt;
 class OpenMatch;
+class QHBoxLayout;
 class QLabel;
 class QPushButton;
 class QToolButton;
+class QVBoxLayout;
 class ScoutingNotices;
 struct Match;
 
@@ -42,6 +44,10 @@ public:
     void setShowFullRoster(bool on);
 
     void refresh();
+    // On a short window the libero line moves up onto the first row and the card
+    // tightens, so the host's rating buttons keep their room under it.
+    void setCompact(bool compact);
+    bool isCompact() const { return compact_; }
 
     // The operations behind the controls.
     void rotate(int delta); // asks, then moves the manual correction by delta
@@ -76,6 +82,10 @@ private:
     QFrame* invite_ = nullptr;
     QLabel* inviteText_ = nullptr;
     QWidget* card_ = nullptr;
+    QHBoxLayout* cardRow_ = nullptr;
+    QVBoxLayout* rows_ = nullptr;
+    QHBoxLayout* firstRow_ = nullptr;
+    bool compact_ = false;
     QLabel* sixLabel_ = nullptr;
     QPushButton* rosterToggle_ = nullptr;
     QToolButton* editButton_ = nullptr;

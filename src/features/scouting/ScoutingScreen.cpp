@@ -319,6 +319,9 @@ void ScoutingScreen::build()
     hintCard_ = new ScoutingHintCard(kHintId, noticeBand_);
     hintCard_->setMaximumWidth(ScoutingInputRules::kMaxBodyWidth - 32);
     prepareControl(hintCard_->closeButton());
+    // The closed tip takes its button with it, and the toolkit would hand the focus on
+    // to the next control in the chain, the score bar's "+": Space would add a point.
+    connect(hintCard_->closeButton(), &QToolButton::clicked, this, &ScoutingScreen::moveFocusToSafety);
     band->addWidget(hintCard_, 100);
     band->addStretch(1);
     noticeBand_->setMinimumHeight(kNoticeRoom);
@@ -668,6 +671,7 @@ void ScoutingScreen::resizeEvent(QResizeEvent* event)
     subtitleLabel_->setVisible(!compact);
     skillsHeading_->setVisible(!compact);
     skillsInlineTitle_->setVisible(compact);
+    lineupBar_->setCompact(compact);
     ratingRow_->setButtonHeight(ScoutingInputRules::ratingButtonHeight(width()));
     const auto cell = ScoutingInputRules::matrixCellSize(width());
     matrix_->setCellSize(cell.height, cell.symbolPixels);
@@ -929,6 +933,7 @@ void ScoutingScreen::selectPlayer(qint64 playerId)
 {
     if (recording_)
         return;
+    typedKeysDropped_ = false;
     if (selectedPlayer_ == playerId)
         selectedPlayer_.reset();
     else
@@ -1200,10 +1205,15 @@ void ScoutingScreen::showEvent(QShowEvent* event)
             this);
         qApp->installEventFilter(keyWatcher_);
     }
-    // The screen that was left may still hold the focus until it is gone.
+    if (event->spontaneous())
+        return;  // the window came back from the task bar: the focus stays where it was
+    // Whatever holds the focus when the page opens (the archive's row on its way out,
+    // the page's back arrow after a start, a score "+" the chain reached) is no place
+    // for the scout's first key: Space or Enter there would add a point or leave the
+    // match. The focus starts on the player strip, once the screen that was left has
+    // let go of it.
     QTimer::singleShot(0, this, [this] {
-        QWidget* focused = window()->focusWidget();
-        if (isVisible() && (!focused || !focused->isVisible() || focused == window()))
+        if (isVisible())
             moveFocusToSafety();
     });
 }
@@ -1214,6 +1224,7 @@ void ScoutingScreen::hideEvent(QHideEvent* event)
     keyWatcher_ = nullptr;
     shirtPause_->stop();
     shirtTyping_.clear();
+    typedKeysDropped_ = false;
     QWidget::hideEvent(event);
 }
 
@@ -1251,6 +1262,8 @@ bool ScoutingScreen::handleTypedKey(const QString& typed)
     }
     // Any other key ends the shirt number typed before it.
     finishShirtNumber();
+    if (typedKeysDropped_)
+        return true;
     if (const auto skill = ScoutingKeys::skillOfKey(texts(), typed)) {
         chooseSkillByKey(*skill);
         return true;
@@ -1272,12 +1285,18 @@ void ScoutingScreen::typeShirtDigit(QChar digit)
     shirtPause_->stop();
     switch (shirtTyping_.type(digit, shownShirtNumbers())) {
     case ShirtNumberTyping::Outcome::chosen:
+        typedKeysDropped_ = false;
         selectShirtNumber(shirtTyping_.chosen());
         break;
     case ShirtNumberTyping::Outcome::waiting:
+        typedKeysDropped_ = false;
         shirtPause_->start();
         break;
-    case ShirtNumberTyping::Outcome::unknown:
+    case ShirtNumberTyping::Outcome::nobody:
+        selectNobodyForTypedNumber();
+        shirtPause_->start();  // a pause ends the number; the next digit starts another
+        break;
+    case ShirtNumberTyping::Outcome::none:
         break;
     }
     refreshBanner();
@@ -1286,11 +1305,31 @@ void ScoutingScreen::typeShirtDigit(QChar digit)
 void ScoutingScreen::finishShirtNumber()
 {
     shirtPause_->stop();
-    if (shirtTyping_.digits().isEmpty())
-        return;
-    if (const auto number = shirtTyping_.finish(shownShirtNumbers()))
-        selectShirtNumber(*number);
+    switch (shirtTyping_.finish(shownShirtNumbers())) {
+    case ShirtNumberTyping::Outcome::chosen:
+        selectShirtNumber(shirtTyping_.chosen());
+        break;
+    case ShirtNumberTyping::Outcome::nobody:
+        selectNobodyForTypedNumber();
+        break;
+    case ShirtNumberTyping::Outcome::waiting:
+    case ShirtNumberTyping::Outcome::none:
+        break;
+    }
     refreshBanner();
+}
+
+// The touch the scout goes on typing belongs to a player who cannot take it now:
+// nobody stays selected, so the skill and rating keys that follow cannot land on the
+// player picked before.
+void ScoutingScreen::selectNobodyForTypedNumber()
+{
+    typedKeysDropped_ = true;
+    selectedPlayer_.reset();
+    selectedSkill_.reset();
+    pendingTrajectory_.reset();
+    refresh();
+    notices_->info(ScoutingTexts::typedNobody(texts(), match_, shirtTyping_.rejected()));
 }
 
 void ScoutingScreen::selectShirtNumber(int number)

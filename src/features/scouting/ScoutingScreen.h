@@ -97,6 +97,8 @@ public:
 
     // The digits of a shirt number typed so far and not yet resolved.
     QString typedShirtDigits() const { return shirtTyping_.digits(); }
+    // True after a typed number that names nobody, until the next number.
+    bool dropsTypedKeys() const { return typedKeysDropped_; }
     // The screen's coach-mark tour, registered as "scouting", "scouting:essential"
     // (the first three steps) and "scouting:detail" (four steps more) while the screen
     // exists. False when the tour was skipped or the screen closed.
@@ -155,6 +157,7 @@ private:
     void typeShirtDigit(QChar digit);
     void finishShirtNumber();
     void selectShirtNumber(int number);
+    void selectNobodyForTypedNumber();
     void chooseSkillByKey(Skill skill);
     bool recordRatingByKey(const QString& typed);
     std::vector<int> shownShirtNumbers() const;
@@ -176,6 +179,9 @@ private:
     bool drawingFirst_ = false;
     bool recording_ = false;
     bool keyboardDriven_ = false;
+    // A typed number named nobody: skill letters and rating symbols are dropped until
+    // the next number (or a tap on a player), never given to another player.
+    bool typedKeysDropped_ = false;
     SetEndQuestions setEndQuestions_;
 
     ScoutingNotices* notices_ = nullptr;

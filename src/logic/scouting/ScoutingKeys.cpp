@@ -58,25 +58,40 @@ bool longerShown(const std::vector<int>& numbers, const QString& digits)
 ShirtNumberTyping::Outcome ShirtNumberTyping::type(QChar digit, const std::vector<int>& numbers)
 {
     if (!digit.isDigit())
-        return Outcome::unknown;
+        return Outcome::none;
+    if (rejecting_) {
+        rejected_ += digit;
+        return Outcome::nobody;
+    }
     digits_ += digit;
-    const bool exact = shown(numbers, digits_);
     if (longerShown(numbers, digits_))
         return Outcome::waiting;
-    if (exact) {
+    if (shown(numbers, digits_)) {
         chosen_ = digits_.toInt();
         digits_.clear();
         return Outcome::chosen;
     }
-    digits_.clear();
-    return Outcome::unknown;
+    rejected_ = std::exchange(digits_, QString());
+    rejecting_ = true;
+    return Outcome::nobody;
 }
 
-std::optional<int> ShirtNumberTyping::finish(const std::vector<int>& numbers)
+ShirtNumberTyping::Outcome ShirtNumberTyping::finish(const std::vector<int>& numbers)
 {
+    rejecting_ = false;
     const QString typed = std::exchange(digits_, QString());
-    if (typed.isEmpty() || !shown(numbers, typed))
-        return std::nullopt;
+    if (typed.isEmpty())
+        return Outcome::none;
+    if (!shown(numbers, typed)) {
+        rejected_ = typed;
+        return Outcome::nobody;
+    }
     chosen_ = typed.toInt();
-    return chosen_;
+    return Outcome::chosen;
+}
+
+void ShirtNumberTyping::clear()
+{
+    digits_.clear();
+    rejecting_ = false;
 }

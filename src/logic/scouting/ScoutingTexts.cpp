@@ -4,6 +4,7 @@
 #include "l10n/DomainLabels.h"
 
 #include <QLocale>
+#include <algorithm>
 
 QString ScoutingTexts::capitals(const AppLocalizations& texts, const QString& text)
 {
@@ -61,6 +62,13 @@ std::optional<QString> ScoutingTexts::undoneMessage(const AppLocalizations& text
     if (const auto* event = std::get_if<GenericEvent>(&undone))
         return texts.scoutDeletedPoint(setNumber, sideLabel(texts, match, genericKindScoresForUs(event->kind)));
     return std::nullopt;
+}
+
+QString ScoutingTexts::typedNobody(const AppLocalizations& texts, const Match& match, const QString& digits)
+{
+    const bool inMatch = std::any_of(match.players.begin(), match.players.end(),
+                                     [&digits](const Player& p) { return QString::number(p.number) == digits; });
+    return inMatch ? texts.scoutTypedNotOnCourt(digits) : texts.scoutTypedNotInRoster(digits);
 }
 
 QString ScoutingTexts::screenTitle(const AppLocalizations& texts, const Match& match)

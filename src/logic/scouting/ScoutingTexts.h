@@ -31,6 +31,10 @@ public:
     static std::optional<QString> undoneMessage(const AppLocalizations& texts, const Match& match,
                                                 const UndoneEvent& undone, int setNumber);
 
+    // Why typed digits selected nobody: the match has a player with that number who
+    // is not on court now (bench, or replaced by the libero), or it has none.
+    static QString typedNobody(const AppLocalizations& texts, const Match& match, const QString& digits);
+
     // Live scouting or plain scouting, and "Home vs Away" as the set-up named them.
     static QString screenTitle(const AppLocalizations& texts, const Match& match);
     static QString matchTitle(const AppLocalizations& texts, const Match& match);
