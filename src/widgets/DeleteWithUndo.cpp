@@ -2,6 +2,7 @@
 
 #include "l10n/AppLocale.h"
 #include "l10n/AppLocalizations.h"
+#include "l10n/LocaleCase.h"
 #include "logic/persistence/DataEpoch.h"
 #include "logic/persistence/DemoMode.h"
 #include "logic/persistence/TrashService.h"
@@ -27,7 +28,7 @@ void DeleteWithUndo::runWithNotice(QWidget* context, const std::function<WriteRe
     const AppLocalizations& t = AppLocale::textsOf(context);
     const QString failedText = t.acctDeleteFailedRetry();
     const QString readOnlyText = t.dataBlockedReadOnly();
-    const QString undoLabel = AlertDialog::standardLabel(QDialogButtonBox::Cancel).toUpper();
+    const QString undoLabel = LocaleCase::upperInEffect(AlertDialog::standardLabel(QDialogButtonBox::Cancel));
 
     const QSet<QString> before = TrashService::idsOf(kind);
     const WriteResult result = remove ? remove() : WriteResult::failed;
