@@ -731,6 +731,12 @@ void MatchArchiveScreen::openArea(const QString& key)
             if (self)
                 self->reloadTeamName();
         };
+    } else if (key == QLatin1String("calendar")) {
+        // The calendar turns match events into planned matches of this archive.
+        closed = [self] {
+            if (self)
+                self->refreshMatches();
+        };
     }
     routines_.openArea(key, std::move(closed));
 }
