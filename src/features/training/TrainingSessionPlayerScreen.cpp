@@ -864,7 +864,7 @@ void TrainingSessionPlayerScreen::confirmExit()
     const bool wasPaused = engine_->paused();
     engine_->setPaused(true);
     auto* dialog = new AlertDialog(
-        t.trainPlayerLeaveTitle(), t.trainPlayerLeaveBody(engine_->index() + 1, engine_->stepCount()), this);
+        t.trainPlayerLeaveTitle(), t.trainPlayerLeaveBody(engine_->exerciseNumberOf(engine_->index()), engine_->exerciseCount()), this);
     dialog->setObjectName(QStringLiteral("player-exit-dialog"));
     const QPointer<TrainingSessionPlayerScreen> self(this);
     auto stay = [self, wasPaused] {
@@ -893,8 +893,10 @@ void TrainingSessionPlayerScreen::jumpToPhase(int step)
     const bool wasPaused = engine_->paused();
     engine_->setPaused(true);
     const QString label = phaseLabel(t, engine_->steps()[step].phase);
-    const QString body = step > engine_->index() ? t.trainPlayerJumpForward(label, step + 1, engine_->stepCount())
-                                                 : t.trainPlayerJumpBack(label, step + 1, engine_->stepCount());
+    // The dialogs count exercises as the title does; a set is never called an exercise.
+    const int number = engine_->exerciseNumberOf(step);
+    const QString body = step > engine_->index() ? t.trainPlayerJumpForward(label, number, engine_->exerciseCount())
+                                                 : t.trainPlayerJumpBack(label, number, engine_->exerciseCount());
     auto* dialog = new AlertDialog(t.trainPlayerJumpTitle(label), body, this);
     dialog->setObjectName(QStringLiteral("player-jump-dialog"));
     const QPointer<TrainingSessionPlayerScreen> self(this);
