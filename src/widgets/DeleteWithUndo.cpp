@@ -28,6 +28,8 @@ void DeleteWithUndo::runWithNotice(QWidget* context, const std::function<WriteRe
     const AppLocalizations& t = AppLocale::textsOf(context);
     const QString failedText = t.acctDeleteFailedRetry();
     const QString readOnlyText = t.dataBlockedReadOnly();
+    const QString notRestoredText = t.trashRestoreFailed();
+    const QPointer<QWidget> window(context ? context->window() : nullptr);
     const QString undoLabel = LocaleCase::upperInEffect(AlertDialog::standardLabel(QDialogButtonBox::Cancel));
 
     const QSet<QString> before = TrashService::idsOf(kind);
@@ -54,11 +56,15 @@ void DeleteWithUndo::runWithNotice(QWidget* context, const std::function<WriteRe
     if (entry) {
         notice.actionLabel = undoLabel;
         notice.actionColor = QColor::fromRgba(kActionColor);
-        notice.onAction = [id = *entry, reload] {
-            if (TrashService::restore(id, true) == WriteResult::saved)
+        notice.onAction = [id = *entry, reload, screen, window, notRestoredText] {
+            const bool restored = TrashService::restore(id, true) == WriteResult::saved;
+            if (restored)
                 DataEpoch::bump();
             if (reload)
                 reload();
+            // An undo that could not bring the item back says so: it stays in the trash.
+            if (!restored && (screen || window))
+                AppFeedback::problem(screen ? screen.data() : window.data(), notRestoredText);
         };
     }
     host->show(std::move(notice));
