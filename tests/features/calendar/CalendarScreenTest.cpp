@@ -7,6 +7,7 @@
 #include "features/calendar/EventCard.h"
 #include "features/calendar/MonthGrid.h"
 #include "features/calendar/WeekStrip.h"
+#include "core/Clock.h"
 #include "features/onboarding/SpotlightDriver.h"
 #include "l10n/AppLocale.h"
 #include "l10n/AppLocalizations.h"

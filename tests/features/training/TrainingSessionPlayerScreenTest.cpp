@@ -337,7 +337,7 @@ TEST_F(TrainingSessionPlayerScreenTest, TheTitleAndTheDialogsCountExercisesAlike
     single.title = QStringLiteral("Core");
     SheetBlock core;
     core.phase = QStringLiteral("Riscaldamento");
-    core.exercises = { exercise(QStringLiteral("Plank"), 2, 30, 15) };
+    core.exercises = { exercise(QStringLiteral("Push-up"), 2, std::nullopt, 15, 10) };
     single.blocks = { core };
     for (const char* language : { "en", "de", "ja" }) {
         SCOPED_TRACE(language);
@@ -356,7 +356,7 @@ TEST_F(TrainingSessionPlayerScreenTest, TheTitleAndTheDialogsCountExercisesAlike
             static_cast<QDialog*>(dialog)->reject();
             uitest::processEvents();
             if (set == 1) {
-                click("player-next");
+                click("player-main"); // the set is done
                 click("player-rest-skip");
             }
         }
