@@ -5,6 +5,7 @@
 #include "features/account/SyncConflictDialog.h"
 #include "features/archive/ArchiveDrawer.h"
 #include "features/onboarding/GuidedTour.h"
+#include "l10n/LocaleCase.h"
 #include "logic/persistence/DataEpoch.h"
 #include "logic/persistence/DemoMode.h"
 #include "logic/scouting/OpenMatch.h"
@@ -286,11 +287,11 @@ void MainAppFlow::askToEditMatch()
     const AppLocalizations& t = AppLocale::textsOf(this);
     title = t.mainEditMatchTitle();
     body = t.mainEditMatchBody();
-    edit = t.commonEdit().toUpper();
+    edit = LocaleCase::upper(t, t.commonEdit());
     auto* dialog = new AlertDialog(title, body, this);
     dialog->setObjectName(QStringLiteral("edit-match-dialog"));
     QPointer<MainAppFlow> self(this);
-    dialog->addButton(AlertDialog::standardLabel(QDialogButtonBox::Cancel).toUpper(), AlertDialog::ButtonStyle::text,
+    dialog->addButton(LocaleCase::upperInEffect(AlertDialog::standardLabel(QDialogButtonBox::Cancel)), AlertDialog::ButtonStyle::text,
                       nullptr);
     dialog->addButton(edit, AlertDialog::ButtonStyle::text,
                       [self] {

@@ -2,6 +2,7 @@
 
 #include "l10n/AppLocale.h"
 #include "l10n/AppLocalizations.h"
+#include "l10n/LocaleCase.h"
 #include "logic/persistence/DataEpoch.h"
 #include "logic/persistence/DemoMode.h"
 #include "logic/persistence/TrashService.h"
@@ -47,7 +48,9 @@ void DeleteWithUndo::runWithNotice(QWidget* context, const std::function<WriteRe
     const QPointer<NoticeHost> host = NoticeHost::of(context);
     const AppLocalizations& t = AppLocale::textsOf(context);
     const QString readOnlyText = t.dataBlockedReadOnly();
-    const QString undoLabel = AlertDialog::standardLabel(QDialogButtonBox::Cancel).toUpper();
+    const QString notRestoredText = t.trashRestoreFailed();
+    const QPointer<QWidget> window(context ? context->window() : nullptr);
+    const QString undoLabel = LocaleCase::upperInEffect(AlertDialog::standardLabel(QDialogButtonBox::Cancel));
 
     const QSet<QString> before = TrashService::idsOf(kind);
     WriteFailure::clear();
@@ -75,11 +78,15 @@ void DeleteWithUndo::runWithNotice(QWidget* context, const std::function<WriteRe
     if (entry) {
         notice.actionLabel = undoLabel;
         notice.actionColor = QColor::fromRgba(kActionColor);
-        notice.onAction = [id = *entry, reload] {
-            if (TrashService::restore(id, true) == WriteResult::saved)
+        notice.onAction = [id = *entry, reload, screen, window, notRestoredText] {
+            const bool restored = TrashService::restore(id, true) == WriteResult::saved;
+            if (restored)
                 DataEpoch::bump();
             if (reload)
                 reload();
+            // An undo that could not bring the item back says so: it stays in the trash.
+            if (!restored && (screen || window))
+                AppFeedback::problem(screen ? screen.data() : window.data(), notRestoredText);
         };
     }
     host->show(std::move(notice));

@@ -1,5 +1,7 @@
 #include "widgets/PlayerSectionTitle.h"
 
+#include "l10n/AppLocale.h"
+#include "l10n/LocaleCase.h"
 #include "widgets/AppColors.h"
 
 #include <QHBoxLayout>
@@ -20,7 +22,7 @@ PlayerSectionTitle::PlayerSectionTitle(const QString& title, AppIconKind icon, Q
     iconLabel->setFixedSize(kIconSize, kIconSize);
     row->addWidget(iconLabel);
 
-    label_ = new QLabel(title.toUpper(), this);
+    label_ = new QLabel(LocaleCase::upper(AppLocale::textsOf(parent), title), this);
     label_->setTextFormat(Qt::PlainText);
     QFont font = label_->font();
     font.setPixelSize(11);

@@ -2,6 +2,7 @@
 
 #include "l10n/AppLocale.h"
 #include "l10n/AppLocalizations.h"
+#include "l10n/LocaleCase.h"
 #include "logic/tours/SpotlightLayout.h"
 #include "widgets/AppColors.h"
 
@@ -182,7 +183,7 @@ void SpotlightOverlay::buildCard()
     QFont sectionFont = section_->font();
     sectionFont.setLetterSpacing(QFont::AbsoluteSpacing, 1.4);
     section_->setFont(sectionFont);
-    section_->setText(sectionLabel_.toUpper());
+    section_->setText(LocaleCase::upper(AppLocale::textsOf(this), sectionLabel_));
     column->addWidget(section_);
     column->addSpacing(kSectionGap);
 
@@ -217,13 +218,13 @@ void SpotlightOverlay::buildCard()
         "QPushButton { color: #455A64; font-weight: bold; border: none; padding: 8px 10px; background: transparent; }"
         "QPushButton:disabled { color: #B0BEC5; }"
         "QPushButton:hover { background: #ECEFF1; border-radius: 10px; }");
-    skip_ = new QPushButton(t.commonSkip().toUpper(), card_);
+    skip_ = new QPushButton(LocaleCase::upper(t, t.commonSkip()), card_);
     skip_->setObjectName(QStringLiteral("spotlight-skip"));
     skip_->setStyleSheet(textButton);
-    back_ = new QPushButton(t.commonBack().toUpper(), card_);
+    back_ = new QPushButton(LocaleCase::upper(t, t.commonBack()), card_);
     back_->setObjectName(QStringLiteral("spotlight-back"));
     back_->setStyleSheet(textButton);
-    next_ = new QPushButton(t.commonNext().toUpper(), card_);
+    next_ = new QPushButton(LocaleCase::upper(t, t.commonNext()), card_);
     next_->setObjectName(QStringLiteral("spotlight-next"));
     next_->setStyleSheet(QStringLiteral(
         "QPushButton { color: white; background: #263238; font-weight: bold; border: none; border-radius: 10px;"

@@ -2,6 +2,7 @@
 
 #include "l10n/AppLocale.h"
 #include "l10n/AppLocalizations.h"
+#include "l10n/LocaleCase.h"
 #include "logic/video/VideoLinks.h"
 #include "widgets/AlertDialog.h"
 #include "widgets/AppFeedback.h"
@@ -38,7 +39,7 @@ VideoLinkDialog::VideoLinkDialog(const QString& initialText, const QString& save
     field_->setInputMethodHints(Qt::ImhUrlCharactersOnly);
     layout->addWidget(field_);
     auto* buttons = new QDialogButtonBox(this);
-    auto* cancel = buttons->addButton(AlertDialog::standardLabel(QDialogButtonBox::Cancel).toUpper(),
+    auto* cancel = buttons->addButton(LocaleCase::upperInEffect(AlertDialog::standardLabel(QDialogButtonBox::Cancel)),
                                       QDialogButtonBox::RejectRole);
     cancel->setObjectName(QStringLiteral("videoLinkCancel"));
     save_ = buttons->addButton(saveLabel, QDialogButtonBox::AcceptRole);

@@ -1,6 +1,7 @@
 #include "app/MainNavigationScreen.h"
 #include "features/archive/ArchiveDrawer.h"
 #include "features/archive/MatchArchiveScreen.h"
+#include "features/calendar/CalendarScreen.h"
 #include "features/setup/MatchSetupScreen.h"
 #include "features/setup/SetupSwitchTile.h"
 #include "features/setup/SetupToggle.h"
@@ -8,6 +9,7 @@
 #include "features/onboarding/WelcomeSheet.h"
 #include "core/Clock.h"
 #include "l10n/AppLocale.h"
+#include "l10n/AppLocalizations.h"
 #include "logic/persistence/DatabaseManager.h"
 #include "logic/persistence/DemoMode.h"
 #include "logic/persistence/GuestTeamsService.h"
@@ -15,11 +17,13 @@
 #include "logic/persistence/PersistenceHealth.h"
 #include "logic/persistence/ReadOnlyMode.h"
 #include "logic/persistence/RestoreJournal.h"
+#include "logic/persistence/ScheduleService.h"
 #include "logic/persistence/TeamsService.h"
 #include "models/Match.h"
 #include "platform/PreferenceStore.h"
 #include "support/TestEnvironment.h"
 #include "support/UiTestHelper.h"
+#include "support/Waits.h"
 #include "widgets/AlertDialog.h"
 #include "widgets/FeedbackCard.h"
 #include "widgets/FloatingNotice.h"
@@ -671,6 +675,72 @@ TEST_F(ShellScreensTest, AReadOnlyTeamSeesOnlyTheStatisticsWithTheActionListOnTo
     list->click();
     EXPECT_EQ(listsOpened, 1);
     EXPECT_EQ(navigator.depth(), 1);
+}
+
+// The archive and the calendar as the application wires them: a match event added to
+// the archive from the calendar is listed when the user comes back to the archive.
+using namespace std::chrono_literals;
+
+QStringList cardTitles(QWidget* archive)
+{
+    QStringList titles;
+    for (QLabel* label : archive->findChildren<QLabel*>(QStringLiteral("match-row-title")))
+        titles << label->text();
+    return titles;
+}
+
+TEST_F(ShellScreensTest, AMatchAddedFromTheCalendarIsListedOnReturn)
+{
+    const struct {
+        const char* language;
+        const char* opponent;
+    } cases[] = { { "en", "Lupi" }, { "de", "Falchi" }, { "ja", "Aquile" } };
+    int added = 0;
+    for (const auto& c : cases) {
+        const QString language = QString::fromLatin1(c.language);
+        SCOPED_TRACE(c.language);
+        ScheduleEvent event;
+        event.id = QStringLiteral("event-") + language;
+        event.type = EventType::match;
+        event.date = DateTime::fromParts(2026, 12, 20);
+        event.startTime = QStringLiteral("18:30");
+        event.opponent = QString::fromLatin1(c.opponent);
+        event.isHome = true;
+        event.teamId = TeamsService::activeId();
+        ASSERT_EQ(ScheduleService::addOrUpdate(event), WriteResult::saved);
+
+        buildApp(language);
+        auto* archive = qobject_cast<MatchArchiveScreen*>(app_->flow()->currentScreen());
+        ASSERT_NE(archive, nullptr);
+        ASSERT_EQ(archive->matchCount(), added);
+
+        // Menu → Calendar, as the user goes there.
+        archive->openDrawer();
+        auto* drawer = archive->findChild<ArchiveDrawer*>();
+        ASSERT_TRUE(drawer && drawer->entry(QStringLiteral("calendar")));
+        drawer->entry(QStringLiteral("calendar"))->click();
+        CalendarScreen* calendar = nullptr;
+        ASSERT_TRUE(uitest::waitUntil([&] { return (calendar = app_->findChild<CalendarScreen*>()) != nullptr; }, 5s));
+        ASSERT_TRUE(calendar->menuKeys(event).contains(QStringLiteral("archive")));
+        calendar->runMenuAction(QStringLiteral("archive"), event);
+        ++added;
+        const AppLocalizations& t = AppLocale::textsOf(calendar);
+        ASSERT_TRUE(app_->notices()->current());
+        const auto* card = app_->notices()->current()->findChild<FeedbackCard*>();
+        ASSERT_NE(card, nullptr);
+        EXPECT_EQ(card->message(), t.calToArchiveDone());
+
+        // Back to the archive: the planned match is there without a restart.
+        PageNavigator::of(calendar)->pop();
+        ASSERT_TRUE(uitest::waitUntil([&] { return archive->matchCount() == added; }, 5s));
+        ASSERT_TRUE(uitest::waitUntil([&] {
+            return cardTitles(archive).join(u'|').contains(event.opponent.value());
+        }, 5s)) << cardTitles(archive).join(QStringLiteral(" | ")).toStdString();
+        EXPECT_EQ(qobject_cast<MatchArchiveScreen*>(app_->flow()->currentScreen()), archive);
+        uitest::shoot(app_.get(), QStringLiteral("archive-after-calendar-") + language);
+        app_.reset();
+        uitest::processEvents();
+    }
 }
 
 } // namespace

@@ -18,11 +18,11 @@ TEST_F(TeamLabelsTest, CertificateLabels)
     } cases[] = {
         { std::nullopt, "" },
         { 0, "Expires today" },
-        { 1, "Expires in 1 days" },
+        { 1, "Expires in 1 day" },
         { 30, "Expires in 30 days" },
         { 31, "Expires in 31 days" },
         { 91, "Valid" },
-        { -1, "Expired 1 days ago" },
+        { -1, "Expired 1 day ago" },
         { -12, "Expired 12 days ago" },
     };
     for (const Case& c : cases) {

@@ -6,6 +6,7 @@
 #include "features/account/SyncConflictDialog.h"
 #include "l10n/AppLocale.h"
 #include "l10n/AppLocalizations.h"
+#include "l10n/LocaleCase.h"
 #include "logic/cloud/ProfileService.h"
 #include "platform/cloud/BackendClient.h"
 #include "widgets/AlertDialog.h"
@@ -434,7 +435,7 @@ void AccountSignedInView::download()
     const AppLocalizations& t = AppLocale::textsOf(this);
     auto* dialog = new AlertDialog(t.acctDownloadTitle(), t.acctDownloadBody(), this);
     dialog->setObjectName(QStringLiteral("accountDownloadDialog"));
-    dialog->addButton(AlertDialog::standardLabel(QDialogButtonBox::Cancel).toUpper(), AlertDialog::ButtonStyle::text, nullptr);
+    dialog->addButton(LocaleCase::upperInEffect(AlertDialog::standardLabel(QDialogButtonBox::Cancel)), AlertDialog::ButtonStyle::text, nullptr);
     QPointer<AccountSignedInView> self(this);
     dialog->addButton(t.acctDownloadConfirm(), AlertDialog::ButtonStyle::filled, [self] {
         if (self)
@@ -479,9 +480,9 @@ void AccountSignedInView::signOut()
     const AppLocalizations& t = AppLocale::textsOf(this);
     auto* dialog = new AlertDialog(t.acctSignOutConfirmTitle(), t.acctSignOutConfirmBody(), this);
     dialog->setObjectName(QStringLiteral("accountSignOutDialog"));
-    dialog->addButton(AlertDialog::standardLabel(QDialogButtonBox::Cancel).toUpper(), AlertDialog::ButtonStyle::text, nullptr);
+    dialog->addButton(LocaleCase::upperInEffect(AlertDialog::standardLabel(QDialogButtonBox::Cancel)), AlertDialog::ButtonStyle::text, nullptr);
     QPointer<AccountSignedInView> self(this);
-    dialog->addButton(t.acctSignOut().toUpper(), AlertDialog::ButtonStyle::filled, [self] {
+    dialog->addButton(LocaleCase::upper(t, t.acctSignOut()), AlertDialog::ButtonStyle::filled, [self] {
         if (self)
             self->signOutConfirmed();
     });
@@ -507,10 +508,10 @@ void AccountSignedInView::deleteAccount()
     const AppLocalizations& t = AppLocale::textsOf(this);
     auto* dialog = new AlertDialog(t.acctDeleteAccountTitle(), t.acctDeleteAccountBody(), this);
     dialog->setObjectName(QStringLiteral("accountDeleteDialog"));
-    dialog->addButton(AlertDialog::standardLabel(QDialogButtonBox::Cancel).toUpper(), AlertDialog::ButtonStyle::text, nullptr);
+    dialog->addButton(LocaleCase::upperInEffect(AlertDialog::standardLabel(QDialogButtonBox::Cancel)), AlertDialog::ButtonStyle::text, nullptr);
     QPointer<AccountSignedInView> self(this);
     dialog->addButton(
-        t.commonDelete().toUpper(), AlertDialog::ButtonStyle::filled,
+        LocaleCase::upper(t, t.commonDelete()), AlertDialog::ButtonStyle::filled,
         [self] {
             if (self)
                 self->deleteAccountConfirmed();

@@ -8,6 +8,7 @@
 #include "features/archive/PlannedMatchSheet.h"
 #include "l10n/AppLocale.h"
 #include "l10n/AppLocalizations.h"
+#include "l10n/LocaleCase.h"
 #include "logic/archive/ArchiveList.h"
 #include "logic/exports/ExportService.h"
 #include "logic/exports/ImportExportService.h"
@@ -739,6 +740,12 @@ void MatchArchiveScreen::openArea(const QString& key)
             if (self)
                 self->reloadTeamName();
         };
+    } else if (key == QLatin1String("calendar")) {
+        // The calendar turns match events into planned matches of this archive.
+        closed = [self] {
+            if (self)
+                self->refreshMatches();
+        };
     }
     routines_.openArea(key, std::move(closed));
 }
@@ -984,11 +991,11 @@ void MatchArchiveScreen::confirmDelete(int row)
     auto* dialog = new AlertDialog(t.archDeleteTitle(), t.archDeleteBody(), this);
     dialog->setObjectName(QStringLiteral("match-delete-dialog"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->addButton(AlertDialog::standardLabel(QDialogButtonBox::Cancel).toUpper(), AlertDialog::ButtonStyle::text,
+    dialog->addButton(LocaleCase::upperInEffect(AlertDialog::standardLabel(QDialogButtonBox::Cancel)), AlertDialog::ButtonStyle::text,
                       nullptr);
     const QPointer<MatchArchiveScreen> self(this);
     dialog->addButton(
-        t.commonDelete().toUpper(), AlertDialog::ButtonStyle::text,
+        LocaleCase::upper(t, t.commonDelete()), AlertDialog::ButtonStyle::text,
         [self, id] {
             if (!self || id <= 0)
                 return;

@@ -3,6 +3,7 @@
 #include "core/AppIcon.h"
 #include "l10n/AppLocale.h"
 #include "l10n/AppLocalizations.h"
+#include "l10n/LocaleCase.h"
 #include "logic/archive/ArchiveList.h"
 #include "widgets/PendingProposalMark.h"
 
@@ -128,7 +129,7 @@ MatchCard::MatchCard(const MatchSummary& match, bool upcoming, bool readOnly, QW
         text->addWidget(planned);
     }
     if (match.isFriendly) {
-        auto* badge = plainLabel(t.archFriendly().toUpper(), 10, QFont::Bold, this);
+        auto* badge = plainLabel(LocaleCase::upper(t, t.archFriendly()), 10, QFont::Bold, this);
         badge->setObjectName(QStringLiteral("match-row-friendly"));
         text->addWidget(badge, 0, Qt::AlignLeft);
     }

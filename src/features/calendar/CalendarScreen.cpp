@@ -10,6 +10,7 @@
 #include "features/calendar/WeekStrip.h"
 #include "l10n/AppLocale.h"
 #include "l10n/AppLocalizations.h"
+#include "l10n/LocaleCase.h"
 #include "logic/calendar/CalendarBackupFile.h"
 #include "logic/calendar/CalendarDateTexts.h"
 #include "logic/calendar/CalendarDays.h"
@@ -1110,13 +1111,13 @@ void CalendarScreen::askImportMode(QList<ScheduleEvent> read)
     dialog->setObjectName(QStringLiteral("calendar-import-choice"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     const QPointer<CalendarScreen> self(this);
-    dialog->addButton(AlertDialog::standardLabel(QDialogButtonBox::Cancel).toUpper(), AlertDialog::ButtonStyle::text, {});
-    QPushButton* add = dialog->addButton(t.commonAdd().toUpper(), AlertDialog::ButtonStyle::text, [self, read] {
+    dialog->addButton(LocaleCase::upperInEffect(AlertDialog::standardLabel(QDialogButtonBox::Cancel)), AlertDialog::ButtonStyle::text, {});
+    QPushButton* add = dialog->addButton(LocaleCase::upper(t, t.commonAdd()), AlertDialog::ButtonStyle::text, [self, read] {
         if (self)
             self->applyImport(read, false);
     });
     add->setObjectName(QStringLiteral("calendar-import-merge"));
-    QPushButton* replace = dialog->addButton(t.dataReplace().toUpper(), AlertDialog::ButtonStyle::text,
+    QPushButton* replace = dialog->addButton(LocaleCase::upper(t, t.dataReplace()), AlertDialog::ButtonStyle::text,
         [self, read] {
             if (self)
                 self->applyImport(read, true);

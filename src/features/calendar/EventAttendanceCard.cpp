@@ -4,6 +4,7 @@
 #include "l10n/AppLocale.h"
 #include "l10n/AppLocalizations.h"
 #include "l10n/DomainLabels.h"
+#include "l10n/LocaleCase.h"
 #include "logic/calendar/EventAttendance.h"
 #include "widgets/AppColors.h"
 #include "widgets/ElidedLabel.h"
@@ -31,7 +32,7 @@ const AttendanceStatus kStatuses[] = { AttendanceStatus::presente, AttendanceSta
 QString initialOf(const AppLocalizations& t, AttendanceStatus status)
 {
     const QString label = DomainLabels::attendance(t, status);
-    return label.isEmpty() ? QString() : label.left(1).toUpper();
+    return label.isEmpty() ? QString() : LocaleCase::upper(t, label.left(1));
 }
 
 QLabel* badge(int number, const QColor& fill, QWidget* parent)

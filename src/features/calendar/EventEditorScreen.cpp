@@ -6,6 +6,7 @@
 #include "features/calendar/EventAttendanceCard.h"
 #include "l10n/AppLocale.h"
 #include "l10n/AppLocalizations.h"
+#include "l10n/LocaleCase.h"
 #include "logic/calendar/CalendarDateTexts.h"
 #include "logic/calendar/CalendarDays.h"
 #include "logic/calendar/EventLook.h"
@@ -170,7 +171,7 @@ void EventEditorScreen::build()
     help_->setObjectName(QStringLiteral("event-editor-help"));
     const QPointer<EventEditorScreen> self(this);
     connect(help_, &QToolButton::clicked, this, [self] { tour(self); });
-    save_ = bar_->addTextAction(t.commonSave().toUpper());
+    save_ = bar_->addTextAction(LocaleCase::upper(t, t.commonSave()));
     save_->setAccessibleName(t.commonSave());
     save_->setObjectName(QStringLiteral("event-editor-save"));
     connect(save_, &QToolButton::clicked, this, &EventEditorScreen::save);

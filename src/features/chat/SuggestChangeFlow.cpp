@@ -142,7 +142,9 @@ public:
             return;
         }
         const Json& proposed = std::get<Json>(value);
-        if (ProposalApplier::same(proposed, field_.current)) {
+        // The pickers stop at the minute: a stored time with seconds left as it opened is no change.
+        const bool picked = field_.kind == SuggestKind::dateTime || field_.kind == SuggestKind::date;
+        if (picked ? sameToTheMinute(proposed, field_.current) : ProposalApplier::same(proposed, field_.current)) {
             showError(t.proposalErrUnchanged());
             return;
         }

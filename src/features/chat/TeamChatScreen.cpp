@@ -5,6 +5,7 @@
 #include "l10n/AppLocale.h"
 #include "l10n/AppLocalizations.h"
 #include "l10n/DateSkeleton.h"
+#include "l10n/LocaleCase.h"
 #include "logic/collab/ProposalApplier.h"
 #include "logic/collab/ProposalMarkers.h"
 #include "logic/collab/ProposalValues.h"
@@ -653,10 +654,10 @@ void TeamChatScreen::askDelete(const TeamMessage& message)
     auto* dialog = new AlertDialog(t.chatDeleteTitle(), shown, this);
     dialog->setObjectName(QStringLiteral("chatDeleteDialog"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->addButton(t.commonCancel().toUpper(), AlertDialog::ButtonStyle::text, {});
+    dialog->addButton(LocaleCase::upper(t, t.commonCancel()), AlertDialog::ButtonStyle::text, {});
     QPointer<TeamChatScreen> self(this);
     const QString id = message.id;
-    dialog->addButton(t.commonDelete().toUpper(), AlertDialog::ButtonStyle::text, [self, id] {
+    dialog->addButton(LocaleCase::upper(t, t.commonDelete()), AlertDialog::ButtonStyle::text, [self, id] {
         if (!self)
             return;
         TeamChatService(self->client()).remove(id, [self, id](CollabResult<CollabDone> result) {
@@ -1018,8 +1019,8 @@ void TeamChatScreen::confirm(const QString& title, const QString& body, const QS
     auto* dialog = new AlertDialog(title, body, this);
     dialog->setObjectName(QStringLiteral("chatConfirm"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->addButton(t.commonCancel().toUpper(), AlertDialog::ButtonStyle::text, otherwise);
-    dialog->addButton(confirmLabel.toUpper(), AlertDialog::ButtonStyle::filled, std::move(yes));
+    dialog->addButton(LocaleCase::upper(t, t.commonCancel()), AlertDialog::ButtonStyle::text, otherwise);
+    dialog->addButton(LocaleCase::upper(t, confirmLabel), AlertDialog::ButtonStyle::filled, std::move(yes));
     dialog->setOnDismiss(otherwise);
     dialog->open();
 }
@@ -1078,7 +1079,7 @@ void TeamChatScreen::accept(const TeamProposal& proposal)
                 if (self)
                     self->setBusy(false);
             };
-            dialog->addButton(t.commonCancel().toUpper(), AlertDialog::ButtonStyle::text, done);
+            dialog->addButton(LocaleCase::upper(t, t.commonCancel()), AlertDialog::ButtonStyle::text, done);
             dialog->addButton(t.proposalMarkObsolete(), AlertDialog::ButtonStyle::text, [self, proposal] {
                 if (self)
                     self->decide(proposal, ProposalStatus::obsolete, std::nullopt, [self](bool, QString) {
@@ -1189,9 +1190,9 @@ void TeamChatScreen::reject(const TeamProposal& proposal)
     connect(reason, &QPlainTextEdit::textChanged, reason, [reason, typed] { *typed = reason->toPlainText(); });
     dialog->addContent(reason);
     dialog->addContent(counter);
-    dialog->addButton(t.commonCancel().toUpper(), AlertDialog::ButtonStyle::text, {});
+    dialog->addButton(LocaleCase::upper(t, t.commonCancel()), AlertDialog::ButtonStyle::text, {});
     QPointer<TeamChatScreen> self(this);
-    dialog->addButton(t.proposalReject().toUpper(), AlertDialog::ButtonStyle::filled, [self, typed, proposal] {
+    dialog->addButton(LocaleCase::upper(t, t.proposalReject()), AlertDialog::ButtonStyle::filled, [self, typed, proposal] {
         const QString text = typed->trimmed();
         if (!self)
             return;

@@ -8,6 +8,7 @@
 #include "l10n/AppLocale.h"
 #include "l10n/AppLocalizations.h"
 #include "l10n/DomainLabels.h"
+#include "l10n/LocaleCase.h"
 #include "l10n/TeamLabels.h"
 #include "logic/persistence/TeamsService.h"
 #include "logic/players/RoleColors.h"
@@ -184,7 +185,7 @@ void ContactsScreen::load()
 {
     team_ = TeamsService::loadActive();
     if (team_ && !team_->teamName.trimmed().isEmpty())
-        bar_->setTitle(AppLocale::effectiveLocale().toUpper(team_->teamName));
+        bar_->setTitle(LocaleCase::upper(AppLocale::effectiveCode(), team_->teamName));
     rebuild();
 }
 

@@ -4,6 +4,7 @@
 #include "features/data_management/BackupScopeSheet.h"
 #include "l10n/AppLocale.h"
 #include "l10n/AppLocalizations.h"
+#include "l10n/LocaleCase.h"
 #include "logic/backup/BackupImportError.h"
 #include "logic/backup/BackupImporter.h"
 #include "logic/backup/BackupService.h"
@@ -333,7 +334,7 @@ void BackupCard::showProgress(const std::shared_ptr<Reading>& reading, const QSt
         body->hide();
     if (auto* column = qobject_cast<QVBoxLayout*>(dialog->layout()))
         column->insertWidget(2, bar);
-    dialog->addButton(AlertDialog::standardLabel(QDialogButtonBox::Cancel).toUpper(), AlertDialog::ButtonStyle::text,
+    dialog->addButton(LocaleCase::upperInEffect(AlertDialog::standardLabel(QDialogButtonBox::Cancel)), AlertDialog::ButtonStyle::text,
                       [reading] { reading->cancel = true; });
     dialog->setOnDismiss([reading] { reading->cancel = true; });
     auto* timer = new QTimer(dialog);

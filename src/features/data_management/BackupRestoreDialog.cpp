@@ -2,6 +2,7 @@
 
 #include "l10n/AppLocale.h"
 #include "l10n/AppLocalizations.h"
+#include "l10n/LocaleCase.h"
 #include "widgets/AlertDialog.h"
 #include "core/AppIcon.h"
 
@@ -111,12 +112,12 @@ BackupRestoreDialog::BackupRestoreDialog(const BackupPreview& preview, Confirm c
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    auto* cancel = new QPushButton(AlertDialog::standardLabel(QDialogButtonBox::Cancel).toUpper(), this);
+    auto* cancel = new QPushButton(LocaleCase::upperInEffect(AlertDialog::standardLabel(QDialogButtonBox::Cancel)), this);
     cancel->setObjectName(QStringLiteral("backup-restore-cancel"));
     cancel->setFlat(true);
     cancel->setCursor(Qt::PointingHandCursor);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    restore_ = new QPushButton(t.dataRestoreAction().toUpper(), this);
+    restore_ = new QPushButton(LocaleCase::upper(t, t.dataRestoreAction()), this);
     restore_->setObjectName(QStringLiteral("backup-restore-confirm"));
     restore_->setCursor(Qt::PointingHandCursor);
     restore_->setStyleSheet(QStringLiteral("QPushButton { background: #263238; color: white; border: none;"

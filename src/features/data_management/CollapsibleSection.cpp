@@ -1,5 +1,7 @@
 #include "features/data_management/CollapsibleSection.h"
 
+#include "l10n/AppLocale.h"
+#include "l10n/LocaleCase.h"
 #include "widgets/AppColors.h"
 
 #include <QEvent>
@@ -64,7 +66,7 @@ CollapsibleSection::CollapsibleSection(AppIconKind icon, const QString& title, Q
     auto* iconLabel = new QLabel(header_);
     iconLabel->setPixmap(AppIcon::pixmap(icon, kInk, 20));
     iconLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
-    auto* titleLabel = new QLabel(title.toUpper(), header_);
+    auto* titleLabel = new QLabel(LocaleCase::upper(AppLocale::textsOf(parent), title), header_);
     titleLabel->setObjectName(QStringLiteral("section-title"));
     titleLabel->setTextFormat(Qt::PlainText);
     titleLabel->setAttribute(Qt::WA_TransparentForMouseEvents);

@@ -5,6 +5,7 @@
 #include "features/data_management/HubBadges.h"
 #include "l10n/AppLocale.h"
 #include "l10n/AppLocalizations.h"
+#include "l10n/LocaleCase.h"
 #include "logic/persistence/LocalDataWipe.h"
 #include "widgets/AlertDialog.h"
 #include "widgets/AppFeedback.h"
@@ -123,11 +124,11 @@ AlertDialog* HubManagementSection::askDeleteAll()
     auto* dialog = new AlertDialog(t.dataDeleteAllTitle(),
         deleteAllBody(t, load_) + QStringLiteral("\n\n") + t.dataDeleteAllCloudNote(), this);
     dialog->setObjectName(QStringLiteral("delete-all-first"));
-    dialog->addButton(AlertDialog::standardLabel(QDialogButtonBox::Cancel).toUpper(), AlertDialog::ButtonStyle::text,
+    dialog->addButton(LocaleCase::upperInEffect(AlertDialog::standardLabel(QDialogButtonBox::Cancel)), AlertDialog::ButtonStyle::text,
         [] {});
     const QPointer<HubManagementSection> self(this);
     QPushButton* go = dialog->addButton(
-        t.dataContinue().toUpper(), AlertDialog::ButtonStyle::text,
+        LocaleCase::upper(t, t.dataContinue()), AlertDialog::ButtonStyle::text,
         [self] {
             if (self)
                 self->askDeleteAllFinal();

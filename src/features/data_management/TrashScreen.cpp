@@ -5,6 +5,7 @@
 #include "features/data_management/HubBadges.h"
 #include "l10n/AppLocale.h"
 #include "l10n/AppLocalizations.h"
+#include "l10n/LocaleCase.h"
 #include "logic/persistence/DataEpoch.h"
 #include "logic/persistence/ReadOnlyMode.h"
 #include "logic/persistence/TrashService.h"
@@ -374,9 +375,9 @@ AlertDialog* TrashScreen::confirm(const QString& title, const QString& body, con
 {
     auto* dialog = new AlertDialog(title, body, this);
     dialog->setObjectName(QStringLiteral("trash-confirm"));
-    dialog->addButton(AlertDialog::standardLabel(QDialogButtonBox::Cancel).toUpper(), AlertDialog::ButtonStyle::text,
+    dialog->addButton(LocaleCase::upperInEffect(AlertDialog::standardLabel(QDialogButtonBox::Cancel)), AlertDialog::ButtonStyle::text,
         [] {});
-    QPushButton* yes = dialog->addButton(confirmLabel.toUpper(), AlertDialog::ButtonStyle::text, std::move(onYes), kRed);
+    QPushButton* yes = dialog->addButton(LocaleCase::upper(AppLocale::textsOf(this), confirmLabel), AlertDialog::ButtonStyle::text, std::move(onYes), kRed);
     yes->setObjectName(QStringLiteral("trash-confirm-yes"));
     dialog->open();
     return dialog;

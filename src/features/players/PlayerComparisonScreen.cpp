@@ -5,6 +5,7 @@
 #include "l10n/AppLocale.h"
 #include "l10n/AppLocalizations.h"
 #include "l10n/DomainLabels.h"
+#include "l10n/LocaleCase.h"
 #include "logic/players/PlayerPageFigures.h"
 #include "logic/players/PlayerSeasonLoad.h"
 #include "widgets/BusySpinner.h"
@@ -68,7 +69,7 @@ Card makeCard(const QString& name, const QString& title, AppIconKind icon, const
     iconLabel->setPixmap(AppIcon::pixmap(icon, accent, 16, frame->devicePixelRatioF()));
     iconLabel->setFixedSize(16, 16);
     heading->addWidget(iconLabel);
-    QLabel* caption = label(title.toUpper(), 11, QFont::Black, accent, frame);
+    QLabel* caption = label(LocaleCase::upper(AppLocale::textsOf(parent), title), 11, QFont::Black, accent, frame);
     QFont spaced = caption->font();
     spaced.setLetterSpacing(QFont::AbsoluteSpacing, 1.0);
     caption->setFont(spaced);

@@ -4,6 +4,7 @@
 #include "features/players/PlayerPageParts.h"
 #include "l10n/AppLocale.h"
 #include "l10n/AppLocalizations.h"
+#include "l10n/LocaleCase.h"
 #include "logic/players/PlayerSeasonLoad.h"
 #include "logic/players/RankingMetric.h"
 #include "logic/players/TeamRanking.h"
@@ -58,7 +59,7 @@ QFrame* awardCard(const TeamAward& award, const AppLocalizations& t, QWidget* pa
     icon->setPixmap(AppIcon::pixmap(award.icon(), award.color(), 16, card->devicePixelRatioF()));
     icon->setFixedSize(16, 16);
     heading->addWidget(icon);
-    auto* title = new ElidingLabel(award.title(t).toUpper(), card);
+    auto* title = new ElidingLabel(LocaleCase::upper(t, award.title(t)), card);
     title->setObjectName(QStringLiteral("teamAwardTitle"));
     QFont titleFont = title->font();
     titleFont.setPixelSize(10);
@@ -106,7 +107,7 @@ TeamStatsScreen::TeamStatsScreen(TeamProfile team, QWidget* parent)
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
-    bar_ = new TopBar(t.playerTsTitle().toUpper(), this);
+    bar_ = new TopBar(LocaleCase::upper(t, t.playerTsTitle()), this);
     QToolButton* back = bar_->addBack(t.commonBack());
     connect(back, &QToolButton::clicked, this, [this] {
         if (PageNavigator* navigator = PageNavigator::of(this))

@@ -5,6 +5,7 @@
 #include "features/roster/RosterFormParts.h"
 #include "l10n/AppLocale.h"
 #include "l10n/AppLocalizations.h"
+#include "l10n/LocaleCase.h"
 #include "logic/roster/MedicalCertificate.h"
 #include "widgets/AlertDialog.h"
 
@@ -46,7 +47,7 @@ CertificateDatePicker::CertificateDatePicker(const std::optional<QDate>& chosen,
     auto* cancel = new QPushButton(RosterFormParts::capitals(AlertDialog::standardLabel(QDialogButtonBox::Cancel)), this);
     cancel->setObjectName(QStringLiteral("certDateCancel"));
     cancel->setProperty("look", QStringLiteral("text"));
-    ok_ = new QPushButton(AlertDialog::standardLabel(QDialogButtonBox::Ok).toUpper(), this);
+    ok_ = new QPushButton(LocaleCase::upperInEffect(AlertDialog::standardLabel(QDialogButtonBox::Ok)), this);
     ok_->setObjectName(QStringLiteral("certDateOk"));
     ok_->setProperty("look", QStringLiteral("text"));
     for (QPushButton* b : { cancel, ok_ }) {

@@ -1,5 +1,8 @@
 #include "features/roster/CertificateDialogParts.h"
 
+#include "l10n/AppLocale.h"
+#include "l10n/LocaleCase.h"
+
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -54,7 +57,7 @@ QString sentence(const QString& text)
 {
     if (text.isEmpty())
         return text;
-    return text.left(1).toUpper() + text.mid(1);
+    return LocaleCase::upperFirst(AppLocale::effectiveCode(), text);
 }
 
 } // namespace CertificateDialogParts

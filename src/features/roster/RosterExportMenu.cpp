@@ -4,6 +4,7 @@
 #include "features/roster/RosterScreen.h"
 #include "l10n/AppLocale.h"
 #include "l10n/AppLocalizations.h"
+#include "l10n/LocaleCase.h"
 #include "logic/roster/TeamExportService.h"
 #include "logic/roster/TeamImport.h"
 #include "logic/roster/TeamRosterContent.h"
@@ -181,7 +182,7 @@ AlertDialog* RosterExportMenu::showImportDialog(
                                                      : t.teamImportBodyNamed(imported.teamName, count);
     auto* dialog = new AlertDialog(t.teamImportDialogTitle(), body, screen);
     dialog->setObjectName(QStringLiteral("rosterImportDialog"));
-    dialog->addButton(AlertDialog::standardLabel(QDialogButtonBox::Cancel).toUpper(), AlertDialog::ButtonStyle::text,
+    dialog->addButton(LocaleCase::upperInEffect(AlertDialog::standardLabel(QDialogButtonBox::Cancel)), AlertDialog::ButtonStyle::text,
         nullptr);
     const QPointer<QWidget> guard(screen);
     QPushButton* merge = dialog->addButton(t.teamImportAddMissing(), AlertDialog::ButtonStyle::text,

@@ -2,6 +2,7 @@
 
 #include "l10n/AppLocale.h"
 #include "l10n/AppLocalizations.h"
+#include "l10n/LocaleCase.h"
 #include "widgets/AlertDialog.h"
 #include "widgets/AppFieldFrame.h"
 #include "widgets/BottomSheet.h"
@@ -57,7 +58,7 @@ QList<AppDropdownEntry> sizeEntries(const AppLocalizations& t)
 
 QString capitals(const QString& text)
 {
-    return AppLocale::effectiveLocale().toUpper(text);
+    return LocaleCase::upper(AppLocale::effectiveCode(), text);
 }
 
 ContactFields addContactFields(QWidget* host, QLayout* into, const QString& namePrefix, const AppLocalizations& t,

@@ -6,6 +6,7 @@
 #include "l10n/AppLocale.h"
 #include "l10n/AppLocalizations.h"
 #include "l10n/DomainLabels.h"
+#include "l10n/LocaleCase.h"
 #include "l10n/TeamLabels.h"
 #include "logic/persistence/DataEpoch.h"
 #include "logic/persistence/ReadOnlyMode.h"
@@ -966,12 +967,12 @@ void RosterScreen::deletePlayer(const TeamPlayer& player)
     dialog->setObjectName(QStringLiteral("rosterDeletePlayerDialog"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setMaximumWidth(360);
-    dialog->addButton(AlertDialog::standardLabel(QDialogButtonBox::Cancel).toUpper(), AlertDialog::ButtonStyle::text,
+    dialog->addButton(LocaleCase::upperInEffect(AlertDialog::standardLabel(QDialogButtonBox::Cancel)), AlertDialog::ButtonStyle::text,
         nullptr);
     const QPointer<RosterScreen> self(this);
     const QString id = player.id;
     dialog->addButton(
-        t.commonDelete().toUpper(), AlertDialog::ButtonStyle::filled,
+        LocaleCase::upper(t, t.commonDelete()), AlertDialog::ButtonStyle::filled,
         [self, id] {
             if (!self)
                 return;
@@ -993,12 +994,12 @@ void RosterScreen::deleteStaff(const StaffMember& member)
         t.teamRemoveStaffBody(member.fullName(), TeamLabels::staffRoleLabel(t, member.role)), this);
     dialog->setObjectName(QStringLiteral("rosterDeleteStaffDialog"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->addButton(AlertDialog::standardLabel(QDialogButtonBox::Cancel).toUpper(), AlertDialog::ButtonStyle::text,
+    dialog->addButton(LocaleCase::upperInEffect(AlertDialog::standardLabel(QDialogButtonBox::Cancel)), AlertDialog::ButtonStyle::text,
         nullptr);
     const QPointer<RosterScreen> self(this);
     const QString id = member.id;
     dialog->addButton(
-        t.commonRemove().toUpper(), AlertDialog::ButtonStyle::filled,
+        LocaleCase::upper(t, t.commonRemove()), AlertDialog::ButtonStyle::filled,
         [self, id] {
             if (self)
                 (void)self->persist(RosterEdits::removeStaff(self->team_, id));

@@ -1,6 +1,7 @@
 #include "features/scouting/ActionListCommentDialog.h"
 
 #include "l10n/AppLocalizations.h"
+#include "l10n/LocaleCase.h"
 #include "logic/actions/ActionReference.h"
 #include "widgets/AlertDialog.h"
 #include "widgets/AppColors.h"
@@ -84,7 +85,7 @@ ActionListCommentDialog::ActionListCommentDialog(const AppLocalizations& t, cons
     auto* buttons = new QHBoxLayout();
     buttons->setSpacing(8);
     buttons->addStretch(1);
-    cancel_ = new QPushButton(AlertDialog::standardLabel(QDialogButtonBox::Cancel).toUpper(), this);
+    cancel_ = new QPushButton(LocaleCase::upperInEffect(AlertDialog::standardLabel(QDialogButtonBox::Cancel)), this);
     cancel_->setObjectName(QStringLiteral("chatMessageCancel"));
     cancel_->setAutoDefault(false);
     cancel_->setCursor(Qt::PointingHandCursor);

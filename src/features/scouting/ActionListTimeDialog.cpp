@@ -1,6 +1,7 @@
 #include "features/scouting/ActionListTimeDialog.h"
 
 #include "l10n/AppLocalizations.h"
+#include "l10n/LocaleCase.h"
 #include "logic/actions/VideoTimeText.h"
 #include "logic/video/VideoLinks.h"
 #include "widgets/AlertDialog.h"
@@ -85,11 +86,11 @@ ActionListTimeDialog::ActionListTimeDialog(
     }
     buttons->addStretch(1);
     cancel_ = textButton(
-        AlertDialog::standardLabel(QDialogButtonBox::Cancel).toUpper(), AppColors::color(AppColors::seed).name(), this);
+        LocaleCase::upperInEffect(AlertDialog::standardLabel(QDialogButtonBox::Cancel)), AppColors::color(AppColors::seed).name(), this);
     cancel_->setObjectName(QStringLiteral("videoTimeCancel"));
     connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
     buttons->addWidget(cancel_);
-    save_ = new QPushButton(AlertDialog::standardLabel(QDialogButtonBox::Save).toUpper(), this);
+    save_ = new QPushButton(LocaleCase::upperInEffect(AlertDialog::standardLabel(QDialogButtonBox::Save)), this);
     save_->setObjectName(QStringLiteral("videoTimeSave"));
     save_->setCursor(Qt::PointingHandCursor);
     save_->setDefault(true);

@@ -3,6 +3,7 @@
 #include "core/AppIcon.h"
 #include "l10n/AppLocale.h"
 #include "l10n/DomainLabels.h"
+#include "l10n/LocaleCase.h"
 #include "logic/court/CourtPainter.h"
 #include "logic/court/TrajectoryCourtLayout.h"
 #include "platform/PreferenceStore.h"
@@ -153,7 +154,7 @@ QPushButton* makeTextButton(const QString& key, QWidget* parent)
 
 QString inCapitals(const AppLocalizations& texts, const QString& text)
 {
-    return QLocale(texts.localeName()).toUpper(text);
+    return LocaleCase::upper(texts.localeName(), text);
 }
 
 QString toolkitSaveLabel()

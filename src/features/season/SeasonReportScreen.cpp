@@ -5,6 +5,7 @@
 #include "core/Numbers.h"
 #include "l10n/AppLocale.h"
 #include "l10n/AppLocalizations.h"
+#include "l10n/LocaleCase.h"
 #include "logic/season/SeasonReportPdfService.h"
 #include "widgets/AppFeedback.h"
 #include "widgets/BusySpinner.h"
@@ -284,7 +285,7 @@ QWidget* matchRow(const SeasonReport& report, const MatchSummary& match, int num
         details->addWidget(sets, 1);
     }
     if (match.isFriendly) {
-        QLabel* tag = text(t.archFriendly().toUpper(), 9, true, QColor(0x8D, 0x6E, 0x00), row);
+        QLabel* tag = text(LocaleCase::upper(t, t.archFriendly()), 9, true, QColor(0x8D, 0x6E, 0x00), row);
         tag->setObjectName(QStringLiteral("report-friendly-tag"));
         tag->setStyleSheet(tag->styleSheet() + QStringLiteral("background: #FFECB3; border-radius: 4px; padding: 1px 5px;"));
         details->addWidget(tag);

@@ -9,6 +9,7 @@
 #include "features/setup/SetupSummaryTable.h"
 #include "features/setup/SetupSwitchTile.h"
 #include "l10n/AppLocale.h"
+#include "l10n/LocaleCase.h"
 #include "logic/persistence/DatabaseManager.h"
 #include "logic/scouting/OpenMatch.h"
 #include "logic/persistence/TeamsService.h"
@@ -855,11 +856,11 @@ void MatchSetupScreen::confirmRemovePlayer(qint64 playerId)
         = new AlertDialog(t.archSetupRemovePlayerTitle(), t.archSetupRemovePlayerBody(it->name, it->number), this);
     dialog->setObjectName(QStringLiteral("removePlayerDialog"));
     QPushButton* cancel = dialog->addButton(
-        AlertDialog::standardLabel(QDialogButtonBox::Cancel).toUpper(), AlertDialog::ButtonStyle::text, nullptr);
+        LocaleCase::upperInEffect(AlertDialog::standardLabel(QDialogButtonBox::Cancel)), AlertDialog::ButtonStyle::text, nullptr);
     cancel->setObjectName(QStringLiteral("cancelButton"));
     QPointer<MatchSetupScreen> self(this);
     QPushButton* remove = dialog->addButton(
-        t.commonRemove().toUpper(), AlertDialog::ButtonStyle::text,
+        LocaleCase::upper(t, t.commonRemove()), AlertDialog::ButtonStyle::text,
         [self, playerId] {
             if (!self)
                 return;

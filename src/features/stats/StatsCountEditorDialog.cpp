@@ -3,6 +3,7 @@
 #include "core/AppIcon.h"
 #include "l10n/AppLocalizations.h"
 #include "l10n/DomainLabels.h"
+#include "l10n/LocaleCase.h"
 #include "logic/stats/ManualCountEdit.h"
 
 #include <QAction>
@@ -22,9 +23,8 @@ namespace {
 StatsCountEditorDialog::StatsCountEditorDialog(const Subject& subject, const AppLocalizations& texts, QWidget* parent)
     : QDialog(parent)
 {
-    const QLocale locale(texts.localeName());
     setWindowTitle(texts.statsEditValue(
-        locale.toUpper(DomainLabels::skill(texts, subject.skill)), evaluationSymbol(subject.rating)));
+        LocaleCase::upper(texts, DomainLabels::skill(texts, subject.skill)), evaluationSymbol(subject.rating)));
     setModal(true);
 
     auto* layout = new QVBoxLayout(this);
@@ -75,14 +75,14 @@ StatsCountEditorDialog::StatsCountEditorDialog(const Subject& subject, const App
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    cancel_ = new QPushButton(locale.toUpper(texts.commonCancel()), this);
+    cancel_ = new QPushButton(LocaleCase::upper(texts, texts.commonCancel()), this);
     cancel_->setFlat(true);
     cancel_->setAutoDefault(false);
     cancel_->setCursor(Qt::PointingHandCursor);
     cancel_->setStyleSheet(
         QStringLiteral("QPushButton { color: #263238; border: none; padding: 8px 14px; font-weight: 600; }"
                        "QPushButton:hover { background: #ECEFF1; border-radius: 18px; }"));
-    save_ = new QPushButton(locale.toUpper(texts.commonSave()), this);
+    save_ = new QPushButton(LocaleCase::upper(texts, texts.commonSave()), this);
     save_->setDefault(true);
     save_->setCursor(Qt::PointingHandCursor);
     save_->setStyleSheet(

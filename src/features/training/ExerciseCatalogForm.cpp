@@ -6,6 +6,7 @@
 #include "features/training/PhaseEntries.h"
 #include "l10n/AppLocale.h"
 #include "l10n/AppLocalizations.h"
+#include "l10n/LocaleCase.h"
 #include "logic/persistence/RecordIds.h"
 #include "logic/persistence/TrainingSheetService.h"
 #include "logic/media/PhotoDownscale.h"
@@ -45,7 +46,7 @@ constexpr QRgb kTileIcon = 0xFF90A4AE;
 // The sheet's own language decides the capitals (a dotted capital I in Turkish).
 QString capitals(const QString& text, const AppLocalizations& t)
 {
-    return QLocale(t.localeName()).toUpper(text);
+    return LocaleCase::upper(t.localeName(), text);
 }
 
 QLabel* caption(const QString& text, QWidget* parent)

@@ -4,6 +4,7 @@
 #include "features/training/ExerciseCatalogCard.h"
 #include "l10n/AppLocale.h"
 #include "l10n/AppLocalizations.h"
+#include "l10n/LocaleCase.h"
 #include "logic/persistence/ReadOnlyMode.h"
 #include "logic/persistence/TrainingSheetService.h"
 #include "logic/training/CatalogImport.h"
@@ -334,7 +335,7 @@ void ExerciseCatalogScreen::addStarter()
     dialog->setObjectName(QStringLiteral("catalog-starter-dialog"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     QPushButton* cancel
-        = dialog->addButton(AlertDialog::standardLabel(QDialogButtonBox::Cancel).toUpper(), AlertDialog::ButtonStyle::text, {});
+        = dialog->addButton(LocaleCase::upperInEffect(AlertDialog::standardLabel(QDialogButtonBox::Cancel)), AlertDialog::ButtonStyle::text, {});
     cancel->setObjectName(QStringLiteral("catalog-starter-cancel"));
     const QPointer<ExerciseCatalogScreen> self(this);
     QPushButton* confirm = dialog->addButton(t.trainCatalogStarterConfirm(), AlertDialog::ButtonStyle::text,
@@ -437,7 +438,7 @@ void ExerciseCatalogScreen::importFromFile()
     dialog->setObjectName(QStringLiteral("catalog-import-dialog"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     QPushButton* cancel = dialog->addButton(
-        AlertDialog::standardLabel(QDialogButtonBox::Cancel).toUpper(), AlertDialog::ButtonStyle::text, {});
+        LocaleCase::upperInEffect(AlertDialog::standardLabel(QDialogButtonBox::Cancel)), AlertDialog::ButtonStyle::text, {});
     cancel->setObjectName(QStringLiteral("catalog-import-cancel"));
     const QList<ExerciseCatalogItem> items = preview->items;
     QPushButton* confirm

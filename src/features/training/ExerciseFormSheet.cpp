@@ -5,6 +5,7 @@
 #include "features/training/SheetEditorFields.h"
 #include "l10n/AppLocale.h"
 #include "l10n/AppLocalizations.h"
+#include "l10n/LocaleCase.h"
 #include "logic/persistence/ReadOnlyMode.h"
 #include "logic/persistence/RecordIds.h"
 #include "logic/persistence/TrainingSheetService.h"
@@ -25,7 +26,7 @@ namespace {
 
 QString upper(const QString& text)
 {
-    return AppLocale::effectiveLocale().toUpper(text);
+    return LocaleCase::upper(AppLocale::effectiveCode(), text);
 }
 
 } // namespace

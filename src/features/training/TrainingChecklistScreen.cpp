@@ -2,6 +2,7 @@
 
 #include "l10n/AppLocale.h"
 #include "l10n/AppLocalizations.h"
+#include "l10n/LocaleCase.h"
 #include "l10n/TrainingLabels.h"
 #include "widgets/AlertDialog.h"
 #include "widgets/AppColors.h"
@@ -332,7 +333,7 @@ QWidget* TrainingChecklistScreen::buildPhaseHeading(const QString& phase, QWidge
     mark->setFixedSize(4, 14);
     mark->setStyleSheet(QStringLiteral("background: %1; border-radius: 2px;").arg(QColor::fromRgba(kOrange).name()));
     row->addWidget(mark);
-    auto* label = plainLabel(QLocale(t.localeName()).toUpper(TrainingLabels::trainingPhase(t, phase)), heading);
+    auto* label = plainLabel(LocaleCase::upper(t.localeName(), TrainingLabels::trainingPhase(t, phase)), heading);
     QFont font = label->font();
     font.setPixelSize(12);
     font.setBold(true);
@@ -429,7 +430,7 @@ AlertDialog* TrainingChecklistScreen::confirmReset()
     const AppLocalizations& t = AppLocale::textsOf(this);
     auto* dialog = new AlertDialog(t.trainRestartChecklistTitle(), t.trainRestartChecklistBody(state_.doneCount()), this);
     dialog->setObjectName(QStringLiteral("checklist-reset-dialog"));
-    dialog->addButton(t.commonCancel().toUpper(), AlertDialog::ButtonStyle::text, nullptr)
+    dialog->addButton(LocaleCase::upper(t, t.commonCancel()), AlertDialog::ButtonStyle::text, nullptr)
         ->setObjectName(QStringLiteral("checklist-reset-cancel"));
     const QPointer<TrainingChecklistScreen> self(this);
     dialog->addButton(
@@ -470,7 +471,7 @@ AlertDialog* TrainingChecklistScreen::openPlayer()
         column->insertWidget(at + 1,
             buildChoice(dialog, AppIconKind::refresh, state_.names().value(0), t.trainFromStart(), 0));
     }
-    dialog->addButton(t.commonCancel().toUpper(), AlertDialog::ButtonStyle::text, nullptr)
+    dialog->addButton(LocaleCase::upper(t, t.commonCancel()), AlertDialog::ButtonStyle::text, nullptr)
         ->setObjectName(QStringLiteral("checklist-resume-cancel"));
     dialog->open();
     return dialog;

@@ -5,6 +5,7 @@
 #include "features/training/SessionPlayerPhotoViewer.h"
 #include "l10n/AppLocale.h"
 #include "l10n/AppLocalizations.h"
+#include "l10n/LocaleCase.h"
 #include "l10n/TrainingLabels.h"
 #include "logic/persistence/TrainingSheetService.h"
 #include "logic/training/MuscleSelection.h"
@@ -531,7 +532,7 @@ void TrainingSessionPlayerScreen::refreshCountdown()
     countdownNumber_->setText(QString::number(engine_->remaining()));
     countdownName_->setText(engine_->exerciseOf(engine_->index()).name);
     startNow_->setText(t.trainPlayerStartNow());
-    cancel_->setText(t.commonCancel().toUpper());
+    cancel_->setText(LocaleCase::upper(t, t.commonCancel()));
 }
 
 void TrainingSessionPlayerScreen::refreshExercise()
@@ -681,14 +682,14 @@ void TrainingSessionPlayerScreen::refreshDone()
 {
     const AppLocalizations& t = AppLocale::textsOf(this);
     doneText_->setText(engine_->stepCount() == 0 ? t.trainChecklistNoExercises() : t.trainWorkoutComplete());
-    close_->setText(t.commonClose().toUpper());
+    close_->setText(LocaleCase::upper(t, t.commonClose()));
 }
 
 void TrainingSessionPlayerScreen::showBanner(const QString& phase)
 {
     const AppLocalizations& t = AppLocale::textsOf(this);
     bannerPhase_ = phase;
-    bannerLabel_->setText(TrainingLabels::trainingPhase(t, phase).toUpper());
+    bannerLabel_->setText(LocaleCase::upper(t, TrainingLabels::trainingPhase(t, phase)));
     banner_->adjustSize();
     placeBanner();
     banner_->show();
@@ -863,7 +864,7 @@ void TrainingSessionPlayerScreen::confirmExit()
     const bool wasPaused = engine_->paused();
     engine_->setPaused(true);
     auto* dialog = new AlertDialog(
-        t.trainPlayerLeaveTitle(), t.trainPlayerLeaveBody(engine_->index() + 1, engine_->stepCount()), this);
+        t.trainPlayerLeaveTitle(), t.trainPlayerLeaveBody(engine_->exerciseNumberOf(engine_->index()), engine_->exerciseCount()), this);
     dialog->setObjectName(QStringLiteral("player-exit-dialog"));
     const QPointer<TrainingSessionPlayerScreen> self(this);
     auto stay = [self, wasPaused] {
@@ -892,8 +893,10 @@ void TrainingSessionPlayerScreen::jumpToPhase(int step)
     const bool wasPaused = engine_->paused();
     engine_->setPaused(true);
     const QString label = phaseLabel(t, engine_->steps()[step].phase);
-    const QString body = step > engine_->index() ? t.trainPlayerJumpForward(label, step + 1, engine_->stepCount())
-                                                 : t.trainPlayerJumpBack(label, step + 1, engine_->stepCount());
+    // The dialogs count exercises as the title does; a set is never called an exercise.
+    const int number = engine_->exerciseNumberOf(step);
+    const QString body = step > engine_->index() ? t.trainPlayerJumpForward(label, number, engine_->exerciseCount())
+                                                 : t.trainPlayerJumpBack(label, number, engine_->exerciseCount());
     auto* dialog = new AlertDialog(t.trainPlayerJumpTitle(label), body, this);
     dialog->setObjectName(QStringLiteral("player-jump-dialog"));
     const QPointer<TrainingSessionPlayerScreen> self(this);
@@ -901,7 +904,7 @@ void TrainingSessionPlayerScreen::jumpToPhase(int step)
         if (self && !self->closing_)
             self->engine_->setPaused(wasPaused);
     };
-    dialog->addButton(t.commonCancel().toUpper(), AlertDialog::ButtonStyle::text, no);
+    dialog->addButton(LocaleCase::upper(t, t.commonCancel()), AlertDialog::ButtonStyle::text, no);
     dialog->addButton(t.trainPlayerGo(), AlertDialog::ButtonStyle::filled, [self, step] {
         if (self && !self->closing_)
             self->engine_->jumpTo(step);

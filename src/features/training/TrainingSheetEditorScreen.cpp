@@ -9,6 +9,7 @@
 #include "features/training/UndoStackView.h"
 #include "l10n/AppLocale.h"
 #include "l10n/AppLocalizations.h"
+#include "l10n/LocaleCase.h"
 #include "l10n/TeamLabels.h"
 #include "logic/persistence/DemoMode.h"
 #include "logic/persistence/ReadOnlyMode.h"
@@ -59,7 +60,7 @@ QString newSheetId()
 
 QString upper(const QString& text)
 {
-    return AppLocale::effectiveLocale().toUpper(text);
+    return LocaleCase::upper(AppLocale::effectiveCode(), text);
 }
 
 } // namespace

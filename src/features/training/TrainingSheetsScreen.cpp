@@ -5,6 +5,7 @@
 #include "features/training/SheetSectionList.h"
 #include "l10n/AppLocale.h"
 #include "l10n/AppLocalizations.h"
+#include "l10n/LocaleCase.h"
 #include "logic/persistence/DemoMode.h"
 #include "logic/persistence/ReadOnlyMode.h"
 #include "logic/persistence/TeamsService.h"
@@ -340,7 +341,7 @@ QWidget* TrainingSheetsScreen::buildSectionTitle(SheetType type, int count, QWid
         type == SheetType::individual ? AppIconKind::person : AppIconKind::group, color, 18));
     line->addWidget(icon);
     auto* title = new QLabel(
-        (type == SheetType::individual ? t.trainSectionIndividual() : t.trainSectionSessions()).toUpper(), row);
+        LocaleCase::upper(t, type == SheetType::individual ? t.trainSectionIndividual() : t.trainSectionSessions()), row);
     title->setObjectName(QStringLiteral("sheets-section-name"));
     title->setTextFormat(Qt::PlainText);
     QFont f = title->font();

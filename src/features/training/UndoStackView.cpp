@@ -2,6 +2,7 @@
 
 #include "l10n/AppLocale.h"
 #include "l10n/AppLocalizations.h"
+#include "l10n/LocaleCase.h"
 #include "logic/training/UndoQueue.h"
 #include "widgets/AlertDialog.h"
 
@@ -51,7 +52,7 @@ public:
         label_->setWordWrap(true);
         label_->setMaximumHeight(label_->fontMetrics().lineSpacing() * 2 + 2);
         row->addWidget(label_, 1);
-        button_ = new QPushButton(AlertDialog::standardLabel(QDialogButtonBox::Cancel).toUpper(), this);
+        button_ = new QPushButton(LocaleCase::upperInEffect(AlertDialog::standardLabel(QDialogButtonBox::Cancel)), this);
         button_->setObjectName(QStringLiteral("undo-card-action"));
         button_->setFlat(true);
         button_->setCursor(Qt::PointingHandCursor);

@@ -4,6 +4,7 @@
 #include "features/tutorial/GuideArt.h"
 #include "l10n/AppLocale.h"
 #include "l10n/AppLocalizations.h"
+#include "l10n/LocaleCase.h"
 #include "widgets/FocusRing.h"
 #include "widgets/PageNavigator.h"
 #include "widgets/TopBar.h"
@@ -176,7 +177,7 @@ void GuideScreen::build()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    bar_ = new TopBar(title_.toUpper(), this);
+    bar_ = new TopBar(LocaleCase::upper(AppLocale::textsOf(this), title_), this);
     bar_->titleLabel()->setFont(GuideArt::font(17, 900, 1.2));
     QToolButton* arrow = bar_->addBack(QString());
     arrow->setObjectName(QStringLiteral("guide-close"));
@@ -311,9 +312,9 @@ void GuideScreen::retranslate()
     if (QToolButton* arrow = bar_->findChild<QToolButton*>(QStringLiteral("guide-close")))
         arrow->setToolTip(t.commonBack());
     hintText_->setText(t.guideTapHint());
-    skip_->setText(t.commonSkip().toUpper());
-    back_->setText(t.commonBack().toUpper());
-    main_->setText((step_ + 1 >= stepCount() ? t.guideDone() : t.commonNext()).toUpper());
+    skip_->setText(LocaleCase::upper(t, t.commonSkip()));
+    back_->setText(LocaleCase::upper(t, t.commonBack()));
+    main_->setText(LocaleCase::upper(t, step_ + 1 >= stepCount() ? t.guideDone() : t.commonNext()));
 }
 
 const GuideStep* GuideScreen::current() const
@@ -433,7 +434,7 @@ void GuideScreen::showFrame(bool fade)
 
 void GuideScreen::elideKicker()
 {
-    const QString full = title_.toUpper();
+    const QString full = LocaleCase::upper(AppLocale::textsOf(this), title_);
     kicker_->setText(kicker_->fontMetrics().elidedText(full, Qt::ElideRight, std::max(0, kicker_->width())));
     kicker_->setToolTip(full);
 }

@@ -6,6 +6,7 @@
 #include "features/tutorial/GuideScreen.h"
 #include "l10n/AppLocale.h"
 #include "l10n/AppLocalizations.h"
+#include "l10n/LocaleCase.h"
 #include "logic/persistence/OnboardingService.h"
 #include "logic/tours/TourRequest.h"
 #include "widgets/AppFeedback.h"
@@ -109,7 +110,7 @@ TutorialScreen::TutorialScreen(Routines routines, QWidget* parent) : QWidget(par
 void TutorialScreen::rebuild()
 {
     const AppLocalizations& t = parentWidget() ? AppLocale::textsOf(this) : AppLocale::texts();
-    auto* bar = new TopBar(t.settingsTutorialTitle().toUpper(), this);
+    auto* bar = new TopBar(LocaleCase::upper(t, t.settingsTutorialTitle()), this);
     bar->setObjectName(QStringLiteral("tutorialTopBar"));
     bar->titleLabel()->setFont(GuideArt::font(18, 900, 1.2));
     QToolButton* back = bar->addBack(t.commonBack());

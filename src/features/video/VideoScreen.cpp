@@ -2,6 +2,7 @@
 
 #include "l10n/AppLocale.h"
 #include "l10n/AppLocalizations.h"
+#include "l10n/LocaleCase.h"
 #include "logic/persistence/ReadOnlyMode.h"
 #include "logic/scouting/OpenMatch.h"
 #include "logic/video/VideoLinks.h"
@@ -425,7 +426,7 @@ QWidget* VideoScreen::showYouTubeDialog()
 {
     QPointer<VideoScreen> self(this);
     auto* dialog = new VideoLinkDialog(match_->videoUrl.value_or(QString()),
-                                       AlertDialog::standardLabel(QDialogButtonBox::Save).toUpper(),
+                                       LocaleCase::upperInEffect(AlertDialog::standardLabel(QDialogButtonBox::Save)),
                                        [self](const QString& link) {
                                            if (self)
                                                self->saveVideoUrl(link);
@@ -473,10 +474,10 @@ void VideoScreen::removeVideo()
     auto* dialog = new AlertDialog(t.archVideoRemoveTitle(), t.archVideoRemoveBody(), this);
     dialog->setObjectName(QStringLiteral("videoRemoveDialog"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->addButton(AlertDialog::standardLabel(QDialogButtonBox::Cancel).toUpper(), AlertDialog::ButtonStyle::text,
+    dialog->addButton(LocaleCase::upperInEffect(AlertDialog::standardLabel(QDialogButtonBox::Cancel)), AlertDialog::ButtonStyle::text,
                       [] {});
     QPointer<VideoScreen> self(this);
-    dialog->addButton(t.commonRemove().toUpper(), AlertDialog::ButtonStyle::text,
+    dialog->addButton(LocaleCase::upper(t, t.commonRemove()), AlertDialog::ButtonStyle::text,
                       [self] {
                           if (!self)
                               return;

@@ -5,6 +5,7 @@
 #include "l10n/AppLocalizations.h"
 #include "l10n/DateSkeleton.h"
 #include "l10n/DomainLabels.h"
+#include "logic/collab/ProposalApplier.h"
 #include "models/Match.h"
 #include "models/ScheduleEvent.h"
 #include "models/TeamPlayer.h"
@@ -72,6 +73,18 @@ QString formatProposalValue(const AppLocalizations& t, const std::optional<Propo
         }
     }
     return text;
+}
+
+bool sameToTheMinute(const Json& proposed, const Json& current)
+{
+    const std::optional<DateTime> a = proposed.is_string() ? DateTime::parse(json::toQString(proposed)) : std::nullopt;
+    const std::optional<DateTime> b = current.is_string() ? DateTime::parse(json::toQString(current)) : std::nullopt;
+    if (!a || !b)
+        return ProposalApplier::same(proposed, current);
+    // Compared as the pickers showed them: in local wall-clock time.
+    const DateTime left = a->toLocal();
+    const DateTime right = b->toLocal();
+    return left.date() == right.date() && left.hour() == right.hour() && left.minute() == right.minute();
 }
 
 QString proposalSubject(const Match& match)

@@ -15,6 +15,12 @@ struct TeamPlayer;
 // confirmations and the suggest sheets show it, in the catalog's language.
 QString formatProposalValue(const AppLocalizations& t, const std::optional<ProposalTarget>& target, const Json& value);
 
+// Whether a date-time chosen with the pickers, which stop at the minute, names the same
+// minute as the current value: a stored time with seconds is not a change when the
+// pickers are left as they opened. Values that are not both date-times compare as
+// ProposalApplier::same does.
+bool sameToTheMinute(const Json& proposed, const Json& current);
+
 // What a proposal changes, named the same way by the suggest sheets and the proposal
 // cards: "#7 Anna Neri", "Volley Test - Lupi", an event's title or else its day.
 QString proposalSubject(const Match& match);

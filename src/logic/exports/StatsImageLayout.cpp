@@ -2,6 +2,7 @@
 
 #include "core/AppIcon.h"
 #include "l10n/AppLocalizations.h"
+#include "l10n/LocaleCase.h"
 #include "models/MatchScore.h"
 #include "logic/stats/analysis/MatchRotationCard.h"
 #include "logic/stats/analysis/MatchTrajectoryMaps.h"
@@ -65,15 +66,14 @@ StatsImageLayout::StatsImageLayout(const StatsExportSource& source, Scope scope,
     , fontFamily_(std::move(fontFamily))
 {
     const Match& match = source.match;
-    const QLocale locale(texts.localeName());
     titleLines_ = wrapTitle(source.matchTitle(), font(kTitleSize, QFont::Black), kInnerWidth);
-    scopeLine_ = locale.toUpper(StatsExportSource::scopeLabel(scope.set, texts));
+    scopeLine_ = LocaleCase::upper(texts, StatsExportSource::scopeLabel(scope.set, texts));
 
     StatsSectionRenderer::Options tableOptions;
     tableOptions.captainNumber = source.captainNumber;
     tableOptions.fontFamily = fontFamily_;
     if (!scope.set)
-        tableOptions.title = locale.toUpper(texts.statsTotalMatch());
+        tableOptions.title = LocaleCase::upper(texts, texts.statsTotalMatch());
     const std::vector<MatchSet> shownSets = MatchScore::of(match).shownSets();
     table_ = std::make_unique<StatsSectionRenderer>(
         StatsEngine::section(match.players, scope.set, shownSets), texts, tableOptions);

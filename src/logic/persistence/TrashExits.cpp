@@ -76,8 +76,12 @@ Json TrashExits::serverItem(const TrashEntry& entry)
 std::optional<Json> TrashExits::exitRecord(const TrashEntry& entry, const QString& reason, bool payloadStored)
 {
     // An item the backend never had needs no exit when it comes back, nor when
-    // there is nothing of it left to account for.
-    if (!entry.synced && (reason == kRestored || !payloadStored))
+    // there is nothing of it left to account for. While signed in, "never had" is not
+    // known: a sync may be sending the entry right now (an undo just after the
+    // deletion), and without an exit the next sync would take it back into the trash
+    // as trashed on another device. An exit for an item the backend lacks changes
+    // nothing there.
+    if (!entry.synced && ((reason == kRestored && !signedIn()) || !payloadStored))
         return std::nullopt;
     Json o = Json::object();
     o["local_id"] = json::fromQString(entry.id);

@@ -2,6 +2,7 @@
 
 #include "core/Numbers.h"
 #include "l10n/AppLocalizations.h"
+#include "l10n/LocaleCase.h"
 #include "l10n/TeamLabels.h"
 #include "logic/roster/BodyFigures.h"
 
@@ -185,5 +186,5 @@ QString RosterTables::counts(const TeamProfile& team, const AppLocalizations& t)
 
 QString RosterTables::sectionLabel(const QString& name, int count, const QString& languageCode)
 {
-    return QLocale(languageCode).toUpper(name) + QStringLiteral("  (") + QString::number(count) + u')';
+    return LocaleCase::upper(languageCode, name) + QStringLiteral("  (") + QString::number(count) + u')';
 }

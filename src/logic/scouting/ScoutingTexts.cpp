@@ -2,13 +2,14 @@
 
 #include "l10n/AppLocalizations.h"
 #include "l10n/DomainLabels.h"
+#include "l10n/LocaleCase.h"
 
 #include <QLocale>
 #include <algorithm>
 
 QString ScoutingTexts::capitals(const AppLocalizations& texts, const QString& text)
 {
-    return QLocale(texts.localeName()).toUpper(text);
+    return LocaleCase::upper(texts.localeName(), text);
 }
 
 QString ScoutingTexts::skillCaps(const AppLocalizations& texts, Skill skill)

@@ -2,6 +2,7 @@
 
 #include "core/AppIcon.h"
 #include "l10n/AppLocalizations.h"
+#include "l10n/LocaleCase.h"
 #include "logic/stats/StatsFormat.h"
 
 #include <QFontMetricsF>
@@ -150,7 +151,7 @@ QFont StatsSectionRenderer::font(qreal pixelSize, int weight, bool italic) const
 
 QString StatsSectionRenderer::upper(const QString& text) const
 {
-    return QLocale(texts_.localeName()).toUpper(text);
+    return LocaleCase::upper(texts_.localeName(), text);
 }
 
 QString StatsSectionRenderer::label() const

@@ -1,6 +1,7 @@
 #include "logic/training/TrainingSheetContent.h"
 
 #include "l10n/AppLocalizations.h"
+#include "l10n/LocaleCase.h"
 #include "l10n/TrainingLabels.h"
 #include "logic/exports/StatsImageLayout.h"
 #include "logic/training/TrainingSheetPdfService.h"
@@ -86,7 +87,6 @@ TrainingSheetContent::TrainingSheetContent(const TrainingSheet& sheet, const std
     , sheetMeta_(TrainingSheetPdfService::sheetMeta(t, sheet, playerName, QStringLiteral("  \u00B7  ")))
     , objective_(present(sheet.objective).isEmpty() ? QString() : t.trainObjectiveLine(*sheet.objective))
 {
-    const QLocale locale(t.localeName());
     const qreal textWidth = kInnerWidth - 2 * kBlockPad;
     qreal y = kMargin;
     const qreal capsHeight = QFontMetricsF(font(kCapsSize, QFont::Medium)).height();
@@ -111,7 +111,7 @@ TrainingSheetContent::TrainingSheetContent(const TrainingSheet& sheet, const std
     for (const SheetBlock& sheetBlock : sheet.blocks) {
         Block block;
         if (!present(sheetBlock.phase).isEmpty())
-            block.label = locale.toUpper(TrainingLabels::trainingPhase(t, *sheetBlock.phase));
+            block.label = LocaleCase::upper(t, TrainingLabels::trainingPhase(t, *sheetBlock.phase));
         if (block.label.isEmpty() && sheetBlock.exercises.isEmpty())
             continue;
         if (!block.label.isEmpty()) {

@@ -2,12 +2,12 @@
 
 #include "l10n/AppLocale.h"
 #include "l10n/AppLocalizations.h"
+#include "l10n/LocaleCase.h"
 #include "l10n/TeamLabels.h"
 #include "l10n/TrainingLabels.h"
 #include "logic/documents/PdfFlow.h"
 #include "logic/exports/ExportPicture.h"
 
-#include <QLocale>
 #include <QStringList>
 #include <algorithm>
 
@@ -53,10 +53,10 @@ PdfItemPtr titleBlock(const TrainingSheet& sheet, const std::optional<QString>& 
     return pdf::box(pdf::stack(std::move(lines), 4), block);
 }
 
-PdfItemPtr phaseLabel(const QString& label, const QLocale& locale)
+PdfItemPtr phaseLabel(const QString& label, const AppLocalizations& t)
 {
     return pdf::row({ { pdf::bar(QSizeF(3, 12), kOrange), PdfWidth::fixed(3) },
-                        { pdf::text(locale.toUpper(label), style(10, true, kDark)), PdfWidth::flex() } },
+                        { pdf::text(LocaleCase::upper(t, label), style(10, true, kDark)), PdfWidth::flex() } },
         6, Qt::AlignVCenter);
 }
 
@@ -135,7 +135,6 @@ std::optional<QByteArray> TrainingSheetPdfService::generate(
     PdfFlow flow(page);
     flow.setFooter(PdfFlow::pageNumberFooter(QStringLiteral("Volley KELM  \u00B7  "), style(8, false, kGrey)), 14);
 
-    const QLocale locale(t.localeName());
     flow.add(titleBlock(sheet, playerName, t));
     flow.addSpace(14);
     if (sheet.objective && !sheet.objective->trimmed().isEmpty()) {
@@ -148,7 +147,7 @@ std::optional<QByteArray> TrainingSheetPdfService::generate(
             continue;
         // A label never ends a page alone: it goes with its first tile.
         if (labelled)
-            flow.add(pdf::stack({ phaseLabel(TrainingLabels::trainingPhase(t, *block.phase), locale), pdf::space(6) }),
+            flow.add(pdf::stack({ phaseLabel(TrainingLabels::trainingPhase(t, *block.phase), t), pdf::space(6) }),
                 !block.exercises.isEmpty());
         for (const SheetExercise& exercise : block.exercises) {
             flow.add(exerciseTile(exercise, t));

@@ -7,6 +7,7 @@
 #include "features/calendar/EventCard.h"
 #include "features/calendar/MonthGrid.h"
 #include "features/calendar/WeekStrip.h"
+#include "core/Clock.h"
 #include "features/onboarding/SpotlightDriver.h"
 #include "l10n/AppLocale.h"
 #include "l10n/AppLocalizations.h"
@@ -493,6 +494,55 @@ TEST_F(CalendarScreenTest, ADeletedEventComesBackUnderItsIdAndTheNoticeNamesIt)
 
     screen_->deleteEvent(named);
     EXPECT_EQ(host_->current()->text(), QStringLiteral("Removed \"Lions\""));
+}
+
+// The undo of a deletion restores whenever it is pressed while its notice shows, also
+// after the reminders' reschedule two seconds later; pressed where the user sees it,
+// the notice's action is what takes the click. One that cannot restore says so.
+TEST_F(CalendarScreenTest, EveryUndoWithinTheNoticesTimeRestoresAndAFailedOneSaysSo)
+{
+    const QDate today = CalendarDays::today();
+    for (const char* language : { "en", "de", "ja" }) {
+        SCOPED_TRACE(language);
+        ScheduleEvent event = storeEvent(QStringLiteral("g-") + QString::fromLatin1(language), DateTime::fromDate(today));
+        event.gymName = QStringLiteral("PalaVerde");
+        ASSERT_EQ(ScheduleService::addOrUpdate(event), WriteResult::saved);
+        openScreen(QString::fromLatin1(language));
+        const AppLocalizations& t = AppLocale::textsOf(screen_);
+        for (const int seconds : { 0, 2, 7 }) {
+            SCOPED_TRACE(seconds);
+            screen_->runMenuAction(QStringLiteral("delete"), event);
+            ASSERT_FALSE(shownIds(screen_->calendarCards()).contains(event.id));
+            ASSERT_NE(host_->current(), nullptr);
+            EXPECT_EQ(host_->current()->text(), t.trainRemovedExercise(QStringLiteral("PalaVerde")));
+            clock().advanceSeconds(seconds);
+            uitest::processEvents();
+            ASSERT_NE(host_->current(), nullptr);
+            auto* undo = host_->current()->findChild<QPushButton*>(QStringLiteral("floating-notice-action"));
+            ASSERT_NE(undo, nullptr);
+            const QPoint centre = undo->mapTo(window_.get(), undo->rect().center());
+            EXPECT_EQ(window_->childAt(centre), undo);
+            QTest::mouseClick(undo, Qt::LeftButton);
+            uitest::processEvents();
+            EXPECT_TRUE(shownIds(screen_->calendarCards()).contains(event.id));
+            EXPECT_TRUE(TrashService::rawEntries().isEmpty());
+        }
+
+        // The entry left the trash meanwhile (emptied elsewhere): the undo says it
+        // could not restore instead of closing as if it had.
+        screen_->runMenuAction(QStringLiteral("delete"), event);
+        ASSERT_EQ(TrashService::rawEntries().size(), 1);
+        ASSERT_EQ(TrashService::remove(TrashService::rawEntries().first().id), WriteResult::saved);
+        auto* undo = host_->current()->findChild<QPushButton*>(QStringLiteral("floating-notice-action"));
+        ASSERT_NE(undo, nullptr);
+        QTest::mouseClick(undo, Qt::LeftButton);
+        uitest::processEvents();
+        EXPECT_EQ(feedback(), t.trashRestoreFailed());
+        EXPECT_FALSE(shownIds(screen_->calendarCards()).contains(event.id));
+        EXPECT_FALSE(uitest::shoot(window_.get(), QStringLiteral("calendar-undo-failed-") + QString::fromLatin1(language)).isNull());
+        window_.reset();
+        uitest::processEvents();
+    }
 }
 
 TEST_F(CalendarScreenTest, TheEditorsAnswersAreStoredAndACopyNeverReplacesItsOriginal)

@@ -227,6 +227,29 @@ TEST_F(TeamStatsScreenTest, ToursPointAtThePagesParts)
     EXPECT_TRUE(MainFlowScreens::standard().tourScreens.contains(QStringLiteral("teamStats")));
 }
 
+// Turkish capitals follow Turkish rules on the page and on its tour's buttons:
+// "TAKIM İSTATİSTİKLERİ", "İLERİ", "GERİ", as the tour cards write them.
+TEST_F(TeamStatsScreenTest, TurkishCapitalsKeepTheirDots)
+{
+    TeamStatsScreen* page = open(QStringLiteral("tr"));
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->topBar()->titleLabel()->text(), QStringLiteral("TAKIM İSTATİSTİKLERİ"));
+    QStringList buttons;
+    SpotlightDriver driver([&buttons](const QString&, int index) {
+        SpotlightOverlay* overlay = SpotlightDriver::visibleOverlay();
+        if (index == 1 && overlay) {
+            for (const char* name : { "spotlight-skip", "spotlight-back", "spotlight-next" }) {
+                auto* button = overlay->findChild<QPushButton*>(QString::fromLatin1(name));
+                buttons << (button ? button->text() : QStringLiteral("<none>"));
+            }
+            EXPECT_FALSE(uitest::shoot(overlay->window(), QStringLiteral("team-stats-tour-tr")).isNull());
+        }
+        return SpotlightDriver::Press::next;
+    });
+    EXPECT_TRUE(QCoro::waitFor(ScreenTours::run(QStringLiteral("teamStats:detail"))));
+    EXPECT_EQ(buttons, (QStringList { QStringLiteral("ATLA"), QStringLiteral("GERİ"), QStringLiteral("İLERİ") }));
+}
+
 TEST_F(TeamStatsScreenTest, Screenshots)
 {
     struct Shot {

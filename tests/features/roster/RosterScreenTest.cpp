@@ -8,6 +8,8 @@
 #include "features/onboarding/SpotlightDriver.h"
 #include "features/roster/PlayerFormSheet.h"
 #include "l10n/AppLocale.h"
+#include "l10n/AppLocalizations.h"
+#include "l10n/TeamLabels.h"
 #include "logic/persistence/DemoMode.h"
 #include "logic/persistence/GuestTeamsService.h"
 #include "logic/persistence/OnboardingService.h"
@@ -249,6 +251,70 @@ TEST_F(RosterScreenTest, DrawerAreaShowsCardsByNumberWithFiguresAndCertificateBa
     ASSERT_TRUE(screens.tourScreens.contains(QStringLiteral("team")));
     std::unique_ptr<QWidget> toured(screens.tourScreens.value(QStringLiteral("team"))(nullptr));
     EXPECT_NE(qobject_cast<RosterScreen*>(toured.get()), nullptr);
+}
+
+// The banner tells a certificate still to expire from one that has expired, in
+// every language with words of its own for each: a date ten days ahead never reads
+// as past, and one day is "1 day".
+TEST_F(RosterScreenTest, TheCertificateBannerTellsADateAheadFromAPastOne)
+{
+    TeamProfile team = *TeamsService::loadActive();
+    TeamPlayer luca = player("p9", 9, "Luca", "Galli");
+    const QDate today = Clock::now().date();
+    luca.medCertExpiry = DateTime::fromDate(today.addDays(1));
+    team.players << luca;
+    ASSERT_EQ(TeamsService::save(team), WriteResult::saved);
+    const DateTime past = DateTime::fromDate(today.addDays(-3));
+    const DateTime ahead = DateTime::fromDate(today.addDays(10));
+    const DateTime tomorrow = DateTime::fromDate(today.addDays(1));
+
+    const struct {
+        const char* language;
+        const char* ahead;   // the English, German and Japanese wording, date left out
+        const char* tomorrow;
+    } languages[] = { { "en", "(in 10 days)", "(in 1 day)" }, { "de", "(in 10 Tagen)", "(in 1 Tag)" },
+        { "ja", "に期限が切れます(あと10日)", "に期限が切れます(あと1日)" }, { "es", nullptr, nullptr },
+        { "fr", nullptr, nullptr }, { "it", nullptr, nullptr }, { "pl", nullptr, nullptr }, { "tr", nullptr, nullptr } };
+    for (const auto& l : languages) {
+        SCOPED_TRACE(l.language);
+        const QString language = QString::fromLatin1(l.language);
+        RosterScreen* screen = open(language);
+        ASSERT_NE(screen, nullptr);
+        const AppLocalizations& t = AppLocale::textsOf(screen);
+        auto* banner = screen->content()->findChild<QWidget*>(QStringLiteral("rosterCertBanner"));
+        ASSERT_NE(banner, nullptr);
+        QStringList lines;
+        for (QLabel* line : banner->findChildren<QLabel*>(QStringLiteral("rosterCertLine")))
+            lines << line->text();
+        ASSERT_EQ(lines.size(), 3);
+        EXPECT_TRUE(lines.at(0).contains(t.teamCertAlertExpiredOn(TeamLabels::teamDateText(past, language))))
+            << lines.at(0).toStdString();
+        EXPECT_TRUE(lines.at(1).contains(t.teamCertAlertExpiresOn(TeamLabels::teamDateText(tomorrow, language), 1)))
+            << lines.at(1).toStdString();
+        EXPECT_TRUE(lines.at(2).contains(t.teamCertAlertExpiresOn(TeamLabels::teamDateText(ahead, language), 10)))
+            << lines.at(2).toStdString();
+        if (l.ahead) {
+            EXPECT_TRUE(lines.at(2).contains(QString::fromUtf8(l.ahead))) << lines.at(2).toStdString();
+            EXPECT_TRUE(lines.at(1).contains(QString::fromUtf8(l.tomorrow))) << lines.at(1).toStdString();
+            EXPECT_FALSE(uitest::shoot(app_.get(), QStringLiteral("roster-cert-banner-") + language).isNull());
+        }
+        // The words of "expired" (the date taken out) are in none of the texts ahead.
+        const QString expiredWords = t.teamCertAlertExpiredOn(QStringLiteral("#")).remove(u'#').trimmed();
+        const QString expiredForWords = t.teamMedCertExpiredFor(12).remove(QStringLiteral("12")).trimmed();
+        for (const QString& aheadText : { t.teamCertAlertExpiresOn(QStringLiteral("#"), 10), t.teamCertAlertToday(),
+                 t.teamMedCertExpiresIn(10), t.teamMedCertExpiresToday() }) {
+            EXPECT_FALSE(aheadText.contains(expiredWords)) << aheadText.toStdString();
+            EXPECT_FALSE(aheadText.contains(expiredForWords)) << aheadText.toStdString();
+        }
+        // The card's chip says the same as the banner.
+        QWidget* anna = cardOf(screen, QStringLiteral("p7"));
+        ASSERT_NE(anna, nullptr);
+        QWidget* chip = anna->findChild<QWidget*>(QStringLiteral("rosterCertChip"));
+        ASSERT_NE(chip, nullptr);
+        EXPECT_TRUE(chip->toolTip().contains(t.teamMedCertExpiresIn(10))) << chip->toolTip().toStdString();
+        app_.reset();
+        uitest::processEvents();
+    }
 }
 
 TEST_F(RosterScreenTest, SearchNarrowsTheListAndClearingRestoresEverySection)

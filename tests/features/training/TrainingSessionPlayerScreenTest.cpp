@@ -328,6 +328,56 @@ TEST_F(TrainingSessionPlayerScreenTest, TheTitleCountsExercisesAndThePhaseNameIs
     }
 }
 
+// The title, the leave dialog and the jump dialogs count the same thing: exercises,
+// whatever sets each has.
+TEST_F(TrainingSessionPlayerScreenTest, TheTitleAndTheDialogsCountExercisesAlike)
+{
+    TrainingSheet single;
+    single.id = QStringLiteral("single");
+    single.title = QStringLiteral("Core");
+    SheetBlock core;
+    core.phase = QStringLiteral("Riscaldamento");
+    core.exercises = { exercise(QStringLiteral("Push-up"), 2, std::nullopt, 15, 10) };
+    single.blocks = { core };
+    for (const char* language : { "en", "de", "ja" }) {
+        SCOPED_TRACE(language);
+        open(single, 0, QString::fromLatin1(language));
+        const AppLocalizations& t = AppLocale::textsOf(screen_);
+        click("player-start-now");
+        for (int set = 1; set <= 2; ++set) {
+            EXPECT_TRUE(uitest::showsText(screen_, t.trainPlayerExerciseOf(1, 1)));
+            EXPECT_EQ(textOf("player-badge"), t.trainPlayerSetBadge(set, 2));
+            click("player-back");
+            AlertDialog* dialog = screen_->openDialog();
+            ASSERT_NE(dialog, nullptr);
+            EXPECT_TRUE(uitest::showsText(dialog, t.trainPlayerLeaveBody(1, 1)));
+            if (set == 2)
+                EXPECT_FALSE(uitest::shoot(dialog, QStringLiteral("session-leave-one-exercise-%1").arg(language)).isNull());
+            static_cast<QDialog*>(dialog)->reject();
+            uitest::processEvents();
+            if (set == 1) {
+                click("player-main"); // the set is done
+                click("player-rest-skip");
+            }
+        }
+        window_.reset();
+    }
+
+    open(twoPhases(), 0, QStringLiteral("en"));
+    const AppLocalizations& t = AppLocale::textsOf(screen_);
+    click("player-start-now");
+    // The digs are the fourth step but the second exercise.
+    screen_->jumpToPhase(3);
+    ASSERT_NE(screen_->openDialog(), nullptr);
+    EXPECT_TRUE(uitest::showsText(screen_->openDialog(),
+        t.trainPlayerJumpForward(TrainingLabels::trainingPhase(t, QStringLiteral("Tecnico")), 2, 2)));
+    answer(screen_->openDialog(), t.trainPlayerGo());
+    click("player-back");
+    EXPECT_TRUE(uitest::showsText(screen_->openDialog(), t.trainPlayerLeaveBody(2, 2)));
+    static_cast<QDialog*>(screen_->openDialog())->reject();
+    uitest::processEvents();
+}
+
 TEST_F(TrainingSessionPlayerScreenTest, TheViewsFollowTheSessionSecondBySecondWithTheirCues)
 {
     open(twoPhases());
@@ -414,7 +464,7 @@ TEST_F(TrainingSessionPlayerScreenTest, TheDialogsHoldTheTimeAndPutBackThePauseT
     EXPECT_TRUE(navigator_->handleBack());
     AlertDialog* dialog = screen_->openDialog();
     ASSERT_NE(dialog, nullptr);
-    EXPECT_TRUE(uitest::showsText(dialog, QStringLiteral("Sei all'esercizio 1 di 4.")));
+    EXPECT_TRUE(uitest::showsText(dialog, QStringLiteral("Sei all'esercizio 1 di 2.")));
     EXPECT_TRUE(screen_->engine().paused());
     static_cast<QDialog*>(dialog)->reject();
     uitest::processEvents();
@@ -441,7 +491,7 @@ TEST_F(TrainingSessionPlayerScreenTest, TheDialogsHoldTheTimeAndPutBackThePauseT
     EXPECT_FALSE(screen_->engine().paused());
     EXPECT_TRUE(screen_->bannerText().isEmpty());
     screen_->jumpToPhase(0);
-    EXPECT_TRUE(uitest::showsText(screen_->openDialog(), QStringLiteral("Tornerai all'inizio della fase \"Riscaldamento\" (esercizio 1 di 4).")));
+    EXPECT_TRUE(uitest::showsText(screen_->openDialog(), QStringLiteral("Tornerai all'inizio della fase \"Riscaldamento\" (esercizio 1 di 2).")));
     static_cast<QDialog*>(screen_->openDialog())->reject();
     uitest::processEvents();
 

@@ -11,10 +11,17 @@
 #include "support/Waits.h"
 
 #include <QDir>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 using namespace std::chrono_literals;
 
 namespace {
+
+QJsonObject toQJson(const Json& value)
+{
+    return QJsonDocument::fromJson(json::dump(value).toUtf8()).object();
+}
 
 class TrashSyncTest : public LocalCloudSuite<VkTest> {
 protected:
@@ -145,6 +152,33 @@ TEST_F(TrashSyncTest, EntriesGoneElsewhereLeaveAndForeignOnesArrive)
     EXPECT_TRUE(entries.first().synced);
     EXPECT_EQ(entries.first().matches + entries.first().events + entries.first().sheets, 0);
     // Leaving without a trace: no exit for the item that left elsewhere.
+    EXPECT_TRUE(TrashService::pendingExits().empty());
+}
+
+// An undo right after a deletion can land while a sync is sending the new entry:
+// the server then holds it although this device never marked it synced. The undo's
+// exit takes it off the server instead of the next sync taking it back in.
+TEST_F(TrashSyncTest, AnEntryUndoneWhileOnItsWayLeavesTheServer)
+{
+    const QString id = trashEvent(QStringLiteral("Undone"));
+    const TrashEntry entry = TrashService::rawEntries().first();
+    ASSERT_FALSE(entry.synced);
+    // What the sending run stored on the server before its answer came back.
+    QJsonObject item = toQJson(TrashService::serverItem(entry));
+    item.insert(QStringLiteral("expires_at"), QJsonValue(entry.deletedAt.toMicrosSinceEpoch() / 1000 + 15 * 86400000LL));
+    item.insert(QStringLiteral("payload"), toQJson(*TrashService::readPayload(id)));
+    bool pushed = false;
+    TrashRemote(BackendClient::current(), userId_).push(item, [&pushed](CloudResult<QJsonValue> r) { pushed = r.ok(); });
+    ASSERT_TRUE(uitest::waitUntil([&] { return pushed; }, 20000ms));
+
+    ASSERT_EQ(TrashService::restore(id, true), WriteResult::saved);
+    ASSERT_TRUE(sync());
+    EXPECT_TRUE(TrashService::rawEntries().isEmpty());
+    EXPECT_EQ(server("select leave_reason from public.trash_items where user_id = $1::uuid and local_id = $2", id),
+        QByteArray("restored"));
+    // A second run leaves it out as well.
+    ASSERT_TRUE(sync());
+    EXPECT_TRUE(TrashService::rawEntries().isEmpty());
     EXPECT_TRUE(TrashService::pendingExits().empty());
 }
 

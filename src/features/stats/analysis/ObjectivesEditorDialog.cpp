@@ -1,6 +1,7 @@
 #include "features/stats/analysis/ObjectivesEditorDialog.h"
 
 #include "l10n/AppLocalizations.h"
+#include "l10n/LocaleCase.h"
 #include "logic/stats/analysis/MatchObjectivesRules.h"
 #include "widgets/AppColors.h"
 #include "widgets/AppFieldFrame.h"
@@ -26,7 +27,6 @@ ObjectivesEditorDialog::ObjectivesEditorDialog(const MatchObjectives& current, b
                                                const AppLocalizations& texts, QWidget* parent)
     : QDialog(parent), openedWith_(current)
 {
-    const QLocale locale(texts.localeName());
     setWindowTitle(texts.statsPanelTargets());
     setModal(true);
     setMinimumWidth(360);
@@ -78,14 +78,14 @@ ObjectivesEditorDialog::ObjectivesEditorDialog(const MatchObjectives& current, b
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    cancel_ = new QPushButton(locale.toUpper(texts.commonCancel()), this);
+    cancel_ = new QPushButton(LocaleCase::upper(texts, texts.commonCancel()), this);
     cancel_->setFlat(true);
     cancel_->setAutoDefault(false);
     cancel_->setCursor(Qt::PointingHandCursor);
     cancel_->setStyleSheet(QStringLiteral(
         "QPushButton { color: #263238; border: none; padding: 8px 14px; font-weight: 600; }"
         "QPushButton:hover { background: #ECEFF1; border-radius: 18px; }"));
-    confirm_ = new QPushButton(locale.toUpper(texts.commonOk()), this);
+    confirm_ = new QPushButton(LocaleCase::upper(texts, texts.commonOk()), this);
     confirm_->setDefault(true);
     confirm_->setCursor(Qt::PointingHandCursor);
     confirm_->setStyleSheet(QStringLiteral(

@@ -1,0 +1,139 @@
+// The suggest sheet's date editors stop at the minute while stored times may carry
+// seconds: a date left as the picker opened is no change, a minute moved is one.
+#include "features/chat/SuggestChangeFlow.h"
+
+#include "l10n/AppLocale.h"
+#include "l10n/AppLocalizations.h"
+#include "logic/collab/ProposalValues.h"
+#include "support/TestEnvironment.h"
+#include "support/UiTestHelper.h"
+#include "support/Waits.h"
+#include "widgets/ChoiceSheet.h"
+
+#include <QApplication>
+#include <QDateEdit>
+#include <QDateTimeEdit>
+#include <QDialog>
+#include <QLabel>
+#include <QPushButton>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString kTeam = QStringLiteral("team-local-4");
+
+template <typename T>
+T* visible(const QString& name)
+{
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        for (T* candidate : top->findChildren<T*>(name)) {
+            if (candidate->isVisible())
+                return candidate;
+        }
+    }
+    return nullptr;
+}
+
+class SuggestDateToTheMinuteTest : public VkTest {
+protected:
+    // Opens the field list over `screen`, picks the field at `row` and answers its editor.
+    static QWidget* openEditor(QWidget* screen, const QList<SuggestField>& fields, int row)
+    {
+        ActiveTeamContext team;
+        team.onlineTeamId = QStringLiteral("online-4");
+        team.localTeamId = kTeam;
+        team.teamName = QStringLiteral("Volley Test");
+        SuggestChangeFlow::chooseAndEdit(screen, team, fields, QStringLiteral("Volley Test - Lupi"));
+        ChoiceSheet* list = nullptr;
+        if (!uitest::waitUntil([&] { return (list = visible<ChoiceSheet>(QStringLiteral("suggestFields"))) != nullptr; }, 5s))
+            return nullptr;
+        list->choose(row);
+        QWidget* editor = nullptr;
+        if (!uitest::waitUntil([&] { return (editor = visible<QWidget>(QStringLiteral("suggestEditor"))) != nullptr; }, 5s))
+            return nullptr;
+        return editor;
+    }
+
+    static QString sendAndReadError(QWidget* editor)
+    {
+        editor->findChild<QPushButton*>(QStringLiteral("suggestSend"))->click();
+        auto* error = editor->findChild<QLabel*>(QStringLiteral("suggestError"));
+        return error && uitest::waitUntil([error] { return error->isVisible(); }, 5s) ? error->text() : QString();
+    }
+};
+
+TEST_F(SuggestDateToTheMinuteTest, TheComparisonGoesToTheMinuteOnlyForDateTimes)
+{
+    const struct {
+        Json proposed;
+        Json current;
+        bool same;
+    } cases[] = {
+        { "2026-12-16T07:33:00.000", "2026-12-16T07:33:41.250", true },
+        { "2026-12-16T07:34:00.000", "2026-12-16T07:33:41.250", false },
+        { "2026-12-17T07:33:00.000", "2026-12-16T07:33:41.250", false },
+        // The same instant written in UTC is the minute the picker showed in local time.
+        { json::fromQString(DateTime::fromParts(2026, 12, 16, 7, 33).toIso()),
+            json::fromQString(DateTime::fromParts(2026, 12, 16, 7, 33, 12).toUtc().toIso()), true },
+        { "Lupi", "Lupi", true },
+        { "Lupi", "lupi", false },
+        { 7, 7.0, true },
+        { "2026-12-16T07:33:00.000", nullptr, false },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(sameToTheMinute(c.proposed, c.current), c.same) << json::dump(c.proposed).toStdString() << " / "
+                                                                    << json::dump(c.current).toStdString();
+}
+
+TEST_F(SuggestDateToTheMinuteTest, ADateLeftAsThePickerOpenedIsRefusedAndAMovedMinuteIsSent)
+{
+    Match match;
+    match.uid = QStringLiteral("match-uid-4");
+    match.teamId = kTeam;
+    match.ourTeamName = QStringLiteral("Volley Test");
+    match.opponentName = QStringLiteral("Lupi");
+    match.date = DateTime::fromParts(2026, 12, 16, 7, 33, 41, 250000);
+    ScheduleEvent event;
+    event.id = QStringLiteral("event-4");
+    event.teamId = kTeam;
+    event.type = EventType::match;
+    event.date = DateTime::fromParts(2026, 12, 19, 18, 30, 5);
+
+    for (const QString language : { QStringLiteral("en"), QStringLiteral("de"), QStringLiteral("ja") }) {
+        SCOPED_TRACE(language.toStdString());
+        QWidget screen;
+        screen.resize(1024, 700);
+        AppLocale::setContextLanguage(&screen, language);
+        screen.show();
+        const AppLocalizations& t = AppLocale::textsOf(&screen);
+
+        // The match's date and time, row 1 of its fields.
+        QWidget* editor = openEditor(&screen, SuggestChangeFlow::matchFields(t, match, kTeam), 1);
+        ASSERT_TRUE(editor);
+        auto* picker = editor->findChild<QDateTimeEdit*>(QStringLiteral("suggestValue"));
+        ASSERT_TRUE(picker);
+        EXPECT_EQ(picker->dateTime(), QDateTime(QDate(2026, 12, 16), QTime(7, 33, 41, 250)));
+        EXPECT_EQ(sendAndReadError(editor), t.proposalErrUnchanged());
+        uitest::shoot(editor, QStringLiteral("suggest-same-minute-") + language);
+        // One minute later is a proposal: without an online service it fails at sending,
+        // not at the comparison.
+        picker->setDateTime(picker->dateTime().addSecs(60));
+        EXPECT_EQ(sendAndReadError(editor), AppLocale::texts().proposalErrFailed());
+        qobject_cast<QDialog*>(editor)->reject();
+        ASSERT_TRUE(uitest::waitUntil([] { return !visible<QWidget>(QStringLiteral("suggestEditor")); }, 5s));
+
+        // The event's day, whose time of day (with its seconds) the editor keeps.
+        editor = openEditor(&screen, SuggestChangeFlow::eventFields(t, event, kTeam), 0);
+        ASSERT_TRUE(editor);
+        auto* day = editor->findChild<QDateEdit*>(QStringLiteral("suggestValue"));
+        ASSERT_TRUE(day);
+        EXPECT_EQ(sendAndReadError(editor), t.proposalErrUnchanged());
+        day->setDate(day->date().addDays(1));
+        EXPECT_EQ(sendAndReadError(editor), AppLocale::texts().proposalErrFailed());
+        qobject_cast<QDialog*>(editor)->reject();
+        ASSERT_TRUE(uitest::waitUntil([] { return !visible<QWidget>(QStringLiteral("suggestEditor")); }, 5s));
+    }
+}
+
+} // namespace
