@@ -30,11 +30,12 @@ public:
 
     Qt::Orientations expandingDirections() const override
     {
-        return (column_->expandingDirections() & Qt::Vertical) ? Qt::Orientations() : Qt::Orientations(Qt::Vertical);
+        const bool contentFills = column_ && (column_->expandingDirections() & Qt::Vertical);
+        return contentFills ? Qt::Orientations() : Qt::Orientations(Qt::Vertical);
     }
 
 private:
-    const QLayout* column_;
+    QPointer<const QLayout> column_;
 };
 
 } // namespace

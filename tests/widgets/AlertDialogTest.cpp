@@ -72,7 +72,7 @@ TEST_F(AlertDialogTest, ButtonsThatDoNotFitSideBySideStandOneUnderTheOtherWhole)
             }
         }
         uitest::shoot(dialog, QStringLiteral("alert-dialog-%1-%2").arg(language, c.review ? "review" : "delete"));
-        dialog->reject();
+        static_cast<QDialog*>(dialog)->reject();
         uitest::processEvents();
     }
 }

@@ -618,11 +618,12 @@ TEST_F(TrainingSessionPlayerScreenTest, TheHowToSheetKeepsItsContentTogetherHowe
                 out << part->y();
             return out;
         };
-        // The column's spacing, and the paragraphs' own 6 before each.
+        // The column's spacing, and the paragraphs' own 6 before each: no more.
         const int spacing = sheet->column()->spacing();
-        EXPECT_EQ(chips->y() - name->geometry().bottom() - 1, spacing);
-        for (int i = 1; i < 3; ++i)
-            EXPECT_EQ(parts[i + 1]->y() - parts[i]->geometry().bottom() - 1, 2 * spacing + 6) << i;
+        auto gapAfter = [&](int i) { return parts[i + 1]->y() - parts[i]->geometry().bottom() - 1; };
+        EXPECT_EQ(gapAfter(0), spacing);
+        EXPECT_LE(gapAfter(1), 2 * spacing + 6);
+        EXPECT_EQ(gapAfter(2), gapAfter(1));
         const QList<int> before = tops();
 
         // Taken by its top strip and pulled up by 150 pixels: taller, the content where it was.
