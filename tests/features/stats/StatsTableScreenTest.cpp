@@ -18,6 +18,7 @@
 #include "logic/stats/StatsTableColumns.h"
 #include "logic/tours/ScreenTours.h"
 #include "support/UiTestHelper.h"
+#include "support/Waits.h"
 #include "widgets/BottomSheet.h"
 #include "widgets/FloatingNotice.h"
 #include "widgets/NoticeHost.h"
