@@ -79,7 +79,7 @@ TopBar QToolButton:focus, QToolButton[look="onDark"]:focus { border-color: @onDa
 
 BottomSheet QFrame#bottomSheetPanel { background: @white; border-top-left-radius: 20px; border-top-right-radius: 20px; }
 BottomSheet QFrame#sheetHandle { background: @handle; border-radius: 2px; }
-BottomSheet QWidget#sheetContent { background: @white; }
+BottomSheet QWidget#sheetPage, BottomSheet QWidget#sheetContent { background: @white; }
 
 QLabel[look="sheetTitle"] { color: @ink; font-size: 18px; font-weight: 700; }
 QLabel[look="helpText"] { color: @helpText; font-size: 13px; }

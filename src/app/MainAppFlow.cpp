@@ -1,5 +1,7 @@
 #include "app/MainAppFlow.h"
 
+#include "app/FloatingRoom.h"
+
 #include "app/OtherDeviceBanner.h"
 #include "core/Clock.h"
 #include "features/account/SyncConflictDialog.h"
@@ -187,7 +189,7 @@ void MainAppFlow::buildScreen()
 
 void MainAppFlow::giveRoomToFloatingButton()
 {
-    if (!screen_ || screen_->metaObject()->indexOfMethod("setFloatingRoom(int,int)") < 0)
+    if (!screen_)
         return;
     int left = 0;
     int right = 0;
@@ -195,7 +197,7 @@ void MainAppFlow::giveRoomToFloatingButton()
         const int room = floating_->width() + 8;
         (floating_->geometry().center().x() < screenArea_->width() / 2 ? left : right) = room;
     }
-    QMetaObject::invokeMethod(screen_, "setFloatingRoom", Q_ARG(int, left), Q_ARG(int, right));
+    giveFloatingRoom(screen_, left, right);
 }
 
 bool MainAppFlow::eventFilter(QObject* watched, QEvent* event)

@@ -1,5 +1,7 @@
 #include "app/MainNavigationScreen.h"
 
+#include "app/FloatingRoom.h"
+
 #include "core/AppIcon.h"
 #include "features/scouting/ScoutingNotices.h"
 #include "l10n/AppLocale.h"
@@ -72,6 +74,12 @@ MainNavigationScreen::MainNavigationScreen(LiveRoutines routines, LivePages page
     }
     selectTab(scoutingTab);
     FocusRing::attach(this);
+}
+
+void MainNavigationScreen::setFloatingRoom(int left, int right)
+{
+    for (QWidget* tab : { scouting_, stats_ })
+        giveFloatingRoom(tab, left, right);
 }
 
 void MainNavigationScreen::showEvent(QShowEvent* event)

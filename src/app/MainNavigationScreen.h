@@ -58,6 +58,8 @@ public:
     bool handleBack() override;
     // Opens the action list as a new page.
     void openActionList();
+    // Room kept free beside the tabs' edges for a button floating over them.
+    Q_INVOKABLE void setFloatingRoom(int left, int right);
 
 Q_SIGNALS:
     // The shared match changed (the owner announced it); tabs showing it refresh.

@@ -84,9 +84,37 @@ void AlertDialog::addContent(QWidget* widget)
 void AlertDialog::setVisible(bool visible)
 {
     // Sized before it is placed, so that it opens centred at its final size.
-    if (visible && !isVisible())
+    if (visible && !isVisible()) {
+        stackButtonsWhenTooWide();
         body_->fitIn(this);
+    }
     QDialog::setVisible(visible);
+}
+
+void AlertDialog::stackButtonsWhenTooWide()
+{
+    QList<QPushButton*> shown;
+    int wanted = 0;
+    for (int i = 0; i < buttons_->count(); ++i) {
+        if (auto* button = qobject_cast<QPushButton*>(buttons_->itemAt(i)->widget())) {
+            shown.append(button);
+            wanted += button->sizeHint().width();
+        }
+    }
+    const QMargins margins = layout()->contentsMargins();
+    wanted += buttons_->spacing() * std::max<qsizetype>(0, shown.size() - 1) + margins.left() + margins.right();
+    if (shown.size() < 2 || wanted <= maximumWidth())
+        return;
+    // Side by side they would be squeezed and their labels cut ("Als nicht mehr gültig
+    // markieren" in German): one under the other instead, each at its natural width
+    // on the right, in the order they were added.
+    for (int i = buttons_->count() - 1; i >= 0; --i) {
+        if (buttons_->itemAt(i)->spacerItem())
+            delete buttons_->takeAt(i);
+    }
+    buttons_->setDirection(QBoxLayout::TopToBottom);
+    for (QPushButton* button : std::as_const(shown))
+        buttons_->setAlignment(button, Qt::AlignRight);
 }
 
 void AlertDialog::reject()

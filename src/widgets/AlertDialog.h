@@ -10,7 +10,8 @@ class QHBoxLayout;
 class QLabel;
 class QPushButton;
 
-// A plain alert: a title, a text and a row of buttons at the bottom right. The text
+// A plain alert: a title, a text and a row of buttons at the bottom right (one under
+// the other when side by side they would not fit its largest width). The text
 // (with what is added under it) scrolls inside the dialog when the window is too low
 // to show it whole; the title and the buttons stay in sight. It is
 // opened without blocking (`open`); each button closes it and then runs its
@@ -39,6 +40,8 @@ protected:
     void reject() override;
 
 private:
+    void stackButtonsWhenTooWide();
+
     DialogBody* body_;
     QHBoxLayout* buttons_;
     std::function<void()> onDismiss_;

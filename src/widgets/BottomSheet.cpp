@@ -8,10 +8,37 @@
 #include <QPainter>
 #include <QPointer>
 #include <QScrollArea>
+#include <QSpacerItem>
 #include <QTimer>
 #include <QVBoxLayout>
 
 #include <cmath>
+
+namespace {
+
+// The room below a sheet's content. It takes whatever height the content does not
+// need, so content in a sheet taller than itself keeps its natural spacing at the
+// top instead of being spread over the panel; content that asks for the height
+// itself (a list that fills the sheet, a stretch of its own) gets all of it.
+class RoomBelowContent : public QSpacerItem {
+public:
+    explicit RoomBelowContent(const QLayout* column)
+        : QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Expanding)
+        , column_(column)
+    {
+    }
+
+    Qt::Orientations expandingDirections() const override
+    {
+        const bool contentFills = column_ && (column_->expandingDirections() & Qt::Vertical);
+        return contentFills ? Qt::Orientations() : Qt::Orientations(Qt::Vertical);
+    }
+
+private:
+    QPointer<const QLayout> column_;
+};
+
+} // namespace
 
 BottomSheet::BottomSheet(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint)
@@ -34,12 +61,21 @@ BottomSheet::BottomSheet(QWidget* parent)
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setWidgetResizable(true);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* content = new QWidget;
-    content->setObjectName(QStringLiteral("sheetContent"));
-    column_ = new QVBoxLayout(content);
+    // The scrolling area is at least as high as the panel; the content sits at its
+    // top and the room it does not need stays below it.
+    auto* page = new QWidget;
+    page->setObjectName(QStringLiteral("sheetPage"));
+    auto* pageColumn = new QVBoxLayout(page);
+    pageColumn->setContentsMargins(0, 0, 0, 0);
+    pageColumn->setSpacing(0);
+    content_ = new QWidget(page);
+    content_->setObjectName(QStringLiteral("sheetContent"));
+    column_ = new QVBoxLayout(content_);
     column_->setContentsMargins(20, 6, 20, 16);
     column_->setSpacing(10);
-    scroll_->setWidget(content);
+    pageColumn->addWidget(content_);
+    pageColumn->addItem(new RoomBelowContent(column_));
+    scroll_->setWidget(page);
     outer->addWidget(scroll_, 1);
 
     if (QWidget* window = host())
@@ -87,7 +123,7 @@ void BottomSheet::followHost()
 
 QWidget* BottomSheet::content() const
 {
-    return scroll_->widget();
+    return content_;
 }
 
 QHBoxLayout* BottomSheet::footer()

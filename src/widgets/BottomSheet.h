@@ -13,6 +13,8 @@ class QVBoxLayout;
 // backdrop and docks a white panel with rounded top corners and a grab handle at
 // the bottom, at most maxPanelWidth() wide and as tall as its content needs. Its
 // content scrolls when the window is short; an optional footer row stays visible.
+// In a panel taller than its content (a tall or draggable sheet) the content stays
+// at the top at its natural spacing.
 //
 // A draggable sheet instead takes a share of the window's height that the user
 // changes by dragging its top edge.
@@ -77,6 +79,7 @@ private:
     QFrame* panel_ = nullptr;
     SheetBackdrop backdrop_;
     QScrollArea* scroll_ = nullptr;
+    QWidget* content_ = nullptr;
     QVBoxLayout* column_ = nullptr;
     QWidget* footerWidget_ = nullptr;
     QHBoxLayout* footer_ = nullptr;

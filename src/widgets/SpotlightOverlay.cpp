@@ -86,6 +86,19 @@ bool isBackRequest(const QEvent* event)
     return false;
 }
 
+bool isEnter(const QKeyEvent* key)
+{
+    return (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+        && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+}
+
+// Keys the card answers itself, whatever shortcut of the screen below would take them.
+bool isCardKey(const QEvent* event)
+{
+    const auto* key = static_cast<const QKeyEvent*>(event);
+    return isEnter(key) || (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier);
+}
+
 bool isInputEvent(QEvent::Type type)
 {
     switch (type) {
@@ -589,8 +602,22 @@ bool SpotlightOverlay::eventFilter(QObject* watched, QEvent* event)
     const auto* widget = static_cast<const QWidget*>(owner);
     if (!widget || !parentWidget() || widget->window() != parentWidget()->window())
         return false;
+    if (event->type() == QEvent::ShortcutOverride && isCardKey(event)) {
+        // Claimed, so that it arrives as a key press below.
+        event->accept();
+        return true;
+    }
     if (isBackRequest(event)) {
         closeWith(false);
+        return true;
+    }
+    if (event->type() == QEvent::KeyPress && isEnter(static_cast<const QKeyEvent*>(event))) {
+        // Enter presses the card's button that holds the focus, Next unless the user
+        // moved to another one; held down, it does not run through the steps.
+        if (!static_cast<const QKeyEvent*>(event)->isAutoRepeat()) {
+            QWidget* focused = QApplication::focusWidget();
+            (focused == skip_ || focused == back_ ? static_cast<QPushButton*>(focused) : next_)->click();
+        }
         return true;
     }
     return !belongsToOverlay(watched);

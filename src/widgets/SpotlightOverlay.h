@@ -37,7 +37,8 @@ struct SpotlightTimings {
 //
 // It closes with true after Next on the last step, with false on Skip, on a back
 // request (Esc, Alt+Left, the mouse's back button) and when it is destroyed
-// unanswered; it deletes itself once closed.
+// unanswered; it deletes itself once closed. Enter presses the card's focused
+// button (Next at first); Tab moves between the card's buttons.
 class SpotlightOverlay : public QWidget {
     Q_OBJECT
 public:

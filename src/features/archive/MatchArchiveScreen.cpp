@@ -25,6 +25,7 @@
 #include "widgets/DeleteWithUndo.h"
 #include "widgets/FocusRing.h"
 #include "widgets/HintCard.h"
+#include "widgets/MenuEntry.h"
 #include "widgets/NoticeHost.h"
 #include "widgets/PageNavigator.h"
 #include "widgets/SpotlightTour.h"
@@ -355,7 +356,7 @@ const MatchSummary& MatchArchiveScreen::shownMatch(int row) const
 MatchCard* MatchArchiveScreen::buildCard(int row)
 {
     const MatchSummary& match = shownMatch(row);
-    auto* card = new MatchCard(match, match.isUpcoming(Clock::now()), readOnly_, listBox_);
+    auto* card = new MatchCard(match, MatchCard::toPlay(match, Clock::now()), readOnly_, listBox_);
     card->installEventFilter(this);
     const qint64 id = match.id;
     // Rows move when the list is arranged again; the card finds its row by match id.
@@ -938,23 +939,24 @@ QMenu* MatchArchiveScreen::buildMenu(int row)
     menu->setAttribute(Qt::WA_DeleteOnClose);
     const qint64 id = shownMatch(row).id;
     for (const QString& key : menuKeys(row)) {
-        QString label;
-        AppIconKind icon = AppIconKind::edit;
-        QColor color = QColor::fromRgba(kInk);
+        MenuEntry::Look look;
+        look.iconColor = QColor::fromRgba(kInk);
         if (key == QLatin1String("edit")) {
-            label = t.commonEdit();
+            look.title = t.commonEdit();
         } else if (key == QLatin1String("suggest")) {
-            label = t.proposalSuggestAction();
-            icon = AppIconKind::editNote;
+            look.title = t.proposalSuggestAction();
+            look.icon = AppIconKind::editNote;
         } else if (key == QLatin1String("share")) {
-            label = t.archCardShare();
-            icon = AppIconKind::share;
+            look.title = t.archCardShare();
+            look.icon = AppIconKind::share;
         } else {
-            label = t.commonDelete();
-            icon = AppIconKind::bin;
-            color = QColor::fromRgba(kDanger);
+            // Deleting is the one entry that loses data: its label is red like its icon.
+            look.title = t.commonDelete();
+            look.icon = AppIconKind::bin;
+            look.iconColor = QColor::fromRgba(kDanger);
+            look.titleColor = QColor::fromRgba(kDanger);
         }
-        QAction* action = menu->addAction(AppIcon::icon(icon, color, 20), label);
+        QAction* action = MenuEntry::add(menu, look);
         action->setObjectName(QStringLiteral("match-menu-") + key);
         connect(action, &QAction::triggered, this, [this, id, key] {
             for (int r = 0; r < int(order_.size()); ++r)

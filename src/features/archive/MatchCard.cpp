@@ -27,9 +27,10 @@ constexpr qreal kUpcomingOpacity = 0.55;
 constexpr QRgb kChecked = 0xFF1565C0;
 constexpr QRgb kUnchecked = 0xFF90A4AE;
 
-QLabel* plainLabel(const QString& text, int pixelSize, QFont::Weight weight, QWidget* parent)
+template <class Label = QLabel>
+Label* plainLabel(const QString& text, int pixelSize, QFont::Weight weight, QWidget* parent)
 {
-    auto* label = new QLabel(text, parent);
+    auto* label = new Label(text, parent);
     label->setTextFormat(Qt::PlainText);  // team names come from users, files and shared teams
     QFont font = label->font();
     font.setPixelSize(pixelSize);
@@ -58,7 +59,27 @@ QToolButton* iconButton(AppIconKind icon, QRgb color, const QString& tooltip, QW
     return button;
 }
 
+// The match's title: on one line while the card has room for it, wrapped only on a
+// narrow card. (A wrapping label alone asks for a fraction of its text's width and
+// wraps a short title with most of the row empty.)
+class TitleLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+
+    QSize sizeHint() const override
+    {
+        const QMargins margins = contentsMargins();
+        const int oneLine = fontMetrics().horizontalAdvance(text()) + margins.left() + margins.right() + 2 * margin() + 1;
+        return { std::max(oneLine, QLabel::minimumSizeHint().width()), heightForWidth(oneLine) };
+    }
+};
+
 } // namespace
+
+bool MatchCard::toPlay(const MatchSummary& match, const DateTime& now)
+{
+    return match.isUpcoming(now) || (match.isPlanned() && match.date.toLocal().date() == now.toLocal().date());
+}
 
 QString MatchCard::listStyleSheet()
 {
@@ -110,7 +131,7 @@ MatchCard::MatchCard(const MatchSummary& match, bool upcoming, bool readOnly, QW
 
     auto* text = new QVBoxLayout;
     text->setSpacing(2);
-    auto* name = plainLabel(title, 15, QFont::Bold, this);
+    auto* name = plainLabel<TitleLabel>(title, 15, QFont::Bold, this);
     name->setObjectName(QStringLiteral("match-row-title"));
     name->setWordWrap(true);
     // A pending change proposal on the match shows right after its title.

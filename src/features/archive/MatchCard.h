@@ -30,6 +30,11 @@ public:
     // Which video button a match gets: none for a fixture, nor for a read-only team
     // without a video.
     static VideoButton videoButtonFor(const MatchSummary& match, bool readOnly);
+    // Whether a match still counts as to be played on its card (the planned label,
+    // the faded look): a planned match dated later, or earlier on the same day.
+    // A match put into the archive from an event without a start time is dated at
+    // the day's first minute, and stays to be played through that day.
+    static bool toPlay(const MatchSummary& match, const DateTime& now);
 
     QToolButton* videoButton() const { return video_; }
     QToolButton* menuButton() const { return menu_; }

@@ -971,7 +971,11 @@ void CalendarScreen::sharePlan()
             return row;
         };
         generating.duration = std::chrono::seconds(30);
-        host->show(std::move(generating));
+        // At once, in place of any notice still shown, and painted now: drawing the
+        // plan holds the thread, and the window's own repaint would only come after.
+        host->replace(std::move(generating), {});
+        if (FloatingNotice* shown = host->current())
+            shown->repaint();
     }
     auto picture = std::make_shared<const CalendarPlanPicture>(
         plan, CalendarPlan::widthFor(period, width()), CalendarDays::today(), t);

@@ -22,6 +22,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTextCursor>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -101,6 +102,12 @@ public:
         current->setStyleSheet(QStringLiteral("background: #F1F3F5; border-radius: 8px; padding: 8px; font-weight: bold;"));
         column->addWidget(current);
         buildEditor(t);
+        // What the member types goes into the new value from the start, whatever its
+        // kind (a value left untouched would only be refused as the same).
+        if (QWidget* entry = content()->findChild<QWidget*>(QStringLiteral("suggestValue")))
+            entry->setFocus(Qt::OtherFocusReason);
+        else if (!roles_.isEmpty())
+            roles_.first()->setFocus(Qt::OtherFocusReason);
         note_ = new QPlainTextEdit(content());
         note_->setObjectName(QStringLiteral("suggestNote"));
         note_->setPlaceholderText(t.proposalNoteHint());
@@ -203,7 +210,6 @@ private:
             column->addWidget(line_);
             if (field_.kind == SuggestKind::text || field_.kind == SuggestKind::url)
                 column->addWidget(new TextLengthCounter(line_, field_.kind == SuggestKind::url ? kMaxUrl : kMaxText, content()));
-            line_->setFocus();
             break;
         case SuggestKind::multiline:
             area_ = new QPlainTextEdit(content());
@@ -211,6 +217,8 @@ private:
             area_->setPlaceholderText(t.proposalNewLabel());
             if (field_.current.is_string())
                 area_->setPlainText(json::toQString(field_.current));
+            // Typing goes on after the current text, as in a one-line field.
+            area_->moveCursor(QTextCursor::End);
             area_->setFixedHeight(110);
             column->addWidget(area_);
             column->addWidget(new TextLengthCounter(area_, kMaxMultiline, content()));

@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPainter>
 #include <QPushButton>
 #include <QTimer>
@@ -59,13 +60,22 @@ PlayerShareCardSheet::PlayerShareCardSheet(const TeamPlayer& player, const Playe
     button_->setStyleSheet(QStringLiteral("QPushButton { background: #263238; color: white; border: none;"
                                           " border-radius: 12px; font-weight: bold; padding: 10px 16px; }"
                                           "QPushButton:disabled { background: #455A64; color: white; }"));
+    // While busy the button's own text gives way to the spinner and the label beside
+    // it, laid out together so that neither covers the other.
     auto* inside = new QHBoxLayout(button_);
     inside->setContentsMargins(12, 0, 12, 0);
+    inside->setSpacing(10);
     inside->addStretch(1);
     spinner_ = new BusySpinner(16, 2, button_);
     spinner_->setColor(Qt::white);
     spinner_->hide();
     inside->addWidget(spinner_);
+    busyLabel_ = new QLabel(t.playerShareGenerating(), button_);
+    busyLabel_->setObjectName(QStringLiteral("playerShareGenerating"));
+    busyLabel_->setStyleSheet(QStringLiteral("color: white; font-weight: bold; background: transparent;"));
+    busyLabel_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    busyLabel_->hide();
+    inside->addWidget(busyLabel_);
     inside->addStretch(1);
     connect(button_, &QPushButton::clicked, this, &PlayerShareCardSheet::captureAndShare);
     column()->addWidget(button_);
@@ -85,9 +95,10 @@ void PlayerShareCardSheet::setBusy(bool busy)
     const AppLocalizations& t = AppLocale::textsOf(this);
     button_->setEnabled(!busy);
     spinner_->setVisible(busy);
-    // The spinner sits before the label while busy; the share icon otherwise.
+    busyLabel_->setText(t.playerShareGenerating());
+    busyLabel_->setVisible(busy);
     button_->setIcon(busy ? QIcon() : AppIcon::icon(AppIconKind::share, Qt::white, 18));
-    button_->setText(busy ? QStringLiteral("      ") + t.playerShareGenerating() : t.playerShareImage());
+    button_->setText(busy ? QString() : t.playerShareImage());
 }
 
 void PlayerShareCardSheet::captureAndShare()

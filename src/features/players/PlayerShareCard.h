@@ -61,6 +61,7 @@ private:
     QString subject_;
     QPushButton* button_ = nullptr;
     BusySpinner* spinner_ = nullptr;
+    QLabel* busyLabel_ = nullptr;
     bool busy_ = false;
     QString lastFile_;
 };

@@ -231,6 +231,9 @@ void NotificationSettingsScreen::sendTest()
         const AppLocalizations& t = self->texts();
         if (shown)
             AppFeedback::info(self, t.miscNotifTestSent());
+        else if (self->serviceMissing_)
+            // The page already knows why: no setting of the user's is to blame.
+            AppFeedback::problem(self, t.settingsNotifServiceMissingStatus());
         else
             AppFeedback::problem(self, t.settingsNotifTestFailed());
     });

@@ -46,6 +46,7 @@ constexpr auto kLostActionsDuration = 5000ms;
 constexpr auto kSwapNoticeDuration = 3000ms;
 constexpr int kRosterScrollMs = 300;
 constexpr int kRosterScrollPadding = 8;
+constexpr int kBodySide = 16; // the form's margin at the left and right
 
 const QString kBodyStyle = QStringLiteral(R"(
 #setupBody { background: #F4F6F8; }
@@ -136,7 +137,7 @@ MatchSetupScreen::MatchSetupScreen(std::optional<Match> match, QWidget* parent)
     body_->setAttribute(Qt::WA_StyledBackground);
     body_->setStyleSheet(kBodyStyle);
     auto* column = new QVBoxLayout(body_);
-    column->setContentsMargins(16, 16, 16, 24);
+    column->setContentsMargins(kBodySide, 16, kBodySide, 24);
     column->setSpacing(10);
 
     teamsHeading_ = makeHeading(AppIconKind::group, body_);
@@ -221,6 +222,12 @@ MatchSetupScreen* MatchSetupScreen::create(const std::shared_ptr<Match>& match,
     if (onBack)
         connect(screen, &MatchSetupScreen::backRequested, screen, std::move(onBack));
     return screen;
+}
+
+void MatchSetupScreen::setFloatingRoom(int left, int right)
+{
+    const QMargins margins = body_->layout()->contentsMargins();
+    body_->layout()->setContentsMargins(kBodySide + left, margins.top(), kBodySide + right, margins.bottom());
 }
 
 void MatchSetupScreen::setOwner(std::shared_ptr<OpenMatch> owner)

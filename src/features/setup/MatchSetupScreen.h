@@ -67,6 +67,9 @@ public:
     // which reports a save that did not reach the database here, and the open match
     // becomes the edited one only once stored.
     void setOwner(std::shared_ptr<OpenMatch> owner);
+    // Room kept free beside the form for a button floating over the screen's left
+    // or right edge.
+    Q_INVOKABLE void setFloatingRoom(int left, int right);
 
     using NoticeSink = std::function<void(const SetupNotice&)>;
     // Where the screen's messages go; without a sink, info and problem cards go through

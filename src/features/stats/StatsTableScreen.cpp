@@ -255,6 +255,7 @@ void StatsTableScreen::buildUi()
     wideDivider_ = verticalDivider(wide);
     wideRow->addWidget(wideDivider_);
     panelColumn_ = new QScrollArea(wide);
+    panelColumn_->setObjectName(QStringLiteral("statsPanelColumn"));
     panelColumn_->setFixedWidth(kPanelWidth);
     panelColumn_->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: white; }"));
     panelColumn_->setFrameShape(QFrame::NoFrame);
@@ -313,6 +314,11 @@ void StatsTableScreen::buildUi()
             [this, view](int section, int player) { onNameDoubleClicked(view, section, player); });
     }
     updateLayoutMode();
+}
+
+void StatsTableScreen::setFloatingRoom(int left, int right)
+{
+    tableArea_->layout()->setContentsMargins(left, 0, right, 0);
 }
 
 void StatsTableScreen::setAnalysisPanelFactory(PanelFactory factory)

@@ -111,6 +111,9 @@ public:
     static QCoro::Task<bool> tour(QPointer<StatsTableScreen> screen, bool detailed, bool essential);
     // What the export button opens.
     StatsExportFlow* exportFlow() const { return exportFlow_; }
+    // Room kept free beside the table and its panel for a button floating over the
+    // screen's left or right edge.
+    Q_INVOKABLE void setFloatingRoom(int left, int right);
 
 public Q_SLOTS:
     // The match changed (an action recorded, undone or corrected): computes every

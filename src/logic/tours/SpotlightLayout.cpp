@@ -106,17 +106,6 @@ SpotlightLayout::CardPlacement SpotlightLayout::placeCard(
     if (const auto whole = aroundTargets(std::min(cardHeight, safeHeight)))
         return *whole;
 
-    // Beside the targets, in the wider free column, as high as the safe area allows.
-    const qreal leftRoom = b.left() - kGapToTargets - kSideMargin;
-    const qreal rightRoom = overlay.width() - b.right() - kGapToTargets - kSideMargin;
-    const qreal sideRoom = std::max(leftRoom, rightRoom);
-    if (sideRoom >= kCardMinSideWidth) {
-        const qreal width = std::min(kCardMaxWidth, sideRoom);
-        const qreal left = rightRoom >= leftRoom ? b.right() + kGapToTargets + (sideRoom - width) / 2
-                                                 : kSideMargin + (sideRoom - width) / 2;
-        return { CardMode::beside, QRectF(left, b.top(), width, b.height()), safeHeight, width };
-    }
-
     if (auto least = aroundTargets(0)) {
         // The whole text rather than a small scrolling box: above or below a large
         // target the card may reach over its edge, by up to a third of its height.
@@ -125,6 +114,18 @@ SpotlightLayout::CardPlacement SpotlightLayout::placeCard(
             && wanted - least->maxHeight <= b.height() / 3)
             least->maxHeight = wanted;
         return *least;
+    }
+
+    // No room above or below: beside the targets, in the wider free column, rather
+    // than over them.
+    const qreal leftRoom = b.left() - kGapToTargets - kSideMargin;
+    const qreal rightRoom = overlay.width() - b.right() - kGapToTargets - kSideMargin;
+    const qreal sideRoom = std::max(leftRoom, rightRoom);
+    if (sideRoom >= kCardMinSideWidth) {
+        const qreal width = std::min(kCardMaxWidth, sideRoom);
+        const qreal left = rightRoom >= leftRoom ? b.right() + kGapToTargets + (sideRoom - width) / 2
+                                                 : kSideMargin + (sideRoom - width) / 2;
+        return { CardMode::beside, QRectF(left, b.top(), width, b.height()), safeHeight, width };
     }
     return centered;
 }

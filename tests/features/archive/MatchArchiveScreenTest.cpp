@@ -12,6 +12,7 @@
 #include "features/stats/GlobalStatsScreen.h"
 #include "features/stats/StatsTableScreen.h"
 #include "features/video/VideoScreen.h"
+#include "core/Clock.h"
 #include "l10n/AppLocale.h"
 #include "l10n/AppLocalizations.h"
 #include "logic/persistence/DatabaseManager.h"
@@ -34,6 +35,8 @@
 #include "widgets/ChoiceSheet.h"
 #include "widgets/FeedbackCard.h"
 #include "widgets/FloatingNotice.h"
+#include "widgets/HintCard.h"
+#include "widgets/MenuEntry.h"
 #include "widgets/NoticeHost.h"
 #include "widgets/PageNavigator.h"
 #include "widgets/TopBar.h"
@@ -48,6 +51,8 @@
 #include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QWidgetAction>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -643,6 +648,71 @@ TEST_F(MatchArchiveScreenTest, ScreenshotsWideAndNarrowEmptyAndFull)
             shoot(QStringLiteral("archive-%1-%2x%3").arg(code).arg(size.width()).arg(size.height()));
             app_.reset();
         }
+    }
+}
+
+// At a laptop's width, in three languages: a card's title stays on one line beside
+// the empty rest of its row, the hint card is as high as its one line of text, a
+// planned match dated today without a start time is still to be played, and the
+// menu's Delete is red in its label as in its icon.
+TEST_F(MatchArchiveScreenTest, CardsHintAndMenuAtALaptopsWidthInThreeLanguages)
+{
+    seed();
+    Match tonight;
+    tonight.ourTeamName = QStringLiteral("Falcons");
+    tonight.opponentName = QStringLiteral("Tonight");
+    // An event without a start time: the day's first minute, already past.
+    tonight.date = DateTime::fromDate(Clock::now().toLocal().date());
+    ASSERT_LT(tonight.date, Clock::now());
+    tonight.eventId = QStringLiteral("ev-1");
+    tonight.sets.push_back(MatchSet{});
+    ASSERT_EQ(DatabaseManager::saveMatch(tonight), WriteResult::saved);
+
+    for (const char* language : {"en", "de", "ja"}) {
+        SCOPED_TRACE(language);
+        buildApp(QString::fromLatin1(language), QSize(1024, 700));
+        const AppLocalizations& t = AppLocale::textsOf(archive());
+
+        MatchCard* today = archive()->cardAt(rowOf(QStringLiteral("Tonight")));
+        ASSERT_NE(today, nullptr);
+        auto* planned = today->findChild<QLabel*>(QStringLiteral("match-row-planned"));
+        ASSERT_NE(planned, nullptr);
+        EXPECT_EQ(planned->text(), t.archPlannedLabel());
+        EXPECT_TRUE(today->faded());
+        EXPECT_EQ(archive()->cardAt(rowOf(QStringLiteral("PastFixture")))->findChild<QLabel*>(QStringLiteral("match-row-planned")), nullptr);
+
+        for (int row = 0; row < archive()->shownCount(); ++row) {
+            auto* title = archive()->cardAt(row)->findChild<QLabel*>(QStringLiteral("match-row-title"));
+            EXPECT_LT(title->height(), 2 * title->fontMetrics().lineSpacing()) << title->text().toStdString();
+            EXPECT_GE(title->width(), title->fontMetrics().horizontalAdvance(title->text())) << title->text().toStdString();
+        }
+
+        auto* hint = archive()->findChild<HintCard*>();
+        ASSERT_NE(hint, nullptr);
+        ASSERT_TRUE(hint->isVisible());
+        auto* text = hint->findChild<QLabel*>(QStringLiteral("hint-card-text"));
+        EXPECT_EQ(text->height(), text->heightForWidth(text->width()));
+        EXPECT_LT(text->height(), 2 * text->fontMetrics().lineSpacing());
+        // The box's inner space (10 above, 10 below) and the room kept below it: no band.
+        const int line = std::max(text->height(), hint->closeButton()->height());
+        EXPECT_EQ(hint->height(), line + 10 + 10 + HintCard::kSpaceBelow);
+
+        QTest::mouseClick(archive()->cardAt(rowOf(QStringLiteral("Lost")))->menuButton(), Qt::LeftButton);
+        QMenu* menu = nullptr;
+        ASSERT_TRUE(uitest::waitUntil([&] { return (menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) != nullptr; }));
+        auto* remove = menu->findChild<QWidgetAction*>(QStringLiteral("match-menu-delete"));
+        ASSERT_NE(remove, nullptr);
+        auto* entry = qobject_cast<MenuEntry*>(remove->defaultWidget());
+        ASSERT_NE(entry, nullptr);
+        EXPECT_EQ(entry->titleLabel()->text(), t.commonDelete());
+        const QImage picture = uitest::shoot(menu, QStringLiteral("archive-card-menu-") + QString::fromLatin1(language));
+        EXPECT_TRUE(uitest::alike(uitest::inkOnWhite(picture, menu, entry->titleLabel()), QColor(0xFF, 0x52, 0x52), 40));
+        auto* edit = qobject_cast<MenuEntry*>(menu->findChild<QWidgetAction*>(QStringLiteral("match-menu-edit"))->defaultWidget());
+        EXPECT_FALSE(uitest::alike(uitest::inkOnWhite(picture, menu, edit->titleLabel()), QColor(0xFF, 0x52, 0x52), 40));
+        menu->close();
+        shoot(QStringLiteral("archive-cards-laptop-") + QString::fromLatin1(language));
+        app_.reset();
+        uitest::processEvents();
     }
 }
 

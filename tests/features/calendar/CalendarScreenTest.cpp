@@ -811,6 +811,16 @@ TEST_F(CalendarScreenTest, ACalendarTooLargeToStoreIsRefusedBeforeAnythingIsWrit
     EXPECT_EQ(feedback(), t.calImportTooLarge(16));
     EXPECT_EQ(importChoice(), nullptr);
 }
+// Counts the paint events of the widgets it watches.
+struct PaintCounter : QObject {
+    int count = 0;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++count;
+        return false;
+    }
+};
 
 TEST_F(CalendarScreenTest, ThePlanOfTheShownWeekIsDrawnUnderANoticeAndOfferedAsAFile)
 {
@@ -833,8 +843,16 @@ TEST_F(CalendarScreenTest, ThePlanOfTheShownWeekIsDrawnUnderANoticeAndOfferedAsA
     // save dialog opens with the picture.
     screen_->previousWeek();
     dialogs_->lastSuggestedName.clear();
+    // The notice is painted on the window before the drawing holds the thread.
+    PaintCounter painted;
+    const QMetaObject::Connection watch = QObject::connect(host_, &NoticeHost::currentChanged, [&] {
+        if (FloatingNotice* shown = host_->current())
+            shown->installEventFilter(&painted);
+    });
     screen_->shareButton()->click();
+    QObject::disconnect(watch);
     ASSERT_NE(host_->current(), nullptr);
+    EXPECT_GE(painted.count, 1);
     QWidget* generating = host_->current()->findChild<QWidget*>(QStringLiteral("calendar-plan-generating"));
     ASSERT_NE(generating, nullptr);
     EXPECT_TRUE(uitest::showsText(generating, ja.calGeneratingImage()));

@@ -31,6 +31,7 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QDialog>
 #include <QLabel>
 #include <QTest>
 #include <QLineEdit>
@@ -260,6 +261,63 @@ TEST_F(TeamChatScreenTest, AProposalMadeInTheSheetIsAcceptedFromItsCard)
     uitest::shoot(&host, QStringLiteral("team-chat-accepted"));
 }
 
+// The owner's value changed after the proposal was made: the German question offers
+// its three answers whole, one under the other, and marking the proposal as no
+// longer valid is stored.
+TEST_F(TeamChatScreenTest, TheChangedValueQuestionShowsItsThreeAnswersWholeInGerman)
+{
+    becomeFollower();
+    QWidget screen;
+    screen.resize(1024, 700);
+    screen.show();
+    SuggestChangeFlow::showForMatch(&screen, match_);
+    ChoiceSheet* fields = nullptr;
+    ASSERT_TRUE(uitest::waitUntil([&] { return (fields = visible<ChoiceSheet>(QStringLiteral("suggestFields"))) != nullptr; }, 20000ms));
+    fields->choose(6); // set 2 · opponent points
+    QWidget* editor = nullptr;
+    ASSERT_TRUE(uitest::waitUntil([&] { return (editor = visible<QWidget>(QStringLiteral("suggestEditor"))) != nullptr; }, 5000ms));
+    editor->findChild<QLineEdit*>(QStringLiteral("suggestValue"))->setText(QStringLiteral("23"));
+    editor->findChild<QPushButton*>(QStringLiteral("suggestSend"))->click();
+    ASSERT_TRUE(uitest::waitUntil([&] { return !visible<QWidget>(QStringLiteral("suggestEditor")); }, 20000ms));
+
+    // On the owner's device the set was corrected meanwhile.
+    actAsOwner();
+    ASSERT_EQ(GuestTeamsService::remove(kTeam), WriteResult::saved);
+    ReadOnlyMode::refresh();
+    Match corrected = DatabaseManager::getAllMatches().front();
+    corrected.sets.at(1).opponentScore = 22;
+    ASSERT_EQ(DatabaseManager::saveMatch(corrected), WriteResult::saved);
+    QWidget host;
+    host.resize(1024, 700);
+    AppLocale::setContextLanguage(&host, QStringLiteral("de"));
+    TeamChatScreen* page = ownerPage(&host);
+    page->resize(host.size());
+    host.show();
+    const AppLocalizations& t = AppLocale::textsOf(page);
+    QWidget* card = nullptr;
+    ASSERT_TRUE(uitest::waitUntil([&] { return (card = page->listContent()->findChild<QWidget*>(QStringLiteral("proposalCard"))) != nullptr; }, 20000ms));
+    card->findChild<QPushButton*>(QStringLiteral("proposalAccept"))->click();
+    AlertDialog* confirm = nullptr;
+    ASSERT_TRUE(uitest::waitUntil([&] { return (confirm = visible<AlertDialog>()) != nullptr; }, 5000ms));
+    buttonOf(confirm, t.proposalAccept())->click();
+    AlertDialog* changed = nullptr;
+    ASSERT_TRUE(uitest::waitUntil([&] { return (changed = visible<AlertDialog>(QStringLiteral("chatChangedDialog"))) != nullptr; }, 5000ms));
+    uitest::processEvents();
+    EXPECT_EQ(uitest::clippedTexts(changed), QStringList());
+    QPushButton* obsolete = buttonOf(changed, t.proposalMarkObsolete());
+    QPushButton* anyway = buttonOf(changed, t.proposalApplyAnyway());
+    ASSERT_NE(obsolete, nullptr);
+    ASSERT_NE(anyway, nullptr);
+    EXPECT_GE(obsolete->width(), obsolete->sizeHint().width());
+    EXPECT_GT(anyway->y(), obsolete->geometry().bottom());
+    uitest::shoot(changed, QStringLiteral("team-chat-changed-de"));
+    obsolete->click();
+    ASSERT_TRUE(uitest::waitUntil([&] {
+        return !page->proposals().isEmpty() && page->proposals().constBegin()->status == ProposalStatus::obsolete && !page->isBusy();
+    }, 20000ms));
+    EXPECT_EQ(DatabaseManager::getAllMatches().front().sets.at(1).opponentScore, 22);
+}
+
 // A low window in German: the editor keeps its buttons whole, counts the text, shows
 // its refusal in sight; on the owner's device the reason typed with a rejection is
 // stored and shown on the card.
@@ -328,6 +386,52 @@ TEST_F(TeamChatScreenTest, TheEditorFitsALowWindowAndARejectionKeepsItsReason)
         QByteArray("Il referto dice Lupi"));
     ASSERT_TRUE(uitest::waitUntil([&] { return uitest::showsText(page, owner.proposalDecisionNote(QStringLiteral("Il referto dice Lupi"))); }, 20000ms));
     uitest::shoot(&host, QStringLiteral("team-chat-rejected-with-reason"));
+}
+
+// The editor takes what the member types at once, whatever the field: the event's
+// notes (a text of several lines) as a one-line name; what is sent is the current
+// text with the typed words after it.
+TEST_F(TeamChatScreenTest, TheEditorTakesTypedTextAtOnceInEachLanguage)
+{
+    becomeFollower();
+    ScheduleEvent event;
+    event.id = QStringLiteral("ev-notes");
+    event.teamId = kTeam;
+    event.type = EventType::training;
+    event.date = DateTime::fromParts(2025, 3, 4, 18, 0);
+    event.notes = QStringLiteral("Bring shoes");
+    for (const QString language : { QStringLiteral("en"), QStringLiteral("de"), QStringLiteral("ja") }) {
+        SCOPED_TRACE(language.toStdString());
+        QWidget screen;
+        screen.resize(1024, 700);
+        AppLocale::setContextLanguage(&screen, language);
+        screen.show();
+        const AppLocalizations& t = AppLocale::textsOf(&screen);
+        const QList<SuggestField> fields = SuggestChangeFlow::eventFields(t, event, kTeam);
+        const auto notes = std::find_if(fields.begin(), fields.end(), [&](const SuggestField& f) { return f.label == t.pfNotes(); });
+        ASSERT_NE(notes, fields.end());
+        SuggestChangeFlow::showForEvent(&screen, event);
+        ChoiceSheet* choice = nullptr;
+        ASSERT_TRUE(uitest::waitUntil([&] { return (choice = visible<ChoiceSheet>(QStringLiteral("suggestFields"))) != nullptr; }, 20000ms));
+        choice->choose(int(notes - fields.begin()));
+        QWidget* editor = nullptr;
+        ASSERT_TRUE(uitest::waitUntil([&] { return (editor = visible<QWidget>(QStringLiteral("suggestEditor"))) != nullptr; }, 5000ms));
+        auto* value = editor->findChild<QPlainTextEdit*>(QStringLiteral("suggestValue"));
+        ASSERT_NE(value, nullptr);
+        ASSERT_TRUE(uitest::waitUntil([&] { return QApplication::focusWidget() == value; }, 2000ms));
+        // Typed as a user types: into whatever has the keyboard.
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral(" and towels"));
+        EXPECT_EQ(value->toPlainText(), QStringLiteral("Bring shoes and towels"));
+        if (language != QStringLiteral("ja")) {
+            static_cast<QDialog*>(editor)->reject();
+            uitest::processEvents();
+            continue;
+        }
+        editor->findChild<QPushButton*>(QStringLiteral("suggestSend"))->click();
+        ASSERT_TRUE(uitest::waitUntil([&] { return !visible<QWidget>(QStringLiteral("suggestEditor")); }, 20000ms));
+        EXPECT_EQ(cloud_->sql("select proposed_value #>> '{}' from public.team_proposals where team_id = $1::uuid", { online_.toUtf8() }),
+            QByteArray("Bring shoes and towels"));
+    }
 }
 
 // A right click on a bubble asks once; confirming deletes the message without a

@@ -22,6 +22,7 @@ namespace {
 // reminder per switch that is on, and can be told that notifications cannot be shown.
 struct FakeReminders {
     bool reachable = true;
+    bool testShown = true; // a reachable service that still fails to show the test
     int reschedules = 0;
     int tests = 0;
 
@@ -35,7 +36,7 @@ struct FakeReminders {
         hooks.permission = [this](std::function<void(bool)> done) { done(reachable); };
         hooks.sendTest = [this](std::function<void(bool)> done) {
             ++tests;
-            done(reachable);
+            done(reachable && testShown);
         };
         hooks.rescheduleAll = [this](std::function<void()> done) {
             ++reschedules;
@@ -116,13 +117,27 @@ TEST_F(NotificationSettingsScreenTest, NotificationsThatCannotBeShownAreSaidSoAn
     EXPECT_EQ(first->objectName(), QStringLiteral("serviceMissingBanner"));
     EXPECT_EQ(page->statusText(), QStringLiteral("No notification service: reminders won't be shown"));
 
+    // The failed test blames the missing service, as the page does, not a setting.
     page->testButton()->click();
     EXPECT_EQ(reminders_.tests, 1);
-    EXPECT_EQ(noticeText(), lookupAppLocalizations(QStringLiteral("en")).settingsNotifTestFailed());
+    EXPECT_EQ(noticeText(), QStringLiteral("No notification service: reminders won't be shown"));
 
     reminders_.reachable = true;
     page->testButton()->click();
     EXPECT_EQ(noticeText(), QStringLiteral("Test notification sent: check your notification center."));
+}
+
+// With a service that answered, a test it could not show points at the computer's
+// notification settings.
+TEST_F(NotificationSettingsScreenTest, ATestTheServiceCouldNotShowPointsAtTheSettings)
+{
+    reminders_.testShown = false;
+    reminders_.install();
+    NotificationSettingsScreen* page = openPage(QStringLiteral("de"));
+    ASSERT_NE(page, nullptr);
+    EXPECT_FALSE(page->serviceMissing());
+    page->testButton()->click();
+    EXPECT_EQ(noticeText(), lookupAppLocalizations(QStringLiteral("de")).settingsNotifTestFailed());
 }
 
 // The application's own wiring on a desktop whose notification service cannot be
@@ -141,6 +156,11 @@ TEST_F(NotificationSettingsScreenTest, WithoutANotificationServiceTheRealWiringS
         EXPECT_TRUE(uitest::showsText(page, t.settingsNotifServiceMissing()));
         EXPECT_FALSE(uitest::showsText(page, t.miscNotifBlockedOs()));
         EXPECT_TRUE(uitest::clippedTexts(page).isEmpty()) << uitest::clippedTexts(page).join(u'\n').toStdString();
+        // A test notification fails for the reason the page gives.
+        ASSERT_TRUE(page->testButton()->isEnabled());
+        page->testButton()->click();
+        ASSERT_TRUE(uitest::waitUntil([&] { return !noticeText().isEmpty(); }));
+        EXPECT_EQ(noticeText(), t.settingsNotifServiceMissingStatus());
         uitest::shoot(app_.get(), QStringLiteral("notifications-no-service-") + language);
         app_.reset();
         uitest::processEvents();

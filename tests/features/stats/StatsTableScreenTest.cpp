@@ -18,6 +18,7 @@
 #include "logic/stats/StatsTableColumns.h"
 #include "logic/tours/ScreenTours.h"
 #include "support/UiTestHelper.h"
+#include "support/Waits.h"
 #include "widgets/BottomSheet.h"
 #include "widgets/FloatingNotice.h"
 #include "widgets/NoticeHost.h"
@@ -26,6 +27,7 @@
 #include "platform/FileDialogs.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCoro/QCoroTask>
 #include <QDialog>
 #include <QLabel>
@@ -37,6 +39,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace {
 
@@ -532,6 +535,7 @@ TEST_F(StatsTableScreenTest, TheTourCardsShowTheirWholeTextAt1024x700)
         open(QSize(1024, 700), language);
         QStringList scrolled;
         QStringList covering;
+        QStringList beside;
         int shots = 0;
         SpotlightDriver driver([&](const QString& title, int index) {
             SpotlightOverlay* overlay = SpotlightDriver::visibleOverlay();
@@ -539,10 +543,14 @@ TEST_F(StatsTableScreenTest, TheTourCardsShowTheirWholeTextAt1024x700)
             if (body->verticalScrollBar()->maximum() > 0)
                 scrolled << title;
             const QRectF card = overlay->cardGeometry();
-            // At most the edge of a large part is covered.
-            for (const QRectF& hole : overlay->holes())
+            // At most the edge of a large part is covered; the card stands above or
+            // below it, never beside it.
+            for (const QRectF& hole : overlay->holes()) {
                 if (card.intersected(hole).height() > hole.height() / 3)
                     covering << title;
+                if (card.right() <= hole.left() || card.left() >= hole.right())
+                    beside << title;
+            }
             uitest::shoot(host.get(), QStringLiteral("stats_tour_%1_%2").arg(language).arg(index));
             ++shots;
             return SpotlightDriver::Press::next;
@@ -551,6 +559,51 @@ TEST_F(StatsTableScreenTest, TheTourCardsShowTheirWholeTextAt1024x700)
         EXPECT_EQ(shots, 6);
         EXPECT_EQ(scrolled, QStringList());
         EXPECT_EQ(covering, QStringList());
+        EXPECT_EQ(beside, QStringList());
+        host.reset();
+    }
+    SpotlightOverlay::setDefaultTimings({});
+}
+
+// The tour the screen registers, answered from the keyboard as a user would: Enter
+// presses Next, Shift+Tab then Enter goes back, Esc skips the rest.
+TEST_F(StatsTableScreenTest, TheTourAnswersTheKeyboard)
+{
+    SpotlightOverlay::setDefaultTimings({ std::chrono::milliseconds(0), std::chrono::milliseconds(20),
+        std::chrono::milliseconds(5) });
+    for (const QString language : { QStringLiteral("en"), QStringLiteral("de"), QStringLiteral("ja") }) {
+        SCOPED_TRACE(language.toStdString());
+        open(QSize(1024, 700), language);
+        QApplication::setActiveWindow(host.get());
+        ASSERT_TRUE(uitest::waitUntil([&] { return QGuiApplication::focusWindow() == host->windowHandle(); }));
+        const AppLocalizations& t = AppLocale::textsOf(host.get());
+        QWindow* keys = host->windowHandle();
+        auto tour = ScreenTours::run(QStringLiteral("table"));
+        SpotlightOverlay* overlay = nullptr;
+        auto readyAt = [&](int index) {
+            return uitest::waitUntil([&] {
+                overlay = SpotlightDriver::visibleOverlay();
+                return overlay && overlay->isReady() && overlay->currentIndex() == index;
+            });
+        };
+        ASSERT_TRUE(readyAt(0));
+        auto text = [&](const char* name) { return overlay->findChild<QLabel*>(QString::fromLatin1(name))->text(); };
+        EXPECT_EQ(text("spotlight-title"), t.statsTourReadTitle());
+        EXPECT_EQ(overlay->findChild<QPushButton*>(QStringLiteral("spotlight-next"))->text(), t.commonNext().toUpper());
+
+        QTest::keyClick(keys, Qt::Key_Return);
+        ASSERT_TRUE(readyAt(1));
+        EXPECT_EQ(text("spotlight-title"), t.statsTourSetsTitle());
+        QTest::keyClick(keys, Qt::Key_Enter, Qt::KeypadModifier);
+        ASSERT_TRUE(readyAt(2));
+        QTest::keyClick(keys, Qt::Key_Backtab, Qt::ShiftModifier);
+        EXPECT_EQ(QApplication::focusWidget(), overlay->findChild<QPushButton*>(QStringLiteral("spotlight-back")));
+        QTest::keyClick(keys, Qt::Key_Return);
+        ASSERT_TRUE(readyAt(1));
+
+        QTest::keyClick(keys, Qt::Key_Escape);
+        EXPECT_FALSE(QCoro::waitFor(tour));
+        EXPECT_EQ(SpotlightDriver::visibleOverlay(), nullptr);
         host.reset();
     }
     SpotlightOverlay::setDefaultTimings({});

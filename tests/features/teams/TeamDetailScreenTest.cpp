@@ -9,6 +9,7 @@
 #include "features/chat/TeamChatScreen.h"
 #include "l10n/AppLocale.h"
 #include "logic/backup/BackupService.h"
+#include "l10n/AppLocalizations.h"
 #include "logic/cloud/CloudPeople.h"
 #include "logic/persistence/TeamsService.h"
 #include "logic/settings/UpdateSettings.h"
@@ -28,6 +29,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 using namespace cloudtest;
 using namespace std::chrono_literals;
@@ -762,6 +764,52 @@ TEST_F(TeamDetailScreenTest, PermissionEditorsKeepInheritedValuesInherited)
     EXPECT_TRUE(sheet->permissionSwitch(QStringLiteral("see_data"))->isChecked());
     EXPECT_FALSE(sheet->permissionSwitch(QStringLiteral("see_video"))->isChecked());
     sheet->reject();
+}
+
+// A co-coach's sheet holds its title, its hint and one switch: they stay at the top
+// of the tall sheet at their natural spacing, the switch at the right end of its
+// row beside its text, in each language.
+TEST_F(TeamDetailScreenTest, ACoCoachsSheetKeepsItsFewPartsTogetherAtTheTop)
+{
+    NEED_CLOUD();
+    const Squad s = squad();
+    const MyTeam mine = membership(s.owner, s.team.id);
+    window_->resize(1024, 700);
+    navigator_->resize(1024, 700);
+    for (const QString& language : { QStringLiteral("en"), QStringLiteral("de"), QStringLiteral("ja") }) {
+        SCOPED_TRACE(language.toStdString());
+        AppLocale::adopt(language);
+        TeamDetailScreen* page = open(mine);
+        page->findChild<QAbstractButton*>(QStringLiteral("perms-") + s.coach.id)->click();
+        MemberPermissionSheet* sheet = nullptr;
+        ASSERT_TRUE(uitest::waitUntil([&] { return (sheet = shown<MemberPermissionSheet>()) != nullptr; }, 5000ms));
+        uitest::processEvents();
+        const AppLocalizations& t = AppLocale::texts();
+        auto* title = qobject_cast<QLabel*>(sheet->column()->itemAt(0)->widget());
+        auto* hint = qobject_cast<QLabel*>(sheet->column()->itemAt(1)->widget());
+        ASSERT_NE(title, nullptr);
+        ASSERT_NE(hint, nullptr);
+        EXPECT_EQ(hint->text(), t.acctPermHint());
+        QCheckBox* coach = sheet->coachSwitch();
+        ASSERT_TRUE(coach->isVisible());
+        QWidget* row = coach->parentWidget();
+        EXPECT_EQ(sheet->column()->itemAt(2)->widget(), row);
+        const int spacing = sheet->column()->spacing();
+        EXPECT_EQ(hint->y() - title->geometry().bottom() - 1, spacing);
+        EXPECT_EQ(row->y() - hint->geometry().bottom() - 1, spacing);
+        // The panel is much taller than its content: what is left stays below it.
+        EXPECT_GT(sheet->panel()->height(), row->geometry().bottom() + 200);
+        // The switch keeps to the right end of its row, level with its text.
+        EXPECT_EQ(row->width() - coach->geometry().right() - 1, row->layout()->contentsMargins().right());
+        auto* text = row->findChild<QLabel*>();
+        ASSERT_NE(text, nullptr);
+        EXPECT_LE(std::abs(coach->geometry().center().y() - row->rect().center().y()), 2);
+        EXPECT_LE(row->height(), std::max(text->height(), coach->height()) + 40);
+        uitest::shoot(sheet, QStringLiteral("team-detail-coach-permissions-") + language);
+        sheet->reject();
+        navigator_->popToRoot();
+        uitest::processEvents();
+    }
 }
 
 TEST_F(TeamDetailScreenTest, TheServerRefusesOwnerActionsToACoach)

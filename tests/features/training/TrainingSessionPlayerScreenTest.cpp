@@ -642,6 +642,55 @@ TEST_F(TrainingSessionPlayerScreenTest, TheHowToSheetShowsEveryParagraphAndTheMu
     sheet->reject();
 }
 
+// The how-to sheet keeps the name, the muscles and the paragraphs together at its top
+// at their natural spacing, however tall it is dragged, in each language.
+TEST_F(TrainingSessionPlayerScreenTest, TheHowToSheetKeepsItsContentTogetherHoweverTallItIsDragged)
+{
+    for (const QString language : { QStringLiteral("en"), QStringLiteral("de"), QStringLiteral("ja") }) {
+        SCOPED_TRACE(language.toStdString());
+        open(twoPhases(), 0, language);
+        click("player-start-now");
+        click("player-howto");
+        BottomSheet* sheet = screen_->howToSheet();
+        ASSERT_NE(sheet, nullptr);
+        ASSERT_TRUE(uitest::waitUntil([&] { return sheet->isVisible(); }));
+        uitest::processEvents();
+        QWidget* name = sheet->findChild<QLabel*>(QStringLiteral("player-howto-name"));
+        QWidget* chips = sheet->findChild<MuscleChips*>();
+        const QList<QLabel*> paragraphs = sheet->findChildren<QLabel*>(QStringLiteral("player-howto-paragraph"));
+        ASSERT_NE(name, nullptr);
+        ASSERT_NE(chips, nullptr);
+        ASSERT_EQ(paragraphs.size(), 2);
+        const QList<QWidget*> parts { name, chips, paragraphs[0], paragraphs[1] };
+        auto tops = [&] {
+            QList<int> out;
+            for (QWidget* part : parts)
+                out << part->y();
+            return out;
+        };
+        // The column's spacing, and the paragraphs' own 6 before each: no more.
+        const int spacing = sheet->column()->spacing();
+        auto gapAfter = [&](int i) { return parts[i + 1]->y() - parts[i]->geometry().bottom() - 1; };
+        EXPECT_EQ(gapAfter(0), spacing);
+        EXPECT_LE(gapAfter(1), 2 * spacing + 6);
+        EXPECT_EQ(gapAfter(2), gapAfter(1));
+        const QList<int> before = tops();
+
+        // Taken by its top strip and pulled up by 150 pixels: taller, the content where it was.
+        const qreal share = sheet->heightShare();
+        QWidget* panel = sheet->panel();
+        const QPoint grip = panel->mapTo(sheet, QPoint(panel->width() / 2, 5));
+        uitest::drag(panel, grip, grip - QPoint(0, 150));
+        ASSERT_TRUE(uitest::waitUntil([&] { return sheet->heightShare() > share + 0.1; }));
+        uitest::processEvents();
+        EXPECT_EQ(tops(), before);
+        EXPECT_FALSE(uitest::shoot(sheet, QStringLiteral("session-howto-dragged-") + language).isNull());
+        sheet->reject();
+        window_.reset();
+        uitest::processEvents();
+    }
+}
+
 // What the exercise forms accept opens: http and https links, in any letter case.
 TEST_F(TrainingSessionPlayerScreenTest, OnlyAWebLinkOpensAndAnyOtherGivesTheNotice)
 {

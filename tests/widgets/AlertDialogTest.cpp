@@ -1,0 +1,80 @@
+#include "widgets/AlertDialog.h"
+
+#include "l10n/AppLocale.h"
+#include "l10n/AppLocalizations.h"
+#include "support/TestEnvironment.h"
+#include "support/UiTestHelper.h"
+#include "support/Waits.h"
+
+#include <QPushButton>
+
+namespace {
+
+using AlertDialogTest = VkTest;
+
+// The buttons of a dialog as they stand, in the order they were added.
+QList<QPushButton*> buttonsOf(AlertDialog* dialog)
+{
+    return dialog->findChildren<QPushButton*>();
+}
+
+// The proposal review's question when the value changed meanwhile: three buttons,
+// whose German labels side by side need more than the dialog's largest width. They
+// then stand one under the other, each whole at the right; where they fit they stay
+// in one row, as a dialog with two buttons does.
+TEST_F(AlertDialogTest, ButtonsThatDoNotFitSideBySideStandOneUnderTheOtherWhole)
+{
+    struct Case {
+        const char* language;
+        bool review; // the review's three buttons, else cancel and delete
+        bool stacked;
+    };
+    const Case cases[] = {
+        { "de", true, true },
+        { "ja", true, false },
+        { "en", true, false },
+        { "de", false, false },
+    };
+    for (const Case& c : cases) {
+        const QString language = QString::fromLatin1(c.language);
+        SCOPED_TRACE(c.language + std::string(c.review ? " review" : " delete"));
+        QWidget window;
+        window.resize(1024, 700);
+        AppLocale::setContextLanguage(&window, language);
+        window.show();
+        const AppLocalizations& t = AppLocale::textsOf(&window);
+        auto* dialog = new AlertDialog(t.proposalChangedTitle(),
+            c.review ? t.proposalChangedBody(QStringLiteral("21"), QStringLiteral("23")) : t.archDeleteBody(), &window);
+        dialog->addButton(t.commonCancel().toUpper(), AlertDialog::ButtonStyle::text, {});
+        if (c.review) {
+            dialog->addButton(t.proposalMarkObsolete(), AlertDialog::ButtonStyle::text, {});
+            dialog->addButton(t.proposalApplyAnyway(), AlertDialog::ButtonStyle::filled, {});
+        } else {
+            dialog->addButton(t.commonDelete().toUpper(), AlertDialog::ButtonStyle::text, {}, QColor(0xF4, 0x43, 0x36));
+        }
+        dialog->open();
+        ASSERT_TRUE(uitest::waitUntil([&] { return dialog->isVisible(); }));
+        uitest::processEvents();
+
+        EXPECT_EQ(uitest::clippedTexts(dialog), QStringList());
+        const QList<QPushButton*> buttons = buttonsOf(dialog);
+        for (QPushButton* button : buttons)
+            EXPECT_GE(button->width(), button->sizeHint().width()) << button->text().toStdString();
+        for (qsizetype i = 1; i < buttons.size(); ++i) {
+            const QRect before = buttons[i - 1]->geometry();
+            const QRect now = buttons[i]->geometry();
+            if (c.stacked) {
+                EXPECT_GT(now.top(), before.bottom()) << i;
+                EXPECT_EQ(now.right(), before.right()) << i;
+            } else {
+                EXPECT_EQ(now.top(), before.top()) << i;
+                EXPECT_GT(now.left(), before.right()) << i;
+            }
+        }
+        uitest::shoot(dialog, QStringLiteral("alert-dialog-%1-%2").arg(language, c.review ? "review" : "delete"));
+        static_cast<QDialog*>(dialog)->reject();
+        uitest::processEvents();
+    }
+}
+
+} // namespace
