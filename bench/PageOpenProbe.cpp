@@ -26,6 +26,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QSaveFile>
+#include <QToolButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
