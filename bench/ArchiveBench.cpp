@@ -1,7 +1,8 @@
 // The archive's way in: process start to the painted archive with thousands of
-// scouted matches stored – normally, after an import, after an update – and the
-// read behind it (kept summaries) against reading them from the match texts and
-// against reading every match whole, as the archive used to.
+// scouted matches stored – normally, after an import, after an update, after a
+// restore into a fresh installation – and the read behind it (kept summaries)
+// against reading them from the match texts and against reading every match
+// whole, as the archive used to.
 
 #include "BenchSupport.h"
 #include "StartupProbe.h"
@@ -32,6 +33,7 @@ enum class StartState {
     normal,       // every match summarised already
     afterImport,  // matches just stored by the import path, never started on
     afterUpdate,  // summaries kept by an older rule, as after an update that reads them differently
+    afterRestore, // matches just restored into a fresh installation, whose steps that wait for a team never ran
 };
 
 // A folder per size, its matches stored once by the import path and started on
@@ -79,10 +81,11 @@ void startupToArchivePaint(benchmark::State& state, StartState start)
         std::unique_ptr<QTemporaryDir> imported;
         QString home = normal;
         bool ready = base.has_value();
-        if (ready && start == StartState::afterImport) {
+        if (ready && (start == StartState::afterImport || start == StartState::afterRestore)) {
             imported = std::make_unique<QTemporaryDir>();
             home = imported->path();
-            ready = StartupProbe::prepareHome(home, matches);
+            ready = StartupProbe::prepareHome(home, matches)
+                && (start == StartState::afterImport || StartupProbe::forgetTeamSteps(home));
             error = QStringLiteral("the import failed");
         } else if (ready && start == StartState::afterUpdate) {
             ready = StartupProbe::ageKeptSummaries(home);
@@ -350,3 +353,11 @@ BENCHMARK(BM_ArchiveChipClickUntilPainted)
     ->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+void BM_StartupToArchivePaintAfterRestore(benchmark::State& state) { startupToArchivePaint(state, StartState::afterRestore); }
+BENCHMARK(BM_StartupToArchivePaintAfterRestore)
+    ->Arg(benchSize(3000, 6))
+    ->Arg(benchSize(10000, 12))
+    ->UseManualTime()
+    ->Iterations(benchSize(5, 1))
+    ->Unit(benchmark::kMillisecond);

@@ -207,8 +207,11 @@ double BenchSaveDialogs::clickUntilWritten(QAbstractButton* action)
     QElapsedTimer clock;
     clock.start();
     action->click();
+    // A document built on a worker is saved once it is there.
+    if (!processEventsUntil([this] { return lastBytes_ > 0; }, 300.0))
+        return -1;
     const double ms = double(clock.nsecsElapsed()) / 1e6;
-    return QFile::exists(path_) && lastBytes_ > 0 ? ms : -1;
+    return QFile::exists(path_) ? ms : -1;
 }
 
 FileSaveOutcome BenchSaveDialogs::saveFile(QWidget*, const QString&, const QString&, const QString&,

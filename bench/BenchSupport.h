@@ -138,7 +138,8 @@ public:
     qint64 lastBytes() const { return lastBytes_; }
 
     // Clicks the action that saves and returns the milliseconds until the file was
-    // written (the save runs within the click); -1 when nothing was written.
+    // written (within the click, or once a document built on a worker is there);
+    // -1 when nothing was written within five minutes.
     double clickUntilWritten(QAbstractButton* action);
 
 private:

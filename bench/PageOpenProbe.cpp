@@ -9,6 +9,7 @@
 #include "features/players/PlayerDetailScreen.h"
 #include "features/players/PlayerSeasonLists.h"
 #include "features/players/TeamStatsScreen.h"
+#include "features/season/SeasonReportScreen.h"
 #include "l10n/AppLocale.h"
 #include "logic/persistence/DatabaseManager.h"
 #include "logic/persistence/StoredMatchStream.h"
@@ -16,6 +17,7 @@
 #include "models/MatchTextWriter.h"
 #include "platform/AppPaths.h"
 #include "platform/PreferenceStore.h"
+#include "widgets/LazyRowList.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -23,6 +25,8 @@
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QSaveFile>
+#include <QToolButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -242,7 +246,7 @@ std::optional<PageOpenProbe::Result> PageOpenProbe::run(const QString& home, Pag
     while (child.canReadLine() && !line.startsWith(kReportTag))
         line = child.readLine().trimmed();
     const QList<QByteArray> parts = line.split(' ');
-    if (parts.size() != 7 || parts[0] != kReportTag)
+    if (parts.size() != 10 || parts[0] != kReportTag)
         return fail(QStringLiteral("the probe gave no report: ")
             + QString::fromLocal8Bit(child.readAllStandardError().right(400)));
     Result result;
@@ -252,6 +256,9 @@ std::optional<PageOpenProbe::Result> PageOpenProbe::run(const QString& home, Pag
     result.matches = parts[4].toInt();
     result.completeMs = double(parts[5].toLongLong()) / 1e6;
     result.dragBlockedMs = double(parts[6].toLongLong()) / 1e6;
+    result.pdfMs = double(parts[7].toLongLong()) / 1e6;
+    result.pdfBlockedMs = double(parts[8].toLongLong()) / 1e6;
+    result.pdfBytes = parts[9].toLongLong();
     return result;
 }
 
@@ -311,6 +318,13 @@ int PageOpenProbe::runChild(int argc, char* argv[])
         screen = ranking;
         break;
     }
+    case Page::seasonReport: {
+        auto* report = new SeasonReportScreen(&window);
+        loaded = [report] { return report->view() == SeasonReportScreen::View::loaded; };
+        counted = [report] { return report->report() ? int(report->report()->matches().size()) : -1; };
+        screen = report;
+        break;
+    }
     }
     FiguresPainted watch(screen, loaded);
     column->addWidget(screen);
@@ -345,11 +359,45 @@ int PageOpenProbe::runChild(int argc, char* argv[])
         QApplication::processEvents();
         complete = shown() ? monotonicNs() : opened - 1000000;
         drag.stop();
+    } else if (auto* report = qobject_cast<SeasonReportScreen*>(screen); report && report->matchList()) {
+        LazyRowList* list = report->matchList();
+        QScrollBar* bar = report->findChild<QScrollArea*>()->verticalScrollBar();
+        const int last = list->count() - 1;
+        const auto shown = [&] {
+            QWidget* row = list->rowAt(last);
+            return row && !row->visibleRegion().isEmpty();
+        };
+        const QDeadlineTimer fill(60000);
+        drag.start();
+        while (!shown() && !fill.hasExpired()) {
+            bar->setValue(bar->maximum());
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
+        }
+        QApplication::processEvents();
+        complete = shown() ? monotonicNs() : opened - 1000000;
+        drag.stop();
     }
     heartbeat.stop();
-    std::printf("%s %lld %lld %lld %d %lld %lld\n", kReportTag, static_cast<long long>(painted - opened),
+    // The season report's document, to its file written, the window answering meanwhile.
+    qint64 pdf = -1;
+    qint64 pdfBytes = 0;
+    LoopHeartbeat pdfBeat;
+    if (auto* report = qobject_cast<SeasonReportScreen*>(screen)) {
+        QTemporaryDir out;
+        auto owned = std::make_unique<BenchSaveDialogs>(out.filePath(QStringLiteral("report.pdf")));
+        BenchSaveDialogs* dialogs = owned.get();
+        FileDialogs::setInstance(std::move(owned));
+        pdfBeat.start();
+        const double ms = dialogs->clickUntilWritten(report->pdfButton());
+        pdfBeat.stop();
+        pdf = ms < 0 ? -1 : qint64(ms * 1e6);
+        pdfBytes = dialogs->lastBytes();
+        FileDialogs::setInstance(nullptr);
+    }
+    std::printf("%s %lld %lld %lld %d %lld %lld %lld %lld %lld\n", kReportTag, static_cast<long long>(painted - opened),
         static_cast<long long>(heartbeat.longestNs()), static_cast<long long>(processMemoryKb("VmHWM:")), counted(),
-        static_cast<long long>(complete - opened), static_cast<long long>(drag.longestNs()));
+        static_cast<long long>(complete - opened), static_cast<long long>(drag.longestNs()), static_cast<long long>(pdf),
+        static_cast<long long>(pdfBeat.longestNs()), static_cast<long long>(pdfBytes));
     std::fflush(stdout);
     return 0;
 }
@@ -374,7 +422,9 @@ void timePageOpen(benchmark::State& state, PageOpenProbe::Page page)
         return;
     }
     const bool oneTeam = page != PageOpenProbe::Page::myData;
-    std::vector<double> opens, blocked, texts, summaries, wholes, completes, drags;
+    std::vector<double> opens, blocked, texts, summaries, wholes, completes, drags, pdfs, pdfBlocked, pdfBaselines;
+    const bool report = page == PageOpenProbe::Page::seasonReport;
+    QTemporaryDir written;
     // The old whole read holds every match at once: about 3 GB at 10,000.
     const bool whole = matches <= 3000;
     double rss = 0;
@@ -398,12 +448,38 @@ void timePageOpen(benchmark::State& state, PageOpenProbe::Page page)
         summaries.push_back(PageOpenProbe::readSummariesMs(home, oneTeam));
         if (whole)
             wholes.push_back(PageOpenProbe::readWholeMs(home, oneTeam));
+        if (report) {
+            if (result->pdfMs < 0) {
+                state.SkipWithError("the report's PDF was not written");
+                return;
+            }
+            pdfs.push_back(result->pdfMs);
+            pdfBlocked.push_back(result->pdfBlockedMs);
+            // Its baseline: as many bytes written to a file the same way.
+            QElapsedTimer clock;
+            clock.start();
+            QSaveFile file(written.filePath(QStringLiteral("baseline.bin")));
+            const QByteArray bytes(result->pdfBytes, 'x');
+            if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+                state.SkipWithError("the baseline could not write");
+                return;
+            }
+            pdfBaselines.push_back(elapsedMs(clock));
+        }
     }
     if (counted != matches)
         state.SkipWithError("the page did not count every stored match");
     const double open = medianOf(opens);
     state.counters["open_ms"] = open;
     state.counters["ui_blocked_ms"] = medianOf(blocked);
+    if (report) {
+        state.counters["all_rows_ms"] = medianOf(completes);
+        state.counters["ui_blocked_drag_ms"] = medianOf(drags);
+        state.counters["pdf_ms"] = medianOf(pdfs);
+        state.counters["ui_blocked_pdf_ms"] = medianOf(pdfBlocked);
+        state.counters["pdf_write_baseline_ms"] = medianOf(pdfBaselines);
+        state.counters["pdf_x_baseline"] = medianOf(pdfBaselines) > 0 ? medianOf(pdfs) / medianOf(pdfBaselines) : 0;
+    }
     if (page == PageOpenProbe::Page::player) {
         state.counters["all_rows_ms"] = medianOf(completes);
         state.counters["ui_blocked_drag_ms"] = medianOf(drags);

@@ -5,7 +5,7 @@
 #include <optional>
 
 // Time from opening a page that counts every stored match ("My data", the player
-// page, the team ranking) to its figures painted, on an archive of long matches.
+// page, the team ranking, the season report) to its figures painted, on an archive of long matches.
 // Each opening runs in a child process (this benchmark binary with kChildFlag), so
 // its peak memory is its own; the child opens the page in a 1024×700 window of the
 // application's look and reports when the page has been painted with its figures,
@@ -15,7 +15,7 @@ class PageOpenProbe {
 public:
     static constexpr const char* kChildFlag = "--vk-page-open-probe-child";
 
-    enum class Page { myData, player, ranking };
+    enum class Page { myData, player, ranking, seasonReport };
 
     struct Result {
         double ms = 0;          // opening the page to its figures painted
@@ -24,6 +24,9 @@ public:
                                 // dragged to its end (the player page's matches); -1 when it was
                                 // not there a minute after the figures
         double dragBlockedMs = 0; // the longest of those stretches while the page was dragged to its end
+        double pdfMs = -1;        // the season report's PDF action to its file written; -1 for other pages
+        double pdfBlockedMs = 0;  // the interface thread's longest stretch without a turn meanwhile
+        qint64 pdfBytes = 0;      // the size of that file
         double maxRssMb = 0;    // the child's peak resident memory
         int matches = 0;        // matches the page counted
     };
@@ -48,7 +51,8 @@ public:
 // One benchmark round per child opening of `page` over `state.range(0)` matches,
 // each followed by its baselines (the stored texts through a plain SQLite
 // connection, the kept summaries); medians, ratios, the interface's longest
-// blocked stretch and the peak memory as counters.
+// blocked stretch and the peak memory as counters. The season report's PDF is timed
+// beside writing as many bytes to a file.
 void timePageOpen(benchmark::State& state, PageOpenProbe::Page page);
 // The sizes and rounds of those benchmarks: 300, 3,000 and 10,000 matches, five rounds each.
 void pageOpenSizes(benchmark::internal::Benchmark* benchmark);

@@ -191,6 +191,18 @@ bool StartupProbe::ageKeptSummaries(const QString& home)
     return ok;
 }
 
+bool StartupProbe::forgetTeamSteps(const QString& home)
+{
+    AppPaths::setConfigDirOverride(home + QStringLiteral("/config/volley-kelm"));
+    Preferences::setStore(std::make_unique<JsonFilePreferenceStore>(Preferences::defaultFilePath()));
+    bool ok = true;
+    for (const char* flag : {TeamLinkMigration::kFlag, MatchSideMigration::kFlag})
+        ok = Preferences::store().remove(QString::fromLatin1(flag)) && ok;
+    Preferences::setStore(nullptr);
+    AppPaths::setConfigDirOverride({});
+    return ok;
+}
+
 QProcessEnvironment StartupProbe::childEnvironment(const QString& home)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();

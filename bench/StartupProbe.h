@@ -33,6 +33,10 @@ public:
     // Turns every kept summary into one of an older rule, as the first start after
     // an update that summarises matches differently finds them.
     static bool ageKeptSummaries(const QString& home);
+    // Leaves the one-time steps that wait for a team not done, as a fresh
+    // installation without a team leaves them: the first start after a backup is
+    // restored into it runs them over every restored match.
+    static bool forgetTeamSteps(const QString& home);
     // One start of the child over `home`; nothing when it failed or took over three minutes.
     static std::optional<Result> run(const QString& home, QString* error = nullptr);
 

@@ -94,8 +94,8 @@ InitServices InitServices::standard()
         AppLocale::load();
         done(std::nullopt);
     };
-    // The migrations share one read of the stored matches; a step that ends in an
-    // error drops it, so the next step reads what is really stored.
+    // The migrations share one read of the matches' kept summaries; a step that ends
+    // in an error drops it, so the next step reads what is really stored.
     auto stored = std::make_shared<MigrationMatches>();
     auto step = [stored](auto run) {
         try {

@@ -4,13 +4,16 @@
 #include "features/players/PlayerPagesFixture.h"
 #include "features/players/PlayerSeasonLists.h"
 #include "features/players/TeamStatsScreen.h"
+#include "features/season/SeasonReportScreen.h"
 #include "l10n/AppLocale.h"
 #include "logic/players/PlayerPageFigures.h"
 #include "support/UiTestHelper.h"
 #include "support/Waits.h"
+#include "widgets/LazyRowList.h"
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QLabel>
 #include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -80,6 +83,19 @@ protected:
         QThreadPool::globalInstance()->waitForDone();
         uitest::processEvents();
         EXPECT_NE(app_->navigator()->top(), nullptr);
+    }
+
+    // The season report as the user reaches it: the data hub, then its banner.
+    void openSeasonReport()
+    {
+        ASSERT_TRUE(app_->flow()->openArea(QStringLiteral("data"), {}));
+        auto* hub = qobject_cast<DataManagementScreen*>(app_->navigator()->top());
+        ASSERT_NE(hub, nullptr);
+        ASSERT_TRUE(uitest::waitUntil([hub] { return hub->view() == DataManagementScreen::View::loaded; },
+            std::chrono::seconds(30)));
+        ASSERT_NE(hub->reportBanner(), nullptr);
+        hub->reportBanner()->click();
+        ASSERT_NE(qobject_cast<SeasonReportScreen*>(app_->navigator()->top()), nullptr);
     }
 
     static constexpr int kMatches = 150;
@@ -204,6 +220,62 @@ TEST_F(SeasonPagesWorkerTest, PlayerPageListsEveryMatchWithItsFigures)
     uitest::processEvents();
     EXPECT_EQ(history->rowAt(60), nullptr);
     EXPECT_TRUE(history->showRow(60)->isExpanded());
+}
+
+TEST_F(SeasonPagesWorkerTest, LeavingTheSeasonReportBeforeItsFiguresArriveIsSafe)
+{
+    ASSERT_NE(openRoster(QStringLiteral("en"), QSize(1024, 700)), nullptr);
+    openSeasonReport();
+    leaveWhileLoading([](QWidget* page) {
+        return qobject_cast<SeasonReportScreen*>(page)->view() == SeasonReportScreen::View::pending;
+    });
+    ASSERT_NE(qobject_cast<DataManagementScreen*>(app_->navigator()->top()), nullptr);
+}
+
+// The season report counts on a worker and lists every match, oldest first, while
+// only the rows near the view are made; its document is built on a worker too.
+TEST_F(SeasonPagesWorkerTest, SeasonReportListsEveryMatchWithRowsMadeNearTheView)
+{
+    ASSERT_NE(openRoster(QStringLiteral("en"), QSize(1024, 700)), nullptr);
+    openSeasonReport();
+    auto* report = qobject_cast<SeasonReportScreen*>(app_->navigator()->top());
+    ASSERT_NE(report, nullptr);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(report->view(), SeasonReportScreen::View::pending);
+    ASSERT_TRUE(uitest::waitUntil([report] { return report->view() == SeasonReportScreen::View::loaded; },
+        std::chrono::seconds(30)));
+    // Every match has one scored set 0-0 and is decided by nobody.
+    ASSERT_NE(report->report(), nullptr);
+    EXPECT_EQ(report->report()->decidedMatches(), 0);
+    LazyRowList* list = report->matchList();
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->count(), kMatches);
+    uitest::processEvents();
+    EXPECT_GT(list->madeRows().size(), 0);
+    EXPECT_LT(list->madeRows().size(), kMatches / 2);
+
+    auto* scroll = report->findChild<QScrollArea*>();
+    ASSERT_NE(scroll, nullptr);
+    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+    uitest::processEvents();
+    QWidget* newest = list->rowAt(kMatches - 1);
+    ASSERT_NE(newest, nullptr);
+    EXPECT_GT(newest->visibleRegion().boundingRect().height(), 0);
+    auto* opponent = newest->findChild<QLabel*>(QStringLiteral("report-opponent"));
+    ASSERT_NE(opponent, nullptr);
+    EXPECT_EQ(opponent->text(), QStringLiteral("Olimpia"));
+    EXPECT_EQ(list->rowAt(0), nullptr);
+    EXPECT_LT(list->madeRows().size(), kMatches / 2);
+    EXPECT_FALSE(uitest::shoot(app_.get(), QStringLiteral("season-report-list-end")).isNull());
+
+    auto owned = std::make_unique<ScriptedFileDialogs>();
+    ScriptedFileDialogs* dialogs = owned.get();
+    FileDialogs::setInstance(std::move(owned));
+    report->pdfButton()->click();
+    EXPECT_TRUE(report->exporting());
+    ASSERT_TRUE(uitest::waitUntil([report] { return !report->exporting(); }, std::chrono::seconds(30)));
+    EXPECT_TRUE(dialogs->lastSuggestedName.startsWith(QStringLiteral("VolleyKELM_Report_Volley_KELM_")));
+    EXPECT_TRUE(dialogs->lastBytes.startsWith("%PDF-"));
 }
 
 } // namespace

@@ -7,23 +7,15 @@
 #include "logic/players/PlayerPageFigures.h"
 #include "logic/players/PlayerRatingColors.h"
 #include "widgets/FlowLayout.h"
+#include "widgets/LazyRowList.h"
 #include "widgets/PlayerSectionTitle.h"
 
-#include <QApplication>
 #include <QHBoxLayout>
-#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QPainter>
-#include <QPaintEvent>
-#include <QPointer>
-#include <QScrollArea>
-#include <QScrollBar>
-#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <map>
 
 using playerparts::label;
 using playerparts::tint;
@@ -246,349 +238,50 @@ void PlayerMatchRow::keyPressEvent(QKeyEvent* event)
     QFrame::keyPressEvent(event);
 }
 
-// The rows of the match-by-match list, one under the other with a thin line
-// between them. Its height is that of every row, each measured once it is made and
-// taken as high as the first one made until then; the rows are widgets only in and
-// near the view of the page's scroll area, made as they come into it and dropped
-// once far out of it. An opened row stays open when it is made again.
-class PlayerMatchList : public QWidget {
+// The rows of the match-by-match list. An opened row stays open when it is made again.
+class PlayerMatchList : public LazyRowList {
 public:
     PlayerMatchList(std::vector<PlayerMatchStat> stats, QString languageCode, QWidget* parent)
-        : QWidget(parent)
+        : LazyRowList(int(stats.size()), Divider {}, parent)
         , stats_(std::move(stats))
         , language_(std::move(languageCode))
-        , heights_(stats_.size(), 0)
-        , measured_(stats_.size(), 0)
         , opened_(stats_.size(), 0)
     {
         setObjectName(QStringLiteral("playerMatchList"));
-        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-        // Tab comes to the list in its place on the page and goes on to a row.
-        setFocusPolicy(Qt::TabFocus);
-        if (!stats_.empty()) {
-            PlayerMatchRow sample(stats_.front(), language_, AppLocale::textsOf(parent), this);
-            sample.ensurePolished();
-            estimate_ = sample.sizeHint().height();
-        }
-        std::fill(heights_.begin(), heights_.end(), estimate_);
-        placeAll();
+        begin();
     }
 
-    int count() const { return int(stats_.size()); }
-
-    PlayerMatchRow* rowAt(int index) const
-    {
-        const auto it = made_.find(index);
-        return it == made_.end() ? nullptr : it->second;
-    }
+    PlayerMatchRow* rowAt(int index) const { return static_cast<PlayerMatchRow*>(LazyRowList::rowAt(index)); }
+    PlayerMatchRow* reveal(int index) { return static_cast<PlayerMatchRow*>(LazyRowList::reveal(index)); }
 
     QList<PlayerMatchRow*> madeRows() const
     {
         QList<PlayerMatchRow*> rows;
-        for (const auto& [index, row] : made_)
-            rows << row;
+        for (QWidget* row : LazyRowList::madeRows())
+            rows << static_cast<PlayerMatchRow*>(row);
         return rows;
     }
 
-    PlayerMatchRow* reveal(int index)
-    {
-        if (index < 0 || index >= count())
-            return nullptr;
-        if (auto* area = qobject_cast<QScrollArea*>(area_.data()); area && area->widget()) {
-            const int half = heights_[size_t(index)] / 2;
-            const QPoint centre = mapTo(area->widget(), QPoint(width() / 2, tops_[size_t(index)] + half));
-            area->ensureVisible(centre.x(), centre.y(), 0, half);
-        }
-        fill();
-        if (!rowAt(index)) {
-            make(index);
-            placeAll();
-        }
-        return rowAt(index);
-    }
-
-    QSize sizeHint() const override { return QSize(0, total()); }
-    QSize minimumSizeHint() const override { return sizeHint(); }
-
 protected:
-    bool event(QEvent* event) override
+    QWidget* makeRow(int index) override
     {
-        // A made row changed its height (it was opened or closed).
-        if (event->type() == QEvent::LayoutRequest) {
-            remeasure();
-            fill();
-        }
-        return QWidget::event(event);
+        auto* row = new PlayerMatchRow(stats_[size_t(index)], language_, AppLocale::textsOf(this), this);
+        if (opened_[size_t(index)])
+            row->setExpanded(true);
+        return row;
     }
 
-    void showEvent(QShowEvent* event) override
+    int rowHeight(QWidget* row, int width) const override { return static_cast<PlayerMatchRow*>(row)->heightAt(width); }
+    bool typical(QWidget* row) const override { return !static_cast<PlayerMatchRow*>(row)->isExpanded(); }
+    void dropping(int index, QWidget* row) override
     {
-        QWidget::showEvent(event);
-        watchScrollArea();
-        fillSoon();
-    }
-
-    void resizeEvent(QResizeEvent* event) override
-    {
-        QWidget::resizeEvent(event);
-        remeasure();
-        fill();
-    }
-
-    void moveEvent(QMoveEvent* event) override
-    {
-        QWidget::moveEvent(event);
-        fillSoon();
-    }
-
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (area_ && watched == area_->viewport() && event->type() == QEvent::Resize)
-            fillSoon();
-        // Shift+Tab from below the list comes to the last row made, which follows the
-        // list in the tab order: it goes on to the oldest match, as it would in a
-        // list of every row.
-        if (event->type() == QEvent::FocusIn && !movingFocus_ && qobject_cast<PlayerMatchRow*>(watched)
-            && watched != rowAt(count() - 1)
-            && static_cast<QFocusEvent*>(event)->reason() == Qt::BacktabFocusReason && made_.size() > 0) {
-            QTimer::singleShot(0, this, [this] { moveFocusTo(count() - 1, false); });
-        }
-        return QWidget::eventFilter(watched, event);
-    }
-
-    void paintEvent(QPaintEvent* event) override
-    {
-        if (stats_.empty())
-            return;
-        QPainter p(this);
-        const int first = indexAt(event->rect().top());
-        const int last = indexAt(event->rect().bottom());
-        for (int i = first; i <= last; ++i) {
-            // Something above the list moved it into the view without a scroll.
-            if (!rowAt(i))
-                fillSoon();
-            if (i > 0)
-                p.fillRect(QRect(kDividerIndent, tops_[size_t(i)] - kDivider, width() - kDividerIndent, kDivider),
-                    QColor::fromRgba(kDividerColor));
-        }
-    }
-
-    bool focusNextPrevChild(bool next) override
-    {
-        for (const auto& [index, row] : made_) {
-            QWidget* focused = QApplication::focusWidget();
-            if (row != focused && !row->isAncestorOf(focused))
-                continue;
-            const int to = index + (next ? 1 : -1);
-            if (to >= 0 && to < count()) {
-                moveFocusTo(to, next);
-                return true;
-            }
-            return leave(next);
-        }
-        return QWidget::focusNextPrevChild(next);
-    }
-
-    void focusInEvent(QFocusEvent* event) override
-    {
-        QWidget::focusInEvent(event);
-        if (stats_.empty())
-            return;
-        const bool back = event->reason() == Qt::BacktabFocusReason;
-        moveFocusTo(back ? count() - 1 : 0, !back);
+        opened_[size_t(index)] = static_cast<PlayerMatchRow*>(row)->isExpanded();
     }
 
 private:
-    static constexpr int kDivider = 1;
-    static constexpr int kDividerIndent = 12;
-    static constexpr QRgb kDividerColor = 0xFFEEEEEE;
-
-    int total() const { return stats_.empty() ? 0 : tops_.back() - kDivider; }
-
-    int indexAt(int y) const
-    {
-        const auto after = std::upper_bound(tops_.begin(), tops_.end(), y);
-        return std::clamp(int(after - tops_.begin()) - 1, 0, std::max(0, count() - 1));
-    }
-
-    // The part of the list inside the scroll area's view, or all of it shown
-    // without one.
-    QRect inView() const
-    {
-        if (!isVisible())
-            return {};
-        if (area_)
-            return QRect(mapFrom(area_->viewport(), QPoint(0, 0)), area_->viewport()->size()) & rect();
-        return visibleRegion().boundingRect();
-    }
-
-    void watchScrollArea()
-    {
-        if (area_)
-            return;
-        for (QWidget* up = parentWidget(); up; up = up->parentWidget()) {
-            if (auto* area = qobject_cast<QAbstractScrollArea*>(up)) {
-                area_ = area;
-                connect(area->verticalScrollBar(), &QScrollBar::valueChanged, this, &PlayerMatchList::fill);
-                area->viewport()->installEventFilter(this);
-                return;
-            }
-        }
-    }
-
-    void fillSoon()
-    {
-        if (fillPending_)
-            return;
-        fillPending_ = true;
-        QTimer::singleShot(0, this, [this] {
-            fillPending_ = false;
-            fill();
-        });
-    }
-
-    // Makes the rows in and near the view and drops those far out of it. The rows
-    // made may be taller or shorter than thought, which moves the others: a few
-    // rounds settle it.
-    void fill()
-    {
-        if (filling_ || stats_.empty())
-            return;
-        filling_ = true;
-        for (int round = 0; round < 4; ++round) {
-            const QRect view = inView();
-            if (view.isEmpty())
-                break;
-            const int near = view.height() / 2;
-            const int keepFrom = indexAt(view.top() - 3 * near);
-            const int keepTo = indexAt(view.bottom() + 3 * near);
-            for (auto it = made_.begin(); it != made_.end();) {
-                PlayerMatchRow* row = it->second;
-                if ((it->first < keepFrom || it->first > keepTo) && !row->isAncestorOf(QApplication::focusWidget())
-                    && row != QApplication::focusWidget()) {
-                    opened_[size_t(it->first)] = row->isExpanded();
-                    delete row;
-                    it = made_.erase(it);
-                } else {
-                    ++it;
-                }
-            }
-            bool moved = false;
-            for (int i = indexAt(view.top() - near), last = indexAt(view.bottom() + near); i <= last; ++i)
-                moved = (!rowAt(i) && make(i)) || moved;
-            placeAll();
-            if (!moved)
-                break;
-        }
-        filling_ = false;
-    }
-
-    // Makes the row at `index`; true when it is not as high as the list took it.
-    bool make(int index)
-    {
-        auto* row = new PlayerMatchRow(stats_[size_t(index)], language_, AppLocale::textsOf(this), this);
-        made_[index] = row;
-        row->installEventFilter(this);
-        if (opened_[size_t(index)])
-            row->setExpanded(true);
-        row->ensurePolished();
-        const bool changed = measure(index, row);
-        row->setGeometry(0, tops_[size_t(index)], width(), heights_[size_t(index)]);
-        row->show();
-        orderTabs();
-        return changed;
-    }
-
-    bool measure(int index, PlayerMatchRow* row)
-    {
-        const int height = row->heightAt(width());
-        const bool first = !anyMeasured_;
-        anyMeasured_ = true;
-        measured_[size_t(index)] = 1;
-        if (first && !row->isExpanded() && height != estimate_) {
-            // The first closed row made tells the height of those not made yet.
-            estimate_ = height;
-            for (size_t i = 0; i < heights_.size(); ++i) {
-                if (!measured_[i])
-                    heights_[i] = estimate_;
-            }
-        }
-        const bool changed = heights_[size_t(index)] != height;
-        heights_[size_t(index)] = height;
-        return changed;
-    }
-
-    void remeasure()
-    {
-        for (const auto& [index, row] : made_)
-            measure(index, row);
-        placeAll();
-    }
-
-    // Puts every made row at its place and tells the page when the list's height changed.
-    void placeAll()
-    {
-        const int before = tops_.empty() ? -1 : total();
-        tops_.resize(stats_.size() + 1);
-        tops_[0] = 0;
-        for (size_t i = 0; i < stats_.size(); ++i)
-            tops_[i + 1] = tops_[i] + heights_[i] + kDivider;
-        for (const auto& [index, row] : made_) {
-            const QRect place(0, tops_[size_t(index)], width(), heights_[size_t(index)]);
-            if (row->geometry() != place)
-                row->setGeometry(place);
-        }
-        if (total() != before) {
-            updateGeometry();
-            update();
-        }
-    }
-
-    // The rows made follow the list in the page's tab order, in their own order.
-    void orderTabs()
-    {
-        QWidget* previous = this;
-        for (const auto& [index, row] : made_) {
-            QWidget::setTabOrder(previous, row);
-            previous = row;
-        }
-    }
-
-    void moveFocusTo(int index, bool next)
-    {
-        movingFocus_ = true;
-        if (PlayerMatchRow* row = reveal(index))
-            row->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
-        movingFocus_ = false;
-    }
-
-    // Passes the focus on to the page's widget before or after the list.
-    bool leave(bool next)
-    {
-        for (QWidget* w = next ? nextInFocusChain() : previousInFocusChain(); w && w != this;
-             w = next ? w->nextInFocusChain() : w->previousInFocusChain()) {
-            if (!isAncestorOf(w) && w->window() == window() && w->isVisible() && w->isEnabled()
-                && (w->focusPolicy() & Qt::TabFocus)) {
-                w->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
-                return true;
-            }
-        }
-        return false;
-    }
-
     std::vector<PlayerMatchStat> stats_; // newest first
     QString language_;
-    int estimate_ = 0;
-    bool anyMeasured_ = false;
-    std::vector<int> heights_;
-    std::vector<char> measured_;
     std::vector<char> opened_;
-    std::vector<int> tops_; // each row's top, and under the last one the list's height and a divider
-    std::map<int, PlayerMatchRow*> made_;
-    QPointer<QAbstractScrollArea> area_;
-    bool filling_ = false;
-    bool fillPending_ = false;
-    bool movingFocus_ = false;
 };
 
 PlayerMatchHistory::PlayerMatchHistory(const PlayerStatsData& data, const QString& languageCode,

@@ -13,6 +13,7 @@
 #include "widgets/FlowLayout.h"
 #include "widgets/FocusRing.h"
 #include "widgets/HintCard.h"
+#include "widgets/LazyRowList.h"
 #include "widgets/PageNavigator.h"
 #include "widgets/TopBar.h"
 
@@ -322,6 +323,29 @@ QWidget* divider(QWidget* parent)
     return line;
 }
 
+// The season's matches, oldest first and numbered, each row made only near the view.
+class ReportMatchList : public LazyRowList {
+public:
+    ReportMatchList(std::shared_ptr<const SeasonReport> report, QWidget* parent)
+        : LazyRowList(int(report->matches().size()), Divider { 8, 0xFFECEFF1 }, parent)
+        , report_(std::move(report))
+    {
+        setObjectName(QStringLiteral("report-match-list"));
+        // Nothing in a row takes the focus.
+        setFocusPolicy(Qt::NoFocus);
+        begin();
+    }
+
+protected:
+    QWidget* makeRow(int index) override
+    {
+        return matchRow(*report_, report_->matches()[size_t(index)], index + 1, AppLocale::textsOf(this), this);
+    }
+
+private:
+    std::shared_ptr<const SeasonReport> report_;
+};
+
 QWidget* playerTable(const std::vector<SeasonPlayerAttendance>& rows, const AppLocalizations& t, QWidget* parent)
 {
     auto* table = new QWidget(parent);
@@ -376,13 +400,7 @@ QWidget* playerTable(const std::vector<SeasonPlayerAttendance>& rows, const AppL
 } // namespace
 
 SeasonReportScreen::SeasonReportScreen(QWidget* parent)
-    : SeasonReportScreen([](QString* error) { return SeasonReport::load(error); }, parent)
-{
-}
-
-SeasonReportScreen::SeasonReportScreen(Loader loader, QWidget* parent)
     : QWidget(parent)
-    , loader_(std::move(loader))
 {
     setObjectName(QStringLiteral("season-report-screen"));
     const AppLocalizations& t = AppLocale::textsOf(parent ? parent : this);
@@ -456,30 +474,45 @@ QString SeasonReportScreen::errorText() const
 
 void SeasonReportScreen::reload()
 {
-    QString error;
-    std::optional<SeasonReport> loaded;
-    try {
-        loaded = loader_ ? loader_(&error) : std::nullopt;
-    } catch (const std::exception& e) {
-        error = QString::fromUtf8(e.what());
+    // A refresh asked for during a load reads again once it is in: the stores may
+    // have changed after the load read them.
+    if (loading_) {
+        loadAgain_ = true;
+        return;
     }
-    if (loaded) {
-        present(*loaded);
+    loading_ = true;
+    try {
+        SeasonReport::start(this, [this](SeasonReportLoaded answer) { loaded(std::move(answer)); });
+    } catch (const std::exception& e) {
+        loaded({ std::nullopt, QString::fromUtf8(e.what()) });
+    }
+}
+
+void SeasonReportScreen::loaded(SeasonReportLoaded answer)
+{
+    loading_ = false;
+    if (answer.report) {
+        present(std::make_shared<const SeasonReport>(std::move(*answer.report)));
     } else if (!report_) {
         // A failed refresh keeps the report on show.
-        error_->setText(AppLocale::textsOf(this).archLoadError(error));
+        error_->setText(AppLocale::textsOf(this).archLoadError(answer.error));
         view_ = View::failed;
         stack_->setCurrentIndex(1);
     }
     Q_EMIT reloaded();
+    if (loadAgain_) {
+        loadAgain_ = false;
+        reload();
+    }
 }
 
-void SeasonReportScreen::present(const SeasonReport& report)
+void SeasonReportScreen::present(std::shared_ptr<const SeasonReport> report)
 {
-    report_ = report;
+    report_ = std::move(report);
     QWidget* old = scroll_->takeWidget();
     const int position = scroll_->verticalScrollBar()->value();
-    scroll_->setWidget(body(*report_));
+    matchList_ = nullptr;
+    scroll_->setWidget(body(report_));
     scroll_->verticalScrollBar()->setValue(position);
     if (old)
         old->deleteLater();
@@ -488,8 +521,9 @@ void SeasonReportScreen::present(const SeasonReport& report)
     pdf_->setVisible(!exporting_);
 }
 
-QWidget* SeasonReportScreen::body(const SeasonReport& report)
+QWidget* SeasonReportScreen::body(const std::shared_ptr<const SeasonReport>& shared)
 {
+    const SeasonReport& report = *shared;
     const AppLocalizations& t = AppLocale::textsOf(this);
     auto* content = new QWidget;
     content->setObjectName(QStringLiteral("report-content"));
@@ -567,11 +601,9 @@ QWidget* SeasonReportScreen::body(const SeasonReport& report)
         none->setWordWrap(true);
         matchesBody->addWidget(none);
     }
-    int number = 0;
-    for (const MatchSummary& match : report.matches()) {
-        if (number > 0)
-            matchesBody->addWidget(divider(matchesCard));
-        matchesBody->addWidget(matchRow(report, match, ++number, t, matchesCard));
+    if (!report.matches().empty()) {
+        matchList_ = new ReportMatchList(shared, matchesCard);
+        matchesBody->addWidget(matchList_);
     }
 
     if (report.hasAttendance()) {
@@ -616,11 +648,16 @@ void SeasonReportScreen::exportPdf()
     spinner_->setGeometry(pdf_->geometry().adjusted(8, 8, -8, -8));
     pdf_->hide();
     spinner_->show();
+    // Left during the export (or while its dialog was open), the page says nothing.
     const QPointer<SeasonReportScreen> self(this);
-    const SeasonReport report = *report_;
-    const FileSaveOutcome outcome = SeasonReportPdfService::exportAndShare(this, report);
-    if (!self)
-        return; // left during the export: no notice
+    SeasonReportPdfService::exportInBackground(this, this, *report_, [self](const FileSaveOutcome& outcome) {
+        if (self)
+            self->exported(outcome);
+    });
+}
+
+void SeasonReportScreen::exported(const FileSaveOutcome& outcome)
+{
     if (outcome.status == FileSaveOutcome::Status::failed)
         AppFeedback::info(this, AppLocale::textsOf(this).archReportPdfError(outcome.error));
     exporting_ = false;

@@ -34,23 +34,54 @@ bool save(Match& match)
 
 } // namespace
 
-std::vector<Match>* MigrationMatches::get()
+std::vector<MatchSummary>* MigrationMatches::summaries()
 {
     if (!read_) {
         read_ = true;
-        std::vector<Match> all = DatabaseManager::getAllMatches();
+        std::vector<MatchSummary> all = DatabaseManager::getAllMatchSummaries();
         if (DatabaseManager::lastReadFailed())
             qWarning().noquote() << "Migrazioni: archivio partite non leggibile, rimandate al prossimo avvio";
         else
-            matches_ = std::move(all);
+            summaries_ = std::move(all);
     }
-    return matches_ ? &*matches_ : nullptr;
+    return summaries_ ? &*summaries_ : nullptr;
+}
+
+std::optional<MigrationMatches::Outcome> MigrationMatches::update(
+    const std::function<bool(const MatchSummary&)>& mayChange, const std::function<int(Match&)>& change)
+{
+    std::vector<MatchSummary>* all = summaries();
+    if (!all)
+        return std::nullopt;
+    Outcome outcome;
+    for (MatchSummary& summary : *all) {
+        if (!mayChange(summary))
+            continue;
+        std::optional<Match> match = DatabaseManager::loadMatch(summary.id);
+        if (!match) {
+            // Gone meanwhile, or unreadable now: the step looks again at the next start.
+            outcome.failed = true;
+            continue;
+        }
+        const int changed = change(*match);
+        if (changed == 0)
+            continue;
+        if (!save(*match)) {
+            outcome.failed = true;
+            continue;
+        }
+        outcome.changed += changed;
+        const qint64 id = summary.id;
+        summary = MatchSummary::of(*match);
+        summary.id = id;
+    }
+    return outcome;
 }
 
 void MigrationMatches::release()
 {
     read_ = false;
-    matches_.reset();
+    summaries_.reset();
 }
 
 TeamLinkResult TeamLinkMigration::run(MigrationMatches& stored)
@@ -68,20 +99,18 @@ TeamLinkResult TeamLinkMigration::run(MigrationMatches& stored)
     }
     if (!target)
         return result;  // linked at a later start, once there is a team
-    std::vector<Match>* matches = stored.get();
-    if (!matches)
+    const std::optional<MigrationMatches::Outcome> linked = stored.update(
+        [](const MatchSummary& summary) { return !summary.teamId; },
+        [&target](Match& match) {
+            if (match.teamId)
+                return 0;
+            match.teamId = target;
+            return 1;
+        });
+    if (!linked)
         return result;
-
-    bool failed = false;
-    for (auto& match : *matches) {
-        if (match.teamId)
-            continue;
-        match.teamId = target;
-        if (save(match))
-            ++result.matches;
-        else
-            failed = true;
-    }
+    result.matches = linked->changed;
+    bool failed = linked->failed;
 
     QList<ScheduleEvent> events = ScheduleService::load();
     for (auto& event : events) {
@@ -119,28 +148,25 @@ int MatchSideMigration::run(MigrationMatches& stored)
     for (const auto& team : teams)
         names.insert(team.id, team.teamName);
     const QSet<QString> readOnly = GuestTeamsService::readOnlyIds();
-    std::vector<Match>* matches = stored.get();
-    if (!matches)
+    const std::optional<MigrationMatches::Outcome> sided = stored.update(
+        [&readOnly](const MatchSummary& summary) {
+            return !summary.myTeamIsHome && !isReadOnlyTeam(summary.teamId, readOnly);
+        },
+        [&names, &readOnly](Match& match) {
+            if (match.myTeamIsHome || isReadOnlyTeam(match.teamId, readOnly))
+                return 0;
+            const QString name = match.teamId ? names.value(*match.teamId) : QString();
+            const auto side = match.resolveMyTeamIsHome(name);
+            if (!side)
+                return 0;
+            match.myTeamIsHome = side;
+            return 1;
+        });
+    if (!sided)
         return 0;
-
-    int count = 0;
-    bool failed = false;
-    for (auto& match : *matches) {
-        if (match.myTeamIsHome || isReadOnlyTeam(match.teamId, readOnly))
-            continue;
-        const QString name = match.teamId ? names.value(*match.teamId) : QString();
-        const auto side = match.resolveMyTeamIsHome(name);
-        if (!side)
-            continue;
-        match.myTeamIsHome = side;
-        if (save(match))
-            ++count;
-        else
-            failed = true;
-    }
-    if (!failed)
+    if (!sided->failed)
         setFlag(kFlag);
-    return count;
+    return sided->changed;
 }
 
 int LiveAwayScoreMigration::run(MigrationMatches& stored)
@@ -148,34 +174,31 @@ int LiveAwayScoreMigration::run(MigrationMatches& stored)
     if (flagSet(kFlag))
         return 0;
     const QSet<QString> readOnly = GuestTeamsService::readOnlyIds();
-    std::vector<Match>* matches = stored.get();
-    if (!matches)
-        return 0;
-    int total = 0;
-    bool failed = false;
-    for (auto& match : *matches) {
-        if (isReadOnlyTeam(match.teamId, readOnly) || !match.liveScouting || match.myTeamIsHome != false)
-            continue;
-        int swapped = 0;
-        for (auto& set : match.sets) {
-            if (set.ourScore == set.opponentScore)
-                continue;
-            const SetScore derived = derivedSetScore(match, set.setNumber);
-            if (set.ourScore == derived.us && set.opponentScore == derived.them) {
-                std::swap(set.ourScore, set.opponentScore);
-                ++swapped;
+    // Whether a match was scouted live is not in its summary: every away match is read.
+    const std::optional<MigrationMatches::Outcome> fixed = stored.update(
+        [&readOnly](const MatchSummary& summary) {
+            return summary.myTeamIsHome == false && !isReadOnlyTeam(summary.teamId, readOnly);
+        },
+        [&readOnly](Match& match) {
+            if (isReadOnlyTeam(match.teamId, readOnly) || !match.liveScouting || match.myTeamIsHome != false)
+                return 0;
+            int swapped = 0;
+            for (auto& set : match.sets) {
+                if (set.ourScore == set.opponentScore)
+                    continue;
+                const SetScore derived = derivedSetScore(match, set.setNumber);
+                if (set.ourScore == derived.us && set.opponentScore == derived.them) {
+                    std::swap(set.ourScore, set.opponentScore);
+                    ++swapped;
+                }
             }
-        }
-        if (swapped == 0)
-            continue;
-        if (save(match))
-            total += swapped;
-        else
-            failed = true;
-    }
-    if (!failed)
+            return swapped;
+        });
+    if (!fixed)
+        return 0;
+    if (!fixed->failed)
         setFlag(kFlag);
-    return total;
+    return fixed->changed;
 }
 
 int MatchUidMigration::run(MigrationMatches& stored)
@@ -183,23 +206,20 @@ int MatchUidMigration::run(MigrationMatches& stored)
     if (flagSet(kFlag))
         return 0;
     const QSet<QString> readOnly = GuestTeamsService::readOnlyIds();
-    std::vector<Match>* matches = stored.get();
-    if (!matches)
-        return 0;
-    int count = 0;
-    bool failed = false;
+    std::optional<MigrationMatches::Outcome> given;
     ReadOnlyMode::suspendDuring([&] {
-        for (auto& match : *matches) {
-            if (match.uid || isReadOnlyTeam(match.teamId, readOnly))
-                continue;
-            match.uid = Match::newUid();
-            if (save(match))
-                ++count;
-            else
-                failed = true;
-        }
+        given = stored.update(
+            [&readOnly](const MatchSummary& summary) { return !summary.uid && !isReadOnlyTeam(summary.teamId, readOnly); },
+            [&readOnly](Match& match) {
+                if (match.uid || isReadOnlyTeam(match.teamId, readOnly))
+                    return 0;
+                match.uid = Match::newUid();
+                return 1;
+            });
     });
-    if (!failed)
+    if (!given)
+        return 0;
+    if (!given->failed)
         setFlag(kFlag);
-    return count;
+    return given->changed;
 }

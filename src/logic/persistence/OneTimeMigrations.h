@@ -1,7 +1,9 @@
 #pragma once
 
 #include "models/Match.h"
+#include "models/MatchSummary.h"
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -12,20 +14,32 @@
 // A step never marks itself done over a database that could not be opened or read:
 // it would never see the matches it is there for.
 
-// The stored matches, read once and shared by the steps of one start: decoding every
-// match again for each step made the first start after an upgrade several times
-// slower. Each step changes and saves the shared copies, so the next step sees what
-// is stored.
+// The stored matches as the steps of one start see them: their kept summaries, read
+// once and shared, pick the few matches a step may change, and only those are read
+// whole, one at a time. A start over an archive of thousands of long matches (the
+// first one after a restore, say, when the steps that wait for a team run) holds one
+// match at a time, never all of them. After a save the shared summary follows the
+// match, so the next step sees what is stored.
 class MigrationMatches {
 public:
-    // Every stored match, read on first use; nothing when the read failed.
-    std::vector<Match>* get();
-    // Drops the copies (after the last step, or when a step ended in an error).
+    struct Outcome {
+        int changed = 0;     // what the step counted in the matches it saved
+        bool failed = false; // a match could not be read or saved: the step runs again
+    };
+
+    // Every stored match's summary, read on first use; nothing when the read failed.
+    std::vector<MatchSummary>* summaries();
+    // Reads whole each stored match whose summary `mayChange` picks and hands it to
+    // `change`, which changes it and counts what it changed (0 for nothing); a match
+    // with a count is saved. Nothing when the summaries could not be read.
+    std::optional<Outcome> update(const std::function<bool(const MatchSummary&)>& mayChange,
+        const std::function<int(Match&)>& change);
+    // Drops the summaries (after the last step, or when a step ended in an error).
     void release();
 
 private:
     bool read_ = false;
-    std::optional<std::vector<Match>> matches_;
+    std::optional<std::vector<MatchSummary>> summaries_;
 };
 
 struct TeamLinkResult {

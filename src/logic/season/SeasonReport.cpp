@@ -2,13 +2,19 @@
 
 #include "logic/archive/ArchiveList.h"
 #include "logic/persistence/DatabaseManager.h"
-#include "models/MatchScore.h"
+#include "logic/persistence/DemoMode.h"
+#include "logic/persistence/MatchCards.h"
 #include "logic/persistence/ScheduleService.h"
+#include "logic/persistence/SqliteDatabase.h"
 #include "logic/persistence/TeamsService.h"
+#include "logic/players/StoredMatchWalk.h"
+#include "models/MatchScore.h"
 
+#include <QDebug>
 #include <QHash>
 #include <QSet>
 #include <algorithm>
+#include <sqlite3.h>
 
 namespace {
 
@@ -26,6 +32,44 @@ const SeasonResultType kUsualTypes[] = {
     { { 1, 3 }, 0xFFC62828 },
     { { 0, 3 }, 0xFF8B0000 },
 };
+
+// The team's played matches from their kept summaries, on a connection of its own,
+// in list order. Nothing when a match has no summary of this version (the
+// interface's read builds and keeps them), when the file cannot be read, or when
+// `stop` is set.
+std::optional<std::vector<MatchSummary>> keptSummaries(const QString& path, const QString& teamId,
+    const std::atomic_bool& stop)
+{
+    SqliteDatabase db;
+    if (!db.openReadOnly(path, true))
+        return std::nullopt;
+    db.setBusyTimeout(2000);
+    // One read transaction: every row as of the same moment.
+    if (!db.exec("BEGIN"))
+        return std::nullopt;
+    // A row without a card may be the team's: it is not skipped but ends the read.
+    SqliteStatement stmt = db.prepare("SELECT m.id, c.card FROM matches m "
+                                      "LEFT JOIN match_cards c ON c.id = m.id AND c.rule = ?1 "
+                                      "WHERE c.team_id = ?2 OR c.card IS NULL OR c.card = '' "
+                                      "ORDER BY m.date DESC, m.id ASC");
+    if (!stmt.isValid() || !stmt.bind(1, qint64(MatchCards::kRule)) || !stmt.bind(2, teamId))
+        return std::nullopt;
+    std::vector<MatchSummary> summaries;
+    while (stmt.step()) {
+        if (stop.load() || stmt.columnType(1) != SQLITE_TEXT)
+            return std::nullopt;
+        std::optional<MatchSummary> kept = MatchCards::decode(stmt.columnTextView(1));
+        if (!kept)
+            return std::nullopt;
+        if (kept->planned || kept->teamId != teamId)
+            continue;
+        kept->id = stmt.columnInt64(0);
+        summaries.push_back(std::move(*kept));
+    }
+    if (stmt.failed())
+        return std::nullopt;
+    return summaries;
+}
 
 } // namespace
 
@@ -46,7 +90,28 @@ SeasonReport SeasonReport::build(std::optional<TeamProfile> profile, std::vector
         if (event.type == EventType::training || event.type == EventType::weights)
             report.events_.push_back(event);
     sortByDate(report.events_, [](const ScheduleEvent& e) { return e.date; });
+    report.count();
     return report;
+}
+
+void SeasonReport::count()
+{
+    decided_ = 0;
+    wins_ = 0;
+    typeCounts_.clear();
+    for (const MatchSummary& match : matches_) {
+        if (!isDecided(match))
+            continue;
+        ++decided_;
+        if (isWin(match))
+            ++wins_;
+        const SeasonSetCount sets = resultForUser(match);
+        auto found = std::find_if(typeCounts_.begin(), typeCounts_.end(),
+            [&](const TypeCount& type) { return type.sets == sets; });
+        if (found == typeCounts_.end())
+            found = typeCounts_.insert(typeCounts_.end(), TypeCount { sets, 0, 0 });
+        ++(match.isFriendly ? found->friendly : found->official);
+    }
 }
 
 std::optional<SeasonReport> SeasonReport::load(QString* error)
@@ -60,6 +125,38 @@ std::optional<SeasonReport> SeasonReport::load(QString* error)
     }
     std::erase_if(matches, [](const MatchSummary& m) { return m.isPlanned(); });
     return build(std::move(team), std::move(matches), ScheduleService::loadForActiveTeam());
+}
+
+void SeasonReport::start(QObject* context, std::function<void(SeasonReportLoaded)> done)
+{
+    const auto atOnce = [] {
+        SeasonReportLoaded loaded;
+        loaded.report = load(&loaded.error);
+        return loaded;
+    };
+    const std::optional<QString> teamId = TeamsService::activeId();
+    if (DemoMode::active() || !DatabaseManager::isOpen() || !teamId) {
+        done(atOnce());
+        return;
+    }
+    StoredMatchWalk::answer<std::optional<SeasonReport>>(
+        context,
+        [path = DatabaseManager::filePath(), teamId = *teamId, team = TeamsService::loadActive(),
+            events = ScheduleService::loadForActiveTeam()](const std::atomic_bool& stop) -> std::optional<SeasonReport> {
+            try {
+                std::optional<std::vector<MatchSummary>> matches = keptSummaries(path, teamId, stop);
+                if (!matches)
+                    return std::nullopt;
+                return build(team, std::move(*matches), events);
+            } catch (const std::exception& e) {
+                qWarning().noquote() << "Season report on a worker failed: " + QString::fromUtf8(e.what());
+                return std::nullopt;
+            }
+        },
+        // Called only while the context lives.
+        [atOnce, done = std::move(done)](std::optional<SeasonReport> report) {
+            done(report ? SeasonReportLoaded { std::move(report), {} } : atOnce());
+        });
 }
 
 QString SeasonReport::teamName() const
@@ -123,12 +220,12 @@ QRgb SeasonReport::attendanceColor(double rate)
 
 int SeasonReport::decidedMatches() const
 {
-    return int(std::count_if(matches_.begin(), matches_.end(), [this](const MatchSummary& m) { return isDecided(m); }));
+    return decided_;
 }
 
 int SeasonReport::wins() const
 {
-    return int(std::count_if(matches_.begin(), matches_.end(), [this](const MatchSummary& m) { return isWin(m); }));
+    return wins_;
 }
 
 int SeasonReport::losses() const
@@ -146,10 +243,8 @@ std::vector<SeasonResultType> SeasonReport::resultTypes() const
 {
     std::vector<SeasonResultType> types(std::begin(kUsualTypes), std::end(kUsualTypes));
     std::vector<SeasonSetCount> further;
-    for (const MatchSummary& match : matches_) {
-        if (!isDecided(match))
-            continue;
-        const SeasonSetCount count = resultForUser(match);
+    for (const TypeCount& met : typeCounts_) {
+        const SeasonSetCount count = met.sets;
         const bool usual = std::any_of(std::begin(kUsualTypes), std::end(kUsualTypes),
             [&](const SeasonResultType& type) { return type.sets == count; });
         if (!usual && std::find(further.begin(), further.end(), count) == further.end())
@@ -173,9 +268,11 @@ std::vector<SeasonResultType> SeasonReport::resultTypes() const
 
 int SeasonReport::countOfType(const SeasonResultType& type, bool friendly) const
 {
-    return int(std::count_if(matches_.begin(), matches_.end(), [&](const MatchSummary& m) {
-        return m.isFriendly == friendly && isDecided(m) && resultForUser(m) == type.sets;
-    }));
+    const auto found = std::find_if(typeCounts_.begin(), typeCounts_.end(),
+        [&](const TypeCount& met) { return met.sets == type.sets; });
+    if (found == typeCounts_.end())
+        return 0;
+    return friendly ? found->friendly : found->official;
 }
 
 bool SeasonReport::hasAttendance() const

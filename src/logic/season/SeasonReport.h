@@ -10,6 +10,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -49,6 +50,9 @@ struct SeasonPlayerAttendance {
     SeasonAttendanceCounts counts;
 };
 
+class QObject;
+struct SeasonReportLoaded;
+
 // The season of the active team: its played matches and its training and weights
 // sessions, with every figure the report screen and the report document show.
 // Both read the figures from here, so they always agree.
@@ -74,6 +78,12 @@ public:
     // The three loads: the active team, its played matches and its calendar.
     // Nothing, with the reason in `error`, when the matches could not be read.
     static std::optional<SeasonReport> load(QString* error = nullptr);
+
+    // As load, with the matches read from their kept summaries and the report built
+    // on a worker thread: `done` is called once on the thread of `context`, never
+    // after `context` is destroyed. Without kept summaries for every match, in demo
+    // mode or without an open archive, the answer comes from load.
+    static void start(QObject* context, std::function<void(SeasonReportLoaded)> done);
 
     const std::optional<TeamProfile>& profile() const { return profile_; }
     const std::vector<MatchSummary>& matches() const { return matches_; }
@@ -124,4 +134,22 @@ private:
     std::vector<MatchSummary> matches_;
     QList<ScheduleEvent> events_;
     std::vector<MatchSummary> unnamed_; // played matches whose side the team name does not tell
+
+    // The season's counts, made once when the report is built: a season of
+    // thousands of matches is counted once, not for every figure asked.
+    struct TypeCount {
+        SeasonSetCount sets;
+        int official = 0;
+        int friendly = 0;
+    };
+    void count();
+    int decided_ = 0;
+    int wins_ = 0;
+    std::vector<TypeCount> typeCounts_; // each decided result met, in the order first met
+};
+
+// What a load of the report gives: the report, or the reason it could not be read.
+struct SeasonReportLoaded {
+    std::optional<SeasonReport> report;
+    QString error;
 };

@@ -6,6 +6,7 @@
 #include "l10n/AppLocale.h"
 #include "logic/documents/PdfFlow.h"
 #include "logic/exports/ExportService.h"
+#include "logic/players/StoredMatchWalk.h"
 
 #include <cmath>
 
@@ -241,6 +242,12 @@ PdfTable playerTable(const SeasonReport& report, const std::vector<SeasonPlayerA
     return table;
 }
 
+FileSaveOutcome offer(QWidget* parent, const AppLocalizations& t, const QString& name,
+    const std::optional<QByteArray>& bytes, const QString& error)
+{
+    return FileDialogs::saveBuilt(parent, t.archPdfSaveDialog(), name, QStringLiteral("PDF (*.pdf)"), bytes, error);
+}
+
 } // namespace
 
 std::optional<QByteArray> SeasonReportPdfService::generate(const SeasonReport& report, const AppLocalizations& t,
@@ -301,6 +308,33 @@ FileSaveOutcome SeasonReportPdfService::exportAndShare(QWidget* parent, const Se
     const QDate today = Clock::now().date();
     QString error;
     const std::optional<QByteArray> bytes = generate(report, texts, today, &error);
-    return FileDialogs::saveBuilt(parent, texts.archPdfSaveDialog(), fileName(report, today),
-        QStringLiteral("PDF (*.pdf)"), bytes, error);
+    return offer(parent, texts, fileName(report, today), bytes, error);
+}
+
+void SeasonReportPdfService::exportInBackground(QObject* context, QWidget* parent, SeasonReport report,
+    std::function<void(FileSaveOutcome)> done)
+{
+    struct Built {
+        std::optional<QByteArray> bytes;
+        QString error;
+    };
+    // The catalogs live as long as the process: the worker reads the one in effect now.
+    const AppLocalizations& texts = AppLocale::texts();
+    const QDate today = Clock::now().date();
+    const QString name = fileName(report, today);
+    StoredMatchWalk::answer<Built>(
+        context,
+        [report = std::move(report), &texts, today](const std::atomic_bool&) {
+            Built built;
+            try {
+                built.bytes = generate(report, texts, today, &built.error);
+            } catch (const std::exception& e) {
+                built.bytes.reset();
+                built.error = QString::fromUtf8(e.what());
+            }
+            return built;
+        },
+        [parent, &texts, name, done = std::move(done)](Built built) {
+            done(offer(parent, texts, name, built.bytes, built.error));
+        });
 }

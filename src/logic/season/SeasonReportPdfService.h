@@ -6,9 +6,11 @@
 #include <QByteArray>
 #include <QDate>
 #include <QString>
+#include <functional>
 #include <optional>
 
 class AppLocalizations;
+class QObject;
 class QWidget;
 
 // The season report as a printable A4 document: header, season numbers, result
@@ -28,4 +30,10 @@ public:
     // save dialog. A document that failed to build opens no dialog and comes back
     // as failed with its reason; a dismissed dialog writes nothing.
     static FileSaveOutcome exportAndShare(QWidget* parent, const SeasonReport& report);
+    // As exportAndShare, with the document built on a worker thread so the window
+    // keeps answering; the dialog opens and `done` is called on the thread of
+    // `context` (the screen that is `parent`) once it is built, never after `context`
+    // is destroyed.
+    static void exportInBackground(QObject* context, QWidget* parent, SeasonReport report,
+        std::function<void(FileSaveOutcome)> done);
 };

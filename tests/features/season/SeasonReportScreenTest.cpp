@@ -17,6 +17,7 @@
 #include "widgets/FeedbackCard.h"
 #include "widgets/FloatingNotice.h"
 #include "widgets/HintCard.h"
+#include "widgets/LazyRowList.h"
 #include "widgets/NoticeHost.h"
 #include "widgets/PageNavigator.h"
 
@@ -132,6 +133,27 @@ protected:
         return label && label->isVisible() ? label->text() : QStringLiteral("<none>");
     }
 
+    // A label of each match row, oldest first, every row made in turn.
+    static QList<QLabel*> rowLabels(SeasonReportScreen* screen, const QString& name)
+    {
+        QList<QLabel*> out;
+        LazyRowList* list = screen->matchList();
+        for (int i = 0; list && i < list->count(); ++i) {
+            QWidget* row = list->reveal(i);
+            if (QLabel* label = row ? row->findChild<QLabel*>(name) : nullptr)
+                out << label;
+        }
+        return out;
+    }
+
+    static QStringList rowTexts(SeasonReportScreen* screen, const QString& name)
+    {
+        QStringList out;
+        for (QLabel* label : rowLabels(screen, name))
+            out << label->text();
+        return out;
+    }
+
     static QStringList texts(QWidget* screen, const QString& name)
     {
         QStringList out;
@@ -186,17 +208,20 @@ TEST_F(SeasonReportScreenTest, TheDataHubBannerOpensTheSeasonWithItsFiguresChips
     // Official and friendly 3-0 apart, then 1-3; no chip of the undecided.
     EXPECT_EQ(chips(screen), QStringList({ "3-0 2 times", "3-0 F 1 time", "1-3 1 time" }));
 
-    EXPECT_EQ(texts(screen, QStringLiteral("report-opponent")),
+    EXPECT_EQ(rowTexts(screen, QStringLiteral("report-opponent")),
         QStringList({ "Lupi", "Orsi", "İzmir Şahinleri", "Abandoned", "Unplayed", "Lone set", "Friends", "Ankara" }));
-    EXPECT_EQ(texts(screen, QStringLiteral("report-badge")),
+    EXPECT_EQ(rowTexts(screen, QStringLiteral("report-badge")),
         QStringList({ "3-0", "1-3", "2-1", "1-1", "0-0", "0-0", "3-0", "3-0" }));
-    const QList<QLabel*> badges = screen->findChildren<QLabel*>(QStringLiteral("report-badge"));
+    const QList<QLabel*> badges = rowLabels(screen, QStringLiteral("report-badge"));
     ASSERT_EQ(badges.size(), 8);
     EXPECT_EQ(badges[1]->property("badgeColor").value<QColor>(), QColor::fromRgba(SeasonReport::kLossColor));
     EXPECT_EQ(badges[2]->property("badgeColor").value<QColor>(), QColor::fromRgba(SeasonReport::kNeutralColor));
     EXPECT_EQ(badges[4]->property("badgeColor").value<QColor>(), QColor::fromRgba(SeasonReport::kNeutralColor));
     EXPECT_NEAR(badges[6]->property("badgeColor").value<QColor>().alphaF(), 0.55, 0.01); // friendly
-    EXPECT_EQ(screen->findChildren<QWidget*>(QStringLiteral("report-friendly-row")).size(), 2);
+    int friendlyRows = 0;
+    for (int i = 0; i < screen->matchList()->count(); ++i)
+        friendlyRows += screen->matchList()->reveal(i)->objectName() == QStringLiteral("report-friendly-row");
+    EXPECT_EQ(friendlyRows, 2);
 
     EXPECT_EQ(value(screen, QStringLiteral("sessions")), QStringLiteral("3"));
     EXPECT_EQ(value(screen, QStringLiteral("presence-rate")), QStringLiteral("57.1%"));
@@ -246,7 +271,10 @@ TEST_F(SeasonReportScreenTest, ThePdfButtonOffersTheDocumentAndAFailureIsTold)
     SeasonReportScreen* screen = openFromDataHub(QStringLiteral("en"));
     ASSERT_TRUE(screen);
     screen->pdfButton()->click();
-    uitest::processEvents();
+    // Built on a worker: the page answers meanwhile, the button waits.
+    EXPECT_TRUE(screen->exporting());
+    EXPECT_FALSE(screen->pdfButton()->isVisible());
+    ASSERT_TRUE(uitest::waitUntil([screen] { return !screen->exporting(); }));
     EXPECT_TRUE(dialogs->lastSuggestedName.startsWith(QStringLiteral("VolleyKELM_Report_Volley_Kelm_2025-2026")));
     EXPECT_TRUE(dialogs->lastBytes.startsWith("%PDF-"));
     EXPECT_TRUE(notice().isEmpty()); // dismissed: nothing to say
@@ -255,7 +283,7 @@ TEST_F(SeasonReportScreenTest, ThePdfButtonOffersTheDocumentAndAFailureIsTold)
 
     dialogs->nextSave = { FileSaveOutcome::Status::failed, QString(), QStringLiteral("disk full") };
     screen->pdfButton()->click();
-    uitest::processEvents();
+    ASSERT_TRUE(uitest::waitUntil([screen] { return !screen->exporting(); }));
     EXPECT_EQ(notice(), lookupAppLocalizations(QStringLiteral("en")).archReportPdfError(QStringLiteral("disk full")));
     EXPECT_TRUE(screen->pdfButton()->isVisible());
 }
@@ -279,9 +307,10 @@ TEST_F(SeasonReportScreenTest, PullingTheListDownReloadsItAndAnEmptySeasonSaysSo
             Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
         QApplication::sendEvent(viewport, &wheel);
     }
+    ASSERT_TRUE(uitest::waitUntil([&] { return reloads > 0 && !screen->loading(); }));
     EXPECT_EQ(reloads, 1);
     EXPECT_EQ(value(screen, QStringLiteral("wins")), QStringLiteral("1/1"));
-    EXPECT_EQ(texts(screen, QStringLiteral("report-opponent")), QStringList({ "Lupi" }));
+    EXPECT_EQ(rowTexts(screen, QStringLiteral("report-opponent")), QStringList({ "Lupi" }));
 }
 
 // A match scouted live and left at one set to nil with the second set running, as

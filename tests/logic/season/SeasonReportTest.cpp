@@ -5,6 +5,7 @@
 #include "logic/persistence/TeamsService.h"
 #include "logic/persistence/StoreTestFixture.h"
 #include "logic/season/SeasonFixture.h"
+#include "support/Waits.h"
 
 #include <QFile>
 
@@ -215,6 +216,29 @@ TEST_F(SeasonReportTest, LoadReadsTheActiveTeamsPlayedMatchesAndSessionsFromTheS
     for (const ScheduleEvent& e : report->events())
         ids << e.id;
     EXPECT_EQ(ids, QStringList({ "e1", "e2", "e3", "e6" })); // sessions of this team, oldest first
+
+    // On a worker from the kept summaries, the same report; a match without its
+    // summary (an older version wrote it) is read as the stores read it.
+    const auto same = [&report, &us](const SeasonReportLoaded& loaded) {
+        ASSERT_TRUE(loaded.report) << loaded.error.toStdString();
+        ASSERT_EQ(loaded.report->matches().size(), 2u);
+        EXPECT_EQ(loaded.report->matches(), report->matches());
+        EXPECT_EQ(loaded.report->wins(), 1);
+        EXPECT_EQ(loaded.report->losses(), 1);
+        EXPECT_EQ(loaded.report->events().size(), report->events().size());
+        EXPECT_EQ(loaded.report->profile()->id, us.id);
+    };
+    for (const bool cardDropped : { false, true }) {
+        SCOPED_TRACE(cardDropped);
+        if (cardDropped)
+            ASSERT_TRUE(DatabaseManager::execForTests("DELETE FROM match_cards WHERE id = (SELECT MIN(id) FROM matches)"));
+        QObject context;
+        std::optional<SeasonReportLoaded> answer;
+        SeasonReport::start(&context, [&answer](SeasonReportLoaded loaded) { answer = std::move(loaded); });
+        EXPECT_FALSE(answer); // not on the calling thread
+        ASSERT_TRUE(uitest::waitUntil([&answer] { return answer.has_value(); }));
+        same(*answer);
+    }
     DatabaseManager::close();
 }
 
