@@ -106,23 +106,44 @@ ScoutingNotice plainNotice(const QString& text, bool bold, std::chrono::millisec
 
 } // namespace
 
+namespace {
+
+QString styleFor(bool compact)
+{
+    return QStringLiteral(
+               "QFrame#scoreBar { background: #37474F; }"
+               "QLabel#scoreCaptionLeft, QLabel#scoreCaptionRight { color: #B0BEC5; font-size: 12px; font-weight: 700;"
+               " letter-spacing: 2px; }"
+               "QLabel#scoreValueLeft, QLabel#scoreValueRight { color: white; font-size: %1px; font-weight: 800; }"
+               "QLabel#scoreDash { color: #90A4AE; font-size: %2px; font-weight: 300; }")
+        .arg(compact ? 28 : 34)
+        .arg(compact ? 24 : 28);
+}
+
+} // namespace
+
+void ScoreBar::setCompact(bool compact)
+{
+    if (compact_ == compact)
+        return;
+    compact_ = compact;
+    setStyleSheet(styleFor(compact));
+    outer_->setContentsMargins(20, compact ? 3 : 8, 20, compact ? 4 : 10);
+}
+
 ScoreBar::ScoreBar(OpenMatch& owner, QWidget* parent)
     : QFrame(parent)
     , owner_(owner)
     , match_(owner.match())
 {
     setObjectName(QStringLiteral("scoreBar"));
-    setStyleSheet(QStringLiteral(
-        "QFrame#scoreBar { background: #37474F; }"
-        "QLabel#scoreCaptionLeft, QLabel#scoreCaptionRight { color: #B0BEC5; font-size: 12px; font-weight: 700;"
-        " letter-spacing: 2px; }"
-        "QLabel#scoreValueLeft, QLabel#scoreValueRight { color: white; font-size: 34px; font-weight: 800; }"
-        "QLabel#scoreDash { color: #90A4AE; font-size: 28px; font-weight: 300; }"));
+    setStyleSheet(styleFor(false));
     notices_ = new ScoutingNotices(this);
     connect(&owner_, &OpenMatch::changed, this, &ScoreBar::refresh);
 
     // On a wide window the two halves stay together around the dash.
     auto* outer = new QHBoxLayout(this);
+    outer_ = outer;
     outer->setContentsMargins(20, 8, 20, 10);
     outer->addStretch(1);
     auto* content = new QWidget(this);

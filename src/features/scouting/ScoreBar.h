@@ -9,6 +9,7 @@
 #include <functional>
 
 class QLabel;
+class QLayout;
 class OpenMatch;
 class QPushButton;
 class ScoutingNotices;
@@ -54,6 +55,9 @@ public:
 
     // Reads the match again.
     void refresh();
+    // On a short window the bar gives its room to the tap sequence: smaller figures,
+    // tighter edges.
+    void setCompact(bool compact);
 
     // The operations behind the controls.
     void addPoint(bool forUs);
@@ -104,4 +108,6 @@ private:
     QLabel* rightCaption_ = nullptr;
     QLabel* rightValue_ = nullptr;
     QPushButton* rightPlus_ = nullptr;
+    QLayout* outer_ = nullptr;
+    bool compact_ = false;
 };

@@ -672,6 +672,7 @@ void ScoutingScreen::resizeEvent(QResizeEvent* event)
     skillsHeading_->setVisible(!compact);
     skillsInlineTitle_->setVisible(compact);
     lineupBar_->setCompact(compact);
+    scoreBar_->setCompact(compact);
     ratingRow_->setButtonHeight(ScoutingInputRules::ratingButtonHeight(width()));
     const auto cell = ScoutingInputRules::matrixCellSize(width());
     matrix_->setCellSize(cell.height, cell.symbolPixels);
