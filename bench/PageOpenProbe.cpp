@@ -342,6 +342,17 @@ int PageOpenProbe::runChild(int argc, char* argv[])
     // then reports -1.
     qint64 complete = painted;
     LoopHeartbeat drag;
+    const auto dragToEnd = [&](QScrollBar* bar, const std::function<bool()>& shown) {
+        const QDeadlineTimer fill(60000);
+        drag.start();
+        while (!shown() && !fill.hasExpired()) {
+            bar->setValue(bar->maximum());
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
+        }
+        QApplication::processEvents();
+        drag.stop();
+        return shown() ? monotonicNs() : opened - 1000000;
+    };
     if (auto* player = qobject_cast<PlayerDetailScreen*>(screen); player && player->matchHistory()) {
         PlayerMatchHistory* history = player->matchHistory();
         QScrollBar* bar = player->findChild<QScrollArea*>(QStringLiteral("playerDetailScroll"))->verticalScrollBar();
@@ -350,15 +361,7 @@ int PageOpenProbe::runChild(int argc, char* argv[])
             PlayerMatchRow* row = history->rowAt(last);
             return history->rowCount() == counted() && row && !row->visibleRegion().isEmpty();
         };
-        const QDeadlineTimer fill(60000);
-        drag.start();
-        while (!shown() && !fill.hasExpired()) {
-            bar->setValue(bar->maximum());
-            QApplication::processEvents(QEventLoop::AllEvents, 5);
-        }
-        QApplication::processEvents();
-        complete = shown() ? monotonicNs() : opened - 1000000;
-        drag.stop();
+        complete = dragToEnd(bar, shown);
     } else if (auto* report = qobject_cast<SeasonReportScreen*>(screen); report && report->matchList()) {
         LazyRowList* list = report->matchList();
         QScrollBar* bar = report->findChild<QScrollArea*>()->verticalScrollBar();
@@ -367,15 +370,7 @@ int PageOpenProbe::runChild(int argc, char* argv[])
             QWidget* row = list->rowAt(last);
             return row && !row->visibleRegion().isEmpty();
         };
-        const QDeadlineTimer fill(60000);
-        drag.start();
-        while (!shown() && !fill.hasExpired()) {
-            bar->setValue(bar->maximum());
-            QApplication::processEvents(QEventLoop::AllEvents, 5);
-        }
-        QApplication::processEvents();
-        complete = shown() ? monotonicNs() : opened - 1000000;
-        drag.stop();
+        complete = dragToEnd(bar, shown);
     }
     heartbeat.stop();
     // The season report's document, to its file written, the window answering meanwhile.
