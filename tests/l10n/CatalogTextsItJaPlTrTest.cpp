@@ -359,7 +359,7 @@ TEST_F(CatalogTextsItJaPlTr, CountingEntriesSupplyTheFormsOfTheirLanguage)
             }
         }
     }
-    EXPECT_EQ(countingKeys, 47);
+    EXPECT_EQ(countingKeys, 50);
 }
 
 // --- Counting entries at work ---------------------------------------------------------------------
