@@ -243,14 +243,14 @@ TEST_F(ArchiveCloudFlowTest, ATeamSharedFromTheHubShowsItsChatButtonAtOnceBeside
 
     // The match editor and the live statistics keep their texts, fields and panels
     // clear of the button too, in German as in English.
-    const QRect floating(button->mapTo(app_.get(), QPoint()), button->size());
     auto under = [&](QWidget* screen) {
+        const QRect docked(button->mapTo(app_.get(), QPoint()), button->size());
         QStringList found;
         for (QWidget* part : screen->findChildren<QWidget*>()) {
             const bool shown = part->isVisible() && !part->visibleRegion().isEmpty();
             const bool looked = qobject_cast<QLabel*>(part) || qobject_cast<QAbstractButton*>(part)
                 || qobject_cast<QLineEdit*>(part) || part->objectName() == QStringLiteral("statsPanelColumn");
-            if (shown && looked && QRect(part->mapTo(app_.get(), QPoint()), part->size()).intersects(floating)) {
+            if (shown && looked && QRect(part->mapTo(app_.get(), QPoint()), part->size()).intersects(docked)) {
                 const auto* label = qobject_cast<QLabel*>(part);
                 found << part->objectName() + QLatin1Char(' ') + (label ? label->text() : QString());
             }
