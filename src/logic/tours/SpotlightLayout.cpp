@@ -106,18 +106,7 @@ SpotlightLayout::CardPlacement SpotlightLayout::placeCard(
     if (const auto whole = aroundTargets(std::min(cardHeight, safeHeight)))
         return *whole;
 
-    if (auto least = aroundTargets(0)) {
-        // The whole text rather than a small scrolling box: above or below a large
-        // target the card may reach over its edge, by up to a third of its height.
-        const qreal wanted = std::min(cardHeight, safeHeight);
-        if (least->mode != CardMode::between && wanted > least->maxHeight
-            && wanted - least->maxHeight <= b.height() / 3)
-            least->maxHeight = wanted;
-        return *least;
-    }
-
-    // No room above or below: beside the targets, in the wider free column, rather
-    // than over them.
+    // Beside the targets, in the wider free column, as high as the safe area allows.
     const qreal leftRoom = b.left() - kGapToTargets - kSideMargin;
     const qreal rightRoom = overlay.width() - b.right() - kGapToTargets - kSideMargin;
     const qreal sideRoom = std::max(leftRoom, rightRoom);
@@ -126,6 +115,16 @@ SpotlightLayout::CardPlacement SpotlightLayout::placeCard(
         const qreal left = rightRoom >= leftRoom ? b.right() + kGapToTargets + (sideRoom - width) / 2
                                                  : kSideMargin + (sideRoom - width) / 2;
         return { CardMode::beside, QRectF(left, b.top(), width, b.height()), safeHeight, width };
+    }
+
+    if (auto least = aroundTargets(0)) {
+        // The whole text rather than a small scrolling box: above or below a large
+        // target the card may reach over its edge, by up to a third of its height.
+        const qreal wanted = std::min(cardHeight, safeHeight);
+        if (least->mode != CardMode::between && wanted > least->maxHeight
+            && wanted - least->maxHeight <= b.height() / 3)
+            least->maxHeight = wanted;
+        return *least;
     }
     return centered;
 }

@@ -13,7 +13,7 @@ class SpotlightLayout {
 public:
     static constexpr qreal kMoveTolerance = 0.5; // smaller moves do not redraw
     static constexpr qreal kBlurMargin = 12; // unblurred room around the targets
-    static constexpr qreal kMinCardRoom = 170; // a card needs this much room above, below or between the targets
+    static constexpr qreal kMinCardRoom = 170; // a card needs this much room to sit beside the targets
     static constexpr qreal kRoomMargin = 24; // kept free at the edge when measuring the room
     static constexpr qreal kGapToTargets = 18; // between the card and the targets above or below it
     static constexpr qreal kGapBetweenTargets = 8; // between the card and each of two targets around it
@@ -47,11 +47,11 @@ public:
     static QList<QRectF> blurBands(const QSizeF& overlay, const std::optional<QRectF>& bound);
 
     // Where a card that would like `cardHeight` goes: between, below or above the
-    // targets where the whole card fits there; else between, below or above where at
-    // least kMinCardRoom is, above or below reaching over up to a third of the
-    // targets' height for the whole card, its text scrolling only beyond that; else
-    // beside them where a column of kCardMinSideWidth is free; else centred over
-    // them. Without a height only kMinCardRoom is asked for.
+    // targets where the whole card fits there; else beside them where a column of
+    // kCardMinSideWidth is free; else between, below or above where at least
+    // kMinCardRoom is, above or below reaching over up to a third of the targets'
+    // height for the whole card, its text scrolling only beyond that; else centred
+    // over them. Without a height only kMinCardRoom is asked for.
     static CardPlacement placeCard(
         const QSizeF& overlay, const QList<QRectF>& holes, const QMarginsF& insets = {}, qreal cardHeight = 0);
     // The card's rectangle for a card that would like `preferredHeight`.

@@ -535,7 +535,6 @@ TEST_F(StatsTableScreenTest, TheTourCardsShowTheirWholeTextAt1024x700)
         open(QSize(1024, 700), language);
         QStringList scrolled;
         QStringList covering;
-        QStringList beside;
         int shots = 0;
         SpotlightDriver driver([&](const QString& title, int index) {
             SpotlightOverlay* overlay = SpotlightDriver::visibleOverlay();
@@ -543,14 +542,10 @@ TEST_F(StatsTableScreenTest, TheTourCardsShowTheirWholeTextAt1024x700)
             if (body->verticalScrollBar()->maximum() > 0)
                 scrolled << title;
             const QRectF card = overlay->cardGeometry();
-            // At most the edge of a large part is covered; the card stands above or
-            // below it, never beside it.
-            for (const QRectF& hole : overlay->holes()) {
+            // At most the edge of a large part is covered.
+            for (const QRectF& hole : overlay->holes())
                 if (card.intersected(hole).height() > hole.height() / 3)
                     covering << title;
-                if (card.right() <= hole.left() || card.left() >= hole.right())
-                    beside << title;
-            }
             uitest::shoot(host.get(), QStringLiteral("stats_tour_%1_%2").arg(language).arg(index));
             ++shots;
             return SpotlightDriver::Press::next;
@@ -559,7 +554,6 @@ TEST_F(StatsTableScreenTest, TheTourCardsShowTheirWholeTextAt1024x700)
         EXPECT_EQ(shots, 6);
         EXPECT_EQ(scrolled, QStringList());
         EXPECT_EQ(covering, QStringList());
-        EXPECT_EQ(beside, QStringList());
         host.reset();
     }
     SpotlightOverlay::setDefaultTimings({});

@@ -85,38 +85,39 @@ TEST(SpotlightLayoutTest, CardPlacementCases)
 }
 
 // A card whose whole text needs more than the room above or below a large target
-// still keeps to that room when it has the least a card needs, reaching over the
-// target's edge for its whole text; only without that room does it go beside the
-// targets, and only without a free column over them.
-TEST(SpotlightLayoutTest, ACardGoesBesideTheTargetsOnlyWithoutRoomAboveOrBelow)
+// goes beside it when a column is free, and only else keeps to the least room.
+TEST(SpotlightLayoutTest, ACardThatDoesNotFitAboveOrBelowGoesBesideTheTargets)
 {
     const QSizeF laptop(1024, 700);
+    const QRectF table(0, 60, 560, 400); // 36 free above, 216 below
     struct Case {
         const char* what;
         QRectF hole;
         qreal cardHeight;
         Mode mode;
-        QRectF card;
+        qreal shownHeight;
     };
     const Case cases[] = {
-        // 36 free above, 216 below.
-        { "fits below", QRectF(0, 60, 560, 400), 150, Mode::below, QRectF(282, 478, 460, 150) },
-        // 84 over the lower edge of a 400 high table: less than a third of it.
-        { "too tall for below, a column free beside: below, over the edge", QRectF(0, 60, 560, 400), 300,
-            Mode::below, QRectF(282, 392, 460, 300) },
-        // 316 free above, 36 below: above, ending 18 over the table.
-        { "a table low on the page: above", QRectF(0, 340, 560, 300), 250, Mode::above, QRectF(282, 72, 460, 250) },
+        { "fits below", table, 150, Mode::below, 150 },
+        { "too tall for below: beside", table, 300, Mode::beside, 300 },
+        // 216 below: the whole card reaches 84 over the table's lower edge.
+        { "no column free: below, over the edge", QRectF(0, 60, 1024, 400), 300, Mode::below, 300 },
         // 104 short, more than a third of the smaller target: the text scrolls instead.
-        { "smaller target: below, scrolling", QRectF(0, 210, 1024, 270), 300, Mode::below, QRectF(282, 496, 460, 196) },
-        // 36 above and 16 below: beside, centred on the table vertically.
-        { "no room above or below: beside", QRectF(0, 60, 560, 600), 300, Mode::beside, QRectF(578, 210, 430, 300) },
-        { "no room anywhere: centred", QRectF(0, 60, 1024, 600), 300, Mode::centered, QRectF(282, 200, 460, 300) },
+        { "no column free, smaller target: below, scrolling", QRectF(0, 210, 1024, 270), 300, Mode::below, 196 },
+        { "no room anywhere: centred", QRectF(0, 60, 1024, 600), 300, Mode::centered, 300 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const auto placement = SpotlightLayout::placeCard(laptop, { c.hole }, {}, c.cardHeight);
         EXPECT_EQ(placement.mode, c.mode);
-        EXPECT_EQ(SpotlightLayout::cardRect(placement, laptop, c.cardHeight), c.card);
+        const QRectF card = SpotlightLayout::cardRect(placement, laptop, c.cardHeight);
+        EXPECT_EQ(card.height(), c.shownHeight);
+        if (c.mode == Mode::below || c.mode == Mode::beside)
+            EXPECT_LE(card.intersected(c.hole).height(), c.hole.height() / 3);
+        if (c.mode == Mode::beside) {
+            // The whole card, right of the table, centred on it vertically.
+            EXPECT_EQ(card, QRectF(578, 110, 430, 300));
+        }
     }
 }
 
