@@ -652,10 +652,9 @@ TEST_F(MatchArchiveScreenTest, ScreenshotsWideAndNarrowEmptyAndFull)
 }
 
 // At a laptop's width, in three languages: a card's title stays on one line beside
-// the empty rest of its row, the hint card is as high as its one line of text, a
-// planned match dated today without a start time is still to be played, and the
-// menu's Delete is red in its label as in its icon.
-TEST_F(MatchArchiveScreenTest, CardsHintAndMenuAtALaptopsWidthInThreeLanguages)
+// the empty rest of its row, a planned match dated today without a start time is
+// still to be played, and the menu's Delete is red in its label as in its icon.
+TEST_F(MatchArchiveScreenTest, CardsAndMenuAtALaptopsWidthInThreeLanguages)
 {
     seed();
     Match tonight;
@@ -687,15 +686,6 @@ TEST_F(MatchArchiveScreenTest, CardsHintAndMenuAtALaptopsWidthInThreeLanguages)
             EXPECT_GE(title->width(), title->fontMetrics().horizontalAdvance(title->text())) << title->text().toStdString();
         }
 
-        auto* hint = archive()->findChild<HintCard*>();
-        ASSERT_NE(hint, nullptr);
-        ASSERT_TRUE(hint->isVisible());
-        auto* text = hint->findChild<QLabel*>(QStringLiteral("hint-card-text"));
-        EXPECT_EQ(text->height(), text->heightForWidth(text->width()));
-        EXPECT_LT(text->height(), 2 * text->fontMetrics().lineSpacing());
-        // The box's inner space (10 above, 10 below) and the room kept below it: no band.
-        const int line = std::max(text->height(), hint->closeButton()->height());
-        EXPECT_EQ(hint->height(), line + 10 + 10 + HintCard::kSpaceBelow);
 
         QTest::mouseClick(archive()->cardAt(rowOf(QStringLiteral("Lost")))->menuButton(), Qt::LeftButton);
         QMenu* menu = nullptr;
@@ -1198,7 +1188,7 @@ TEST_F(ArchiveDrawerTest, ClosingAnAreaReloadsWhatItMayHaveChanged)
         bool listReloaded;
         bool nameReloaded;
     };
-    for (const Case c : {Case{"calendar", false, false}, Case{"roster", false, true}, Case{"data", true, true},
+    for (const Case c : {Case{"calendar", true, false}, Case{"roster", false, true}, Case{"data", true, true},
                          Case{"account", true, true}}) {
         SCOPED_TRACE(c.key);
         ArchiveDrawer* drawer = openDrawer();

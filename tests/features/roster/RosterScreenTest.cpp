@@ -427,7 +427,9 @@ TEST_F(RosterScreenTest, AFailedSaveShowsItsMessageWhereTheUserLooks)
 
         // Scrolled back to the top, a wrong e-mail is marked where it is seen.
         form->numberField()->setText(QStringLiteral("9"));
-        auto* area = qobject_cast<QAbstractScrollArea*>(form->content()->parentWidget()->parentWidget());
+        QAbstractScrollArea* area = nullptr;
+        for (QWidget* w = form->content(); w && !area; w = w->parentWidget())
+            area = qobject_cast<QAbstractScrollArea*>(w);
         ASSERT_NE(area, nullptr);
         area->verticalScrollBar()->setValue(0);
         QTest::keyClicks(form->emailField(), QStringLiteral("lia@club"));

@@ -346,9 +346,9 @@ TEST_F(SeasonReportScreenTest, AnOfficialMatchNotYetDecidedIsNeitherWonNorLost)
     EXPECT_EQ(value(screen, QStringLiteral("wins")), QStringLiteral("1/1"));
     EXPECT_EQ(value(screen, QStringLiteral("rate")), QStringLiteral("100.0%"));
     EXPECT_EQ(value(screen, QStringLiteral("losses")), QStringLiteral("0"));
-    EXPECT_EQ(texts(screen, QStringLiteral("report-opponent")), QStringList({ "Lupi", "Friends" }));
-    EXPECT_EQ(texts(screen, QStringLiteral("report-badge")), QStringList({ "1-0", "2-1" }));
-    const QList<QLabel*> badges = screen->findChildren<QLabel*>(QStringLiteral("report-badge"));
+    EXPECT_EQ(rowTexts(screen, QStringLiteral("report-opponent")), QStringList({ "Lupi", "Friends" }));
+    EXPECT_EQ(rowTexts(screen, QStringLiteral("report-badge")), QStringList({ "1-0", "2-1" }));
+    const QList<QLabel*> badges = rowLabels(screen, QStringLiteral("report-badge"));
     ASSERT_EQ(badges.size(), 2);
     EXPECT_EQ(badges[0]->property("badgeColor").value<QColor>(), QColor::fromRgba(SeasonReport::kNeutralColor));
     EXPECT_EQ(chips(screen), QStringList({ "2-1 F 1 time" }));
