@@ -326,10 +326,30 @@ class ServerRules(unittest.TestCase):
         ]
         for case in cases:
             self.expect(case[0], case[1], case[2], *case[3:])
-        # The bucket is public: everybody reads the object rows, signed in or not.
-        for name in ['stranger', 'anon']:
-            self.assertEqual(self.attempt(name, "select count(*) from storage.objects where name = $1",
-                                          i['coach'] + '/avatar.jpg').value(), '1', name)
+        self.expect('coach', "update storage.objects set metadata = '{}' where name = $1", 1, i['coach'] + '/avatar.jpg')
+
+    def test_avatars_are_listed_only_in_the_own_folder(self):
+        # Every caller keeps a photo; listing the bucket (or reading its rows any other way) shows
+        # each caller his own folder only, and the publishable key alone nothing at all.
+        i = self.ids
+        put = ("insert into storage.objects (bucket_id, name, owner) values ('avatars', auth.uid() || '/face.jpg', auth.uid()) "
+               "on conflict (bucket_id, name) do nothing")
+        for name in CALLERS:
+            self.call(name, put)
+        try:
+            listing = "select name from storage.objects where bucket_id = 'avatars' and name like '%/face.jpg'"
+            for name in CALLERS:
+                with self.subTest(caller=name):
+                    self.assertEqual(self.expect(name, listing, 'ok').rows, [(i[name] + '/face.jpg',)])
+                    # An attacker with a valid account asks for another's folder by name.
+                    other = i['owner' if name != 'owner' else 'coach']
+                    self.assertEqual(self.expect(name, "select count(*) from storage.objects where name like $1",
+                                                 'ok', other + '/%').value(), '0')
+            self.assertEqual(self.expect('anon', "select count(*) from storage.objects", 'ok').value(), '0')
+            # The bucket itself stays public: its links are opened with the storage's own rights.
+            self.assertEqual(self.expect('anon', "select public from storage.buckets where id = 'avatars'", 'ok').value(), 't')
+        finally:
+            self.db.execute("delete from storage.objects where name like '%/face.jpg'")
 
     def test_direct_writes_follow_the_rules(self):
         i = self.ids
