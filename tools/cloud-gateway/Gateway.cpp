@@ -832,8 +832,35 @@ static QString redirectTarget(const Request& request, const QString& site)
     return mailLinkTarget(request.queryValue(QStringLiteral("redirect_to")), site);
 }
 
+bool Gateway::takeSignUpPlace(const QByteArray& address)
+{
+    if (settings_.signUpsPerAddress <= 0)
+        return true;
+    const qint64 since = now() - settings_.signUpWindowSecs;
+    QMutexLocker lock(&signUpMutex_);
+    auto drop = [since](QList<qint64>& times) {
+        while (!times.isEmpty() && times.constFirst() <= since)
+            times.removeFirst();
+    };
+    // Addresses whose window has passed are forgotten, so that a crowd of them does not pile up.
+    if (signUpTimes_.size() > 4096) {
+        for (auto it = signUpTimes_.begin(); it != signUpTimes_.end();) {
+            drop(*it);
+            it = it->isEmpty() ? signUpTimes_.erase(it) : std::next(it);
+        }
+    }
+    QList<qint64>& times = signUpTimes_[address];
+    drop(times);
+    if (times.size() >= settings_.signUpsPerAddress)
+        return false;
+    times.append(now());
+    return true;
+}
+
 Response Gateway::signUp(const Request& request)
 {
+    if (!takeSignUpPlace(request.clientAddress))
+        return authError(429, QStringLiteral("over_request_rate_limit"), QStringLiteral("Request rate limit reached"));
     const QJsonObject body = parseObject(request.body);
     const QString email = body.value(QStringLiteral("email")).toString().trimmed().toLower();
     const QString password = body.value(QStringLiteral("password")).toString();
@@ -1112,7 +1139,9 @@ Response Gateway::storage(const Request& request, const QString& tail)
         };
         // A signed link was made for someone who could read the object: it is read with the
         // gateway's own rights, as the service reads it.
-        return mapped(signedRead ? serviceTransaction(*pool_, read) : runAsCaller(caller, read));
+        // An object of a public bucket is readable by its link whoever follows it: the row rules
+        // decide who lists the bucket, not who opens a link.
+        return mapped(signedRead || publicRead ? serviceTransaction(*pool_, read) : runAsCaller(caller, read));
     }
     if (request.method == "POST" || request.method == "PUT") {
         if (name.isEmpty())

@@ -32,6 +32,11 @@ struct GatewaySettings {
     // answering them; a websocket goes on to the gateway's own thread.
     int networkThreads = 4;
     ConnectionLimits limits; // time-out, body size and open connections of the HTTP side
+    // New accounts (anonymous ones included) one client address may make per window; beyond, a
+    // sign-up is answered 429. Fresh accounts are what lets one client multiply its tries where the
+    // database gives each account its own (join codes). 0: no limit.
+    int signUpsPerAddress = 0;
+    int signUpWindowSecs = 300;
     std::function<qint64()> nowSecs; // the clock tokens are checked against; the system's when empty
 };
 
@@ -51,6 +56,9 @@ public:
     quint16 port() const { return port_; }
     // HTTP and realtime connections open right now.
     int openConnections() const { return lanes_ ? lanes_->openConnections() : 0; }
+    int openConnectionsFrom(const QByteArray& address) const { return lanes_ ? lanes_->openConnectionsFrom(address) : 0; }
+    // Request bytes held against the shared body budget right now.
+    qint64 bodyBytesHeld() const { return lanes_ ? lanes_->bodyBytesHeld() : 0; }
     QString baseUrl() const;
 
     // Runs one request to completion on the calling thread (the workers call it).
@@ -83,6 +91,8 @@ private:
     Response signObjects(const Caller& caller, const QString& bucket, const QString& name, const QJsonObject& body);
 
     Response signUp(const Request& request);
+    // Counts a sign-up from `address`; false when the address has used up its window.
+    bool takeSignUpPlace(const QByteArray& address);
     Response signInWithPassword(const QJsonObject& body);
     Response refresh(const QJsonObject& body);
     Response recover(const Request& request);
@@ -111,6 +121,8 @@ private:
     QSet<QByteArray> catalogLoading_;
     QHash<QByteArray, PgResult> catalog_;
     int mailCount_ = 0;
+    QMutex signUpMutex_;
+    QHash<QByteArray, QList<qint64>> signUpTimes_; // per client address, oldest first
 };
 
 // What every request run as a caller sends with its first statement, in the same round trip: its

@@ -16,6 +16,7 @@ struct Request {
     QList<QPair<QString, QString>> query; // decoded, in order
     QHash<QByteArray, QByteArray> headers; // lower-case names
     QByteArray body;
+    QByteArray clientAddress; // the connection's peer, as the per-address limits count it
 
     QString queryValue(const QString& name) const;
     QByteArray header(const QByteArray& name) const { return headers.value(name); }

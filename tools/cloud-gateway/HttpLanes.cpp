@@ -11,6 +11,7 @@
 #include <QThreadPool>
 #include <QTimer>
 #include <QUrl>
+#include <malloc.h>
 #include <sys/socket.h>
 #include <unistd.h>
 #include <utility>
@@ -64,10 +65,122 @@ Request requestFrom(const QHttpServerRequest& request)
     return req;
 }
 
+bool ConnectionCounts::admit(const QByteArray& address)
+{
+    QMutexLocker lock(&mutex_);
+    int& mine = perAddress_[address];
+    if (total_ >= limits_.maxConnections || mine >= limits_.maxConnectionsPerAddress) {
+        if (mine == 0)
+            perAddress_.remove(address);
+        return false;
+    }
+    ++mine;
+    ++total_;
+    return true;
+}
+
+void ConnectionCounts::add(const QByteArray& address)
+{
+    QMutexLocker lock(&mutex_);
+    ++perAddress_[address];
+    ++total_;
+}
+
+void ConnectionCounts::release(const QByteArray& address)
+{
+    QMutexLocker lock(&mutex_);
+    --total_;
+    const auto it = perAddress_.find(address);
+    if (it != perAddress_.end() && --*it <= 0)
+        perAddress_.erase(it);
+}
+
+int ConnectionCounts::total() const
+{
+    QMutexLocker lock(&mutex_);
+    return total_;
+}
+
+int ConnectionCounts::from(const QByteArray& address) const
+{
+    QMutexLocker lock(&mutex_);
+    return perAddress_.value(address);
+}
+
+bool ConnectionCounts::charge(qint64 held, qint64 wanted)
+{
+    const qint64 rise = wanted - held;
+    if (rise <= 0) {
+        bytes_ -= held - wanted;
+        return true;
+    }
+    qint64 now = bytes_.load();
+    do {
+        if (now + rise > limits_.bodyBudgetBytes)
+            return false;
+    } while (!bytes_.compare_exchange_weak(now, now + rise));
+    return true;
+}
+
+QByteArray peerAddressOf(qintptr descriptor)
+{
+    sockaddr_storage peer{};
+    socklen_t size = sizeof(peer);
+    if (::getpeername(int(descriptor), reinterpret_cast<sockaddr*>(&peer), &size) != 0)
+        return QByteArrayLiteral("?");
+    QHostAddress address(reinterpret_cast<const sockaddr*>(&peer));
+    // An IPv4 client reaching an IPv6 socket is the same client as over IPv4.
+    bool v4 = false;
+    const quint32 ip4 = address.toIPv4Address(&v4);
+    if (v4)
+        address = QHostAddress(ip4);
+    return address.toString().toLatin1();
+}
+
 namespace {
 
 constexpr qint64 kMaxHead = 16 * 1024;
 const char* const kClockName = "request-clock";
+const char* const kHeadClockName = "head-clock";
+const char* const kChargeName = "body-charge";
+// Large frees return their memory to the system when the request bytes held come down to this.
+constexpr qint64 kTrimBelow = 1024 * 1024;
+
+// What a connection's current request holds of the body budget; given back when it goes.
+class BodyCharge : public QObject {
+public:
+    BodyCharge(QObject* socket, std::shared_ptr<ConnectionCounts> counts) : QObject(socket), counts_(std::move(counts))
+    {
+        setObjectName(QString::fromLatin1(kChargeName));
+    }
+    ~BodyCharge() override { settle(); }
+
+    // Raises (or lowers) the charge to what `received` bytes of one request need; false when refused.
+    bool cover(qint64 received) { return move(qMax<qint64>(0, received - kFreeRequestBytes)); }
+    void settle()
+    {
+        const qint64 was = held_;
+        move(0);
+        // glibc keeps freed heap at the top of its arenas and raises its threshold for mapped
+        // blocks after large frees, so the memory of a flood of large bodies would stay with the
+        // process; it is handed back once the large requests are gone.
+        if (was >= kTrimBelow && counts_->charged() < kTrimBelow)
+            ::malloc_trim(0);
+    }
+
+private:
+    bool move(qint64 wanted)
+    {
+        if (!counts_->charge(held_, wanted))
+            return false;
+        held_ = wanted;
+        return true;
+    }
+
+    std::shared_ptr<ConnectionCounts> counts_;
+    qint64 held_ = 0;
+};
+
 // Set on a connection once the HTTP server has it.
 const char* const kServedName = "vk-served";
 
@@ -93,25 +206,25 @@ qint64 announcedLength(const QByteArray& lower)
 } // namespace
 
 HttpLane::HttpLane(Handler handler, WebSocketTaker webSockets, QThreadPool* workers, const std::atomic<bool>* closing,
-                   ConnectionLimits limits, std::shared_ptr<std::atomic<int>> open)
+                   ConnectionLimits limits, std::shared_ptr<ConnectionCounts> counts)
     : inbox_(new Inbox(this)), handler_(std::move(handler)), webSockets_(std::move(webSockets)), workers_(workers), closing_(closing),
-      limits_(limits), open_(std::move(open))
+      limits_(limits), counts_(std::move(counts))
 {
     inbox_->listen(QHostAddress::LocalHost, 0);
     bind(inbox_);
 }
 
-void HttpLane::adopt(qintptr descriptor)
+void HttpLane::adopt(qintptr descriptor, const QByteArray& address)
 {
     // Owned by the inbox, so that sockets still open when the lane stops go with it.
     auto* socket = new QTcpSocket(inbox_);
     if (!socket->setSocketDescriptor(descriptor)) {
         ::close(int(descriptor));
         delete socket;
-        --*open_;
+        counts_->release(address);
         return;
     }
-    holdPlace(socket);
+    holdPlace(socket, address);
     // Answers leave in several writes; without this each small one waits for the peer's delayed ack.
     socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
@@ -123,9 +236,19 @@ void HttpLane::adopt(qintptr descriptor)
         socket->deleteLater();
     });
     armTimeout(socket, limits_.requestTimeoutMs);
+    // A head sent a byte at a time holds its place no longer than this, whatever the request's own time.
+    auto* headClock = new QTimer(socket);
+    headClock->setObjectName(QString::fromLatin1(kHeadClockName));
+    headClock->setSingleShot(true);
+    connect(headClock, &QTimer::timeout, socket, [socket]() {
+        socket->abort();
+        socket->deleteLater();
+    });
+    headClock->start(limits_.headTimeoutMs);
     // Before the router and the HTTP server, so that it sees each piece of a request first.
     guardBodySize(socket);
     routeByFirstRequest(socket, this, [this](QTcpSocket* s, bool webSocket) {
+        delete s->findChild<QTimer*>(QString::fromLatin1(kHeadClockName), Qt::FindDirectChildrenOnly);
         if (webSocket)
             handToRealtime(s);
         else
@@ -133,23 +256,32 @@ void HttpLane::adopt(qintptr descriptor)
     });
 }
 
-void HttpLane::holdPlace(QTcpSocket* socket)
+void HttpLane::holdPlace(QTcpSocket* socket, const QByteArray& address)
 {
     // A child rather than a signal: the realtime side drops every connection of the socket's
     // signals before it deletes it, but its children still go with it, wherever it ends up.
     struct Place : QObject {
-        Place(QObject* parent, std::shared_ptr<std::atomic<int>> open) : QObject(parent), open_(std::move(open)) {}
-        ~Place() override { --*open_; }
-        std::shared_ptr<std::atomic<int>> open_;
+        Place(QObject* parent, std::shared_ptr<ConnectionCounts> counts, QByteArray address)
+            : QObject(parent), counts_(std::move(counts)), address_(std::move(address))
+        {
+            setObjectName(QStringLiteral("connection-place"));
+        }
+        ~Place() override { counts_->release(address_); }
+        std::shared_ptr<ConnectionCounts> counts_;
+        QByteArray address_;
     };
-    new Place(socket, open_);
+    new Place(socket, counts_, address);
+    socket->setProperty("vk-client-address", address);
 }
 
 void HttpLane::handToRealtime(QTcpSocket* socket)
 {
+    releaseBodyCharge(socket);
+    delete socket->findChild<QTimer*>(QString::fromLatin1(kHeadClockName), Qt::FindDirectChildrenOnly);
     if (!socket->property(kServedName).toBool()) {
         // The realtime side owns it from now on, and closes it itself; its heartbeats keep it alive.
         delete socket->findChild<QTimer*>(QString::fromLatin1(kClockName), Qt::FindDirectChildrenOnly);
+        delete socket->findChild<QObject*>(QString::fromLatin1(kChargeName), Qt::FindDirectChildrenOnly);
         disconnect(socket, &QTcpSocket::readyRead, nullptr, nullptr);
         disconnect(socket, &QTcpSocket::disconnected, nullptr, nullptr);
         socket->setParent(nullptr);
@@ -161,6 +293,7 @@ void HttpLane::handToRealtime(QTcpSocket* socket)
     // descriptor of it), with the bytes already read put back in front, and the server's socket
     // ends as any other.
     const QByteArray pending = socket->readAll();
+    const QByteArray address = socket->property("vk-client-address").toByteArray();
     const int descriptor = ::dup(int(socket->socketDescriptor()));
     disconnect(socket, &QTcpSocket::readyRead, nullptr, nullptr);
     socket->abort();
@@ -173,8 +306,8 @@ void HttpLane::handToRealtime(QTcpSocket* socket)
         delete fresh;
         return;
     }
-    ++*open_;
-    holdPlace(fresh);
+    counts_->add(address);
+    holdPlace(fresh, address);
     for (auto it = pending.crbegin(); it != pending.crend(); ++it)
         fresh->ungetChar(*it);
     webSockets_(fresh);
@@ -195,8 +328,12 @@ void HttpLane::guardBodySize(QTcpSocket* socket)
 {
     // The HTTP server keeps every byte of a request until it is complete (and then a copy of its
     // body): what arrived of the current request is counted here, ahead of it.
+    // Those bytes also count against the body budget all requests share: a crowd of large bodies
+    // arriving together is refused beyond it instead of holding several times its size in memory.
     auto received = std::make_shared<qint64>(0);
-    connect(socket, &QTcpSocket::readyRead, this, [this, socket, received]() {
+    auto announced = std::make_shared<qint64>(0);
+    auto* charge = new BodyCharge(socket, counts_);
+    connect(socket, &QTcpSocket::readyRead, this, [this, socket, received, announced, charge]() {
         const qint64 fresh = socket->bytesAvailable();
         if (!socket->isTransactionStarted()) {
             // Nothing of a request is held yet: these bytes begin one, and its head names its length.
@@ -204,8 +341,9 @@ void HttpLane::guardBodySize(QTcpSocket* socket)
             const QByteArray head = socket->peek(qMin(fresh, kMaxHead));
             const qsizetype end = head.indexOf("\r\n\r\n");
             const QByteArray lower = end >= 0 ? head.left(end + 2).toLower() : QByteArray();
+            *announced = end >= 0 ? qMax<qint64>(0, end + 4 + announcedLength(lower)) : 0;
             if (end >= 0 && announcedLength(lower) > limits_.maxBodyBytes) {
-                refuse(socket, 413, "Payload Too Large");
+                refuse(socket, 413, "Payload Too Large", "The request is too large");
                 return;
             }
             // A websocket may be asked for on a connection that already carried requests (a browser
@@ -217,19 +355,32 @@ void HttpLane::guardBodySize(QTcpSocket* socket)
         } else {
             *received += fresh;
         }
-        if (*received > limits_.maxBodyBytes + kMaxHead)
-            refuse(socket, 413, "Payload Too Large");
+        if (*received > limits_.maxBodyBytes + kMaxHead) {
+            refuse(socket, 413, "Payload Too Large", "The request is too large");
+            return;
+        }
+        // What the head announced is taken from the budget at once, so that a body that cannot
+        // fit is refused before its sender uploads it.
+        if (!charge->cover(qMax(*received, *announced)))
+            refuse(socket, 503, "Service Unavailable", "The server is busy, try again shortly");
     });
 }
 
-void HttpLane::refuse(QTcpSocket* socket, int status, const QByteArray& reason)
+void HttpLane::releaseBodyCharge(QTcpSocket* socket)
+{
+    if (auto* charge = dynamic_cast<BodyCharge*>(socket->findChild<QObject*>(QString::fromLatin1(kChargeName), Qt::FindDirectChildrenOnly)))
+        charge->settle();
+}
+
+void HttpLane::refuse(QTcpSocket* socket, int status, const QByteArray& reason, const QByteArray& message)
 {
     // Neither the router nor the HTTP server reads this connection again.
     disconnect(socket, &QTcpSocket::readyRead, nullptr, nullptr);
     if (socket->isTransactionStarted())
         socket->commitTransaction();
     socket->readAll();
-    socket->write(plainAnswer(status, reason, "The request is too large"));
+    releaseBodyCharge(socket);
+    socket->write(plainAnswer(status, reason, message));
     socket->flush();
     // The peer may still be sending: its bytes are read and dropped while the answer is on its way,
     // since closing with unread bytes would reset the connection before the peer reads the answer.
@@ -261,12 +412,15 @@ bool HttpLane::handleRequest(const QHttpServerRequest& request, QTcpSocket* sock
     // The request is whole: the clock waits for its answer, however long the work takes.
     armTimeout(socket, -1);
     QPointer<QTcpSocket> alive(socket);
-    workers_->start([this, req = requestFrom(request), responder, alive]() {
+    Request copied = requestFrom(request);
+    copied.clientAddress = socket->property("vk-client-address").toByteArray();
+    workers_->start([this, req = std::move(copied), responder, alive]() mutable {
         Response response = handler_(req);
+        req = Request();
         // The lane outlives every request handed to the workers (see HttpLanes::close).
         QMetaObject::invokeMethod(
             this,
-            [responder, alive, response = std::move(response), idle = limits_.requestTimeoutMs]() {
+            [this, responder, alive, response = std::move(response), idle = limits_.requestTimeoutMs]() {
                 if (!alive)
                     return;
                 QHttpServerResponse out(response.contentType, response.body,
@@ -274,6 +428,8 @@ bool HttpLane::handleRequest(const QHttpServerRequest& request, QTcpSocket* sock
                 for (const auto& [name, value] : response.headers)
                     out.addHeader(name, value);
                 out.write(std::move(*responder));
+                // The request and its body are gone by now.
+                releaseBodyCharge(alive);
                 armTimeout(alive, idle);
             },
             Qt::QueuedConnection);
@@ -288,15 +444,15 @@ void HttpLane::missingHandler(const QHttpServerRequest& request, QTcpSocket* soc
 
 struct HttpLanes::Thread : QThread {
     Thread(HttpLane::Handler handler, HttpLane::WebSocketTaker webSockets, QThreadPool* workers, const std::atomic<bool>* closing,
-           ConnectionLimits limits, std::shared_ptr<std::atomic<int>> open)
-        : handler_(std::move(handler)), webSockets_(std::move(webSockets)), workers_(workers), closing_(closing), limits_(limits), open_(std::move(open))
+           ConnectionLimits limits, std::shared_ptr<ConnectionCounts> counts)
+        : handler_(std::move(handler)), webSockets_(std::move(webSockets)), workers_(workers), closing_(closing), limits_(limits), counts_(std::move(counts))
     {
     }
 
     void run() override
     {
         // Made and destroyed on this thread, so its sockets never cross threads when it ends.
-        HttpLane lane(handler_, webSockets_, workers_, closing_, limits_, open_);
+        HttpLane lane(handler_, webSockets_, workers_, closing_, limits_, counts_);
         lane_ = &lane;
         ready_.release();
         exec();
@@ -315,17 +471,17 @@ struct HttpLanes::Thread : QThread {
     QThreadPool* workers_;
     const std::atomic<bool>* closing_;
     ConnectionLimits limits_;
-    std::shared_ptr<std::atomic<int>> open_;
+    std::shared_ptr<ConnectionCounts> counts_;
     QSemaphore ready_;
     HttpLane* lane_ = nullptr;
 };
 
 HttpLanes::HttpLanes(int count, HttpLane::Handler handler, HttpLane::WebSocketTaker webSockets, QThreadPool* workers,
                      ConnectionLimits limits)
-    : limits_(limits)
+    : limits_(limits), counts_(std::make_shared<ConnectionCounts>(limits))
 {
     for (int i = 0; i < qMax(1, count); ++i) {
-        auto thread = std::make_unique<Thread>(handler, webSockets, workers, &closing_, limits, open_);
+        auto thread = std::make_unique<Thread>(handler, webSockets, workers, &closing_, limits, counts_);
         thread->setObjectName(QStringLiteral("http-lane-%1").arg(i));
         thread->launch();
         threads_.push_back(std::move(thread));
@@ -360,10 +516,10 @@ struct HandedDescriptor {
 
 void HttpLanes::handOver(qintptr descriptor)
 {
-    if (open_->fetch_add(1) >= limits_.maxConnections) {
+    const QByteArray address = peerAddressOf(descriptor);
+    if (!counts_->admit(address)) {
         // Answered at once without a lane: a crowd of idle connections cannot make the gateway
         // wait on them, nor run it out of descriptors.
-        --*open_;
         static const QByteArray busy = plainAnswer(503, "Service Unavailable", "Too many connections");
         [[maybe_unused]] const auto sent = ::send(int(descriptor), busy.constData(), size_t(busy.size()), MSG_NOSIGNAL | MSG_DONTWAIT);
         ::close(int(descriptor));
@@ -371,7 +527,7 @@ void HttpLanes::handOver(qintptr descriptor)
     }
     HttpLane* lane = threads_[next_++ % threads_.size()]->lane_;
     auto handed = std::make_shared<HandedDescriptor>(descriptor);
-    QMetaObject::invokeMethod(lane, [lane, handed]() { lane->adopt(std::exchange(handed->descriptor, -1)); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(lane, [lane, handed, address]() { lane->adopt(std::exchange(handed->descriptor, -1), address); }, Qt::QueuedConnection);
 }
 
 void HttpLanes::close()

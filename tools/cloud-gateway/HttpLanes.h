@@ -3,6 +3,7 @@
 #include "Http.h"
 
 #include <QAbstractHttpServer>
+#include <QHash>
 #include <QMutex>
 #include <QTcpServer>
 #include <QThread>
@@ -26,7 +27,52 @@ struct ConnectionLimits {
     qint64 maxBodyBytes = 50 * 1024 * 1024;
     // Connections open at once; those above are answered 503 and closed at once.
     int maxConnections = 4096;
+    // Connections open at once from one client address (HTTP and websockets alike), so that one
+    // client cannot take every place; those above are answered 503 and closed at once.
+    int maxConnectionsPerAddress = 256;
+    // A new connection that has not sent its first request head this long after it opened is closed.
+    int headTimeoutMs = 10000;
+    // Request bytes held at once by all requests still being read or served together; what one
+    // request sends beyond kFreeRequestBytes counts. A request that would go beyond is answered 503.
+    qint64 bodyBudgetBytes = 128 * 1024 * 1024;
+    // A realtime connection that sends nothing this long (its client's heartbeat comes every 25 to
+    // 30 seconds) is closed, as the hosted service closes it.
+    int heartbeatTimeoutMs = 60000;
 };
+
+// What each request may hold without drawing on the shared body budget: heads and the small
+// bodies of ordinary calls, which the limits of open connections already bound.
+constexpr qint64 kFreeRequestBytes = 64 * 1024;
+
+// The connections open in all and per client address, and the request bytes held in all. Shared by
+// the lanes and every connection's place in them (a realtime connection may outlive the lanes).
+class ConnectionCounts {
+public:
+    explicit ConnectionCounts(ConnectionLimits limits) : limits_(limits) {}
+
+    // Counts a new connection from `address`; false (and nothing counted) when a limit is reached.
+    bool admit(const QByteArray& address);
+    // Counts a connection whatever the limits (one already admitted that goes on in a new socket).
+    void add(const QByteArray& address);
+    void release(const QByteArray& address);
+    int total() const;
+    int from(const QByteArray& address) const;
+
+    // Moves a request's charge on the body budget from `held` to `wanted` bytes; false (and the
+    // charge left as it was) when the budget cannot take the rise.
+    bool charge(qint64 held, qint64 wanted);
+    qint64 charged() const { return bytes_.load(); }
+
+private:
+    ConnectionLimits limits_;
+    mutable QMutex mutex_;
+    int total_ = 0;
+    QHash<QByteArray, int> perAddress_;
+    std::atomic<qint64> bytes_{0};
+};
+
+// The client address of a connected descriptor, as the per-address limit counts it.
+QByteArray peerAddressOf(qintptr descriptor);
 
 // The HTTP connections of one network thread. A connection handed over is read, parsed and
 // answered on this thread only; the request itself runs on the shared workers.
@@ -38,10 +84,11 @@ public:
     using WebSocketTaker = std::function<void(QTcpSocket*)>;
 
     HttpLane(Handler handler, WebSocketTaker webSockets, QThreadPool* workers, const std::atomic<bool>* closing,
-             ConnectionLimits limits, std::shared_ptr<std::atomic<int>> open);
+             ConnectionLimits limits, std::shared_ptr<ConnectionCounts> counts);
 
-    // Called on the lane's thread with a freshly accepted connection, which the lane owns from now on.
-    void adopt(qintptr descriptor);
+    // Called on the lane's thread with a freshly accepted connection from `address` (already
+    // counted), which the lane owns from now on.
+    void adopt(qintptr descriptor, const QByteArray& address);
 
 protected:
     bool handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) override;
@@ -50,11 +97,14 @@ protected:
 private:
     void serve(QTcpSocket* socket);
     void handToRealtime(QTcpSocket* socket);
-    // Counts the socket among the open connections until it is deleted.
-    void holdPlace(QTcpSocket* socket);
-    // Counts what arrives of each request and refuses a body above the limit before it is all in memory.
+    // Counts the socket among the open connections of `address` until it is deleted.
+    void holdPlace(QTcpSocket* socket, const QByteArray& address);
+    // Counts what arrives of each request and refuses a body above the limit, or above what the
+    // shared body budget still takes, before it is all in memory.
     void guardBodySize(QTcpSocket* socket);
-    void refuse(QTcpSocket* socket, int status, const QByteArray& reason);
+    // Gives back what the connection's current request holds of the body budget.
+    void releaseBodyCharge(QTcpSocket* socket);
+    void refuse(QTcpSocket* socket, int status, const QByteArray& reason, const QByteArray& message);
     // (Re)starts the connection's clock for its next whole request; a negative pause stops it.
     static void armTimeout(QTcpSocket* socket, int ms);
 
@@ -66,7 +116,7 @@ private:
     QThreadPool* workers_;
     const std::atomic<bool>* closing_;
     ConnectionLimits limits_;
-    std::shared_ptr<std::atomic<int>> open_;
+    std::shared_ptr<ConnectionCounts> counts_;
 };
 
 // Network threads (at least one) sharing the accepted connections round-robin, so that a burst of
@@ -78,10 +128,13 @@ public:
               ConnectionLimits limits = {});
     ~HttpLanes();
 
-    // Gives an accepted connection to the next lane, which owns it from then on; above the limit of
-    // open connections it is answered 503 and closed instead.
+    // Gives an accepted connection to the next lane, which owns it from then on; above the limits of
+    // open connections (in all or from its address) it is answered 503 and closed instead.
     void handOver(qintptr descriptor);
-    int openConnections() const { return open_->load(); }
+    int openConnections() const { return counts_->total(); }
+    int openConnectionsFrom(const QByteArray& address) const { return counts_->from(address); }
+    // Request bytes held against the body budget right now.
+    qint64 bodyBytesHeld() const { return counts_->charged(); }
     // After this no lane starts new work; requests already with the workers may still answer.
     void close();
 
@@ -90,8 +143,8 @@ private:
     std::vector<std::unique_ptr<Thread>> threads_;
     std::atomic<bool> closing_{false};
     // Shared with every socket's place: a realtime socket may go after the lanes.
-    std::shared_ptr<std::atomic<int>> open_ = std::make_shared<std::atomic<int>>(0);
     ConnectionLimits limits_;
+    std::shared_ptr<ConnectionCounts> counts_;
     size_t next_ = 0;
 };
 

@@ -9,6 +9,7 @@
 #include <QJsonDocument>
 #include <QPointer>
 #include <QSocketNotifier>
+#include <QTimer>
 #include <QUrlQuery>
 #include <QWebSocket>
 #include <QWebSocketServer>
@@ -72,13 +73,44 @@ void Realtime::acceptConnections()
         socket->setMaxAllowedIncomingFrameSize(quint64(gateway_->settings().limits.maxBodyBytes));
         Client client;
         client.arrays = QUrlQuery(url).queryItemValue(QStringLiteral("vsn")) == QStringLiteral("2.0.0");
+        // A client that opens the channel and then stays silent would hold its place for good.
+        client.silence = new QTimer(socket);
+        client.silence->setSingleShot(true);
+        client.silence->setInterval(gateway_->settings().limits.heartbeatTimeoutMs);
+        connect(client.silence, &QTimer::timeout, this, [this, socket]() { dropSilent(socket); });
+        client.silence->start();
         clients_.insert(socket, client);
         connect(socket, &QWebSocket::textMessageReceived, this, [this, socket](const QString& text) { onMessage(socket, text); });
+        // Any frame shows the client is there, as its heartbeats do.
+        connect(socket, &QWebSocket::binaryMessageReceived, this, [this, socket]() { heard(socket); });
+        connect(socket, &QWebSocket::pong, this, [this, socket]() { heard(socket); });
         connect(socket, &QWebSocket::disconnected, this, [this, socket]() {
             clients_.remove(socket);
             socket->deleteLater();
         });
     }
+}
+
+void Realtime::heard(QWebSocket* socket)
+{
+    const auto client = clients_.constFind(socket);
+    if (client != clients_.constEnd() && client->silence)
+        client->silence->start();
+}
+
+void Realtime::dropSilent(QWebSocket* socket)
+{
+    if (!clients_.contains(socket))
+        return;
+    clients_.remove(socket);
+    socket->disconnect(this);
+    connect(socket, &QWebSocket::disconnected, socket, &QObject::deleteLater);
+    socket->close(QWebSocketProtocol::CloseCodeGoingAway, QStringLiteral("heartbeat timeout"));
+    // A peer that does not answer the close frame is not waited for long.
+    QTimer::singleShot(1000, socket, [socket]() {
+        socket->abort();
+        socket->deleteLater();
+    });
 }
 
 void Realtime::send(QWebSocket* socket, const QString& topic, const QString& event, const QJsonValue& payload,
@@ -111,6 +143,7 @@ static QJsonObject systemMessage(const QString& extension, const QString& status
 
 void Realtime::onMessage(QWebSocket* socket, const QString& text)
 {
+    heard(socket);
     const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8());
     Frame frame;
     Client& client = clients_[socket];

@@ -9,6 +9,7 @@
 #include <memory>
 
 class QSocketNotifier;
+class QTimer;
 class QWebSocket;
 
 namespace gateway {
@@ -48,6 +49,7 @@ private:
     };
     struct Client {
         QList<Channel> channels;
+        QTimer* silence = nullptr; // runs out when the client has sent nothing for the heartbeat window
         bool arrays = false; // protocol 2.0.0: frames are [join_ref, ref, topic, event, payload]
     };
     // One frame, whichever form it came in.
@@ -61,6 +63,10 @@ private:
 
     void acceptConnections();
     void onMessage(QWebSocket* socket, const QString& text);
+    // The client sent something: its heartbeat window starts again.
+    void heard(QWebSocket* socket);
+    // Closes a connection whose client went silent for longer than the heartbeat window.
+    void dropSilent(QWebSocket* socket);
     void join(QWebSocket* socket, Client& client, const Frame& frame);
     void onNotify();
     void handleChange(const QJsonObject& change);

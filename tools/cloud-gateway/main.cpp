@@ -40,7 +40,14 @@ int main(int argc, char** argv)
     const QCommandLineOption timeout(QStringLiteral("request-timeout"), QStringLiteral("Seconds a connection may take to send a whole request."), QStringLiteral("seconds"), QStringLiteral("30"));
     const QCommandLineOption body(QStringLiteral("max-body"), QStringLiteral("Largest request body in megabytes."), QStringLiteral("megabytes"), QStringLiteral("50"));
     const QCommandLineOption connections(QStringLiteral("max-connections"), QStringLiteral("Connections open at once."), QStringLiteral("count"), QStringLiteral("4096"));
-    parser.addOptions({database, migrations, port, storage, mail, site, confirm, timeout, body, connections});
+    const QCommandLineOption perAddress(QStringLiteral("max-connections-per-address"), QStringLiteral("Connections open at once from one client address."), QStringLiteral("count"), QStringLiteral("256"));
+    const QCommandLineOption headTimeout(QStringLiteral("head-timeout"), QStringLiteral("Seconds a new connection may take to send its first request head."), QStringLiteral("seconds"), QStringLiteral("10"));
+    const QCommandLineOption budget(QStringLiteral("body-budget"), QStringLiteral("Megabytes of request bodies held at once by all requests together."), QStringLiteral("megabytes"), QStringLiteral("128"));
+    const QCommandLineOption heartbeat(QStringLiteral("heartbeat-timeout"), QStringLiteral("Seconds a realtime connection may stay silent before it is closed."), QStringLiteral("seconds"), QStringLiteral("60"));
+    const QCommandLineOption signUps(QStringLiteral("sign-ups-per-address"), QStringLiteral("New accounts one client address may make per window (0: no limit)."), QStringLiteral("count"), QStringLiteral("30"));
+    const QCommandLineOption signUpWindow(QStringLiteral("sign-up-window"), QStringLiteral("Seconds of the sign-up window."), QStringLiteral("seconds"), QStringLiteral("300"));
+    parser.addOptions({database, migrations, port, storage, mail, site, confirm, timeout, body, connections, perAddress, headTimeout, budget,
+                       heartbeat, signUps, signUpWindow});
     parser.process(app);
 
     if (parser.isSet(database) == parser.isSet(migrations)) {
@@ -74,6 +81,13 @@ int main(int argc, char** argv)
     settings.limits.requestTimeoutMs = qMax(1, parser.value(timeout).toInt()) * 1000;
     settings.limits.maxBodyBytes = qMax<qint64>(1, parser.value(body).toLongLong()) * 1024 * 1024;
     settings.limits.maxConnections = qMax(1, parser.value(connections).toInt());
+    settings.limits.maxConnectionsPerAddress = qMax(1, parser.value(perAddress).toInt());
+    settings.limits.headTimeoutMs = qMax(1, parser.value(headTimeout).toInt()) * 1000;
+    // A body at the size limit always fits the budget on its own.
+    settings.limits.bodyBudgetBytes = qMax(qMax<qint64>(1, parser.value(budget).toLongLong()) * 1024 * 1024, settings.limits.maxBodyBytes + 1024 * 1024);
+    settings.limits.heartbeatTimeoutMs = qMax(1, parser.value(heartbeat).toInt()) * 1000;
+    settings.signUpsPerAddress = qMax(0, parser.value(signUps).toInt());
+    settings.signUpWindowSecs = qMax(1, parser.value(signUpWindow).toInt());
 
     gateway::Gateway server(settings);
     if (!server.start(QHostAddress::LocalHost, quint16(parser.value(port).toUInt()), &error)) {

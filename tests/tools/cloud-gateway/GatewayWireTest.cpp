@@ -8,6 +8,7 @@
 #include "support/TestEnvironment.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -21,6 +22,7 @@
 #include <QWebSocket>
 #include <algorithm>
 #include <atomic>
+#include <functional>
 
 using namespace gateway;
 
@@ -79,7 +81,8 @@ protected:
         VkTest::TearDown();
     }
 
-    std::unique_ptr<Gateway> startGateway(bool confirmEmail, QString* error, quint16 port = 0, ConnectionLimits limits = {})
+    std::unique_ptr<Gateway> startGateway(bool confirmEmail, QString* error, quint16 port = 0, ConnectionLimits limits = {},
+                                          const std::function<void(GatewaySettings&)>& adjust = {})
     {
         GatewaySettings s;
         s.conninfo = db_->conninfo();
@@ -92,6 +95,8 @@ protected:
         s.workers = 4;
         s.nowSecs = [this]() { return QDateTime::currentSecsSinceEpoch() + skewSecs_.load(); };
         s.limits = limits;
+        if (adjust)
+            adjust(s);
         auto g = std::make_unique<Gateway>(s);
         if (!g->start(QHostAddress::LocalHost, port, error))
             return nullptr;
@@ -1195,6 +1200,283 @@ TEST_F(GatewayWireTest, AWebSocketMayFollowRequestsOnTheSameConnection)
     // Its end frees its place among the open connections.
     socket.abort();
     EXPECT_TRUE(QTest::qWaitFor([&]() { return gateway_->openConnections() == 0; }, 10000)) << gateway_->openConnections();
+}
+
+// Raw connections from chosen loopback addresses (127.0.0.x), each standing for a client machine.
+class LoopbackClients {
+public:
+    explicit LoopbackClients(quint16 port) : port_(port) {}
+
+    std::unique_ptr<QTcpSocket> open(const QString& source) const
+    {
+        auto socket = std::make_unique<QTcpSocket>();
+        EXPECT_TRUE(socket->bind(QHostAddress(source), 0)) << source.toStdString();
+        socket->connectToHost(QHostAddress::LocalHost, port_);
+        EXPECT_TRUE(socket->waitForConnected(5000));
+        return socket;
+    }
+
+    // Waits for the head of an answer (or the end of the connection) and returns what came.
+    static QByteArray answer(QTcpSocket& socket, int ms = 10000)
+    {
+        QByteArray got;
+        const bool ended = QTest::qWaitFor([&]() { got += socket.readAll(); return got.contains("\r\n\r\n") || socket.state() == QAbstractSocket::UnconnectedState; }, ms);
+        EXPECT_TRUE(ended) << got.left(200).toStdString();
+        return got + socket.readAll();
+    }
+
+    static bool closedByPeer(QTcpSocket& socket, int ms = 10000)
+    {
+        return QTest::qWaitFor([&]() { socket.readAll(); return socket.state() == QAbstractSocket::UnconnectedState; }, ms);
+    }
+
+    // A whole request on a connection of its own; the answer with its body.
+    QByteArray request(const QString& source, const QByteArray& method, const QByteArray& path, const QByteArray& body = {}) const
+    {
+        auto socket = open(source);
+        socket->write(method + ' ' + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\napikey: " + kApiKey + "\r\nAuthorization: Bearer " + kApiKey
+                      + "\r\nContent-Type: application/json\r\nContent-Length: " + QByteArray::number(body.size())
+                      + "\r\n\r\n" + body);
+        QByteArray got;
+        // Whole once the body its head announces is in.
+        auto whole = [&]() {
+            const qsizetype end = got.indexOf("\r\n\r\n");
+            if (end < 0)
+                return false;
+            const QByteArray lower = got.left(end).toLower();
+            const qsizetype at = lower.indexOf("content-length:");
+            const qsizetype stop = lower.indexOf('\r', at);
+            const qint64 length = at < 0 ? 0 : lower.mid(at + 15, stop < 0 ? -1 : stop - at - 15).trimmed().toLongLong();
+            return got.size() - end - 4 >= length;
+        };
+        const bool ended = QTest::qWaitFor([&]() { got += socket->readAll(); return whole() || socket->state() == QAbstractSocket::UnconnectedState; }, 20000);
+        EXPECT_TRUE(ended) << got.left(200).toStdString();
+        return got;
+    }
+
+    QByteArray signUp(const QString& source, const QString& email) const
+    {
+        return request(source, "POST", "/auth/v1/signup",
+                       QJsonDocument(QJsonObject{{QStringLiteral("email"), email}, {QStringLiteral("password"), QStringLiteral("correct horse")}})
+                           .toJson(QJsonDocument::Compact));
+    }
+
+    // A realtime connection as the hosted service's clients open it; true when it was taken.
+    static bool upgrade(QTcpSocket& socket)
+    {
+        socket.write("GET /realtime/v1/websocket?apikey=" + kApiKey + "&vsn=1.0.0 HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\n"
+                     "Connection: Upgrade\r\nSec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n");
+        return answer(socket).startsWith("HTTP/1.1 101");
+    }
+
+    // The channel protocol's heartbeat as one masked text frame (a zero mask leaves the text as it is).
+    static void heartbeat(QTcpSocket& socket, int ref)
+    {
+        const QByteArray text = R"({"topic":"phoenix","event":"heartbeat","payload":{},"ref":")" + QByteArray::number(ref) + R"("})";
+        QByteArray frame;
+        frame.append(char(0x81)).append(char(0x80 | text.size())).append(4, '\0').append(text);
+        socket.write(frame);
+    }
+
+private:
+    quint16 port_;
+};
+
+// One client opening realtime connections it never uses, then trickling request heads, holds only
+// its own share of the gateway: a sign-up from another address goes through during both floods,
+// and the silent connections are closed.
+TEST_F(GatewayWireTest, OneClientAddressCannotShutOthersOut)
+{
+    ConnectionLimits limits;
+    limits.maxConnections = 16;
+    limits.maxConnectionsPerAddress = 6;
+    limits.heartbeatTimeoutMs = 1500;
+    limits.headTimeoutMs = 1000;
+    QString error;
+    auto tight = startGateway(false, &error, 0, limits);
+    ASSERT_TRUE(tight) << error.toStdString();
+    const LoopbackClients clients(tight->port());
+    const QString flooder = QStringLiteral("127.0.0.2");
+    const QString other = QStringLiteral("127.0.0.3");
+
+    // Realtime connections that never send a heartbeat: the address's share, then 503.
+    std::vector<std::unique_ptr<QTcpSocket>> silent;
+    for (int i = 0; i < limits.maxConnectionsPerAddress; ++i) {
+        silent.push_back(clients.open(flooder));
+        ASSERT_TRUE(LoopbackClients::upgrade(*silent.back())) << i;
+    }
+    for (int i = 0; i < 3; ++i) {
+        auto extra = clients.open(flooder);
+        EXPECT_TRUE(LoopbackClients::answer(*extra).startsWith("HTTP/1.1 503")) << i;
+    }
+    EXPECT_EQ(tight->openConnectionsFrom("127.0.0.2"), limits.maxConnectionsPerAddress);
+    EXPECT_TRUE(clients.signUp(other, QStringLiteral("during-sockets@example.org")).startsWith("HTTP/1.1 200"));
+
+    // A connection whose client sends its heartbeats stays; the silent ones go after the window.
+    auto live = std::move(silent.front());
+    silent.erase(silent.begin());
+    QByteArray heard;
+    QElapsedTimer clock;
+    clock.start();
+    for (int ref = 1; clock.elapsed() < 2 * limits.heartbeatTimeoutMs + 1000; ++ref) {
+        LoopbackClients::heartbeat(*live, ref);
+        QTest::qWait(400);
+        heard += live->readAll();
+    }
+    for (auto& socket : silent)
+        EXPECT_TRUE(LoopbackClients::closedByPeer(*socket, 5000));
+    EXPECT_EQ(live->state(), QAbstractSocket::ConnectedState);
+    EXPECT_TRUE(heard.contains(R"("status":"ok")")) << heard.toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&]() { return tight->openConnectionsFrom("127.0.0.2") == 1; }, 5000)) << tight->openConnectionsFrom("127.0.0.2");
+    live->abort();
+    ASSERT_TRUE(QTest::qWaitFor([&]() { return tight->openConnections() == 0; }, 5000)) << tight->openConnections();
+
+    // Heads trickled a byte at a time: the address's share, cut off at the head's deadline even
+    // though bytes keep coming.
+    std::vector<std::unique_ptr<QTcpSocket>> trickled;
+    for (int i = 0; i < limits.maxConnectionsPerAddress + 2; ++i) {
+        trickled.push_back(clients.open(flooder));
+        trickled.back()->write("G");
+    }
+    QTest::qWait(200);
+    int refused = 0;
+    for (auto& socket : trickled) {
+        const QByteArray got = socket->readAll();
+        refused += got.startsWith("HTTP/1.1 503") ? 1 : 0;
+    }
+    EXPECT_EQ(refused, 2);
+    EXPECT_TRUE(clients.signUp(other, QStringLiteral("during-trickle@example.org")).startsWith("HTTP/1.1 200"));
+    const QByteArray head = "ET /rest/v1/profiles HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Padding: " + QByteArray(40, 'x');
+    clock.restart();
+    for (int at = 0; at < head.size() && tight->openConnectionsFrom("127.0.0.2") > 0; ++at) {
+        for (auto& socket : trickled) {
+            if (socket->state() == QAbstractSocket::ConnectedState)
+                socket->write(head.mid(at, 1));
+        }
+        QTest::qWait(100);
+    }
+    EXPECT_EQ(tight->openConnectionsFrom("127.0.0.2"), 0);
+    EXPECT_LT(clock.elapsed(), limits.headTimeoutMs + 2000);
+    for (auto& socket : trickled)
+        EXPECT_TRUE(LoopbackClients::closedByPeer(*socket, 5000));
+}
+
+// Large bodies arriving together share one budget: those beyond it are refused before they are
+// sent, a small request still goes through, and the budget is whole again afterwards.
+TEST_F(GatewayWireTest, LargeBodiesInFlightShareOneBudget)
+{
+    ConnectionLimits limits;
+    limits.maxBodyBytes = 4 * 1024 * 1024;
+    limits.bodyBudgetBytes = 7 * 1024 * 1024;
+    QString error;
+    auto tight = startGateway(false, &error, 0, limits);
+    ASSERT_TRUE(tight) << error.toStdString();
+    const LoopbackClients clients(tight->port());
+    const QByteArray body = R"({"p_name":")" + QByteArray(3 * 1024 * 1024, 'x') + R"(","p_local_ref":"t1"})";
+    const QByteArray head = "POST /rest/v1/rpc/share_team HTTP/1.1\r\nHost: 127.0.0.1\r\napikey: " + kApiKey
+        + "\r\nContent-Type: application/json\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n";
+
+    std::vector<std::unique_ptr<QTcpSocket>> senders;
+    for (int i = 0; i < 4; ++i) {
+        senders.push_back(clients.open(QStringLiteral("127.0.0.%1").arg(2 + i)));
+        senders.back()->write(head + body.left(1000));
+        senders.back()->waitForBytesWritten(1000);
+    }
+    QTest::qWait(500);
+    std::vector<QTcpSocket*> admitted;
+    for (auto& socket : senders) {
+        const QByteArray got = socket->readAll();
+        if (got.isEmpty())
+            admitted.push_back(socket.get());
+        else
+            EXPECT_TRUE(got.startsWith("HTTP/1.1 503")) << got.left(200).toStdString();
+    }
+    ASSERT_EQ(admitted.size(), 2u);
+    EXPECT_GT(tight->bodyBytesHeld(), 5 * 1024 * 1024);
+    EXPECT_TRUE(clients.signUp(QStringLiteral("127.0.0.9"), QStringLiteral("small@example.org")).startsWith("HTTP/1.1 200"));
+
+    for (QTcpSocket* socket : admitted)
+        socket->write(body.mid(1000));
+    for (QTcpSocket* socket : admitted) {
+        const QByteArray got = LoopbackClients::answer(*socket, 20000);
+        EXPECT_TRUE(got.startsWith("HTTP/1.1 ")) << got.left(200).toStdString();
+        EXPECT_FALSE(got.startsWith("HTTP/1.1 503")) << got.left(200).toStdString();
+        EXPECT_FALSE(got.startsWith("HTTP/1.1 413")) << got.left(200).toStdString();
+    }
+    EXPECT_TRUE(QTest::qWaitFor([&]() { return tight->bodyBytesHeld() == 0; }, 5000)) << tight->bodyBytesHeld();
+    // With the budget free again, a body of the same size is taken.
+    auto again = clients.open(QStringLiteral("127.0.0.2"));
+    again->write(head + body);
+    const QByteArray got = LoopbackClients::answer(*again, 20000);
+    EXPECT_FALSE(got.startsWith("HTTP/1.1 503")) << got.left(200).toStdString();
+}
+
+// Fresh accounts are what multiplies a client's tries where the database counts per account: one
+// address makes only so many per window, other addresses are not held back.
+TEST_F(GatewayWireTest, SignUpsPerAddressAreLimitedPerWindow)
+{
+    QString error;
+    auto limited = startGateway(false, &error, 0, {}, [](GatewaySettings& s) {
+        s.signUpsPerAddress = 3;
+        s.signUpWindowSecs = 300;
+    });
+    ASSERT_TRUE(limited) << error.toStdString();
+    const LoopbackClients clients(limited->port());
+    const QString guesser = QStringLiteral("127.0.0.2");
+    EXPECT_TRUE(clients.signUp(guesser, QStringLiteral("g1@example.org")).startsWith("HTTP/1.1 200"));
+    EXPECT_TRUE(clients.request(guesser, "POST", "/auth/v1/signup", "{}").startsWith("HTTP/1.1 200")); // anonymous
+    EXPECT_TRUE(clients.signUp(guesser, QStringLiteral("g2@example.org")).startsWith("HTTP/1.1 200"));
+    for (const QByteArray& body : {QByteArray("{}"), QByteArray(R"({"email":"g3@example.org","password":"correct horse"})")}) {
+        const QByteArray refused = clients.request(guesser, "POST", "/auth/v1/signup", body);
+        EXPECT_TRUE(refused.startsWith("HTTP/1.1 429")) << refused.toStdString();
+        EXPECT_TRUE(refused.contains("over_request_rate_limit")) << refused.toStdString();
+    }
+    EXPECT_EQ(sql("select count(*) from auth.users where email = 'g3@example.org'").value(), "0");
+    EXPECT_TRUE(clients.signUp(QStringLiteral("127.0.0.3"), QStringLiteral("parent@example.org")).startsWith("HTTP/1.1 200"));
+    // Signing in is not signing up.
+    const QByteArray signIn = clients.request(guesser, "POST", "/auth/v1/token?grant_type=password",
+                                              R"({"email":"g1@example.org","password":"correct horse"})");
+    EXPECT_TRUE(signIn.startsWith("HTTP/1.1 200")) << signIn.left(200).toStdString();
+    skewSecs_ = 301;
+    EXPECT_TRUE(clients.signUp(guesser, QStringLiteral("g3@example.org")).startsWith("HTTP/1.1 200"));
+}
+
+// Avatars stay readable by link for everybody while the bucket's listing shows each caller his own
+// folder only.
+TEST_F(GatewayWireTest, PublicAvatarLinksOpenForAllWhileListingsShowTheOwnFolder)
+{
+    const Session ada = signUp(QStringLiteral("ada@example.org"));
+    const Session bob = signUp(QStringLiteral("bob@example.org"));
+    const QString name = ada.userId + QStringLiteral("/avatar.jpg");
+    ASSERT_EQ(call("POST", QStringLiteral("/storage/v1/object/avatars/") + name, "ada's face", {{"Content-Type", "image/jpeg"}}, ada.accessToken).status, 200);
+
+    const QString link = QStringLiteral("/storage/v1/object/public/avatars/") + name;
+    for (const QByteArray& token : {QByteArray(), bob.accessToken, ada.accessToken}) {
+        QNetworkRequest request(QUrl(base_ + link));
+        if (!token.isEmpty())
+            request.setRawHeader("Authorization", "Bearer " + token);
+        QNetworkReply* reply = net_.get(request);
+        ASSERT_TRUE(QTest::qWaitFor([&]() { return reply->isFinished(); }, 10000));
+        EXPECT_EQ(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+        EXPECT_EQ(reply->readAll(), "ada's face");
+        delete reply;
+    }
+    // A link into a bucket that is not public opens for nobody.
+    sql("insert into storage.buckets (id, name, public) values ('private-test', 'private-test', false)");
+    sql("insert into storage.objects (bucket_id, name) values ('private-test', $1)", {name.toUtf8()});
+    EXPECT_EQ(get(QStringLiteral("/storage/v1/object/public/private-test/") + name).status, 404);
+
+    const QJsonObject list{{QStringLiteral("prefix"), ada.userId}, {QStringLiteral("limit"), 100}, {QStringLiteral("offset"), 0}};
+    Reply r = post(QStringLiteral("/storage/v1/object/list/avatars"), list, ada.accessToken);
+    ASSERT_EQ(r.status, 200) << r.body.toStdString();
+    EXPECT_EQ(r.array().size(), 1) << r.body.toStdString();
+    for (const QByteArray& token : {QByteArray(), bob.accessToken}) {
+        r = post(QStringLiteral("/storage/v1/object/list/avatars"), list, token);
+        EXPECT_EQ(r.status, 200) << r.body.toStdString();
+        EXPECT_TRUE(r.array().isEmpty()) << r.body.toStdString();
+        r = post(QStringLiteral("/storage/v1/object/list/avatars"), QJsonObject{{QStringLiteral("prefix"), QString()}, {QStringLiteral("limit"), 100}}, token);
+        EXPECT_FALSE(r.body.contains(ada.userId.toUtf8())) << r.body.toStdString();
+    }
 }
 
 } // namespace
