@@ -157,16 +157,9 @@ public:
 
     // Raises (or lowers) the charge to what `received` bytes of one request need; false when refused.
     bool cover(qint64 received) { return move(qMax<qint64>(0, received - kFreeRequestBytes)); }
-    void settle()
-    {
-        const qint64 was = held_;
-        move(0);
-        // glibc keeps freed heap at the top of its arenas and raises its threshold for mapped
-        // blocks after large frees, so the memory of a flood of large bodies would stay with the
-        // process; it is handed back once the large requests are gone.
-        if (was >= kTrimBelow && counts_->charged() < kTrimBelow)
-            ::malloc_trim(0);
-    }
+    void settle() { move(0); }
+    // Whether the current request holds enough to be worth handing its memory back afterwards.
+    bool large() const { return held_ >= kTrimBelow; }
 
 private:
     bool move(qint64 wanted)
@@ -372,6 +365,27 @@ void HttpLane::releaseBodyCharge(QTcpSocket* socket)
         charge->settle();
 }
 
+bool HttpLane::holdsLargeBody(QTcpSocket* socket)
+{
+    const auto* charge = dynamic_cast<BodyCharge*>(socket->findChild<QObject*>(QString::fromLatin1(kChargeName), Qt::FindDirectChildrenOnly));
+    return charge && charge->large();
+}
+
+void HttpLane::trimSoon()
+{
+    // glibc keeps freed heap at the top of its arenas and raises its threshold for mapped blocks
+    // after large frees, so the memory of a flood of large bodies would stay with the process. It
+    // is handed back once the connection that carried one is gone (with its parser's buffers).
+    if (trimPending_)
+        return;
+    trimPending_ = true;
+    QTimer::singleShot(200, this, [this]() {
+        trimPending_ = false;
+        if (counts_->charged() < kTrimBelow)
+            ::malloc_trim(0);
+    });
+}
+
 void HttpLane::refuse(QTcpSocket* socket, int status, const QByteArray& reason, const QByteArray& message)
 {
     // Neither the router nor the HTTP server reads this connection again.
@@ -379,6 +393,8 @@ void HttpLane::refuse(QTcpSocket* socket, int status, const QByteArray& reason, 
     if (socket->isTransactionStarted())
         socket->commitTransaction();
     socket->readAll();
+    if (holdsLargeBody(socket))
+        connect(socket, &QObject::destroyed, this, [this]() { trimSoon(); });
     releaseBodyCharge(socket);
     socket->write(plainAnswer(status, reason, message));
     socket->flush();
@@ -427,9 +443,19 @@ bool HttpLane::handleRequest(const QHttpServerRequest& request, QTcpSocket* sock
                                         static_cast<QHttpServerResponder::StatusCode>(response.status));
                 for (const auto& [name, value] : response.headers)
                     out.addHeader(name, value);
+                // The HTTP server keeps a request's bytes until the next request on its connection:
+                // a connection that carried a large body ends with its answer, and its memory goes.
+                const bool large = holdsLargeBody(alive);
+                if (large)
+                    out.addHeader("Connection", "close");
                 out.write(std::move(*responder));
                 // The request and its body are gone by now.
                 releaseBodyCharge(alive);
+                if (large) {
+                    alive->disconnectFromHost();
+                    trimSoon();
+                    return;
+                }
                 armTimeout(alive, idle);
             },
             Qt::QueuedConnection);

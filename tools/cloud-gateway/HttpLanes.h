@@ -104,6 +104,9 @@ private:
     void guardBodySize(QTcpSocket* socket);
     // Gives back what the connection's current request holds of the body budget.
     void releaseBodyCharge(QTcpSocket* socket);
+    static bool holdsLargeBody(QTcpSocket* socket);
+    // Hands freed memory back to the system shortly (once for a burst of large answers).
+    void trimSoon();
     void refuse(QTcpSocket* socket, int status, const QByteArray& reason, const QByteArray& message);
     // (Re)starts the connection's clock for its next whole request; a negative pause stops it.
     static void armTimeout(QTcpSocket* socket, int ms);
@@ -117,6 +120,7 @@ private:
     const std::atomic<bool>* closing_;
     ConnectionLimits limits_;
     std::shared_ptr<ConnectionCounts> counts_;
+    bool trimPending_ = false;
 };
 
 // Network threads (at least one) sharing the accepted connections round-robin, so that a burst of

@@ -120,8 +120,19 @@ bool PgConnection::inTransaction() const
     return status == PQTRANS_INTRANS || status == PQTRANS_INERROR;
 }
 
+void PgConnection::noteValueSizes(const std::vector<PgStatement>& statements)
+{
+    qint64 bytes = 0;
+    for (const PgStatement& st : statements) {
+        for (const PgParam& p : st.params)
+            bytes += p ? p->size() : 0;
+    }
+    carriedLargeValues_ = carriedLargeValues_ || bytes >= kLargeValueBytes;
+}
+
 PgResult PgConnection::oneByOne(const std::vector<PgStatement>& statements, std::size_t answer)
 {
+    noteValueSizes(statements);
     PgResult outcome;
     for (std::size_t i = 0; i < statements.size(); ++i) {
         const Bound b(statements[i].params);
@@ -138,6 +149,7 @@ PgResult PgConnection::oneByOne(const std::vector<PgStatement>& statements, std:
 
 PgResult PgConnection::pipeline(const std::vector<PgStatement>& statements, std::size_t answer)
 {
+    noteValueSizes(statements);
     if (PQenterPipelineMode(conn_) != 1)
         return oneByOne(statements, answer);
 
@@ -265,7 +277,9 @@ void PgPool::fill()
 void PgPool::release(std::unique_ptr<PgConnection> conn)
 {
     QMutexLocker lock(&mutex_);
-    if (conn->isOpen()) {
+    // libpq keeps its buffers as large as the largest statement they carried, for the
+    // connection's life: one that sent a large value is closed rather than kept.
+    if (conn->isOpen() && !conn->carriedLargeValues()) {
         idle_.push_back(std::move(conn));
     } else {
         // A broken connection is dropped; the next caller opens a fresh one.

@@ -70,16 +70,21 @@ public:
     PgResult script(const QByteArray& sql);
 
     pg_conn* raw() const { return conn_; }
+    // Whether a statement sent values of kLargeValueBytes or more in all (libpq's buffers grew to them).
+    bool carriedLargeValues() const { return carriedLargeValues_; }
+    static constexpr qint64 kLargeValueBytes = 1024 * 1024;
 
 private:
     // Runs the statements in one round trip; answers the first error, or the result of statement `answer`.
     PgResult pipeline(const std::vector<PgStatement>& statements, std::size_t answer);
     PgResult oneByOne(const std::vector<PgStatement>& statements, std::size_t answer);
+    void noteValueSizes(const std::vector<PgStatement>& statements);
 
     pg_conn* conn_ = nullptr;
     std::vector<PgStatement> deferred_;
     QHash<QByteArray, QByteArray> prepared_; // statement text -> its name on this connection
     int namesGiven_ = 0;
+    bool carriedLargeValues_ = false;
 };
 
 // Connections shared by the request workers; a caller blocks while all are in use.

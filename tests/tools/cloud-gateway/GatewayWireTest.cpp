@@ -1402,6 +1402,9 @@ TEST_F(GatewayWireTest, LargeBodiesInFlightShareOneBudget)
         EXPECT_TRUE(got.startsWith("HTTP/1.1 ")) << got.left(200).toStdString();
         EXPECT_FALSE(got.startsWith("HTTP/1.1 503")) << got.left(200).toStdString();
         EXPECT_FALSE(got.startsWith("HTTP/1.1 413")) << got.left(200).toStdString();
+        // The connection that carried a large body ends with its answer, so its buffers go too.
+        EXPECT_TRUE(got.toLower().contains("\r\nconnection: close\r\n")) << got.left(300).toStdString();
+        EXPECT_TRUE(LoopbackClients::closedByPeer(*socket, 5000));
     }
     EXPECT_TRUE(QTest::qWaitFor([&]() { return tight->bodyBytesHeld() == 0; }, 5000)) << tight->bodyBytesHeld();
     // With the budget free again, a body of the same size is taken.

@@ -132,4 +132,25 @@ TEST_F(PgConnectionTest, WorkThatChangesItsMindRollsBackAfterTheStatement)
     EXPECT_EQ(db.exec("select current_setting('request.jwt.claim.sub', true)").value(), "");
 }
 
+// libpq's buffers keep the size of the largest statement a connection sent: the pool closes such a
+// connection instead of keeping it, and keeps the ones that sent ordinary values.
+TEST_F(PgConnectionTest, ThePoolLetsGoOfAConnectionThatCarriedALargeValue)
+{
+    PgPool pool(db_->conninfo(), 1);
+    auto backend = [&](const PgParam& value) {
+        PgPool::Lease lease = pool.acquire();
+        const PgResult r = lease->exec("select pg_backend_pid()::text || ':' || length($1)::text", {value});
+        EXPECT_TRUE(r.ok) << r.error.message.toStdString();
+        return r.value().split(':');
+    };
+    const auto first = backend(QByteArray("small"));
+    EXPECT_EQ(backend(QByteArray("small")).at(0), first.at(0));
+    const auto large = backend(QByteArray(2 * 1024 * 1024, 'x'));
+    EXPECT_EQ(large.at(0), first.at(0));
+    EXPECT_EQ(large.at(1), "2097152");
+    const auto after = backend(QByteArray("small"));
+    EXPECT_NE(after.at(0), first.at(0));
+    EXPECT_EQ(backend(QByteArray("small")).at(0), after.at(0));
+}
+
 } // namespace
