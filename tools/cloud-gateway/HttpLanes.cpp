@@ -221,23 +221,19 @@ void HttpLane::adopt(qintptr descriptor, const QByteArray& address)
     // Answers leave in several writes; without this each small one waits for the peer's delayed ack.
     socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-    auto* clock = new QTimer(socket);
-    clock->setObjectName(QString::fromLatin1(kClockName));
-    clock->setSingleShot(true);
-    connect(clock, &QTimer::timeout, socket, [socket]() {
-        socket->abort();
-        socket->deleteLater();
-    });
+    // Two deadlines end the connection: its next whole request's, and its first head's (a head sent
+    // a byte at a time holds its place no longer than that, whatever the request's own time).
+    for (const char* name : {kClockName, kHeadClockName}) {
+        auto* clock = new QTimer(socket);
+        clock->setObjectName(QString::fromLatin1(name));
+        clock->setSingleShot(true);
+        connect(clock, &QTimer::timeout, socket, [socket]() {
+            socket->abort();
+            socket->deleteLater();
+        });
+    }
     armTimeout(socket, limits_.requestTimeoutMs);
-    // A head sent a byte at a time holds its place no longer than this, whatever the request's own time.
-    auto* headClock = new QTimer(socket);
-    headClock->setObjectName(QString::fromLatin1(kHeadClockName));
-    headClock->setSingleShot(true);
-    connect(headClock, &QTimer::timeout, socket, [socket]() {
-        socket->abort();
-        socket->deleteLater();
-    });
-    headClock->start(limits_.headTimeoutMs);
+    socket->findChild<QTimer*>(QString::fromLatin1(kHeadClockName), Qt::FindDirectChildrenOnly)->start(limits_.headTimeoutMs);
     // Before the router and the HTTP server, so that it sees each piece of a request first.
     guardBodySize(socket);
     routeByFirstRequest(socket, this, [this](QTcpSocket* s, bool webSocket) {
