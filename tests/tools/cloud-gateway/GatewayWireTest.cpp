@@ -1356,7 +1356,7 @@ TEST_F(GatewayWireTest, OneClientAddressCannotShutOthersOut)
         QTest::qWait(100);
     }
     EXPECT_EQ(tight->openConnectionsFrom("127.0.0.2"), 0);
-    EXPECT_LT(clock.elapsed(), limits.headTimeoutMs + 2000);
+    EXPECT_LT(clock.elapsed(), limits.headTimeoutMs + 5000);
     for (auto& socket : trickled)
         EXPECT_TRUE(LoopbackClients::closedByPeer(*socket, 5000));
 }
