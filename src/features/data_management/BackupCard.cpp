@@ -503,8 +503,11 @@ void BackupCard::committed(const std::optional<BackupResult>& result, const std:
     if (onImported_)
         onImported_();
     Notice notice;
-    notice.text = resultText(*result, t);
-    if (result->skipped > 0) {
+    notice.text = result->preferencesPending ? t.dataRestorePreferencesPending() : resultText(*result, t);
+    if (result->preferencesPending) {
+        notice.background = QColor(0xC6, 0x28, 0x28);
+        notice.duration = 10s;
+    } else if (result->skipped > 0) {
         notice.background = QColor(0xC6, 0x28, 0x28);
         notice.duration = 10s;
     } else {

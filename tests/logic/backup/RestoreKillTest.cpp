@@ -326,6 +326,45 @@ TEST_F(RestoreKillTest, WhatTheInterfaceWritesWhileTheMatchesCommitIsKeptWhichev
     }
 }
 
+// The disk fails between the matches' commit and the preferences: the restore cannot
+// be undone any more, so it says it is not finished, keeps its journal, and the next
+// start completes it.
+TEST_F(RestoreKillTest, PreferencesThatFailAfterTheMatchesCommitAreToldAndCompletedAtTheNextStart)
+{
+    const BackupPreview preview = setUpRestore();
+    reset();
+    auto owned = std::make_unique<JsonFilePreferenceStore>(prefsPath());
+    JsonFilePreferenceStore* file = owned.get();
+    Preferences::setStore(std::move(owned));
+    ASSERT_TRUE(DatabaseManager::init());
+    BackupService::ImportOptions options;
+    options.replaceMatches = true;
+    options.replaceEvents = true;
+    BackupImporter importer(options);
+    importer.plan(preview);
+    importer.writeMatches();
+    importer.prepare();
+    importer.commitMatches();
+    file->setWriteHook([](const QByteArray&) { return false; });
+    const BackupResult result = importer.complete();
+    EXPECT_TRUE(result.preferencesPending);
+    EXPECT_EQ(result.matches, kNewMatches);
+    EXPECT_EQ(look().verdict(), QStringLiteral("mixed"));
+    EXPECT_TRUE(QFile::exists(RestoreJournal::filePath()));
+
+    RestoreJournal::Outcome outcome = RestoreJournal::Outcome::none;
+    EXPECT_EQ(lookAfterStart(&outcome).verdict(), QStringLiteral("new"));
+    EXPECT_EQ(outcome, RestoreJournal::Outcome::completed);
+    EXPECT_FALSE(QFile::exists(RestoreJournal::filePath()));
+
+    // A restore whose preferences are written says nothing of the kind.
+    DatabaseManager::close();
+    reset();
+    Preferences::setStore(std::make_unique<JsonFilePreferenceStore>(prefsPath()));
+    ASSERT_TRUE(DatabaseManager::init());
+    EXPECT_FALSE(BackupService::importFromPreview(preview, true, true).preferencesPending);
+}
+
 TEST_F(RestoreKillTest, AStartTellsWhichWayAnInterruptedRestoreWent)
 {
     ASSERT_EQ(TeamsService::replaceAll({team("tOld", "Old")}, QStringLiteral("tOld")), WriteResult::saved);
