@@ -258,6 +258,12 @@ const char* JsonSkim::feed(const char* p, const char* end)
                 ++p;
                 if (++values > maxValues)
                     leave(p), tooMany();
+                // An empty one needs no place on the stack.
+                if (p < end && *p == c + 2 && int(objects_.size()) < maxDepth_) {
+                    ++p;
+                    afterScalar();
+                    break;
+                }
                 if (int(objects_.size()) >= maxDepth_)
                     tooDeep();
                 objects_.push_back(c);
