@@ -16,7 +16,9 @@ namespace {
 bool isSpace(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
-int hexValue(char c)
+} // namespace
+
+int JsonSkim::hexValue(char c)
 {
     if (c >= '0' && c <= '9')
         return c - '0';
@@ -26,8 +28,6 @@ int hexValue(char c)
         return c - 'A' + 10;
     return -1;
 }
-
-} // namespace
 
 // Files indented for reading are a third blanks, and a hostile one may be nothing
 // else, so runs are taken sixteen bytes at a time.

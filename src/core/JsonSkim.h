@@ -29,6 +29,8 @@ public:
 
     // Past the JSON blanks in [p, end), long runs taken many bytes at once.
     static const char* skipSpace(const char* p, const char* end);
+    // The value of a hexadecimal digit of a \u escape; -1 for any other byte.
+    static int hexValue(char c);
 
 private:
     enum class State : uint8_t {

@@ -503,11 +503,8 @@ void BackupCard::committed(const std::optional<BackupResult>& result, const std:
     if (onImported_)
         onImported_();
     Notice notice;
-    notice.text = result->preferencesPending ? t.dataRestorePreferencesPending() : resultText(*result, t);
-    if (result->preferencesPending) {
-        notice.background = QColor(0xC6, 0x28, 0x28);
-        notice.duration = 10s;
-    } else if (result->skipped > 0) {
+    notice.text = resultText(*result, t);
+    if (result->skipped > 0) {
         notice.background = QColor(0xC6, 0x28, 0x28);
         notice.duration = 10s;
     } else {

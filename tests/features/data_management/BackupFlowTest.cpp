@@ -15,13 +15,11 @@
 #include "l10n/AppLocalizations.h"
 #include "logic/backup/BackupTestFixture.h"
 #include "logic/persistence/ReadOnlyMode.h"
-#include "logic/persistence/RestoreJournal.h"
 #include "logic/persistence/ScheduleService.h"
 #include "logic/persistence/SqliteDatabase.h"
 #include "logic/persistence/TeamsService.h"
 #include "logic/tours/ScreenTours.h"
 #include "models/MatchTextWriter.h"
-#include "platform/PreferenceStore.h"
 #include "support/UiTestHelper.h"
 #include "support/Waits.h"
 #include "widgets/AlertDialog.h"
@@ -31,7 +29,6 @@
 #include "widgets/PageNavigator.h"
 
 #include <QDir>
-#include <algorithm>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QElapsedTimer>
@@ -539,51 +536,6 @@ TEST_F(BackupFlowTest, EachFailureOfARestoreIsToldInTheUsersLanguage)
         ASSERT_TRUE(uitest::waitUntil([this] { return !noticeText().isEmpty(); }));
         EXPECT_EQ(noticeText(), AppLocale::textsOf(page).dataBackupNoAccess());
     }
-}
-
-// The matches are stored but the preference file cannot be written any more: the
-// card says the restore is not finished, never "Imported", and the next start
-// completes it.
-TEST_F(BackupFlowTest, PreferencesThatCannotBeWrittenAfterTheMatchesAreToldAsARestoreNotFinished)
-{
-    auto owned = std::make_unique<JsonFilePreferenceStore>(configDir() + QStringLiteral("/preferences.json"));
-    JsonFilePreferenceStore* file = owned.get();
-    Preferences::setStore(std::move(owned));
-    const TeamProfile tigers = *TeamsService::create(QStringLiteral("Tigers"));
-    TeamProfile lions = TeamProfile::make(QStringLiteral("Lions"));
-    Json matches = Json::array();
-    for (int day = 1; day <= 2; ++day)
-        matches.push_back(match("Lions", "Rivals", day, lions.id, 5).toJson());
-    const QString path = tempPath(QStringLiteral("restore.json"));
-    {
-        const QByteArray bytes = BackupService::fileBytes(
-            Json{{"version", 8}, {"matches", matches}, {"teams", Json::array({lions.toJson()})}});
-        QFile out(path);
-        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-        ASSERT_EQ(out.write(bytes), bytes.size());
-    }
-    dialogs->openPath = path;
-    buildApp(QStringLiteral("de"));
-    DataManagementScreen* page = openPage();
-    ASSERT_NE(page, nullptr);
-    card(page)->importButton()->click();
-    ASSERT_TRUE(uitest::waitUntil([this] { return shownRestoreDialog() != nullptr; }));
-    file->setWriteHook([](const QByteArray&) { return false; });
-    app_->notices()->clear();
-    shownRestoreDialog()->restoreButton()->click();
-    const QString told = AppLocale::textsOf(page).dataRestorePreferencesPending();
-    ASSERT_TRUE(uitest::waitUntil([&] { return !noticeText().isEmpty(); }, std::chrono::seconds(20)));
-    EXPECT_EQ(noticeText(), told);
-    ASSERT_TRUE(uitest::waitUntil([&] { return card(page)->importButton()->isEnabled(); }));
-    EXPECT_EQ(DatabaseManager::getAllMatches().size(), 2u);
-    EXPECT_EQ(TeamsService::loadAll().size(), 1);
-    EXPECT_TRUE(uitest::renderToPng(app_.get(), uitest::screenshotDir() + QStringLiteral("/backup-restore-pending-de.png")));
-
-    file->setWriteHook({});
-    EXPECT_EQ(RestoreJournal::recover(), RestoreJournal::Outcome::completed);
-    const QList<TeamProfile> teams = TeamsService::loadAll();
-    EXPECT_TRUE(std::any_of(teams.begin(), teams.end(), [&](const TeamProfile& t) { return t.id == lions.id; }));
-    EXPECT_TRUE(std::any_of(teams.begin(), teams.end(), [&](const TeamProfile& t) { return t.id == tigers.id; }));
 }
 
 // The page's texts, collected for a comparison across a change of language.

@@ -161,6 +161,15 @@ protected:
         return preview;
     }
 
+    // The restore replaces the matches and the calendar, as the kills' restores do.
+    static BackupService::ImportOptions replacing()
+    {
+        BackupService::ImportOptions options;
+        options.replaceMatches = true;
+        options.replaceEvents = true;
+        return options;
+    }
+
     QString pristineDb() const { return tempPath(QStringLiteral("pristine.db")); }
     QString pristinePrefs() const { return tempPath(QStringLiteral("pristine.json")); }
 
@@ -191,10 +200,7 @@ protected:
                      && DatabaseManager::execForTests("CREATE TRIGGER cut BEFORE INSERT ON restore_marks "
                                                       "BEGIN SELECT RAISE(ABORT, 'cut'); END");
             try {
-                BackupService::ImportOptions options;
-                options.replaceMatches = true;
-                options.replaceEvents = true;
-                auto* importer = new BackupImporter(options);  // never destroyed, as in a kill
+                auto* importer = new BackupImporter(replacing());  // never destroyed, as in a kill
                 importer->plan(preview);
                 importer->writeMatches();
                 if (steps >= 1)
@@ -302,10 +308,7 @@ TEST_F(RestoreKillTest, WhatTheInterfaceWritesWhileTheMatchesCommitIsKeptWhichev
         reset();
         Preferences::setStore(std::make_unique<JsonFilePreferenceStore>(prefsPath()));
         ASSERT_TRUE(DatabaseManager::init());
-        BackupService::ImportOptions options;
-        options.replaceMatches = true;
-        options.replaceEvents = true;
-        BackupImporter importer(options);
+        BackupImporter importer(replacing());
         importer.plan(preview);
         importer.writeMatches();
         importer.prepare();
@@ -337,10 +340,7 @@ TEST_F(RestoreKillTest, PreferencesThatFailAfterTheMatchesCommitAreToldAndComple
     JsonFilePreferenceStore* file = owned.get();
     Preferences::setStore(std::move(owned));
     ASSERT_TRUE(DatabaseManager::init());
-    BackupService::ImportOptions options;
-    options.replaceMatches = true;
-    options.replaceEvents = true;
-    BackupImporter importer(options);
+    BackupImporter importer(replacing());
     importer.plan(preview);
     importer.writeMatches();
     importer.prepare();
