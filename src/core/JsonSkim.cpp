@@ -257,7 +257,7 @@ const char* JsonSkim::feed(const char* p, const char* end)
             if (c == '{' || c == '[') {
                 ++p;
                 if (++values > maxValues)
-                    leave(p), tooMany();
+                    tooMany();
                 // An empty one needs no place on the stack.
                 if (p < end && *p == c + 2 && int(objects_.size()) < maxDepth_) {
                     ++p;
@@ -278,7 +278,7 @@ const char* JsonSkim::feed(const char* p, const char* end)
                 if (q < end && !isDigit(*q) && *q != '.' && *q != 'e' && *q != 'E' && (c != '0' || q == p + 1)) {
                     p = q;
                     if (++values > maxValues)
-                        leave(p), tooMany();
+                        tooMany();
                     afterScalar();
                     break;
                 }
@@ -287,7 +287,7 @@ const char* JsonSkim::feed(const char* p, const char* end)
                 if (q < end && *q == '"') {
                     p = q + 1;
                     if (++values > maxValues)
-                        leave(p), tooMany();
+                        tooMany();
                     afterScalar();
                     break;
                 }
