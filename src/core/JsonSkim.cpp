@@ -62,8 +62,9 @@ void JsonSkim::tooMany() const
     throw JsonFormatError("the file holds more than " + std::to_string(maxValues_) + " values");
 }
 
-void JsonSkim::tooDeep() const
+void JsonSkim::tooDeep()
 {
+    nestedTooDeep_ = true;
     throw JsonFormatError("the file is nested deeper than " + std::to_string(maxDepth_) + " levels");
 }
 

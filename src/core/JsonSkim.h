@@ -26,6 +26,8 @@ public:
     bool finished() const { return state_ == State::done; }
     // Values counted so far, `counted` included.
     qint64 values() const { return values_; }
+    // The fault thrown was a container nested past `maxDepth`.
+    bool nestedTooDeep() const { return nestedTooDeep_; }
 
     // Past the JSON blanks in [p, end), long runs taken many bytes at once.
     static const char* skipSpace(const char* p, const char* end);
@@ -53,7 +55,7 @@ private:
 
     [[noreturn]] static void fault();
     [[noreturn]] void tooMany() const;
-    [[noreturn]] void tooDeep() const;
+    [[noreturn]] void tooDeep();
     void countValue();
     void ended();
     const char* scalarStart(const char* p);
@@ -96,4 +98,5 @@ private:
     qint64 exponent_ = 0;
     bool exponentNegative_ = false;
     const char* literal_ = nullptr;  // the rest of true/false/null still to come
+    bool nestedTooDeep_ = false;
 };

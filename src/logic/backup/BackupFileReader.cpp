@@ -329,6 +329,9 @@ public:
     qsizetype skim(JsonSkim& skim, qsizetype cap, const QString& tooLarge)
     {
         skipSpace();
+        const int first = peek();
+        if (first < 0 || first == ']' || first == '}' || first == ',' || first == ':')
+            refuse(kNotJson);  // no value where one must stand: the structure around it is at fault
         qsizetype size = 0;
         for (;;) {
             const char* p = skim.feed(at_, end_);
@@ -339,7 +342,12 @@ public:
             if (skim.finished())
                 return size;
             if (!refill()) {
-                skim.end();
+                // A number may end the input; anything else is cut off inside the value.
+                try {
+                    skim.end();
+                } catch (const JsonFormatError&) {
+                    refuse(kNotJson);
+                }
                 return size;
             }
         }
@@ -430,6 +438,9 @@ BackupFileReader::Outline BackupFileReader::read(const BackupMatchSource& source
                 try {
                     in.skim(entry, limits.maxMatchBytes, matchTooLarge);
                 } catch (const JsonFormatError& error) {
+                    // Depth is the walk's to tell, counted from the document, as the restore's cutting tells it.
+                    if (entry.nestedTooDeep())
+                        refuse(tooDeep);
                     refuse(QStringLiteral("match %1: %2").arg(outline.matchEntries + 1).arg(QString::fromUtf8(error.what())));
                 }
             }
@@ -502,7 +513,7 @@ BackupFileReader::Outline BackupFileReader::read(const BackupMatchSource& source
                     try {
                         skipped += in.skim(skim, limits.maxOtherBytes - rest.size() - skipped, tooLarge);
                     } catch (const JsonFormatError& error) {
-                        refuse(QString::fromUtf8(error.what()));
+                        refuse(skim.nestedTooDeep() ? tooDeep : QString::fromUtf8(error.what()));
                     }
                     skimmedValues = skim.values();
                     skipped += key.size();
