@@ -371,11 +371,13 @@ bool writeHostile(const QString& path, HostileShape shape, qint64 scale)
     case HostileShape::blanks:
         return writeRepeated(path, {}, QByteArray(1 << 20, ' '), {}, 2048 / scale, {});
     case HostileShape::denseMatches: {
+        // Past the cap on a match's values at any scale: the refusal is the point.
+        const qint64 values = std::max<qint64>(2'000'000 / scale, BackupService::kMaxMatchValues + 1);
         QByteArray match = "{\"x\":[0";
-        for (qint64 i = 1; i < 2'000'000 / scale; ++i)
-            match += ",0";
+        for (qint64 i = 1; i < values; ++i)
+            match += ", 0";
         match += "]}";
-        return writeRepeated(path, "{\"version\":8,\"matches\":[", match, ",", 40, "]}");
+        return writeRepeated(path, "{\"version\":8,\"matches\":[", match, ",", std::max<qint64>(40 / scale, 1), "]}");
     }
     }
     return false;
@@ -395,8 +397,9 @@ void BM_HostileBackupPreview(benchmark::State& state)
     file.path = path;
     file.bytes = bytes;
     file.matches = 1;
-    // Read (an empty restore offered) or refused: which one is part of the shape.
-    const bool read = shape == HostileShape::emptyLists;
+    // Read (an empty restore offered) or refused: which one is part of the shape. The
+    // quick pass's long text is far under the cap it crosses at its real size.
+    const bool read = shape == HostileShape::emptyLists || (benchSmoke() && shape == HostileShape::longText);
     Rounds rounds;
     rounds.run(
         state, file,
