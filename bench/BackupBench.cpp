@@ -6,6 +6,7 @@
 #include "features/data_management/BackupCard.h"
 #include "features/data_management/BackupRestoreDialog.h"
 #include "logic/backup/BackupService.h"
+#include "logic/backup/BackupUnreadable.h"
 #include "logic/persistence/DatabaseManager.h"
 #include "logic/persistence/ScheduleService.h"
 #include "logic/persistence/TeamsService.h"
@@ -15,6 +16,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -323,6 +325,112 @@ void BM_BackupRestore(benchmark::State& state)
 }
 BENCHMARK(BM_BackupRestore)
     ->Apply([](benchmark::internal::Benchmark* b) { restoreSizes(b); })
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// ---- Hostile backup files ----
+
+// The shapes of files from outside that once cost seconds and gigabytes, at the size
+// they were met: 33 million empty lists under a key no reader looks at (94 MB), a
+// 2 GB text under such a key, 2 GB of blanks, and 40 "matches" of 2 million values
+// each (228 MB). Each is previewed (read or refused) as the data hub does, next to a
+// plain read of the same file.
+enum class HostileShape { emptyLists, longText, blanks, denseMatches };
+
+// Writes `head`, `count` copies of `element` (with `separator` between) and `tail`
+// without holding the file.
+bool writeRepeated(const QString& path, const QByteArray& head, const QByteArray& element, const QByteArray& separator,
+    qint64 count, const QByteArray& tail)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(head) != head.size())
+        return false;
+    QByteArray chunk;
+    constexpr qint64 kPerChunk = 1 << 16;
+    for (qint64 i = 0; i < std::min(count, kPerChunk); ++i)
+        chunk += (i > 0 ? separator : QByteArray()) + element;
+    for (qint64 written = 0; written < count; written += kPerChunk) {
+        const qint64 n = std::min(kPerChunk, count - written);
+        QByteArray part = n == kPerChunk ? chunk : chunk.left((element.size() + separator.size()) * n - separator.size());
+        if (written > 0)
+            part.prepend(separator);
+        if (file.write(part) != part.size())
+            return false;
+    }
+    return file.write(tail) == tail.size();
+}
+
+bool writeHostile(const QString& path, HostileShape shape, qint64 scale)
+{
+    switch (shape) {
+    case HostileShape::emptyLists:
+        return writeRepeated(path, "{\"version\":8,\"matches\":[],\"junk\":[", "[]", ",", 33'000'000 / scale, "]}");
+    case HostileShape::longText:
+        return writeRepeated(path, "{\"matches\":[],\"junk\":\"", QByteArray(1 << 20, 'a'), {}, 2048 / scale, "\"}");
+    case HostileShape::blanks:
+        return writeRepeated(path, {}, QByteArray(1 << 20, ' '), {}, 2048 / scale, {});
+    case HostileShape::denseMatches: {
+        // Past the cap on a match's values at any scale: the refusal is the point.
+        const qint64 values = std::max<qint64>(2'000'000 / scale, BackupService::kMaxMatchValues + 1);
+        QByteArray match = "{\"x\":[0";
+        for (qint64 i = 1; i < values; ++i)
+            match += ", 0";
+        match += "]}";
+        return writeRepeated(path, "{\"version\":8,\"matches\":[", match, ",", std::max<qint64>(40 / scale, 1), "]}");
+    }
+    }
+    return false;
+}
+
+void BM_HostileBackupPreview(benchmark::State& state)
+{
+    const auto shape = HostileShape(state.range(0));
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("hostile.json"));
+    if (!writeHostile(path, shape, benchSmoke() ? 1000 : 1)) {
+        state.SkipWithError("the hostile file could not be written");
+        return;
+    }
+    const qint64 bytes = QFileInfo(path).size();
+    SeasonFile file;
+    file.path = path;
+    file.bytes = bytes;
+    file.matches = 1;
+    // Read (an empty restore offered) or refused: which one is part of the shape. The
+    // quick pass's long text is far under the cap it crosses at its real size.
+    const bool read = shape == HostileShape::emptyLists || (benchSmoke() && shape == HostileShape::longText);
+    Rounds rounds;
+    rounds.run(
+        state, file,
+        [&] {
+            malloc_trim(0);
+            Rounds::time(
+                state, rounds.target, rounds.peakMb,
+                [&] {
+                    try {
+                        const std::optional<BackupPreview> preview = BackupService::previewFile(path);
+                        return read && preview && preview->matchCount == 0;
+                    } catch (const BackupUnreadable&) {
+                        return !read;
+                    }
+                },
+                "the file was not answered as its shape asks");
+        },
+        [&] {
+            malloc_trim(0);
+            Rounds::time(state, rounds.baseline, rounds.baselinePeakMb, [&] { return plainRead(path) == bytes; },
+                "the file could not be read");
+        });
+    state.counters.erase("match_kb");
+    state.counters["target_mb_per_s"] = median(rounds.target) > 0 ? double(bytes) / 1e3 / median(rounds.target) : 0;
+}
+BENCHMARK(BM_HostileBackupPreview)
+    ->ArgNames({ "shape", "rounds" })
+    ->Args({ int(HostileShape::emptyLists), 3 })
+    ->Args({ int(HostileShape::longText), 3 })
+    ->Args({ int(HostileShape::blanks), 3 })
+    ->Args({ int(HostileShape::denseMatches), 3 })
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);

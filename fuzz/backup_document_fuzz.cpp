@@ -4,6 +4,7 @@
 #include "FuzzSupport.h"
 
 #include "logic/backup/BackupImportError.h"
+#include "logic/backup/BackupImportUnreadable.h"
 #include "logic/backup/BackupImporter.h"
 #include "logic/backup/BackupService.h"
 #include "logic/backup/BackupUnreadable.h"
@@ -26,8 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     }
     for (const bool replace : {false, true}) {
-        // The preview leaves each match's own syntax to the restore: a refusal there
-        // must leave the store as it was.
+        // The preview checks every match as the restore decodes it: a file it took is
+        // never refused as unreadable, and any other refusal leaves the store as it was.
         const size_t stored = DatabaseManager::getAllMatches().size();
         try {
             // The replace runs the restore's steps in many small batches, as a large file is written.
@@ -39,6 +40,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             const BackupResult result = importer.run(*preview);
             if (result.matches < 0 || result.skipped < 0)
                 fuzz::broken("an import counted below zero");
+        } catch (const BackupImportUnreadable&) {
+            fuzz::broken("the restore refused as unreadable a file the preview took");
         } catch (const BackupImportError&) {
             if (DatabaseManager::getAllMatches().size() != stored)
                 fuzz::broken("a refused import changed the stored matches");

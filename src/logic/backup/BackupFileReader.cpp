@@ -1,6 +1,7 @@
 #include "logic/backup/BackupFileReader.h"
 
 #include "core/JsonCaps.h"
+#include "core/JsonSkim.h"
 #include "logic/backup/BackupUnreadable.h"
 
 #include <QFile>
@@ -15,6 +16,7 @@
 #define VK_WALK_AVX2
 #include <immintrin.h>
 #endif
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <numeric>
@@ -272,8 +274,7 @@ public:
     void skipSpace()
     {
         for (;;) {
-            while (at_ < end_ && isSpace(*at_))
-                ++at_;
+            at_ = JsonSkim::skipSpace(at_, end_);
             if (at_ < end_ || !refill())
                 return;
         }
@@ -319,6 +320,35 @@ public:
                 if (scalar)
                     return;  // a scalar may end the input
                 refuse(kNotJson);  // cut off inside the value
+            }
+        }
+    }
+
+    // Checks one value with `skim` without keeping it, refusing it when it grows
+    // past `cap`; answers its size in bytes.
+    qsizetype skim(JsonSkim& skim, qsizetype cap, const QString& tooLarge)
+    {
+        skipSpace();
+        const int first = peek();
+        if (first < 0 || first == ']' || first == '}' || first == ',' || first == ':')
+            refuse(kNotJson);  // no value where one must stand: the structure around it is at fault
+        qsizetype size = 0;
+        for (;;) {
+            const char* p = skim.feed(at_, end_);
+            size += p - at_;
+            if (size > cap)
+                refuse(tooLarge);
+            at_ = p;
+            if (skim.finished())
+                return size;
+            if (!refill()) {
+                // A number may end the input; anything else is cut off inside the value.
+                try {
+                    skim.end();
+                } catch (const JsonFormatError&) {
+                    refuse(kNotJson);
+                }
+                return size;
             }
         }
     }
@@ -402,7 +432,17 @@ BackupFileReader::Outline BackupFileReader::read(const BackupMatchSource& source
                 held += entry.size();
                 batch.push_back(std::move(entry));
             } else {
-                in.value(nullptr, limits.maxMatchBytes, limits.maxDepth - depth, matchTooLarge, tooDeep);
+                // Nothing is kept, so each entry is checked here as the restore checks it:
+                // what it would refuse is refused before anything is written.
+                JsonSkim entry(limits.maxDepth - depth, limits.maxMatchValues);
+                try {
+                    in.skim(entry, limits.maxMatchBytes, matchTooLarge);
+                } catch (const JsonFormatError& error) {
+                    // Depth is the walk's to tell, counted from the document, as the restore's cutting tells it.
+                    if (entry.nestedTooDeep())
+                        refuse(tooDeep);
+                    refuse(QStringLiteral("match %1: %2").arg(outline.matchEntries + 1).arg(QString::fromUtf8(error.what())));
+                }
             }
             if (++outline.matchEntries > limits.maxMatches)
                 refuse(QStringLiteral("the file holds more than %1 matches").arg(limits.maxMatches));
@@ -434,6 +474,9 @@ BackupFileReader::Outline BackupFileReader::read(const BackupMatchSource& source
         in.take();
         QByteArray& rest = outline.rest;
         rest.append('{');
+        // What the keys left out of `rest` took, counted against its caps all the same.
+        qsizetype skipped = 0;
+        qint64 skimmedValues = 0;
         in.skipSpace();
         if (in.peek() == '}') {
             in.take();
@@ -448,21 +491,36 @@ BackupFileReader::Outline BackupFileReader::read(const BackupMatchSource& source
                 if (in.take() != ':')
                     refuse(kNotJson);
                 in.skipSpace();
-                bool isMatches = false;
+                std::string name;
                 try {
-                    isMatches = Json::parse(key.constBegin(), key.constEnd()) == "matches";
+                    const Json parsed = Json::parse(key.constBegin(), key.constEnd());
+                    name = parsed.get<std::string>();
                 } catch (const std::exception&) {
                     refuse(kNotJson);
                 }
+                const bool isMatches = name == "matches";
+                const bool kept = limits.keptKeys.empty()
+                    || std::find(limits.keptKeys.begin(), limits.keptKeys.end(), name) != limits.keptKeys.end();
                 if (isMatches && in.peek() == '[') {
                     // The tree kept the last of two such keys; two lists are no file the application writes.
                     if (outline.listed)
                         refuse(QStringLiteral("the file holds two lists of matches"));
                     streamList(2);
+                } else if (!kept) {
+                    // A key no reader of the document looks at is checked and left
+                    // behind: however it is shaped, it costs one pass and no memory.
+                    JsonSkim skim(limits.maxDepth - 1, limits.maxOtherValues, skimmedValues);
+                    try {
+                        skipped += in.skim(skim, limits.maxOtherBytes - rest.size() - skipped, tooLarge);
+                    } catch (const JsonFormatError& error) {
+                        refuse(skim.nestedTooDeep() ? tooDeep : QString::fromUtf8(error.what()));
+                    }
+                    skimmedValues = skim.values();
+                    skipped += key.size();
                 } else {
                     QByteArray value;
                     in.value(&value, limits.maxOtherBytes, limits.maxDepth - 1, tooLarge, tooDeep);
-                    if (rest.size() + key.size() + value.size() + 2 > limits.maxOtherBytes)
+                    if (rest.size() + skipped + key.size() + value.size() + 2 > limits.maxOtherBytes)
                         refuse(tooLarge);
                     if (rest.size() > 1)
                         rest.append(',');

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QString>
 #include <functional>
+#include <string>
 #include <vector>
 
 // Where the matches of a previewed backup are read from when it is imported: the
@@ -18,7 +19,8 @@ struct BackupMatchSource {
 // Reads a backup document without holding it whole. The entries of its match list
 // (the top-level "matches" list, or the document itself when it is the older bare
 // list) are cut out one at a time and handed on in batches of their raw text;
-// everything else is gathered as a small document of its own. A club's backup is
+// everything else is gathered as a small document of its own, but for keys no
+// reader looks at, which are checked and dropped on the way. A club's backup is
 // almost all match text (a quarter of a megabyte per match), so memory follows the
 // batch, not the file, and the time is one pass over its bytes.
 //
@@ -26,7 +28,7 @@ struct BackupMatchSource {
 // left to whoever reads it, the rest document to json::parseCapped. Structure around
 // the entries (commas, brackets, text after the document), each entry's size and
 // depth and their number are checked here. Without a sink the entries are only
-// walked and counted, never copied.
+// checked (syntax and caps, as the restore checks each) and counted, never copied.
 class BackupFileReader {
 public:
     struct Limits {
@@ -34,6 +36,14 @@ public:
         qint64 maxMatches = 0;
         qsizetype maxMatchBytes = 0;   // one entry of the match list
         int maxDepth = 0;              // containers, counted from the document's own
+        // Values of the keys left out of the rest, together (0: any number).
+        qint64 maxOtherValues = 0;
+        // Values of one entry of the match list, checked when the entries are only
+        // walked (0: any number).
+        qint64 maxMatchValues = 0;
+        // The top-level keys kept in the rest (empty: all). Any other is checked as
+        // JSON within the caps and dropped.
+        std::vector<std::string> keptKeys;
     };
     struct Outline {
         QByteArray rest;       // the document without its match list (empty for the bare list)

@@ -1,5 +1,6 @@
 #include "logic/backup/BackupFileWriter.h"
 
+#include "core/JsonSkim.h"
 #include "logic/backup/BackupMatchText.h"
 #include "logic/backup/BackupService.h"
 #include "logic/persistence/StoredMatchStream.h"
@@ -113,6 +114,8 @@ private:
         ++written_.matches;
         if (plan_.maxMatchBytes > 0 && chunk_.size() - start > plan_.maxMatchBytes)
             throw BackupTooLarge(BackupTooLarge::Cap::match, "a match would take more than " + std::to_string(plan_.maxMatchBytes) + " bytes");
+        if (plan_.maxMatchBytes > 0)
+            checkValues(chunk_.constData() + start, chunk_.constData() + chunk_.size());
         if (plan_.maxMatches > 0 && written_.matches > plan_.maxMatches)
             throw BackupTooLarge(BackupTooLarge::Cap::matches, "the backup would hold more than " + std::to_string(plan_.maxMatches) + " matches");
         // What is written, this match, the list's end and the rest of the document.
@@ -121,6 +124,18 @@ private:
             throw BackupTooLarge(BackupTooLarge::Cap::file, "the backup would be larger than " + std::to_string(plan_.maxBytes) + " bytes");
         if (chunk_.size() >= kChunk)
             flush();
+    }
+
+    // The import counts a match's values as well as its bytes: a match denser than it
+    // reads would make the file one it refuses.
+    void checkValues(const char* from, const char* to) const
+    {
+        JsonSkim skim(plan_.maxMatchDepth, BackupService::kMaxMatchValues);
+        try {
+            skim.feed(from, to);
+        } catch (const JsonFormatError& error) {
+            throw BackupTooLarge(BackupTooLarge::Cap::match, std::string("a match would not be read back: ") + error.what());
+        }
     }
 
     // A text the copy cannot vouch for is read as the archive reads it and written

@@ -312,8 +312,7 @@ void BackupImporter::writeMatches(const JsonProgress& progress)
         notStored(writer_.get());
     readStoredMatches();
     if (const auto& source = preview_->matchSource) {
-        const BackupFileReader::Limits limits{BackupService::kMaxFileBytes, BackupService::kMaxMatches,
-                                              BackupService::kMaxMatchBytes, BackupService::kMaxDepth};
+        const BackupFileReader::Limits limits = BackupService::fileLimits();
         // Three stages overlap: the reader reads the next batch while the decoders
         // read the one before and the writer stores the one before that.
         size_t entriesRead = 0;
@@ -575,6 +574,7 @@ void BackupImporter::commitMatches()
 BackupResult BackupImporter::complete()
 {
     const WriteResult written = journal_ ? journal_->complete(committed_) : WriteResult::failed;
+    result_.preferencesPending = journal_ && journal_->preferencesPending();
     journal_.reset();
     if (written != WriteResult::saved) {
         if (matchWrite_) {

@@ -1,6 +1,7 @@
 #include "logic/backup/BackupMatchText.h"
 
 #include "core/Json.h"
+#include "core/JsonSkim.h"
 
 #include <array>
 #include <charconv>
@@ -18,17 +19,6 @@ constexpr std::array<bool, 256> kPlainInString = [] {
 }();
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
-
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 
 // Copies one match object, re-indented, checking it as it goes. Output goes through
 // a raw cursor into `out`: a match is tens of thousands of small tokens, and a
@@ -282,7 +272,7 @@ private:
                 return false;
             int code = 0;
             for (int i = 2; i < 6; ++i) {
-                const int digit = hexValue(p_[i]);
+                const int digit = JsonSkim::hexValue(p_[i]);
                 if (digit < 0)
                     return false;
                 code = code * 16 + digit;

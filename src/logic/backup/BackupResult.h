@@ -8,6 +8,9 @@ struct BackupResult {
     int sheets = 0;     // training sheets handed to the sheet merge
     int exercises = 0;  // catalog exercises handed to the catalog merge
     int skipped = 0;
+    // The matches are committed but the preferences (teams, calendar, sheets,
+    // settings) could not be written: the next start completes the restore.
+    bool preferencesPending = false;
 
     bool operator==(const BackupResult&) const = default;
 };

@@ -369,6 +369,19 @@ JsonCaps BackupService::matchEntryCaps(int entryDepth)
     return JsonCaps{JsonLimits{kMaxMatchBytes, kMaxDepth - entryDepth}, kMaxMatchValues, {}};
 }
 
+BackupFileReader::Limits BackupService::fileLimits()
+{
+    BackupFileReader::Limits limits{kMaxFileBytes, kMaxMatches, kMaxMatchBytes, kMaxDepth};
+    limits.maxOtherValues = kMaxValues;
+    limits.maxMatchValues = kMaxMatchValues;
+    // The keys the preview and the import read; a newer version's own keys are
+    // checked and dropped as any other.
+    limits.keptKeys = {"version", "matches", "schedule", "teams", "teamProfile", "activeTeamId", "trainingSheets",
+                       "exerciseCatalog", "notificationSettings", "soundSettings", "appSettings", "checklistProgress",
+                       "onboarding", "trainingSheetsSort", "matchObjectivesDefaults"};
+    return limits;
+}
+
 BackupPreview BackupService::previewSource(const BackupMatchSource& source, const JsonProgress& progress)
 {
     JsonCaps caps{JsonLimits{kMaxFileBytes, kMaxDepth}, kMaxValues, {}};
@@ -376,12 +389,11 @@ BackupPreview BackupService::previewSource(const BackupMatchSource& source, cons
                   {"teams", kMaxTeams, "teams"},
                   {"trainingSheets", kMaxSheets, "training sheets"},
                   {"exerciseCatalog", kMaxExercises, "exercises"}};
-    const BackupFileReader::Limits limits{kMaxFileBytes, kMaxMatches, kMaxMatchBytes, kMaxDepth};
+    const BackupFileReader::Limits limits = fileLimits();
     try {
-        // The preview shows counts, so the matches are walked and counted, not
-        // copied or parsed: the list around them, their number, size and depth are
-        // checked here, while each match's own syntax is checked by the restore,
-        // which refuses the whole file before it stores anything.
+        // The preview shows counts, so the matches are checked and counted, not
+        // copied or decoded: each within the caps the restore decodes it with, so
+        // that a file the restore would refuse is refused here.
         const BackupFileReader::Outline outline = BackupFileReader::read(source, limits, 0, {}, progress);
         if (progress && !progress(1.0))
             throw JsonReadCancelled();

@@ -49,7 +49,10 @@ public:
     static constexpr qint64 kMaxSheets = 20'000;
     static constexpr qint64 kMaxExercises = 20'000;
     static constexpr qint64 kMaxValues = kMaxFileBytes / 8;
-    static constexpr qint64 kMaxMatchValues = kMaxMatchBytes / 8;
+    // A match as the file writes it takes more than sixteen bytes per value (each on
+    // its own indented line), so no match within kMaxMatchBytes comes near this; a
+    // denser entry is no match of ours, and is refused before it is decoded.
+    static constexpr qint64 kMaxMatchValues = kMaxMatchBytes / 16;
 
     // The whole-data document (no team id: every own team, no guest team or its
     // items) or the one-team document (that team, its items, the whole catalog).
@@ -114,6 +117,8 @@ public:
 
     // The caps on one entry of a match list whose entries sit at `entryDepth`.
     static JsonCaps matchEntryCaps(int entryDepth);
+    // How a backup file is read, by the preview and the restore alike.
+    static BackupFileReader::Limits fileLimits();
 
     struct ImportOptions {
         bool replaceMatches = false;

@@ -170,6 +170,7 @@ WriteResult RestoreJournal::complete(WriteResult matches)
     // From here on the restore counts as done: a failed write is completed at the next start.
     if (!apply(changes)) {
         ConsoleLog::write(QStringLiteral("Ripristino: preferenze non scritte, completate al prossimo avvio"));
+        preferencesPending_ = true;
         return WriteResult::saved;
     }
     finish();

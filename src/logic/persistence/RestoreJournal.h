@@ -50,6 +50,9 @@ public:
     // saved, or a journal that was not written, leaves the preferences and the
     // matches as they were, and is returned (failed).
     WriteResult complete(WriteResult matches);
+    // complete() returned saved with the matches committed, but the preferences could
+    // not be written: the journal stays, and the next start completes the restore.
+    bool preferencesPending() const { return preferencesPending_; }
 
     // At start, with the database opened: finishes or rolls back a restore that was
     // cut off. `pending` when that cannot be decided yet (the database cannot be
@@ -62,6 +65,7 @@ private:
     bool active_ = false;    // staging the restore's changes
     bool prepared_ = false;  // complete() is due
     bool written_ = false;   // the journal's file is written
+    bool preferencesPending_ = false;
     QString mark_;
     std::vector<PreferenceStore::Change> changes_;
 };

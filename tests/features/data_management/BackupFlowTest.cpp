@@ -295,8 +295,8 @@ TEST_F(BackupFlowTest, AMatchEntryThatIsNoJsonRefusesTheWholeRestoreInTheUsersLa
         ASSERT_NE(page, nullptr);
         card(page)->importButton()->click();
         ASSERT_TRUE(uitest::waitUntil([this] { return app_->findChild<BackupRestoreDialog*>() != nullptr; }));
-        // The second match breaks after the preview read it: the restore is where it
-        // is refused (a preview that leaves each match's syntax to it gets this file).
+        // The second match breaks after the preview read it: the restore checks each
+        // match again and refuses the file it now is.
         const qsizetype second = bytes.indexOf("\"Rivals\"", bytes.indexOf("\"Rivals\"") + 1);
         ASSERT_GT(second, 0);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));

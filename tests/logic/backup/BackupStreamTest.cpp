@@ -246,7 +246,7 @@ TEST_F(BackupStreamTest, HostileFilesAreRefusedWithTheirFault)
     EXPECT_TRUE(DatabaseManager::getAllMatches().empty());
 }
 
-TEST_F(BackupStreamTest, AMatchBrokenInsideIsRefusedByTheRestoreWithNothingChanged)
+TEST_F(BackupStreamTest, AMatchBrokenInsideIsRefusedByThePreviewAndTheRestoreWithNothingChanged)
 {
     ASSERT_EQ(TeamsService::replaceAll({team("t0", "Old")}, QStringLiteral("t0")), WriteResult::saved);
     stored("Old", "A", 1, QStringLiteral("t0"));
@@ -254,8 +254,9 @@ TEST_F(BackupStreamTest, AMatchBrokenInsideIsRefusedByTheRestoreWithNothingChang
     const QByteArray good = BackupService::fileBytes(document(3, false));
     const qsizetype second = good.indexOf("uid-1");
     ASSERT_GT(second, 0);
-    // The second of three matches broken at its uid; the preview counts the entries,
-    // the restore reads each and refuses the file as a whole.
+    // The second of three matches broken at its uid: the preview checks each entry as
+    // the restore decodes it and refuses the file; a file changed after its preview
+    // is refused by the restore as a whole.
     // Each insert goes inside the uid's text and keeps its quotes and brackets even.
     QByteArray dense = "\", \"a\": [0";
     for (qint64 i = 0; i < BackupService::kMaxMatchValues; ++i)
@@ -274,10 +275,17 @@ TEST_F(BackupStreamTest, AMatchBrokenInsideIsRefusedByTheRestoreWithNothingChang
     };
     for (const auto& c : cases) {
         const QByteArray bytes = good.left(second) + c.insert + good.mid(second);
-        const QString path = writeFile("broken.json", bytes);
+        try {
+            (void)BackupService::previewFile(writeFile("broken.json", bytes));
+            ADD_FAILURE() << c.what << ": previewed";
+        } catch (const BackupUnreadable& error) {
+            EXPECT_TRUE(error.cause().startsWith(QStringLiteral("match 2: "))) << c.what << ": " << error.cause().toStdString();
+        }
+        const QString path = writeFile("changed.json", good);
         const std::optional<BackupPreview> preview = BackupService::previewFile(path);
         ASSERT_TRUE(preview.has_value()) << c.what;
         EXPECT_EQ(preview->matchCount, 3) << c.what;
+        writeFile("changed.json", bytes);
         for (const bool replace : {false, true}) {
             EXPECT_THROW(importInSteps(*preview, replace), BackupImportUnreadable) << c.what;
             EXPECT_EQ(storedUids(), before) << c.what;
@@ -326,8 +334,7 @@ TEST_F(BackupStreamTest, EachEntryEndsWhereTheParserEndsIt)
     }
     bytes += "], \"schedule\": []}";
 
-    const BackupFileReader::Limits limits{BackupService::kMaxFileBytes, BackupService::kMaxMatches,
-                                          BackupService::kMaxMatchBytes, BackupService::kMaxDepth};
+    const BackupFileReader::Limits limits = BackupService::fileLimits();
     for (const BackupMatchSource& source : {BackupMatchSource{{}, bytes}, BackupMatchSource{writeFile("walk.json", bytes), {}}}) {
         std::vector<std::string> cut;
         const BackupFileReader::Outline outline = BackupFileReader::read(source, limits, 1,

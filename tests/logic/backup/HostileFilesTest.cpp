@@ -2,6 +2,7 @@
 // refuses them with the cap crossed, found while reading, and stores nothing.
 #include "BackupTestFixture.h"
 #include "core/JsonCaps.h"
+#include "logic/backup/BackupFileReader.h"
 #include "logic/backup/BackupImporter.h"
 #include "logic/backup/BackupUnreadable.h"
 #include "logic/calendar/CalendarBackupFile.h"
@@ -10,6 +11,8 @@
 #include "logic/persistence/TeamsService.h"
 #include "logic/training/CatalogImport.h"
 
+#include <QFile>
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -165,6 +168,100 @@ TEST_F(HostileFilesTest, AReadingReportsItsProgressAndStopsWhenAskedTo)
     const BackupResult result = BackupService::importFromPreview(preview, options);
     EXPECT_EQ(result.matches, 1);  // the thirty are one match, written alike
     EXPECT_EQ(result.skipped, 10);
+}
+
+// The shapes that cost seconds and gigabytes when they were built into a tree or
+// checked only by the restore, at a size a test can hold: each is answered in one
+// pass, the preview refuses what the restore would refuse, and what no reader looks
+// at is never kept.
+TEST_F(HostileFilesTest, HostileShapesAreAnsweredAsTheRestoreWouldAnswerThem)
+{
+    const QByteArray denseMatch = listOf("{\"x\":", "0", BackupService::kMaxMatchValues, "}");
+    const std::string tooManyValues =
+        "match 1: the file holds more than " + std::to_string(BackupService::kMaxMatchValues) + " values";
+    struct Case {
+        const char* shape;
+        QByteArray bytes;
+        std::string outcome;
+    };
+    const std::vector<Case> cases = {
+        {"empty lists under an unknown key", listOf("{\"version\":8,\"matches\":[],\"junk\":", "[]", 200000, "}"), "read"},
+        {"empty objects under an unknown key", listOf("{\"junk\":", "{}", 200000, ",\"matches\":[]}"), "read"},
+        {"a long text under an unknown key", "{\"junk\":\"" + QByteArray(1 << 20, 'a') + "\",\"matches\":[]}", "read"},
+        {"blanks around every token", "  {  \"junk\" : [ 1 , { } ]  ,\n\t\"matches\" :\r\n [ ]  }  ", "read"},
+        {"no JSON under an unknown key", R"({"junk":[1 2],"matches":[]})", "the file is not valid JSON"},
+        {"no UTF-8 under an unknown key", "{\"junk\":\"\xff\",\"matches\":[]}", "the file is not valid JSON"},
+        {"a number too large under an unknown key", R"({"junk":1e999,"matches":[]})", "the file is not valid JSON"},
+        {"an unknown key nested past the cap",
+         "{\"junk\":" + QByteArray(BackupService::kMaxDepth, '[') + QByteArray(BackupService::kMaxDepth, ']') + "}",
+         "the file is nested deeper than 64 levels"},
+        {"nothing but blanks", QByteArray(1 << 20, ' '), "the file is not valid JSON"},
+        {"a match denser than any match", "{\"matches\":[" + denseMatch + "]}", tooManyValues},
+        {"the older bare list with a dense match", "[" + denseMatch + "]", tooManyValues},
+        {"a match that is no JSON", R"({"matches":[{"ourTeamName":tru}]})", "match 1: the file is not valid JSON"},
+        {"a match with a lone surrogate", R"({"matches":[{},{"a":"\udc00"}]})", "match 2: the file is not valid JSON"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(outcome(Reader::backup, c.bytes), c.outcome) << c.shape;
+        if (c.outcome != "read")
+            continue;
+        // Taken: nothing of the unknown key is kept, and the restore stores nothing
+        // it did not show.
+        const BackupPreview preview = BackupService::previewBytes(c.bytes);
+        EXPECT_FALSE(preview.data.contains("junk")) << c.shape;
+        const BackupResult result = BackupService::importFromPreview(preview, {});
+        EXPECT_EQ(result.matches + result.events + result.teams + result.skipped, 0) << c.shape;
+    }
+    EXPECT_TRUE(DatabaseManager::getAllMatches().empty());
+}
+
+// A value larger than the document may hold outside its matches is refused when the
+// reading passes the cap, not at the end of the file, and nothing of it is held.
+TEST_F(HostileFilesTest, AnOversizedUnknownValueIsRefusedWhereItCrossesTheCap)
+{
+    BackupFileReader::Limits limits = BackupService::fileLimits();
+    limits.maxOtherBytes = 64 * 1024;
+    const QString path = tempPath(QStringLiteral("long-text.json"));
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_GT(file.write("{\"matches\":[],\"junk\":\"" + QByteArray(8 << 20, 'a') + "\"}"), 0);
+    }
+    double furthest = 0;
+    try {
+        (void)BackupFileReader::read(BackupMatchSource{path, {}}, limits, 0, {}, [&furthest](double done) {
+            furthest = std::max(furthest, done);
+            return true;
+        });
+        ADD_FAILURE() << "an oversized value was read";
+    } catch (const BackupUnreadable& error) {
+        EXPECT_EQ(error.cause(), QStringLiteral("the file is larger than 65536 bytes outside its matches"));
+    }
+    EXPECT_LT(furthest, 0.1);
+
+    // Within the cap, an unknown key costs nothing kept either.
+    limits.maxOtherBytes = 16 << 20;
+    const BackupFileReader::Outline outline = BackupFileReader::read(BackupMatchSource{path, {}}, limits, 0, {});
+    EXPECT_EQ(outline.rest, QByteArray("{}"));
+}
+
+// The match, calendar and catalog files are read whole, so their size is checked
+// before a byte is read: a file past it costs nothing whatever it holds.
+TEST_F(HostileFilesTest, FilesPastTheirSizeAreRefusedUnread)
+{
+    auto sparse = [this](const char* name, qint64 size) {
+        const QString path = tempPath(QString::fromLatin1(name));
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        EXPECT_TRUE(file.resize(size));  // a hole on disk: read, it would be zero bytes
+        return path;
+    };
+    EXPECT_EQ(CalendarBackupFile::readFile(sparse("calendar.json", 2LL << 30)).fault, CalendarBackupFile::Read::Fault::tooLarge);
+    const MatchImportResult matches = ImportExportService::importFile(sparse("matches.json", 2LL << 30));
+    EXPECT_EQ(matches.status, MatchImportResult::Status::failed);
+    EXPECT_EQ(matches.refusal, MatchImportResult::Refusal::tooLarge);
+    for (const Reader reader : {Reader::matchFile, Reader::calendarFile, Reader::catalogFile})
+        EXPECT_NE(outcome(reader, QByteArray(1 << 20, ' ')), "read");
 }
 
 } // namespace

@@ -161,6 +161,15 @@ protected:
         return preview;
     }
 
+    // The restore replaces the matches and the calendar, as the kills' restores do.
+    static BackupService::ImportOptions replacing()
+    {
+        BackupService::ImportOptions options;
+        options.replaceMatches = true;
+        options.replaceEvents = true;
+        return options;
+    }
+
     QString pristineDb() const { return tempPath(QStringLiteral("pristine.db")); }
     QString pristinePrefs() const { return tempPath(QStringLiteral("pristine.json")); }
 
@@ -191,10 +200,7 @@ protected:
                      && DatabaseManager::execForTests("CREATE TRIGGER cut BEFORE INSERT ON restore_marks "
                                                       "BEGIN SELECT RAISE(ABORT, 'cut'); END");
             try {
-                BackupService::ImportOptions options;
-                options.replaceMatches = true;
-                options.replaceEvents = true;
-                auto* importer = new BackupImporter(options);  // never destroyed, as in a kill
+                auto* importer = new BackupImporter(replacing());  // never destroyed, as in a kill
                 importer->plan(preview);
                 importer->writeMatches();
                 if (steps >= 1)
@@ -302,10 +308,7 @@ TEST_F(RestoreKillTest, WhatTheInterfaceWritesWhileTheMatchesCommitIsKeptWhichev
         reset();
         Preferences::setStore(std::make_unique<JsonFilePreferenceStore>(prefsPath()));
         ASSERT_TRUE(DatabaseManager::init());
-        BackupService::ImportOptions options;
-        options.replaceMatches = true;
-        options.replaceEvents = true;
-        BackupImporter importer(options);
+        BackupImporter importer(replacing());
         importer.plan(preview);
         importer.writeMatches();
         importer.prepare();
@@ -324,6 +327,42 @@ TEST_F(RestoreKillTest, WhatTheInterfaceWritesWhileTheMatchesCommitIsKeptWhichev
         EXPECT_EQ(verdict, QString::fromLatin1(commits ? "new" : "old"));
         EXPECT_EQ(Preferences::store().getString(QStringLiteral("mine_v1")), QStringLiteral("kept"));
     }
+}
+
+// The disk fails between the matches' commit and the preferences: the restore cannot
+// be undone any more, so it says it is not finished, keeps its journal, and the next
+// start completes it.
+TEST_F(RestoreKillTest, PreferencesThatFailAfterTheMatchesCommitAreToldAndCompletedAtTheNextStart)
+{
+    const BackupPreview preview = setUpRestore();
+    reset();
+    auto owned = std::make_unique<JsonFilePreferenceStore>(prefsPath());
+    JsonFilePreferenceStore* file = owned.get();
+    Preferences::setStore(std::move(owned));
+    ASSERT_TRUE(DatabaseManager::init());
+    BackupImporter importer(replacing());
+    importer.plan(preview);
+    importer.writeMatches();
+    importer.prepare();
+    importer.commitMatches();
+    file->setWriteHook([](const QByteArray&) { return false; });
+    const BackupResult result = importer.complete();
+    EXPECT_TRUE(result.preferencesPending);
+    EXPECT_EQ(result.matches, kNewMatches);
+    EXPECT_EQ(look().verdict(), QStringLiteral("mixed"));
+    EXPECT_TRUE(QFile::exists(RestoreJournal::filePath()));
+
+    RestoreJournal::Outcome outcome = RestoreJournal::Outcome::none;
+    EXPECT_EQ(lookAfterStart(&outcome).verdict(), QStringLiteral("new"));
+    EXPECT_EQ(outcome, RestoreJournal::Outcome::completed);
+    EXPECT_FALSE(QFile::exists(RestoreJournal::filePath()));
+
+    // A restore whose preferences are written says nothing of the kind.
+    DatabaseManager::close();
+    reset();
+    Preferences::setStore(std::make_unique<JsonFilePreferenceStore>(prefsPath()));
+    ASSERT_TRUE(DatabaseManager::init());
+    EXPECT_FALSE(BackupService::importFromPreview(preview, true, true).preferencesPending);
 }
 
 TEST_F(RestoreKillTest, AStartTellsWhichWayAnInterruptedRestoreWent)
