@@ -61,7 +61,12 @@ HintCard::HintCard(QString id, const QIcon& icon, QString text, QColor accent, Q
     QPalette palette = label_->palette();
     palette.setColor(QPalette::WindowText, QColor::fromRgba(AppColors::bodyText));
     label_->setPalette(palette);
-    label_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    // Its height follows the width it gets: without that the card would take the
+    // height of the text wrapped at a guessed, narrower width, an empty band below
+    // a one-line text.
+    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    label_->setSizePolicy(policy);
     row->addWidget(label_, 1, Qt::AlignTop);
 
     close_ = new QToolButton(this);

@@ -492,10 +492,9 @@ void SpotlightOverlay::placeCard()
             + body_->heightForWidth(bodyWidth) + 2 + kBodyGap
             + std::max({ next_->sizeHint().height(), skip_->sizeHint().height() }) + kCardPadBottom);
     };
-    const qreal preferredWide = preferredAt(int(SpotlightLayout::cardWidth(area)));
-    const SpotlightLayout::CardPlacement placement = SpotlightLayout::placeCard(area, holes_, {}, preferredWide);
-    const qreal preferred = placement.width > 0 ? preferredAt(int(placement.width)) : preferredWide;
-    const QRectF r = SpotlightLayout::cardRect(placement, area, preferred);
+    const SpotlightLayout::CardPlacement placement = SpotlightLayout::placeCard(
+        area, holes_, {}, [&preferredAt](qreal width) { return preferredAt(int(width)); });
+    const QRectF r = SpotlightLayout::cardRect(placement, area, preferredAt(int(placement.width)));
     card_->setGeometry(QRect(int(std::lround(r.left())), int(std::lround(r.top())), int(std::lround(r.width())),
         int(std::floor(r.height()))));
     card_->raise();

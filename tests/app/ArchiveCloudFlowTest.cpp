@@ -5,6 +5,7 @@
 #include "app/MainAppFlow.h"
 #include "app/MainFlowScreens.h"
 #include "app/MainFlowServices.h"
+#include "app/MainNavigationScreen.h"
 #include "app/VolleyKelmApp.h"
 #include "core/Clock.h"
 #include "core/DateTime.h"
@@ -35,7 +36,10 @@
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTest>
 #include <QToolButton>
 
@@ -237,6 +241,63 @@ TEST_F(ArchiveCloudFlowTest, ATeamSharedFromTheHubShowsItsChatButtonAtOnceBeside
     archive->drawer()->closeDrawer();
     uitest::processEvents();
     EXPECT_TRUE(button->isVisible());
+
+    // The match editor and the live statistics keep their texts, fields and panels
+    // clear of the button too, in German as in English.
+    auto under = [&](QWidget* screen) {
+        const QRect docked(button->mapTo(app_.get(), QPoint()), button->size());
+        QStringList found;
+        for (QWidget* part : screen->findChildren<QWidget*>()) {
+            const bool shown = part->isVisible() && !part->visibleRegion().isEmpty();
+            const bool looked = qobject_cast<QLabel*>(part) || qobject_cast<QAbstractButton*>(part)
+                || qobject_cast<QLineEdit*>(part) || part->objectName() == QStringLiteral("statsPanelColumn");
+            if (shown && looked && QRect(part->mapTo(app_.get(), QPoint()), part->size()).intersects(docked)) {
+                const auto* label = qobject_cast<QLabel*>(part);
+                found << part->objectName() + QLatin1Char(' ') + (label ? label->text() : QString());
+            }
+        }
+        return found;
+    };
+    const std::shared_ptr<Match> stored = std::make_shared<Match>(DatabaseManager::getAllMatches().front());
+    for (const QString language : { QStringLiteral("de"), QStringLiteral("en") }) {
+        SCOPED_TRACE(language.toStdString());
+        AppLocale::select(language);
+        uitest::processEvents();
+        app_->flow()->editMatch(stored);
+        uitest::processEvents();
+        QWidget* setup = app_->flow()->currentScreen();
+        ASSERT_TRUE(uitest::waitUntil([&] { return button->isVisible() && setup->isVisible(); }, 5000ms));
+        // The fifth set's row, scrolled into view as the user would.
+        QLabel* set5 = nullptr;
+        for (QLabel* label : setup->findChildren<QLabel*>()) {
+            if (label->text() == AppLocale::textsOf(setup).archSetupSetLabel(5))
+                set5 = label;
+        }
+        ASSERT_NE(set5, nullptr);
+        for (QWidget* w = set5->parentWidget(); w; w = w->parentWidget()) {
+            if (auto* area = qobject_cast<QScrollArea*>(w)) {
+                area->ensureWidgetVisible(set5);
+                break;
+            }
+        }
+        uitest::processEvents();
+        ASSERT_TRUE(uitest::showsText(setup, AppLocale::textsOf(setup).archSetupSetLabel(5)));
+        EXPECT_EQ(under(setup), QStringList());
+        uitest::shoot(app_.get(), QStringLiteral("setup-chat-button-") + language);
+
+        app_->flow()->openMatch(stored);
+        uitest::processEvents();
+        auto* live = qobject_cast<MainNavigationScreen*>(app_->flow()->currentScreen());
+        ASSERT_NE(live, nullptr);
+        live->selectTab(MainNavigationScreen::statsTab);
+        uitest::processEvents();
+        ASSERT_TRUE(uitest::waitUntil([&] { return button->isVisible(); }, 5000ms));
+        ASSERT_NE(live->page(MainNavigationScreen::statsTab)->findChild<QWidget*>(QStringLiteral("statsPanelColumn")), nullptr);
+        EXPECT_EQ(under(live->page(MainNavigationScreen::statsTab)), QStringList());
+        uitest::shoot(app_.get(), QStringLiteral("stats-chat-button-") + language);
+        app_->flow()->exitMatch();
+        uitest::processEvents();
+    }
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "l10n/AppLocale.h"
+#include "l10n/AppLocalizations.h"
 #include "logic/persistence/OnboardingService.h"
 #include "platform/PreferenceStore.h"
 #include "support/TestEnvironment.h"
@@ -122,6 +123,54 @@ TEST_F(HintCardTest, ACardShowsItsTextWholeInATintedBoxWithItsIcon)
             for (int x = 0; x < icon->width(); ++x)
                 accentPixels += uitest::colorAt(image, screen_.get(), icon, QPoint(x, y)) == QColor::fromRgba(HintCard::kAccent);
         EXPECT_GT(accentPixels, 10);
+    }
+}
+
+// A card is exactly as high as its wrapped text plus the box's inner space and the
+// room below it, at a laptop's width where the archive's hint takes one line and at
+// a phone's width where the long chart hint wraps: no empty band, nothing cut.
+TEST_F(HintCardTest, ACardIsAsHighAsItsTextInThreeLanguages)
+{
+    for (const QString language : { QStringLiteral("en"), QStringLiteral("de"), QStringLiteral("ja") }) {
+        SCOPED_TRACE(language.toStdString());
+        const AppLocalizations& t = lookupAppLocalizations(language);
+        struct Case {
+            const char* what;
+            int width;
+            QString text;
+            bool oneLine;
+        };
+        const Case cases[] = {
+            { "laptop", 1008, t.archMatchActionsHint(), true },
+            { "phone", 360, t.dataPlayersHint(), false },
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            QWidget screen;
+            AppLocale::setContextLanguage(&screen, language);
+            auto* column = new QVBoxLayout(&screen);
+            column->setContentsMargins(0, 0, 0, 0);
+            auto* card = new HintCard(QStringLiteral("archive_match_actions"), AppIconKind::tip, c.text, &screen);
+            column->addWidget(card);
+            column->addStretch(1);
+            screen.resize(c.width, 500);
+            screen.show();
+            uitest::processEvents();
+            auto* text = card->findChild<QLabel*>(QStringLiteral("hint-card-text"));
+            ASSERT_NE(text, nullptr);
+            const int wanted = text->heightForWidth(text->width());
+            EXPECT_EQ(text->height(), wanted);
+            const int line = text->fontMetrics().lineSpacing();
+            if (c.oneLine)
+                EXPECT_LT(wanted, 2 * line);
+            else
+                EXPECT_GT(wanted, 2 * line);
+            // Inner space 10 above and below, and the room kept free below the box.
+            EXPECT_EQ(card->height(), std::max(wanted, card->closeButton()->height()) + 10 + 10 + HintCard::kSpaceBelow);
+            const QStringList cut = uitest::clippedTexts(&screen);
+            EXPECT_TRUE(cut.isEmpty()) << cut.join(QStringLiteral("; ")).toStdString();
+            uitest::shoot(&screen, QStringLiteral("hint-card-%1-%2").arg(language, QLatin1String(c.what)));
+        }
     }
 }
 

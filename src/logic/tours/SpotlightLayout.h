@@ -4,6 +4,7 @@
 #include <QMarginsF>
 #include <QRectF>
 #include <QSizeF>
+#include <functional>
 #include <optional>
 
 // Where the pieces of a spotlight step go on the overlay: the holes around the
@@ -13,11 +14,12 @@ class SpotlightLayout {
 public:
     static constexpr qreal kMoveTolerance = 0.5; // smaller moves do not redraw
     static constexpr qreal kBlurMargin = 12; // unblurred room around the targets
-    static constexpr qreal kMinCardRoom = 170; // a card needs this much room to sit beside the targets
+    static constexpr qreal kMinCardRoom = 170; // a card needs this much room above, below or between the targets
     static constexpr qreal kRoomMargin = 24; // kept free at the edge when measuring the room
     static constexpr qreal kGapToTargets = 18; // between the card and the targets above or below it
     static constexpr qreal kGapBetweenTargets = 8; // between the card and each of two targets around it
     static constexpr qreal kCardMaxWidth = 460;
+    static constexpr qreal kCardMaxWideWidth = 720; // a card widened to fit above or below the targets
     static constexpr qreal kCardMinSideWidth = 300; // a card beside the targets is at least this wide
     static constexpr qreal kSideMargin = 16;
     static constexpr qreal kVerticalMargin = 8;
@@ -31,8 +33,10 @@ public:
         // the card stands in, as high as the targets' bound.
         QRectF area;
         qreal maxHeight = 0;
-        qreal width = 0; // beside the targets: the card's width; otherwise cardWidth
+        qreal width = 0; // the card's width; none given: cardWidth
     };
+    // The height the whole card needs at a width.
+    using HeightAt = std::function<qreal(qreal width)>;
 
     // A target's box in overlay coordinates grown by the padding and clamped into the
     // overlay; none when nothing of it is left.
@@ -46,12 +50,18 @@ public:
     // bands around the bound grown by kBlurMargin (empty bands left out).
     static QList<QRectF> blurBands(const QSizeF& overlay, const std::optional<QRectF>& bound);
 
-    // Where a card that would like `cardHeight` goes: between, below or above the
-    // targets where the whole card fits there; else beside them where a column of
-    // kCardMinSideWidth is free; else between, below or above where at least
-    // kMinCardRoom is, above or below reaching over up to a third of the targets'
-    // height for the whole card, its text scrolling only beyond that; else centred
-    // over them. Without a height only kMinCardRoom is asked for.
+    // Where the card goes, for a card whose whole text needs `heightAt(width)`:
+    // between, below or above the targets where the whole card fits there, first at
+    // cardWidth, then widened up to kCardMaxWideWidth; else beside them where a
+    // column of kCardMinSideWidth is free and the whole card fits in it; else
+    // between them where kMinCardRoom is, its text scrolling; else above or below
+    // on the side with more room, reaching over up to a third of the targets'
+    // height for the whole card where any room is; else beside them, or above or below where
+    // kMinCardRoom is, its text scrolling; else centred over them.
+    static CardPlacement placeCard(
+        const QSizeF& overlay, const QList<QRectF>& holes, const QMarginsF& insets, const HeightAt& heightAt);
+    // The same for a card of one height at any width; without a height only
+    // kMinCardRoom is asked for.
     static CardPlacement placeCard(
         const QSizeF& overlay, const QList<QRectF>& holes, const QMarginsF& insets = {}, qreal cardHeight = 0);
     // The card's rectangle for a card that would like `preferredHeight`.

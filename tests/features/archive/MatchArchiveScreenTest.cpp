@@ -651,12 +651,18 @@ TEST_F(MatchArchiveScreenTest, ScreenshotsWideAndNarrowEmptyAndFull)
     }
 }
 
-// At a laptop's width, in three languages: a card's title stays on one line beside
-// the empty rest of its row, a planned match dated today without a start time is
-// still to be played, and the menu's Delete is red in its label as in its icon.
+// At a laptop's width, in three languages: a card's title, a long one too, stays on
+// one line beside the empty rest of its row, the hint card is as high as its one
+// line of text, a planned match dated today without a start time is still to be
+// played, and the menu's Delete is red in its label as in its icon.
 TEST_F(MatchArchiveScreenTest, CardsAndMenuAtALaptopsWidthInThreeLanguages)
 {
     seed();
+    Match longName;
+    longName.ourTeamName = QStringLiteral("Falcons");
+    longName.opponentName = QStringLiteral("Pallavolo Femminile Castelfranco di Sotto");
+    longName.date = DateTime::fromParts(2025, 10, 20, 18, 0); // near the top of the list
+    ASSERT_EQ(DatabaseManager::saveMatch(longName), WriteResult::saved);
     Match tonight;
     tonight.ourTeamName = QStringLiteral("Falcons");
     tonight.opponentName = QStringLiteral("Tonight");
@@ -686,6 +692,14 @@ TEST_F(MatchArchiveScreenTest, CardsAndMenuAtALaptopsWidthInThreeLanguages)
             EXPECT_GE(title->width(), title->fontMetrics().horizontalAdvance(title->text())) << title->text().toStdString();
         }
 
+        auto* hint = archive()->findChild<HintCard*>();
+        ASSERT_NE(hint, nullptr);
+        ASSERT_TRUE(hint->isVisible());
+        auto* text = hint->findChild<QLabel*>(QStringLiteral("hint-card-text"));
+        EXPECT_EQ(text->height(), text->heightForWidth(text->width()));
+        EXPECT_LT(text->height(), 2 * text->fontMetrics().lineSpacing());
+        // The box's inner space (10 above, 10 below) and the room kept below it: no band.
+        EXPECT_EQ(hint->height(), std::max(text->height(), hint->closeButton()->height()) + 10 + 10 + HintCard::kSpaceBelow);
 
         QTest::mouseClick(archive()->cardAt(rowOf(QStringLiteral("Lost")))->menuButton(), Qt::LeftButton);
         QMenu* menu = nullptr;

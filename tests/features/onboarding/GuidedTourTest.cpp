@@ -20,6 +20,7 @@
 #include "logic/persistence/TrashService.h"
 #include "logic/tours/AppTour.h"
 #include "logic/tours/ScreenTours.h"
+#include "logic/tours/SpotlightLayout.h"
 #include "logic/tours/TourRequest.h"
 #include "platform/PreferenceStore.h"
 #include "support/TestEnvironment.h"
@@ -32,6 +33,8 @@
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -382,5 +385,95 @@ TEST_F(GuidedTourTest, ScreenshotsOfTheWelcomeStepOverTheShell)
         uitest::processEvents();
     }
 }
+
+// Every tour the user can start, run through on the real shell in a laptop's window
+// (a 1024x700 screen less the window's frame), in three languages: each card shows
+// its whole text, stands above, below or between its targets and covers none of
+// them. A card beside its targets would mean there was no room above or below.
+struct TourOnALaptop {
+    const char* language;
+    const char* tour; // a chapter, "full" for the full tour, or a screen's own tour key
+};
+
+void PrintTo(const TourOnALaptop& p, std::ostream* out)
+{
+    *out << p.language << '/' << p.tour;
+}
+
+class GuidedTourOnALaptop : public GuidedTourTest, public testing::WithParamInterface<TourOnALaptop> {};
+
+TEST_P(GuidedTourOnALaptop, EveryCardShowsItsWholeTextAboveOrBelowItsTargets)
+{
+    const QString language = QString::fromLatin1(GetParam().language);
+    const QString tour = QString::fromLatin1(GetParam().tour);
+    ASSERT_EQ(OnboardingService::markTourSeen(), WriteResult::saved);
+    build();
+    AppLocale::setContextLanguage(app_.get(), language);
+    app_->flow()->retranslate();
+    app_->resize(1008, 652);
+    uitest::processEvents();
+
+    QStringList faults;
+    int steps = 0;
+    SpotlightDriver driver([&](const QString& title, int index) {
+        SpotlightOverlay* overlay = SpotlightDriver::visibleOverlay();
+        ++steps;
+        const QRectF card = overlay->cardGeometry();
+        const QString where = QStringLiteral("%1 (step %2): ").arg(title).arg(index + 1);
+        auto* body = overlay->findChild<QScrollArea*>(QStringLiteral("spotlight-body-area"));
+        if (body->verticalScrollBar()->maximum() > 0)
+            faults << where + QStringLiteral("its text scrolls");
+        for (const QString& cut : uitest::clippedTexts(overlay->card()))
+            faults << where + cut;
+        if (!QRectF(overlay->rect()).contains(card))
+            faults << where + QStringLiteral("the card leaves the window");
+        if (const std::optional<QRectF> bound = SpotlightLayout::bound(overlay->holes())) {
+            // Only a target too large to leave the card room above or below it may
+            // have its edge covered, by at most a third.
+            const qreal above = bound->top() - SpotlightLayout::kGapToTargets - SpotlightLayout::kVerticalMargin;
+            const qreal below
+                = overlay->height() - bound->bottom() - SpotlightLayout::kGapToTargets - SpotlightLayout::kVerticalMargin;
+            const bool roomLeft = card.height() <= std::max(above, below);
+            for (const QRectF& hole : overlay->holes()) {
+                const qreal covered = card.intersected(hole).height();
+                if (covered > 0 && (roomLeft || covered > hole.height() / 3))
+                    faults << where + QStringLiteral("the card covers a target by %1 px").arg(covered);
+            }
+            // Beside them only when the card, at the height it has there, would fit
+            // neither above nor below them (wider above or below, it would be lower).
+            const bool sideBySide = card.right() <= bound->left() || card.left() >= bound->right();
+            const bool level = card.bottom() > bound->top() && card.top() < bound->bottom();
+            if (sideBySide && level && roomLeft)
+                faults << where + QStringLiteral("the card stands beside its targets, with room above or below");
+        }
+        if (!faults.isEmpty() && faults.constLast().startsWith(where))
+            uitest::shoot(app_.get(), QStringLiteral("tour-fault-%1-%2-%3").arg(language, tour).arg(index + 1));
+        return SpotlightDriver::Press::next;
+    });
+    if (tour == QStringLiteral("full") || AppTour::isChapter(tour)) {
+        TourRequest::ask(tour == QStringLiteral("full") ? std::optional<QString>() : std::optional<QString>(tour));
+        ASSERT_TRUE(waitForTourEnd(100000)) << driver.titles.join(QLatin1Char('|')).toStdString();
+    } else {
+        EXPECT_TRUE(QCoro::waitFor(ScreenTours::run(tour)));
+    }
+    EXPECT_GE(steps, 2);
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
+}
+
+std::vector<TourOnALaptop> toursOnALaptop()
+{
+    std::vector<TourOnALaptop> all;
+    for (const char* language : { "en", "de", "ja" }) {
+        for (const char* tour :
+            { "full", "archive", "squadra", "partita", "calendario", "allenamenti", "statistiche", "dati" })
+            all.push_back({ language, tour });
+    }
+    return all;
+}
+
+INSTANTIATE_TEST_SUITE_P(AllTours, GuidedTourOnALaptop, testing::ValuesIn(toursOnALaptop()),
+    [](const testing::TestParamInfo<TourOnALaptop>& info) {
+        return std::string(info.param.language) + "_" + info.param.tour;
+    });
 
 } // namespace

@@ -50,6 +50,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QLabel>
+#include <QLayout>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -700,6 +701,50 @@ TEST_F(PlayerDetailScreenTest, ShareCardIsMadeAtThreeTimesIntoAPrivateFolderAndO
     QFile written(sheet->lastFile());
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
     EXPECT_EQ(written.readAll(), scripted->lastBytes);
+}
+
+// While the picture is made the button shows the spinner beside its label, the two
+// apart and both whole inside the button, in each language.
+TEST_F(PlayerDetailScreenTest, TheShareButtonsSpinnerStandsBesideItsLabel)
+{
+    auto dialogs = std::make_unique<ScriptedFileDialogs>();
+    dialogs->nextSave.status = FileSaveOutcome::Status::dismissed;
+    FileDialogs::setInstance(std::move(dialogs));
+    for (const QString language : { QStringLiteral("en"), QStringLiteral("de"), QStringLiteral("ja") }) {
+        SCOPED_TRACE(language.toStdString());
+        PlayerDetailScreen* page = open(QStringLiteral("p7"), language);
+        ASSERT_NE(page, nullptr);
+        page->showShareCard();
+        auto* sheet = app_->findChild<PlayerShareCardSheet*>(QStringLiteral("playerShareCardSheet"));
+        ASSERT_NE(sheet, nullptr);
+        ASSERT_TRUE(uitest::waitUntil([&] { return sheet->isVisible(); }));
+        QSignalSpy done(sheet, &PlayerShareCardSheet::finished);
+        QPushButton* button = sheet->shareButton();
+        button->click();
+        ASSERT_TRUE(sheet->busy());
+        // Laid out at once: events let through here could already run the drawing
+        // that ends the busy state.
+        button->layout()->activate();
+        auto* spinner = button->findChild<BusySpinner*>();
+        auto* label = button->findChild<QLabel*>(QStringLiteral("playerShareGenerating"));
+        ASSERT_NE(spinner, nullptr);
+        ASSERT_NE(label, nullptr);
+        EXPECT_TRUE(spinner->isVisible());
+        EXPECT_TRUE(label->isVisible());
+        EXPECT_EQ(label->text(), AppLocale::textsOf(sheet).playerShareGenerating());
+        EXPECT_TRUE(button->text().isEmpty());
+        EXPECT_LT(spinner->geometry().right(), label->geometry().left());
+        EXPECT_TRUE(button->rect().contains(spinner->geometry()));
+        EXPECT_TRUE(button->rect().contains(label->geometry()));
+        EXPECT_GE(label->width(), label->sizeHint().width());
+        uitest::shoot(sheet, QStringLiteral("player-share-generating-") + language);
+        ASSERT_TRUE(uitest::waitUntil([&] { return done.count() > 0; }));
+        EXPECT_FALSE(label->isVisible());
+        EXPECT_FALSE(spinner->isVisible());
+        EXPECT_EQ(button->text(), AppLocale::textsOf(sheet).playerShareImage());
+        app_.reset();
+        uitest::processEvents();
+    }
 }
 
 TEST_F(PlayerDetailScreenTest, AShareCardThatCannotBeWrittenIsReported)

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 using Mode = SpotlightLayout::CardMode;
@@ -119,6 +121,53 @@ TEST(SpotlightLayoutTest, ACardThatDoesNotFitAboveOrBelowGoesBesideTheTargets)
             EXPECT_EQ(card, QRectF(578, 110, 430, 300));
         }
     }
+}
+
+// A card too tall for the room below at its usual width is widened to fit there
+// before it goes beside its targets; beside them only when no width fits above or
+// below, and never over them while a column is free.
+TEST(SpotlightLayoutTest, AWiderCardKeepsBelowItsTargetsBeforeGoingBeside)
+{
+    const QSizeF laptop(1024, 700);
+    const QRectF table(0, 60, 560, 400); // 36 free above, 216 below
+    struct Case {
+        const char* what;
+        std::function<qreal(qreal)> heightAt;
+        Mode mode;
+        QRectF card;
+    };
+    const Case cases[] = {
+        { "fits at 460: below, 460 wide", [](qreal) { return 150.0; }, Mode::below, QRectF(282, 478, 460, 150) },
+        { "fits only widened: below, 720 wide", [](qreal w) { return w > 460 ? 200.0 : 260.0; }, Mode::below,
+            QRectF(152, 478, 720, 200) },
+        { "fits at no width: beside, centred on the table", [](qreal) { return 260.0; }, Mode::beside,
+            QRectF(578, 130, 430, 260) },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto placement = SpotlightLayout::placeCard(laptop, { table }, {}, c.heightAt);
+        EXPECT_EQ(placement.mode, c.mode);
+        const QRectF card = SpotlightLayout::cardRect(placement, laptop, c.heightAt(placement.width));
+        EXPECT_EQ(card, c.card);
+        EXPECT_FALSE(card.intersects(table));
+    }
+
+    // A table from 159 to the bottom leaves 135 above it: the whole widened card
+    // reaches 39 over its upper edge rather than scroll; over a target filling the
+    // screen it is centred.
+    const auto overEdge = SpotlightLayout::placeCard(
+        laptop, { QRectF(0, 159, 1024, 541) }, {}, [](qreal w) { return w > 460 ? 190.0 : 240.0; });
+    EXPECT_EQ(overEdge.mode, Mode::above);
+    EXPECT_EQ(SpotlightLayout::cardRect(overEdge, laptop, 190), QRectF(152, 8, 720, 190));
+    const auto overAll
+        = SpotlightLayout::placeCard(laptop, { QRectF(0, 4, 1024, 692) }, {}, [](qreal) { return 190.0; });
+    EXPECT_EQ(overAll.mode, Mode::centered);
+
+    // Two targets with room between them for the widened card only: between them.
+    const QList<QRectF> pair { QRectF(0, 40, 1024, 200), QRectF(0, 460, 1024, 200) };
+    const auto between = SpotlightLayout::placeCard(laptop, pair, {}, [](qreal w) { return w > 460 ? 190.0 : 230.0; });
+    EXPECT_EQ(between.mode, Mode::between);
+    EXPECT_EQ(SpotlightLayout::cardRect(between, laptop, 190), QRectF(152, 255, 720, 190));
 }
 
 TEST(SpotlightLayoutTest, OfEqualGapsTheFirstHoldsTheCard)
