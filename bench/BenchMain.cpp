@@ -2,6 +2,7 @@
 // the process ends, not by a static destructor), keeps the run away from the
 // user's folders, and doubles as the child process of the start-up probe.
 
+#include "LiveTouchProbe.h"
 #include "PageOpenProbe.h"
 #include "StartupProbe.h"
 
@@ -16,6 +17,8 @@ int main(int argc, char* argv[])
         return StartupProbe::runChild(argc, argv);
     if (argc >= 2 && std::strcmp(argv[1], PageOpenProbe::kChildFlag) == 0)
         return PageOpenProbe::runChild(argc, argv);
+    if (argc >= 2 && std::strcmp(argv[1], LiveTouchProbe::kChildFlag) == 0)
+        return LiveTouchProbe::runChild(argc, argv);
 
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -16,14 +16,14 @@
 // other's commit.
 
 #include "BenchSupport.h"
+#include "LiveTouchProbe.h"
+#include "XScreen.h"
 #include "app/MainFlowScreens.h"
 #include "features/scouting/ScoutingScreen.h"
-#include "l10n/AppLocale.h"
 #include "logic/persistence/ChangeSignal.h"
 #include "logic/persistence/DatabaseManager.h"
 #include "logic/persistence/SqliteDatabase.h"
 #include "core/Clock.h"
-#include "logic/rules/MatchRules.h"
 #include "logic/scouting/ActionBuilder.h"
 #include "logic/scouting/OpenMatch.h"
 #include "models/MatchTextWriter.h"
@@ -33,7 +33,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QVBoxLayout>
 #include <benchmark/benchmark.h>
 #include <memory>
 
@@ -83,16 +82,10 @@ double timedUpdate(SqliteStatement& update, const QString& date, const QByteArra
 void BM_TouchKeyOnLivePage(benchmark::State& state)
 {
     BenchStorage storage;
-    auto match = std::make_shared<Match>(longMatch(int(state.range(0))));
-    // The first three sets are over: the page opens on set 4, the one in play.
-    for (MatchSet& set : match->sets) {
-        if (set.setNumber <= 3) {
-            const SetScore score = derivedSetScore(*match, set.setNumber);
-            set.ourScore = score.us;
-            set.opponentScore = score.them;
-        }
-    }
-    if (DatabaseManager::saveMatch(*match) != WriteResult::saved) {
+    LiveRoutines routines;
+    routines.match = std::make_shared<Match>(storedLiveMatch(int(state.range(0))));
+    const std::shared_ptr<Match>& match = routines.match;
+    if (!match->id) {
         state.SkipWithError("the match could not be stored");
         return;
     }
@@ -114,20 +107,11 @@ void BM_TouchKeyOnLivePage(benchmark::State& state)
     SqliteStatement update = raw.prepare("UPDATE matches SET date = ?, data = ? WHERE id = ?");
 
     QWidget window;
-    AppLocale::setContextLanguage(&window, QStringLiteral("en"));
-    auto* layout = new QVBoxLayout(&window);
-    layout->setContentsMargins(0, 0, 0, 0);
-    LiveRoutines routines;
-    routines.match = match;
-    routines.owner = std::make_shared<OpenMatch>(match);
-    routines.onEdit = [] {};
-    routines.onExit = [] {};
-    layout->addWidget(MainFlowScreens::standard().live(routines, &window));
+    ScoutingScreen* screen = openLivePage(routines, window);
     window.resize(1280, 800);
     window.show();
     QApplication::setActiveWindow(&window);
     QApplication::processEvents();
-    auto* screen = window.findChild<ScoutingScreen*>();
     if (!screen || screen->currentSet() != 4) {
         state.SkipWithError("the live page did not open on the set in play");
         return;
@@ -393,5 +377,101 @@ BENCHMARK(BM_TouchSaveAlone)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(benchSize(31, 3));
+
+// The touch as the scout sees it: from the rating key pressed on a keyboard of the X
+// server to the new score readable from the server by another client, with the live
+// page in a process of its own (LiveTouchProbe). The baseline, in the same run and
+// round by round: the same key to a window of its own process whose one label counts
+// the keys. The child's own clock splits the touch: the key's way to the application,
+// the save, the painting of the score, the rest of that window update, and the way of
+// the pixels to the screen. Skipped where no X server can be reached or started.
+void BM_TouchKeyToPixels(benchmark::State& state)
+{
+    QString why;
+    const std::unique_ptr<XScreen> x = XScreen::open(&why);
+    if (!x) {
+        state.SkipWithError(why.toStdString().c_str());
+        return;
+    }
+    const std::unique_ptr<LiveTouchProbe> live
+        = LiveTouchProbe::start(x->displayName(), LiveTouchProbe::Mode::livePage, int(state.range(0)), &why);
+    const std::unique_ptr<LiveTouchProbe> label
+        = live ? LiveTouchProbe::start(x->displayName(), LiveTouchProbe::Mode::label, 0, &why) : nullptr;
+    if (!live || !label) {
+        state.SkipWithError(why.toStdString().c_str());
+        return;
+    }
+    // One key to the pixels: the time, and the child's report of the same touch.
+    const auto touch = [&](LiveTouchProbe& probe, bool typeTouch) -> std::optional<std::pair<qint64, LiveTouchProbe::Report>> {
+        x->focus(probe.window());
+        if (probe.ask("prep", "prepped").isEmpty())
+            return std::nullopt;
+        if (typeTouch) {
+            x->type(u'3');
+            x->type(u'a');
+        }
+        if (probe.ask("armed?", "armed") != "armed 1")
+            return std::nullopt;
+        const QByteArray before = x->grab(probe.changing());
+        const qint64 pressed = monotonicNs();
+        if (before.isEmpty() || !x->press(u'#'))
+            return std::nullopt;
+        const qint64 shown = x->waitChanged(probe.changing(), before, 5000);
+        x->release(u'#');
+        const auto report = LiveTouchProbe::parseReport(probe.ask("report", "report"));
+        if (shown < 0 || !report || report->keyNs == 0 || report->flushedNs == 0)
+            return std::nullopt;
+        LiveTouchProbe::Report relative = *report;
+        relative.keyNs -= pressed;
+        relative.savedNs -= pressed;
+        relative.paintedNs -= pressed;
+        relative.flushedNs -= pressed;
+        return std::make_pair(shown - pressed, relative);
+    };
+    std::vector<double> pixels, baseline, toKey, toSaved, toPainted, toFlushed, updates, baseToFlushed;
+    const auto ms = [](qint64 ns) { return double(ns) / 1e6; };
+    int round = 0;
+    for (auto _ : state) {
+        // Every other round the baseline goes first, so neither always follows the other.
+        const bool baselineFirst = round++ % 2 == 1;
+        std::optional<std::pair<qint64, LiveTouchProbe::Report>> base;
+        if (baselineFirst)
+            base = touch(*label, false);
+        const auto scored = touch(*live, true);
+        if (!baselineFirst)
+            base = touch(*label, false);
+        if (!scored || !base) {
+            state.SkipWithError(scored ? "the baseline's label never changed on screen"
+                                       : "the new score never showed on screen");
+            break;
+        }
+        const LiveTouchProbe::Report& r = scored->second;
+        pixels.push_back(ms(scored->first));
+        baseline.push_back(ms(base->first));
+        toKey.push_back(ms(r.keyNs));
+        toSaved.push_back(ms(r.savedNs - r.keyNs));
+        toPainted.push_back(ms(r.paintedNs - r.savedNs));
+        toFlushed.push_back(ms(r.flushedNs - r.paintedNs));
+        updates.push_back(r.updates);
+        baseToFlushed.push_back(ms(base->second.flushedNs));
+        state.SetIterationTime(pixels.back() / 1000.0);
+    }
+    state.counters["key_to_pixels_ms"] = median(pixels);
+    state.counters["key_to_pixels_worst_ms"] = pixels.empty() ? 0 : *std::max_element(pixels.begin(), pixels.end());
+    state.counters["baseline_ms"] = median(baseline);
+    state.counters["x_baseline"] = median(baseline) > 0 ? median(pixels) / median(baseline) : 0;
+    // Where the touch's time goes, each from the step before.
+    state.counters["x_to_app_ms"] = median(toKey);
+    state.counters["app_to_saved_ms"] = median(toSaved);
+    state.counters["saved_to_score_painted_ms"] = median(toPainted);
+    state.counters["painted_to_update_done_ms"] = median(toFlushed);
+    state.counters["window_updates"] = median(updates);
+    state.counters["baseline_key_to_update_done_ms"] = median(baseToFlushed);
+}
+BENCHMARK(BM_TouchKeyToPixels)
+    ->ArgsProduct({benchSmoke() ? std::vector<int64_t>{500} : std::vector<int64_t>{500, 2000, 5000}})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(benchSize(21, 2));
 
 } // namespace

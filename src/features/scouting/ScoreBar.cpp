@@ -247,7 +247,18 @@ void ScoreBar::refresh()
     for (const bool left : { true, false }) {
         const ScoreHalf& half = left ? sides.left : sides.right;
         captionLabel(left)->setText(ScoutingTexts::sideLabel(t, match_, half.forUs));
-        valueLabel(left)->setText(QString::number(half.value));
+        QLabel* value = valueLabel(left);
+        const QString figure = QString::number(half.value);
+        if (value->text() != figure) {
+            value->setText(figure);
+            // A touch changes much of the page at once (the lower area, the notice, the
+            // focus), and the window's next update paints all of it before the window
+            // system gets any of it. The score is what the scout looks for: drawn and
+            // handed over now, it is on screen without waiting for the rest. The match
+            // was stored before this runs, so the figure never shows an unsaved touch.
+            if (value->isVisible())
+                value->repaint();
+        }
         QPushButton* plus = plusButton(left);
         const QString tip = half.forUs ? t.scoutPlusTipUs() : t.scoutPlusTipThem();
         plus->setToolTip(tip);

@@ -97,6 +97,66 @@ TEST_F(ScoutingKeyboardTest, TypingASymbolRecordsItAndControlZUndoes)
     EXPECT_TRUE(stored().allActions.empty());
 }
 
+// Notes, at each paint of a score figure, what it showed, how many touches the
+// database held then and whether the touch's notice was already up.
+class ScorePaints : public QObject {
+public:
+    struct Paint {
+        QString figure;
+        size_t storedTouches = 0;
+        bool noticeUp = false;
+    };
+    ScorePaints(QLabel* figure, std::function<size_t()> stored, std::function<bool()> noticeUp)
+        : figure_(figure), stored_(std::move(stored)), noticeUp_(std::move(noticeUp))
+    {
+        figure_->installEventFilter(this);
+    }
+    std::vector<Paint> paints;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == figure_ && event->type() == QEvent::Paint)
+            paints.push_back({figure_->text(), stored_(), noticeUp_()});
+        return false;
+    }
+
+private:
+    QLabel* figure_;
+    std::function<size_t()> stored_;
+    std::function<bool()> noticeUp_;
+};
+
+TEST_F(ScoutingKeyboardTest, TheTypedRatingPutsTheStoredScoreOnScreenBeforeTheRestOfThePage)
+{
+    builder.lineup(1);
+    builder.won(1, 2);
+    openFocused();
+    screen->selectPlayer(2);
+    screen->selectSkill(Skill::attack);
+    skillChip(Skill::attack)->setFocus();
+    uitest::processEvents();
+    auto* us = find<QLabel>(QStringLiteral("scoreValueLeft"));
+    ASSERT_NE(us, nullptr);
+    ASSERT_EQ(us->text(), QStringLiteral("2"));
+    ScorePaints watch(
+        us, [this] { return stored().allActions.size(); }, [this] { return notice().has_value(); });
+
+    typeText(QStringLiteral("#"));
+    // Only what the key itself set off: posted events, no timer.
+    for (int pass = 0; pass < 3; ++pass)
+        QCoreApplication::sendPostedEvents();
+
+    ASSERT_FALSE(watch.paints.empty()) << "the new score was not painted without a timer's tick";
+    const ScorePaints::Paint& first = watch.paints.front();
+    EXPECT_EQ(first.figure, QStringLiteral("3"));
+    EXPECT_EQ(first.storedTouches, 3u) << "the score showed a touch the database did not hold";
+    // Painted on its own, as the touch was stored: not held back until the window's
+    // update of everything else the touch changed, the notice among it.
+    EXPECT_FALSE(first.noticeUp);
+    EXPECT_EQ(notice()->text, QStringLiteral("5 - ATTACK #"));
+}
+
 TEST_F(ScoutingKeyboardTest, TheFocusNeverFallsOntoAnUndoControlWhenItsControlGoesAway)
 {
     openFocused();
