@@ -12,6 +12,7 @@
 #include "features/season/SeasonReportScreen.h"
 #include "l10n/AppLocale.h"
 #include "logic/persistence/DatabaseManager.h"
+#include "logic/persistence/MatchCardFill.h"
 #include "logic/persistence/StoredMatchStream.h"
 #include "logic/persistence/TeamsService.h"
 #include "models/MatchTextWriter.h"
@@ -147,8 +148,12 @@ QString PageOpenProbe::archive(int matches, int textBytes)
             ok = DatabaseManager::insertRawRowForTests(date, text).has_value();
         }
         ok = DatabaseManager::execForTests(ok ? "COMMIT" : "ROLLBACK") && ok;
-        // The store keeps the summaries of new rows on its first read of them.
+        // The store keeps the summaries of new rows on its first read of them, and
+        // their figures are built on a worker as at a start.
         ok = ok && int(DatabaseManager::getAllMatchSummaries().size()) == matches;
+        int figures = 0;
+        ok = ok && MatchCardFill::fillFile(DatabaseManager::filePath(), [] { return false; }, nullptr, {}, &figures) >= 0
+             && figures == matches - stored;
         if (ok)
             stored = matches;
     }
@@ -185,6 +190,55 @@ double PageOpenProbe::readTextsMs(const QString& home, bool oneTeam)
             const auto* text = sqlite3_column_text(stmt, 0);
             const int size = sqlite3_column_bytes(stmt, 0);
             bytes += size + (size > 0 ? text[size - 1] : 0);
+        }
+    }
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+    benchmark::DoNotOptimize(bytes);
+    return elapsedMs(clock);
+}
+
+double PageOpenProbe::readKeptMs(const QString& home, Page page)
+{
+    QElapsedTimer clock;
+    clock.start();
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(databaseOf(home).toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        return -1;
+    }
+    // The columns each page reads, in the same order and for the same rows.
+    const char* sql = nullptr;
+    switch (page) {
+    case Page::myData:
+        sql = "SELECT c.card, c.figures, NULL FROM matches m LEFT JOIN match_cards c ON c.id = m.id "
+              "ORDER BY m.date DESC, m.id ASC";
+        break;
+    case Page::player:
+        sql = "SELECT c.card, c.figures, c.shots FROM matches m LEFT JOIN match_cards c ON c.id = m.id "
+              "WHERE c.team_id = ?1 ORDER BY m.date DESC, m.id ASC";
+        break;
+    case Page::ranking:
+        sql = "SELECT c.card, c.figures, NULL FROM matches m LEFT JOIN match_cards c ON c.id = m.id "
+              "WHERE c.team_id = ?1 ORDER BY m.date DESC, m.id ASC";
+        break;
+    case Page::seasonReport:
+        sql = "SELECT c.card, NULL, NULL FROM matches m LEFT JOIN match_cards c ON c.id = m.id "
+              "WHERE c.team_id = ?1 ORDER BY m.date DESC, m.id ASC";
+        break;
+    }
+    sqlite3_stmt* stmt = nullptr;
+    const QByteArray team = archiveTeamId().toUtf8();
+    qint64 bytes = 0;
+    if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) == SQLITE_OK
+        && (page == Page::myData
+            || sqlite3_bind_text(stmt, 1, team.constData(), int(team.size()), SQLITE_STATIC) == SQLITE_OK)) {
+        while (sqlite3_step(stmt) == SQLITE_ROW) {
+            for (int column = 0; column < 3; ++column) {
+                const auto* text = sqlite3_column_text(stmt, column);
+                const int size = sqlite3_column_bytes(stmt, column);
+                bytes += size + (size > 0 ? text[size - 1] : 0);
+            }
         }
     }
     sqlite3_finalize(stmt);
@@ -417,7 +471,7 @@ void timePageOpen(benchmark::State& state, PageOpenProbe::Page page)
         return;
     }
     const bool oneTeam = page != PageOpenProbe::Page::myData;
-    std::vector<double> opens, blocked, texts, summaries, wholes, completes, drags, pdfs, pdfBlocked, pdfBaselines;
+    std::vector<double> opens, blocked, texts, summaries, kept, wholes, completes, drags, pdfs, pdfBlocked, pdfBaselines;
     const bool report = page == PageOpenProbe::Page::seasonReport;
     QTemporaryDir written;
     // The old whole read holds every match at once: about 3 GB at 10,000.
@@ -441,6 +495,7 @@ void timePageOpen(benchmark::State& state, PageOpenProbe::Page page)
         // The baselines of the same round, right after it.
         texts.push_back(PageOpenProbe::readTextsMs(home, oneTeam));
         summaries.push_back(PageOpenProbe::readSummariesMs(home, oneTeam));
+        kept.push_back(PageOpenProbe::readKeptMs(home, page));
         if (whole)
             wholes.push_back(PageOpenProbe::readWholeMs(home, oneTeam));
         if (report) {
@@ -484,6 +539,8 @@ void timePageOpen(benchmark::State& state, PageOpenProbe::Page page)
     state.counters["summaries_ms"] = medianOf(summaries);
     state.counters["x_texts"] = medianOf(texts) > 0 ? open / medianOf(texts) : 0;
     state.counters["x_summaries"] = medianOf(summaries) > 0 ? open / medianOf(summaries) : 0;
+    state.counters["kept_bytes_ms"] = medianOf(kept);
+    state.counters["x_kept_bytes"] = medianOf(kept) > 0 ? open / medianOf(kept) : 0;
     if (whole)
         state.counters["whole_read_ms"] = medianOf(wholes);
     state.counters["peak_rss_mb"] = rss;
