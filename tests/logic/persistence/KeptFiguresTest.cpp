@@ -10,6 +10,8 @@
 #include "models/MatchTextWriter.h"
 #include "support/Waits.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QThreadPool>
 #include <map>
 
@@ -155,6 +157,7 @@ TEST_F(KeptFiguresTest, SavingEditingAndDeletingKeepTheFiguresCurrent)
 TEST_F(KeptFiguresTest, AnOlderFileGetsItsFiguresAtStart)
 {
     std::vector<Match> matches { match(4, 10), match(5, 17), match(6, 3) };
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(DatabaseManager::filePath()).absolutePath()));
     {
         SqliteDatabase db;
         ASSERT_TRUE(db.open(DatabaseManager::filePath()));
