@@ -170,35 +170,11 @@ QString PageOpenProbe::archive(int matches, int textBytes)
     return ok && stored == matches ? home.path() : QString();
 }
 
-double PageOpenProbe::readTextsMs(const QString& home, bool oneTeam)
-{
-    QElapsedTimer clock;
-    clock.start();
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(databaseOf(home).toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
-        sqlite3_close(db);
-        return -1;
-    }
-    sqlite3_stmt* stmt = nullptr;
-    const char* sql = oneTeam ? "SELECT data FROM matches WHERE data LIKE ? ESCAPE '\\' ORDER BY date DESC, id ASC"
-                              : "SELECT data FROM matches ORDER BY date DESC, id ASC";
-    const QByteArray pattern = StoredMatchStream::teamLikePattern(archiveTeamId());
-    qint64 bytes = 0;
-    if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) == SQLITE_OK
-        && (!oneTeam || sqlite3_bind_text(stmt, 1, pattern.constData(), int(pattern.size()), SQLITE_STATIC) == SQLITE_OK)) {
-        while (sqlite3_step(stmt) == SQLITE_ROW) {
-            const auto* text = sqlite3_column_text(stmt, 0);
-            const int size = sqlite3_column_bytes(stmt, 0);
-            bytes += size + (size > 0 ? text[size - 1] : 0);
-        }
-    }
-    sqlite3_finalize(stmt);
-    sqlite3_close(db);
-    benchmark::DoNotOptimize(bytes);
-    return elapsedMs(clock);
-}
+namespace {
 
-double PageOpenProbe::readKeptMs(const QString& home, Page page)
+// Every column of every row `sql` selects, through a plain SQLite connection to the
+// file of `home`, with `bound` as its first value when given.
+double timedPlainRead(const QString& home, const char* sql, const QByteArray& bound)
 {
     QElapsedTimer clock;
     clock.start();
@@ -207,34 +183,12 @@ double PageOpenProbe::readKeptMs(const QString& home, Page page)
         sqlite3_close(db);
         return -1;
     }
-    // The columns each page reads, in the same order and for the same rows.
-    const char* sql = nullptr;
-    switch (page) {
-    case Page::myData:
-        sql = "SELECT c.card, c.figures, NULL FROM matches m LEFT JOIN match_cards c ON c.id = m.id "
-              "ORDER BY m.date DESC, m.id ASC";
-        break;
-    case Page::player:
-        sql = "SELECT c.card, c.figures, c.shots FROM matches m LEFT JOIN match_cards c ON c.id = m.id "
-              "WHERE c.team_id = ?1 ORDER BY m.date DESC, m.id ASC";
-        break;
-    case Page::ranking:
-        sql = "SELECT c.card, c.figures, NULL FROM matches m LEFT JOIN match_cards c ON c.id = m.id "
-              "WHERE c.team_id = ?1 ORDER BY m.date DESC, m.id ASC";
-        break;
-    case Page::seasonReport:
-        sql = "SELECT c.card, NULL, NULL FROM matches m LEFT JOIN match_cards c ON c.id = m.id "
-              "WHERE c.team_id = ?1 ORDER BY m.date DESC, m.id ASC";
-        break;
-    }
     sqlite3_stmt* stmt = nullptr;
-    const QByteArray team = archiveTeamId().toUtf8();
     qint64 bytes = 0;
     if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) == SQLITE_OK
-        && (page == Page::myData
-            || sqlite3_bind_text(stmt, 1, team.constData(), int(team.size()), SQLITE_STATIC) == SQLITE_OK)) {
+        && (bound.isNull() || sqlite3_bind_text(stmt, 1, bound.constData(), int(bound.size()), SQLITE_STATIC) == SQLITE_OK)) {
         while (sqlite3_step(stmt) == SQLITE_ROW) {
-            for (int column = 0; column < 3; ++column) {
+            for (int column = 0; column < sqlite3_column_count(stmt); ++column) {
                 const auto* text = sqlite3_column_text(stmt, column);
                 const int size = sqlite3_column_bytes(stmt, column);
                 bytes += size + (size > 0 ? text[size - 1] : 0);
@@ -245,6 +199,44 @@ double PageOpenProbe::readKeptMs(const QString& home, Page page)
     sqlite3_close(db);
     benchmark::DoNotOptimize(bytes);
     return elapsedMs(clock);
+}
+
+} // namespace
+
+double PageOpenProbe::readTextsMs(const QString& home, bool oneTeam)
+{
+    return oneTeam ? timedPlainRead(home,
+               "SELECT data FROM matches WHERE data LIKE ? ESCAPE '\\' ORDER BY date DESC, id ASC",
+               StoredMatchStream::teamLikePattern(archiveTeamId()))
+                   : timedPlainRead(home, "SELECT data FROM matches ORDER BY date DESC, id ASC", QByteArray());
+}
+
+double PageOpenProbe::readKeptMs(const QString& home, Page page)
+{
+    // The columns each page reads, in the same order and for the same rows.
+    switch (page) {
+    case Page::myData:
+        return timedPlainRead(home,
+            "SELECT c.card, c.figures FROM matches m LEFT JOIN match_cards c ON c.id = m.id "
+            "ORDER BY m.date DESC, m.id ASC",
+            QByteArray());
+    case Page::player:
+        return timedPlainRead(home,
+            "SELECT c.card, c.figures, c.shots FROM matches m LEFT JOIN match_cards c ON c.id = m.id "
+            "WHERE c.team_id = ?1 ORDER BY m.date DESC, m.id ASC",
+            archiveTeamId().toUtf8());
+    case Page::ranking:
+        return timedPlainRead(home,
+            "SELECT c.card, c.figures FROM matches m LEFT JOIN match_cards c ON c.id = m.id "
+            "WHERE c.team_id = ?1 ORDER BY m.date DESC, m.id ASC",
+            archiveTeamId().toUtf8());
+    case Page::seasonReport:
+        break;
+    }
+    return timedPlainRead(home,
+        "SELECT c.card FROM matches m LEFT JOIN match_cards c ON c.id = m.id "
+        "WHERE c.team_id = ?1 ORDER BY m.date DESC, m.id ASC",
+        archiveTeamId().toUtf8());
 }
 
 namespace {

@@ -95,12 +95,9 @@ KeptMatchRead::Result KeptMatchRead::forEach(const QString& databasePath, const 
         return result;
     };
     SqliteDatabase db;
-    if (!db.openReadOnly(databasePath, true))
-        return fail(QStringLiteral("the match file cannot be opened for reading"));
-    db.setBusyTimeout(2000);
-    // One read transaction: every row as of the same moment.
-    if (!db.exec("BEGIN"))
-        return fail(db.errorMessage());
+    QString why;
+    if (!StoredMatchStream::openSnapshot(db, databasePath, &why))
+        return fail(why);
 
     // A file kept by an older version may lack the figures, or every card: its
     // rows are then all read from their texts.
