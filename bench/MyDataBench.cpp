@@ -1,6 +1,7 @@
 // "My data" of a club with years of long matches: opening the data hub to its
-// figures painted, next to reading every stored text and the archive's kept
-// summaries in the same rounds.
+// figures painted, next to reading every stored text, the archive's kept summaries
+// and the kept bytes the page reads (summaries and per-player figures) in the same
+// rounds.
 
 #include "PageOpenProbe.h"
 

@@ -12,6 +12,7 @@
 #include "features/season/SeasonReportScreen.h"
 #include "l10n/AppLocale.h"
 #include "logic/persistence/DatabaseManager.h"
+#include "logic/persistence/MatchCardFill.h"
 #include "logic/persistence/StoredMatchStream.h"
 #include "logic/persistence/TeamsService.h"
 #include "models/MatchTextWriter.h"
@@ -147,8 +148,12 @@ QString PageOpenProbe::archive(int matches, int textBytes)
             ok = DatabaseManager::insertRawRowForTests(date, text).has_value();
         }
         ok = DatabaseManager::execForTests(ok ? "COMMIT" : "ROLLBACK") && ok;
-        // The store keeps the summaries of new rows on its first read of them.
+        // The store keeps the summaries of new rows on its first read of them, and
+        // their figures are built on a worker as at a start.
         ok = ok && int(DatabaseManager::getAllMatchSummaries().size()) == matches;
+        int figures = 0;
+        ok = ok && MatchCardFill::fillFile(DatabaseManager::filePath(), [] { return false; }, nullptr, {}, &figures) >= 0
+             && figures == matches - stored;
         if (ok)
             stored = matches;
     }
@@ -165,7 +170,11 @@ QString PageOpenProbe::archive(int matches, int textBytes)
     return ok && stored == matches ? home.path() : QString();
 }
 
-double PageOpenProbe::readTextsMs(const QString& home, bool oneTeam)
+namespace {
+
+// Every column of every row `sql` selects, through a plain SQLite connection to the
+// file of `home`, with `bound` as its first value when given.
+double timedPlainRead(const QString& home, const char* sql, const QByteArray& bound)
 {
     QElapsedTimer clock;
     clock.start();
@@ -175,22 +184,59 @@ double PageOpenProbe::readTextsMs(const QString& home, bool oneTeam)
         return -1;
     }
     sqlite3_stmt* stmt = nullptr;
-    const char* sql = oneTeam ? "SELECT data FROM matches WHERE data LIKE ? ESCAPE '\\' ORDER BY date DESC, id ASC"
-                              : "SELECT data FROM matches ORDER BY date DESC, id ASC";
-    const QByteArray pattern = StoredMatchStream::teamLikePattern(archiveTeamId());
     qint64 bytes = 0;
     if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) == SQLITE_OK
-        && (!oneTeam || sqlite3_bind_text(stmt, 1, pattern.constData(), int(pattern.size()), SQLITE_STATIC) == SQLITE_OK)) {
+        && (bound.isNull() || sqlite3_bind_text(stmt, 1, bound.constData(), int(bound.size()), SQLITE_STATIC) == SQLITE_OK)) {
         while (sqlite3_step(stmt) == SQLITE_ROW) {
-            const auto* text = sqlite3_column_text(stmt, 0);
-            const int size = sqlite3_column_bytes(stmt, 0);
-            bytes += size + (size > 0 ? text[size - 1] : 0);
+            for (int column = 0; column < sqlite3_column_count(stmt); ++column) {
+                const auto* text = sqlite3_column_text(stmt, column);
+                const int size = sqlite3_column_bytes(stmt, column);
+                bytes += size + (size > 0 ? text[size - 1] : 0);
+            }
         }
     }
     sqlite3_finalize(stmt);
     sqlite3_close(db);
     benchmark::DoNotOptimize(bytes);
     return elapsedMs(clock);
+}
+
+} // namespace
+
+double PageOpenProbe::readTextsMs(const QString& home, bool oneTeam)
+{
+    return oneTeam ? timedPlainRead(home,
+               "SELECT data FROM matches WHERE data LIKE ? ESCAPE '\\' ORDER BY date DESC, id ASC",
+               StoredMatchStream::teamLikePattern(archiveTeamId()))
+                   : timedPlainRead(home, "SELECT data FROM matches ORDER BY date DESC, id ASC", QByteArray());
+}
+
+double PageOpenProbe::readKeptMs(const QString& home, Page page)
+{
+    // The columns each page reads, in the same order and for the same rows.
+    switch (page) {
+    case Page::myData:
+        return timedPlainRead(home,
+            "SELECT c.card, c.figures FROM matches m LEFT JOIN match_cards c ON c.id = m.id "
+            "ORDER BY m.date DESC, m.id ASC",
+            QByteArray());
+    case Page::player:
+        return timedPlainRead(home,
+            "SELECT c.card, c.figures, c.shots FROM matches m LEFT JOIN match_cards c ON c.id = m.id "
+            "WHERE c.team_id = ?1 ORDER BY m.date DESC, m.id ASC",
+            archiveTeamId().toUtf8());
+    case Page::ranking:
+        return timedPlainRead(home,
+            "SELECT c.card, c.figures FROM matches m LEFT JOIN match_cards c ON c.id = m.id "
+            "WHERE c.team_id = ?1 ORDER BY m.date DESC, m.id ASC",
+            archiveTeamId().toUtf8());
+    case Page::seasonReport:
+        break;
+    }
+    return timedPlainRead(home,
+        "SELECT c.card FROM matches m LEFT JOIN match_cards c ON c.id = m.id "
+        "WHERE c.team_id = ?1 ORDER BY m.date DESC, m.id ASC",
+        archiveTeamId().toUtf8());
 }
 
 namespace {
@@ -417,7 +463,7 @@ void timePageOpen(benchmark::State& state, PageOpenProbe::Page page)
         return;
     }
     const bool oneTeam = page != PageOpenProbe::Page::myData;
-    std::vector<double> opens, blocked, texts, summaries, wholes, completes, drags, pdfs, pdfBlocked, pdfBaselines;
+    std::vector<double> opens, blocked, texts, summaries, kept, wholes, completes, drags, pdfs, pdfBlocked, pdfBaselines;
     const bool report = page == PageOpenProbe::Page::seasonReport;
     QTemporaryDir written;
     // The old whole read holds every match at once: about 3 GB at 10,000.
@@ -441,6 +487,7 @@ void timePageOpen(benchmark::State& state, PageOpenProbe::Page page)
         // The baselines of the same round, right after it.
         texts.push_back(PageOpenProbe::readTextsMs(home, oneTeam));
         summaries.push_back(PageOpenProbe::readSummariesMs(home, oneTeam));
+        kept.push_back(PageOpenProbe::readKeptMs(home, page));
         if (whole)
             wholes.push_back(PageOpenProbe::readWholeMs(home, oneTeam));
         if (report) {
@@ -484,6 +531,8 @@ void timePageOpen(benchmark::State& state, PageOpenProbe::Page page)
     state.counters["summaries_ms"] = medianOf(summaries);
     state.counters["x_texts"] = medianOf(texts) > 0 ? open / medianOf(texts) : 0;
     state.counters["x_summaries"] = medianOf(summaries) > 0 ? open / medianOf(summaries) : 0;
+    state.counters["kept_bytes_ms"] = medianOf(kept);
+    state.counters["x_kept_bytes"] = medianOf(kept) > 0 ? open / medianOf(kept) : 0;
     if (whole)
         state.counters["whole_read_ms"] = medianOf(wholes);
     state.counters["peak_rss_mb"] = rss;

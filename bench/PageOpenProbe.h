@@ -40,6 +40,9 @@ public:
     // through the match store: the baselines of the same data.
     static double readTextsMs(const QString& home, bool oneTeam);
     static double readSummariesMs(const QString& home, bool oneTeam);
+    // The kept bytes the page reads (summaries, and the per-player figures and shots
+    // where it counts them) through a plain SQLite connection, in its order.
+    static double readKeptMs(const QString& home, Page page);
     // Every match decoded whole on the calling thread, as the pages read them before
     // they counted on a worker (what the interface waited for then).
     static double readWholeMs(const QString& home, bool oneTeam);
@@ -50,7 +53,7 @@ public:
 
 // One benchmark round per child opening of `page` over `state.range(0)` matches,
 // each followed by its baselines (the stored texts through a plain SQLite
-// connection, the kept summaries); medians, ratios, the interface's longest
+// connection, the kept summaries, the kept bytes the page reads); medians, ratios, the interface's longest
 // blocked stretch and the peak memory as counters. The season report's PDF is timed
 // beside writing as many bytes to a file.
 void timePageOpen(benchmark::State& state, PageOpenProbe::Page page);

@@ -2,6 +2,8 @@
 
 #include "logic/persistence/DatabaseManager.h"
 #include "logic/persistence/DemoMode.h"
+#include "logic/persistence/KeptMatchRead.h"
+#include "logic/persistence/MatchCardFill.h"
 #include "logic/persistence/ScheduleService.h"
 #include "logic/persistence/TeamsService.h"
 #include "logic/persistence/TrainingSheetService.h"
@@ -43,20 +45,26 @@ void DataHubLoad::start(QObject* context, std::function<void(DataHubLoad)> done)
     }
     const std::optional<TeamProfile> active = TeamsService::loadActive();
     const int events = int(ScheduleService::load().size());
-    StoredMatchWalk::answer<std::optional<DataHubLoad>>(
+    // The load, and whether some matches had no kept figures to count from.
+    using Counted = std::pair<DataHubLoad, bool>;
+    StoredMatchWalk::answer<std::optional<Counted>>(
         context,
         [path = DatabaseManager::filePath(), load = fromOtherStores(active), active, events](
-            const std::atomic_bool& stop) mutable -> std::optional<DataHubLoad> {
+            const std::atomic_bool& stop) mutable -> std::optional<Counted> {
             DataHubSummary::Builder summary;
-            const StoredMatchWalk::Result walked = StoredMatchWalk::run(
-                path, {}, [&summary](const Match& match) { summary.add(match); }, stop);
-            if (!walked.done()) {
-                if (walked.outcome == StoredMatchWalk::Result::Outcome::failed)
-                    qWarning().noquote() << "Data hub read on a worker failed: " + walked.error;
+            const KeptMatchRead::Result read = KeptMatchRead::forEach(path, { std::nullopt, false, true, false },
+                [&summary](const KeptMatchRead::Row& row) { summary.add(row.summary.date, *row.figures); }, stop);
+            if (!read.done()) {
+                if (read.outcome == KeptMatchRead::Result::Outcome::failed)
+                    qWarning().noquote() << "Data hub read on a worker failed: " + read.error;
                 return std::nullopt;
             }
             load.summary = std::move(summary).finish(active, events);
-            return std::move(load);
+            return Counted { std::move(load), read.fromText > 0 };
         },
-        [done = std::move(done)](std::optional<DataHubLoad> load) { done(load ? std::move(*load) : fromStores()); });
+        [done = std::move(done)](std::optional<Counted> load) {
+            if (load && load->second)
+                MatchCardFill::buildFigures();  // the next opening reads them kept
+            done(load ? std::move(load->first) : fromStores());
+        });
 }

@@ -9,7 +9,12 @@ QString DataHubSummary::playerKey(const QString& name, int number)
 
 void DataHubSummary::Builder::add(const Match& match)
 {
-    for (const Player& player : match.players) {
+    add(match.date, MatchFigures::of(match));
+}
+
+void DataHubSummary::Builder::add(const DateTime& date, const MatchFigures& match)
+{
+    for (const PlayerFigures& player : match.players) {
         const QString key = playerKey(player.name, player.number);
         auto found = index_.constFind(key);
         if (found == index_.constEnd()) {
@@ -20,18 +25,17 @@ void DataHubSummary::Builder::add(const Match& match)
             summary_.players.append(entry);
         }
         HubPlayerStats& entry = summary_.players[*found];
-        const int actions = int(player.actions.size());
         entry.matches += 1;
-        entry.actions += actions;
-        entry.points += player.points();
-        entry.errors += player.errors();
-        summary_.actionCount += actions;
+        entry.actions += player.actions;
+        entry.points += player.points;
+        entry.errors += player.errors;
+        summary_.actionCount += player.actions;
     }
-    if (!match.date.isNull()) {
-        if (!summary_.firstDate || match.date < *summary_.firstDate)
-            summary_.firstDate = match.date;
-        if (!summary_.lastDate || *summary_.lastDate < match.date)
-            summary_.lastDate = match.date;
+    if (!date.isNull()) {
+        if (!summary_.firstDate || date < *summary_.firstDate)
+            summary_.firstDate = date;
+        if (!summary_.lastDate || *summary_.lastDate < date)
+            summary_.lastDate = date;
     }
     ++summary_.matchCount;
 }

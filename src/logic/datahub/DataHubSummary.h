@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/DateTime.h"
+#include "logic/persistence/MatchFigures.h"
 #include "models/Match.h"
 #include "models/TeamPlayer.h"
 #include "models/TeamProfile.h"
@@ -53,6 +54,8 @@ struct DataHubSummary {
 class DataHubSummary::Builder {
 public:
     void add(const Match& match);
+    // The same match from its date and its kept figures.
+    void add(const DateTime& date, const MatchFigures& match);
     DataHubSummary finish(const std::optional<TeamProfile>& team, int eventCount) &&;
 
 private:

@@ -3,9 +3,11 @@
 #include "logic/demo/DemoData.h"
 #include "logic/persistence/ChangeSignal.h"
 #include "logic/persistence/DemoMode.h"
+#include "logic/persistence/KeptMatchRead.h"
 #include "logic/persistence/LogCheckpointer.h"
 #include "logic/persistence/MatchCardFill.h"
 #include "logic/persistence/MatchCards.h"
+#include "logic/persistence/MatchFigures.h"
 #include "logic/persistence/ReadOnlyMode.h"
 #include "logic/persistence/RescheduleRequest.h"
 #include "logic/persistence/SqliteDatabase.h"
@@ -19,6 +21,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QCoreApplication>
+#include <QTimer>
 #include <QtConcurrent/QtConcurrentMap>
 #include <algorithm>
 #include <sqlite3.h>
@@ -50,6 +54,10 @@ State& state()
     static State s;
     return s;
 }
+
+// After the first paint of a start: the figures are built on a worker meanwhile
+// the pages count what lacks them from the texts.
+constexpr int kFiguresFillDelayMs = 1500;
 
 constexpr const char* kCreateTable =
     "CREATE TABLE IF NOT EXISTS matches (id INTEGER PRIMARY KEY AUTOINCREMENT, date TEXT, data TEXT)";
@@ -109,6 +117,11 @@ void ensureReadIndexes()
     bool cards = db.exec("BEGIN");
     for (const char* statement : MatchCards::kSchema)
         cards = cards && db.exec(statement);
+    // A table kept by a version without figures gets their columns, empty: its rows
+    // are counted from their texts until MatchCardFill has built them.
+    if (cards && !db.prepare("SELECT figures_rule, figures FROM match_cards LIMIT 0").isValid())
+        for (const char* statement : MatchCards::kAddFigures)
+            cards = cards && db.exec(statement);
     cards = cards && db.exec("COMMIT");
     // A table of that name made by something else is left alone and not used.
     cards = cards && db.prepare("SELECT id, rule, team_id, card FROM match_cards LIMIT 0").isValid();
@@ -117,39 +130,23 @@ void ensureReadIndexes()
         db.exec("ROLLBACK");
     }
     state().cards = cards;
+    if (cards && !state().readOnly && QCoreApplication::instance()) {
+        // Figures written by an older version, or none: built once the window is up.
+        SqliteStatement stale = db.prepare("SELECT 1 FROM match_cards WHERE card <> '' AND (figures_rule IS NOT ?1 "
+                                           "OR figures IS NULL OR shots IS NULL) LIMIT 1");
+        if (stale.isValid() && stale.bind(1, qint64(MatchFigures::kRule)) && stale.step())
+            QTimer::singleShot(kFiguresFillDelayMs, MatchCardFill::instance(), [] {
+                if (DatabaseManager::isOpen())
+                    MatchCardFill::buildFigures();
+            });
+    }
 }
 
 // The rows in list order with their kept summary (column 1) or, without one, their
-// text (column 2); the team's rows only when a team is given (a row whose text could
-// not be summarised keeps an empty card and is picked by its text, like one without).
-// Without `texts`, column 2 stays empty and the rows without a card are all listed,
-// whatever their team: nothing of their texts is read.
+// text (column 2): see KeptMatchRead::prepare.
 SqliteStatement prepareCardRead(const std::optional<QString>& teamId, bool texts)
 {
-    auto& db = state().db;
-    SqliteStatement stmt;
-    if (texts)
-        stmt = teamId ? db.prepare("SELECT m.id, c.card, CASE WHEN c.card IS NULL THEN m.data END "
-                                   "FROM matches m LEFT JOIN match_cards c ON c.id = m.id AND c.rule = ?1 "
-                                   "WHERE c.team_id = ?2 OR ((c.card IS NULL OR c.card = '') AND m.data LIKE ?3 ESCAPE '\\') "
-                                   "ORDER BY m.date DESC, m.id ASC")
-                      : db.prepare("SELECT m.id, c.card, CASE WHEN c.card IS NULL THEN m.data END "
-                                   "FROM matches m LEFT JOIN match_cards c ON c.id = m.id AND c.rule = ?1 "
-                                   "ORDER BY m.date DESC, m.id ASC");
-    else
-        stmt = teamId ? db.prepare("SELECT m.id, c.card, NULL "
-                                   "FROM matches m LEFT JOIN match_cards c ON c.id = m.id AND c.rule = ?1 "
-                                   "WHERE c.team_id = ?2 OR c.card IS NULL OR (c.card = '' AND m.data LIKE ?3 ESCAPE '\\') "
-                                   "ORDER BY m.date DESC, m.id ASC")
-                      : db.prepare("SELECT m.id, c.card, NULL "
-                                   "FROM matches m LEFT JOIN match_cards c ON c.id = m.id AND c.rule = ?1 "
-                                   "ORDER BY m.date DESC, m.id ASC");
-    if (stmt.isValid() && !stmt.bind(1, qint64(MatchCards::kRule)))
-        return SqliteStatement();
-    if (stmt.isValid() && teamId
-        && (!stmt.bind(2, *teamId) || !stmt.bind(3, teamLikePattern(*teamId))))
-        return SqliteStatement();
-    return stmt;
+    return KeptMatchRead::prepare(state().db, teamId, texts);
 }
 
 // The text of one row; nothing when it is gone or not text.
@@ -161,12 +158,29 @@ std::optional<QByteArray> rowText(qint64 id)
     return stmt.columnText(0);
 }
 
-// Writes one row's card; false when the statement failed (the row itself is not touched).
-bool writeCard(SqliteDatabase& db, const MatchSummary& summary)
+// Writes one row's card, with its match's figures when given; false when the
+// statement failed (the row itself is not touched).
+bool writeCard(SqliteDatabase& db, const MatchSummary& summary, const Match* match = nullptr)
 {
-    SqliteStatement& stmt = db.kept(MatchCards::kWrite);
-    const bool ok = stmt.isValid() && MatchCards::bind(stmt, summary) && (stmt.step(), stmt.done());
+    std::optional<MatchFigures> figures;
+    if (match)
+        figures = MatchFigures::of(*match);
+    SqliteStatement& stmt = db.kept(figures ? MatchCards::kWriteWithFigures : MatchCards::kWrite);
+    bool ok = stmt.isValid() && MatchCards::bind(stmt, summary);
+    try {
+        ok = ok && (!figures || MatchCards::bindFigures(stmt, *figures));
+    } catch (const std::exception& e) {
+        // A shot that could not be read back: the card goes without figures, and the
+        // pages count this match from its text.
+        qDebug().noquote() << "Figures not kept: " + QString::fromUtf8(e.what());
+        ok = ok && stmt.bindNull(5) && stmt.bindNull(6) && stmt.bindNull(7);
+    }
+    ok = ok && (stmt.step(), stmt.done());
     stmt.reset();
+    if (figures) {
+        stmt.bindNull(6);
+        stmt.bindNull(7);
+    }
     return ok;
 }
 
@@ -192,7 +206,8 @@ void keepCards(const std::vector<MatchSummary>& summaries)
 
 // Writes a match's row: a new one for a match without id (which takes the new row's
 // id), else over its row; then, in the caller's transaction, the row's card, which
-// the triggers have just dropped, so that lists never have to read this text. False
+// the triggers have just dropped, with its figures, so that lists and the player
+// pages never have to read this text. False
 // when the row was not written (`problem` says why); `found` tells whether an update
 // found its row. A card that cannot be written is read from the text later. On the
 // interface's connection, or on a restore's own (`cards`: the file keeps summaries).
@@ -218,7 +233,7 @@ bool writeRow(SqliteDatabase& db, bool cards, Match& match, const QByteArray& te
             *found = false;
         return true;
     }
-    if (cards && !writeCard(db, MatchSummary::of(match))) {
+    if (cards && !writeCard(db, MatchSummary::of(match), &match)) {
         problem = db.errorMessage();
         qDebug().noquote() << "SQLite: summary not kept: " + problem;
         // A failure that ended the whole transaction took the row with it.

@@ -4,7 +4,7 @@
 #include <QString>
 #include <functional>
 
-// Builds the kept summaries (MatchCards) that the match file lacks – a file written
+// Builds the kept summaries (MatchCards), and then the kept figures, that the match file lacks – a file written
 // by an older version, or by one that summarised differently – on a worker thread
 // with a connection of its own, so that the archive shows the matches that have
 // one at once and the rest as soon as they are built, instead of reading every
@@ -22,6 +22,10 @@ public:
     // Starts a pass over the open match file, unless one runs or one has ended
     // since the file was opened. Interface thread only.
     static void start();
+    // Starts a pass unless one runs, also when one has ended since the file was
+    // opened: a page found matches without current figures (MatchFigures). The
+    // lists are not held back by it. Interface thread only.
+    static void buildFigures();
     static bool running();
     // A pass has ended (or could not start) since the file was opened: rows still
     // without a card are read from their texts by whoever lists them.
@@ -30,9 +34,12 @@ public:
     static void stop();
 
     // One pass over the file at `path` on the calling thread: every match row
-    // without a card of the current rule gets one, until `cancelled` says so.
-    // The number of cards written; -1 when the file could not be read or written.
-    static int fillFile(const QString& path, const std::function<bool()>& cancelled, QString* error = nullptr);
+    // without a card of the current rule gets one (then `cardsBuilt` is called),
+    // and every row with a card gets its figures of the current rule, until
+    // `cancelled` says so. The number of cards written (the figures written in
+    // `figuresBuilt`); -1 when the file could not be read or written.
+    static int fillFile(const QString& path, const std::function<bool()>& cancelled, QString* error = nullptr,
+        const std::function<void()>& cardsBuilt = {}, int* figuresBuilt = nullptr);
 
 Q_SIGNALS:
     // A pass ended, on the interface thread; lists read their matches again.
@@ -40,4 +47,5 @@ Q_SIGNALS:
 
 private:
     MatchCardFill() = default;
+    static void startPass(bool again);
 };

@@ -1,6 +1,7 @@
 #include "logic/persistence/MatchCards.h"
 
 #include "core/Json.h"
+#include "logic/persistence/MatchFigures.h"
 #include "logic/persistence/SqliteDatabase.h"
 
 namespace MatchCards {
@@ -31,6 +32,12 @@ bool bind(SqliteStatement& statement, const MatchSummary& summary)
     return statement.bind(1, summary.id) && statement.bind(2, qint64(kRule))
            && (summary.teamId ? statement.bind(3, *summary.teamId) : statement.bindNull(3))
            && statement.bind(4, encode(summary));
+}
+
+bool bindFigures(SqliteStatement& statement, const MatchFigures& figures)
+{
+    return statement.bind(5, qint64(MatchFigures::kRule)) && statement.bind(6, figures.encode())
+           && statement.bind(7, figures.encodeShots());
 }
 
 QByteArray encode(const MatchSummary& s)

@@ -7,6 +7,7 @@
 #include <string_view>
 
 class SqliteStatement;
+struct MatchFigures;
 
 // The summaries of stored matches kept beside them in the same file, so that the
 // archive and every list of matches read a few hundred bytes per match instead of
@@ -19,6 +20,12 @@ class SqliteStatement;
 // program) is built on a worker (MatchCardFill) or read from the text again and
 // kept. Cards of another `kRule` are not used (a version that reads summaries
 // differently).
+//
+// Beside its card a row keeps the per-player figures of its match (MatchFigures),
+// written together with the card and dropped with it. Figures of another
+// `MatchFigures::kRule`, or none (a card written by an older version or from the
+// summary alone), are read from the match text instead until MatchCardFill builds
+// them.
 namespace MatchCards {
 
 inline constexpr int kRule = 2;
@@ -26,13 +33,20 @@ inline constexpr int kRule = 2;
 // The table and its triggers, each statement on its own; run in one transaction.
 inline constexpr const char* kSchema[] = {
     "CREATE TABLE IF NOT EXISTS match_cards (id INTEGER PRIMARY KEY, rule INTEGER NOT NULL, team_id TEXT, "
-    "card TEXT NOT NULL)",
+    "card TEXT NOT NULL, figures_rule INTEGER, figures TEXT, shots TEXT)",
     "CREATE TRIGGER IF NOT EXISTS match_cards_after_insert AFTER INSERT ON matches "
     "BEGIN DELETE FROM match_cards WHERE id = NEW.id; END",
     "CREATE TRIGGER IF NOT EXISTS match_cards_after_update AFTER UPDATE ON matches "
     "BEGIN DELETE FROM match_cards WHERE id = OLD.id OR id = NEW.id; END",
     "CREATE TRIGGER IF NOT EXISTS match_cards_after_delete AFTER DELETE ON matches "
     "BEGIN DELETE FROM match_cards WHERE id = OLD.id; END",
+};
+
+// The figures' columns, added to a table made by a version that kept no figures.
+inline constexpr const char* kAddFigures[] = {
+    "ALTER TABLE match_cards ADD COLUMN figures_rule INTEGER",
+    "ALTER TABLE match_cards ADD COLUMN figures TEXT",
+    "ALTER TABLE match_cards ADD COLUMN shots TEXT",
 };
 
 // The card of a row whose text cannot be summarised: readers read that text
@@ -42,6 +56,13 @@ inline constexpr const char* kUnreadable = "";
 
 // Keeps one row's card: bind it with `bind`.
 inline constexpr const char* kWrite = "INSERT OR REPLACE INTO match_cards (id, rule, team_id, card) VALUES (?, ?, ?, ?)";
+// Keeps one row's card with its match's figures: bind with `bind`, then `bindFigures`.
+inline constexpr const char* kWriteWithFigures
+    = "INSERT OR REPLACE INTO match_cards (id, rule, team_id, card, figures_rule, figures, shots) "
+      "VALUES (?, ?, ?, ?, ?, ?, ?)";
+// Binds this version's figures rule, the encoded figures and their shots as values 5 to 7.
+bool bindFigures(SqliteStatement& statement, const MatchFigures& figures);
+
 // Binds the summary's row id, this version's rule, its team and its card as the
 // first four values of kWrite (or a statement that takes them in that order).
 bool bind(SqliteStatement& statement, const MatchSummary& summary);

@@ -18,6 +18,22 @@ QByteArray StoredMatchStream::teamLikePattern(const QString& teamId)
     return QByteArray("%\"teamId\":") + escaped + '%';
 }
 
+bool StoredMatchStream::openSnapshot(SqliteDatabase& db, const QString& databasePath, QString* error)
+{
+    if (!db.openReadOnly(databasePath, true)) {
+        if (error)
+            *error = QStringLiteral("the match file cannot be opened for reading");
+        return false;
+    }
+    db.setBusyTimeout(2000);
+    if (!db.exec("BEGIN")) {
+        if (error)
+            *error = db.errorMessage();
+        return false;
+    }
+    return true;
+}
+
 StoredMatchStream::Outcome StoredMatchStream::forEach(const QString& databasePath,
                                                       const std::optional<QString>& teamId,
                                                       const std::function<bool(const Row&)>& visit, QString* error)
@@ -28,12 +44,9 @@ StoredMatchStream::Outcome StoredMatchStream::forEach(const QString& databasePat
         return Outcome::Failed;
     };
     SqliteDatabase db;
-    if (!db.openReadOnly(databasePath, true))
-        return fail(QStringLiteral("the match file cannot be opened for reading"));
-    db.setBusyTimeout(2000);
-    // One read transaction: every row as of the same moment.
-    if (!db.exec("BEGIN"))
-        return fail(db.errorMessage());
+    QString why;
+    if (!openSnapshot(db, databasePath, &why))
+        return fail(why);
     SqliteStatement stmt = teamId ? db.prepare("SELECT id, data FROM matches WHERE data LIKE ? ESCAPE '\\' "
                                                "ORDER BY date DESC, id ASC")
                                   : db.prepare("SELECT id, data FROM matches ORDER BY date DESC, id ASC");

@@ -6,6 +6,8 @@
 #include <optional>
 #include <string_view>
 
+class SqliteDatabase;
+
 // Reads the stored match rows one at a time through a connection of its own, so a
 // page or a backup can walk thousands of long matches on a worker thread without
 // holding their texts at once and without touching the interface's connection.
@@ -25,6 +27,10 @@ public:
     // `visit` returns false to stop early (a cancelled worker).
     static Outcome forEach(const QString& databasePath, const std::optional<QString>& teamId,
                            const std::function<bool(const Row&)>& visit, QString* error = nullptr);
+
+    // Opens `db` on the file at `databasePath` for reading in one read transaction,
+    // so that every row is read as of the same moment; false with `error` set.
+    static bool openSnapshot(SqliteDatabase& db, const QString& databasePath, QString* error = nullptr);
 
     // How many rows a walk without a team visits (up to rows written meanwhile), for a
     // walk's progress; nothing when the file cannot be read.

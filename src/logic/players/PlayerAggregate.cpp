@@ -45,26 +45,29 @@ PlayerAggregate::Builder::Builder(const QList<TeamPlayer>& roster)
 
 void PlayerAggregate::Builder::add(const Match& match)
 {
+    add(MatchFigures::of(match));
+}
+
+void PlayerAggregate::Builder::add(const MatchFigures& match)
+{
     seen_.clear();
-    for (const Player& mp : match.players) {
+    for (const PlayerFigures& mp : match.players) {
         const auto it = byNumber_.constFind(mp.number);
         if (it == byNumber_.constEnd())
             continue;
         if (seen_.contains(mp.number))
             continue;
         seen_.insert(mp.number);
-        if (mp.actions.empty())
+        if (mp.actions == 0)
             continue;
         PlayerAggregate& agg = out_[*it];
         ++agg.matches;
-        for (const ActionPtr& action : mp.actions) {
-            tally::add(agg.skillCounts[size_t(skillIndex(action->skill))], action->evaluation);
-            ++agg.actions;
-            if (action->evaluation == Evaluation::error)
-                ++agg.errors;
-            if (action->evaluation == Evaluation::perfect && action->skill != Skill::reception)
-                ++agg.points;
-        }
+        for (size_t skill = 0; skill < mp.counts.size(); ++skill)
+            for (size_t rating = 0; rating < mp.counts[skill].size(); ++rating)
+                agg.skillCounts[skill][rating] += mp.counts[skill][rating];
+        agg.actions += mp.actions;
+        agg.errors += mp.errors;
+        agg.points += mp.points;
     }
 }
 

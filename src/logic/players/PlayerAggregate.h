@@ -1,5 +1,6 @@
 #pragma once
 
+#include "logic/persistence/MatchFigures.h"
 #include "logic/stats/TeamStats.h"
 #include "models/TeamPlayer.h"
 
@@ -51,6 +52,8 @@ class PlayerAggregate::Builder {
 public:
     explicit Builder(const QList<TeamPlayer>& roster);
     void add(const Match& match);
+    // The same match from its kept figures.
+    void add(const MatchFigures& match);
     std::vector<PlayerAggregate> finish(const QList<ScheduleEvent>& events) &&;
 
 private:

@@ -4,6 +4,8 @@
 #include "l10n/AppLocalizations.h"
 #include "logic/persistence/DatabaseManager.h"
 #include "logic/persistence/DemoMode.h"
+#include "logic/persistence/KeptMatchRead.h"
+#include "logic/persistence/MatchCardFill.h"
 #include "logic/persistence/ScheduleService.h"
 #include "logic/persistence/TeamsService.h"
 #include "logic/players/StoredMatchWalk.h"
@@ -37,8 +39,9 @@ struct SeasonSource {
     }
 };
 
-// Counts the season with the fold `makeFold` gives for it (add each played match,
-// then finish) on a worker and answers on the context's thread. A walk that cannot
+// Counts the season with the fold `makeFold` gives for it (add each played match's
+// summary and kept figures, then finish) on a worker and answers on the context's
+// thread. A walk that cannot
 // read the file leaves it to the stores' own read, which names the failure as the
 // pages always did.
 template <class Answer, class MakeFold>
@@ -51,34 +54,40 @@ void foldSeason(QObject* context, MakeFold makeFold, std::function<Answer(const 
         return;
     }
     auto fold = makeFold(*source);
-    StoredMatchWalk::answer<std::optional<Answer>>(
+    // The answer, and whether some matches had no kept figures to count from.
+    using Counted = std::pair<Answer, bool>;
+    StoredMatchWalk::answer<std::optional<Counted>>(
         context,
         [source = std::move(*source), fold = std::move(fold)](const std::atomic_bool& stop) mutable
-            -> std::optional<Answer> {
-            const StoredMatchWalk::Result walked = StoredMatchWalk::run(source.databasePath,
-                { source.teamId, true }, [&fold](const Match& match) { fold.add(match); }, stop);
-            if (!walked.done()) {
-                if (walked.outcome == StoredMatchWalk::Result::Outcome::failed)
-                    qWarning().noquote() << "Season read on a worker failed: " + walked.error;
+            -> std::optional<Counted> {
+            const KeptMatchRead::Result read = KeptMatchRead::forEach(source.databasePath,
+                { source.teamId, true, true, fold.kShots }, [&fold](const KeptMatchRead::Row& row) { fold.add(row); },
+                stop);
+            if (!read.done()) {
+                if (read.outcome == KeptMatchRead::Result::Outcome::failed)
+                    qWarning().noquote() << "Season read on a worker failed: " + read.error;
                 return std::nullopt;
             }
-            return std::move(fold).finish(source);
+            return Counted { std::move(fold).finish(source), read.fromText > 0 };
         },
         // Called only while the context lives.
-        [context, readAtOnce = std::move(readAtOnce), done = std::move(done)](std::optional<Answer> answer) {
-            done(answer ? std::move(*answer) : readAtOnce(AppLocale::textsOf(context)));
+        [context, readAtOnce = std::move(readAtOnce), done = std::move(done)](std::optional<Counted> answer) {
+            if (answer && answer->second)
+                MatchCardFill::buildFigures();  // the next opening reads them kept
+            done(answer ? std::move(answer->first) : readAtOnce(AppLocale::textsOf(context)));
         });
 }
 
 // The seasons of some roster players, counted side by side in one walk.
 struct PlayersFold {
+    static constexpr bool kShots = true;  // the shot map
     QList<TeamPlayer> players;
     std::vector<PlayerStatsData::Builder> builders;
 
-    void add(const Match& match)
+    void add(const KeptMatchRead::Row& match)
     {
         for (PlayerStatsData::Builder& builder : builders)
-            builder.add(match);
+            builder.add(match.summary, *match.figures);
     }
 
     std::vector<PlayerSeasonLoad> finish(const SeasonSource& source) &&
@@ -105,9 +114,10 @@ std::vector<PlayerSeasonLoad> seasonsOf(const SeasonRecords& records, const QLis
 }
 
 struct RosterFold {
+    static constexpr bool kShots = false;
     PlayerAggregate::Builder builder;
 
-    void add(const Match& match) { builder.add(match); }
+    void add(const KeptMatchRead::Row& match) { builder.add(*match.figures); }
     TeamSeasonLoad finish(const SeasonSource& source) && { return { std::move(builder).finish(source.events), {} }; }
 };
 

@@ -4,13 +4,13 @@
 #include "logic/persistence/ScheduleService.h"
 #include "logic/persistence/TeamsService.h"
 #include "logic/players/RatingTally.h"
-#include "logic/rules/MatchRules.h"
+#include "models/MatchSide.h"
+#include "models/MatchSummary.h"
 #include "models/Match.h"
 #include "models/ScheduleEvent.h"
 #include "models/TeamPlayer.h"
 
 #include <algorithm>
-#include <set>
 
 namespace {
 
@@ -26,9 +26,9 @@ bool scores(const VolleyballAction& a)
 
 // The first match player wearing the number: a roster that lists the number twice
 // is counted once, like the comparison and the ranking count it.
-const Player* playerWithNumber(const Match& match, int number)
+const PlayerFigures* playerWithNumber(const MatchFigures& match, int number)
 {
-    for (const Player& p : match.players)
+    for (const PlayerFigures& p : match.players)
         if (p.number == number)
             return &p;
     return nullptr;
@@ -57,48 +57,41 @@ PlayerStatsData::Builder::Builder(int number, QString teamName)
 
 void PlayerStatsData::Builder::add(const Match& match)
 {
+    add(MatchSummary::of(match), MatchFigures::of(match));
+}
+
+void PlayerStatsData::Builder::add(const MatchSummary& match, const MatchFigures& figures)
+{
     PlayerStatsData& data = data_;
-    const Player* player = playerWithNumber(match, number_);
-    if (!player || player->actions.empty())
+    const PlayerFigures* player = playerWithNumber(figures, number_);
+    if (!player || player->actions == 0)
         return;
     PlayerMatchStat stat;
-    for (const ActionPtr& action : player->actions) {
-        const VolleyballAction& a = *action;
-        tally::add(data.skillCounts[size_t(skillIndex(a.skill))], a.evaluation);
-        tally::add(stat.counts[size_t(skillIndex(a.skill))], a.evaluation);
-        if (a.trajectory)
-            data.trajectoryActions.push_back(action);
-        if (a.skill == Skill::attack && a.zone && *a.zone >= 1 && *a.zone <= 6)
-            tally::add(data.zoneAttackCounts[*a.zone], a.evaluation);
-        if (scores(a))
-            ++stat.points;
-        if (a.evaluation == Evaluation::error)
-            ++stat.errors;
-    }
+    stat.counts = player->counts;
+    for (size_t skill = 0; skill < stat.counts.size(); ++skill)
+        for (size_t rating = 0; rating < stat.counts[skill].size(); ++rating)
+            data.skillCounts[skill][rating] += stat.counts[skill][rating];
+    data.trajectoryActions.insert(data.trajectoryActions.end(), player->trajectoryActions.begin(),
+        player->trajectoryActions.end());
+    for (const auto& [zone, tally] : player->zoneAttacks)
+        for (size_t rating = 0; rating < tally.size(); ++rating)
+            data.zoneAttackCounts[zone][rating] += tally[rating];
+    stat.points = player->points;
+    stat.errors = player->errors;
     data.pointCount += stat.points;
     data.errorCount += stat.errors;
-
-    std::set<int> seenSets;
-    for (const Lineup& lineup : match.lineups) {
-        // One lineup per set; a second one for the same set would count its rallies twice.
-        if (!seenSets.insert(lineup.setId).second)
-            continue;
-        const RalliesOnCourt rallies = ralliesOnCourtInSet(match, lineup.setId);
-        const auto it = rallies.find(player->id);
-        if (it != rallies.end() && it->second >= 1) {
-            data.ralliesOnCourt += it->second;
-            ++data.setsOnCourt;
-        }
-    }
+    data.ralliesOnCourt += player->ralliesOnCourt;
+    data.setsOnCourt += player->setsOnCourt;
 
     // The stored side wins over the names: a team renamed after the match would
     // otherwise show itself as its own opponent.
-    const std::optional<bool> home = match.resolveMyTeamIsHome(teamName_);
+    const std::optional<bool> home
+        = resolveMatchSide(match.myTeamIsHome, teamName_, match.ourTeamName, match.opponentName);
     stat.isHome = home.value_or(true);
     stat.opponent = stat.isHome ? match.opponentName : match.ourTeamName;
     stat.date = match.date;
     data.matchRows.push_back(std::move(stat));
-    data.actionCount += int(player->actions.size());
+    data.actionCount += player->actions;
 }
 
 PlayerStatsData PlayerStatsData::Builder::finish(const QList<ScheduleEvent>& events, const QString& playerId) &&

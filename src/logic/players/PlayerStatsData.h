@@ -4,6 +4,7 @@
 #include "core/MatchEnums.h"
 #include "core/RecordEnums.h"
 #include "logic/players/RatingTally.h"
+#include "logic/persistence/MatchFigures.h"
 #include "logic/stats/TeamStats.h"
 #include "models/VolleyballAction.h"
 
@@ -13,6 +14,7 @@
 #include <vector>
 
 struct Match;
+struct MatchSummary;
 struct ScheduleEvent;
 struct TeamPlayer;
 
@@ -85,6 +87,8 @@ class PlayerStatsData::Builder {
 public:
     Builder(int number, QString teamName);
     void add(const Match& match);
+    // The same match from its summary and its kept figures.
+    void add(const MatchSummary& match, const MatchFigures& figures);
     PlayerStatsData finish(const QList<ScheduleEvent>& events, const QString& playerId) &&;
 
 private:

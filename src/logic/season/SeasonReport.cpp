@@ -3,9 +3,8 @@
 #include "logic/archive/ArchiveList.h"
 #include "logic/persistence/DatabaseManager.h"
 #include "logic/persistence/DemoMode.h"
-#include "logic/persistence/MatchCards.h"
+#include "logic/persistence/KeptMatchRead.h"
 #include "logic/persistence/ScheduleService.h"
-#include "logic/persistence/SqliteDatabase.h"
 #include "logic/persistence/TeamsService.h"
 #include "logic/players/StoredMatchWalk.h"
 #include "models/MatchScore.h"
@@ -14,7 +13,6 @@
 #include <QHash>
 #include <QSet>
 #include <algorithm>
-#include <sqlite3.h>
 
 namespace {
 
@@ -32,44 +30,6 @@ const SeasonResultType kUsualTypes[] = {
     { { 1, 3 }, 0xFFC62828 },
     { { 0, 3 }, 0xFF8B0000 },
 };
-
-// The team's played matches from their kept summaries, on a connection of its own,
-// in list order. Nothing when a match has no summary of this version (the
-// interface's read builds and keeps them), when the file cannot be read, or when
-// `stop` is set.
-std::optional<std::vector<MatchSummary>> keptSummaries(const QString& path, const QString& teamId,
-    const std::atomic_bool& stop)
-{
-    SqliteDatabase db;
-    if (!db.openReadOnly(path, true))
-        return std::nullopt;
-    db.setBusyTimeout(2000);
-    // One read transaction: every row as of the same moment.
-    if (!db.exec("BEGIN"))
-        return std::nullopt;
-    // A row without a card may be the team's: it is not skipped but ends the read.
-    SqliteStatement stmt = db.prepare("SELECT m.id, c.card FROM matches m "
-                                      "LEFT JOIN match_cards c ON c.id = m.id AND c.rule = ?1 "
-                                      "WHERE c.team_id = ?2 OR c.card IS NULL OR c.card = '' "
-                                      "ORDER BY m.date DESC, m.id ASC");
-    if (!stmt.isValid() || !stmt.bind(1, qint64(MatchCards::kRule)) || !stmt.bind(2, teamId))
-        return std::nullopt;
-    std::vector<MatchSummary> summaries;
-    while (stmt.step()) {
-        if (stop.load() || stmt.columnType(1) != SQLITE_TEXT)
-            return std::nullopt;
-        std::optional<MatchSummary> kept = MatchCards::decode(stmt.columnTextView(1));
-        if (!kept)
-            return std::nullopt;
-        if (kept->planned || kept->teamId != teamId)
-            continue;
-        kept->id = stmt.columnInt64(0);
-        summaries.push_back(std::move(*kept));
-    }
-    if (stmt.failed())
-        return std::nullopt;
-    return summaries;
-}
 
 } // namespace
 
@@ -144,7 +104,7 @@ void SeasonReport::start(QObject* context, std::function<void(SeasonReportLoaded
         [path = DatabaseManager::filePath(), teamId = *teamId, team = TeamsService::loadActive(),
             events = ScheduleService::loadForActiveTeam()](const std::atomic_bool& stop) -> std::optional<SeasonReport> {
             try {
-                std::optional<std::vector<MatchSummary>> matches = keptSummaries(path, teamId, stop);
+                std::optional<std::vector<MatchSummary>> matches = KeptMatchRead::summaries(path, { teamId, true }, stop);
                 if (!matches)
                     return std::nullopt;
                 return build(team, std::move(*matches), events);

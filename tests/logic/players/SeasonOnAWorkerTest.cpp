@@ -5,7 +5,7 @@
 #include "logic/persistence/StoreTestFixture.h"
 #include "logic/persistence/TeamsService.h"
 #include "logic/players/PlayerSeasonLoad.h"
-#include "logic/players/StoredMatchWalk.h"
+#include "logic/persistence/KeptMatchRead.h"
 #include "models/ScheduleEvent.h"
 #include "support/Waits.h"
 
@@ -156,14 +156,28 @@ protected:
         if (i % 3 == 0)
             m.players.emplace_back(3, QStringLiteral("Verdi"), 7);
         m.players.emplace_back(4, QStringLiteral("Neri"), 11);
+        // A second set left unfinished, with a lineup of its own (a libero and a
+        // substitution) in some matches and none in others.
+        m.sets.push_back(MatchSet { 2, 10 + i % 5, 8, std::nullopt });
         Lineup l;
         l.setId = 1;
         l.start = { 1, 2, 3, 4, 5, 6 };
+        if (i % 4 == 1)
+            l.subs.push_back(SubEvent { 2, 7, 3 });
         m.lineups.push_back(l);
+        if (i % 3 == 1) {
+            Lineup second;
+            second.setId = 2;
+            second.start = { 2, 4, 5, 6, 8, 9 };
+            second.subs.push_back(SubEvent { 4, 1, 2 });
+            second.liberos.push_back(LiberoSlot { 3, { 2 } });
+            second.firstServe = false;
+            m.lineups.push_back(second);
+        }
         for (int k = 0; k < 12 + i % 5; ++k) {
             VolleyballAction a;
             a.playerId = 1 + (k + i) % 4;
-            a.setId = 1;
+            a.setId = 1 + k % 2;
             a.skill = std::array { S::serve, S::reception, S::attack, S::block }[size_t(k % 4)];
             a.evaluation = std::array { E::perfect, E::plus, E::minus, E::error }[size_t((k + i) % 4)];
             a.zone = 1 + (k + i) % 6;
@@ -228,16 +242,26 @@ TEST_F(SeasonOnAWorkerTest, TheWorkersFiguresAreThoseOfTheWholeRead)
     EXPECT_EQ(hub->activeTeamId, wholeHub.activeTeamId);
 }
 
-// The walk skips the row that does not decode and says so, keeps to the team's
-// played matches, and stops when asked.
-TEST_F(SeasonOnAWorkerTest, TheWalkSkipsUnreadableRowsAndStopsWhenAsked)
+// The read skips the row that does not decode and says so, keeps to the team's
+// played matches in the store's order, takes kept figures where the rows have them
+// and the texts elsewhere, and stops when asked.
+TEST_F(SeasonOnAWorkerTest, TheReadSkipsUnreadableRowsAndStopsWhenAsked)
 {
     std::vector<qint64> walked;
     std::atomic_bool stop { false };
-    const StoredMatchWalk::Result all = StoredMatchWalk::run(DatabaseManager::filePath(), { QStringLiteral("t1"), true },
-        [&](const Match& m) { walked.push_back(*m.id); }, stop);
+    const KeptMatchRead::Result all = KeptMatchRead::forEach(DatabaseManager::filePath(),
+        { QStringLiteral("t1"), true, true, true }, [&](const KeptMatchRead::Row& row) {
+            walked.push_back(row.summary.id);
+            const std::optional<Match> match = DatabaseManager::getMatch(row.summary.id);
+            ASSERT_TRUE(match);
+            EXPECT_EQ(*row.figures, MatchFigures::of(*match)) << row.summary.id;
+        },
+        stop);
     EXPECT_TRUE(all.done());
     EXPECT_EQ(all.unreadable, 1);
+    // The row that does not decode has no card; the rows changed behind the
+    // store's back are of no team, and are not even read.
+    EXPECT_EQ(all.fromText, 1);
     std::vector<qint64> read;
     for (const Match& m : DatabaseManager::getPlayedMatchesOfActiveTeam())
         read.push_back(*m.id);
@@ -245,19 +269,19 @@ TEST_F(SeasonOnAWorkerTest, TheWalkSkipsUnreadableRowsAndStopsWhenAsked)
     EXPECT_EQ(all.matches, int(read.size()));
 
     int seen = 0;
-    const StoredMatchWalk::Result stopped = StoredMatchWalk::run(DatabaseManager::filePath(), {},
-        [&](const Match&) {
+    const KeptMatchRead::Result stopped = KeptMatchRead::forEach(DatabaseManager::filePath(), {},
+        [&](const KeptMatchRead::Row&) {
             if (++seen == 3)
                 stop = true;
         },
         stop);
-    EXPECT_EQ(stopped.outcome, StoredMatchWalk::Result::Outcome::stopped);
+    EXPECT_EQ(stopped.outcome, KeptMatchRead::Result::Outcome::stopped);
     EXPECT_LT(seen, 60);
 
     stop = false;
-    const StoredMatchWalk::Result missing = StoredMatchWalk::run(DatabaseManager::filePath() + QStringLiteral(".gone"),
-        {}, [](const Match&) {}, stop);
-    EXPECT_EQ(missing.outcome, StoredMatchWalk::Result::Outcome::failed);
+    const KeptMatchRead::Result missing = KeptMatchRead::forEach(
+        DatabaseManager::filePath() + QStringLiteral(".gone"), {}, [](const KeptMatchRead::Row&) {}, stop);
+    EXPECT_EQ(missing.outcome, KeptMatchRead::Result::Outcome::failed);
     EXPECT_FALSE(missing.error.isEmpty());
 }
 

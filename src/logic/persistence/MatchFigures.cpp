@@ -1,0 +1,176 @@
+#include "logic/persistence/MatchFigures.h"
+
+#include "core/Json.h"
+#include "logic/rules/MatchRules.h"
+#include "models/Match.h"
+
+#include <set>
+
+namespace {
+
+bool isInt(const Json& value) { return value.is_number_integer(); }
+
+int intOf(const Json& value) { return int(value.get<qint64>()); }
+
+Json tallyJson(const PlayerFigures::Tally& tally)
+{
+    Json out = Json::array();
+    for (int n : tally)
+        out.push_back(n);
+    return out;
+}
+
+bool readTally(const Json& value, PlayerFigures::Tally& out)
+{
+    if (!value.is_array() || value.size() != out.size())
+        return false;
+    for (size_t i = 0; i < out.size(); ++i) {
+        if (!isInt(value[i]))
+            return false;
+        out[i] = intOf(value[i]);
+    }
+    return true;
+}
+
+bool sameActions(const std::vector<ActionPtr>& a, const std::vector<ActionPtr>& b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+        [](const ActionPtr& x, const ActionPtr& y) { return *x == *y; });
+}
+
+} // namespace
+
+bool PlayerFigures::operator==(const PlayerFigures& o) const
+{
+    return id == o.id && name == o.name && number == o.number && actions == o.actions && points == o.points
+           && errors == o.errors && counts == o.counts && zoneAttacks == o.zoneAttacks
+           && setsOnCourt == o.setsOnCourt && ralliesOnCourt == o.ralliesOnCourt
+           && sameActions(trajectoryActions, o.trajectoryActions);
+}
+
+MatchFigures MatchFigures::of(const Match& match)
+{
+    // Rallies on court of every player, set by set: one lineup per set counts (a
+    // second one for the same set would count its rallies twice).
+    std::vector<RalliesOnCourt> sets;
+    std::set<int> seenSets;
+    for (const Lineup& lineup : match.lineups)
+        if (seenSets.insert(lineup.setId).second)
+            sets.push_back(ralliesOnCourtInSet(match, lineup.setId));
+
+    MatchFigures figures;
+    figures.players.reserve(match.players.size());
+    for (const Player& player : match.players) {
+        PlayerFigures p;
+        p.id = player.id;
+        p.name = player.name;
+        p.number = player.number;
+        p.actions = int(player.actions.size());
+        for (const ActionPtr& action : player.actions) {
+            const VolleyballAction& a = *action;
+            ++p.counts[size_t(skillIndex(a.skill))][size_t(evaluationIndex(a.evaluation))];
+            if (a.trajectory)
+                p.trajectoryActions.push_back(action);
+            if (a.skill == Skill::attack && a.zone && *a.zone >= 1 && *a.zone <= 6)
+                ++p.zoneAttacks[*a.zone][size_t(evaluationIndex(a.evaluation))];
+            if (a.evaluation == Evaluation::perfect && a.skill != Skill::reception)
+                ++p.points;
+            if (a.evaluation == Evaluation::error)
+                ++p.errors;
+        }
+        for (const RalliesOnCourt& rallies : sets) {
+            const auto it = rallies.find(player.id);
+            if (it != rallies.end() && it->second >= 1) {
+                p.ralliesOnCourt += it->second;
+                ++p.setsOnCourt;
+            }
+        }
+        figures.players.push_back(std::move(p));
+    }
+    return figures;
+}
+
+QByteArray MatchFigures::encode() const
+{
+    Json out = Json::array();
+    for (const PlayerFigures& p : players) {
+        Json counts = Json::array();
+        for (const PlayerFigures::Tally& skill : p.counts)
+            counts.push_back(tallyJson(skill));
+        Json zones = Json::array();
+        for (const auto& [zone, tally] : p.zoneAttacks)
+            zones.push_back(Json::array({zone, tallyJson(tally)}));
+        out.push_back(Json::array({p.id, json::fromQString(p.name), p.number, p.actions, p.points, p.errors,
+            std::move(counts), std::move(zones), p.setsOnCourt, p.ralliesOnCourt}));
+    }
+    return QByteArray::fromStdString(out.dump());
+}
+
+std::optional<MatchFigures> MatchFigures::decode(std::string_view text)
+{
+    const Json all = Json::parse(text.begin(), text.end(), nullptr, false);
+    if (!all.is_array())
+        return std::nullopt;
+    MatchFigures figures;
+    for (const Json& row : all) {
+        if (!row.is_array() || row.size() != 10 || !isInt(row[0]) || !row[1].is_string() || !isInt(row[2])
+            || !isInt(row[3]) || !isInt(row[4]) || !isInt(row[5]) || !row[6].is_array() || row[6].size() != 4
+            || !row[7].is_array() || !isInt(row[8]) || !isInt(row[9]))
+            return std::nullopt;
+        PlayerFigures p;
+        p.id = row[0].get<qint64>();
+        p.name = json::toQString(row[1]);
+        p.number = intOf(row[2]);
+        p.actions = intOf(row[3]);
+        p.points = intOf(row[4]);
+        p.errors = intOf(row[5]);
+        for (size_t s = 0; s < p.counts.size(); ++s)
+            if (!readTally(row[6][s], p.counts[s]))
+                return std::nullopt;
+        for (const Json& zone : row[7]) {
+            if (!zone.is_array() || zone.size() != 2 || !isInt(zone[0])
+                || !readTally(zone[1], p.zoneAttacks[intOf(zone[0])]))
+                return std::nullopt;
+        }
+        p.setsOnCourt = intOf(row[8]);
+        p.ralliesOnCourt = intOf(row[9]);
+        figures.players.push_back(std::move(p));
+    }
+    return figures;
+}
+
+QByteArray MatchFigures::encodeShots() const
+{
+    // Only the players who have shots, by their place in the roster.
+    Json out = Json::array();
+    for (size_t i = 0; i < players.size(); ++i) {
+        if (players[i].trajectoryActions.empty())
+            continue;
+        Json shots = Json::array();
+        for (const ActionPtr& action : players[i].trajectoryActions)
+            shots.push_back(action->toJson());
+        out.push_back(Json::array({i, std::move(shots)}));
+    }
+    return QByteArray::fromStdString(out.dump());
+}
+
+bool MatchFigures::readShots(std::string_view text)
+{
+    const Json all = Json::parse(text.begin(), text.end(), nullptr, false);
+    if (!all.is_array())
+        return false;
+    try {
+        for (const Json& entry : all) {
+            if (!entry.is_array() || entry.size() != 2 || !entry[0].is_number_unsigned() || !entry[1].is_array()
+                || entry[0].get<size_t>() >= players.size())
+                return false;
+            std::vector<ActionPtr>& shots = players[entry[0].get<size_t>()].trajectoryActions;
+            shots.clear();
+            for (const Json& shot : entry[1])
+                shots.push_back(std::make_shared<VolleyballAction>(VolleyballAction::fromJson(shot)));
+        }
+    } catch (const std::exception&) {
+        return false;  // an action that does not read: the match itself decides
+    }
+    return true;
+}

@@ -1,0 +1,200 @@
+#include "logic/persistence/DatabaseManager.h"
+
+#include "StoreTestFixture.h"
+#include "logic/persistence/KeptMatchRead.h"
+#include "logic/persistence/MatchCardFill.h"
+#include "logic/persistence/MatchCards.h"
+#include "logic/persistence/MatchFigures.h"
+#include "logic/persistence/SqliteDatabase.h"
+#include "logic/persistence/TeamsService.h"
+#include "models/MatchTextWriter.h"
+#include "support/Waits.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QThreadPool>
+#include <map>
+
+namespace {
+
+// The per-player figures kept beside each match's summary, over the real file: how
+// they are written, kept current, rebuilt for a file of an older version, and read.
+class KeptFiguresTest : public StoreTest {
+protected:
+    void TearDown() override
+    {
+        QThreadPool::globalInstance()->waitForDone();
+        DatabaseManager::close();
+        StoreTest::TearDown();
+    }
+
+    // Two players with a libero, a substitution, shots and zones, over a finished
+    // and an unfinished set.
+    static Match match(int day, int actions)
+    {
+        Match m;
+        m.ourTeamName = QStringLiteral("Volley KELM");
+        m.opponentName = QStringLiteral("Opp %1").arg(day);
+        m.date = DateTime::fromParts(2025, 11, day, 20, 30);
+        m.teamId = QStringLiteral("t1");
+        m.players.emplace_back(1, QStringLiteral("Rossi"), 7);
+        m.players.emplace_back(2, QStringLiteral("Bianchi"), 9);
+        m.players.emplace_back(3, QStringLiteral("Verdi"), 12);
+        m.sets.push_back(MatchSet { 1, 25, 20, std::nullopt });
+        m.sets.push_back(MatchSet { 2, 9, 4, std::nullopt });
+        Lineup l;
+        l.setId = 1;
+        l.start = { 1, 2, 4, 5, 6, 8 };
+        l.subs.push_back(SubEvent { 2, 3, 2 });
+        l.liberos.push_back(LiberoSlot { 3, {} });
+        m.lineups.push_back(l);
+        for (int k = 0; k < actions; ++k) {
+            VolleyballAction a;
+            a.playerId = 1 + k % 2;
+            a.setId = 1 + k % 2;
+            a.skill = kAllSkills[size_t(k % 4)];
+            a.evaluation = kAllEvaluations[size_t((k + day) % 6)];
+            a.zone = 1 + k % 6;
+            if (k % 3 == 0)
+                a.trajectory = Trajectory { 0.1 * k, 0.2, 0.3, 0.4 };
+            a.timestamp = m.date.addSecs(k);
+            m.addAction(a);
+        }
+        return m;
+    }
+
+    // Every row's figures as read, by row id; `fromText` counts those read from texts.
+    static std::map<qint64, MatchFigures> read(int* fromText = nullptr)
+    {
+        std::map<qint64, MatchFigures> out;
+        std::atomic_bool stop { false };
+        const KeptMatchRead::Result result = KeptMatchRead::forEach(DatabaseManager::filePath(),
+            { std::nullopt, false, true, true },
+            [&](const KeptMatchRead::Row& row) { out.emplace(row.summary.id, *row.figures); }, stop);
+        EXPECT_TRUE(result.done()) << result.error.toStdString();
+        if (fromText)
+            *fromText = result.fromText;
+        return out;
+    }
+
+    // What every stored match gives when it is counted whole.
+    static std::map<qint64, MatchFigures> counted()
+    {
+        std::map<qint64, MatchFigures> out;
+        for (const Match& m : DatabaseManager::getAllMatches())
+            out.emplace(*m.id, MatchFigures::of(m));
+        return out;
+    }
+
+    static int rowsWithCurrentFigures()
+    {
+        SqliteDatabase db;
+        if (!db.openReadOnly(DatabaseManager::filePath(), true))
+            return -1;
+        SqliteStatement stmt = db.prepare("SELECT count(*) FROM match_cards WHERE figures_rule = ?1 "
+                                          "AND figures IS NOT NULL AND shots IS NOT NULL");
+        return stmt.isValid() && stmt.bind(1, qint64(MatchFigures::kRule)) && stmt.step() ? int(stmt.columnInt64(0))
+                                                                                          : -1;
+    }
+};
+
+// A save writes the figures with the match, an edit replaces them, a delete removes
+// them; kept figures that do not read are counted from the text again.
+TEST_F(KeptFiguresTest, SavingEditingAndDeletingKeepTheFiguresCurrent)
+{
+    ASSERT_TRUE(DatabaseManager::init());
+    std::vector<Match> stored { match(1, 14), match(2, 9), match(3, 0) };
+    for (Match& m : stored)
+        ASSERT_EQ(DatabaseManager::saveMatch(m), WriteResult::saved);
+
+    int fromText = -1;
+    std::map<qint64, MatchFigures> kept = read(&fromText);
+    EXPECT_EQ(fromText, 0);
+    EXPECT_EQ(kept, counted());
+    const MatchFigures& first = kept.at(*stored[0].id);
+    ASSERT_EQ(first.players.size(), 3u);
+    EXPECT_FALSE(first.players[0].trajectoryActions.empty());
+    EXPECT_FALSE(first.players[0].zoneAttacks.empty());
+    EXPECT_GT(first.players[0].ralliesOnCourt, 0);
+
+    // An edit: another player scores, one leaves the roster.
+    Match& edited = stored[0];
+    VolleyballAction extra;
+    extra.playerId = 3;
+    extra.skill = Skill::attack;
+    extra.evaluation = Evaluation::perfect;
+    extra.zone = 4;
+    extra.trajectory = Trajectory { 0.5, 0.5, 0.9, 0.9 };
+    extra.timestamp = edited.date.addSecs(100);
+    edited.addAction(extra);
+    edited.players.erase(edited.players.begin() + 1);
+    ASSERT_EQ(DatabaseManager::saveMatch(edited), WriteResult::saved);
+    kept = read(&fromText);
+    EXPECT_EQ(fromText, 0);
+    EXPECT_EQ(kept, counted());
+    EXPECT_EQ(kept.at(*edited.id).players.size(), 2u);
+    EXPECT_EQ(kept.at(*edited.id).players[1].points, 1);
+
+    ASSERT_EQ(DatabaseManager::deleteMatch(*stored[1].id, false), WriteResult::saved);
+    kept = read(&fromText);
+    EXPECT_EQ(kept.size(), 2u);
+    EXPECT_FALSE(kept.count(*stored[1].id));
+    EXPECT_EQ(rowsWithCurrentFigures(), 2);
+
+    // Damaged figures, or shots, lose nothing: the match's text is counted instead.
+    ASSERT_TRUE(DatabaseManager::execForTests(
+        QStringLiteral("UPDATE match_cards SET figures = '[[1,' WHERE id = %1").arg(*stored[0].id).toUtf8().constData()));
+    ASSERT_TRUE(DatabaseManager::execForTests(
+        QStringLiteral("UPDATE match_cards SET shots = '[[9,[]]]' WHERE id = %1").arg(*stored[2].id).toUtf8().constData()));
+    kept = read(&fromText);
+    EXPECT_EQ(fromText, 2);
+    EXPECT_EQ(kept, counted());
+}
+
+// A file written by a version that kept no figures (its cards table without their
+// columns) gets them at start, built on a worker once the store is open; figures of
+// another rule are built again the same way. Until then its pages count the texts.
+TEST_F(KeptFiguresTest, AnOlderFileGetsItsFiguresAtStart)
+{
+    std::vector<Match> matches { match(4, 10), match(5, 17), match(6, 3) };
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(DatabaseManager::filePath()).absolutePath()));
+    {
+        SqliteDatabase db;
+        ASSERT_TRUE(db.open(DatabaseManager::filePath()));
+        ASSERT_TRUE(db.exec("CREATE TABLE matches (id INTEGER PRIMARY KEY AUTOINCREMENT, date TEXT, data TEXT)"));
+        ASSERT_TRUE(db.exec("CREATE TABLE match_cards (id INTEGER PRIMARY KEY, rule INTEGER NOT NULL, team_id TEXT, "
+                            "card TEXT NOT NULL)"));
+        for (Match& m : matches) {
+            SqliteStatement row = db.prepare("INSERT INTO matches (date, data) VALUES (?, ?)");
+            ASSERT_TRUE(row.bind(1, m.date.toIso()) && row.bind(2, MatchTextWriter::write(m)) && (row.step(), row.done()));
+            m.id = db.lastInsertRowId();
+            SqliteStatement card = db.prepare(MatchCards::kWrite);
+            ASSERT_TRUE(MatchCards::bind(card, MatchSummary::of(m)) && (card.step(), card.done()));
+        }
+    }
+
+    ASSERT_TRUE(DatabaseManager::init());
+    int fromText = -1;
+    EXPECT_EQ(read(&fromText), counted());
+    EXPECT_EQ(fromText, 3);
+    ASSERT_TRUE(uitest::waitUntil([] { return rowsWithCurrentFigures() == 3; }, std::chrono::milliseconds(10000)));
+    ASSERT_TRUE(uitest::waitUntil([] { return !MatchCardFill::running(); }));
+    EXPECT_EQ(read(&fromText), counted());
+    EXPECT_EQ(fromText, 0);
+
+    // Figures of an older rule, at the next start.
+    DatabaseManager::close();
+    {
+        SqliteDatabase db;
+        ASSERT_TRUE(db.open(DatabaseManager::filePath()));
+        ASSERT_TRUE(db.exec("UPDATE match_cards SET figures_rule = figures_rule - 1 WHERE id = 2"));
+    }
+    ASSERT_TRUE(DatabaseManager::init());
+    EXPECT_EQ(rowsWithCurrentFigures(), 2);
+    ASSERT_TRUE(uitest::waitUntil([] { return rowsWithCurrentFigures() == 3; }, std::chrono::milliseconds(10000)));
+    ASSERT_TRUE(uitest::waitUntil([] { return !MatchCardFill::running(); }));
+    EXPECT_EQ(read(&fromText), counted());
+    EXPECT_EQ(fromText, 0);
+}
+
+} // namespace
