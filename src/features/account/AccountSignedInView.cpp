@@ -15,6 +15,7 @@
 #include "widgets/BusySpinner.h"
 #include "widgets/HintCard.h"
 #include "widgets/PageNavigator.h"
+#include "widgets/SessionGate.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -160,6 +161,7 @@ AccountSignedInView::AccountSignedInView(AccountScreen& screen, QWidget* parent)
     syncMessage_ = accountBanner(syncBox_, QStringLiteral("accountSyncMessage"));
     sync->addWidget(syncMessage_);
     syncNow_ = button(t.acctSyncNow(), QStringLiteral("accountSyncNow"), QStringLiteral("filled"), AppIconKind::upload, syncBox_);
+    SessionGate::hold(syncNow_);
     connect(syncNow_, &QPushButton::clicked, this, &AccountSignedInView::syncNow);
     sync->addWidget(syncNow_);
     download_ = button(t.acctDownloadFromCloud(), QStringLiteral("accountDownload"), QStringLiteral("text"),
@@ -323,7 +325,7 @@ void AccountSignedInView::refreshStatus()
 
 void AccountSignedInView::refreshButtons()
 {
-    syncNow_->setEnabled(!syncRunning_);
+    SessionGate::hold(syncNow_, !syncRunning_);
     download_->setEnabled(!syncRunning_);
     signOut_->setEnabled(!screen_.busy());
     delete_->setEnabled(!screen_.busy());
@@ -403,14 +405,19 @@ void AccountSignedInView::syncNow()
             OtherAccountDialog::ask(self, false, [finish](OtherAccountChoice) { finish({}, false); });
             return;
         case AutoSyncOutcome::conflict:
-            // Both sides changed: the user says which one stays.
-            SyncConflictDialog::ask(self, [self, finish](SyncConflictDialog::Choice choice) {
+        case AutoSyncOutcome::deletedHere: {
+            // Both sides changed, or everything was deleted here: the user says which one stays.
+            const auto question = outcome == AutoSyncOutcome::deletedHere ? SyncConflictDialog::Question::deletedHere
+                                                                          : SyncConflictDialog::Question::bothChanged;
+            SyncConflictDialog::ask(self, [self, finish, question](SyncConflictDialog::Choice choice) {
                 if (!self)
                     return;
                 const AppLocalizations& texts = AppLocale::textsOf(self);
                 if (choice == SyncConflictDialog::Choice::thisDevice) {
-                    CloudSyncService::pushSnapshot([finish, texts = &texts](CloudSyncAnswer<bool> answer) {
-                        finish(answer.ok() ? texts->acctUploadedToCloud() : answer.failure->message, !answer.ok());
+                    const QString done = question == SyncConflictDialog::Question::deletedHere ? texts.mainSyncWipedEmptied()
+                                                                                               : texts.acctUploadedToCloud();
+                    CloudSyncService::pushSnapshot([finish, done](CloudSyncAnswer<bool> answer) {
+                        finish(answer.ok() ? done : answer.failure->message, !answer.ok());
                     });
                 } else if (choice == SyncConflictDialog::Choice::cloud) {
                     CloudSyncService::pullSnapshot(false, [finish, texts = &texts](CloudSyncAnswer<BackupResult> answer) {
@@ -424,8 +431,9 @@ void AccountSignedInView::syncNow()
                 } else {
                     finish({}, false);
                 }
-            });
+            }, question);
             return;
+        }
         }
     });
 }
