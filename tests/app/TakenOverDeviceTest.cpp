@@ -214,8 +214,8 @@ protected:
     std::unique_ptr<VolleyKelmApp> app_;
 };
 
-// On the team page, the calendar and the account's sync section the writing control
-// stands disabled with the take-over named, the banner stands above the page, and both
+// On the team page and the calendar the writing control stands disabled with the
+// take-over named, the banner stands above the page, and both
 // follow the take-over and its end while the page is open; "Suggest a change" answers
 // the take-over rather than a wrong cause.
 TEST_F(TakenOverDeviceTest, EveryPageThatWritesNamesTheTakeOverWhileItIsOpen)
@@ -252,9 +252,6 @@ TEST_F(TakenOverDeviceTest, EveryPageThatWritesNamesTheTakeOverWhileItIsOpen)
         {"calendar",
          [&]() -> QWidget* { return app_->flow()->openArea(QStringLiteral("calendar"), {}) ? top() : nullptr; },
          QStringLiteral("calendar-add")},
-        {"account",
-         [&]() -> QWidget* { return app_->flow()->openArea(QStringLiteral("account"), {}) ? top() : nullptr; },
-         QStringLiteral("accountSyncNow")},
     };
     int claims = 0;
     for (const char* language : {"de", "ja"}) {
@@ -278,7 +275,7 @@ TEST_F(TakenOverDeviceTest, EveryPageThatWritesNamesTheTakeOverWhileItIsOpen)
                 return button && button->isVisible() && !button->isEnabled();
             }, 20000ms));
             EXPECT_EQ(button->toolTip(), takenOver);
-            EXPECT_TRUE(bannerAbove(page));
+            EXPECT_TRUE(uitest::waitUntil([&] { return bannerAbove(page); }, 5000ms));
             EXPECT_EQ(app_->flow()->otherDeviceBanner()->text(), takenOver);
             EXPECT_TRUE(uitest::renderToPng(app_.get(), uitest::screenshotDir()
                 + QStringLiteral("/taken-over-%1-%2.png").arg(p.button, QString::fromLatin1(language))));

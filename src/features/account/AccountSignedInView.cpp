@@ -15,7 +15,6 @@
 #include "widgets/BusySpinner.h"
 #include "widgets/HintCard.h"
 #include "widgets/PageNavigator.h"
-#include "widgets/SessionGate.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -161,7 +160,6 @@ AccountSignedInView::AccountSignedInView(AccountScreen& screen, QWidget* parent)
     syncMessage_ = accountBanner(syncBox_, QStringLiteral("accountSyncMessage"));
     sync->addWidget(syncMessage_);
     syncNow_ = button(t.acctSyncNow(), QStringLiteral("accountSyncNow"), QStringLiteral("filled"), AppIconKind::upload, syncBox_);
-    SessionGate::hold(syncNow_);
     connect(syncNow_, &QPushButton::clicked, this, &AccountSignedInView::syncNow);
     sync->addWidget(syncNow_);
     download_ = button(t.acctDownloadFromCloud(), QStringLiteral("accountDownload"), QStringLiteral("text"),
@@ -325,7 +323,9 @@ void AccountSignedInView::refreshStatus()
 
 void AccountSignedInView::refreshButtons()
 {
-    SessionGate::hold(syncNow_, !syncRunning_);
+    // While another device holds the account "Sync now" stays pressable: its answer
+    // says that nothing was sent and how to take the account back.
+    syncNow_->setEnabled(!syncRunning_);
     download_->setEnabled(!syncRunning_);
     signOut_->setEnabled(!screen_.busy());
     delete_->setEnabled(!screen_.busy());
