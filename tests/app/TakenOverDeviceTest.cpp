@@ -17,6 +17,7 @@
 #include "logic/cloud/CloudSync.h"
 #include "logic/cloud/SessionService.h"
 #include "logic/cloud/SharedTeamService.h"
+#include "logic/persistence/DatabaseManager.h"
 #include "logic/persistence/ReadOnlyMode.h"
 #include "logic/persistence/TeamsService.h"
 #include "models/ScheduleEvent.h"
@@ -313,6 +314,8 @@ TEST_F(TakenOverDeviceTest, EveryPageThatWritesNamesTheTakeOverWhileItIsOpen)
 // leaves nothing there to come back, and deciding later changes neither side.
 TEST_F(TakenOverDeviceTest, AfterDeleteAllTheSyncAsksWhetherTheCloudDataComeBackOrTheBackupIsEmptied)
 {
+    // The sync reads the match file too: one that is not open counts as read in part.
+    ASSERT_TRUE(DatabaseManager::init());
     ASSERT_TRUE(TeamsService::create(QStringLiteral("Seniors")).has_value());
     startApp(QStringLiteral("en"));
     // The start's own pass uploads the data.
