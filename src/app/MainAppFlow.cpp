@@ -381,10 +381,12 @@ void MainAppFlow::runAutoSync(bool pullAnywhere)
                 AppFeedback::problem(self, AppLocale::textsOf(self).acctSyncIncomplete());
             break;
         case AutoSyncOutcome::conflict:
+        case AutoSyncOutcome::deletedHere:
             // Only the archive on screen asks, never over a page the user is busy
             // with; a later pass there finds it again.
             if (self->archiveOnScreen())
-                self->showConflictDialog();
+                self->showConflictDialog(outcome == AutoSyncOutcome::deletedHere ? SyncConflictDialog::Question::deletedHere
+                                                                                  : SyncConflictDialog::Question::bothChanged);
             break;
         case AutoSyncOutcome::otherAccount:
             self->askOtherAccount();
@@ -402,7 +404,7 @@ void MainAppFlow::runAutoSync(bool pullAnywhere)
         afterSync(AutoSyncOutcome::notLoggedIn);
 }
 
-void MainAppFlow::showConflictDialog()
+void MainAppFlow::showConflictDialog(SyncConflictDialog::Question question)
 {
     // One question at a time: a pass every 45 seconds would otherwise stack
     // dialogs while the first one waits for an answer.
@@ -411,17 +413,27 @@ void MainAppFlow::showConflictDialog()
     conflictDialogOpen_ = true;
     QPointer<MainAppFlow> self(this);
     auto services = services_;
-    SyncConflictDialog::ask(this, [self, services](SyncConflictDialog::Choice choice) {
+    // A side that could not be written is told: the user believes his answer was carried out.
+    auto tellProblem = [self](const std::optional<QString>& problem) {
+        if (self && problem)
+            AppFeedback::problem(self, *problem);
+    };
+    SyncConflictDialog::ask(this, [self, services, question, tellProblem](SyncConflictDialog::Choice choice) {
         if (self)
             self->conflictDialogOpen_ = false;
         if (choice == SyncConflictDialog::Choice::thisDevice && services.pushSnapshot)
-            services.pushSnapshot([] {});
+            services.pushSnapshot([self, question, tellProblem](const std::optional<QString>& problem) {
+                tellProblem(problem);
+                if (self && !problem && question == SyncConflictDialog::Question::deletedHere)
+                    AppFeedback::info(self, AppLocale::textsOf(self).mainSyncWipedEmptied());
+            });
         if (choice == SyncConflictDialog::Choice::cloud && services.pullSnapshot)
-            services.pullSnapshot([self] {
+            services.pullSnapshot([self, tellProblem](const std::optional<QString>& problem) {
+                tellProblem(problem);
                 if (self)
                     self->rebuildArchive();
             });
-    });
+    }, question);
 }
 
 void MainAppFlow::tellStartupNotices(std::vector<StartupNotice> notices, std::function<void()> then)

@@ -2,6 +2,7 @@
 
 #include "app/MainFlowScreens.h"
 #include "app/MainFlowServices.h"
+#include "features/account/SyncConflictDialog.h"
 #include "widgets/BackHandler.h"
 
 #include <QPointer>
@@ -110,7 +111,7 @@ private:
     void giveRoomToFloatingButton();
     void buildScreen();
     void startSyncTimer();
-    void showConflictDialog();
+    void showConflictDialog(SyncConflictDialog::Question question);
     void askOtherAccount();
     // Offers the way out of a damaged guest registry, then runs `then`.
     void askAboutGuestRegistry(std::function<void()> then);

@@ -47,8 +47,10 @@ struct MainFlowServices {
     // data; reports the choice.
     std::function<void(QWidget* context, std::function<void(OtherAccountChoice)>)> askOtherAccount;
     // The answers to a conflict: this device's data go up, or the cloud's come down.
-    std::function<void(Done)> pushSnapshot;
-    std::function<void(Done)> pullSnapshot;
+    // Each reports why it failed, ready to show, or nothing when it went through.
+    using Answered = std::function<void(const std::optional<QString>& problem)>;
+    std::function<void(Answered)> pushSnapshot;
+    std::function<void(Answered)> pullSnapshot;
     // How many items the last automatic download could not take in (once; then 0).
     std::function<int()> takeSkippedOnPull;
     // Connects the stores' change signal to the shared-team dirty mark.

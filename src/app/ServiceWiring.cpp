@@ -243,13 +243,17 @@ MainFlowServices MainFlowServices::standard()
     services.autoSync = [](MainFlowServices::PullGate mayPull, SyncDone done) {
         CloudSyncService::autoSync(std::move(mayPull), std::move(done));
     };
-    services.pushSnapshot = [](Done done) {
-        CloudSyncService::pushSnapshot([done](const CloudSyncAnswer<bool>&) { done(); });
+    services.pushSnapshot = [](MainFlowServices::Answered done) {
+        CloudSyncService::pushSnapshot([done](const CloudSyncAnswer<bool>& answer) {
+            done(answer.ok() ? std::nullopt : std::optional<QString>(answer.failure->message));
+        });
     };
     // Chosen over this device's changes, the cloud copy is merged in: what was only
     // here stays and goes up with the next pass.
-    services.pullSnapshot = [](Done done) {
-        CloudSyncService::pullSnapshot(false, [done](const CloudSyncAnswer<BackupResult>&) { done(); });
+    services.pullSnapshot = [](MainFlowServices::Answered done) {
+        CloudSyncService::pullSnapshot(false, [done](const CloudSyncAnswer<BackupResult>& answer) {
+            done(answer.ok() ? std::nullopt : std::optional<QString>(answer.failure->message));
+        });
     };
     services.takeSkippedOnPull = [] { return CloudSyncService::takeSkippedReport(); };
     services.askOtherAccount = [](QWidget* context, std::function<void(OtherAccountChoice)> done) {

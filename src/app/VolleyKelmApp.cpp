@@ -1,5 +1,6 @@
 #include "app/VolleyKelmApp.h"
 
+#include "app/OtherDeviceBanner.h"
 #include "platform/AppLifecycle.h"
 #include "widgets/NoticeHost.h"
 #include "widgets/PageNavigator.h"
@@ -31,6 +32,9 @@ VolleyKelmApp::VolleyKelmApp(MainFlowServices services, MainFlowScreens screens,
     applyLanguage();
     flow_ = new MainAppFlow(std::move(services), std::move(screens), timings, navigator_);
     navigator_->setRoot(flow_);
+    // The banner of a taken-over account stands above every page, not only the
+    // archive: the team page, the calendar or the chat may be open when it comes.
+    layout->insertWidget(0, flow_->otherDeviceBanner());
 
     connect(lifecycle_, &AppLifecycle::paused, flow_, &MainAppFlow::applicationPaused);
     connect(lifecycle_, &AppLifecycle::detached, flow_, &MainAppFlow::applicationPaused);

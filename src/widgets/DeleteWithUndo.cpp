@@ -10,6 +10,7 @@
 #include "widgets/AlertDialog.h"
 #include "widgets/AppFeedback.h"
 #include "widgets/NoticeHost.h"
+#include "widgets/SessionGate.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -47,7 +48,7 @@ void DeleteWithUndo::runWithNotice(QWidget* context, const std::function<WriteRe
     const QPointer<QWidget> screen(context);
     const QPointer<NoticeHost> host = NoticeHost::of(context);
     const AppLocalizations& t = AppLocale::textsOf(context);
-    const QString readOnlyText = t.dataBlockedReadOnly();
+    const QString readOnlyText = SessionGate::readOnlyRefusal(context);
     const QString notRestoredText = t.trashRestoreFailed();
     const QPointer<QWidget> window(context ? context->window() : nullptr);
     const QString undoLabel = LocaleCase::upperInEffect(AlertDialog::standardLabel(QDialogButtonBox::Cancel));

@@ -70,13 +70,13 @@ protected:
             calls_ << QStringLiteral("askOtherAccount");
             pendingAnswer_ = std::move(answer);
         };
-        s.pushSnapshot = [this](MainFlowServices::Done done) {
+        s.pushSnapshot = [this](MainFlowServices::Answered done) {
             calls_ << QStringLiteral("push");
-            done();
+            done(std::nullopt);
         };
-        s.pullSnapshot = [this](MainFlowServices::Done done) {
+        s.pullSnapshot = [this](MainFlowServices::Answered done) {
             calls_ << QStringLiteral("pull");
-            done();
+            done(std::nullopt);
         };
         s.installRefreshGate = [this](std::function<bool()> gate) { gate_ = std::move(gate); };
         return s;

@@ -323,6 +323,8 @@ void AccountSignedInView::refreshStatus()
 
 void AccountSignedInView::refreshButtons()
 {
+    // While another device holds the account "Sync now" stays pressable: its answer
+    // says that nothing was sent and how to take the account back.
     syncNow_->setEnabled(!syncRunning_);
     download_->setEnabled(!syncRunning_);
     signOut_->setEnabled(!screen_.busy());
@@ -403,14 +405,19 @@ void AccountSignedInView::syncNow()
             OtherAccountDialog::ask(self, false, [finish](OtherAccountChoice) { finish({}, false); });
             return;
         case AutoSyncOutcome::conflict:
-            // Both sides changed: the user says which one stays.
-            SyncConflictDialog::ask(self, [self, finish](SyncConflictDialog::Choice choice) {
+        case AutoSyncOutcome::deletedHere: {
+            // Both sides changed, or everything was deleted here: the user says which one stays.
+            const auto question = outcome == AutoSyncOutcome::deletedHere ? SyncConflictDialog::Question::deletedHere
+                                                                          : SyncConflictDialog::Question::bothChanged;
+            SyncConflictDialog::ask(self, [self, finish, question](SyncConflictDialog::Choice choice) {
                 if (!self)
                     return;
                 const AppLocalizations& texts = AppLocale::textsOf(self);
                 if (choice == SyncConflictDialog::Choice::thisDevice) {
-                    CloudSyncService::pushSnapshot([finish, texts = &texts](CloudSyncAnswer<bool> answer) {
-                        finish(answer.ok() ? texts->acctUploadedToCloud() : answer.failure->message, !answer.ok());
+                    const QString done = question == SyncConflictDialog::Question::deletedHere ? texts.mainSyncWipedEmptied()
+                                                                                               : texts.acctUploadedToCloud();
+                    CloudSyncService::pushSnapshot([finish, done](CloudSyncAnswer<bool> answer) {
+                        finish(answer.ok() ? done : answer.failure->message, !answer.ok());
                     });
                 } else if (choice == SyncConflictDialog::Choice::cloud) {
                     CloudSyncService::pullSnapshot(false, [finish, texts = &texts](CloudSyncAnswer<BackupResult> answer) {
@@ -424,8 +431,9 @@ void AccountSignedInView::syncNow()
                 } else {
                     finish({}, false);
                 }
-            });
+            }, question);
             return;
+        }
         }
     });
 }

@@ -4,15 +4,20 @@
 #include "l10n/AppLocalizations.h"
 #include "widgets/AlertDialog.h"
 
-void SyncConflictDialog::ask(QWidget* context, std::function<void(Choice)> answered)
+void SyncConflictDialog::ask(QWidget* context, std::function<void(Choice)> answered, Question question)
 {
     const AppLocalizations& t = AppLocale::textsOf(context);
-    auto* dialog = new AlertDialog(t.mainSyncConflictTitle(), t.mainSyncConflictBody(), context);
-    dialog->setObjectName(QStringLiteral("sync-conflict-dialog"));
+    const bool deletedHere = question == Question::deletedHere;
+    // After a "delete all data" the two sides are named by what they do: keeping this
+    // device's side would silently empty the cloud backup.
+    auto* dialog = new AlertDialog(deletedHere ? t.mainSyncWipedTitle() : t.mainSyncConflictTitle(),
+                                   deletedHere ? t.mainSyncWipedBody() : t.mainSyncConflictBody(), context);
+    dialog->setObjectName(deletedHere ? QStringLiteral("sync-deleted-here-dialog") : QStringLiteral("sync-conflict-dialog"));
     dialog->addButton(t.mainSyncConflictLater(), AlertDialog::ButtonStyle::text, [answered] { answered(Choice::later); });
-    dialog->addButton(t.mainSyncConflictThisDevice(), AlertDialog::ButtonStyle::text,
+    dialog->addButton(deletedHere ? t.mainSyncWipedEmptyCloud() : t.mainSyncConflictThisDevice(), AlertDialog::ButtonStyle::text,
                       [answered] { answered(Choice::thisDevice); });
-    dialog->addButton(t.mainSyncConflictCloud(), AlertDialog::ButtonStyle::filled, [answered] { answered(Choice::cloud); });
+    dialog->addButton(deletedHere ? t.mainSyncWipedRestore() : t.mainSyncConflictCloud(), AlertDialog::ButtonStyle::filled,
+                      [answered] { answered(Choice::cloud); });
     dialog->setOnDismiss([answered] { answered(Choice::later); });
     dialog->open();
 }

@@ -35,6 +35,7 @@
 #include "widgets/SpotlightTour.h"
 #include "widgets/NoticeHost.h"
 #include "widgets/TopBar.h"
+#include "widgets/SessionGate.h"
 
 #include <QCoro/QCoroTimer>
 #include <QApplication>
@@ -535,7 +536,10 @@ void CalendarScreen::refreshAgenda()
 
 void CalendarScreen::refreshAddButton()
 {
-    add_->setVisible(!readOnly() && bool(routines_.editor));
+    // A device that lost the account keeps the button in sight, disabled with the
+    // cause named; a followed team has none.
+    add_->setVisible((!readOnly() || SessionGate::takenOver()) && bool(routines_.editor));
+    SessionGate::hold(add_);
     placeAddButton();
 }
 
@@ -778,7 +782,7 @@ bool CalendarScreen::reportWrite(WriteResult result)
     if (result == WriteResult::saved || (result == WriteResult::refused && DemoMode::active()))
         return true;
     const AppLocalizations& t = AppLocale::textsOf(this);
-    AppFeedback::problem(this, result == WriteResult::refused ? t.dataBlockedReadOnly() : t.statsSaveFailed());
+    AppFeedback::problem(this, result == WriteResult::refused ? SessionGate::readOnlyRefusal(this) : t.statsSaveFailed());
     return false;
 }
 
@@ -792,7 +796,7 @@ void CalendarScreen::saveAndReload(const std::optional<ScheduleEvent>& event)
 
 void CalendarScreen::addEvent()
 {
-    if (readOnly() || !routines_.editor)
+    if (SessionGate::refuse(this) || readOnly() || !routines_.editor)
         return;
     const QPointer<CalendarScreen> self(this);
     routines_.editor(this, std::nullopt, DateTime::fromDate(selected_), false,

@@ -15,6 +15,7 @@
 #include "widgets/AppFeedback.h"
 #include "widgets/BottomSheet.h"
 #include "widgets/ChoiceSheet.h"
+#include "widgets/SessionGate.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -51,9 +52,12 @@ Json text(const std::optional<QString>& value)
 }
 
 // Asks for the active team's context; answers only a context in which the user may
-// propose (a follower's or an administrator's view), else tells the user why not.
+// propose (a follower's or an administrator's view), else tells the user why not. A
+// device that lost the account proposes nothing, and hears that cause first.
 void withContext(QWidget* context, std::function<void(const ActiveTeamContext&)> then)
 {
+    if (SessionGate::refuse(context))
+        return;
     QPointer<QWidget> screen(context);
     TeamContextService::resolve([screen, then](std::optional<ActiveTeamContext> team) {
         if (!screen)

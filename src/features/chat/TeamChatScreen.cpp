@@ -24,6 +24,7 @@
 #include "widgets/SpotlightTour.h"
 #include "widgets/TextLengthCounter.h"
 #include "widgets/TopBar.h"
+#include "widgets/SessionGate.h"
 
 #include <QContextMenuEvent>
 #include <QMouseEvent>
@@ -1030,7 +1031,7 @@ bool TeamChatScreen::refuseWhileAccountElsewhere()
     // The services refuse too; saying it before any question spares a misleading one.
     if (!ReadOnlyMode::accountElsewhere())
         return false;
-    showNotice(AppLocale::textsOf(this).mainOtherDeviceBanner(), true);
+    showNotice(SessionGate::text(this), true);
     return true;
 }
 

@@ -18,6 +18,7 @@
 #include "widgets/PageNavigator.h"
 #include "widgets/SpotlightTour.h"
 #include "widgets/TopBar.h"
+#include "widgets/SessionGate.h"
 
 #include <QCoro/QCoroTimer>
 #include <QEvent>
@@ -484,7 +485,7 @@ void DataManagementScreen::addToRoster(const RosterAddition::Request& request)
         AppFeedback::info(this, t.dataAddedToRoster(request.firstName.isEmpty() ? request.lastName : request.firstName));
         break;
     case RosterAddition::Outcome::refused:
-        AppFeedback::problem(this, ReadOnlyMode::blocksWrites() ? t.dataBlockedReadOnly() : t.dataOperationFailed());
+        AppFeedback::problem(this, ReadOnlyMode::blocksWrites() ? SessionGate::readOnlyRefusal(this) : t.dataOperationFailed());
         break;
     case RosterAddition::Outcome::failed:
         AppFeedback::problem(this, t.dataOperationFailed());

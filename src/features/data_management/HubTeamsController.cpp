@@ -18,6 +18,7 @@
 #include "widgets/AppFeedback.h"
 #include "widgets/NoticeHost.h"
 #include "widgets/PageNavigator.h"
+#include "widgets/SessionGate.h"
 
 #include <algorithm>
 #include <exception>
@@ -330,7 +331,7 @@ void HubTeamsController::createTeam()
         const bool demo = DemoMode::active();
         const std::optional<TeamProfile> made = demo ? std::nullopt : TeamsService::create(name);
         if (!made) {
-            AppFeedback::problem(screen_, ReadOnlyMode::accountElsewhere() ? t.mainOtherDeviceBanner() : t.dataOperationFailed());
+            AppFeedback::problem(screen_, SessionGate::takenOver() ? SessionGate::text(screen_) : t.dataOperationFailed());
             return;
         }
         reloadAll();
@@ -377,7 +378,7 @@ void HubTeamsController::renameTeam(const TeamProfile& team)
         if (result != WriteResult::saved) {
             const AppLocalizations& t = texts();
             AppFeedback::problem(screen_,
-                result == WriteResult::refused && ReadOnlyMode::blocksWrites() ? t.dataBlockedReadOnly()
+                result == WriteResult::refused && ReadOnlyMode::blocksWrites() ? SessionGate::readOnlyRefusal(screen_)
                                                                                : t.dataOperationFailed());
             return;
         }
@@ -408,7 +409,7 @@ void HubTeamsController::deleteTeam(const TeamProfile& team)
         return;
     const AppLocalizations& t = texts();
     if (ReadOnlyMode::active() && !state_.followedIds.contains(team.id)) {
-        AppFeedback::problem(screen_, t.dataBlockedReadOnly());
+        AppFeedback::problem(screen_, SessionGate::readOnlyRefusal(screen_));
         return;
     }
     const TeamDataCounts counts = TeamDataService::counts(team.id);
@@ -433,7 +434,7 @@ void HubTeamsController::deleteTeam(const TeamProfile& team)
         const AppLocalizations& t = self->texts();
         if (result != WriteResult::saved) {
             AppFeedback::problem(self->screen_,
-                result == WriteResult::refused && ReadOnlyMode::blocksWrites() ? t.dataBlockedReadOnly()
+                result == WriteResult::refused && ReadOnlyMode::blocksWrites() ? SessionGate::readOnlyRefusal(self->screen_)
                                                                                : t.dataOperationFailed());
             self->reloadAll();
             return;

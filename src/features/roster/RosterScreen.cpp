@@ -28,6 +28,7 @@
 #include "widgets/SimpleLabels.h"
 #include "widgets/SpotlightTour.h"
 #include "widgets/TopBar.h"
+#include "widgets/SessionGate.h"
 
 #include <QCoro/QCoroTimer>
 #include <QHBoxLayout>
@@ -298,7 +299,7 @@ WriteResult RosterScreen::persist(const TeamProfile& team)
         snack(AppLocale::texts().statsSaveFailed(), true);
     } else if (result == WriteResult::refused && ReadOnlyMode::active()) {
         // The copy is read-only now: show what is really stored, not a change that was not kept.
-        snack(AppLocale::texts().dataBlockedReadOnly(), true);
+        snack(SessionGate::readOnlyRefusal(this), true);
         if (const auto stored = TeamsService::loadActive()) {
             team_ = *stored;
             nameField_->setText(team_.teamName);

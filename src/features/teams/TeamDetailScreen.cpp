@@ -18,6 +18,7 @@
 #include "widgets/PageNavigator.h"
 #include "widgets/SimpleLabels.h"
 #include "widgets/TopBar.h"
+#include "widgets/SessionGate.h"
 
 #include <QAction>
 #include <QApplication>
@@ -398,9 +399,9 @@ QWidget* TeamDetailScreen::updateSharedButton(QWidget* parent)
     const QColor ink(AppColors::seed);
     QPushButton* button = outlinedButton(updating_ ? QString() : t.acctUpdateSharedData(), AppIconKind::cloudSync, ink,
         QStringLiteral("update-shared"), parent);
+    SessionGate::hold(button, !updating_);
     if (updating_) {
         button->setIcon(QIcon());
-        button->setEnabled(false);
         auto* row = new QHBoxLayout(button);
         row->setContentsMargins(16, 0, 16, 0);
         row->addStretch();

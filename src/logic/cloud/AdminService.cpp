@@ -757,8 +757,8 @@ void AdminService::pushGuestChanges(const QString& teamId, AdminCallback<CloudDo
                             // merges the copy into the newer backup.
                             if (error.isTransport()) {
                                 done(fromCloud(error));
-                            } else if (SessionService::refusedAsTakenOver(error)) {
-                                done(AdminException{texts().mainOtherDeviceBanner(), error});
+                            } else if (auto takenOver = SessionService::takenOverAnswer(error)) {
+                                done(AdminException{*takenOver, error});
                             } else if (error.message.startsWith(QStringLiteral("NO_SNAPSHOT"))) {
                                 done(AdminException{texts().acctAdminNoSnapshotPush(), error});
                             } else {

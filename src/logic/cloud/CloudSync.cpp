@@ -82,8 +82,8 @@ CloudSyncFailure otherAccountFailure()
 // anything on the way there as a connection problem.
 CloudSyncFailure callFailure(const CloudError& error, QString connectionText)
 {
-    if (SessionService::refusedAsTakenOver(error))
-        return failure(CloudSyncFailure::Kind::otherDevice, texts().mainOtherDeviceBanner());
+    if (auto takenOver = SessionService::takenOverAnswer(error))
+        return failure(CloudSyncFailure::Kind::otherDevice, *takenOver);
     if (error.kind == CloudError::Kind::server)
         return failure(CloudSyncFailure::Kind::table, CloudSyncService::friendlyError(error));
     return failure(CloudSyncFailure::Kind::transport, std::move(connectionText));
@@ -286,7 +286,7 @@ CloudSnapshotInfo infoOf(const std::optional<QJsonObject>& row)
 void upload(const Json& document, const CloudUser& user, std::function<void(CloudSyncAnswer<bool>)> done)
 {
     if (!SessionService::isActive()) {
-        done({std::nullopt, failure(CloudSyncFailure::Kind::otherDevice, texts().mainOtherDeviceBanner())});
+        done({std::nullopt, failure(CloudSyncFailure::Kind::otherDevice, SessionService::takenOverText())});
         return;
     }
     const qint64 timeMs = Clock::nowMillis();
@@ -415,9 +415,15 @@ void decide(const CloudSyncService::PullGate& mayPull, const CloudUser& user, Pa
                         return;
                     }
                     // Data removed here after a sync ("delete all data") are not brought
-                    // back behind the user's back: he chooses.
+                    // back behind the user's back, nor is the cloud copy emptied: he chooses.
                     if (baseline.sig && localChanged) {
-                        done(AutoSyncOutcome::conflict, IdleReason::inStep);
+                        done(AutoSyncOutcome::deletedHere, IdleReason::inStep);
+                        return;
+                    }
+                    // A cloud copy emptied from here holds what this device holds: taking
+                    // it in again on every pass would only reload the screens.
+                    if (baseline.sig && baseline.timeMs && baseline.timeMs == info.updatedAtMs) {
+                        done(AutoSyncOutcome::nothing, IdleReason::inStep);
                         return;
                     }
                     if (mayPull())

@@ -3,6 +3,8 @@
 #include "core/Clock.h"
 #include "core/DateTime.h"
 #include "core/Random.h"
+#include "l10n/AppLocale.h"
+#include "l10n/AppLocalizations.h"
 #include "logic/persistence/ReadOnlyMode.h"
 #include "logic/settings/AppVersion.h"
 #include "platform/ConsoleLog.h"
@@ -116,6 +118,18 @@ bool SessionService::refusedAsTakenOver(const CloudError& error)
         return false;
     instance().setActive(false);
     return true;
+}
+
+std::optional<QString> SessionService::takenOverAnswer(const CloudError& error)
+{
+    if (!refusedAsTakenOver(error))
+        return std::nullopt;
+    return takenOverText();
+}
+
+QString SessionService::takenOverText()
+{
+    return AppLocale::texts().mainOtherDeviceBanner();
 }
 
 void SessionService::subscribe(const QString& userId, const QString& deviceId)

@@ -38,6 +38,11 @@ public:
     // an answer also tells this device that it lost the account, should the
     // announcement never have reached it.
     static bool refusedAsTakenOver(const CloudError& error);
+    // The one answer to a write refused for that reason, in the effective language:
+    // the banner's own words. Nothing for any other error.
+    static std::optional<QString> takenOverAnswer(const CloudError& error);
+    // The banner's words, in the effective language.
+    static QString takenOverText();
     // Stops listening and marks the device active again (sign-out).
     static void stop();
     static bool isActive() { return instance().active_; }

@@ -112,8 +112,8 @@ QString publishRefusal(const CloudError& error)
 {
     if (error.isTransport())
         return error.message;
-    if (SessionService::refusedAsTakenOver(error))
-        return texts().mainOtherDeviceBanner();
+    if (auto takenOver = SessionService::takenOverAnswer(error))
+        return *takenOver;
     if (error.message.contains(QLatin1String("NOT_FOUND")))
         return texts().acctErrCoachNotPublished();
     if (error.message.contains(QLatin1String("NOT_ALLOWED")) || error.message.contains(QLatin1String("row-level security")))
@@ -130,7 +130,7 @@ void whenHolding(TeamCallback<CloudDone> done, std::function<void(BackendClient&
         return;
     }
     if (!SessionService::isActive()) {
-        done(textOnly(texts().mainOtherDeviceBanner()));
+        done(textOnly(SessionService::takenOverText()));
         return;
     }
     SessionService::whenClaimed([done = std::move(done), send = std::move(send)] {

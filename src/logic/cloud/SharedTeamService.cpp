@@ -4,6 +4,7 @@
 #include "logic/cloud/CloudAccess.h"
 #include "logic/cloud/CloudRow.h"
 #include "logic/cloud/ProfileService.h"
+#include "logic/cloud/SessionService.h"
 #include "logic/persistence/ReadOnlyMode.h"
 #include "platform/cloud/BackendClient.h"
 
@@ -32,6 +33,15 @@ TeamException plain(const CloudError& error)
 TeamException textOnly(const QString& message)
 {
     return TeamException{message, std::nullopt};
+}
+
+// A refused team write as the user reads it. A sign-in that lost the account is told
+// so whatever the operation: the operation's own failure text would name a wrong cause.
+TeamException refusal(const CloudError& error, const std::function<QString(const QString&)>& failureText)
+{
+    if (auto takenOver = SessionService::takenOverAnswer(error))
+        return TeamException{*takenOver, error};
+    return TeamException{failureText ? failureText(error.message) : texts().acctErrOperationFailed(error.message), error};
 }
 
 // Other people's profiles are read through the team's view of them, which holds the
@@ -79,9 +89,7 @@ void callMemberProcedure(const QString& name, const QJsonObject& params, TeamCal
     }
     client->rpc(name, params, [done, failureText](CloudResult<QJsonValue> r) {
         if (!r.ok()) {
-            const QString message = failureText ? failureText(r.error().message)
-                                                : texts().acctErrOperationFailed(r.error().message);
-            done(TeamException{message, r.error()});
+            done(refusal(r.error(), failureText));
             return;
         }
         done(CloudDone{});
@@ -103,7 +111,7 @@ void deleteRows(const QString& table, const QList<QPair<QString, QString>>& keys
         query.eq(column, value);
     query.remove([query, keys, failureText, done](CloudResult<QJsonArray> r) {
         if (!r.ok()) {
-            done(TeamException{failureText(r.error().message), r.error()});
+            done(refusal(r.error(), failureText));
             return;
         }
         if (!r.value().isEmpty()) {
@@ -114,7 +122,7 @@ void deleteRows(const QString& table, const QList<QPair<QString, QString>>& keys
         check.select(keys.first().first);
         check.fetchFirst([failureText, done](CloudResult<std::optional<QJsonObject>> still) {
             if (!still.ok()) {
-                done(TeamException{failureText(still.error().message), still.error()});
+                done(refusal(still.error(), failureText));
                 return;
             }
             if (still.value())
@@ -650,7 +658,7 @@ void TeamService::shareTeam(const QString& localTeamId, const QString& name, Tea
                 QJsonObject{{QStringLiteral("p_name"), name}, {QStringLiteral("p_local_ref"), localTeamId}},
                 [done](CloudResult<QJsonValue> r) {
                     if (!r.ok()) {
-                        done(TeamException{texts().acctErrShareFailed(r.error().message), r.error()});
+                        done(refusal(r.error(), [](const QString& message) { return texts().acctErrShareFailed(message); }));
                         return;
                     }
                     const auto row = firstRow(r.value());
@@ -754,7 +762,7 @@ void askCode(const QString& procedure, const QString& onlineTeamId, std::functio
     client->rpc(procedure, QJsonObject{{QStringLiteral("p_team"), onlineTeamId}},
                 [failureText, done](CloudResult<QJsonValue> r) {
                     if (!r.ok()) {
-                        done(TeamException{failureText(r.error().message), r.error()});
+                        done(refusal(r.error(), failureText));
                         return;
                     }
                     if (!r.value().isString() || r.value().toString().isEmpty()) {

@@ -4,8 +4,10 @@
 
 // Outcomes the cloud side reports to the main flow and the account screen.
 
-// What one automatic sync did.
-enum class AutoSyncOutcome { notLoggedIn, nothing, pushed, pulled, conflict, otherAccount, error };
+// What one automatic sync did. `deletedHere`: every piece of data was removed on this
+// device since the last sync (a "delete all data") while the cloud copy still holds
+// them; the user says whether they come back or the cloud copy is emptied too.
+enum class AutoSyncOutcome { notLoggedIn, nothing, pushed, pulled, conflict, deletedHere, otherAccount, error };
 
 // The answer to the question about another account's data on this device.
 enum class OtherAccountChoice { later, signedOut, adopted, usedAccountData };

@@ -413,7 +413,7 @@ CollabResult<ApplyOutcome> ProposalApplier::apply(
 {
     // The write goes past the read-only guard, so the device session is asked here.
     if (!SessionService::isActive())
-        return CollabResult<ApplyOutcome>::failure(AppLocale::texts().mainOtherDeviceBanner());
+        return CollabResult<ApplyOutcome>::failure(SessionService::takenOverText());
     const ApplyCheck before = check(proposal, reviewedLocalTeamId);
     switch (before.outcome) {
     case ApplyOutcome::alreadyApplied:

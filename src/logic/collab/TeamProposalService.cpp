@@ -15,8 +15,8 @@ QString TeamProposalService::messageFor(const CloudError& error, const QString& 
 {
     const AppLocalizations& t = AppLocale::texts();
     // A decision made from a device that lost the account: it is read-only now.
-    if (SessionService::refusedAsTakenOver(error))
-        return t.mainOtherDeviceBanner();
+    if (auto takenOver = SessionService::takenOverAnswer(error))
+        return *takenOver;
     const QString& text = error.message;
     const std::pair<const char*, QString> codes[] = {
         { "OWNER_EDITS_DIRECTLY", t.proposalErrOwnerDirect() },
@@ -69,7 +69,7 @@ void TeamProposalService::decide(const QString& proposalId, ProposalStatus decis
 {
     // A decision is the owner's data changing: only the device that holds the account makes it.
     if (!SessionService::isActive()) {
-        done(CollabResult<TeamProposal>::failure(AppLocale::texts().mainOtherDeviceBanner()));
+        done(CollabResult<TeamProposal>::failure(SessionService::takenOverText()));
         return;
     }
     QJsonObject parameters;

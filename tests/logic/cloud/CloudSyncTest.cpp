@@ -243,7 +243,7 @@ TEST_F(CloudSyncTest, DeletedDataAreNotBroughtBackBehindTheUsersBack)
     // Everything deleted here: the next pass asks instead of pulling it all back.
     for (const TeamProfile& team : TeamsService::loadAll())
         ASSERT_EQ(TeamDataService::deleteTeamAndData(team.id, false), WriteResult::saved);
-    EXPECT_EQ(pass(), AutoSyncOutcome::conflict);
+    EXPECT_EQ(pass(), AutoSyncOutcome::deletedHere);
     EXPECT_TRUE(teamNames().isEmpty());
 
     // Data of another account on this laptop stop the pass before the cloud is asked.

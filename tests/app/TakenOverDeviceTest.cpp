@@ -1,0 +1,389 @@
+// One account on two devices against the local cloud, in the running application: the
+// device that lost the account says so on every page that would write to it, and the
+// sync after "Delete all data" asks whether the cloud data come back or the cloud
+// backup is emptied too, and does what was chosen.
+#include "app/MainAppFlow.h"
+#include "app/MainFlowScreens.h"
+#include "app/MainFlowServices.h"
+#include "app/OtherDeviceBanner.h"
+#include "app/VolleyKelmApp.h"
+#include "features/chat/SuggestChangeFlow.h"
+#include "features/data_management/CollapsibleSection.h"
+#include "features/data_management/DataManagementScreen.h"
+#include "features/data_management/HubManagementSection.h"
+#include "features/teams/TeamDetailScreen.h"
+#include "l10n/AppLocale.h"
+#include "l10n/AppLocalizations.h"
+#include "logic/cloud/CloudSync.h"
+#include "logic/cloud/SessionService.h"
+#include "logic/cloud/SharedTeamService.h"
+#include "logic/persistence/DatabaseManager.h"
+#include "logic/persistence/ReadOnlyMode.h"
+#include "logic/persistence/TeamsService.h"
+#include "models/ScheduleEvent.h"
+#include "platform/cloud/BackendClient.h"
+#include "platform/cloud/RealtimeClient.h"
+#include "support/LocalCloud.h"
+#include "support/TestEnvironment.h"
+#include "support/UiTestHelper.h"
+#include "support/Waits.h"
+#include "widgets/AlertDialog.h"
+#include "widgets/FeedbackCard.h"
+#include "widgets/FloatingNotice.h"
+#include "widgets/NoticeHost.h"
+#include "widgets/PageNavigator.h"
+
+#include <QAbstractButton>
+#include <QDir>
+#include <QPushButton>
+#include <QToolButton>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr auto kPassword = "correct horse";
+
+class TakenOverDeviceTest : public LocalCloudSuite<VkTest> {
+protected:
+    void SetUp() override
+    {
+        VkTest::SetUp();
+        if (!cloud_)
+            GTEST_SKIP() << "the local cloud could not be started: " << startError_.toStdString();
+        email_ = QStringLiteral("taken.over.%1@example.org").arg(++serial_);
+        ASSERT_EQ(BackendClient::start(cloud_->settings(), QDir(configDir()).filePath(QStringLiteral("here.json"))), std::nullopt);
+        bool signedUp = false;
+        BackendClient::current().signUp(email_, QString::fromLatin1(kPassword), {}, {},
+                                        [&signedUp](CloudResult<CloudUser> r) { signedUp = r.ok(); });
+        ASSERT_TRUE(uitest::waitUntil([&] { return signedUp; }, 20000ms));
+        userId_ = BackendClient::current().sessionUser()->id;
+    }
+
+    void TearDown() override
+    {
+        // The welcome sheet goes with the window; its waiting routine ends from the event loop.
+        app_.reset();
+        uitest::processEvents();
+        there_.reset();
+        BackendClient::install(nullptr);
+        VkTest::TearDown();
+    }
+
+    void startApp(const QString& language)
+    {
+        AppLocale::select(language);
+        app_ = std::make_unique<VolleyKelmApp>(MainFlowServices::standard(), MainFlowScreens::standard());
+        app_->resize(1024, 700);
+        app_->show();
+        // After the first frame the application claims the account for this device.
+        ASSERT_TRUE(uitest::waitUntil([&] { return holder() == SessionService::deviceId().toUtf8(); }, 20000ms));
+        ASSERT_TRUE(uitest::waitUntil([&] {
+            return BackendClient::current().realtime().channel(QStringLiteral("active_session_") + userId_)->state()
+                == RealtimeChannel::State::joined;
+        }, 20000ms));
+    }
+
+    QByteArray holder()
+    {
+        return cloud_->sql("select device_id from public.active_sessions where user_id = $1::uuid", {userId_.toUtf8()});
+    }
+
+    // The other device signs in and claims the account, as its own start does.
+    void otherDeviceTakesOver(const QString& deviceId)
+    {
+        if (!there_) {
+            there_ = std::make_unique<BackendClient>(cloud_->settings(), &transport_,
+                                                     QDir(configDir()).filePath(QStringLiteral("there.json")));
+            ASSERT_EQ(there_->initialize(), std::nullopt);
+            bool in = false;
+            there_->signIn(email_, QString::fromLatin1(kPassword), [&in](CloudResult<CloudUser> r) { in = r.ok(); });
+            ASSERT_TRUE(uitest::waitUntil([&] { return in; }, 20000ms));
+        }
+        bool claimed = false;
+        there_->from(QStringLiteral("active_sessions"))
+            .upsert({QJsonObject{{QStringLiteral("user_id"), userId_}, {QStringLiteral("device_id"), deviceId},
+                                 {QStringLiteral("device_label"), QStringLiteral("linux")}}},
+                    QStringLiteral("user_id"), [&claimed](CloudResult<QJsonArray> r) { claimed = r.ok(); });
+        ASSERT_TRUE(uitest::waitUntil([&] { return claimed; }, 20000ms));
+        ASSERT_TRUE(uitest::waitUntil([&] { return app_->flow()->otherDeviceBannerShown(); }, 20000ms));
+    }
+
+    void takeBack()
+    {
+        app_->flow()->otherDeviceBanner()->takeOverButton()->click();
+        ASSERT_TRUE(uitest::waitUntil([&] { return !app_->flow()->otherDeviceBannerShown(); }, 20000ms));
+        ASSERT_TRUE(uitest::waitUntil([&] { return holder() == SessionService::deviceId().toUtf8(); }, 20000ms));
+    }
+
+    // The banner stands in the window above the page, where the user sees it.
+    bool bannerAbove(QWidget* page) const
+    {
+        OtherDeviceBanner* banner = app_->flow()->otherDeviceBanner();
+        if (!banner->isVisible() || !page->isVisible())
+            return false;
+        const QRect bannerRect(banner->mapTo(app_.get(), QPoint(0, 0)), banner->size());
+        const QPoint pageTop = page->mapTo(app_.get(), QPoint(0, 0));
+        return bannerRect.height() > 0 && bannerRect.bottom() < pageTop.y() && app_->rect().contains(bannerRect);
+    }
+
+    QString noticeText() const
+    {
+        NoticeHost* host = app_->notices();
+        if (!host || !host->current())
+            return QString();
+        if (const auto* card = host->current()->findChild<FeedbackCard*>())
+            return card->message();
+        return host->current()->text();
+    }
+
+    AlertDialog* shownDialog(const QString& name) const
+    {
+        for (AlertDialog* dialog : app_->findChildren<AlertDialog*>(name))
+            if (dialog->isVisible())
+                return dialog;
+        return nullptr;
+    }
+
+    static bool press(QWidget* dialog, const QString& text)
+    {
+        for (QPushButton* button : dialog->findChildren<QPushButton*>()) {
+            if (button->text().compare(text, Qt::CaseInsensitive) == 0) {
+                button->click();
+                uitest::processEvents();
+                return true;
+            }
+        }
+        ADD_FAILURE() << "no button " << text.toStdString();
+        return false;
+    }
+
+    QWidget* top() const { return app_->navigator()->top(); }
+
+    QByteArray cloudData()
+    {
+        return cloud_->sql("select data::text from public.user_backups where user_id = $1::uuid", {userId_.toUtf8()});
+    }
+
+    // "Delete all data" on the data hub, both questions answered yes, back to the archive.
+    void deleteAllData()
+    {
+        ASSERT_TRUE(app_->flow()->openArea(QStringLiteral("data"), {}));
+        auto* page = qobject_cast<DataManagementScreen*>(top());
+        ASSERT_NE(page, nullptr);
+        ASSERT_TRUE(uitest::waitUntil([page] { return page->view() == DataManagementScreen::View::loaded; }, 30000ms));
+        page->managementSection()->header()->click();
+        uitest::processEvents();
+        ASSERT_TRUE(page->management()->deleteAllButton()->isEnabled());
+        page->management()->deleteAllButton()->click();
+        uitest::processEvents();
+        const AppLocalizations& t = AppLocale::textsOf(page);
+        AlertDialog* first = shownDialog(QStringLiteral("delete-all-first"));
+        ASSERT_NE(first, nullptr);
+        ASSERT_TRUE(press(first, t.dataContinue()));
+        AlertDialog* final = shownDialog(QStringLiteral("delete-all-final"));
+        ASSERT_NE(final, nullptr);
+        ASSERT_TRUE(press(final, t.dataYesDeleteAll()));
+        ASSERT_TRUE(TeamsService::loadAll().isEmpty());
+        app_->navigator()->popToRoot();
+        uitest::processEvents();
+        ASSERT_TRUE(app_->flow()->archiveOnScreen());
+    }
+
+    // A sync pass as the timer runs it, on the archive; the question it asks, if any.
+    AlertDialog* syncAndWaitForQuestion()
+    {
+        app_->flow()->runAutoSync(false);
+        if (!uitest::waitUntil([&] { return shownDialog(QStringLiteral("sync-deleted-here-dialog")) != nullptr; }, 20000ms))
+            return nullptr;
+        return shownDialog(QStringLiteral("sync-deleted-here-dialog"));
+    }
+
+    QStringList localTeams() const
+    {
+        QStringList names;
+        for (const TeamProfile& team : TeamsService::loadAll())
+            names << team.teamName;
+        return names;
+    }
+
+    static inline int serial_ = 0;
+    QString email_;
+    QString userId_;
+    TimeoutHttpClient transport_;
+    std::unique_ptr<BackendClient> there_;
+    std::unique_ptr<VolleyKelmApp> app_;
+};
+
+// On the team page and the calendar the writing control stands disabled with the
+// take-over named, the banner stands above the page, and both
+// follow the take-over and its end while the page is open; "Suggest a change" answers
+// the take-over rather than a wrong cause.
+TEST_F(TakenOverDeviceTest, EveryPageThatWritesNamesTheTakeOverWhileItIsOpen)
+{
+    const TeamProfile local = TeamProfile::make(QStringLiteral("Rays"), {}, QStringLiteral("t-rays"));
+    ASSERT_EQ(TeamsService::save(local), WriteResult::saved);
+    std::optional<Team> shared;
+    TeamService::shareTeam(local.id, QStringLiteral("Rays"), [&shared](TeamResult<Team> r) {
+        ASSERT_TRUE(r.ok()) << r.error().message.toStdString();
+        shared = r.value();
+    });
+    ASSERT_TRUE(uitest::waitUntil([&] { return shared.has_value(); }, 20000ms));
+    std::optional<MyTeam> mine;
+    TeamService::myTeams([&mine](TeamResult<QList<MyTeam>> r) {
+        ASSERT_TRUE(r.ok());
+        for (const MyTeam& entry : r.value())
+            mine = entry;
+    });
+    ASSERT_TRUE(uitest::waitUntil([&] { return mine.has_value(); }, 20000ms));
+    ASSERT_TRUE(mine->isOwner);
+
+    struct Page {
+        const char* name;
+        std::function<QWidget*()> open;
+        QString button;
+    };
+    const std::vector<Page> pages{
+        {"team page",
+         [&]() -> QWidget* {
+             app_->navigator()->push(new TeamDetailScreen(*mine, app_->navigator()));
+             return top();
+         },
+         QStringLiteral("update-shared")},
+        {"calendar",
+         [&]() -> QWidget* { return app_->flow()->openArea(QStringLiteral("calendar"), {}) ? top() : nullptr; },
+         QStringLiteral("calendar-add")},
+    };
+    int claims = 0;
+    for (const char* language : {"de", "ja"}) {
+        startApp(QString::fromLatin1(language));
+        const QString takenOver = AppLocale::textsOf(app_.get()).mainOtherDeviceBanner();
+        for (const Page& p : pages) {
+            SCOPED_TRACE(std::string(language) + ": " + p.name);
+            QWidget* page = p.open();
+            ASSERT_NE(page, nullptr);
+            QAbstractButton* button = nullptr;
+            ASSERT_TRUE(uitest::waitUntil([&] {
+                button = page->findChild<QAbstractButton*>(p.button);
+                return button && button->isVisible() && button->isEnabled();
+            }, 20000ms));
+            const QString ownTip = button->toolTip();
+
+            otherDeviceTakesOver(QStringLiteral("tablet-%1").arg(++claims));
+            // The page may have rebuilt its controls meanwhile: look again.
+            ASSERT_TRUE(uitest::waitUntil([&] {
+                button = page->findChild<QAbstractButton*>(p.button);
+                return button && button->isVisible() && !button->isEnabled();
+            }, 20000ms));
+            EXPECT_EQ(button->toolTip(), takenOver);
+            EXPECT_TRUE(uitest::waitUntil([&] { return bannerAbove(page); }, 5000ms));
+            EXPECT_EQ(app_->flow()->otherDeviceBanner()->text(), takenOver);
+            EXPECT_TRUE(uitest::renderToPng(app_.get(), uitest::screenshotDir()
+                + QStringLiteral("/taken-over-%1-%2.png").arg(p.button, QString::fromLatin1(language))));
+
+            takeBack();
+            ASSERT_TRUE(uitest::waitUntil([&] {
+                button = page->findChild<QAbstractButton*>(p.button);
+                return button && button->isEnabled();
+            }, 20000ms));
+            EXPECT_EQ(button->toolTip(), ownTip);
+            app_->navigator()->popToRoot();
+            uitest::processEvents();
+        }
+
+        // "Suggest a change" from the calendar's event menu, as its routine runs it.
+        ASSERT_TRUE(app_->flow()->openArea(QStringLiteral("calendar"), {}));
+        QWidget* calendar = top();
+        otherDeviceTakesOver(QStringLiteral("tablet-%1").arg(++claims));
+        app_->notices()->clear();
+        ScheduleEvent event;
+        event.id = QStringLiteral("e1");
+        event.teamId = local.id;
+        SuggestChangeFlow::showForEvent(calendar, event);
+        ASSERT_TRUE(uitest::waitUntil([&] { return !noticeText().isEmpty(); }, 20000ms));
+        EXPECT_EQ(noticeText(), takenOver);
+        takeBack();
+        app_->navigator()->popToRoot();
+        app_.reset();
+        uitest::processEvents();
+    }
+}
+
+// The first sync after "Delete all data" asks the question that names its two outcomes;
+// bringing the cloud data back puts them on this device, emptying the cloud backup
+// leaves nothing there to come back, and deciding later changes neither side.
+TEST_F(TakenOverDeviceTest, AfterDeleteAllTheSyncAsksWhetherTheCloudDataComeBackOrTheBackupIsEmptied)
+{
+    // The sync reads the match file too: one that is not open counts as read in part.
+    ASSERT_TRUE(DatabaseManager::init());
+    ASSERT_TRUE(TeamsService::create(QStringLiteral("Seniors")).has_value());
+    startApp(QStringLiteral("en"));
+    // The start's own pass uploads the data.
+    ASSERT_TRUE(uitest::waitUntil([&] { return cloudData().contains("Seniors"); }, 30000ms));
+
+    // Bring the cloud data back.
+    deleteAllData();
+    AlertDialog* question = syncAndWaitForQuestion();
+    ASSERT_NE(question, nullptr);
+    {
+        const AppLocalizations& t = AppLocale::textsOf(question);
+        EXPECT_EQ(t.mainSyncWipedBody(),
+                  QStringLiteral("All data were deleted on this device, but the cloud backup still holds them. Bring them "
+                                 "back to this device, or empty the cloud backup too? An emptied backup cannot be recovered."));
+        EXPECT_TRUE(uitest::showsText(question, t.mainSyncWipedTitle()));
+        EXPECT_TRUE(uitest::showsText(question, t.mainSyncWipedBody()));
+        EXPECT_FALSE(uitest::showsText(question, t.mainSyncConflictBody()));
+        EXPECT_TRUE(uitest::renderToPng(app_.get(), uitest::screenshotDir() + QStringLiteral("/sync-deleted-here-en.png")));
+        ASSERT_TRUE(press(question, t.mainSyncWipedRestore()));
+    }
+    ASSERT_TRUE(uitest::waitUntil([&] { return localTeams() == QStringList{QStringLiteral("Seniors")}; }, 20000ms));
+    EXPECT_TRUE(cloudData().contains("Seniors"));
+
+    // Empty the cloud backup too, in German.
+    AppLocale::select(QStringLiteral("de"));
+    uitest::processEvents();
+    deleteAllData();
+    question = syncAndWaitForQuestion();
+    ASSERT_NE(question, nullptr);
+    {
+        const AppLocalizations& t = AppLocale::textsOf(question);
+        EXPECT_EQ(t.mainSyncWipedEmptyCloud(), QStringLiteral("CLOUD-SICHERUNG LEEREN"));
+        EXPECT_TRUE(uitest::showsText(question, t.mainSyncWipedBody()));
+        EXPECT_TRUE(uitest::renderToPng(app_.get(), uitest::screenshotDir() + QStringLiteral("/sync-deleted-here-de.png")));
+        app_->notices()->clear();
+        ASSERT_TRUE(press(question, t.mainSyncWipedEmptyCloud()));
+        ASSERT_TRUE(uitest::waitUntil([&] { return !noticeText().isEmpty(); }, 20000ms));
+        EXPECT_EQ(noticeText(), QStringLiteral("Die Cloud-Sicherung wurde geleert."));
+    }
+    EXPECT_FALSE(cloudData().contains("Seniors"));
+    EXPECT_FALSE(cloudData().isEmpty());
+    // Nothing is asked again and nothing comes back.
+    std::optional<AutoSyncOutcome> next;
+    CloudSyncService::autoSync(true, [&next](AutoSyncOutcome outcome) { next = outcome; });
+    ASSERT_TRUE(uitest::waitUntil([&] { return next.has_value(); }, 20000ms));
+    EXPECT_EQ(*next, AutoSyncOutcome::nothing);
+    EXPECT_TRUE(localTeams().isEmpty());
+    EXPECT_FALSE(cloudData().contains("Seniors"));
+
+    // Decide later, in Japanese: both sides stay as they are.
+    ASSERT_TRUE(TeamsService::create(QStringLiteral("Juniors")).has_value());
+    app_->flow()->runAutoSync(false);
+    ASSERT_TRUE(uitest::waitUntil([&] { return cloudData().contains("Juniors"); }, 20000ms));
+    AppLocale::select(QStringLiteral("ja"));
+    uitest::processEvents();
+    deleteAllData();
+    question = syncAndWaitForQuestion();
+    ASSERT_NE(question, nullptr);
+    {
+        const AppLocalizations& t = AppLocale::textsOf(question);
+        EXPECT_EQ(t.mainSyncWipedRestore(), QStringLiteral("クラウドのデータを戻す"));
+        EXPECT_TRUE(uitest::showsText(question, t.mainSyncWipedBody()));
+        EXPECT_TRUE(uitest::renderToPng(app_.get(), uitest::screenshotDir() + QStringLiteral("/sync-deleted-here-ja.png")));
+        ASSERT_TRUE(press(question, t.mainSyncConflictLater()));
+    }
+    EXPECT_EQ(shownDialog(QStringLiteral("sync-deleted-here-dialog")), nullptr);
+    EXPECT_TRUE(localTeams().isEmpty());
+    EXPECT_TRUE(cloudData().contains("Juniors"));
+}
+
+} // namespace
