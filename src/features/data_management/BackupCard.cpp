@@ -132,6 +132,9 @@ QString BackupCard::summaryOf(const std::optional<BackupPreview>& preview, const
 
 QString BackupCard::resultText(const BackupResult& r, const AppLocalizations& t)
 {
+    // The matches are in, the rest waits for the next start: never call that "Imported".
+    if (r.preferencesPending)
+        return t.dataRestorePreferencesPending();
     QStringList parts;
     if (r.matches > 0)
         parts << t.dataMatchCount(r.matches);
@@ -504,7 +507,7 @@ void BackupCard::committed(const std::optional<BackupResult>& result, const std:
         onImported_();
     Notice notice;
     notice.text = resultText(*result, t);
-    if (result->skipped > 0) {
+    if (result->skipped > 0 || result->preferencesPending) {
         notice.background = QColor(0xC6, 0x28, 0x28);
         notice.duration = 10s;
     } else {

@@ -639,3 +639,29 @@ TEST_F(BackupFlowTest, AMatchTooLargeToRestoreIsToldAsSuch)
 
 } // namespace
 
+
+namespace {
+
+// Matches committed while the settings could not be written: the card must not say
+// "Imported" about a restore that only the next start finishes.
+TEST_F(BackupFlowTest, ARestoreWhoseSettingsWaitForTheNextStartIsNotCalledImported)
+{
+    BackupResult result;
+    result.matches = 5;
+    result.events = 150;
+    result.teams = 1;
+    for (const char* language : {"en", "de", "ja"}) {
+        SCOPED_TRACE(language);
+        AppLocale::select(QString::fromLatin1(language));
+        const AppLocalizations& t = AppLocale::texts();
+        result.preferencesPending = false;
+        const QString imported = BackupCard::resultText(result, t);
+        EXPECT_TRUE(imported.contains(t.dataMatchCount(5)));
+        result.preferencesPending = true;
+        const QString pending = BackupCard::resultText(result, t);
+        EXPECT_EQ(pending, t.dataRestorePreferencesPending());
+        EXPECT_NE(pending, imported);
+    }
+}
+
+} // namespace
