@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QLocale>
+#include <QThreadPool>
 #include <QWidget>
 #include <chrono>
 #include <condition_variable>
@@ -110,6 +111,9 @@ class FreshProcessState : public ::testing::EmptyTestEventListener {
 public:
     void OnTestEnd(const ::testing::TestInfo&) override
     {
+        // The shared pool's idle threads go too: a later case that forks would otherwise hand
+        // its work to threads its child process does not have, and wait for them forever.
+        QThreadPool::globalInstance()->waitForDone();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         for (QWidget* widget : QApplication::topLevelWidgets())
             if (widget->isVisible())
