@@ -1,8 +1,26 @@
 #include "app/AppLook.h"
+#include "logic/cloud/CloudSync.h"
+#include "logic/cloud/SessionService.h"
+#include "logic/persistence/DemoMode.h"
+#include "logic/persistence/PersistenceHealth.h"
+#include "logic/persistence/ReadOnlyMode.h"
+#include "logic/persistence/TourPause.h"
+#include "logic/tours/ScreenTours.h"
+#include "logic/tours/TourRequest.h"
 
 #include <QApplication>
 #include <QLocale>
+#include <QThreadPool>
+#include <QWidget>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <gtest/gtest.h>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
 
 namespace {
 
@@ -19,6 +37,106 @@ void failOnRefusedConnection(QtMsgType type, const QMessageLogContext& context, 
     if (earlierHandler)
         earlierHandler(type, context, message);
 }
+
+// Several cases share a process when ctest runs them in batches: each case is still held to
+// the time a case may take, and one that hangs is named before the process ends.
+class CaseWatchdog : public ::testing::EmptyTestEventListener {
+public:
+    explicit CaseWatchdog(int seconds)
+        : limit_(seconds)
+        , thread_([this] { watch(); })
+    {
+    }
+
+    ~CaseWatchdog() override
+    {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        wake_.notify_all();
+        thread_.join();
+    }
+
+    void OnTestStart(const ::testing::TestInfo& info) override
+    {
+        {
+            std::lock_guard lock(mutex_);
+            current_ = std::string(info.test_suite_name()) + '.' + info.name();
+            deadline_ = std::chrono::steady_clock::now() + limit_;
+            armed_ = true;
+        }
+        wake_.notify_all();
+    }
+
+    void OnTestEnd(const ::testing::TestInfo&) override
+    {
+        std::lock_guard lock(mutex_);
+        armed_ = false;
+    }
+
+private:
+    void watch()
+    {
+        std::unique_lock lock(mutex_);
+        while (!stopping_) {
+            if (!armed_) {
+                wake_.wait(lock);
+            } else if (const auto deadline = deadline_;
+                       wake_.wait_until(lock, deadline) == std::cv_status::timeout && armed_
+                       && std::chrono::steady_clock::now() >= deadline_) {
+                std::fprintf(stderr, "\n[  TIMEOUT ] %s ran longer than %lld s\n", current_.c_str(),
+                             static_cast<long long>(limit_.count()));
+                std::fflush(stderr);
+                std::fflush(stdout);
+                std::_Exit(1);
+            }
+        }
+    }
+
+    const std::chrono::seconds limit_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::string current_;
+    std::chrono::steady_clock::time_point deadline_;
+    bool armed_ = false;
+    bool stopping_ = false;
+    std::thread thread_;
+};
+
+// Cases of a batch share the process: each starts from what a fresh process holds. The
+// modes and registries that live for the process go back to their start, and what a case
+// left on screen is put away (hidden, not deleted: whoever made it may still own it).
+class FreshProcessState : public ::testing::EmptyTestEventListener {
+public:
+    void OnTestEnd(const ::testing::TestInfo&) override
+    {
+        // The shared pool's idle threads go too: a later case that forks would otherwise hand
+        // its work to threads its child process does not have, and wait for them forever.
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (widget->isVisible())
+                widget->hide();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ReadOnlyMode::resetForTests();
+        DemoMode::resetForTests();
+        PersistenceHealth::resetForTests();
+        TourPause::resetForTests();
+        TourRequest::resetForTests();
+        ScreenTours::resetForTests();
+        CloudSyncService::resetForTests();
+        SessionService::resetForTests();
+        PresenceService::resetForTests();
+        QLocale::setDefault(startLocale_);
+    }
+
+private:
+    const QLocale startLocale_;
+};
+
+// What ctest takes as "skipped" for a batch: every case that ran skipped and none failed.
+constexpr int kAllSkippedExitCode = 77;
 
 } // namespace
 
@@ -37,5 +155,19 @@ int main(int argc, char** argv)
     app.setStyleSheet(AppLook::styleSheet());
     earlierHandler = qInstallMessageHandler(failOnRefusedConnection);
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    FreshProcessState freshState;
+    ::testing::UnitTest::GetInstance()->listeners().Append(&freshState);
+    std::unique_ptr<CaseWatchdog> watchdog;
+    if (const int seconds = qEnvironmentVariableIntValue("VK_TEST_CASE_TIMEOUT"); seconds > 0) {
+        watchdog = std::make_unique<CaseWatchdog>(seconds);
+        ::testing::UnitTest::GetInstance()->listeners().Append(watchdog.get());
+    }
+    const int result = RUN_ALL_TESTS();
+    ::testing::UnitTest::GetInstance()->listeners().Release(&freshState);
+    if (watchdog)
+        ::testing::UnitTest::GetInstance()->listeners().Release(watchdog.get());
+    const auto* unit = ::testing::UnitTest::GetInstance();
+    if (result == 0 && unit->test_to_run_count() > 0 && unit->skipped_test_count() == unit->test_to_run_count())
+        return kAllSkippedExitCode;
+    return result;
 }
