@@ -1,4 +1,5 @@
 #include "app/AppLook.h"
+#include "features/data_management/BackupCard.h"
 #include "logic/cloud/CloudSync.h"
 #include "logic/cloud/SessionService.h"
 #include "logic/persistence/DemoMode.h"
@@ -114,6 +115,7 @@ public:
         // The shared pool's idle threads go too: a later case that forks would otherwise hand
         // its work to threads its child process does not have, and wait for them forever.
         QThreadPool::globalInstance()->waitForDone();
+        BackupCard::workers()->waitForDone();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         for (QWidget* widget : QApplication::topLevelWidgets())
             if (widget->isVisible())

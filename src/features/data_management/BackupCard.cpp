@@ -27,6 +27,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QThreadPool>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
@@ -266,6 +267,12 @@ void BackupCard::importBackup()
     readInWorker(*path);
 }
 
+QThreadPool* BackupCard::workers()
+{
+    static QThreadPool pool;
+    return &pool;
+}
+
 BackupCard::~BackupCard()
 {
     // A reading still under way has nobody to answer any more.
@@ -311,7 +318,7 @@ void BackupCard::inWorker(std::function<void(Reading&)> work, std::function<void
         if (!reading->cancelled)
             done(self.data(), *reading);
     });
-    watcher->setFuture(QtConcurrent::run([work = std::move(work), reading] {
+    watcher->setFuture(QtConcurrent::run(workers(), [work = std::move(work), reading] {
         try {
             work(*reading);
         } catch (const JsonReadCancelled&) {
@@ -478,13 +485,13 @@ void BackupCard::apply(const std::shared_ptr<BackupImporter>& importer, const Re
     import_->setEnabled(false);
     export_->setEnabled(false);
     const QPointer<BackupCard> self(this);
-    (void)QtConcurrent::run([importer] { importer->commitMatches(); }).then(qApp, [self, importer] {
+    (void)QtConcurrent::run(workers(), [importer] { importer->commitMatches(); }).then(qApp, [self, importer] {
         std::optional<BackupResult> result;
         std::optional<Failure> failure;
         try {
             result = importer->complete();
             // Folding the written matches into the file takes a while after a large restore.
-            (void)QtConcurrent::run([importer] { importer->settle(); }).then(qApp, [importer] { importer->settled(); });
+            (void)QtConcurrent::run(workers(), [importer] { importer->settle(); }).then(qApp, [importer] { importer->settled(); });
         } catch (const std::exception& error) {
             failure = failureOf(error);
         }

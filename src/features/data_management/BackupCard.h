@@ -18,6 +18,7 @@ class BackupImporter;
 class AppLocalizations;
 class QLabel;
 class QPushButton;
+class QThreadPool;
 
 // The backup card: saves the data as a backup file (all teams, or one of them when
 // there are several) and restores one, after showing what the file holds and asking
@@ -38,6 +39,10 @@ public:
 
     void exportBackup();
     void importBackup();
+
+    // The workers that read backup files and write their matches: apart from the
+    // shared pool, so a reading never queues behind the pages' own work.
+    static QThreadPool* workers();
 
     QPushButton* exportButton() const { return export_; }
     QPushButton* importButton() const { return import_; }

@@ -30,6 +30,8 @@
 
 #include <QDir>
 #include <QScrollArea>
+#include <QSemaphore>
+#include <QThreadPool>
 #include <QScrollBar>
 #include <QElapsedTimer>
 #include <QLabel>
@@ -179,6 +181,32 @@ TEST_F(BackupFlowTest, ExportAsksForTheScopeAndImportRestoresWhatTheFileHolds)
         [this] { return noticeText() == AppLocale::textsOf(app_.get()).dataBackupUnreadable(); }));
 }
 
+// Keeps the backup workers down to one busy thread until released.
+class WorkerHeld {
+public:
+    WorkerHeld() : threads_(BackupCard::workers()->maxThreadCount())
+    {
+        BackupCard::workers()->setMaxThreadCount(1);
+        BackupCard::workers()->start([gate = gate_] { gate->acquire(); });
+    }
+    ~WorkerHeld()
+    {
+        release();
+        BackupCard::workers()->setMaxThreadCount(threads_);
+    }
+    void release()
+    {
+        if (!released_)
+            gate_->release();
+        released_ = true;
+    }
+
+private:
+    int threads_;
+    std::shared_ptr<QSemaphore> gate_ = std::make_shared<QSemaphore>();
+    bool released_ = false;
+};
+
 TEST_F(BackupFlowTest, ALongReadingShowsItsProgressAndCanBeCancelled)
 {
     ASSERT_TRUE(TeamsService::create(QStringLiteral("Tigers")).has_value());
@@ -198,6 +226,9 @@ TEST_F(BackupFlowTest, ALongReadingShowsItsProgressAndCanBeCancelled)
         DataManagementScreen* page = openPage();
         ASSERT_NE(page, nullptr);
         QPushButton* import = card(page)->importButton();
+        // The only backup worker is busy, so the reading waits and its progress is
+        // shown however fast this machine reads the file.
+        WorkerHeld held;
         import->click();
         // The window stays responsive while the file is read; no second reading starts.
         EXPECT_FALSE(import->isEnabled());
@@ -209,6 +240,7 @@ TEST_F(BackupFlowTest, ALongReadingShowsItsProgressAndCanBeCancelled)
         QList<QPushButton*> buttons = progress->findChildren<QPushButton*>();
         ASSERT_EQ(buttons.size(), 1);
         buttons.front()->click();
+        held.release();
         // Cancelled: the reading stops, and nothing is asked or told.
         ASSERT_TRUE(uitest::waitUntil([import] { return import->isEnabled(); }));
         EXPECT_EQ(app_->findChild<BackupRestoreDialog*>(), nullptr);
@@ -425,6 +457,7 @@ TEST_F(BackupFlowTest, ALongExportShowsItsProgressAndACancelLeavesNoFile)
         ASSERT_NE(page, nullptr);
         const AppLocalizations& t = AppLocale::textsOf(page);
         QPushButton* exportButton = card(page)->exportButton();
+        WorkerHeld held;
         exportButton->click();
         // The window stays responsive while the file is written; no second export or import starts.
         EXPECT_FALSE(exportButton->isEnabled());
@@ -437,6 +470,7 @@ TEST_F(BackupFlowTest, ALongExportShowsItsProgressAndACancelLeavesNoFile)
         QList<QPushButton*> buttons = progress->findChildren<QPushButton*>();
         ASSERT_EQ(buttons.size(), 1);
         buttons.front()->click();
+        held.release();
         // Cancelled: said so, and nothing is left in the folder, not even a piece.
         ASSERT_TRUE(uitest::waitUntil([exportButton] { return exportButton->isEnabled(); }));
         EXPECT_EQ(noticeText(), t.dataBackupCancelled());
