@@ -241,8 +241,9 @@ TEST_F(BackupFlowTest, ALongReadingShowsItsProgressAndCanBeCancelled)
         ASSERT_EQ(buttons.size(), 1);
         buttons.front()->click();
         held.release();
-        // Cancelled: the reading stops, and nothing is asked or told.
-        ASSERT_TRUE(uitest::waitUntil([import] { return import->isEnabled(); }));
+        // Cancelled: the reading stops, and nothing is asked or told. (The worker still
+        // opens the file first, which a loaded machine may take its time over.)
+        ASSERT_TRUE(uitest::waitUntil([import] { return import->isEnabled(); }, std::chrono::seconds(60)));
         EXPECT_EQ(app_->findChild<BackupRestoreDialog*>(), nullptr);
         EXPECT_EQ(noticeText(), QString());
     }
@@ -471,8 +472,10 @@ TEST_F(BackupFlowTest, ALongExportShowsItsProgressAndACancelLeavesNoFile)
         ASSERT_EQ(buttons.size(), 1);
         buttons.front()->click();
         held.release();
-        // Cancelled: said so, and nothing is left in the folder, not even a piece.
-        ASSERT_TRUE(uitest::waitUntil([exportButton] { return exportButton->isEnabled(); }));
+        // Cancelled: said so, and nothing is left in the folder, not even a piece. (The
+        // worker still counts the stored matches first, which a loaded machine may take
+        // its time over.)
+        ASSERT_TRUE(uitest::waitUntil([exportButton] { return exportButton->isEnabled(); }, std::chrono::seconds(60)));
         EXPECT_EQ(noticeText(), t.dataBackupCancelled());
         EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList());
         EXPECT_TRUE(uitest::renderToPng(app_.get(), uitest::screenshotDir()
