@@ -181,7 +181,8 @@ MatchCard::MatchCard(const MatchSummary& match, bool upcoming, bool readOnly, QW
         fade->setOpacity(kUpcomingOpacity);
         setGraphicsEffect(fade);
     }
-    setMinimumHeight(row->sizeHint().height());
+    // A push button is as high as its own text; the card grows with its title's lines.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
 
     hold_ = new QTimer(this);
     hold_->setSingleShot(true);
@@ -191,6 +192,16 @@ MatchCard::MatchCard(const MatchSummary& match, bool upcoming, bool readOnly, QW
         setDown(false);
         Q_EMIT longPressed();
     });
+}
+
+QSize MatchCard::sizeHint() const
+{
+    return layout()->totalSizeHint();
+}
+
+QSize MatchCard::minimumSizeHint() const
+{
+    return layout()->totalMinimumSize();
 }
 
 void MatchCard::setSelection(std::optional<bool> selected)

@@ -46,6 +46,11 @@ public:
 
     static constexpr int kLongPressMs = 500;
 
+    // From the card's own layout, which a push button's hints leave out: a title
+    // wrapped on a narrow card makes the card as tall as its lines.
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
 Q_SIGNALS:
     void videoRequested();
     // The menu is to open below the menu button.

@@ -720,6 +720,87 @@ TEST_F(MatchArchiveScreenTest, CardsAndMenuAtALaptopsWidthInThreeLanguages)
     }
 }
 
+// Long team names wrap the title on a narrow window: each card shown is as tall as
+// all of its title's lines, and follows the window's width as it changes.
+TEST_F(MatchArchiveScreenTest, LongTitlesShowWholeAtAnyWidthInThreeLanguages)
+{
+    seed();
+    const QStringList longNames = {
+        QStringLiteral("Pallavolo Femminile Castelfranco di Sotto Volley Club Toscana"),
+        QStringLiteral("Turn- und Sportgemeinschaft Volleyballabteilung Niederrhein-Mitte"),
+        QStringLiteral("東京都立第一高等学校女子バレーボール部ジュニアチーム"),
+    };
+    int day = 14;
+    for (const QString& name : longNames) {
+        Match match;
+        match.ourTeamName = QStringLiteral("Falcons");
+        match.opponentName = name;
+        match.date = DateTime::fromParts(2025, 10, day++, 18, 0); // near the top of the list
+        ASSERT_EQ(DatabaseManager::saveMatch(match), WriteResult::saved);
+    }
+
+    // The title rows of the cards in the list's view, top to bottom.
+    const auto shownTitles = [this] {
+        auto* rows = archive()->findChild<QWidget*>(QStringLiteral("match-list-rows"));
+        const QRect view(QPoint(0, 0), rows->parentWidget()->size());
+        std::vector<std::pair<MatchCard*, QLabel*>> shown;
+        for (int row = 0; row < archive()->shownCount(); ++row) {
+            MatchCard* card = archive()->cardAt(row);
+            if (card->isVisible() && view.intersects(QRect(card->mapTo(rows->parentWidget(), QPoint(0, 0)), card->size())))
+                shown.emplace_back(card, card->findChild<QLabel*>(QStringLiteral("match-row-title")));
+        }
+        return shown;
+    };
+    const auto expectWhole = [&](const char* when) {
+        SCOPED_TRACE(when);
+        const auto shown = shownTitles();
+        ASSERT_GE(shown.size(), 3u);
+        const MatchCard* above = nullptr;
+        for (const auto& [card, title] : shown) {
+            SCOPED_TRACE(title->text().toStdString());
+            EXPECT_GE(title->height(), title->heightForWidth(title->width()));
+            EXPECT_TRUE(card->rect().contains(QRect(title->mapTo(card, QPoint(0, 0)), title->size())));
+            if (above)
+                EXPECT_GE(card->y(), above->geometry().bottom() + 1);
+            above = card;
+        }
+    };
+    const auto lines = [&](const QString& opponent) {
+        QLabel* title = archive()->cardAt(rowOf(opponent))->findChild<QLabel*>(QStringLiteral("match-row-title"));
+        return (title->height() + title->fontMetrics().lineSpacing() / 2) / title->fontMetrics().lineSpacing();
+    };
+
+    for (const char* language : {"en", "de", "ja"}) {
+        SCOPED_TRACE(language);
+        for (const int width : {420, 1008}) {
+            SCOPED_TRACE(width);
+            buildApp(QString::fromLatin1(language), QSize(width, 700));
+            expectWhole("as built");
+            for (const QString& name : longNames)
+                EXPECT_EQ(lines(name) >= 3, width == 420) << name.toStdString();
+            app_.reset();
+            uitest::processEvents();
+        }
+
+        buildApp(QString::fromLatin1(language), QSize(1008, 700));
+        std::vector<int> wide;
+        for (const QString& name : longNames)
+            wide.push_back(archive()->cardAt(rowOf(name))->height());
+        app_->resize(420, 700);
+        uitest::processEvents();
+        expectWhole("narrowed");
+        for (size_t i = 0; i < longNames.size(); ++i)
+            EXPECT_GT(archive()->cardAt(rowOf(longNames[int(i)]))->height(), wide[i]);
+        app_->resize(1008, 700);
+        uitest::processEvents();
+        expectWhole("widened again");
+        for (size_t i = 0; i < longNames.size(); ++i)
+            EXPECT_EQ(archive()->cardAt(rowOf(longNames[int(i)]))->height(), wide[i]);
+        app_.reset();
+        uitest::processEvents();
+    }
+}
+
 // The first start after an update that summarises matches differently (or on a file
 // an older version wrote): the archive shows at once with what is kept and a
 // spinner, and lists every match of the team, in order, once the rest is built.
