@@ -10,7 +10,9 @@
 #include <QCryptographicHash>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 std::optional<QString> PreferenceStore::getString(const QString& key) const
 {
@@ -82,14 +84,29 @@ bool PreferenceStore::remove(const QString& key) { return put(key, std::nullopt)
 
 bool PreferenceStore::clear()
 {
+    std::lock_guard change(changing_);
     if (!staging_)
         return writeClear();
-    for (const QString& key : keys())
-        put(key, std::nullopt);
+    const QStringList present = keysHeld();
+    publish([&] {
+        for (const QString& key : present) {
+            const auto it = std::find_if(staged_.begin(), staged_.end(), [&key](const Change& c) { return c.key == key; });
+            if (it != staged_.end())
+                it->value.reset();
+            else
+                staged_.push_back({ key, std::nullopt });
+        }
+    });
     return true;
 }
 
 QStringList PreferenceStore::keys() const
+{
+    std::shared_lock read(reading_);
+    return keysHeld();
+}
+
+QStringList PreferenceStore::keysHeld() const
 {
     QStringList out = allKeys();
     for (const Change& change : staged_) {
@@ -103,6 +120,7 @@ QStringList PreferenceStore::keys() const
 
 std::optional<Json> PreferenceStore::raw(const QString& key) const
 {
+    std::shared_lock read(reading_);
     for (const Change& change : staged_) {
         if (change.key == key)
             return change.value;
@@ -112,38 +130,83 @@ std::optional<Json> PreferenceStore::raw(const QString& key) const
 
 bool PreferenceStore::put(const QString& key, std::optional<Json> value)
 {
+    std::lock_guard change(changing_);
     if (!staging_)
         return write(key, std::move(value));
-    for (Change& change : staged_) {
-        if (change.key == key) {
-            change.value = std::move(value);
-            return true;
+    publish([&] {
+        for (Change& staged : staged_) {
+            if (staged.key == key) {
+                staged.value = std::move(value);
+                return;
+            }
         }
-    }
-    staged_.push_back({key, std::move(value)});
+        staged_.push_back({ key, std::move(value) });
+    });
     return true;
+}
+
+bool PreferenceStore::isStaging() const
+{
+    std::shared_lock read(reading_);
+    return staging_;
 }
 
 void PreferenceStore::beginStaging()
 {
-    staging_ = true;
-    staged_.clear();
+    std::lock_guard change(changing_);
+    std::vector<Change> dropped;
+    publish([&] {
+        staging_ = true;
+        dropped.swap(staged_);
+    });
 }
 
-std::vector<PreferenceStore::Change> PreferenceStore::stagedChanges() const { return staged_; }
+std::vector<PreferenceStore::Change> PreferenceStore::stagedChanges() const
+{
+    std::shared_lock read(reading_);
+    return staged_;
+}
 
 bool PreferenceStore::commitStaged()
 {
-    staging_ = false;
-    std::vector<Change> changes = std::move(staged_);
-    staged_.clear();
-    return changes.empty() || writeMany(changes);
+    std::lock_guard change(changing_);
+    // Readers go on seeing the staged values until the store holds them, so no read
+    // in between finds the values of before.
+    const bool ok = staged_.empty() || writeMany(staged_);
+    std::vector<Change> done;
+    publish([&] {
+        staging_ = false;
+        done.swap(staged_);
+    });
+    return ok;
 }
 
 void PreferenceStore::discardStaged()
 {
-    staging_ = false;
-    staged_.clear();
+    std::lock_guard change(changing_);
+    std::vector<Change> dropped;
+    publish([&] {
+        staging_ = false;
+        dropped.swap(staged_);
+    });
+}
+
+bool PreferenceStore::stagedFit() const
+{
+    std::shared_lock read(reading_);
+    return fits(staged_);
+}
+
+std::optional<qint64> PreferenceStore::roomFor(const QString& key) const
+{
+    std::shared_lock read(reading_);
+    return room(key);
+}
+
+std::optional<QString> PreferenceStore::setAsideAtStart() const
+{
+    std::shared_lock read(reading_);
+    return setAside();
 }
 
 qint64 PreferenceStore::storedTextBytes(const QByteArray& utf8)
@@ -181,10 +244,12 @@ bool MemoryPreferenceStore::write(const QString& key, std::optional<Json> value)
 {
     if (failWrites_)
         return false;
-    if (value)
-        values_[key] = std::move(*value);
-    else
-        values_.erase(key);
+    publish([&] {
+        if (value)
+            values_[key] = std::move(*value);
+        else
+            values_.erase(key);
+    });
     return true;
 }
 
@@ -192,7 +257,8 @@ bool MemoryPreferenceStore::writeClear()
 {
     if (failWrites_)
         return false;
-    values_.clear();
+    std::map<QString, Json> dropped;
+    publish([&] { dropped.swap(values_); });
     return true;
 }
 
@@ -322,7 +388,7 @@ std::optional<Json> JsonFilePreferenceStore::stored(const QString& key) const
     return *it;
 }
 
-bool JsonFilePreferenceStore::persist(const Json& document)
+bool JsonFilePreferenceStore::persist(Json& document)
 {
     AppPaths::makeFolder(QFileInfo(path_).absolutePath());
     if (unreadable_) {
@@ -330,7 +396,7 @@ bool JsonFilePreferenceStore::persist(const Json& document)
         if (!QFile::exists(path_)) {
             unreadable_ = false;
         } else if (auto aside = QFileInfo(path_).size() > kMaxFileBytes ? moveAside() : copyAside()) {
-            setAside_ = aside;
+            publish([&] { setAside_ = aside; });
             unreadable_ = false;
         } else {
             return false;
@@ -362,7 +428,10 @@ bool JsonFilePreferenceStore::persist(const Json& document)
     }
     if (!file.commit())
         return failed();
-    fileSize_ = bytes.size();
+    publish([&] {
+        document_.swap(document);
+        fileSize_ = bytes.size();
+    });
     QFile::setPermissions(path_, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     return true;
 }
@@ -375,10 +444,7 @@ bool JsonFilePreferenceStore::write(const QString& key, std::optional<Json> valu
         next[k] = std::move(*value);
     else
         next.erase(k);
-    if (!persist(next))
-        return false;
-    document_ = std::move(next);
-    return true;
+    return persist(next);
 }
 
 QByteArray JsonFilePreferenceStore::fileBytes(const Json& document) { return json::dump(document, 2).toUtf8(); }
@@ -396,7 +462,7 @@ Json JsonFilePreferenceStore::withChanges(const std::vector<Change>& changes) co
     return next;
 }
 
-std::optional<qint64> JsonFilePreferenceStore::roomFor(const QString& key) const
+std::optional<qint64> JsonFilePreferenceStore::room(const QString& key) const
 {
     const std::string k = key.toStdString();
     qint64 others = fileSize_;
@@ -418,19 +484,13 @@ bool JsonFilePreferenceStore::fits(const std::vector<Change>& changes) const
 bool JsonFilePreferenceStore::writeMany(const std::vector<Change>& changes)
 {
     Json next = withChanges(changes);
-    if (!persist(next))
-        return false;
-    document_ = std::move(next);
-    return true;
+    return persist(next);
 }
 
 bool JsonFilePreferenceStore::writeClear()
 {
     Json next = Json::object();
-    if (!persist(next))
-        return false;
-    document_ = std::move(next);
-    return true;
+    return persist(next);
 }
 
 QStringList JsonFilePreferenceStore::allKeys() const
@@ -451,15 +511,29 @@ std::unique_ptr<PreferenceStore>& current()
     return store;
 }
 
+std::mutex& installing()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
 } // namespace
 
 QString Preferences::defaultFilePath() { return AppPaths::configDir() + QStringLiteral("/preferences.json"); }
 
 PreferenceStore& Preferences::store()
 {
+    std::lock_guard lock(installing());
     if (!current())
         current() = std::make_unique<JsonFilePreferenceStore>(defaultFilePath());
     return *current();
 }
 
-void Preferences::setStore(std::unique_ptr<PreferenceStore> store) { current() = std::move(store); }
+void Preferences::setStore(std::unique_ptr<PreferenceStore> store)
+{
+    std::unique_ptr<PreferenceStore> replaced;
+    {
+        std::lock_guard lock(installing());
+        replaced = std::exchange(current(), std::move(store));
+    }
+}

@@ -4,15 +4,24 @@
 
 #include <QString>
 #include <QStringList>
+#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <shared_mutex>
 #include <vector>
 
 // The key-value preference store: strings, booleans, integers, floating-point numbers
 // and string lists, each key holding one plain JSON value. Every setter returns
 // whether the value is durably stored.
+//
+// Any thread may read and change it. Changes are made one at a time, each whole;
+// a read waits only for the moment a finished change takes its place, never for the
+// file being written, so a worker rewriting a large file does not hold the window.
+// Nothing is called back while a change holds the store, except the file store's
+// write hook, which must not change the store.
 class PreferenceStore {
 public:
     virtual ~PreferenceStore() = default;
@@ -46,7 +55,7 @@ public:
         QString key;
         std::optional<Json> value;  // nothing: the key is removed
     };
-    bool isStaging() const { return staging_; }
+    bool isStaging() const;
     void beginStaging();
     // The staged changes in the order they were first made.
     std::vector<Change> stagedChanges() const;
@@ -57,19 +66,29 @@ public:
     // Whether the staged changes can be made durable at all: a store with a size
     // limit answers before anything is written, so that a restore that could not end
     // is refused rather than left half done.
-    bool stagedFit() const { return fits(staged_); }
+    bool stagedFit() const;
     // How many bytes a value under `key` may take in the store's file in place of the
     // one it holds; nothing when the store sets no limit.
-    virtual std::optional<qint64> roomFor(const QString& /*key*/) const { return std::nullopt; }
+    std::optional<qint64> roomFor(const QString& key) const;
     // What a text takes as a value in the file: quoted, its quotes, backslashes and
     // control characters escaped as the file's writer escapes them.
     static qint64 storedTextBytes(const QByteArray& utf8);
 
     // Where an unreadable preference file found at start was copied, so the user
     // can be told once; nothing when the file was readable.
-    virtual std::optional<QString> setAsideAtStart() const { return std::nullopt; }
+    std::optional<QString> setAsideAtStart() const;
 
 protected:
+    // A change (write, writeMany, writeClear) runs alone; it makes its result visible
+    // to readers inside publish, which is as short as a swap should be.
+    template <class Publish> void publish(Publish&& apply)
+    {
+        std::unique_lock lock(reading_);
+        apply();
+    }
+    virtual std::optional<qint64> room(const QString& /*key*/) const { return std::nullopt; }
+    virtual std::optional<QString> setAside() const { return std::nullopt; }
+
     virtual std::optional<Json> stored(const QString& key) const = 0;
     // Applies a change (a value, or nothing to remove) and makes it durable.
     virtual bool write(const QString& key, std::optional<Json> value) = 0;
@@ -81,7 +100,12 @@ protected:
 
 private:
     bool put(const QString& key, std::optional<Json> value);
+    QStringList keysHeld() const;
 
+    // Taken by every change for its whole length, before reading_.
+    mutable std::mutex changing_;
+    // Shared by readers; taken alone only to publish a change.
+    mutable std::shared_mutex reading_;
     bool staging_ = false;
     std::vector<Change> staged_;
 };
@@ -100,7 +124,7 @@ protected:
 
 private:
     std::map<QString, Json> values_;
-    bool failWrites_ = false;
+    std::atomic_bool failWrites_ = false;
 };
 
 // One JSON object in `preferences.json`, rewritten atomically (write a temporary
@@ -118,8 +142,6 @@ public:
 
     explicit JsonFilePreferenceStore(QString filePath);
 
-    std::optional<QString> setAsideAtStart() const override { return setAside_; }
-
     // One text value of the file at `filePath`, read without changing anything on
     // disk (no temporary is removed, nothing is set aside); nothing when the file
     // is missing, too large or unreadable, or the value is not text.
@@ -127,7 +149,8 @@ public:
     const QString& filePath() const { return path_; }
 
     // Test seam: called with the bytes about to be written; returning false
-    // abandons the write midway, as a crash or a full disk would.
+    // abandons the write midway, as a crash or a full disk would. Set it before
+    // the store is shared with other threads.
     using WriteHook = std::function<bool(const QByteArray&)>;
     void setWriteHook(WriteHook hook) { writeHook_ = std::move(hook); }
 
@@ -138,7 +161,8 @@ protected:
     bool writeClear() override;
     QStringList allKeys() const override;
     bool fits(const std::vector<Change>& changes) const override;
-    std::optional<qint64> roomFor(const QString& key) const override;
+    std::optional<qint64> room(const QString& key) const override;
+    std::optional<QString> setAside() const override { return setAside_; }
 
 private:
     void load();
@@ -151,7 +175,9 @@ private:
     // Copies the unreadable file to the first free numbered name; a copy with the
     // same bytes counts as done.
     std::optional<QString> copyAside() const;
-    bool persist(const Json& document);
+    // Writes `document` and, once it is durable, makes it the store's (the one it
+    // replaces is left in `document`, to be freed outside the lock).
+    bool persist(Json& document);
 
     QString path_;
     Json document_ = Json::object();

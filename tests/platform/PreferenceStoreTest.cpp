@@ -5,7 +5,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <future>
 #include <sys/stat.h>
+#include <thread>
 
 namespace {
 
@@ -216,6 +218,79 @@ TEST_F(PreferenceFileTest, TemporaryFileOfAKilledWriteIsRemovedAtStart)
     EXPECT_FALSE(QFile::exists(leftover));
     EXPECT_TRUE(QFile::exists(unrelated));
     EXPECT_EQ(store.getBool(QStringLiteral("a_v1")), true);
+}
+
+// Several threads writing and reading at once: every value lands, in memory and in the
+// file, and no read sees a half-made change.
+TEST_F(PreferenceFileTest, ThreadsWritingAtOnceLoseNothing)
+{
+    constexpr int kThreads = 4;
+    constexpr int kKeys = 40;
+    const auto key = [](int thread, int i) { return QStringLiteral("t%1_k%2").arg(thread).arg(i); };
+    const auto hammer = [&](PreferenceStore& store) {
+        std::atomic_int misses = 0;
+        std::vector<std::thread> threads;
+        for (int t = 0; t < kThreads; ++t) {
+            threads.emplace_back([&, t] {
+                for (int i = 0; i < kKeys; ++i) {
+                    if (!store.setInt(key(t, i), i) || store.getInt(key(t, i)) != i)
+                        ++misses;
+                    // Another thread's key is either missing or whole.
+                    if (const auto other = store.getInt(key((t + 1) % kThreads, i)); other && *other != i)
+                        ++misses;
+                    if (store.keys().size() < i + 1)
+                        ++misses;
+                    (void)store.roomFor(key(t, i));
+                }
+                if (!store.remove(key(t, 0)))
+                    ++misses;
+            });
+        }
+        for (std::thread& thread : threads)
+            thread.join();
+        EXPECT_EQ(misses, 0);
+        EXPECT_EQ(store.keys().size(), kThreads * (kKeys - 1));
+        for (int t = 0; t < kThreads; ++t) {
+            for (int i = 1; i < kKeys; ++i)
+                EXPECT_EQ(store.getInt(key(t, i)), i);
+        }
+    };
+    MemoryPreferenceStore memory;
+    hammer(memory);
+    {
+        JsonFilePreferenceStore file(path());
+        hammer(file);
+    }
+    JsonFilePreferenceStore reopened(path());
+    EXPECT_EQ(reopened.keys().size(), kThreads * (kKeys - 1));
+    EXPECT_EQ(reopened.getInt(key(kThreads - 1, kKeys - 1)), kKeys - 1);
+}
+
+// A read made while another thread is still writing the file answers at once with the
+// value of before; the new one is served once it is durable.
+TEST_F(PreferenceFileTest, ReadDuringASlowWriteDoesNotWait)
+{
+    JsonFilePreferenceStore store(path());
+    ASSERT_TRUE(store.setString(QStringLiteral("calendar_v1"), QStringLiteral("old")));
+    std::promise<void> writing;
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    store.setWriteHook([&writing, released](const QByteArray&) {
+        writing.set_value();
+        released.wait();
+        return true;
+    });
+    auto writer = std::async(std::launch::async, [&store] {
+        return store.setString(QStringLiteral("calendar_v1"), QStringLiteral("new"));
+    });
+    writing.get_future().wait();
+    auto reader = std::async(std::launch::async, [&store] { return store.getString(QStringLiteral("calendar_v1")); });
+    const bool answered = reader.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    release.set_value();
+    ASSERT_TRUE(answered);
+    EXPECT_EQ(reader.get(), QStringLiteral("old"));
+    EXPECT_TRUE(writer.get());
+    EXPECT_EQ(store.getString(QStringLiteral("calendar_v1")), QStringLiteral("new"));
 }
 
 } // namespace

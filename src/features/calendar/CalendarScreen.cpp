@@ -20,6 +20,7 @@
 #include "logic/persistence/DemoMode.h"
 #include "logic/persistence/ReadOnlyMode.h"
 #include "logic/persistence/ScheduleService.h"
+#include "logic/persistence/StoreGuard.h"
 #include "logic/persistence/TeamsService.h"
 #include "platform/FileDialogs.h"
 #include "platform/PreferenceStore.h"
@@ -1145,42 +1146,38 @@ void CalendarScreen::applyImport(const QList<ScheduleEvent>& read, bool replace)
     const std::optional<QString> activeId = TeamsService::activeId();
     if (!activeId)
         return;
+    if (StoreGuard::refusesRecordWrite()) {
+        reportWrite(WriteResult::refused);
+        return;
+    }
     const auto mode = replace ? CalendarBackupFile::Mode::replace : CalendarBackupFile::Mode::merge;
-    struct Planned {
-        CalendarBackupFile::Outcome outcome;
-        qint64 bytes = 0;
-    };
-    auto plan = [read, id = *activeId, mode](const QList<ScheduleEvent>& stored) {
-        Planned planned;
-        planned.outcome = CalendarBackupFile::import(stored, read, id, mode);
-        planned.bytes = ScheduleService::storedBytes(planned.outcome.events);
-        return planned;
-    };
-    const quint64 writes = ScheduleService::writeCount();
+    // Tens of thousands of events take seconds to join and write: the window answers
+    // meanwhile and only shows the outcome. The result is stored even when the screen
+    // closed meanwhile.
     const QPointer<CalendarScreen> self(this);
-    (void)QtConcurrent::run(plan, ScheduleService::load()).then(qApp, [self, plan, writes](Planned planned) {
-        // The result is stored even when the screen closed meanwhile; a calendar
-        // changed meanwhile is joined again, so that no change of it is lost.
-        if (ScheduleService::writeCount() != writes)
-            planned = plan(ScheduleService::load());
-        const std::optional<qint64> room = ScheduleService::room();
-        if (room && planned.bytes > *room) {
-            // The store would refuse it: said before anything is written.
-            qWarning().noquote() << "Calendario: file non importato, il calendario occuperebbe" << planned.bytes << "byte";
-            if (self)
-                AppFeedback::problem(self, AppLocale::textsOf(self).calImportTooLarge(
-                                               int(JsonFilePreferenceStore::kMaxFileBytes / (1024 * 1024))));
-            return;
-        }
-        const WriteResult result = ScheduleService::saveAll(planned.outcome.events);
-        if (!self)
-            return;
-        self->reload();
-        if (!self->reportWrite(result))
-            return;
-        const AppLocalizations& t = AppLocale::textsOf(self);
-        const CalendarBackupFile::Outcome& outcome = planned.outcome;
-        AppFeedback::info(self, outcome.skipped == 0 ? t.calImported(outcome.imported)
-                                                     : t.calImportedSkipped(outcome.imported, outcome.skipped));
-    });
+    (void)QtConcurrent::run([read, id = *activeId, mode] { return CalendarBackupFile::store(read, id, mode); })
+        .then(qApp, [self, id = *activeId](CalendarBackupFile::Stored stored) {
+            if (stored.result == WriteResult::saved)
+                ScheduleService::announceWrite();
+            if (!self)
+                return;
+            const AppLocalizations& t = AppLocale::textsOf(self);
+            if (!stored.result) {
+                AppFeedback::problem(self, t.calImportTooLarge(int(JsonFilePreferenceStore::kMaxFileBytes / (1024 * 1024))));
+                return;
+            }
+            const bool saved = self->reportWrite(*stored.result);
+            // Reading the list back would hold the window as long as writing it did.
+            if (saved && TeamsService::activeId() == id) {
+                self->events_ = std::move(stored.teamEvents);
+                self->refresh();
+            } else {
+                self->reload();
+            }
+            if (!saved)
+                return;
+            const CalendarBackupFile::Outcome& outcome = stored.outcome;
+            AppFeedback::info(self, outcome.skipped == 0 ? t.calImported(outcome.imported)
+                                                         : t.calImportedSkipped(outcome.imported, outcome.skipped));
+        });
 }

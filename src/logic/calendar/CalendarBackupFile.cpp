@@ -2,6 +2,7 @@
 
 #include "core/JsonCaps.h"
 #include "logic/persistence/RecordIds.h"
+#include "logic/persistence/ScheduleService.h"
 
 #include <QDebug>
 #include <QFile>
@@ -103,4 +104,29 @@ CalendarBackupFile::Outcome CalendarBackupFile::import(
     }
     outcome.events.append(kept);
     return outcome;
+}
+
+CalendarBackupFile::Stored CalendarBackupFile::store(const QList<ScheduleEvent>& read, const QString& activeTeamId, Mode mode)
+{
+    for (;;) {
+        const quint64 seen = ScheduleService::writeCount();
+        Stored stored;
+        stored.outcome = import(ScheduleService::loadStored(), read, activeTeamId, mode);
+        const std::optional<qint64> room = ScheduleService::room();
+        const qint64 bytes = ScheduleService::storedBytes(stored.outcome.events);
+        if (room && bytes > *room) {
+            qWarning().noquote() << "Calendario: file non importato, il calendario occuperebbe" << bytes << "byte";
+            return stored;
+        }
+        stored.result = ScheduleService::saveAllIfUnchanged(stored.outcome.events, seen);
+        if (!stored.result)
+            continue;
+        if (*stored.result == WriteResult::saved) {
+            for (const ScheduleEvent& event : std::as_const(stored.outcome.events)) {
+                if (event.teamId == activeTeamId)
+                    stored.teamEvents.append(event);
+            }
+        }
+        return stored;
+    }
 }

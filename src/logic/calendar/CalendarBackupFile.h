@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Json.h"
+#include "logic/persistence/WriteResult.h"
 #include "models/ScheduleEvent.h"
 
 #include <QByteArray>
@@ -54,4 +55,16 @@ public:
     // deleting one never touches the other.
     static Outcome import(const QList<ScheduleEvent>& stored, const QList<ScheduleEvent>& read, const QString& activeTeamId,
         Mode mode);
+
+    // The import of `read` made durable, on any thread: the stored calendar is read,
+    // joined and written without the window waiting. A calendar written meanwhile is
+    // joined again, so that no change of it is lost; one that the preference file could
+    // not hold is refused before anything is written. The caller has asked StoreGuard
+    // and, on the interface's thread, announces a saved write.
+    struct Stored {
+        Outcome outcome;
+        std::optional<WriteResult> result; // nothing: too large, nothing written
+        QList<ScheduleEvent> teamEvents; // the active team's events as now stored
+    };
+    static Stored store(const QList<ScheduleEvent>& read, const QString& activeTeamId, Mode mode);
 };

@@ -13,7 +13,7 @@
 
 namespace {
 
-// Everything but the matches, read on the calling thread.
+// Everything but the matches.
 DataHubLoad fromOtherStores(const std::optional<TeamProfile>& active)
 {
     DataHubLoad load;
@@ -43,14 +43,16 @@ void DataHubLoad::start(QObject* context, std::function<void(DataHubLoad)> done)
         done(fromStores());
         return;
     }
-    const std::optional<TeamProfile> active = TeamsService::loadActive();
-    const int events = int(ScheduleService::load().size());
     // The load, and whether some matches had no kept figures to count from.
     using Counted = std::pair<DataHubLoad, bool>;
     StoredMatchWalk::answer<std::optional<Counted>>(
         context,
-        [path = DatabaseManager::filePath(), load = fromOtherStores(active), active, events](
-            const std::atomic_bool& stop) mutable -> std::optional<Counted> {
+        [path = DatabaseManager::filePath()](const std::atomic_bool& stop) -> std::optional<Counted> {
+            // A club's teams with their certificates, or a calendar of years, take
+            // long to read: the page answers meanwhile.
+            const std::optional<TeamProfile> active = TeamsService::loadActive();
+            const int events = int(ScheduleService::load().size());
+            DataHubLoad load = fromOtherStores(active);
             DataHubSummary::Builder summary;
             const KeptMatchRead::Result read = KeptMatchRead::forEach(path, { std::nullopt, false, true, false },
                 [&summary](const KeptMatchRead::Row& row) { summary.add(row.summary.date, *row.figures); }, stop);

@@ -22,8 +22,8 @@ struct DataHubLoad {
     // catalog and the teams, in this order. The stores never throw for unreadable
     // data: a list read only in part comes back shorter and is counted as it is.
     static DataHubLoad fromStores();
-    // The same load with the matches counted on a worker thread one at a time, the
-    // other stores read first on the calling thread: `done` is called once on the
+    // The same load on a worker thread, the matches counted one at a time after the
+    // other stores: `done` is called once on the
     // thread of `context`, never after `context` is destroyed. In demo mode, or when
     // the interface could not open the archive, the answer comes at once from
     // fromStores; so it does when the worker cannot read the file.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <atomic>
 #include <utility>
 
 // On only while a guided tour runs on the built-in demo data: the stores then serve
@@ -36,5 +37,5 @@ Q_SIGNALS:
 private:
     DemoMode() = default;
     void setDepth(int depth);
-    int depth_ = 0;
+    std::atomic_int depth_ = 0; // read by stores on workers too
 };

@@ -13,15 +13,25 @@
 #include "platform/PreferenceStore.h"
 
 #include <QDebug>
+#include <atomic>
+#include <mutex>
 
 namespace {
 
 const QString kEvents = QStringLiteral("schedule_events_v1");
 
-bool& partialFlag()
+std::atomic_bool& partialFlag()
 {
-    static bool partial = false;
+    static std::atomic_bool partial = false;
     return partial;
+}
+
+// Held by each read-change-write of the list, so that one made on a worker and one
+// made by the interface never write over each other.
+std::mutex& listChange()
+{
+    static std::mutex mutex;
+    return mutex;
 }
 
 const UnreadableKeeper::Readable& readableEvent()
@@ -39,9 +49,9 @@ QSet<QString> idsOf(const QList<ScheduleEvent>& events)
     return ids;
 }
 
-quint64& writes()
+std::atomic<quint64>& writes()
 {
-    static quint64 count = 0;
+    static std::atomic<quint64> count = 0;
     return count;
 }
 
@@ -56,11 +66,15 @@ WriteResult writeEvents(const QList<ScheduleEvent>& events)
     return result;
 }
 
+TolerantList<ScheduleEvent> storedList()
+{
+    return UnreadableKeeper::readTolerant<ScheduleEvent>(UnreadableKeeper::storedText(Preferences::store(), kEvents),
+        [](const Json& j) { return ScheduleEvent::fromJson(j); });
+}
+
 QList<ScheduleEvent> readEvents()
 {
-    auto list
-        = UnreadableKeeper::readTolerant<ScheduleEvent>(UnreadableKeeper::storedText(Preferences::store(), kEvents),
-            [](const Json& j) { return ScheduleEvent::fromJson(j); });
+    auto list = storedList();
     partialFlag() = list.partial;
     PersistenceHealth::report(QStringLiteral("schedule"), !list.partial);
     // An empty id would make every such event one and the same record for updates and
@@ -79,15 +93,10 @@ QList<ScheduleEvent> readEvents()
     return list.records;
 }
 
-WriteResult saveGuarded(const QList<ScheduleEvent>& events)
+WriteResult announced(WriteResult result)
 {
-    if (StoreGuard::refusesRecordWrite())
-        return WriteResult::refused;
-    const WriteResult result = writeEvents(events);
-    if (result == WriteResult::saved) {
-        RescheduleRequest::raise();
-        ChangeSignal::notify();
-    }
+    if (result == WriteResult::saved)
+        ScheduleService::announceWrite();
     return result;
 }
 
@@ -121,37 +130,49 @@ WriteResult ScheduleService::addOrUpdate(const ScheduleEvent& given)
         if (const auto activeId = TeamsService::activeId())
             event = event.withTeam(activeId);
     }
-    QList<ScheduleEvent> events = load();
-    if (event.id.isEmpty())
-        event.id = RecordIds::freshMillisId(idsOf(events));
-    auto it = std::find_if(events.begin(), events.end(), [&event](const ScheduleEvent& e) { return e.id == event.id; });
-    if (it != events.end())
-        *it = event;
-    else
-        events.append(event);
-    return saveGuarded(events);
+    WriteResult result;
+    {
+        std::lock_guard lock(listChange());
+        QList<ScheduleEvent> events = load();
+        if (event.id.isEmpty())
+            event.id = RecordIds::freshMillisId(idsOf(events));
+        auto it = std::find_if(events.begin(), events.end(), [&event](const ScheduleEvent& e) { return e.id == event.id; });
+        if (it != events.end())
+            *it = event;
+        else
+            events.append(event);
+        result = writeEvents(events);
+    }
+    return announced(result);
 }
 
 WriteResult ScheduleService::remove(const QString& id)
 {
     if (StoreGuard::refusesRecordWrite())
         return WriteResult::refused;
-    QList<ScheduleEvent> events = load();
-    const auto it = std::find_if(events.begin(), events.end(), [&id](const ScheduleEvent& e) { return e.id == id; });
-    if (it != events.end() && TrashRecorder::isInstalled() && !TrashRecorder::event(*it)) {
-        qWarning().noquote() << "Calendario: copia nel cestino non riuscita, evento non eliminato:" << id;
-        return WriteResult::failed;
+    WriteResult result;
+    {
+        std::lock_guard lock(listChange());
+        QList<ScheduleEvent> events = load();
+        const auto it = std::find_if(events.begin(), events.end(), [&id](const ScheduleEvent& e) { return e.id == id; });
+        if (it != events.end() && TrashRecorder::isInstalled() && !TrashRecorder::event(*it)) {
+            qWarning().noquote() << "Calendario: copia nel cestino non riuscita, evento non eliminato:" << id;
+            return WriteResult::failed;
+        }
+        events.removeIf([&id](const ScheduleEvent& e) { return e.id == id; });
+        result = writeEvents(events);
     }
-    events.removeIf([&id](const ScheduleEvent& e) { return e.id == id; });
-    return saveGuarded(events);
+    return announced(result);
 }
 
 WriteResult ScheduleService::clear()
 {
     if (StoreGuard::refusesBulkWrite())
         return WriteResult::refused;
+    std::unique_lock lock(listChange());
     const bool ok = Preferences::store().remove(kEvents);
     ++writes();
+    lock.unlock();
     partialFlag() = false;
     PersistenceHealth::report(QStringLiteral("schedule"), true);
     RescheduleRequest::raise();
@@ -160,7 +181,30 @@ WriteResult ScheduleService::clear()
 
 WriteResult ScheduleService::saveAll(const QList<ScheduleEvent>& events)
 {
-    return saveGuarded(events);
+    if (StoreGuard::refusesRecordWrite())
+        return WriteResult::refused;
+    WriteResult result;
+    {
+        std::lock_guard lock(listChange());
+        result = writeEvents(events);
+    }
+    return announced(result);
+}
+
+QList<ScheduleEvent> ScheduleService::loadStored() { return storedList().records; }
+
+std::optional<WriteResult> ScheduleService::saveAllIfUnchanged(const QList<ScheduleEvent>& events, quint64 seenWrites)
+{
+    std::lock_guard lock(listChange());
+    if (writes() != seenWrites)
+        return std::nullopt;
+    return writeEvents(events);
+}
+
+void ScheduleService::announceWrite()
+{
+    RescheduleRequest::raise();
+    ChangeSignal::notify();
 }
 
 bool ScheduleService::lastReadPartial()

@@ -26,6 +26,16 @@ public:
     // Writes the whole list (the unreadable stored entries stay after it).
     static WriteResult saveAll(const QList<ScheduleEvent>& events);
 
+    // For work on a worker thread. The stored list as it is, giving no ids and noting
+    // nothing (load does both on the interface's thread).
+    static QList<ScheduleEvent> loadStored();
+    // Writes the whole list unless it was written since writeCount() answered
+    // `seenWrites`: then nothing is written and the answer is nothing. The caller has
+    // asked StoreGuard, and announces a saved write on the interface's thread.
+    static std::optional<WriteResult> saveAllIfUnchanged(const QList<ScheduleEvent>& events, quint64 seenWrites);
+    // Tells the reminders and the shared-team mark that the list was written.
+    static void announceWrite();
+
     static bool lastReadPartial();
 
     // What the list takes in the preference file (any thread), and how much the

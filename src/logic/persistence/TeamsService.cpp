@@ -11,6 +11,7 @@
 #include "platform/PreferenceStore.h"
 
 #include <QDebug>
+#include <atomic>
 
 namespace {
 
@@ -19,9 +20,9 @@ const QString kActive = QStringLiteral("active_team_id_v1");
 const QString kLegacy = QStringLiteral("team_profile_v1");
 const QString kMigrated = QStringLiteral("teams_migrated_v1");
 
-bool& partialFlag()
+std::atomic_bool& partialFlag()
 {
-    static bool partial = false;
+    static std::atomic_bool partial = false;
     return partial;
 }
 

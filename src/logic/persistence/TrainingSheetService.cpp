@@ -12,6 +12,7 @@
 #include "platform/PreferenceStore.h"
 
 #include <QDebug>
+#include <atomic>
 
 namespace {
 
@@ -25,9 +26,9 @@ template <class T> struct ListKind;
 template <> struct ListKind<TrainingSheet> {
     static const QString& key() { return kSheets; }
     static QString healthName() { return QStringLiteral("sheets"); }
-    static bool& partial()
+    static std::atomic_bool& partial()
     {
-        static bool flag = false;
+        static std::atomic_bool flag = false;
         return flag;
     }
 };
@@ -35,9 +36,9 @@ template <> struct ListKind<TrainingSheet> {
 template <> struct ListKind<ExerciseCatalogItem> {
     static const QString& key() { return kCatalog; }
     static QString healthName() { return QStringLiteral("catalog"); }
-    static bool& partial()
+    static std::atomic_bool& partial()
     {
-        static bool flag = false;
+        static std::atomic_bool flag = false;
         return flag;
     }
 };

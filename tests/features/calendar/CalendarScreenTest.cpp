@@ -25,6 +25,7 @@
 #include "platform/PreferenceStore.h"
 #include "platform/UrlLauncher.h"
 #include "support/TestEnvironment.h"
+#include "support/ThreadWatchingStore.h"
 #include "support/UiTestHelper.h"
 #include "support/Waits.h"
 #include "widgets/FeedbackCard.h"
@@ -43,6 +44,10 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QSemaphore>
+#include <QThread>
+#include <QThreadPool>
+#include <QTimer>
 #include <QTabBar>
 #include <QTest>
 #include <QToolButton>
@@ -85,6 +90,8 @@ protected:
 
     void TearDown() override
     {
+        // An import still writing on a worker uses the store this case installed.
+        QThreadPool::globalInstance()->waitForDone();
         window_.reset();
         app_.reset();
         uitest::processEvents();
@@ -795,7 +802,7 @@ TEST_F(CalendarScreenTest, ACalendarTooLargeToStoreIsRefusedBeforeAnythingIsWrit
         ASSERT_TRUE(uitest::waitUntil([] { return importChoice() != nullptr; }));
         importChoice()->findChild<QPushButton*>(QStringLiteral("calendar-import-merge"))->click();
         const QString said = fits ? t.calImported(2000) : t.calImportTooLarge(32);
-        ASSERT_TRUE(uitest::waitUntil([&] { return !feedback().isEmpty(); }));
+        ASSERT_TRUE(uitest::waitUntil([&] { return !feedback().isEmpty(); }, 60s));
         EXPECT_EQ(feedback(), said);
         EXPECT_EQ(ScheduleService::loadForActiveTeam().size(), fits ? 2000 : 0);
         if (!fits) {
@@ -807,10 +814,64 @@ TEST_F(CalendarScreenTest, ACalendarTooLargeToStoreIsRefusedBeforeAnythingIsWrit
 
     host_->hideCurrent();
     screen_->importBytes(QByteArray(CalendarBackupFile::kMaxBytes + 1, ' '));
-    ASSERT_TRUE(uitest::waitUntil([&] { return !feedback().isEmpty(); }));
+    ASSERT_TRUE(uitest::waitUntil([&] { return !feedback().isEmpty(); }, 60s));
     EXPECT_EQ(feedback(), t.calImportTooLarge(16));
     EXPECT_EQ(importChoice(), nullptr);
 }
+// The stored calendar is read, joined with the file and written on a worker: the window
+// keeps answering while the file is written, and shows the outcome once it is stored.
+TEST_F(CalendarScreenTest, AnImportIsJoinedAndWrittenWhileTheWindowAnswers)
+{
+    const QString events = QStringLiteral("schedule_events_v1");
+    auto owned = std::make_unique<ThreadWatchingStore>(configDir() + QStringLiteral("/preferences.json"), QStringList { events });
+    ThreadWatchingStore* store = owned.get();
+    Preferences::setStore(std::move(owned));
+    teamId_ = TeamsService::create(QStringLiteral("Falchi"))->id;
+    QList<ScheduleEvent> file;
+    for (int i = 0; i < 300; ++i) {
+        if (i < 100)
+            storeEvent(QStringLiteral("s%1").arg(i), DateTime::fromParts(2025, 4, 1 + i % 28));
+        ScheduleEvent e;
+        e.id = QStringLiteral("f%1").arg(i);
+        e.date = DateTime::fromParts(2025, 3, 1 + i % 28);
+        file.append(e);
+    }
+    openScreen();
+    const AppLocalizations& t = AppLocale::textsOf(screen_);
+
+    std::atomic_bool writing = false;
+    std::atomic_bool writtenOnWindowThread = false;
+    QSemaphore release;
+    store->setWriteHook([&](const QByteArray&) {
+        writtenOnWindowThread = QThread::currentThread() == qApp->thread();
+        writing = true;
+        // Bounded, so that a write made on the window's thread fails the test, not the run.
+        release.tryAcquire(1, 5000);
+        return true;
+    });
+    screen_->importBytes(CalendarBackupFile::encode(file));
+    ASSERT_TRUE(uitest::waitUntil([] { return importChoice() != nullptr; }));
+    store->watch(true);
+    importChoice()->findChild<QPushButton*>(QStringLiteral("calendar-import-merge"))->click();
+    ASSERT_TRUE(uitest::waitUntil([&] { return writing.load(); }));
+    int ticks = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&ticks] { ++ticks; });
+    ticker.start(10);
+    const bool answered = uitest::waitUntil([&] { return ticks >= 3; }, 3s);
+    release.release();
+    ASSERT_TRUE(answered);
+    ASSERT_TRUE(uitest::waitUntil([&] { return !feedback().isEmpty(); }, 60s));
+    store->watch(false);
+    store->setWriteHook({});
+
+    EXPECT_EQ(feedback(), t.calImported(300));
+    EXPECT_FALSE(writtenOnWindowThread);
+    EXPECT_EQ(store->readsOnWindowThread(), 0);
+    EXPECT_EQ(ScheduleService::loadForActiveTeam().size(), 400);
+    EXPECT_EQ(screen_->events().size(), 400);
+}
+
 // Counts the paint events of the widgets it watches.
 struct PaintCounter : QObject {
     int count = 0;

@@ -9,6 +9,7 @@
 #include "logic/persistence/ScheduleService.h"
 #include "logic/persistence/TeamsService.h"
 #include "logic/persistence/TrainingSheetService.h"
+#include "support/ThreadWatchingStore.h"
 #include "support/UiTestHelper.h"
 #include "support/Waits.h"
 #include "widgets/AlertDialog.h"
@@ -186,6 +187,47 @@ TEST_F(DataManagementScreenTest, SectionsComeInOrderFoldAsSetAndKeepTheirStateAc
     EXPECT_TRUE(screen->playersSection()->isOpen());
     EXPECT_FALSE(screen->summarySection()->isOpen());
     EXPECT_FALSE(screen->managementSection()->isOpen());
+}
+
+// The calendar, the sheets and the catalog are read on a worker: the page opens at once,
+// whatever their size, and shows the figures when they come.
+TEST_F(DataManagementScreenTest, OpeningLeavesTheOtherStoresToAWorker)
+{
+    const QStringList keys { QStringLiteral("schedule_events_v1"), QStringLiteral("training_sheets_v1"),
+        QStringLiteral("exercise_catalog_v1") };
+    auto owned = std::make_unique<ThreadWatchingStore>(configDir() + QStringLiteral("/preferences.json"), keys);
+    ThreadWatchingStore* store = owned.get();
+    Preferences::setStore(std::move(owned));
+    const TeamProfile team = *TeamsService::create(QStringLiteral("Tigers"));
+    withPlayer("Anna", 5, 3, team.id);
+    QList<ScheduleEvent> events;
+    for (int i = 0; i < 500; ++i) {
+        ScheduleEvent e;
+        e.id = QStringLiteral("e%1").arg(i);
+        e.teamId = team.id;
+        e.date = DateTime::fromParts(2025, 1 + i % 12, 1 + i % 28);
+        events.append(e);
+    }
+    ASSERT_EQ(ScheduleService::saveAll(events), WriteResult::saved);
+    TrainingSheet sheet;
+    sheet.title = QStringLiteral("Ricezione");
+    ASSERT_EQ(TrainingSheetService::addOrUpdateSheet(sheet), WriteResult::saved);
+
+    store->watch(true);
+    DataManagementScreen* screen = open();
+    ASSERT_TRUE(loaded(screen));
+    store->watch(false);
+    EXPECT_EQ(store->readsOnWindowThread(), 0);
+    QStringList values;
+    for (HubStatTile* tile : screen->summarySection()->findChildren<HubStatTile*>())
+        values << tile->value();
+    EXPECT_EQ(values.value(0), QStringLiteral("1"));
+    const AppLocalizations& t = AppLocale::textsOf(screen);
+    QStringList storage;
+    for (QLabel* label : screen->management()->findChildren<QLabel*>())
+        storage << label->text();
+    EXPECT_TRUE(storage.join('\n').contains(t.dataEventCount(500))) << storage.join('\n').toStdString();
+    EXPECT_TRUE(storage.join('\n').contains(t.dataSheetCount(1)));
 }
 
 TEST_F(DataManagementScreenTest, AnEmptyDeviceShowsTheEmptyCardsAndNothingToDelete)
