@@ -17,6 +17,10 @@
 
 #include <QAbstractButton>
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
 #include <QMouseEvent>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
@@ -36,9 +40,10 @@ enum class StartState {
     afterRestore, // matches just restored into a fresh installation, whose steps that wait for a team never ran
 };
 
-// A folder per size, its matches stored once by the import path and started on
-// once, kept for the whole run: the normal start, and the one an update ages.
-QString normalHome(int matches, double* kbPerMatch)
+// A folder per size with its matches stored by the import path, never started
+// on, kept for the whole run: storing thousands of long matches takes far longer
+// than a start, so every home of that size is a copy of it.
+QString importedHome(int matches, double* kbPerMatch)
 {
     struct Home {
         std::unique_ptr<QTemporaryDir> dir;
@@ -48,12 +53,45 @@ QString normalHome(int matches, double* kbPerMatch)
     auto it = homes.find(matches);
     if (it == homes.end()) {
         Home home{std::make_unique<QTemporaryDir>(), 0};
-        if (!StartupProbe::prepareHome(home.dir->path(), matches, &home.kb) || !StartupProbe::run(home.dir->path()))
+        if (!home.dir->isValid() || !StartupProbe::prepareHome(home.dir->path(), matches, &home.kb))
             return {};
         it = homes.emplace(matches, std::move(home)).first;
     }
-    *kbPerMatch = it->second.kb;
+    if (kbPerMatch)
+        *kbPerMatch = it->second.kb;
     return it->second.dir->path();
+}
+
+// A copy of importedHome(matches) in `into`, byte for byte; false when a file did not copy.
+bool copyImportedHome(int matches, const QString& into)
+{
+    const QString from = importedHome(matches, nullptr);
+    if (from.isEmpty())
+        return false;
+    QDirIterator files(from, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString file = files.next();
+        const QString target = into + file.mid(from.size());
+        if (!QDir().mkpath(QFileInfo(target).path()) || !QFile::copy(file, target))
+            return false;
+    }
+    return true;
+}
+
+// A folder per size, a copy of the imported one started on once, kept for the
+// whole run: the normal start, and the one an update ages.
+QString normalHome(int matches, double* kbPerMatch)
+{
+    static std::map<int, std::unique_ptr<QTemporaryDir>> homes;
+    auto it = homes.find(matches);
+    if (it == homes.end()) {
+        auto home = std::make_unique<QTemporaryDir>();
+        if (!home->isValid() || !copyImportedHome(matches, home->path()) || !StartupProbe::run(home->path()))
+            return {};
+        it = homes.emplace(matches, std::move(home)).first;
+    }
+    importedHome(matches, kbPerMatch);
+    return it->second->path();
 }
 
 // Process start to the archive painted with the matches of one start state, each
@@ -84,7 +122,7 @@ void startupToArchivePaint(benchmark::State& state, StartState start)
         if (ready && (start == StartState::afterImport || start == StartState::afterRestore)) {
             imported = std::make_unique<QTemporaryDir>();
             home = imported->path();
-            ready = StartupProbe::prepareHome(home, matches)
+            ready = copyImportedHome(matches, home)
                 && (start == StartState::afterImport || StartupProbe::forgetTeamSteps(home));
             error = QStringLiteral("the import failed");
         } else if (ready && start == StartState::afterUpdate) {

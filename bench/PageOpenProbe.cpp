@@ -36,6 +36,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
+#include <memory>
 #include <sqlite3.h>
 
 namespace {
@@ -59,11 +61,17 @@ std::vector<Match> archiveMatches(const QString& teamId, int textBytes)
     return out;
 }
 
-// The archive's team, whose rows the team pages read.
-QString& archiveTeamId()
+// The team of each archive's home, whose rows the team pages read.
+std::map<QString, QString>& archiveTeams()
 {
-    static QString id;
-    return id;
+    static std::map<QString, QString> teams;
+    return teams;
+}
+
+QString archiveTeamId(const QString& home)
+{
+    const auto it = archiveTeams().find(home);
+    return it == archiveTeams().end() ? QString() : it->second;
 }
 
 QString databaseOf(const QString& home)
@@ -109,15 +117,19 @@ private:
 
 QString PageOpenProbe::archive(int matches, int textBytes)
 {
-    static QTemporaryDir home;
-    static int stored = 0;
-    static std::vector<QByteArray> texts;
-    static QString matchDate;
-    if (!home.isValid())
+    // One home per size, filled once and kept for the whole run: every page and
+    // every round of that size opens the same archive, and a smaller size after a
+    // larger one does not cost the larger one again.
+    static std::map<std::pair<int, int>, std::unique_ptr<QTemporaryDir>> homes;
+    const auto key = std::make_pair(matches, textBytes);
+    if (const auto it = homes.find(key); it != homes.end())
+        return it->second->path();
+    auto home = std::make_unique<QTemporaryDir>();
+    if (!home->isValid())
         return {};
-    HomeStores stores(home.path());
-    bool ok = stores.opened();
-    if (ok && texts.empty()) {
+    bool ok = false;
+    {
+        HomeStores stores(home->path());
         QList<TeamPlayer> roster;
         for (int number = 2; number <= 13; ++number) {
             TeamPlayer p;
@@ -127,21 +139,21 @@ QString PageOpenProbe::archive(int matches, int textBytes)
             p.number = number;
             roster.append(p);
         }
-        std::optional<TeamProfile> team = TeamsService::create(QStringLiteral("Volley KELM"));
+        std::optional<TeamProfile> team = stores.opened() ? TeamsService::create(QStringLiteral("Volley KELM")) : std::nullopt;
         ok = team && TeamsService::save(team->copyWith({ .players = roster })) == WriteResult::saved;
+        std::vector<QByteArray> texts;
+        QString matchDate;
         if (ok) {
-            archiveTeamId() = team->id;
+            archiveTeams()[home->path()] = team->id;
             for (const Match& m : archiveMatches(team->id, textBytes)) {
                 texts.push_back(MatchTextWriter::write(m));
                 matchDate = m.date.toIso();
             }
         }
-    }
-    if (ok && stored < matches) {
-        // The same texts a week apart, each row with its own date.
+        // The same texts a week apart, each row with its own date, in one transaction.
         const DateTime first = DateTime::fromParts(2025, 11, 14, 20, 30);
-        ok = DatabaseManager::execForTests("BEGIN");
-        for (int i = stored; ok && i < matches; ++i) {
+        ok = ok && DatabaseManager::execForTests("BEGIN");
+        for (int i = 0; ok && i < matches; ++i) {
             const QString date = first.addDays(-i).toIso();
             QByteArray text = texts[size_t(i % 2)];
             text.replace(matchDate.toUtf8(), date.toUtf8());
@@ -153,21 +165,11 @@ QString PageOpenProbe::archive(int matches, int textBytes)
         ok = ok && int(DatabaseManager::getAllMatchSummaries().size()) == matches;
         int figures = 0;
         ok = ok && MatchCardFill::fillFile(DatabaseManager::filePath(), [] { return false; }, nullptr, {}, &figures) >= 0
-             && figures == matches - stored;
-        if (ok)
-            stored = matches;
+             && figures == matches;
     }
-    if (ok && stored > matches) {
-        // A smaller size after a larger one: the newest rows go.
-        ok = DatabaseManager::execForTests(
-            QStringLiteral("DELETE FROM matches WHERE id NOT IN (SELECT id FROM matches ORDER BY id LIMIT %1)")
-                .arg(matches)
-                .toUtf8()
-                .constData());
-        if (ok)
-            stored = matches;
-    }
-    return ok && stored == matches ? home.path() : QString();
+    if (!ok)
+        return {};
+    return homes.emplace(key, std::move(home)).first->second->path();
 }
 
 namespace {
@@ -207,7 +209,7 @@ double PageOpenProbe::readTextsMs(const QString& home, bool oneTeam)
 {
     return oneTeam ? timedPlainRead(home,
                "SELECT data FROM matches WHERE data LIKE ? ESCAPE '\\' ORDER BY date DESC, id ASC",
-               StoredMatchStream::teamLikePattern(archiveTeamId()))
+               StoredMatchStream::teamLikePattern(archiveTeamId(home)))
                    : timedPlainRead(home, "SELECT data FROM matches ORDER BY date DESC, id ASC", QByteArray());
 }
 
@@ -224,19 +226,19 @@ double PageOpenProbe::readKeptMs(const QString& home, Page page)
         return timedPlainRead(home,
             "SELECT c.card, c.figures, c.shots FROM matches m LEFT JOIN match_cards c ON c.id = m.id "
             "WHERE c.team_id = ?1 ORDER BY m.date DESC, m.id ASC",
-            archiveTeamId().toUtf8());
+            archiveTeamId(home).toUtf8());
     case Page::ranking:
         return timedPlainRead(home,
             "SELECT c.card, c.figures FROM matches m LEFT JOIN match_cards c ON c.id = m.id "
             "WHERE c.team_id = ?1 ORDER BY m.date DESC, m.id ASC",
-            archiveTeamId().toUtf8());
+            archiveTeamId(home).toUtf8());
     case Page::seasonReport:
         break;
     }
     return timedPlainRead(home,
         "SELECT c.card FROM matches m LEFT JOIN match_cards c ON c.id = m.id "
         "WHERE c.team_id = ?1 ORDER BY m.date DESC, m.id ASC",
-        archiveTeamId().toUtf8());
+        archiveTeamId(home).toUtf8());
 }
 
 namespace {

@@ -32,8 +32,8 @@ public:
     };
 
     // An archive of `matches` long matches (about `textBytes` of stored text each) of
-    // one active team with a twelve-player roster, under a home kept for the whole
-    // run: a later call with more matches adds to it.
+    // one active team with a twelve-player roster, in a home of its own per size,
+    // filled on the first call and kept for the whole run.
     static QString archive(int matches, int textBytes);
     // The bytes of the stored texts (one team's or every row, as the page reads
     // them) through a plain SQLite connection, and the archive's kept summaries

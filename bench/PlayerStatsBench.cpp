@@ -19,10 +19,11 @@ BENCHMARK(BM_PlayerSeasonData)->Apply(pageOpenSizes);
 void BM_TeamRankingOfASeason(benchmark::State& state) { timePageOpen(state, PageOpenProbe::Page::ranking); }
 BENCHMARK(BM_TeamRankingOfASeason)->Apply(pageOpenSizes);
 
-// The figures a save writes beside a live match (counted, encoded with every shot),
-// next to the save's own encoding of the match text after one touch, every other
-// action's text kept from the save before (the baseline of the same match in the
-// same round). Every serve and attack carries a shot, more than a scout draws.
+// The figures a save writes beside a live match (counted, encoded with every shot,
+// the shots' texts lent by the save's own encoding as a live save lends them), next
+// to that encoding of the match text after one touch, every other action's text kept
+// from the save before (the baseline of the same match in the same round). Every
+// serve and attack carries a shot, more than a scout draws.
 void BM_KeptFiguresOfASave(benchmark::State& state)
 {
     Match match = longMatch(int(state.range(0)));
@@ -37,14 +38,14 @@ void BM_KeptFiguresOfASave(benchmark::State& state)
         match.allActions.back()->evaluation
             = match.allActions.back()->evaluation == Evaluation::plus ? Evaluation::minus : Evaluation::plus;
         clock.start();
-        const MatchFigures figures = MatchFigures::of(match);
-        benchmark::DoNotOptimize(figures.encode());
-        benchmark::DoNotOptimize(figures.encodeShots());
-        figuresMs.push_back(double(clock.nsecsElapsed()) / 1e6);
-        state.SetIterationTime(figuresMs.back() / 1e3);
-        clock.start();
         benchmark::DoNotOptimize(MatchTextWriter::write(match, texts));
         encodeMs.push_back(double(clock.nsecsElapsed()) / 1e6);
+        clock.start();
+        const MatchFigures figures = MatchFigures::of(match);
+        benchmark::DoNotOptimize(figures.encode());
+        benchmark::DoNotOptimize(figures.encodeShots(&texts));
+        figuresMs.push_back(double(clock.nsecsElapsed()) / 1e6);
+        state.SetIterationTime(figuresMs.back() / 1e3);
     }
     state.counters["figures_ms"] = median(figuresMs);
     state.counters["kept_encode_ms"] = median(encodeMs);

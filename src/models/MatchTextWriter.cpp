@@ -121,6 +121,10 @@ struct MatchTextCache::Texts {
     // whole list is indexed.
     static constexpr int kMissesBeforeIndex = 3;
     int missesInARow = 0;
+    // textOf's search in the last write's entries.
+    size_t lookupCursor = 0;
+    std::unordered_map<const VolleyballAction*, size_t> lookupIndex;
+    bool lookupIndexed = false;
 
     void begin()
     {
@@ -238,8 +242,36 @@ struct MatchTextCache::Texts {
         nextListed.push_back(Placed{a, offset, length, entry});
     }
 
+    // The entry of the last write's text of `a`, searched from where the previous
+    // question was answered; kNone when there is none.
+    size_t entryOf(const VolleyballAction* a)
+    {
+        for (size_t at = lookupCursor; !lookupIndexed && at < entries.size(); ++at) {
+            if (entries[at].action == a) {
+                lookupCursor = at + 1;
+                return at;
+            }
+        }
+        if (!lookupIndexed) {
+            lookupIndex.clear();
+            for (size_t i = 0; i < entries.size(); ++i)
+                lookupIndex.try_emplace(entries[i].action, i);
+            lookupIndexed = true;
+        }
+        const auto it = lookupIndex.find(a);
+        return it == lookupIndex.end() ? kNone : it->second;
+    }
+
+    void forgetLookups()
+    {
+        lookupCursor = 0;
+        lookupIndex.clear();
+        lookupIndexed = false;
+    }
+
     void end(const QByteArray& written)
     {
+        forgetLookups();
         document = written;
         entries.swap(next);
         listed.swap(nextListed);
@@ -251,6 +283,7 @@ struct MatchTextCache::Texts {
 
     void clear()
     {
+        forgetLookups();
         document.clear();
         entries.clear();
         listed.clear();
@@ -267,6 +300,19 @@ MatchTextCache::~MatchTextCache() = default;
 size_t MatchTextCache::size() const { return texts_->entries.size(); }
 size_t MatchTextCache::reusedByLastWrite() const { return texts_->reused; }
 void MatchTextCache::clear() { texts_->clear(); }
+
+std::optional<std::string_view> MatchTextCache::textOf(const VolleyballAction& action) const
+{
+    Texts& texts = *texts_;
+    ActionKey key;
+    if (texts.entries.empty() || !keyOf(action, key))
+        return std::nullopt;
+    const size_t at = texts.entryOf(&action);
+    if (at == Texts::kNone || std::memcmp(&texts.entries[at].key, &key, sizeof key) != 0)
+        return std::nullopt;
+    const Texts::Entry& entry = texts.entries[at];
+    return std::string_view(texts.document.constData() + entry.offset, entry.length);
+}
 
 namespace {
 

@@ -3,8 +3,11 @@
 #include <QByteArray>
 
 #include <memory>
+#include <optional>
+#include <string_view>
 
 struct Match;
+struct VolleyballAction;
 class MatchTextCache;
 
 // Writes a match as the compact UTF-8 text of json::dump(match.toJson()), byte for
@@ -40,6 +43,13 @@ public:
     size_t size() const;
     size_t reusedByLastWrite() const;
     void clear();
+
+    // The text the last write gave `action`, as long as the action still holds the
+    // values it was written from; nothing when that write did not keep a text for it
+    // or the action has changed since. A view into that write's document, valid until
+    // the next write or clear. Asked in the order of the players' lists, each answer is
+    // found where the one before it was.
+    std::optional<std::string_view> textOf(const VolleyballAction& action) const;
 
     struct Texts;
     Texts& texts() { return *texts_; }

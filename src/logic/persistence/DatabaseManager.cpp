@@ -158,9 +158,11 @@ std::optional<QByteArray> rowText(qint64 id)
     return stmt.columnText(0);
 }
 
-// Writes one row's card, with its match's figures when given; false when the
+// Writes one row's card, with its match's figures when given (their shots' texts
+// lent by `texts` when the match was just written with it); false when the
 // statement failed (the row itself is not touched).
-bool writeCard(SqliteDatabase& db, const MatchSummary& summary, const Match* match = nullptr)
+bool writeCard(SqliteDatabase& db, const MatchSummary& summary, const Match* match = nullptr,
+               const MatchTextCache* texts = nullptr)
 {
     std::optional<MatchFigures> figures;
     if (match)
@@ -168,7 +170,7 @@ bool writeCard(SqliteDatabase& db, const MatchSummary& summary, const Match* mat
     SqliteStatement& stmt = db.kept(figures ? MatchCards::kWriteWithFigures : MatchCards::kWrite);
     bool ok = stmt.isValid() && MatchCards::bind(stmt, summary);
     try {
-        ok = ok && (!figures || MatchCards::bindFigures(stmt, *figures));
+        ok = ok && (!figures || MatchCards::bindFigures(stmt, *figures, texts));
     } catch (const std::exception& e) {
         // A shot that could not be read back: the card goes without figures, and the
         // pages count this match from its text.
@@ -212,7 +214,7 @@ void keepCards(const std::vector<MatchSummary>& summaries)
 // found its row. A card that cannot be written is read from the text later. On the
 // interface's connection, or on a restore's own (`cards`: the file keeps summaries).
 bool writeRow(SqliteDatabase& db, bool cards, Match& match, const QByteArray& text, QString& problem,
-              bool* found = nullptr)
+              bool* found = nullptr, const MatchTextCache* texts = nullptr)
 {
     const QString date = match.date.toIso();
     SqliteStatement& stmt = match.id ? db.kept("UPDATE matches SET date = ?, data = ? WHERE id = ?")
@@ -233,7 +235,7 @@ bool writeRow(SqliteDatabase& db, bool cards, Match& match, const QByteArray& te
             *found = false;
         return true;
     }
-    if (cards && !writeCard(db, MatchSummary::of(match), &match)) {
+    if (cards && !writeCard(db, MatchSummary::of(match), &match, texts)) {
         problem = db.errorMessage();
         qDebug().noquote() << "SQLite: summary not kept: " + problem;
         // A failure that ended the whole transaction took the row with it.
@@ -757,7 +759,7 @@ WriteResult DatabaseManager::saveMatch(Match& match, const SaveOptions& options)
     // version anyway), so the update leaves them; pages of the tree are still cleared,
     // which costs no extra write. Other deletions keep clearing everything.
     const bool leaveFreedPages = !wasNew && state().zeroesFreedPages && db.exec("PRAGMA secure_delete=FAST");
-    bool stored = writeRow(state().db, state().cards, match, text, problem, &found);
+    bool stored = writeRow(state().db, state().cards, match, text, problem, &found, options.texts);
     if (leaveFreedPages)
         db.exec("PRAGMA secure_delete=ON");
     if (stored && !found) {

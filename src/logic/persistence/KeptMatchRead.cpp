@@ -44,11 +44,46 @@ Read fromText(qint64 id, const QByteArray& text, bool figures)
     return out;
 }
 
-struct Pending {
-    std::optional<Read> ready;
-    QFuture<Read> decoding;
+// One row's kept bytes, copied off the statement so that another thread decodes them.
+struct KeptBytes {
+    qint64 id = 0;
+    QByteArray card;
+    std::optional<QByteArray> figures;  // nothing: none of this version kept
+    std::optional<QByteArray> shots;
+};
 
-    Read take() { return ready ? std::move(*ready) : decoding.takeResult(); }
+// A row as read from its kept bytes; nothing when they do not read (the row's text
+// then decides).
+std::optional<Read> fromKept(const KeptBytes& kept, bool figures, bool shots)
+{
+    Read out { kept.id, MatchCards::decode(std::string_view(kept.card.constData(), size_t(kept.card.size()))),
+        std::nullopt, {} };
+    if (!out.summary)
+        return std::nullopt;
+    if (figures) {
+        if (kept.figures)
+            out.figures = MatchFigures::decode(std::string_view(kept.figures->constData(), size_t(kept.figures->size())));
+        if (out.figures && shots
+            && (!kept.shots || !out.figures->readShots(std::string_view(kept.shots->constData(), size_t(kept.shots->size())))))
+            out.figures.reset();
+        if (!out.figures)
+            return std::nullopt;
+    }
+    out.summary->id = kept.id;
+    return out;
+}
+
+// Kept rows decoded together on one worker: a few dozen rows per task keep the
+// thread pool's cost per row small while every core decodes.
+constexpr size_t kKeptRowsPerTask = 32;
+
+// Rows handed on in list order: a text being decoded, or a run of kept rows, each
+// slot without a Read when its kept bytes did not read.
+struct Pending {
+    std::vector<qint64> ids;
+    QFuture<std::vector<std::optional<Read>>> decoding;
+
+    std::vector<std::optional<Read>> take() { return decoding.takeResult(); }
 };
 
 } // namespace
@@ -123,9 +158,7 @@ KeptMatchRead::Result KeptMatchRead::forEach(const QString& databasePath, const 
 
     std::deque<Pending> inFlight;
     const size_t limit = rowsInFlight();
-    const auto handOnOldest = [&] {
-        const Read read = inFlight.front().take();
-        inFlight.pop_front();
+    const auto handOn = [&](const Read& read) {
         if (!read.summary) {
             ++result.unreadable;
             qWarning().noquote() << QStringLiteral("Partita %1 illeggibile: %2").arg(read.id).arg(read.problem);
@@ -139,11 +172,65 @@ KeptMatchRead::Result KeptMatchRead::forEach(const QString& databasePath, const 
         ++result.matches;
         visit(Row { summary, which.figures ? &*read.figures : nullptr });
     };
+    // The text of a row, from the statement when it chose it, else by its id;
+    // nothing when the row holds no match text.
+    const auto textOfRow = [&](qint64 id, bool fromStatement) -> std::optional<QByteArray> {
+        if (fromStatement)
+            return stmt.columnText(2);
+        const bool found = textOf.bind(1, id) && textOf.step() && textOf.columnType(0) == SQLITE_TEXT;
+        std::optional<QByteArray> text;
+        if (found)
+            text = textOf.columnText(0);
+        textOf.reset();
+        return text;
+    };
+    const auto handOnOldest = [&] {
+        Pending pending = std::move(inFlight.front());
+        inFlight.pop_front();
+        std::vector<std::optional<Read>> reads = pending.take();
+        for (size_t i = 0; i < reads.size(); ++i) {
+            if (reads[i]) {
+                handOn(*reads[i]);
+                continue;
+            }
+            // Kept bytes that did not read: the row's text decides, as for a row without them.
+            const std::optional<QByteArray> text = textOfRow(pending.ids[i], false);
+            if (!text)
+                continue;  // not a match text; the interface's reads report such rows
+            ++result.fromText;
+            handOn(fromText(pending.ids[i], *text, which.figures));
+        }
+    };
     const auto drop = [&] {
         for (Pending& pending : inFlight)
-            if (!pending.ready)
-                pending.decoding.waitForFinished();
+            pending.decoding.waitForFinished();
         inFlight.clear();
+    };
+    std::vector<KeptBytes> kept;
+    const auto decodeKept = [&] {
+        if (kept.empty())
+            return;
+        Pending pending;
+        for (const KeptBytes& row : kept)
+            pending.ids.push_back(row.id);
+        pending.decoding = QtConcurrent::run(
+            [rows = std::move(kept), figures = keptFigures && which.figures, shots = which.shots] {
+                std::vector<std::optional<Read>> out;
+                out.reserve(rows.size());
+                for (const KeptBytes& row : rows)
+                    out.push_back(fromKept(row, figures, shots));
+                return out;
+            });
+        kept.clear();
+        inFlight.push_back(std::move(pending));
+    };
+    const auto textPending = [](qint64 id, QByteArray text, bool figures) {
+        Pending pending;
+        pending.ids.push_back(id);
+        pending.decoding = QtConcurrent::run([id, text = std::move(text), figures] {
+            return std::vector<std::optional<Read>> { fromText(id, text, figures) };
+        });
+        return pending;
     };
 
     try {
@@ -154,32 +241,29 @@ KeptMatchRead::Result KeptMatchRead::forEach(const QString& databasePath, const 
                 return result;
             }
             const qint64 id = stmt.columnInt64(0);
-            Read kept { id, std::nullopt, std::nullopt, {} };
-            if (stmt.columnType(1) == SQLITE_TEXT)
-                kept.summary = MatchCards::decode(stmt.columnTextView(1));
-            if (kept.summary && keptFigures && stmt.columnType(3) == SQLITE_TEXT)
-                kept.figures = MatchFigures::decode(stmt.columnTextView(3));
-            if (kept.figures && which.shots
-                && (stmt.columnType(4) != SQLITE_TEXT || !kept.figures->readShots(stmt.columnTextView(4))))
-                kept.figures.reset();
-            if (kept.summary && (!which.figures || kept.figures)) {
-                kept.summary->id = id;
-                inFlight.push_back(Pending { std::move(kept), {} });
+            // A row with all it needs kept (a file without kept figures has none) is
+            // decoded from those bytes; the others from their texts.
+            const bool keptRow = stmt.columnType(1) == SQLITE_TEXT
+                                 && (!which.figures
+                                     || (keptFigures && stmt.columnType(3) == SQLITE_TEXT
+                                         && (!which.shots || stmt.columnType(4) == SQLITE_TEXT)));
+            if (keptRow) {
+                KeptBytes row { id, stmt.columnText(1), std::nullopt, std::nullopt };
+                if (which.figures && stmt.columnType(3) == SQLITE_TEXT)
+                    row.figures = stmt.columnText(3);
+                if (which.shots && stmt.columnType(4) == SQLITE_TEXT)
+                    row.shots = stmt.columnText(4);
+                kept.push_back(std::move(row));
+                if (kept.size() >= kKeptRowsPerTask)
+                    decodeKept();
             } else {
                 // No card or figures of this version: the row's text decides.
-                QByteArray text;
-                if (stmt.columnType(2) == SQLITE_TEXT) {
-                    text = stmt.columnText(2);
-                } else {
-                    const bool found = textOf.bind(1, id) && textOf.step() && textOf.columnType(0) == SQLITE_TEXT;
-                    if (found)
-                        text = textOf.columnText(0);
-                    textOf.reset();
-                    if (!found)
-                        continue;  // not a match text; the interface's reads report such rows
-                }
+                const std::optional<QByteArray> text = textOfRow(id, stmt.columnType(2) == SQLITE_TEXT);
+                if (!text)
+                    continue;  // not a match text; the interface's reads report such rows
+                decodeKept();
                 ++result.fromText;
-                inFlight.push_back(Pending { std::nullopt, QtConcurrent::run(fromText, id, text, which.figures) });
+                inFlight.push_back(textPending(id, *text, which.figures));
             }
             while (inFlight.size() >= limit)
                 handOnOldest();
@@ -188,6 +272,7 @@ KeptMatchRead::Result KeptMatchRead::forEach(const QString& databasePath, const 
             drop();
             return fail(db.errorMessage());
         }
+        decodeKept();
         while (!inFlight.empty())
             handOnOldest();
     } catch (const std::exception& e) {

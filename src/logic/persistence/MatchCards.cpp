@@ -34,10 +34,10 @@ bool bind(SqliteStatement& statement, const MatchSummary& summary)
            && statement.bind(4, encode(summary));
 }
 
-bool bindFigures(SqliteStatement& statement, const MatchFigures& figures)
+bool bindFigures(SqliteStatement& statement, const MatchFigures& figures, const MatchTextCache* texts)
 {
     return statement.bind(5, qint64(MatchFigures::kRule)) && statement.bind(6, figures.encode())
-           && statement.bind(7, figures.encodeShots());
+           && statement.bind(7, figures.encodeShots(texts));
 }
 
 QByteArray encode(const MatchSummary& s)

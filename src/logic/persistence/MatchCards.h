@@ -8,6 +8,7 @@
 
 class SqliteStatement;
 struct MatchFigures;
+class MatchTextCache;
 
 // The summaries of stored matches kept beside them in the same file, so that the
 // archive and every list of matches read a few hundred bytes per match instead of
@@ -60,8 +61,9 @@ inline constexpr const char* kWrite = "INSERT OR REPLACE INTO match_cards (id, r
 inline constexpr const char* kWriteWithFigures
     = "INSERT OR REPLACE INTO match_cards (id, rule, team_id, card, figures_rule, figures, shots) "
       "VALUES (?, ?, ?, ?, ?, ?, ?)";
-// Binds this version's figures rule, the encoded figures and their shots as values 5 to 7.
-bool bindFigures(SqliteStatement& statement, const MatchFigures& figures);
+// Binds this version's figures rule, the encoded figures and their shots as values 5 to 7;
+// `texts`: see MatchFigures::encodeShots.
+bool bindFigures(SqliteStatement& statement, const MatchFigures& figures, const MatchTextCache* texts = nullptr);
 
 // Binds the summary's row id, this version's rule, its team and its card as the
 // first four values of kWrite (or a statement that takes them in that order).

@@ -3,6 +3,7 @@
 #include "core/Json.h"
 #include "logic/rules/MatchRules.h"
 #include "models/Match.h"
+#include "models/MatchTextWriter.h"
 
 #include <set>
 
@@ -139,19 +140,36 @@ std::optional<MatchFigures> MatchFigures::decode(std::string_view text)
     return figures;
 }
 
-QByteArray MatchFigures::encodeShots() const
+QByteArray MatchFigures::encodeShots(const MatchTextCache* texts) const
 {
-    // Only the players who have shots, by their place in the roster.
-    Json out = Json::array();
+    // Only the players who have shots, by their place in the roster: the compact
+    // text of [[place, [shot, ...]], ...], each shot as its action's toJson.
+    std::string out = "[";
+    bool firstPlayer = true;
     for (size_t i = 0; i < players.size(); ++i) {
         if (players[i].trajectoryActions.empty())
             continue;
-        Json shots = Json::array();
-        for (const ActionPtr& action : players[i].trajectoryActions)
-            shots.push_back(action->toJson());
-        out.push_back(Json::array({i, std::move(shots)}));
+        if (!firstPlayer)
+            out += ',';
+        firstPlayer = false;
+        out += '[';
+        out += std::to_string(i);
+        out += ",[";
+        bool firstShot = true;
+        for (const ActionPtr& action : players[i].trajectoryActions) {
+            if (!firstShot)
+                out += ',';
+            firstShot = false;
+            const std::optional<std::string_view> kept = texts ? texts->textOf(*action) : std::nullopt;
+            if (kept)
+                out += *kept;
+            else
+                out += action->toJson().dump();
+        }
+        out += "]]";
     }
-    return QByteArray::fromStdString(out.dump());
+    out += ']';
+    return QByteArray::fromStdString(out);
 }
 
 bool MatchFigures::readShots(std::string_view text)

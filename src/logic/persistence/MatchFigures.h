@@ -11,6 +11,7 @@
 #include <vector>
 
 struct Match;
+class MatchTextCache;
 
 // What the player pages count of one match player, kept beside the match's summary
 // (MatchCards) so that a season of thousands of matches is counted without reading
@@ -48,7 +49,11 @@ struct MatchFigures {
     // equals f. Nothing (false) when the text is not what this version wrote.
     QByteArray encode() const;
     static std::optional<MatchFigures> decode(std::string_view text);
-    QByteArray encodeShots() const;
+    //
+    // With `texts`, the match's save just before (MatchTextWriter) lends the text of
+    // every shot it still holds unchanged, so a touch's save does not encode the
+    // thousands of shots again; the bytes are the same either way.
+    QByteArray encodeShots(const MatchTextCache* texts = nullptr) const;
     bool readShots(std::string_view text);
 
     bool operator==(const MatchFigures&) const = default;

@@ -13,6 +13,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QThreadPool>
+#include <algorithm>
+#include <functional>
 #include <map>
 
 namespace {
@@ -149,6 +151,127 @@ TEST_F(KeptFiguresTest, SavingEditingAndDeletingKeepTheFiguresCurrent)
     kept = read(&fromText);
     EXPECT_EQ(fromText, 2);
     EXPECT_EQ(kept, counted());
+}
+
+// A season longer than one worker's share is handed on in list order, rows whose
+// kept bytes are gone or do not read among them, with the figures of a whole count.
+TEST_F(KeptFiguresTest, ALongSeasonIsHandedOnInListOrder)
+{
+    ASSERT_TRUE(DatabaseManager::init());
+    std::vector<qint64> ids;
+    for (int i = 0; i < 75; ++i) {
+        Match m = match(1 + i % 28, 2 + i % 5);
+        m.date = m.date.addDays(-i * 29);
+        ASSERT_EQ(DatabaseManager::saveMatch(m), WriteResult::saved);
+        ids.push_back(*m.id);
+    }
+    ASSERT_TRUE(DatabaseManager::execForTests(
+        QStringLiteral("DELETE FROM match_cards WHERE id = %1").arg(ids[10]).toUtf8().constData()));
+    ASSERT_TRUE(DatabaseManager::execForTests(
+        QStringLiteral("UPDATE match_cards SET figures = 'x' WHERE id = %1").arg(ids[40]).toUtf8().constData()));
+    ASSERT_TRUE(DatabaseManager::execForTests(
+        QStringLiteral("UPDATE match_cards SET card = '{' WHERE id = %1").arg(ids[66]).toUtf8().constData()));
+
+    std::vector<qint64> order;
+    std::map<qint64, MatchFigures> figures;
+    std::atomic_bool stop { false };
+    const KeptMatchRead::Result result = KeptMatchRead::forEach(DatabaseManager::filePath(),
+        { std::nullopt, true, true, true },
+        [&](const KeptMatchRead::Row& row) {
+            order.push_back(row.summary.id);
+            figures.emplace(row.summary.id, *row.figures);
+        },
+        stop);
+    ASSERT_TRUE(result.done()) << result.error.toStdString();
+    EXPECT_EQ(result.fromText, 3);
+    EXPECT_EQ(result.matches, 75);
+    EXPECT_EQ(order, ids);  // saved newest first
+    EXPECT_EQ(figures, counted());
+}
+
+// A live match saved touch after touch lends its shots' texts from the save's own
+// encoding: the kept shots stay, byte for byte, the text of the whole match's shots
+// through their actions' JSON, whatever the touch did, and a text its action no
+// longer matches is never lent.
+TEST_F(KeptFiguresTest, ALiveMatchKeepsTheShotsOfTheWholeMatchAtEachSave)
+{
+    ASSERT_TRUE(DatabaseManager::init());
+    Match live = match(7, 40);
+    live.allActions[4]->trajectory2 = Trajectory { 0.1 + 0.2, 1.0 / 3.0, -0.0, 1e-7 };
+    MatchTextCache texts;
+    DatabaseManager::SaveOptions options;
+    options.texts = &texts;
+
+    // The shots as the whole match gives them: every player's trajectory actions as
+    // their JSON, in a tree of its own.
+    const auto wholeShots = [&live] {
+        Json out = Json::array();
+        const MatchFigures figures = MatchFigures::of(live);
+        for (size_t i = 0; i < figures.players.size(); ++i) {
+            Json shots = Json::array();
+            for (const ActionPtr& action : figures.players[i].trajectoryActions)
+                shots.push_back(action->toJson());
+            if (!shots.empty())
+                out.push_back(Json::array({ i, std::move(shots) }));
+        }
+        return QByteArray::fromStdString(out.dump());
+    };
+    const auto keptShots = [&live] {
+        SqliteDatabase db;
+        if (!db.openReadOnly(DatabaseManager::filePath(), true))
+            return QByteArray("unreadable");
+        SqliteStatement stmt = db.prepare("SELECT shots FROM match_cards WHERE id = ?1 AND figures_rule = ?2");
+        return stmt.isValid() && stmt.bind(1, *live.id) && stmt.bind(2, qint64(MatchFigures::kRule)) && stmt.step()
+                   ? stmt.columnText(0)
+                   : QByteArray("none");
+    };
+    const auto shot = [&live](int player, double x) {
+        VolleyballAction a;
+        a.playerId = player;
+        a.setId = 2;
+        a.skill = Skill::attack;
+        a.evaluation = Evaluation::plus;
+        a.trajectory = Trajectory { x, 0.25, 0.75, 0.5 };
+        a.timestamp = live.date.addSecs(500 + qint64(live.allActions.size()));
+        return std::make_shared<VolleyballAction>(a);
+    };
+
+    const std::vector<std::pair<const char*, std::function<void()>>> touches {
+        { "first save", [] {} },
+        { "a new shot", [&] { ASSERT_TRUE(live.addAction(shot(1, 0.6))); } },
+        { "a shot of the other player", [&] { ASSERT_TRUE(live.addAction(shot(2, 0.7))); } },
+        { "a shot's rating corrected in place", [&] { live.allActions[3]->evaluation = Evaluation::error; } },
+        { "a shot's line redrawn in place", [&] { live.allActions[6]->trajectory->ex = 0.125; } },
+        { "a touch with a shot taken back", [&] { ASSERT_TRUE(live.removeAction(live.allActions.back())); } },
+        { "a shot with keys of a newer version", [&] {
+             live.allActions[9]->extra = Json::object({ { "spin", 3 } });
+         } },
+        { "a player's shots moved to another", [&] {
+             for (const ActionPtr& a : live.players[0].actions)
+                 a->playerId = 2;
+             live.players[1].actions.insert(live.players[1].actions.end(), live.players[0].actions.begin(),
+                 live.players[0].actions.end());
+             live.players[0].actions.clear();
+             live.syncAllActionsFromPlayers();
+         } },
+    };
+    for (const auto& [what, touch] : touches) {
+        SCOPED_TRACE(what);
+        touch();
+        ASSERT_EQ(DatabaseManager::saveMatch(live, options), WriteResult::saved);
+        EXPECT_EQ(keptShots(), wholeShots());
+    }
+    // The shots' texts were lent, not encoded again.
+    const auto lent = std::find_if(live.allActions.begin(), live.allActions.end(),
+        [](const ActionPtr& a) { return a->trajectory && a->extra.empty(); });
+    ASSERT_NE(lent, live.allActions.end());
+    const std::optional<std::string_view> text = texts.textOf(**lent);
+    ASSERT_TRUE(text.has_value());
+    EXPECT_EQ(std::string(*text), (*lent)->toJson().dump());
+
+    // Changed after its save: the text of the save before is not lent.
+    live.players[1].actions.front()->trajectory = Trajectory { 0.9, 0.9, 0.1, 0.1 };
+    EXPECT_EQ(MatchFigures::of(live).encodeShots(&texts), wholeShots());
 }
 
 // A file written by a version that kept no figures (its cards table without their
