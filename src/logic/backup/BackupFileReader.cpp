@@ -8,7 +8,7 @@
 #if defined(Q_OS_LINUX)
 #include <fcntl.h>
 #endif
-#include <QtConcurrent/QtConcurrentMap>
+#include <QThreadPool>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -17,9 +17,12 @@
 #include <immintrin.h>
 #endif
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 #include <bit>
 #include <cstdint>
-#include <numeric>
 #include <string>
 
 namespace {
@@ -390,9 +393,43 @@ private:
 
 void BackupFileReader::inParallel(size_t count, const std::function<void(size_t)>& work)
 {
-    std::vector<size_t> order(count);
-    std::iota(order.begin(), order.end(), size_t(0));
-    QtConcurrent::blockingMap(order, [&work](size_t i) { work(i); });
+    // The calling thread does its share, and helpers join only where a pool thread is
+    // free at once. Nothing is queued to wait for: a caller that is itself a pool
+    // thread (a restore's writing stage) would otherwise wait for work queued behind
+    // it, and on a machine with two cores nothing would run again.
+    struct Shared {
+        std::atomic<size_t> next{0};
+        std::mutex mutex;
+        std::condition_variable ended;
+        int helping = 0;
+    };
+    auto shared = std::make_shared<Shared>();
+    const auto drain = [&work, count](Shared& state) {
+        for (size_t i = state.next++; i < count; i = state.next++)
+            work(i);
+    };
+    QThreadPool* pool = QThreadPool::globalInstance();
+    const size_t helpers = std::min(count, size_t(std::max(pool->maxThreadCount(), 1))) - std::min<size_t>(count, 1);
+    for (size_t h = 0; h < helpers; ++h) {
+        {
+            const std::lock_guard lock(shared->mutex);
+            ++shared->helping;
+        }
+        const bool started = pool->tryStart([shared, drain] {
+            drain(*shared);
+            const std::lock_guard lock(shared->mutex);
+            --shared->helping;
+            shared->ended.notify_all();
+        });
+        if (!started) {
+            const std::lock_guard lock(shared->mutex);
+            --shared->helping;
+            break;
+        }
+    }
+    drain(*shared);
+    std::unique_lock lock(shared->mutex);
+    shared->ended.wait(lock, [&] { return shared->helping == 0; });
 }
 
 BackupFileReader::Outline BackupFileReader::read(const BackupMatchSource& source, const Limits& limits,

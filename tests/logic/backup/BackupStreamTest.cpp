@@ -14,7 +14,15 @@
 #include "platform/ConsoleLog.h"
 #include "platform/PreferenceStore.h"
 
+#include <QDeadlineTimer>
+#include <QThread>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
+
 #include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <random>
 
@@ -387,3 +395,32 @@ TEST_F(BackupStreamTest, AFileTheExportWroteIsRestored)
 }
 
 } // namespace
+
+// A restore's stages run on pool threads and share their work out again. With two
+// cores the pool has two threads: when both ask for help at once, neither may wait
+// for help that can only come from the other.
+TEST(BackupWorkersTest, WorkSharedOutFromEveryPoolThreadEndsOnTwoCores)
+{
+    QThreadPool* pool = QThreadPool::globalInstance();
+    const int threads = pool->maxThreadCount();
+    pool->setMaxThreadCount(2);
+    constexpr size_t kEach = 500;
+    std::vector<std::atomic<int>> seen(2 * kEach);
+    std::vector<QFuture<void>> stages;
+    for (size_t stage = 0; stage < 2; ++stage)
+        stages.push_back(QtConcurrent::run([&seen, stage] {
+            BackupFileReader::inParallel(kEach, [&seen, stage](size_t i) { ++seen[stage * kEach + i]; });
+        }));
+    QDeadlineTimer deadline(std::chrono::seconds(60));
+    while (!std::all_of(stages.begin(), stages.end(), [](const QFuture<void>& f) { return f.isFinished(); })
+           && !deadline.hasExpired())
+        QThread::msleep(10);
+    if (!std::all_of(stages.begin(), stages.end(), [](const QFuture<void>& f) { return f.isFinished(); })) {
+        // Threads that wait on each other never come back: end here, saying why.
+        ADD_FAILURE() << "the pool's two threads wait for each other";
+        std::fflush(stdout);
+        std::_Exit(1);
+    }
+    pool->setMaxThreadCount(threads);
+    EXPECT_TRUE(std::all_of(seen.begin(), seen.end(), [](const std::atomic<int>& n) { return n == 1; }));
+}
