@@ -22,6 +22,7 @@
 #include "logic/cloud/CloudSync.h"
 #include "logic/cloud/SessionService.h"
 #include "logic/cloud/SharedTeamService.h"
+#include "logic/cloud/TrashSync.h"
 #include "logic/collab/TeamContextService.h"
 #include "logic/collab/TeamProposalService.h"
 #include "logic/persistence/DatabaseManager.h"
@@ -239,6 +240,19 @@ protected:
         });
         EXPECT_TRUE(uitest::waitUntil([&] { return mine.has_value(); }, 20000ms));
         return mine.value_or(MyTeam());
+    }
+
+    // Closes the window once the sync pass (and the trash sync it starts) had its
+    // answer: a run still waiting when the cloud client goes would never end.
+    void closeApp()
+    {
+        const auto idle = [] { return !CloudSyncService::running() && !TrashSyncService::running(); };
+        EXPECT_TRUE(uitest::waitUntil(idle, 20000ms));
+        app_->navigator()->popToRoot();
+        app_.reset();
+        uitest::processEvents();
+        // A claim answered meanwhile may still have started one.
+        EXPECT_TRUE(uitest::waitUntil(idle, 20000ms));
     }
 
     // Runs `action` and answers the notice it left, none when it left none.
@@ -479,9 +493,7 @@ TEST_F(TakenOverDeviceTest, MyDataAndTheRosterNameTheTakeOverAndWorkAgainWhenItI
         AlertDialog* ask = shownDialog(QStringLiteral("rosterDeletePlayerDialog"));
         ASSERT_NE(ask, nullptr);
         ask->close();
-        app_->navigator()->popToRoot();
-        app_.reset();
-        uitest::processEvents();
+        closeApp();
     }
 }
 
@@ -568,9 +580,7 @@ TEST_F(TakenOverDeviceTest, ChatAcceptAndRejectAnswerTheTakeOverAndDecideWhenItI
         ASSERT_TRUE(press(reject, t.proposalReject()));
         ++rejected;
         ASSERT_TRUE(uitest::waitUntil([&] { return proposalCount(onlineId, "rejected") == QString::number(rejected); }, 20000ms));
-        app_->navigator()->popToRoot();
-        app_.reset();
-        uitest::processEvents();
+        closeApp();
     }
     EXPECT_EQ(proposalCount(onlineId, "pending"), QStringLiteral("0"));
 }
