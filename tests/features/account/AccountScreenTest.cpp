@@ -291,6 +291,7 @@ TEST_F(AccountScreenTest, SignUpSyncSignOutSignInAndDelete)
         const auto channel = BackendClient::current().realtime().channel(QStringLiteral("active_session_") + userId);
         return channel && channel->state() == RealtimeChannel::State::joined;
     }, 20000ms));
+    const QString ownTip = view->syncNowButton()->toolTip();
     TimeoutHttpClient transport;
     BackendClient tablet(cloud_->settings(), &transport, QDir(configDir()).filePath(QStringLiteral("tablet.json")));
     ASSERT_EQ(tablet.initialize(), std::nullopt);
@@ -304,7 +305,6 @@ TEST_F(AccountScreenTest, SignUpSyncSignOutSignInAndDelete)
                 QStringLiteral("user_id"), [&claimed](CloudResult<QJsonArray> r) { claimed = r.ok(); });
     ASSERT_TRUE(uitest::waitUntil([&] { return claimed; }, 20000ms));
     ASSERT_TRUE(uitest::waitUntil([] { return !SessionService::isActive(); }, 20000ms));
-    const QString ownTip = view->syncNowButton()->toolTip();
     const QString takenOver = AppLocale::textsOf(view).mainOtherDeviceBanner();
     EXPECT_EQ(takenOver, QStringLiteral("Ein anderes Gerät hat sich bei diesem Konto angemeldet."));
     ASSERT_TRUE(uitest::waitUntil([&] { return !view->syncNowButton()->isEnabled(); }, 5000ms));
@@ -312,6 +312,9 @@ TEST_F(AccountScreenTest, SignUpSyncSignOutSignInAndDelete)
     EXPECT_TRUE(view->downloadButton()->isEnabled());
     const QString beforeTablet = rowOf("select b.updated_at::text from public.user_backups b join auth.users u"
                                        " on u.id = b.user_id where u.email = $1", email);
+    ASSERT_EQ(rowOf("select (b.data::text like '%Under 12%')::text from public.user_backups b join auth.users u"
+                    " on u.id = b.user_id where u.email = $1", email),
+              QStringLiteral("false"));
     view->syncNowButton()->click();
     uitest::processEvents();
     EXPECT_FALSE(view->syncRunning());
@@ -331,9 +334,9 @@ TEST_F(AccountScreenTest, SignUpSyncSignOutSignInAndDelete)
     view->syncNowButton()->click();
     ASSERT_TRUE(uitest::waitUntil([&] { return !view->syncRunning() && view->syncMessage()->isVisible(); }, 20000ms));
     EXPECT_EQ(view->syncMessage()->text(), t.acctUploadedToCloud());
-    EXPECT_NE(rowOf("select b.updated_at::text from public.user_backups b join auth.users u on u.id = b.user_id"
-                    " where u.email = $1", email),
-              beforeTablet);
+    EXPECT_EQ(rowOf("select (b.data::text like '%Under 12%')::text from public.user_backups b join auth.users u"
+                    " on u.id = b.user_id where u.email = $1", email),
+              QStringLiteral("true"));
 
     // Deleting the account ends at the signed-out form; the data on this device stay.
     view->deleteButton()->click();
