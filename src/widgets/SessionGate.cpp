@@ -34,12 +34,17 @@ bool SessionGate::takenOver()
 
 QString SessionGate::text(const QWidget* context)
 {
-    return AppLocale::textsOf(context).mainOtherDeviceBanner();
+    return SessionService::takenOverText(AppLocale::textsOf(context));
 }
 
 QString SessionGate::readOnlyRefusal(const QWidget* context)
 {
     return takenOver() ? text(context) : AppLocale::textsOf(context).dataBlockedReadOnly();
+}
+
+QString SessionGate::writeFailure(const QWidget* context, bool refused, const QString& failure)
+{
+    return refused && ReadOnlyMode::blocksWrites() ? readOnlyRefusal(context) : failure;
 }
 
 bool SessionGate::refuse(const QWidget* context)

@@ -18,6 +18,9 @@ public:
     // The answer to a team-data write that read-only mode refused: the take-over when it
     // is the cause, else the followed team.
     static QString readOnlyRefusal(const QWidget* context);
+    // The answer to a team-data write that was not kept: the read-only cause when the
+    // stores `refused` it in read-only mode, else the operation's own `failure`.
+    static QString writeFailure(const QWidget* context, bool refused, const QString& failure);
     // Tells the take-over on `context` and answers true while another device holds the
     // account; false (and nothing said) otherwise.
     static bool refuse(const QWidget* context);

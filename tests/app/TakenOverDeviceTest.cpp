@@ -8,21 +8,31 @@
 #include "app/OtherDeviceBanner.h"
 #include "app/VolleyKelmApp.h"
 #include "features/chat/SuggestChangeFlow.h"
+#include "features/chat/TeamChatButton.h"
+#include "features/chat/TeamChatScreen.h"
 #include "features/data_management/CollapsibleSection.h"
 #include "features/data_management/DataManagementScreen.h"
+#include "features/data_management/BackupCard.h"
 #include "features/data_management/HubManagementSection.h"
+#include "features/data_management/HubTextDialog.h"
+#include "features/roster/RosterScreen.h"
 #include "features/teams/TeamDetailScreen.h"
 #include "l10n/AppLocale.h"
 #include "l10n/AppLocalizations.h"
 #include "logic/cloud/CloudSync.h"
 #include "logic/cloud/SessionService.h"
 #include "logic/cloud/SharedTeamService.h"
+#include "logic/cloud/TrashSync.h"
+#include "logic/collab/TeamContextService.h"
+#include "logic/collab/TeamProposalService.h"
 #include "logic/persistence/DatabaseManager.h"
 #include "logic/persistence/ReadOnlyMode.h"
 #include "logic/persistence/TeamsService.h"
+#include "models/Match.h"
 #include "models/ScheduleEvent.h"
 #include "platform/cloud/BackendClient.h"
 #include "platform/cloud/RealtimeClient.h"
+#include "support/CollabCloud.h"
 #include "support/LocalCloud.h"
 #include "support/TestEnvironment.h"
 #include "support/UiTestHelper.h"
@@ -35,8 +45,10 @@
 
 #include <QAbstractButton>
 #include <QDir>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
+#include <tuple>
 
 using namespace std::chrono_literals;
 
@@ -207,6 +219,66 @@ protected:
         return names;
     }
 
+    // `local` stored, made active and shared from this account; its membership as the owner.
+    MyTeam shareActiveTeam(const TeamProfile& local)
+    {
+        EXPECT_EQ(TeamsService::save(local), WriteResult::saved);
+        EXPECT_EQ(TeamsService::setActive(local.id), WriteResult::saved);
+        std::optional<Team> shared;
+        TeamService::shareTeam(local.id, local.teamName, [&shared](TeamResult<Team> r) {
+            EXPECT_TRUE(r.ok()) << r.error().message.toStdString();
+            if (r.ok())
+                shared = r.value();
+        });
+        EXPECT_TRUE(uitest::waitUntil([&] { return shared.has_value(); }, 20000ms));
+        std::optional<MyTeam> mine;
+        TeamService::myTeams([&mine, &local](TeamResult<QList<MyTeam>> r) {
+            EXPECT_TRUE(r.ok());
+            for (const MyTeam& entry : r.ok() ? r.value() : QList<MyTeam>())
+                if (entry.team.localRef == local.id)
+                    mine = entry;
+        });
+        EXPECT_TRUE(uitest::waitUntil([&] { return mine.has_value(); }, 20000ms));
+        return mine.value_or(MyTeam());
+    }
+
+    // Closes the window once the sync pass (and the trash sync it starts) had its
+    // answer: a run still waiting when the cloud client goes would never end.
+    void closeApp()
+    {
+        const auto idle = [] { return !CloudSyncService::running() && !TrashSyncService::running(); };
+        EXPECT_TRUE(uitest::waitUntil(idle, 20000ms));
+        app_->navigator()->popToRoot();
+        app_.reset();
+        uitest::processEvents();
+        // A claim answered meanwhile may still have started one.
+        EXPECT_TRUE(uitest::waitUntil(idle, 20000ms));
+    }
+
+    // Runs `action` and answers the notice it left, none when it left none.
+    QString noticeAfter(const std::function<void()>& action)
+    {
+        app_->notices()->clear();
+        action();
+        uitest::processEvents();
+        return noticeText();
+    }
+
+    // The hub's question for a name, while one is open.
+    HubTextDialog* askedName() const
+    {
+        for (HubTextDialog* dialog : app_->findChildren<HubTextDialog*>())
+            if (dialog->isVisible())
+                return dialog;
+        return nullptr;
+    }
+
+    QString proposalCount(const QString& onlineId, const char* status)
+    {
+        return QString::fromUtf8(cloud_->sql("select count(*) from public.team_proposals where team_id = $1::uuid and status = $2",
+                                             {onlineId.toUtf8(), QByteArray(status)}));
+    }
+
     static inline int serial_ = 0;
     QString email_;
     QString userId_;
@@ -222,21 +294,8 @@ protected:
 TEST_F(TakenOverDeviceTest, EveryPageThatWritesNamesTheTakeOverWhileItIsOpen)
 {
     const TeamProfile local = TeamProfile::make(QStringLiteral("Rays"), {}, QStringLiteral("t-rays"));
-    ASSERT_EQ(TeamsService::save(local), WriteResult::saved);
-    std::optional<Team> shared;
-    TeamService::shareTeam(local.id, QStringLiteral("Rays"), [&shared](TeamResult<Team> r) {
-        ASSERT_TRUE(r.ok()) << r.error().message.toStdString();
-        shared = r.value();
-    });
-    ASSERT_TRUE(uitest::waitUntil([&] { return shared.has_value(); }, 20000ms));
-    std::optional<MyTeam> mine;
-    TeamService::myTeams([&mine](TeamResult<QList<MyTeam>> r) {
-        ASSERT_TRUE(r.ok());
-        for (const MyTeam& entry : r.value())
-            mine = entry;
-    });
-    ASSERT_TRUE(uitest::waitUntil([&] { return mine.has_value(); }, 20000ms));
-    ASSERT_TRUE(mine->isOwner);
+    const MyTeam mine = shareActiveTeam(local);
+    ASSERT_TRUE(mine.isOwner);
 
     struct Page {
         const char* name;
@@ -246,7 +305,7 @@ TEST_F(TakenOverDeviceTest, EveryPageThatWritesNamesTheTakeOverWhileItIsOpen)
     const std::vector<Page> pages{
         {"team page",
          [&]() -> QWidget* {
-             app_->navigator()->push(new TeamDetailScreen(*mine, app_->navigator()));
+             app_->navigator()->push(new TeamDetailScreen(mine, app_->navigator()));
              return top();
          },
          QStringLiteral("update-shared")},
@@ -307,6 +366,223 @@ TEST_F(TakenOverDeviceTest, EveryPageThatWritesNamesTheTakeOverWhileItIsOpen)
         app_.reset();
         uitest::processEvents();
     }
+}
+
+// My Data and the roster while another device holds the account, the pages open: the
+// team actions and the restore answer the take-over before asking anything, the team
+// page opened from My Data holds "Update shared data", the roster's writing controls
+// stand disabled with the take-over as their tooltip, and all of it works again once the
+// account is taken back.
+TEST_F(TakenOverDeviceTest, MyDataAndTheRosterNameTheTakeOverAndWorkAgainWhenItIsTakenBack)
+{
+    TeamPlayer player;
+    player.id = QStringLiteral("p-1");
+    player.firstName = QStringLiteral("Ada");
+    player.lastName = QStringLiteral("Neri");
+    player.number = 7;
+    const TeamProfile local = TeamProfile::make(QStringLiteral("Rays"), {player}, QStringLiteral("t-hub"));
+    const MyTeam mine = shareActiveTeam(local);
+    ASSERT_TRUE(mine.isOwner);
+
+    int claims = 0;
+    for (const char* language : {"de", "ja"}) {
+        SCOPED_TRACE(language);
+        startApp(QString::fromLatin1(language));
+        const AppLocalizations& t = AppLocale::textsOf(app_.get());
+        const QString takenOver = t.mainOtherDeviceBanner();
+
+        // My Data, with the team known to be online.
+        ASSERT_TRUE(app_->flow()->openArea(QStringLiteral("data"), {}));
+        auto* hub = qobject_cast<DataManagementScreen*>(top());
+        ASSERT_NE(hub, nullptr);
+        const auto online = [&] {
+            HubTeamsController* teams = hub->teamsController();
+            return hub->view() == DataManagementScreen::View::loaded && teams && !teams->foreignPending()
+                && teams->menuKeys(local).contains(QStringLiteral("team_page"));
+        };
+        ASSERT_TRUE(uitest::waitUntil(online, 30000ms));
+
+        otherDeviceTakesOver(QStringLiteral("tablet-%1").arg(++claims));
+        ASSERT_TRUE(uitest::waitUntil(online, 30000ms));
+        EXPECT_TRUE(uitest::waitUntil([&] { return bannerAbove(hub); }, 5000ms));
+        for (const char* key : {"rename", "share_online", "delete"}) {
+            EXPECT_EQ(noticeAfter([&] { hub->teamsController()->chooseMenu(local, QString::fromLatin1(key)); }), takenOver)
+                << key;
+        }
+        EXPECT_EQ(noticeAfter([&] { hub->teamsController()->createTeam(); }), takenOver);
+        EXPECT_EQ(askedName(), nullptr);
+        EXPECT_EQ(shownDialog(QStringLiteral("hub-confirm")), nullptr);
+        hub->managementSection()->header()->click();
+        uitest::processEvents();
+        EXPECT_EQ(noticeAfter([&] { hub->management()->backupCard()->importButton()->click(); }), takenOver);
+        EXPECT_EQ(TeamsService::loadAll().size(), 1);
+        EXPECT_TRUE(uitest::renderToPng(app_.get(), uitest::screenshotDir()
+            + QStringLiteral("/taken-over-data-%1.png").arg(QString::fromLatin1(language))));
+
+        // "Update shared data" on the team page My Data opens.
+        hub->teamsController()->chooseMenu(local, QStringLiteral("team_page"));
+        QWidget* teamPage = top();
+        ASSERT_NE(teamPage, hub);
+        QAbstractButton* update = nullptr;
+        ASSERT_TRUE(uitest::waitUntil([&] {
+            update = teamPage->findChild<QAbstractButton*>(QStringLiteral("update-shared"));
+            return update && update->isVisible() && !update->isEnabled();
+        }, 20000ms));
+        EXPECT_EQ(update->toolTip(), takenOver);
+        app_->navigator()->pop();
+        uitest::processEvents();
+
+        takeBack();
+        ASSERT_TRUE(uitest::waitUntil(online, 30000ms));
+        // Renaming asks for the name again, and a new team can be made.
+        EXPECT_EQ(noticeAfter([&] { hub->teamsController()->chooseMenu(local, QStringLiteral("rename")); }), QString());
+        HubTextDialog* asked = nullptr;
+        ASSERT_TRUE(uitest::waitUntil([&] { return (asked = askedName()) != nullptr; }, 5000ms));
+        asked->close();
+        uitest::processEvents();
+        hub->teamsController()->chooseMenu(local, QStringLiteral("team_page"));
+        teamPage = top();
+        ASSERT_TRUE(uitest::waitUntil([&] {
+            update = teamPage->findChild<QAbstractButton*>(QStringLiteral("update-shared"));
+            return update && update->isVisible() && update->isEnabled();
+        }, 20000ms));
+        app_->navigator()->popToRoot();
+        uitest::processEvents();
+
+        // The roster.
+        ASSERT_TRUE(app_->flow()->openArea(QStringLiteral("roster"), {}));
+        auto* roster = qobject_cast<RosterScreen*>(top());
+        ASSERT_NE(roster, nullptr);
+        ASSERT_TRUE(uitest::waitUntil([&] { return roster->shownPlayers().size() == 1; }, 10000ms));
+        const QString addTip = roster->addPlayerButton()->toolTip();
+        ASSERT_TRUE(roster->addStaffButton());
+        ASSERT_TRUE(roster->addPlayerButton()->isEnabled());
+
+        otherDeviceTakesOver(QStringLiteral("tablet-%1").arg(++claims));
+        EXPECT_TRUE(uitest::waitUntil([&] { return bannerAbove(roster); }, 5000ms));
+        ASSERT_TRUE(uitest::waitUntil([&] { return !roster->addPlayerButton()->isEnabled(); }, 5000ms));
+        EXPECT_TRUE(roster->addPlayerButton()->isVisible());
+        EXPECT_EQ(roster->addPlayerButton()->toolTip(), takenOver);
+        // The page rebuilt its sections: the staff's button is a new one.
+        ASSERT_TRUE(uitest::waitUntil([&] { return roster->addStaffButton() && roster->addStaffButton()->isVisible(); }, 5000ms));
+        EXPECT_FALSE(roster->addStaffButton()->isEnabled());
+        EXPECT_EQ(roster->addStaffButton()->toolTip(), takenOver);
+        EXPECT_TRUE(roster->nameField()->isReadOnly());
+        EXPECT_EQ(roster->nameField()->toolTip(), takenOver);
+        for (const char* key : {"edit", "delete"}) {
+            ASSERT_TRUE(roster->cardMenuValues(player).contains(QString::fromLatin1(key))) << key;
+            EXPECT_EQ(noticeAfter([&] { roster->runCardAction(QString::fromLatin1(key), player); }), takenOver) << key;
+        }
+        EXPECT_EQ(shownDialog(QStringLiteral("rosterDeletePlayerDialog")), nullptr);
+        EXPECT_TRUE(uitest::renderToPng(app_.get(), uitest::screenshotDir()
+            + QStringLiteral("/taken-over-roster-%1.png").arg(QString::fromLatin1(language))));
+
+        takeBack();
+        ASSERT_TRUE(uitest::waitUntil([&] { return roster->addPlayerButton()->isEnabled(); }, 5000ms));
+        EXPECT_EQ(roster->addPlayerButton()->toolTip(), addTip);
+        ASSERT_TRUE(roster->addStaffButton());
+        EXPECT_TRUE(roster->addStaffButton()->isEnabled());
+        EXPECT_FALSE(roster->nameField()->isReadOnly());
+        const QString renamed = QStringLiteral("Rays %1").arg(QString::fromLatin1(language));
+        roster->nameField()->setText(renamed);
+        Q_EMIT roster->nameField()->returnPressed();
+        const std::optional<TeamProfile> stored = TeamsService::loadActive();
+        ASSERT_TRUE(stored.has_value());
+        EXPECT_EQ(stored->teamName, renamed);
+        roster->runCardAction(QStringLiteral("delete"), player);
+        AlertDialog* ask = shownDialog(QStringLiteral("rosterDeletePlayerDialog"));
+        ASSERT_NE(ask, nullptr);
+        ask->close();
+        closeApp();
+    }
+}
+
+// Chat's Accept and Reject of a change proposal answer the take-over and ask nothing
+// while another device holds the account; once it is taken back, Accept asks its
+// question again and Reject decides.
+TEST_F(TakenOverDeviceTest, ChatAcceptAndRejectAnswerTheTakeOverAndDecideWhenItIsTakenBack)
+{
+    ASSERT_TRUE(DatabaseManager::init());
+    TeamContextService::forgetOwned();
+    const TeamProfile local = TeamProfile::make(QStringLiteral("Rays"), {}, QStringLiteral("t-chat"));
+    ASSERT_EQ(TeamsService::save(local), WriteResult::saved);
+    ASSERT_EQ(TeamsService::setActive(local.id), WriteResult::saved);
+    Match match;
+    match.uid = QStringLiteral("match-uid-chat");
+    match.teamId = local.id;
+    match.ourTeamName = QStringLiteral("Rays");
+    match.opponentName = QStringLiteral("Lupi");
+    match.date = DateTime::fromParts(2025, 3, 1, 18, 30);
+    match.sets = {MatchSet{1, 25, 20, std::nullopt}};
+    ASSERT_EQ(DatabaseManager::saveMatch(match), WriteResult::saved);
+
+    // A follower on his own device proposes two changes.
+    collabtest::SecondDevice follower(cloud_->settings(), QDir(configDir()).filePath(QStringLiteral("follower.json")));
+    ASSERT_TRUE(collabtest::signUp(*follower.client, QStringLiteral("taken.follower.%1@example.org").arg(serial_),
+                                   QStringLiteral("athlete"), QStringLiteral("Fabio")));
+    const QString onlineId = collabtest::shareAndFollow(BackendClient::current(), *follower.client, local.id);
+    ASSERT_FALSE(onlineId.isEmpty());
+    const TeamProposalService proposals(*follower.client);
+    const ProposalTarget opponent{ProposalType::matchField, local.id, *match.uid, std::nullopt, QStringLiteral("opponentName")};
+    const ProposalTarget score{ProposalType::setScore, local.id, *match.uid, 1, QStringLiteral("opponentScore")};
+    for (const auto& [current, proposed, target] :
+         {std::tuple{Json("Lupi"), Json("Lupi Grigi"), opponent}, std::tuple{Json(20), Json(22), score}}) {
+        std::optional<bool> sent;
+        proposals.propose(current, QStringLiteral("?"), std::nullopt, proposed, target, onlineId,
+                          [&sent](CollabResult<TeamProposal> r) { sent = r.ok(); });
+        ASSERT_TRUE(uitest::waitUntil([&] { return sent.has_value(); }, 20000ms));
+        ASSERT_TRUE(*sent);
+    }
+
+    int claims = 0;
+    int rejected = 0;
+    for (const char* language : {"de", "ja"}) {
+        SCOPED_TRACE(language);
+        startApp(QString::fromLatin1(language));
+        const AppLocalizations& t = AppLocale::textsOf(app_.get());
+        const QString takenOver = t.mainOtherDeviceBanner();
+        // The chat as its floating button opens it.
+        auto* chatButton = qobject_cast<TeamChatButton*>(app_->flow()->floatingButton());
+        ASSERT_NE(chatButton, nullptr);
+        chatButton->refresh();
+        ASSERT_TRUE(uitest::waitUntil([&] { return chatButton->context().has_value(); }, 20000ms));
+        chatButton->open();
+        TeamChatScreen* chat = nullptr;
+        ASSERT_TRUE(uitest::waitUntil([&] { return (chat = qobject_cast<TeamChatScreen*>(top())) != nullptr; }, 10000ms));
+        const auto button = [&](const char* name) -> QPushButton* {
+            return chat->listContent()->findChild<QPushButton*>(QString::fromLatin1(name));
+        };
+        ASSERT_TRUE(uitest::waitUntil([&] { return !chat->isLoading() && button("proposalAccept") != nullptr; }, 20000ms));
+
+        otherDeviceTakesOver(QStringLiteral("tablet-%1").arg(++claims));
+        EXPECT_TRUE(uitest::waitUntil([&] { return bannerAbove(chat); }, 5000ms));
+        ASSERT_NE(button("proposalAccept"), nullptr);
+        EXPECT_EQ(noticeAfter([&] { button("proposalAccept")->click(); }), takenOver);
+        EXPECT_EQ(shownDialog(QStringLiteral("chatConfirm")), nullptr);
+        ASSERT_NE(button("proposalReject"), nullptr);
+        EXPECT_EQ(noticeAfter([&] { button("proposalReject")->click(); }), takenOver);
+        EXPECT_EQ(shownDialog(QStringLiteral("chatRejectDialog")), nullptr);
+        EXPECT_TRUE(uitest::renderToPng(app_.get(), uitest::screenshotDir()
+            + QStringLiteral("/taken-over-chat-%1.png").arg(QString::fromLatin1(language))));
+        EXPECT_EQ(proposalCount(onlineId, "pending"), QStringLiteral("%1").arg(2 - rejected));
+
+        takeBack();
+        ASSERT_NE(button("proposalAccept"), nullptr);
+        button("proposalAccept")->click();
+        AlertDialog* question = nullptr;
+        ASSERT_TRUE(uitest::waitUntil([&] { return (question = shownDialog(QStringLiteral("chatConfirm"))) != nullptr; }, 5000ms));
+        EXPECT_TRUE(uitest::showsText(question, t.proposalConfirmAcceptTitle()));
+        ASSERT_TRUE(press(question, t.commonCancel()));
+        ASSERT_TRUE(uitest::waitUntil([&] { return !chat->isBusy() && button("proposalReject") != nullptr; }, 5000ms));
+        button("proposalReject")->click();
+        AlertDialog* reject = shownDialog(QStringLiteral("chatRejectDialog"));
+        ASSERT_NE(reject, nullptr);
+        ASSERT_TRUE(press(reject, t.proposalReject()));
+        ++rejected;
+        ASSERT_TRUE(uitest::waitUntil([&] { return proposalCount(onlineId, "rejected") == QString::number(rejected); }, 20000ms));
+        closeApp();
+    }
+    EXPECT_EQ(proposalCount(onlineId, "pending"), QStringLiteral("0"));
 }
 
 // The first sync after "Delete all data" asks the question that names its two outcomes;

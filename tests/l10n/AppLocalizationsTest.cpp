@@ -118,7 +118,7 @@ TEST(AppLocalizationsTest, AKeyWithoutTextShowsItsOwnName)
 
 TEST(AppLocalizationsTest, LookupByLanguageCode)
 {
-    EXPECT_EQ(kAppLocalizationsKeyCount, 2928);
+    EXPECT_EQ(kAppLocalizationsKeyCount, 2927);
     const QStringList expected{QStringLiteral("de"), QStringLiteral("en"), QStringLiteral("es"), QStringLiteral("fr"),
         QStringLiteral("it"), QStringLiteral("ja"), QStringLiteral("pl"), QStringLiteral("tr")};
     EXPECT_EQ(supportedLanguageCodes(), expected);

@@ -15,6 +15,7 @@
 #include "widgets/BusySpinner.h"
 #include "widgets/HintCard.h"
 #include "widgets/PageNavigator.h"
+#include "widgets/SessionGate.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -323,9 +324,9 @@ void AccountSignedInView::refreshStatus()
 
 void AccountSignedInView::refreshButtons()
 {
-    // While another device holds the account "Sync now" stays pressable: its answer
-    // says that nothing was sent and how to take the account back.
-    syncNow_->setEnabled(!syncRunning_);
+    // While another device holds the account "Sync now" could send nothing: it stands
+    // disabled with the take-over as its tooltip, and comes back when the account does.
+    SessionGate::hold(syncNow_, !syncRunning_);
     download_->setEnabled(!syncRunning_);
     signOut_->setEnabled(!screen_.busy());
     delete_->setEnabled(!screen_.busy());
@@ -385,7 +386,7 @@ void AccountSignedInView::syncNow()
                 finish(t.acctSyncNothingYet(), false);
                 return;
             case IdleReason::otherDevice:
-                finish(t.acctSyncOtherDevice(), true);
+                finish(SessionGate::text(self), true);
                 return;
             case IdleReason::anotherPass:
                 finish(t.acctSyncAlreadyRunning(), true);

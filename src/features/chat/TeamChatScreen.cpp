@@ -13,7 +13,6 @@
 #include "logic/collab/TeamProposalService.h"
 #include "logic/cloud/SharedTeamService.h"
 #include "logic/persistence/GuestTeamsService.h"
-#include "logic/persistence/ReadOnlyMode.h"
 #include "platform/cloud/BackendClient.h"
 #include "widgets/AlertDialog.h"
 #include "widgets/AppColors.h"
@@ -1026,18 +1025,10 @@ void TeamChatScreen::confirm(const QString& title, const QString& body, const QS
     dialog->open();
 }
 
-bool TeamChatScreen::refuseWhileAccountElsewhere()
-{
-    // The services refuse too; saying it before any question spares a misleading one.
-    if (!ReadOnlyMode::accountElsewhere())
-        return false;
-    showNotice(SessionGate::text(this), true);
-    return true;
-}
-
 void TeamChatScreen::accept(const TeamProposal& proposal)
 {
-    if (!proposal.target || busy_ || refuseWhileAccountElsewhere())
+    // The services refuse too; saying it before any question spares a misleading one.
+    if (!proposal.target || busy_ || SessionGate::refuse(this))
         return;
     const AppLocalizations& t = AppLocale::textsOf(this);
     // What the owner confirms is his own data: the local value, the local label.
@@ -1174,7 +1165,7 @@ void TeamChatScreen::decide(const TeamProposal& proposal, ProposalStatus status,
 
 void TeamChatScreen::reject(const TeamProposal& proposal)
 {
-    if (busy_ || refuseWhileAccountElsewhere())
+    if (busy_ || SessionGate::refuse(this))
         return;
     const AppLocalizations& t = AppLocale::textsOf(this);
     auto* dialog = new AlertDialog(t.proposalConfirmRejectTitle(), t.proposalConfirmRejectBody(), this);

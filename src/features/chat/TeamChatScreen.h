@@ -112,8 +112,6 @@ private:
     void setBusy(bool busy);
 
     // The review of a proposal card.
-    // True, with a notice, while another device holds the account.
-    bool refuseWhileAccountElsewhere();
     void accept(const TeamProposal& proposal);
     void applyAndPublish(const TeamProposal& proposal, bool force);
     void publishAndDecide(const TeamProposal& proposal);

@@ -15,6 +15,7 @@
 #include "platform/PreferenceStore.h"
 #include "widgets/AlertDialog.h"
 #include "widgets/AppFeedback.h"
+#include "widgets/SessionGate.h"
 #include "core/AppIcon.h"
 #include "widgets/NoticeHost.h"
 
@@ -254,9 +255,8 @@ void BackupCard::exportDone(const Exporting& exporting)
 
 void BackupCard::importBackup()
 {
-    const AppLocalizations& t = AppLocale::textsOf(this);
     if (ReadOnlyMode::active()) {
-        AppFeedback::problem(this, t.dataBlockedReadOnly());
+        AppFeedback::problem(this, SessionGate::readOnlyRefusal(this));
         return;
     }
     if (reading_ || committing_)

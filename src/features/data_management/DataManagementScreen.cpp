@@ -485,7 +485,7 @@ void DataManagementScreen::addToRoster(const RosterAddition::Request& request)
         AppFeedback::info(this, t.dataAddedToRoster(request.firstName.isEmpty() ? request.lastName : request.firstName));
         break;
     case RosterAddition::Outcome::refused:
-        AppFeedback::problem(this, ReadOnlyMode::blocksWrites() ? SessionGate::readOnlyRefusal(this) : t.dataOperationFailed());
+        AppFeedback::problem(this, SessionGate::writeFailure(this, true, t.dataOperationFailed()));
         break;
     case RosterAddition::Outcome::failed:
         AppFeedback::problem(this, t.dataOperationFailed());

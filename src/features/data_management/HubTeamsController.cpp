@@ -316,7 +316,8 @@ void HubTeamsController::chooseMenu(const TeamProfile& team, const QString& key)
 
 void HubTeamsController::createTeam()
 {
-    if (!alive())
+    // Said before any question: what would be typed there could not be kept.
+    if (!alive() || SessionGate::refuse(screen_))
         return;
     const AppLocalizations& t = texts();
     HubTextDialog::Look look;
@@ -354,7 +355,7 @@ void HubTeamsController::askText(const HubTextDialog::Look& look, std::function<
 
 void HubTeamsController::renameTeam(const TeamProfile& team)
 {
-    if (!alive())
+    if (!alive() || SessionGate::refuse(screen_))
         return;
     const AppLocalizations& t = texts();
     const QString onCourt = team.teamName.trimmed();
@@ -377,9 +378,7 @@ void HubTeamsController::renameTeam(const TeamProfile& team)
         const WriteResult result = TeamsService::save(team.copyWith(changes));
         if (result != WriteResult::saved) {
             const AppLocalizations& t = texts();
-            AppFeedback::problem(screen_,
-                result == WriteResult::refused && ReadOnlyMode::blocksWrites() ? SessionGate::readOnlyRefusal(screen_)
-                                                                               : t.dataOperationFailed());
+            AppFeedback::problem(screen_, SessionGate::writeFailure(screen_, result == WriteResult::refused, t.dataOperationFailed()));
             return;
         }
         reloadAll();
@@ -434,8 +433,7 @@ void HubTeamsController::deleteTeam(const TeamProfile& team)
         const AppLocalizations& t = self->texts();
         if (result != WriteResult::saved) {
             AppFeedback::problem(self->screen_,
-                result == WriteResult::refused && ReadOnlyMode::blocksWrites() ? SessionGate::readOnlyRefusal(self->screen_)
-                                                                               : t.dataOperationFailed());
+                SessionGate::writeFailure(self->screen_, result == WriteResult::refused, t.dataOperationFailed()));
             self->reloadAll();
             return;
         }
@@ -446,7 +444,7 @@ void HubTeamsController::deleteTeam(const TeamProfile& team)
 
 void HubTeamsController::shareTeamOnline(const TeamProfile& team)
 {
-    if (!alive())
+    if (!alive() || SessionGate::refuse(screen_))
         return;
     if (!TeamService::uid()) {
         AppFeedback::problem(screen_, texts().dataLoginToShare());

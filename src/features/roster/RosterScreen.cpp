@@ -340,9 +340,14 @@ void RosterScreen::rebuild()
     const bool readOnly = ReadOnlyMode::active();
     nameField_->setReadOnly(readOnly);
     nameField_->setFocusPolicy(readOnly ? Qt::NoFocus : Qt::StrongFocus);
-    if (readOnly)
+    nameField_->setToolTip(ReadOnlyMode::accountElsewhere() ? SessionGate::text(this) : QString());
+    if (readOnly && nameTimer_->isActive()) {
+        // A name still waiting for its save cannot be kept now: show the stored one.
         nameTimer_->stop();
-    addButton_->setVisible(!readOnly);
+        nameField_->setText(team_.teamName);
+    }
+    addButton_->setVisible(offersEditing());
+    SessionGate::hold(addButton_);
     rankingButton_->setVisible(routines_.ranking && !team_.players.isEmpty());
     menuButton_->setVisible(!screenMenuValues().isEmpty());
     clearSearch_->setVisible(!query_.isEmpty());
@@ -683,10 +688,11 @@ QWidget* RosterScreen::buildStaffSection()
     caption->setObjectName(QStringLiteral("rosterStaffHeader"));
     caption->setProperty("look", QStringLiteral("groupTitle"));
     captionRow->addWidget(caption, 1);
-    if (!ReadOnlyMode::active() && routines_.staffForm) {
+    if (offersEditing() && routines_.staffForm) {
         addStaff_ = new QPushButton(AppIcon::icon(AppIconKind::personAdd, AppColors::color(kInk), 18), t.commonAdd(), box);
         addStaff_->setObjectName(QStringLiteral("rosterAddStaff"));
         addStaff_->setProperty("look", QStringLiteral("text"));
+        SessionGate::hold(addStaff_);
         connect(addStaff_, &QPushButton::clicked, this, [this] { openStaffForm(std::nullopt); });
         captionRow->addWidget(addStaff_);
     }
@@ -805,9 +811,15 @@ QWidget* RosterScreen::buildStaffRow(const StaffMember& member)
     return rowWidget;
 }
 
+bool RosterScreen::offersEditing()
+{
+    // The read-only state changes first both ways, and the page rebuilds on its signal.
+    return !ReadOnlyMode::active() || ReadOnlyMode::accountElsewhere();
+}
+
 QStringList RosterScreen::cardMenuValues(const TeamPlayer& player) const
 {
-    const bool readOnly = ReadOnlyMode::active();
+    const bool readOnly = !offersEditing();
     QStringList values;
     if (routines_.playerDetail)
         values << QStringLiteral("view");
@@ -838,15 +850,17 @@ void RosterScreen::runCardAction(const QString& value, const TeamPlayer& player)
             return team && self->persist(*team) == WriteResult::saved;
         });
     } else if (value == QLatin1String("edit")) {
-        openPlayerForm(player);
+        if (!SessionGate::refuse(this))
+            openPlayerForm(player);
     } else if (value == QLatin1String("delete")) {
-        deletePlayer(player);
+        if (!SessionGate::refuse(this))
+            deletePlayer(player);
     }
 }
 
 QStringList RosterScreen::staffMenuValues() const
 {
-    if (ReadOnlyMode::active())
+    if (!offersEditing())
         return {};
     QStringList values;
     if (routines_.staffForm)
@@ -857,7 +871,7 @@ QStringList RosterScreen::staffMenuValues() const
 
 void RosterScreen::runStaffAction(const QString& value, const StaffMember& member)
 {
-    if (!staffMenuValues().contains(value))
+    if (!staffMenuValues().contains(value) || SessionGate::refuse(this))
         return;
     if (value == QLatin1String("edit"))
         openStaffForm(member);

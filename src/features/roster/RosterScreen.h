@@ -90,6 +90,9 @@ public:
 private:
     void load();
     void rebuild();
+    // Editing is offered unless the team is a followed copy; while another device holds
+    // the account the controls stay in sight, disabled or answering with the take-over.
+    static bool offersEditing();
     WriteResult persist(const TeamProfile& team);
     void scheduleNameSave();
     void saveTeamName(const QString& text);

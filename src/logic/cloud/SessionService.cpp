@@ -129,7 +129,12 @@ std::optional<QString> SessionService::takenOverAnswer(const CloudError& error)
 
 QString SessionService::takenOverText()
 {
-    return AppLocale::texts().mainOtherDeviceBanner();
+    return takenOverText(AppLocale::texts());
+}
+
+QString SessionService::takenOverText(const AppLocalizations& texts)
+{
+    return texts.mainOtherDeviceBanner();
 }
 
 void SessionService::subscribe(const QString& userId, const QString& deviceId)

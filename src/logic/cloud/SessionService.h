@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 
+class AppLocalizations;
 class RealtimeChannel;
 
 // One device at a time per account. Starting claims the account's row of
@@ -41,8 +42,9 @@ public:
     // The one answer to a write refused for that reason, in the effective language:
     // the banner's own words. Nothing for any other error.
     static std::optional<QString> takenOverAnswer(const CloudError& error);
-    // The banner's words, in the effective language.
+    // The banner's words, in the effective language or in those `texts`.
     static QString takenOverText();
+    static QString takenOverText(const AppLocalizations& texts);
     // Stops listening and marks the device active again (sign-out).
     static void stop();
     static bool isActive() { return instance().active_; }

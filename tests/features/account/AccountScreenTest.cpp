@@ -283,13 +283,15 @@ TEST_F(AccountScreenTest, SignUpSyncSignOutSignInAndDelete)
 
     // Something to send, made while this device still holds the account.
     ASSERT_TRUE(TeamsService::create(QStringLiteral("Under 12")).has_value());
-    // Another device takes the account: "Sync now" here sends nothing and says why.
+    // Another device takes the account: "Sync now" here stands disabled with the take-over
+    // named, sends nothing, and comes back when the account is taken back.
     ASSERT_TRUE(uitest::waitUntil([] { return SessionService::isActive(); }, 20000ms));
     const QString userId = BackendClient::current().sessionUser()->id;
     ASSERT_TRUE(uitest::waitUntil([&] {
         const auto channel = BackendClient::current().realtime().channel(QStringLiteral("active_session_") + userId);
         return channel && channel->state() == RealtimeChannel::State::joined;
     }, 20000ms));
+    const QString ownTip = view->syncNowButton()->toolTip();
     TimeoutHttpClient transport;
     BackendClient tablet(cloud_->settings(), &transport, QDir(configDir()).filePath(QStringLiteral("tablet.json")));
     ASSERT_EQ(tablet.initialize(), std::nullopt);
@@ -303,15 +305,38 @@ TEST_F(AccountScreenTest, SignUpSyncSignOutSignInAndDelete)
                 QStringLiteral("user_id"), [&claimed](CloudResult<QJsonArray> r) { claimed = r.ok(); });
     ASSERT_TRUE(uitest::waitUntil([&] { return claimed; }, 20000ms));
     ASSERT_TRUE(uitest::waitUntil([] { return !SessionService::isActive(); }, 20000ms));
+    const QString takenOver = AppLocale::textsOf(view).mainOtherDeviceBanner();
+    EXPECT_EQ(takenOver, QStringLiteral("Ein anderes Gerät hat sich bei diesem Konto angemeldet."));
+    ASSERT_TRUE(uitest::waitUntil([&] { return !view->syncNowButton()->isEnabled(); }, 5000ms));
+    EXPECT_EQ(view->syncNowButton()->toolTip(), takenOver);
+    EXPECT_TRUE(view->downloadButton()->isEnabled());
     const QString beforeTablet = rowOf("select b.updated_at::text from public.user_backups b join auth.users u"
                                        " on u.id = b.user_id where u.email = $1", email);
+    ASSERT_EQ(rowOf("select (b.data::text like '%Under 12%')::text from public.user_backups b join auth.users u"
+                    " on u.id = b.user_id where u.email = $1", email),
+              QStringLiteral("false"));
     view->syncNowButton()->click();
+    uitest::processEvents();
+    EXPECT_FALSE(view->syncRunning());
+    // A press that came before the button could follow the take-over is answered with it.
+    view->syncNow();
     ASSERT_TRUE(uitest::waitUntil([&] { return !view->syncRunning() && view->syncMessage()->isVisible(); }, 20000ms));
-    EXPECT_EQ(view->syncMessage()->text(), t.acctSyncOtherDevice());
+    EXPECT_EQ(view->syncMessage()->text(), takenOver);
     EXPECT_EQ(rowOf("select b.updated_at::text from public.user_backups b join auth.users u on u.id = b.user_id"
                     " where u.email = $1", email),
               beforeTablet);
     EXPECT_TRUE(uitest::renderToPng(window_.get(), uitest::screenshotDir() + QStringLiteral("/account-other-device-de.png")));
+    // Taken back on this device, the page still open: "Sync now" sends again.
+    bool reclaimed = false;
+    SessionService::start([&reclaimed] { reclaimed = true; });
+    ASSERT_TRUE(uitest::waitUntil([&] { return reclaimed && view->syncNowButton()->isEnabled(); }, 20000ms));
+    EXPECT_EQ(view->syncNowButton()->toolTip(), ownTip);
+    view->syncNowButton()->click();
+    ASSERT_TRUE(uitest::waitUntil([&] { return !view->syncRunning() && view->syncMessage()->isVisible(); }, 20000ms));
+    EXPECT_EQ(view->syncMessage()->text(), t.acctUploadedToCloud());
+    EXPECT_EQ(rowOf("select (b.data::text like '%Under 12%')::text from public.user_backups b join auth.users u"
+                    " on u.id = b.user_id where u.email = $1", email),
+              QStringLiteral("true"));
 
     // Deleting the account ends at the signed-out form; the data on this device stay.
     view->deleteButton()->click();
