@@ -160,6 +160,6 @@ void BM_StatsPdfOfFiveSets(benchmark::State& state)
     state.counters["pages"] = pages;
     state.counters["pdf_kB"] = double(bytes) / 1024;
 }
-BENCHMARK(BM_StatsPdfOfFiveSets)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_StatsPdfOfFiveSets)->Unit(benchmark::kMillisecond)->Iterations(benchSize(3, 1));
 
 } // namespace

@@ -125,7 +125,7 @@ void BM_UpgradeMigrationsOnePass(benchmark::State& state)
     report(state);
 }
 // 1: matches already linked (only the reads cost); 0: every match needs a save.
-BENCHMARK(BM_UpgradeMigrationsOnePass)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_UpgradeMigrationsOnePass)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(benchSize(3, 1));
 
 // Baseline: each step reads every match again.
 void BM_UpgradeMigrationsReadPerStep(benchmark::State& state)
@@ -143,6 +143,6 @@ void BM_UpgradeMigrationsReadPerStep(benchmark::State& state)
     }
     report(state);
 }
-BENCHMARK(BM_UpgradeMigrationsReadPerStep)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_UpgradeMigrationsReadPerStep)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(benchSize(3, 1));
 
 } // namespace

@@ -7,6 +7,14 @@ launcher=()
 if command -v ccache >/dev/null 2>&1; then
   launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 fi
+# A folder configured before keeps its cache; it is configured again only when the options
+# asked for differ from the last ones, so a changed setting of ./test reaches an existing folder.
+stamp="$dir/.vk-configure-args"
+args="$(printf '%s\n' "$type" "$@")"
 if [ ! -f "$dir/build.ninja" ]; then
   cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="$type" "${launcher[@]}" "$@"
+  printf '%s\n' "$args" >"$stamp"
+elif [ "$(cat "$stamp" 2>/dev/null)" != "$args" ]; then
+  cmake -S "$root" -B "$dir" -DCMAKE_BUILD_TYPE="$type" "$@"
+  printf '%s\n' "$args" >"$stamp"
 fi

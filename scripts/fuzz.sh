@@ -25,9 +25,12 @@ fi
 
 export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$root}"
 export CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-true}"
+# VK_UNITY_BUILD=ON compiles vk_core in groups, as ./test does; line tables are all a
+# crash report needs to name file and line.
 CC=clang CXX=clang++ "$root/scripts/configure.sh" "$dir" Debug \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-  -DVK_BUILD_FUZZ=ON -DVK_BUILD_TESTS=OFF -DVK_BUILD_BENCH=OFF
+  -DVK_BUILD_FUZZ=ON -DVK_BUILD_TESTS=OFF -DVK_BUILD_BENCH=OFF \
+  -DVK_UNITY_BUILD="${VK_UNITY_BUILD:-OFF}" -DVK_USE_LLD=ON -DCMAKE_C_FLAGS_DEBUG=-g1 -DCMAKE_CXX_FLAGS_DEBUG=-g1
 build_jobs=()
 if [ -n "${VK_FUZZ_BUILD_JOBS:-}" ]; then build_jobs=(-j "$VK_FUZZ_BUILD_JOBS"); fi
 cmake --build "$dir" --target vk_fuzz "${build_jobs[@]}"

@@ -7,7 +7,8 @@ file-local names: two helpers of the same name in unnamed namespaces would colli
 worse, overload each other silently. This reads each source, finds the names it keeps to
 itself (members of unnamed namespaces, static definitions, types and aliases defined in the
 file, macros it defines, namespaces it opens with a using-directive) and puts sources in one
-group only when none of them shares such a name with another. Neighbours in the list (one
+group only when none of them shares such a name with another, nor has one that the project
+headers another includes declare (a helper class named like a shared one). Neighbours in the list (one
 folder, sharing most headers) go together when they can.
 
 LIST is a file with one source path a line; a group has at most SIZE sources. OUT is written as
@@ -172,6 +173,40 @@ def private_names(path):
     return names, defined, usings, text
 
 
+INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"', re.M)
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+INCLUDE_ROOTS = [os.path.join(ROOT, d) for d in ("src", "tests", "bench", "tools/cloud-gateway", "fuzz")]
+_header_cache = {}
+
+
+def header_names(path, text):
+    """The names the project headers a source includes (and theirs in turn) declare at
+    namespace scope: a file-local name of another source in the group must not be one."""
+    names = set()
+    seen = set()
+    pending = [(os.path.dirname(path), text)]
+    while pending:
+        where, body = pending.pop()
+        for include in INCLUDE.findall(body):
+            for base in [where] + INCLUDE_ROOTS:
+                candidate = os.path.normpath(os.path.join(base, include))
+                if os.path.isfile(candidate):
+                    break
+            else:
+                continue
+            if candidate in seen:
+                continue
+            seen.add(candidate)
+            if candidate not in _header_cache:
+                _header_cache[candidate] = private_names(candidate)
+            found = _header_cache[candidate]
+            if found is None:
+                continue
+            names |= found[0]
+            pending.append((os.path.dirname(candidate), found[3]))
+    return names
+
+
 def main():
     list_file, batch, target, out = sys.argv[1], int(sys.argv[2]), sys.argv[3], sys.argv[4]
     with open(list_file, encoding="utf-8") as f:
@@ -185,24 +220,31 @@ def main():
     # name it are kept apart from the one defining it.
     all_macros = set().union(*(macros for _, macros, _, _ in found.values())) if found else set()
     macro_use = re.compile(r"\b(" + "|".join(sorted(all_macros)) + r")\b") if all_macros else None
-    groups = []  # each: [paths, names, macros defined, usings, macros named]
+    # each: [paths, names, macros defined, usings, macros named, names its headers declare]
+    groups = []
     for path, (names, macros, usings, text) in found.items():
         used = set(macro_use.findall(text)) if macro_use else set()
+        declared = header_names(path, text)
         placed = False
         for group in groups[-WINDOW:]:
-            members, g_names, g_macros, g_usings, g_used = group
+            members, g_names, g_macros, g_usings, g_used, g_declared = group
             if len(members) >= batch or g_usings != usings:
                 continue
             if names & g_names or macros & g_used or g_macros & used:
+                continue
+            # A helper of one source named like a class another one's headers declare
+            # would make that name ambiguous in the group.
+            if names & g_declared or declared & g_names:
                 continue
             members.append(path)
             g_names |= names
             g_macros |= macros
             g_used |= used
+            g_declared |= declared
             placed = True
             break
         if not placed:
-            groups.append([[path], set(names), set(macros), usings, set(used)])
+            groups.append([[path], set(names), set(macros), usings, set(used), set(declared)])
     lines = []
     for index, group in enumerate(groups):
         if len(group[0]) > 1:

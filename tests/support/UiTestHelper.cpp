@@ -16,10 +16,13 @@
 
 namespace uitest {
 
-bool renderToPng(QWidget* widget, const QString& path, qreal pixelRatio)
+namespace {
+
+// The widget as painted, written to `path` as PNG; a null image when it could not be.
+QImage renderAndSave(QWidget* widget, const QString& path, qreal pixelRatio)
 {
     if (!widget)
-        return false;
+        return QImage();
     if (!widget->isVisible())
         widget->show();
     widget->ensurePolished();
@@ -33,7 +36,18 @@ bool renderToPng(QWidget* widget, const QString& path, qreal pixelRatio)
         widget->render(&painter);
     }
     QDir().mkpath(QFileInfo(path).absolutePath());
-    return image.save(path, "PNG");
+    // Light compression: the suites write thousands of screenshots, and the default level
+    // spends several times as long for files a little smaller.
+    if (!image.save(path, "PNG", 80))
+        return QImage();
+    return image;
+}
+
+} // namespace
+
+bool renderToPng(QWidget* widget, const QString& path, qreal pixelRatio)
+{
+    return !renderAndSave(widget, path, pixelRatio).isNull();
 }
 
 QImage shoot(QWidget* widget, const QString& name, qreal pixelRatio)
@@ -41,9 +55,8 @@ QImage shoot(QWidget* widget, const QString& name, qreal pixelRatio)
     // Named with or without the extension.
     const QString file = name.endsWith(QStringLiteral(".png")) ? name : name + QStringLiteral(".png");
     const QString path = screenshotDir() + QLatin1Char('/') + file;
-    if (!renderToPng(widget, path, pixelRatio))
-        return QImage();
-    QImage image(path);
+    // The pixels the file holds (PNG keeps them exactly, unpremultiplied), without reading it back.
+    QImage image = renderAndSave(widget, path, pixelRatio).convertToFormat(QImage::Format_ARGB32);
     image.setDevicePixelRatio(pixelRatio);
     return image;
 }
