@@ -27,6 +27,7 @@
 #include <benchmark/benchmark.h>
 #include <map>
 #include <memory>
+#include <unistd.h>
 
 namespace {
 
@@ -62,7 +63,10 @@ QString importedHome(int matches, double* kbPerMatch)
     return it->second.dir->path();
 }
 
-// A copy of importedHome(matches) in `into`, byte for byte; false when a file did not copy.
+// A copy of importedHome(matches) in `into`, byte for byte and on disk; false when
+// a file did not copy. A restore commits what it writes, so the start after it finds
+// its files on disk, not gigabytes still waiting in the page cache for the first
+// sync the application makes.
 bool copyImportedHome(int matches, const QString& into)
 {
     const QString from = importedHome(matches, nullptr);
@@ -73,6 +77,9 @@ bool copyImportedHome(int matches, const QString& into)
         const QString file = files.next();
         const QString target = into + file.mid(from.size());
         if (!QDir().mkpath(QFileInfo(target).path()) || !QFile::copy(file, target))
+            return false;
+        QFile copied(target);
+        if (!copied.open(QIODevice::ReadWrite) || ::fsync(copied.handle()) != 0)
             return false;
     }
     return true;
