@@ -409,7 +409,9 @@ void BackupFileReader::inParallel(size_t count, const std::function<void(size_t)
             work(i);
     };
     QThreadPool* pool = QThreadPool::globalInstance();
-    const size_t helpers = std::min(count, size_t(std::max(pool->maxThreadCount(), 1))) - std::min<size_t>(count, 1);
+    // Besides the caller: one fewer than the pool's threads, and no more than there is work for.
+    const size_t threads = size_t(std::max(pool->maxThreadCount(), 1));
+    const size_t helpers = count > 1 ? std::min(count, threads) - 1 : 0;
     for (size_t h = 0; h < helpers; ++h) {
         {
             const std::lock_guard lock(shared->mutex);
