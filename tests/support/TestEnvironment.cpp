@@ -36,6 +36,14 @@ void VkTest::SetUp()
 
 void VkTest::TearDown()
 {
+    VkTestState::restoreProcessDefaults();
+    clock_ = nullptr;
+    prefs_ = nullptr;
+    dir_.reset();
+}
+
+void VkTestState::restoreProcessDefaults()
+{
     // A case that opened (or tried to open) the match file leaves no handle behind.
     DatabaseManager::close();
     // Nothing armed or pending may fire into the next case.
@@ -52,7 +60,4 @@ void VkTest::TearDown()
     ReminderStatus::clear();
     SoundCues::reset();
     UpdateSettings::setCurrent(UpdateSettings());
-    clock_ = nullptr;
-    prefs_ = nullptr;
-    dir_.reset();
 }

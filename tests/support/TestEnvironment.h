@@ -27,5 +27,12 @@ private:
     MemoryPreferenceStore* prefs_ = nullptr;
 };
 
+namespace VkTestState {
+// Puts back what a process holds at its start: no match file open, nothing pending, no cloud
+// client, the system clock, preferences, folders and language. Every VkTest case ends with it,
+// and the test main calls it after each suite, since suites of other fixtures share the process.
+void restoreProcessDefaults();
+}
+
 // Fixed instant used by VkTest's clock: 2025-11-14 20:31:05.123456 UTC.
 constexpr qint64 kTestNowMicros = 1763152265123456LL;

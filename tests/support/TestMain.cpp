@@ -1,4 +1,5 @@
 #include "app/AppLook.h"
+#include "core/Ids.h"
 #include "features/data_management/BackupCard.h"
 #include "logic/cloud/CloudSync.h"
 #include "logic/cloud/SessionService.h"
@@ -8,8 +9,11 @@
 #include "logic/persistence/TourPause.h"
 #include "logic/tours/ScreenTours.h"
 #include "logic/tours/TourRequest.h"
+#include "support/TestEnvironment.h"
 
 #include <QApplication>
+#include <QFont>
+#include <QGuiApplication>
 #include <QLocale>
 #include <QThreadPool>
 #include <QWidget>
@@ -133,8 +137,25 @@ public:
         QLocale::setDefault(startLocale_);
     }
 
+    // Short suites share a process too: whatever a suite of any fixture left in the process's
+    // registries, look or id counters, the next suite starts without it.
+    void OnTestSuiteEnd(const ::testing::TestSuite&) override
+    {
+        VkTestState::restoreProcessDefaults();
+        Ids::resetSequences();
+        if (qApp->styleSheet() != startStyleSheet_)
+            qApp->setStyleSheet(startStyleSheet_);
+        if (QApplication::font() != startFont_)
+            QApplication::setFont(startFont_);
+        if (QGuiApplication::layoutDirection() != startDirection_)
+            QGuiApplication::setLayoutDirection(startDirection_);
+    }
+
 private:
     const QLocale startLocale_;
+    const QString startStyleSheet_ = qApp->styleSheet();
+    const QFont startFont_ = QApplication::font();
+    const Qt::LayoutDirection startDirection_ = QGuiApplication::layoutDirection();
 };
 
 // What ctest takes as "skipped" for a batch: every case that ran skipped and none failed.
