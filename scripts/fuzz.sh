@@ -6,9 +6,12 @@
 # or an input needing more than 2 GB fails the run; what failed is kept as
 # build/fuzz/logs/crash-*, leak-*, timeout-* or oom-* and can be replayed with
 # build/fuzz/fuzz/TARGET FILE.
+# fuzz.sh --build-only builds the targets and runs none.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 seconds="${1:-30}"; shift || true
+build_only=0
+if [ "$seconds" = "--build-only" ]; then build_only=1; fi
 dir="${VK_FUZZ_BUILD_DIR:-$root/build/fuzz}"
 if ! command -v clang++ >/dev/null 2>&1; then
   echo "fuzz: clang++ not found, fuzz targets skipped"
@@ -34,6 +37,7 @@ CC=clang CXX=clang++ "$root/scripts/configure.sh" "$dir" Debug \
 build_jobs=()
 if [ -n "${VK_FUZZ_BUILD_JOBS:-}" ]; then build_jobs=(-j "$VK_FUZZ_BUILD_JOBS"); fi
 cmake --build "$dir" --target vk_fuzz "${build_jobs[@]}"
+if [ "$build_only" = 1 ]; then exit 0; fi
 
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
