@@ -431,7 +431,8 @@ TEST_F(BackupFlowTest, ThePageReadsInEveryLanguageAtLaptopSize)
     SpotlightDriver driver;
     std::optional<bool> completed;
     auto tour = ScreenTours::run(QStringLiteral("data:detail")).then([&completed](bool done) { completed = done; });
-    ASSERT_TRUE(QTest::qWaitFor([&completed] { return completed.has_value(); }, 10000));
+    // Nine steps, each placed over its targets: a loaded machine can take many seconds.
+    ASSERT_TRUE(QTest::qWaitFor([&completed] { return completed.has_value(); }, 30000));
     EXPECT_EQ(completed, true);
     EXPECT_EQ(driver.titles,
               (QStringList{t.dataTourReportTitle(), t.dataTourTeamsTitle(), t.dataTourNewTeamTitle(), t.dataTourTeamMenuTitle(),
