@@ -130,6 +130,8 @@ void ensureReadIndexes()
         db.exec("ROLLBACK");
     }
     state().cards = cards;
+    if (cards && !db.exec(MatchCards::kIndex))
+        qWarning().noquote() << "SQLite: no index of the summaries: " + db.errorMessage();
     if (cards && !state().readOnly && QCoreApplication::instance()) {
         // Figures written by an older version, or none: built once the window is up.
         SqliteStatement stale = db.prepare("SELECT 1 FROM match_cards WHERE card <> '' AND (figures_rule IS NOT ?1 "
@@ -663,6 +665,47 @@ std::vector<MatchSummary> DatabaseManager::getAllMatchSummaries()
     if (DemoMode::active())
         return summariesOf(demoMatches());
     return readSummaries(std::nullopt);
+}
+
+DatabaseManager::EveryMatchHas DatabaseManager::whatEveryMatchHas()
+{
+    auto& s = state();
+    const EveryMatchHas unknown;
+    if (DemoMode::active() || !ensureOpen() || !s.cards)
+        return unknown;
+    // The cards of this version, from their index: a few hundred bytes a row.
+    SqliteStatement kept = s.db.prepare("SELECT id, team_id IS NOT NULL, card FROM match_cards "
+                                        "INDEXED BY match_cards_by_rule WHERE rule = ?1");
+    if (!kept.isValid() || !kept.bind(1, qint64(MatchCards::kRule)))
+        return unknown;
+    EveryMatchHas every{true, true};
+    std::vector<qint64> summarised;
+    while (kept.step()) {
+        if (kept.columnType(2) != SQLITE_TEXT)
+            return unknown;
+        summarised.push_back(kept.columnInt64(0));
+        const std::string_view card = kept.columnTextView(2);
+        // The mark of a text that cannot be summarised: no read of the summaries
+        // returns that row.
+        if (card == MatchCards::kUnreadable)
+            continue;
+        every.team = every.team && kept.columnInt64(1) != 0;
+        every.side = every.side && MatchCards::sideOf(card).has_value();
+        if (!every.team && !every.side)
+            return unknown;
+    }
+    if (kept.failed())
+        return unknown;
+    // Every row must have one: a row without is read from its text.
+    std::sort(summarised.begin(), summarised.end());
+    SqliteStatement rows = s.db.prepare("SELECT id FROM matches INDEXED BY matches_by_date");
+    if (!rows.isValid())
+        return unknown;
+    while (rows.step()) {
+        if (!std::binary_search(summarised.begin(), summarised.end(), rows.columnInt64(0)))
+            return unknown;
+    }
+    return rows.failed() ? unknown : every;
 }
 
 std::vector<MatchSummary> DatabaseManager::getMatchSummariesOfActiveTeam()

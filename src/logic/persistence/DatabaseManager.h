@@ -64,6 +64,16 @@ public:
     // read partial. In demo mode, the summaries of the demo matches.
     static std::vector<MatchSummary> getAllMatchSummaries();
     static std::vector<MatchSummary> getMatchSummariesOfActiveTeam();
+    // What every stored match has, as the summaries above would show it, told from
+    // the kept summaries' index without decoding them: a field is only true when
+    // every row has a summary of this version and none lacks it. Both are false when
+    // that cannot be told so (a row without one, a file without kept summaries or
+    // their index, demo mode, a failed read): the summaries must then be read.
+    struct EveryMatchHas {
+        bool team = false;  // `teamId`
+        bool side = false;  // `myTeamIsHome`
+    };
+    static EveryMatchHas whatEveryMatchHas();
     // What a list shows first: the summaries of the active team's matches (of every
     // match when there is no team at all), as above, except that while the file has
     // matches without a kept summary that MatchCardFill can still build, those are

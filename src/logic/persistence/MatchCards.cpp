@@ -4,6 +4,8 @@
 #include "logic/persistence/MatchFigures.h"
 #include "logic/persistence/SqliteDatabase.h"
 
+#include <algorithm>
+
 namespace MatchCards {
 
 namespace {
@@ -60,6 +62,45 @@ QByteArray encode(const MatchSummary& s)
         s.unfinishedSets,
     });
     return QByteArray::fromStdString(card.dump());
+}
+
+std::optional<bool> sideOf(std::string_view card)
+{
+    // One compact array: the side is its eighth element, after seven others that
+    // may hold strings, arrays and escaped quotes.
+    constexpr int kSide = 7;
+    if (card.empty() || card.front() != '[')
+        return std::nullopt;
+    int depth = 0;
+    int element = 0;
+    bool inString = false;
+    size_t at = 0;
+    for (; at < card.size() && element < kSide; ++at) {
+        const char c = card[at];
+        if (inString) {
+            if (c == '\\')
+                ++at;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            ++depth;
+        } else if (c == ']' || c == '}') {
+            if (--depth <= 0)
+                return std::nullopt;
+        } else if (c == ',' && depth == 1) {
+            ++element;
+        }
+    }
+    if (element < kSide)
+        return std::nullopt;
+    const std::string_view side = card.substr(std::min(at, card.size()));
+    if (side.starts_with("true,"))
+        return true;
+    if (side.starts_with("false,"))
+        return false;
+    return std::nullopt;
 }
 
 std::optional<MatchSummary> decode(std::string_view text)

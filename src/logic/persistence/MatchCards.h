@@ -43,6 +43,12 @@ inline constexpr const char* kSchema[] = {
     "BEGIN DELETE FROM match_cards WHERE id = OLD.id; END",
 };
 
+// Lets the team of every kept card, and its card, be read without the table's large
+// figures: whether any match lacks a team or a side is told from this alone. Made
+// apart from the table, so a file where it cannot be made still keeps its cards.
+inline constexpr const char* kIndex
+    = "CREATE INDEX IF NOT EXISTS match_cards_by_rule ON match_cards(rule, team_id, card)";
+
 // The figures' columns, added to a table made by a version that kept no figures.
 inline constexpr const char* kAddFigures[] = {
     "ALTER TABLE match_cards ADD COLUMN figures_rule INTEGER",
@@ -68,6 +74,10 @@ bool bindFigures(SqliteStatement& statement, const MatchFigures& figures, const 
 // Binds the summary's row id, this version's rule, its team and its card as the
 // first four values of kWrite (or a statement that takes them in that order).
 bool bind(SqliteStatement& statement, const MatchSummary& summary);
+
+// The side (`myTeamIsHome`) a card records, found without decoding the card:
+// nothing when it records none or the text is not a card laid out as encode writes it.
+std::optional<bool> sideOf(std::string_view card);
 
 // Every field of the summary but its id, exactly: decode(encode(s)) equals s with id 0.
 QByteArray encode(const MatchSummary& summary);

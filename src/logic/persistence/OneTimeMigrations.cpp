@@ -78,9 +78,22 @@ std::optional<MigrationMatches::Outcome> MigrationMatches::update(
     return outcome;
 }
 
+std::optional<MigrationMatches::Outcome> MigrationMatches::update(Lacking lacking,
+    const std::function<bool(const MatchSummary&)>& mayChange, const std::function<int(Match&)>& change)
+{
+    if (!read_) {
+        if (!every_)
+            every_ = DatabaseManager::whatEveryMatchHas();
+        if (lacking == Lacking::team ? every_->team : every_->side)
+            return Outcome{};
+    }
+    return update(mayChange, change);
+}
+
 void MigrationMatches::release()
 {
     read_ = false;
+    every_.reset();
     summaries_.reset();
 }
 
@@ -99,7 +112,7 @@ TeamLinkResult TeamLinkMigration::run(MigrationMatches& stored)
     }
     if (!target)
         return result;  // linked at a later start, once there is a team
-    const std::optional<MigrationMatches::Outcome> linked = stored.update(
+    const std::optional<MigrationMatches::Outcome> linked = stored.update(MigrationMatches::Lacking::team,
         [](const MatchSummary& summary) { return !summary.teamId; },
         [&target](Match& match) {
             if (match.teamId)
@@ -148,7 +161,7 @@ int MatchSideMigration::run(MigrationMatches& stored)
     for (const auto& team : teams)
         names.insert(team.id, team.teamName);
     const QSet<QString> readOnly = GuestTeamsService::readOnlyIds();
-    const std::optional<MigrationMatches::Outcome> sided = stored.update(
+    const std::optional<MigrationMatches::Outcome> sided = stored.update(MigrationMatches::Lacking::side,
         [&readOnly](const MatchSummary& summary) {
             return !summary.myTeamIsHome && !isReadOnlyTeam(summary.teamId, readOnly);
         },

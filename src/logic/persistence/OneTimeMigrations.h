@@ -1,5 +1,6 @@
 #pragma once
 
+#include "logic/persistence/DatabaseManager.h"
 #include "models/Match.h"
 #include "models/MatchSummary.h"
 
@@ -34,11 +35,20 @@ public:
     // with a count is saved. Nothing when the summaries could not be read.
     std::optional<Outcome> update(const std::function<bool(const MatchSummary&)>& mayChange,
         const std::function<int(Match&)>& change);
+    // The same for a step that only picks matches lacking a team (a side): while the
+    // summaries are not read, nothing is read and nothing changes when their index
+    // shows that every match has it. The first start after a restore runs the steps
+    // that wait for a team over thousands of matches that need none of them.
+    enum class Lacking { team, side };
+    std::optional<Outcome> update(Lacking lacking, const std::function<bool(const MatchSummary&)>& mayChange,
+        const std::function<int(Match&)>& change);
     // Drops the summaries (after the last step, or when a step ended in an error).
     void release();
 
 private:
     bool read_ = false;
+    // What the index told, asked once: the steps' saves only ever add a team or a side.
+    std::optional<DatabaseManager::EveryMatchHas> every_;
     std::optional<std::vector<MatchSummary>> summaries_;
 };
 
