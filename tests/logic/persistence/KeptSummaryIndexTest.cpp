@@ -84,6 +84,15 @@ protected:
         return id.value_or(0);
     }
 
+    // A calendar event of no team, for the team-link step to give one.
+    static void saveUnlinkedEvent()
+    {
+        ScheduleEvent unlinked;
+        unlinked.id = QStringLiteral("e1");
+        unlinked.date = DateTime::fromParts(2024, 5, 4);
+        ASSERT_EQ(ScheduleService::saveAll({unlinked}), WriteResult::saved);
+    }
+
     static void exec(const QString& sql) { ASSERT_TRUE(DatabaseManager::execForTests(sql.toUtf8().constData())); }
 
     bool flag(const char* key) { return prefs().getBool(QString::fromLatin1(key)).value_or(false); }
@@ -179,10 +188,7 @@ TEST_F(KeptSummaryIndexTest, AMatchWithoutKeptSummaryIsStillLinked)
 {
     const qint64 linked = save("Us", "Them");
     const qint64 old = plant("Hosts", "Us");
-    ScheduleEvent unlinked;
-    unlinked.id = QStringLiteral("e1");
-    unlinked.date = DateTime::fromParts(2024, 5, 4);
-    ASSERT_EQ(ScheduleService::saveAll({unlinked}), WriteResult::saved);
+    saveUnlinkedEvent();
 
     MigrationMatches shared;
     const TeamLinkResult link = TeamLinkMigration::run(shared);
@@ -221,10 +227,7 @@ TEST_F(KeptSummaryIndexTest, StepsWithNothingToChangeStillFinish)
 {
     save("Us", "Them");
     save("Them", "Us");
-    ScheduleEvent unlinked;
-    unlinked.id = QStringLiteral("e1");
-    unlinked.date = DateTime::fromParts(2024, 5, 4);
-    ASSERT_EQ(ScheduleService::saveAll({unlinked}), WriteResult::saved);
+    saveUnlinkedEvent();
 
     MigrationMatches shared;
     const TeamLinkResult link = TeamLinkMigration::run(shared);
