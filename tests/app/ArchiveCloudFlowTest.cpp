@@ -172,8 +172,8 @@ TEST_F(ArchiveCloudFlowTest, PullsAndTheConflictQuestionWaitForTheArchiveOnScree
     // Nothing changed here, a newer copy in the cloud: pulled only once the data hub
     // over the archive is left.
     ASSERT_TRUE(flow->openArea(QStringLiteral("data"), {}));
-    // What opening the hub itself stores (its first look, its hints) goes up with the passes
-    // over it; only then does the tablet write, so this device has truly changed nothing.
+    // Whatever opening the hub itself stores goes up with the passes over it; only then does
+    // the tablet write, so this device has truly changed nothing since.
     ASSERT_TRUE(uitest::waitUntil([&] { return synced(); }, 30000ms));
     tabletAddsTeam(QStringLiteral("t-tablet-2"), QStringLiteral("Tablet 2"));
     QTest::qWait(2500);
