@@ -126,7 +126,13 @@ PdfDocument::PdfDocument(Info info)
 {
 }
 
-PdfDocument::~PdfDocument() = default;
+PdfDocument::~PdfDocument()
+{
+    // A surface never finished writes the rest of its document into bytes_ as cairo lets go
+    // of it, so it goes first, while bytes_ is still there.
+    cairo_.reset();
+    scratch_.reset();
+}
 
 
 bool PdfDocument::usable() const
