@@ -279,7 +279,7 @@ static const bool faqSearchRegistered = [] {
         {"ja", "\u30b5\u30fc\u30d6"}};
     for (const auto& [language, word] : languages)
         benchmark::RegisterBenchmark((std::string("BM_FaqSearchKeyUntilPainted/") + language).c_str(),
-                                     [language, word](benchmark::State& state) {
+                                     [language = language, word = word](benchmark::State& state) {
                                          BM_FaqSearchKeyUntilPainted(state, language, word);
                                      })
             ->UseManualTime()

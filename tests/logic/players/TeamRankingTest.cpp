@@ -166,7 +166,8 @@ Match matchWith(std::vector<std::pair<int, std::vector<std::pair<S, E>>>> player
     qint64 id = 0;
     int second = 0;
     for (const auto& [number, actions] : players) {
-        m.players.emplace_back(++id, QStringLiteral("P%1").arg(id), number);
+        ++id;
+        m.players.emplace_back(id, QStringLiteral("P%1").arg(id), number);
         for (const auto& [skill, rating] : actions) {
             VolleyballAction a;
             a.skill = skill;
