@@ -11,6 +11,12 @@ fi
 # asked for differ from the last ones, so a changed setting of ./test reaches an existing folder.
 stamp="$dir/.vk-configure-args"
 args="$(printf '%s\n' "$type" "$@")"
+# Another compiler needs a fresh cache: CMake would drop the old one itself, and with it every
+# option given here, so the folder is configured from the start instead.
+compilers() { grep -E '^-DCMAKE_(C|CXX)_COMPILER=' || true; }
+if [ -f "$dir/build.ninja" ] && [ "$(compilers 2>/dev/null <"$stamp")" != "$(printf '%s\n' "$args" | compilers)" ]; then
+  rm -rf "$dir/CMakeCache.txt" "$dir/CMakeFiles" "$dir/build.ninja"
+fi
 if [ ! -f "$dir/build.ninja" ]; then
   cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="$type" "${launcher[@]}" "$@"
   printf '%s\n' "$args" >"$stamp"
