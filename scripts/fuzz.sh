@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # fuzz.sh SECONDS [TARGET...]: builds the fuzz targets with clang and libFuzzer in
-# build/fuzz and runs each for SECONDS (all targets when none is named), as many at a
-# time as there are cores (VK_FUZZ_JOBS). New inputs go to build/fuzz/corpus; the
+# build/fuzz and runs each for SECONDS (all targets when none is named), a few at a
+# time (VK_FUZZ_JOBS, at most 4 by default). New inputs go to build/fuzz/corpus; the
 # seeds in fuzz/corpus stay as they are. A crash, a leak, a slow input (over 10 s)
 # or an input needing more than 2 GB fails the run; what failed is kept as
 # build/fuzz/logs/crash-*, leak-*, timeout-* or oom-* and can be replayed with
@@ -44,7 +44,7 @@ if [ ${#targets[@]} -eq 0 ]; then
   for source in "$root"/fuzz/*_fuzz.cpp; do targets+=("$(basename "$source" .cpp)"); done
 fi
 cores="$(nproc 2>/dev/null || echo 2)"
-parallel="${VK_FUZZ_JOBS:-$cores}"
+parallel="${VK_FUZZ_JOBS:-$(( cores < 4 ? cores : 4 ))}"
 logs="$dir/logs"
 mkdir -p "$logs"
 pids=()
