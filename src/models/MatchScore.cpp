@@ -33,15 +33,21 @@ SetScore derivedSetScore(const Match& match, int setNumber)
     return score;
 }
 
+int setTarget(bool friendly, int setNumber)
+{
+    return friendly || setNumber < kDecidingSet ? kSetTarget : kDecidingSetTarget;
+}
+
 int setTarget(const Match& match, int setNumber)
 {
-    return match.isFriendly || setNumber < 5 ? 25 : 15;
+    return setTarget(match.isFriendly, setNumber);
 }
 
 bool setEndReached(const SetScore& score, int target)
 {
-    const int high = std::max(score.us, score.them);
-    const int low = std::min(score.us, score.them);
+    // As differences of wide numbers: absurd stored scores cannot overflow.
+    const qint64 high = std::max(score.us, score.them);
+    const qint64 low = std::min(score.us, score.them);
     return high >= target && high - low >= 2;
 }
 
@@ -130,7 +136,7 @@ std::pair<int, int> MatchScore::wonFromMySide(bool myTeamIsAway) const
 
 bool MatchScore::officialMatchOver() const
 {
-    return firstWon >= kSetsToWinOfficialMatch || secondWon >= kSetsToWinOfficialMatch;
+    return winsOfficialMatch(firstWon) || winsOfficialMatch(secondWon);
 }
 
 MatchOutcome MatchScore::outcome(bool myTeamIsAway, bool friendly) const

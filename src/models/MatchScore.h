@@ -26,14 +26,26 @@ PointOutcome outcomeOf(Skill skill, Evaluation evaluation);
 // not read). Needs no lineup.
 SetScore derivedSetScore(const Match& match, int setNumber);
 
-// The set-end rule of a live-scouted match: a set is over when the leading side has
-// reached the set's target and leads by at least two. The target is 25, or 15 for
-// the fifth and later sets of an official match (friendly sets always go to 25).
+// The set rules of indoor volleyball, kept here once: the live screen's set-end
+// question, the closing of a set, the official score check of the set-up and every
+// count of won sets call these.
+//
+// An official match is played for three won sets (best of five); its fifth set, the
+// deciding one, goes to 15 points, every other set to 25. A friendly match has no
+// fixed length and all its sets go to 25. A set is over when the leading side has
+// reached the set's target and leads by at least two.
+inline constexpr int kSetTarget = 25;
+inline constexpr int kDecidingSetTarget = 15;
+inline constexpr int kSetsToWinOfficialMatch = 3;
+inline constexpr int kOfficialMatchSets = 2 * kSetsToWinOfficialMatch - 1;
+inline constexpr int kDecidingSet = kOfficialMatchSets;
+
+// The target of a set: 15 from the deciding set of an official match on, else 25.
+int setTarget(bool friendly, int setNumber);
 int setTarget(const Match& match, int setNumber);
 bool setEndReached(const SetScore& score, int target);
-
-// Finished sets a side needs to win an official match (best of five).
-inline constexpr int kSetsToWinOfficialMatch = 3;
+// A side with this many finished sets has won an official match.
+inline constexpr bool winsOfficialMatch(int setsWon) { return setsWon >= kSetsToWinOfficialMatch; }
 
 // How a match stands for the user's team.
 enum class MatchOutcome { undecided, won, lost };

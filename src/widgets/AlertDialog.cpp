@@ -3,11 +3,33 @@
 #include "widgets/AppColors.h"
 #include "widgets/DialogBody.h"
 
+#include <QAbstractSpinBox>
 #include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
+
+namespace {
+
+// A field to type into under the text (a reason, a keyword) keeps the first focus.
+bool takesTyping(const QWidget& dialog)
+{
+    for (const QWidget* w : dialog.findChildren<QWidget*>()) {
+        if (qobject_cast<const QLineEdit*>(w) || qobject_cast<const QAbstractSpinBox*>(w))
+            return true;
+        if (const auto* text = qobject_cast<const QPlainTextEdit*>(w); text && !text->isReadOnly())
+            return true;
+        if (const auto* text = qobject_cast<const QTextEdit*>(w); text && !text->isReadOnly())
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
 
 AlertDialog::AlertDialog(const QString& title, const QString& body, QWidget* parent) : QDialog(parent)
 {
@@ -65,6 +87,12 @@ QPushButton* AlertDialog::addButton(const QString& label, ButtonStyle style, std
                                              "QPushButton:hover { background: rgba(38,50,56,0.08); }")
                                   .arg(ink.name()));
     }
+    // Without a default every button is pressed by Enter while it holds the focus,
+    // and the focus would start on the first one added (the "no" of a question).
+    if (style == ButtonStyle::filled && !filled_) {
+        filled_ = button;
+        button->setDefault(true);
+    }
     buttons_->addWidget(button);
     connect(button, &QPushButton::clicked, this, [this, onPressed = std::move(onPressed)] {
         answered_ = true;
@@ -84,11 +112,14 @@ void AlertDialog::addContent(QWidget* widget)
 void AlertDialog::setVisible(bool visible)
 {
     // Sized before it is placed, so that it opens centred at its final size.
-    if (visible && !isVisible()) {
+    const bool opening = visible && !isVisible();
+    if (opening) {
         stackButtonsWhenTooWide();
         body_->fitIn(this);
     }
     QDialog::setVisible(visible);
+    if (opening && filled_ && !takesTyping(*this))
+        filled_->setFocus(Qt::ActiveWindowFocusReason);
 }
 
 void AlertDialog::stackButtonsWhenTooWide()

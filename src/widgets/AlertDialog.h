@@ -17,6 +17,11 @@ class QPushButton;
 // opened without blocking (`open`); each button closes it and then runs its
 // routine, and closing it any other way (Esc, the window's close button) runs the
 // dismiss routine.
+//
+// The first filled button is the question's answer: the focus starts on it (unless
+// the dialog holds a field to type into) and Enter presses it, unless the focus was
+// moved to another button, which Enter then presses. Esc answers no (the dismiss
+// routine).
 class AlertDialog : public QDialog {
     Q_OBJECT
 public:
@@ -46,4 +51,5 @@ private:
     QHBoxLayout* buttons_;
     std::function<void()> onDismiss_;
     bool answered_ = false;
+    QPushButton* filled_ = nullptr;  // the default button
 };

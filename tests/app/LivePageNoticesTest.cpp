@@ -17,6 +17,7 @@
 #include "models/Match.h"
 #include "support/TestEnvironment.h"
 #include "support/UiTestHelper.h"
+#include "widgets/AlertDialog.h"
 #include "widgets/FloatingNotice.h"
 #include "widgets/NoticeHost.h"
 
@@ -25,6 +26,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 
 namespace {
 
@@ -69,11 +71,13 @@ protected:
         id_ = *m.id;
     }
 
-    void buildApp(const QString& language)
+    void buildApp(const QString& language, QSize size = QSize(1024, 700))
     {
+        app_.reset();
+        uitest::processEvents();
         AppLocale::select(language);
         app_ = std::make_unique<VolleyKelmApp>(MainFlowServices::standard(), MainFlowScreens::standard());
-        app_->resize(1024, 700);
+        app_->resize(size);
         app_->show();
         uitest::processEvents();
     }
@@ -116,6 +120,18 @@ protected:
     {
         FloatingNotice* notice = app_->notices()->current();
         return notice ? notice->findChild<QPushButton*>(QStringLiteral("scoutingNoticeAction")) : nullptr;
+    }
+
+    // The undo of a plain notice (the action list's).
+    QPushButton* undoOfPlainNotice() const
+    {
+        FloatingNotice* notice = app_->notices()->current();
+        if (!notice)
+            return nullptr;
+        for (QPushButton* b : notice->findChildren<QPushButton*>())
+            if (b->isVisible())
+                return b;
+        return nullptr;
     }
 
     QString noticeText() const
@@ -210,6 +226,127 @@ TEST_F(LivePageNoticesTest, AReopenedOrRebuiltPageAndAClosedWindowKeepNoNoticeOf
     uitest::processEvents();
     EXPECT_FALSE(undo);
     EXPECT_EQ(storedTouches(), 3u);
+}
+
+// The touch's notice belongs to the live page: the action list pushed over it shows
+// none, so no undo lies over a row's bin and vanishes under the pointer. The list's
+// own notice (a deletion's undo) comes up in a band under the rows, clear of every
+// row's control, and the place where its undo stood holds nothing once it went.
+TEST_F(LivePageNoticesTest, NoUndoLiesOverTheActionListsControls)
+{
+    for (const char* language : {"en", "de", "ja"}) {
+        SCOPED_TRACE(language);
+        buildApp(QString::fromLatin1(language), QSize(1008, 652));
+        ASSERT_NO_FATAL_FAILURE(openFromArchive());
+        const size_t before = storedTouches();
+        for (int i = 0; i < 9; ++i)
+            ASSERT_NO_FATAL_FAILURE(recordAttack());
+        ASSERT_NE(undoButton(), nullptr) << "the touch's undo is up";
+
+        auto* open = scouting()->findChild<QToolButton*>(QStringLiteral("actionListButton"));
+        ASSERT_NE(open, nullptr);
+        QTest::mouseClick(open, Qt::LeftButton);
+        uitest::processEvents();
+        auto* list = app_->findChild<QWidget*>(QStringLiteral("actionListScreen"));
+        ASSERT_NE(list, nullptr);
+        ASSERT_TRUE(list->isVisible());
+        EXPECT_EQ(app_->notices()->current(), nullptr) << "the live page's notice stayed over the list";
+        EXPECT_FALSE(uitest::shoot(app_.get(), QStringLiteral("action-list-after-touch-%1").arg(language)).isNull());
+
+        // A deletion in the list: its undo stands under the rows.
+        const auto rowControls = [this] {
+            std::vector<QRect> rects;
+            for (QWidget* row : app_->findChildren<QWidget*>(QStringLiteral("actionRow")))
+                if (row->isVisible())
+                    for (QAbstractButton* b : row->findChildren<QAbstractButton*>())
+                        if (b->isVisible() && !b->visibleRegion().isEmpty())
+                            rects.emplace_back(b->mapTo(app_.get(), QPoint()), b->size());
+            return rects;
+        };
+        ASSERT_GE(rowControls().size(), 7u);
+        auto* bin = app_->findChild<QWidget*>(QStringLiteral("actionRow"))->findChild<QToolButton*>(QStringLiteral("delete"));
+        ASSERT_NE(bin, nullptr);
+        QTest::mouseClick(bin, Qt::LeftButton);
+        uitest::processEvents();
+        ASSERT_EQ(storedTouches(), before + 8);
+        FloatingNotice* notice = app_->notices()->current();
+        ASSERT_NE(notice, nullptr);
+        ASSERT_NE(undoOfPlainNotice(), nullptr);
+        for (const QRect& control : rowControls())
+            EXPECT_FALSE(notice->geometry().intersects(control))
+                << "a row's control under the notice at " << control.y();
+        EXPECT_FALSE(uitest::shoot(app_.get(), QStringLiteral("action-list-undo-%1").arg(language)).isNull());
+
+        // The notice goes under the pointer: the press meant for its undo deletes nothing.
+        QPushButton* undo = undoOfPlainNotice();
+        const QPoint place = undo->mapTo(app_.get(), undo->rect().center());
+        app_->notices()->hideCurrent();
+        uitest::processEvents();
+        ASSERT_NO_FATAL_FAILURE(pressAt(place));
+        uitest::processEvents();
+        EXPECT_EQ(storedTouches(), before + 8) << "the press deleted a row";
+    }
+}
+
+// "Set over?" on a laptop: the focus starts on the filled "yes", Enter closes the
+// set (its notes are offered, the next set follows), Esc keeps it going and the
+// question is not asked again for that set.
+TEST_F(LivePageNoticesTest, EnterOnTheSetEndQuestionClosesTheSetAndEscKeepsItGoing)
+{
+    for (const char* language : {"en", "de", "ja"}) {
+        SCOPED_TRACE(language);
+        Match fresh = *DatabaseManager::getMatch(id_);
+        fresh.genericEvents.clear();
+        fresh.sets.clear();
+        for (int set = 1; set <= 5; ++set)
+            fresh.sets.push_back(MatchSet{set, 0, 0, std::nullopt});
+        ASSERT_EQ(DatabaseManager::saveMatch(fresh), WriteResult::saved);
+        buildApp(QString::fromLatin1(language), QSize(1008, 652));
+        ASSERT_NO_FATAL_FAILURE(openFromArchive());
+        ScoutingScreen* screen = scouting();
+        auto* plus = screen->findChild<QWidget*>(QStringLiteral("scorePlusLeft"));
+        ASSERT_NE(plus, nullptr);
+        const auto question = [this]() -> AlertDialog* {
+            auto* d = app_->findChild<AlertDialog*>(QStringLiteral("setDoneDialog"));
+            return d && d->isVisible() ? d : nullptr;
+        };
+        for (int i = 0; i < 25; ++i) {
+            QTest::mouseClick(plus, Qt::LeftButton);
+            uitest::processEvents();
+        }
+        ASSERT_TRUE(uitest::waitUntil([&] { return question() != nullptr; })) << "25-0 ends the set";
+        AlertDialog* dialog = question();
+        auto* yes = dialog->findChild<QPushButton*>(QStringLiteral("setDoneYes"));
+        ASSERT_EQ(dialog->focusWidget(), yes);
+        EXPECT_FALSE(uitest::shoot(dialog, QStringLiteral("set-end-question-%1").arg(language)).isNull());
+        QTest::keyClick(dialog->focusWidget(), Qt::Key_Return);
+        QPushButton* skip = nullptr;
+        ASSERT_TRUE(uitest::waitUntil([&] {
+            skip = app_->findChild<QPushButton*>(QStringLiteral("setNotesSkip"));
+            return skip && skip->isVisible();
+        })) << "Enter answered yes: the notes are offered";
+        QTest::mouseClick(skip, Qt::LeftButton);
+        ASSERT_TRUE(uitest::waitUntil([&] { return screen->currentSet() == 2; }));
+        const Match closed = *DatabaseManager::getMatch(id_);
+        ASSERT_FALSE(closed.sets.empty());
+        EXPECT_EQ(std::pair(closed.sets[0].ourScore, closed.sets[0].opponentScore), std::pair(25, 0));
+        EXPECT_FALSE(uitest::shoot(app_.get(), QStringLiteral("set-end-answered-by-enter-%1").arg(language)).isNull());
+
+        // Set 2 to 25-0, then Esc: the set goes on, and 26-0 asks nothing.
+        for (int i = 0; i < 25; ++i) {
+            QTest::mouseClick(plus, Qt::LeftButton);
+            uitest::processEvents();
+        }
+        ASSERT_TRUE(uitest::waitUntil([&] { return question() != nullptr; }));
+        QTest::keyClick(question()->focusWidget(), Qt::Key_Escape);
+        ASSERT_TRUE(uitest::waitUntil([&] { return question() == nullptr; }));
+        uitest::processEvents();
+        EXPECT_EQ(screen->currentSet(), 2);
+        QTest::mouseClick(plus, Qt::LeftButton);
+        uitest::processEvents();
+        EXPECT_EQ(question(), nullptr);
+        EXPECT_EQ(screen->currentSet(), 2);
+    }
 }
 
 }  // namespace

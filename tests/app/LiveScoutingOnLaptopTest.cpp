@@ -339,9 +339,11 @@ TEST_F(LiveScoutingOnLaptopTest, TouchesAreRecordedByTypingOnly)
     EXPECT_FALSE(screen_->selectedPlayerId().has_value());
     EXPECT_EQ(screen_->typedShirtDigits(), QStringLiteral("1"));
     type(QStringLiteral("a#"));
-    // No other shown number starts with 14 (the libero's): chosen at its second digit.
+    // No other shown number starts with 14 (the libero's), and still the number waits
+    // for its skill: digits typed after it would belong to it.
     type(QStringLiteral("14"));
-    EXPECT_EQ(screen_->typedShirtDigits(), QString());
+    EXPECT_EQ(screen_->typedShirtDigits(), QStringLiteral("14"));
+    EXPECT_EQ(screen_->selectedPlayerId(), chipOf(1)->playerId()) << "the player of the last touch, until the skill";
     type(QStringLiteral("r!"));
     type(QStringLiteral("3s="));
     // A letter in lower case, a rating the skill does not offer (ignored), then a valid one.
@@ -370,83 +372,87 @@ TEST_F(LiveScoutingOnLaptopTest, TouchesAreRecordedByTypingOnly)
 }
 
 // A typed number that names nobody who may take the touch selects nobody and says
-// so; the skill and rating typed after it are dropped, never recorded for the player
-// selected before. With the full roster shown the bench may take touches again.
+// so once its skill is typed; the skill and rating are dropped, never recorded for
+// the player selected before nor for a player whose number starts or ends it. With
+// the full roster shown the bench may take touches again. In English, German and
+// Japanese, each notice naming the number exactly as typed.
 TEST_F(LiveScoutingOnLaptopTest, ATypedNumberOfNobodyOnCourtRecordsNothing)
 {
-    storeMatch();
-    ASSERT_NO_FATAL_FAILURE(openByKeyboard(QStringLiteral("en"), QSize(1008, 652)));
-    ASSERT_EQ(screen_->currentSet(), 2);
-    ASSERT_NE(chipOf(14), nullptr) << "the libero stands in for a middle in the back row";
-    const int replaced = chipOf(3) ? 6 : 3;
-    ASSERT_EQ(chipOf(replaced), nullptr);
-    const auto noticeText = [this] {
-        const auto n = screen_->notices().current();
-        return n ? n->text.toStdString() : std::string();
-    };
-
-    type(QStringLiteral("4r+"));
-    ASSERT_EQ(screen_->selectedPlayerId(), chipOf(4)->playerId());
-    struct Case {
-        const char* what;
-        QString number;
-        std::string notice;
-    };
-    const std::vector<Case> nobody = {
-        {"on the bench", QStringLiteral("9"),
-         "Number 9 is not on court: nothing is recorded until you type another number"},
-        {"replaced by the libero", QString::number(replaced),
-         QStringLiteral("Number %1 is not on court: nothing is recorded until you type another number")
-             .arg(replaced).toStdString()},
-        {"not in the roster", QStringLiteral("88"),
-         "No player wears number 88 in this match: nothing is recorded until you type another number"},
-    };
-    for (const Case& c : nobody) {
-        type(c.number);
-        EXPECT_FALSE(screen_->selectedPlayerId().has_value()) << c.what;
-        EXPECT_EQ(noticeText(), c.notice) << c.what;
-        type(QStringLiteral("a#"));
-        EXPECT_FALSE(screen_->selectedSkill().has_value()) << c.what << ": the letter went to nobody";
-        // The next number is heard again.
-        type(QStringLiteral("5r#"));
-        EXPECT_EQ(screen_->selectedPlayerId(), chipOf(5)->playerId()) << c.what;
-    }
-    // A tap on a player is a choice too: the keys after it are hers.
-    type(QStringLiteral("9"));
-    click(chipOf(2));
-    type(QStringLiteral("s+"));
-
-    // The full roster in the strip puts the bench within reach of the keys.
-    click(screen_->findChild<QPushButton*>(QStringLiteral("lineupRosterToggle")));
-    ASSERT_NE(chipOf(9), nullptr);
-    type(QStringLiteral("9a#"));
-
-    using T = std::tuple<int, Skill, Evaluation>;
-    std::vector<T> expected = {T{4, Skill::reception, Evaluation::plus},
-                                     T{5, Skill::reception, Evaluation::perfect},
-                                     T{5, Skill::reception, Evaluation::perfect},
-                                     T{5, Skill::reception, Evaluation::perfect},
-                                     T{2, Skill::serve, Evaluation::plus},
-                                     T{9, Skill::attack, Evaluation::perfect}};
-    auto recorded = touchesOfSet(stored(), 2);
-    std::sort(recorded.begin(), recorded.end());
-    auto sorted = expected;
-    std::sort(sorted.begin(), sorted.end());
-    EXPECT_EQ(recorded, sorted);
-}
-
-// The notice speaks the scout's language.
-TEST_F(LiveScoutingOnLaptopTest, TheNoticeOfATypedNumberOfNobodySpeaksTheChosenLanguage)
-{
-    storeMatch();
-    for (const char* language : {"de", "ja"}) {
+    const Match original = storeMatch();
+    for (const char* language : {"en", "de", "ja"}) {
+        SCOPED_TRACE(language);
+        Match fresh = original;
+        ASSERT_EQ(DatabaseManager::saveMatch(fresh), WriteResult::saved);
         ASSERT_NO_FATAL_FAILURE(openByKeyboard(QString::fromLatin1(language), QSize(1008, 652)));
+        ASSERT_EQ(screen_->currentSet(), 2);
+        const AppLocalizations& t = AppLocale::textsOf(screen_);
+        const auto key = [&t](Skill s) { return ScoutingKeys::skillKey(t, s); };
+        ASSERT_NE(chipOf(14), nullptr) << "the libero stands in for a middle in the back row";
+        const int replaced = chipOf(3) ? 6 : 3;
+        ASSERT_EQ(chipOf(replaced), nullptr);
+        const auto noticeText = [this] {
+            const auto n = screen_->notices().current();
+            return n ? n->text : QString();
+        };
+
+        type(QStringLiteral("4") + key(Skill::reception) + QStringLiteral("+"));
+        ASSERT_EQ(screen_->selectedPlayerId(), chipOf(4)->playerId());
+        struct Case {
+            const char* what;
+            QString number;
+            QString notice;
+        };
+        const std::vector<Case> nobody = {
+            {"on the bench", QStringLiteral("9"), t.scoutTypedNotOnCourt(QStringLiteral("9"))},
+            {"on the bench, its first digit on court", QStringLiteral("10"), t.scoutTypedNotOnCourt(QStringLiteral("10"))},
+            {"replaced by the libero", QString::number(replaced), t.scoutTypedNotOnCourt(QString::number(replaced))},
+            {"not in the roster", QStringLiteral("88"), t.scoutTypedNotInRoster(QStringLiteral("88"))},
+            {"not in the roster, its first digit on court", QStringLiteral("41"),
+             t.scoutTypedNotInRoster(QStringLiteral("41"))},
+            {"not in the roster, its last digit on court", QStringLiteral("95"),
+             t.scoutTypedNotInRoster(QStringLiteral("95"))},
+        };
+        for (const Case& c : nobody) {
+            type(c.number);
+            EXPECT_EQ(screen_->selectedPlayerId(), chipOf(4)->playerId()) << c.what << ": nothing yet";
+            type(key(Skill::attack));
+            EXPECT_FALSE(screen_->selectedPlayerId().has_value()) << c.what;
+            EXPECT_EQ(noticeText(), c.notice) << c.what;
+            EXPECT_TRUE(noticeText().contains(c.number)) << c.what;
+            type(QStringLiteral("#"));
+            EXPECT_FALSE(screen_->selectedSkill().has_value()) << c.what << ": the letter went to nobody";
+            // The next number is heard again.
+            type(QStringLiteral("5") + key(Skill::reception) + QStringLiteral("#"));
+            EXPECT_EQ(screen_->selectedPlayerId(), chipOf(5)->playerId()) << c.what;
+        }
+        if (QString::fromLatin1(language) == QStringLiteral("en")) {
+            type(QStringLiteral("41") + key(Skill::serve));
+            EXPECT_EQ(noticeText(),
+                      QStringLiteral("No player wears number 41 in this match: nothing is recorded until you type another number"));
+        }
+        // A tap on a player is a choice too: digits typed before it are dropped and
+        // the keys after it are hers.
         type(QStringLiteral("9"));
-        const auto n = screen_->notices().current();
-        ASSERT_TRUE(n.has_value()) << language;
-        EXPECT_EQ(n->text, AppLocale::textsOf(screen_).scoutTypedNotOnCourt(QStringLiteral("9"))) << language;
-        EXPECT_EQ(n->text, lookupAppLocalizations(QString::fromLatin1(language)).scoutTypedNotOnCourt(QStringLiteral("9")))
-            << language;
+        click(chipOf(2));
+        type(key(Skill::serve) + QStringLiteral("+"));
+
+        // The full roster in the strip puts the bench within reach of the keys.
+        click(screen_->findChild<QPushButton*>(QStringLiteral("lineupRosterToggle")));
+        ASSERT_NE(chipOf(9), nullptr);
+        type(QStringLiteral("9") + key(Skill::attack) + QStringLiteral("#"));
+        type(QStringLiteral("55") + key(Skill::reception) + QStringLiteral("!"));
+        EXPECT_EQ(noticeText(), t.scoutTypedNotInRoster(QStringLiteral("55")));
+        type(QStringLiteral("10") + key(Skill::block) + QStringLiteral("#"));
+
+        using T = std::tuple<int, Skill, Evaluation>;
+        std::vector<T> expected = {T{4, Skill::reception, Evaluation::plus}, T{2, Skill::serve, Evaluation::plus},
+                                   T{9, Skill::attack, Evaluation::perfect}, T{10, Skill::block, Evaluation::perfect}};
+        for (size_t i = 0; i < nobody.size(); ++i)
+            expected.emplace_back(5, Skill::reception, Evaluation::perfect);
+        auto recorded = touchesOfSet(stored(), 2);
+        std::sort(recorded.begin(), recorded.end());
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(recorded, expected);
     }
 }
 

@@ -6,7 +6,10 @@
 #include "support/UiTestHelper.h"
 #include "support/Waits.h"
 
+#include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
+#include <QTest>
 
 namespace {
 
@@ -75,6 +78,64 @@ TEST_F(AlertDialogTest, ButtonsThatDoNotFitSideBySideStandOneUnderTheOtherWhole)
         static_cast<QDialog*>(dialog)->reject();
         uitest::processEvents();
     }
+}
+
+// A question opens with the focus on its filled button: Enter answers with it, Esc
+// answers no. A button the user moved the focus to is what Enter presses; a field
+// to type into keeps the first focus.
+TEST_F(AlertDialogTest, EnterPressesTheFilledButtonAndEscAnswersNo)
+{
+    enum class Key { enter, escape, otherButton };
+    struct Case {
+        Key key;
+        const char* answer;
+    };
+    const Case cases[] = {{Key::enter, "yes"}, {Key::escape, "dismissed"}, {Key::otherButton, "no"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        QWidget window;
+        window.resize(1008, 652);
+        window.show();
+        QString answer;
+        auto* dialog = new AlertDialog(QStringLiteral("Set over?"), QStringLiteral("Close it?"), &window);
+        QPushButton* no = dialog->addButton(QStringLiteral("No, keep going"), AlertDialog::ButtonStyle::text,
+                                            [&answer] { answer = QStringLiteral("no"); });
+        QPushButton* yes = dialog->addButton(QStringLiteral("Yes, close it"), AlertDialog::ButtonStyle::filled,
+                                             [&answer] { answer = QStringLiteral("yes"); });
+        dialog->setOnDismiss([&answer] { answer = QStringLiteral("dismissed"); });
+        dialog->open();
+        ASSERT_TRUE(uitest::waitUntil([&] { return dialog->isVisible(); }));
+        EXPECT_EQ(dialog->focusWidget(), yes) << "the focus starts on the filled button";
+        EXPECT_TRUE(yes->isDefault());
+        QPointer<AlertDialog> open = dialog;
+        switch (c.key) {
+        case Key::enter:
+            QTest::keyClick(dialog->focusWidget(), Qt::Key_Return);
+            break;
+        case Key::escape:
+            QTest::keyClick(dialog->focusWidget(), Qt::Key_Escape);
+            break;
+        case Key::otherButton:
+            no->setFocus(Qt::BacktabFocusReason);
+            QTest::keyClick(no, Qt::Key_Return);
+            break;
+        }
+        ASSERT_TRUE(uitest::waitUntil([&] { return !answer.isEmpty(); }));
+        EXPECT_EQ(answer, QString::fromLatin1(c.answer));
+        ASSERT_TRUE(uitest::waitUntil([&] { return !open || !open->isVisible(); })) << "closed";
+    }
+
+    QWidget window;
+    window.show();
+    auto* dialog = new AlertDialog(QStringLiteral("Reject?"), QStringLiteral("Why?"), &window);
+    auto* reason = new QPlainTextEdit(dialog);
+    dialog->addContent(reason);
+    dialog->addButton(QStringLiteral("Cancel"), AlertDialog::ButtonStyle::text, {});
+    QPushButton* reject = dialog->addButton(QStringLiteral("Reject"), AlertDialog::ButtonStyle::filled, {});
+    dialog->open();
+    ASSERT_TRUE(uitest::waitUntil([&] { return dialog->isVisible(); }));
+    EXPECT_NE(dialog->focusWidget(), reject) << "the reason is typed first";
+    dialog->close();
 }
 
 } // namespace

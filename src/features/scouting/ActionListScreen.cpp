@@ -19,6 +19,7 @@
 #include "widgets/AppColors.h"
 #include "widgets/AppFeedback.h"
 #include "widgets/NoticeHost.h"
+#include "widgets/NoticeRoom.h"
 #include "widgets/PageNavigator.h"
 #include "widgets/TopBar.h"
 
@@ -222,6 +223,8 @@ ActionListScreen::ActionListScreen(std::shared_ptr<OpenMatch> owner, QWidget* pa
     emptyColumn->addStretch(2);
     stack_->addWidget(empty_);
     columnLayout->addWidget(stack_, 1);
+    // The undo of a deletion floats at the bottom: never over a row's bin.
+    root->addWidget(new NoticeRoom(this));
 
     // The read-only state decides what the rows offer; follow it while open.
     connect(ReadOnlyMode::instance(), &ReadOnlyMode::changed, this, &ActionListScreen::rebuild);

@@ -134,6 +134,16 @@ void ScoutingNotices::clear()
     onAction_ = nullptr;
 }
 
+void ScoutingNotices::clearOwn()
+{
+    NoticeHost* found = NoticeHost::of(screen_);
+    if (found && shown_ && found->current() == shown_.data())
+        found->hideCurrent();
+    shown_ = nullptr;
+    notice_.reset();
+    onAction_ = nullptr;
+}
+
 void ScoutingNotices::reportSavesOf(OpenMatch& owner)
 {
     owner.setProblemReporter(this, [this](WriteResult, OpenMatch::WayBack wayBack) {

@@ -26,6 +26,9 @@ public:
     void info(const QString& text);
     // Removes every notice on screen, also those other parts of the window showed.
     void clear();
+    // Removes the notice on screen when this screen showed it: its undo acts on this
+    // screen and must not float over the controls of a page pushed over it.
+    void clearOwn();
     // Makes these notices the place where the open match's failed or refused saves
     // are shown (the red warning, with an undo when the change has a way back).
     void reportSavesOf(OpenMatch& owner);

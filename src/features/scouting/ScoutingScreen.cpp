@@ -25,6 +25,7 @@
 #include "logic/scouting/ScoutingKeys.h"
 #include "logic/scouting/ScoutingTexts.h"
 #include "widgets/FocusRing.h"
+#include "widgets/NoticeRoom.h"
 #include "widgets/SpotlightTour.h"
 
 #include <QCoro/QCoroTimer>
@@ -52,10 +53,6 @@ namespace {
 const QString kHintId = QStringLiteral("scouting_current_set");
 const QColor kUndoOrange(0xE6, 0x51, 0x00);
 const QColor kMuted(0x78, 0x90, 0x9C);
-// How long "1" waits for a second digit while 11 or 13 is shown as well.
-constexpr int kShirtNumberPause = 900;
-// Room for a confirmation notice under the controls (its height and margin).
-constexpr int kNoticeRoom = 64;
 constexpr int kBannerWidth = 400;
 constexpr int kRoomForTheTouchIcon = 210;
 // Below this height the screen tightens: the match title stays in the page's bar
@@ -142,10 +139,6 @@ ScoutingScreen::ScoutingScreen(OpenMatch& owner, QWidget* parent)
     notices_->reportSavesOf(owner_);
     // A reopened match, or one back from its set-up, goes on where the scout left it.
     currentSet_ = OpenSets::of(match_).firstUnfinishedSet(match_);
-    shirtPause_ = new QTimer(this);
-    shirtPause_->setSingleShot(true);
-    shirtPause_->setInterval(kShirtNumberPause);
-    connect(shirtPause_, &QTimer::timeout, this, &ScoutingScreen::finishShirtNumber);
     noticeTimer_ = new ClockTimer(this);
     connect(noticeTimer_, &ClockTimer::timeout, this, [this] { notices_->clear(); });
     build();
@@ -324,7 +317,7 @@ void ScoutingScreen::build()
     connect(hintCard_->closeButton(), &QToolButton::clicked, this, &ScoutingScreen::moveFocusToSafety);
     band->addWidget(hintCard_, 100);
     band->addStretch(1);
-    noticeBand_->setMinimumHeight(kNoticeRoom);
+    noticeBand_->setMinimumHeight(NoticeRoom::kMinimumHeight);
     root->addWidget(noticeBand_);
 }
 
@@ -495,6 +488,9 @@ QWidget* ScoutingScreen::buildBody()
         auto* chip = new SkillChip(skillSection_);
         chip->setObjectName(QStringLiteral("skillChip_%1").arg(skillIndex(skill)));
         connect(chip, &QPushButton::clicked, this, [this, skill] {
+            // A tap on a skill ends the number typed before it, as its letter would.
+            if (recording_ || drawingFirst_ || !endTypedNumberForTap())
+                return;
             selectSkill(selectedSkill_ == skill ? std::nullopt : std::optional<Skill>(skill));
         });
         prepareControl(chip);
@@ -563,7 +559,10 @@ QWidget* ScoutingScreen::buildBody()
             showRatingRules(*selectedSkill_);
     });
     ratingRow_ = new RatingRow(ratingsPage_);
-    connect(ratingRow_, &RatingRow::ratingChosen, this, &ScoutingScreen::recordRating);
+    connect(ratingRow_, &RatingRow::ratingChosen, this, [this](Evaluation evaluation) {
+        if (!recording_ && !drawingFirst_ && endTypedNumberForTap())
+            recordRating(evaluation);
+    });
     // The buttons take the room left, up to their full height.
     ratings->addWidget(ratingRow_, 100);
     ratings->addStretch(1);
@@ -575,7 +574,10 @@ QWidget* ScoutingScreen::buildBody()
     matrixColumn->setContentsMargins(0, 0, 0, 0);
     matrixColumn->addWidget(sectionTitle(QStringLiteral("matrixSection"), &matrixTitle_, &matrixUndoLink_, nullptr));
     matrix_ = new RatingMatrix(matrixPage_);
-    connect(matrix_, &RatingMatrix::cellChosen, this, &ScoutingScreen::recordCell);
+    connect(matrix_, &RatingMatrix::cellChosen, this, [this](Skill skill, Evaluation evaluation) {
+        if (!recording_ && !drawingFirst_ && endTypedNumberForTap())
+            recordCell(skill, evaluation);
+    });
     for (const auto& row : matrix_->rows())
         for (RatingButton* cell : row)
             prepareControl(cell);
@@ -934,7 +936,8 @@ void ScoutingScreen::selectPlayer(qint64 playerId)
 {
     if (recording_)
         return;
-    typedKeysDropped_ = false;
+    // A player picked is a choice of its own: digits typed before it are dropped.
+    shirtTyping_.clear();
     if (selectedPlayer_ == playerId)
         selectedPlayer_.reset();
     else
@@ -1198,7 +1201,7 @@ void ScoutingScreen::showEvent(QShowEvent* event)
     if (!keyWatcher_) {
         keyWatcher_ = new KeyWatcher(
             [this](QObject* receiver, QKeyEvent* key) {
-                if (!isTypingFor(receiver, key) || !handleTypedKey(key->text()))
+                if (!isTypingFor(receiver, key) || !handleTypedKey(typedKeyOf(*key)))
                     return false;
                 keyboardDriven_ = true;
                 return true;
@@ -1223,15 +1226,17 @@ void ScoutingScreen::hideEvent(QHideEvent* event)
 {
     delete keyWatcher_;
     keyWatcher_ = nullptr;
-    shirtPause_->stop();
     shirtTyping_.clear();
-    typedKeysDropped_ = false;
+    // The notices of a touch act on this screen: the page pushed over it (the action
+    // list) has its own controls where the undo would float.
+    if (!event->spontaneous())
+        notices_->clearOwn();
     QWidget::hideEvent(event);
 }
 
 bool ScoutingScreen::isTypingFor(QObject* receiver, QKeyEvent* key) const
 {
-    if (!isVisible() || key->isAutoRepeat() || key->text().size() != 1)
+    if (!isVisible() || key->isAutoRepeat() || typedKeyOf(*key).isNull())
         return false;
     if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
         return false;
@@ -1246,24 +1251,57 @@ bool ScoutingScreen::isTypingFor(QObject* receiver, QKeyEvent* key) const
     return widget->window() == window() && !QApplication::activeModalWidget();
 }
 
-bool ScoutingScreen::handleTypedKey(const QString& typed)
+QChar ScoutingScreen::typedKeyOf(const QKeyEvent& key)
 {
-    const QChar c = typed.at(0);
-    if (!c.isDigit() && !ScoutingKeys::skillOfKey(texts(), typed) && !ScoutingKeys::isRatingKey(typed))
+    switch (key.key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return kEnterKey;
+    case Qt::Key_Backspace:
+        return kBackspaceKey;
+    case Qt::Key_Escape:
+        return kEscapeKey;
+    default:
+        return key.text().size() == 1 && key.text().at(0).isPrint() ? key.text().at(0) : QChar();
+    }
+}
+
+bool ScoutingScreen::handleTypedKey(QChar key)
+{
+    const QString typed(key);
+    const bool editsNumber = key == kEnterKey || key == kBackspaceKey || key == kEscapeKey;
+    if (!key.isDigit() && !editsNumber && !ScoutingKeys::skillOfKey(texts(), typed) && !ScoutingKeys::isRatingKey(typed))
         return false;
-    // Keys typed while a touch is being saved are kept and played after it, so a
-    // fast typist loses nothing.
+    // Keys typed while a touch is being saved or drawn are kept and played after it,
+    // so a fast typist loses nothing. Enter and Backspace are kept only when they end
+    // or mend a number typed meanwhile; Esc stays with the trajectory sheet.
     if (recording_ || drawingFirst_) {
-        typedWhileRecording_ += typed;
+        if (editsNumber && (key == kEscapeKey || typedAhead_.empty()))
+            return false;
+        typedAhead_.keep(key);
         return true;
     }
-    if (c.isDigit()) {
-        typeShirtDigit(c);
+    if (key.isDigit()) {
+        shirtTyping_.type(key);
+        refreshBanner();
         return true;
     }
-    // Any other key ends the shirt number typed before it.
-    finishShirtNumber();
-    if (typedKeysDropped_)
+    if (editsNumber) {
+        // Only a number being typed takes these keys; otherwise Enter presses the
+        // control with the focus and Esc does what it does there.
+        if (shirtTyping_.digits().isEmpty())
+            return false;
+        if (key == kEnterKey)
+            finishShirtNumber();
+        else if (key == kBackspaceKey)
+            shirtTyping_.erase();
+        else
+            shirtTyping_.clear();
+        refreshBanner();
+        return true;
+    }
+    // A skill's letter or a rating's symbol ends the number typed before it.
+    if (!finishShirtNumber())
         return true;
     if (const auto skill = ScoutingKeys::skillOfKey(texts(), typed)) {
         chooseSkillByKey(*skill);
@@ -1281,31 +1319,8 @@ std::vector<int> ScoutingScreen::shownShirtNumbers() const
     return numbers;
 }
 
-void ScoutingScreen::typeShirtDigit(QChar digit)
+bool ScoutingScreen::finishShirtNumber()
 {
-    shirtPause_->stop();
-    switch (shirtTyping_.type(digit, shownShirtNumbers())) {
-    case ShirtNumberTyping::Outcome::chosen:
-        typedKeysDropped_ = false;
-        selectShirtNumber(shirtTyping_.chosen());
-        break;
-    case ShirtNumberTyping::Outcome::waiting:
-        typedKeysDropped_ = false;
-        shirtPause_->start();
-        break;
-    case ShirtNumberTyping::Outcome::nobody:
-        selectNobodyForTypedNumber();
-        shirtPause_->start();  // a pause ends the number; the next digit starts another
-        break;
-    case ShirtNumberTyping::Outcome::none:
-        break;
-    }
-    refreshBanner();
-}
-
-void ScoutingScreen::finishShirtNumber()
-{
-    shirtPause_->stop();
     switch (shirtTyping_.finish(shownShirtNumbers())) {
     case ShirtNumberTyping::Outcome::chosen:
         selectShirtNumber(shirtTyping_.chosen());
@@ -1313,19 +1328,18 @@ void ScoutingScreen::finishShirtNumber()
     case ShirtNumberTyping::Outcome::nobody:
         selectNobodyForTypedNumber();
         break;
-    case ShirtNumberTyping::Outcome::waiting:
     case ShirtNumberTyping::Outcome::none:
         break;
     }
     refreshBanner();
+    return !shirtTyping_.dropsKeys();
 }
 
 // The touch the scout goes on typing belongs to a player who cannot take it now:
-// nobody stays selected, so the skill and rating keys that follow cannot land on the
+// nobody stays selected, so the skill and rating that follow cannot land on the
 // player picked before.
 void ScoutingScreen::selectNobodyForTypedNumber()
 {
-    typedKeysDropped_ = true;
     selectedPlayer_.reset();
     selectedSkill_.reset();
     pendingTrajectory_.reset();
@@ -1345,6 +1359,13 @@ void ScoutingScreen::selectShirtNumber(int number)
             focusAfterPlayer();
         return;
     }
+}
+
+bool ScoutingScreen::endTypedNumberForTap()
+{
+    if (shirtTyping_.digits().isEmpty())
+        return true;
+    return finishShirtNumber();
 }
 
 void ScoutingScreen::chooseSkillByKey(Skill skill)
@@ -1386,12 +1407,5 @@ bool ScoutingScreen::recordRatingByKey(const QString& typed)
 
 void ScoutingScreen::replayTypedWhileRecording()
 {
-    const QString typed = std::exchange(typedWhileRecording_, QString());
-    for (QChar c : typed) {
-        if (recording_ || drawingFirst_) {
-            typedWhileRecording_ += c;
-            continue;
-        }
-        handleTypedKey(QString(c));
-    }
+    typedAhead_.replay([this] { return recording_ || drawingFirst_; }, [this](QChar key) { handleTypedKey(key); });
 }

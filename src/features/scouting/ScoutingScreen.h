@@ -95,10 +95,13 @@ public:
     void undoLast();
     void showRatingRules(Skill skill);
 
-    // The digits of a shirt number typed so far and not yet resolved.
+    // The digits of a shirt number typed so far: the number ends with the skill (its
+    // letter or a tap), with Enter, or with a rating's symbol.
     QString typedShirtDigits() const { return shirtTyping_.digits(); }
     // True after a typed number that names nobody, until the next number.
-    bool dropsTypedKeys() const { return typedKeysDropped_; }
+    bool dropsTypedKeys() const { return shirtTyping_.dropsKeys(); }
+    // Keys typed while a touch was being recorded, not played yet.
+    QString typedAhead() const { return typedAhead_.keys(); }
     // The screen's coach-mark tour, registered as "scouting", "scouting:essential"
     // (the first three steps) and "scouting:detail" (four steps more) while the screen
     // exists. False when the tour was skipped or the screen closed.
@@ -152,10 +155,20 @@ private:
     void showSelectionForTour(bool player, std::optional<Skill> skill);
 
     // Typing: a shirt number, a skill's letter, a rating's symbol.
+    static constexpr QChar kEnterKey = u'\r';
+    static constexpr QChar kBackspaceKey = u'\b';
+    static constexpr QChar kEscapeKey = QChar(0x1B);
+    // The key as the typing hears it: its character, or one of the three above;
+    // null for any other key.
+    static QChar typedKeyOf(const QKeyEvent& key);
     bool isTypingFor(QObject* receiver, QKeyEvent* key) const;
-    bool handleTypedKey(const QString& typed);
-    void typeShirtDigit(QChar digit);
-    void finishShirtNumber();
+    bool handleTypedKey(QChar key);
+    // Ends the number being typed; false when it named nobody (the keys of its
+    // touch are then dropped).
+    bool finishShirtNumber();
+    // A tap on a skill or a rating ends the number typed before it; false when that
+    // number named nobody and the tap is dropped with the rest of its touch.
+    bool endTypedNumberForTap();
     void selectShirtNumber(int number);
     void selectNobodyForTypedNumber();
     void chooseSkillByKey(Skill skill);
@@ -179,9 +192,6 @@ private:
     bool drawingFirst_ = false;
     bool recording_ = false;
     bool keyboardDriven_ = false;
-    // A typed number named nobody: skill letters and rating symbols are dropped until
-    // the next number (or a tap on a player), never given to another player.
-    bool typedKeysDropped_ = false;
     SetEndQuestions setEndQuestions_;
 
     ScoutingNotices* notices_ = nullptr;
@@ -222,9 +232,8 @@ private:
     RatingMatrix* matrix_ = nullptr;
     bool correctionScheduled_ = false;
     ShirtNumberTyping shirtTyping_;
-    QTimer* shirtPause_ = nullptr;
+    TypedAhead typedAhead_;
     ClockTimer* noticeTimer_ = nullptr;  // closes the notice that offers undo
-    QString typedWhileRecording_;
     QPointer<QWidget> trajectorySheet_;  // the sheet drawing the touch being recorded
     QObject* keyWatcher_ = nullptr;
     ScreenTours::Registration tours_;

@@ -67,7 +67,7 @@ SetClosing::After SetClosing::afterClosing(const Match& match, int setNumber)
     after.wins = SetWins::of(match);
     if (!match.isFriendly && after.wins.decidesOfficialMatch())
         after.next = Next::matchOver;
-    else if (match.isFriendly || setNumber < 5)
+    else if (match.isFriendly || setNumber < kDecidingSet)
         after.next = Next::nextSet;
     else
         after.next = Next::stay;

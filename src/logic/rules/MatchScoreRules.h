@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/MatchScore.h"
 #include "models/MatchSet.h"
 
 #include <optional>
@@ -21,15 +22,11 @@ struct ScoreCheck {
     bool operator==(const ScoreCheck&) const = default;
 };
 
-// Whether set scores can be the result of a best-of-five indoor match: sets to 25,
-// a fifth set to 15, two points of lead, the match over after three won sets.
+// Whether set scores can be the result of an official match under the set rules
+// of MatchScore.h (sets to 25, the deciding fifth to 15, two points of lead, the
+// match over after three won sets).
 class MatchScoreRules {
 public:
-    static constexpr int kSetTarget = 25;
-    static constexpr int kDecidingSetTarget = 15;
-    static constexpr int kSetsToWin = 3;
-    static constexpr int kMaxSets = 5;
-
     // The first problem of the first five sets in list order, or nothing when they
     // are valid. Later sets are not examined. A 0-0 set is an unplayed set and is
     // skipped without ending the count, and only the higher and the lower score of

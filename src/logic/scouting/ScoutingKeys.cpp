@@ -37,61 +37,58 @@ bool ScoutingKeys::isRatingKey(const QString& typed)
     return false;
 }
 
-namespace {
-
-bool shown(const std::vector<int>& numbers, const QString& digits)
+std::optional<int> ShirtNumberTyping::numberOf(const QString& digits, const std::vector<int>& numbers)
 {
-    return std::any_of(numbers.begin(), numbers.end(),
-                       [&digits](int n) { return QString::number(n) == digits; });
+    const auto found = std::find_if(numbers.begin(), numbers.end(),
+                                    [&digits](int n) { return QString::number(n) == digits; });
+    return found == numbers.end() ? std::nullopt : std::optional<int>(*found);
 }
 
-bool longerShown(const std::vector<int>& numbers, const QString& digits)
-{
-    return std::any_of(numbers.begin(), numbers.end(), [&digits](int n) {
-        const QString text = QString::number(n);
-        return text.size() > digits.size() && text.startsWith(digits);
-    });
-}
-
-}  // namespace
-
-ShirtNumberTyping::Outcome ShirtNumberTyping::type(QChar digit, const std::vector<int>& numbers)
+void ShirtNumberTyping::type(QChar digit)
 {
     if (!digit.isDigit())
-        return Outcome::none;
-    if (rejecting_) {
-        rejected_ += digit;
-        return Outcome::nobody;
-    }
+        return;
     digits_ += digit;
-    if (longerShown(numbers, digits_))
-        return Outcome::waiting;
-    if (shown(numbers, digits_)) {
-        chosen_ = digits_.toInt();
-        digits_.clear();
-        return Outcome::chosen;
-    }
-    rejected_ = std::exchange(digits_, QString());
-    rejecting_ = true;
-    return Outcome::nobody;
+    dropping_ = false;
+}
+
+bool ShirtNumberTyping::erase()
+{
+    if (digits_.isEmpty())
+        return false;
+    digits_.chop(1);
+    return true;
 }
 
 ShirtNumberTyping::Outcome ShirtNumberTyping::finish(const std::vector<int>& numbers)
 {
-    rejecting_ = false;
     const QString typed = std::exchange(digits_, QString());
     if (typed.isEmpty())
         return Outcome::none;
-    if (!shown(numbers, typed)) {
-        rejected_ = typed;
-        return Outcome::nobody;
+    if (const std::optional<int> number = numberOf(typed, numbers)) {
+        chosen_ = *number;
+        dropping_ = false;
+        return Outcome::chosen;
     }
-    chosen_ = typed.toInt();
-    return Outcome::chosen;
+    rejected_ = typed;
+    dropping_ = true;
+    return Outcome::nobody;
 }
 
 void ShirtNumberTyping::clear()
 {
     digits_.clear();
-    rejecting_ = false;
+    dropping_ = false;
+}
+
+void TypedAhead::replay(const std::function<bool()>& busy, const std::function<void(QChar)>& play)
+{
+    const QString typed = std::exchange(keys_, QString());
+    for (qsizetype i = 0; i < typed.size(); ++i) {
+        if (busy()) {
+            keys_ = typed.mid(i) + keys_;
+            return;
+        }
+        play(typed.at(i));
+    }
 }

@@ -3,6 +3,7 @@
 #include "core/MatchEnums.h"
 
 #include <QString>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -23,39 +24,64 @@ public:
     static bool isRatingKey(const QString& typed);
 };
 
-// The digits of a shirt number as they are typed. A number is chosen as soon as no
-// other shown number starts with the digits typed so far ("1" waits while 11 or 13
-// is on court, "2" does not); otherwise the next key or a pause ends it.
+// The digits of a shirt number as they are typed. A number is the whole run of
+// digits typed before the skill is chosen (by its letter, by Enter or by a tap):
+// neither its first digit nor a pause ends it, so with 8 on court "81" is number 81
+// and never number 8 followed by a new number 1. Once ended it names the one shown
+// player who wears exactly those digits, or nobody ("07" is not 7).
 //
-// Digits that name no shown number make a number that names nobody. The digits
-// typed right after them belong to that same number until the next key or a pause
-// ends it, so "91" with nobody wearing 9 is number 91, never number 1.
+// After a number that named nobody the skill and rating keys are dropped until the
+// next number begins (or a player is picked), so the touch the scout goes on typing
+// never lands on the player selected before.
 class ShirtNumberTyping {
 public:
     enum class Outcome {
-        waiting,  // more digits may follow
-        chosen,   // `chosen()` names the number; the digits start afresh
-        nobody,   // no shown number: `rejected()` holds the digits typed
-        none,     // `finish()` with nothing left to decide
+        chosen,  // `chosen()` names the number
+        nobody,  // no shown player wears it: `rejected()` holds the digits as typed
+        none,    // no digits were waiting
     };
 
-    // `numbers` are the shirt numbers the player strip shows.
-    Outcome type(QChar digit, const std::vector<int>& numbers);
-    // The typing ends (another key, a pause): `chosen` when the digits name a shown
-    // number, `nobody` when they name none, `none` when nothing was waiting (a
-    // number that named nobody was reported as it was typed).
+    // A digit (anything else is ignored): the number grows, and keys are heard again.
+    void type(QChar digit);
+    // Backspace: the last digit goes; false when no digit was waiting.
+    bool erase();
+    // The number ends. `numbers` are the shirt numbers the player strip shows.
     Outcome finish(const std::vector<int>& numbers);
+    // The digits waiting are dropped and keys are heard again (a tap on a player).
     void clear();
 
-    // The digits of the number being typed while it may still grow.
+    // The digits of the number being typed, not ended yet.
     const QString& digits() const { return digits_; }
     int chosen() const { return chosen_; }
     // The digits of the last number that named nobody.
     const QString& rejected() const { return rejected_; }
+    // True after a number that named nobody, until the next digit or `clear()`.
+    bool dropsKeys() const { return dropping_; }
+
+    // The shown number that the digits name exactly as typed, if any.
+    static std::optional<int> numberOf(const QString& digits, const std::vector<int>& numbers);
 
 private:
     QString digits_;
     QString rejected_;
-    bool rejecting_ = false;  // the number that names nobody may still grow
+    bool dropping_ = false;
     int chosen_ = 0;
+};
+
+// The keys typed while a touch is being recorded (its save, its trajectory sheet):
+// kept in order and played once the screen takes keys again, so a fast typist
+// loses nothing and nothing is recorded twice.
+class TypedAhead {
+public:
+    void keep(QChar key) { keys_ += key; }
+    bool empty() const { return keys_.isEmpty(); }
+    const QString& keys() const { return keys_; }
+    void clear() { keys_.clear(); }
+
+    // Plays the kept keys in order through `play` while `busy()` is false. A key may
+    // start another recording: the keys after it stay kept for the next replay.
+    void replay(const std::function<bool()>& busy, const std::function<void(QChar)>& play);
+
+private:
+    QString keys_;
 };

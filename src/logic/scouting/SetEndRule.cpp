@@ -5,21 +5,6 @@
 
 #include <algorithm>
 
-int SetEndRule::target(const Match& match, int setNumber)
-{
-    return setTarget(match, setNumber);
-}
-
-bool SetEndRule::reached(const SetScore& score, int target)
-{
-    return setEndReached(score, target);
-}
-
-bool SetEndRule::reached(const Match& match, int setNumber)
-{
-    return reached(derivedSetScore(match, setNumber), target(match, setNumber));
-}
-
 SetWins SetWins::of(const Match& match)
 {
     const auto [ours, theirs] = MatchScore::of(match).wonFromMySide(match.myTeamIsAway());
@@ -30,7 +15,7 @@ bool SetEndQuestions::shouldAsk(const Match& match, int setNumber)
 {
     if (!match.liveScouting)
         return false;
-    if (!SetEndRule::reached(match, setNumber)) {
+    if (!setEndReached(derivedSetScore(match, setNumber), setTarget(match, setNumber))) {
         asked_.remove(setNumber);
         return false;
     }

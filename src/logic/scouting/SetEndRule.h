@@ -6,29 +6,19 @@
 
 struct Match;
 
-// When a set of a live-scouted match may be over: the leading side has reached the
-// set's target and leads by at least two. The target is 25, or 15 for the fifth
-// and later sets of an official match (friendly sets always go to 25).
-class SetEndRule {
-public:
-    static int target(const Match& match, int setNumber);
-    static bool reached(const SetScore& score, int target);
-    // Whether the derived score of the set meets the condition.
-    static bool reached(const Match& match, int setNumber);
-};
-
 // Finished sets won by each side (MatchScore), counted from the user's team.
 struct SetWins {
     int ours = 0;
     int theirs = 0;
 
     static SetWins of(const Match& match);
-    bool decidesOfficialMatch() const { return ours >= kSetsToWinOfficialMatch || theirs >= kSetsToWinOfficialMatch; }
+    bool decidesOfficialMatch() const { return winsOfficialMatch(ours) || winsOfficialMatch(theirs); }
     bool operator==(const SetWins&) const = default;
 };
 
 // The screen's memory of the set-end question: it is asked once when a set reaches
-// its end and again only after a later check found the condition false (a point for
+// its end (setEndReached with the set's setTarget, MatchScore.h) and again only
+// after a later check found the condition false (a point for
 // the trailing side) or after a point event of the set was removed.
 class SetEndQuestions {
 public:

@@ -53,11 +53,7 @@ SetupMessage SetupSetRules::messageOf(const ScoreCheck& check)
 
 bool SetupSetRules::hasEnded(const MatchSet& set, int position)
 {
-    const int target
-        = position == MatchScoreRules::kMaxSets ? MatchScoreRules::kDecidingSetTarget : MatchScoreRules::kSetTarget;
-    const qint64 high = std::max(set.ourScore, set.opponentScore);
-    const qint64 low = std::min(set.ourScore, set.opponentScore);
-    return high >= target && high - low >= 2;
+    return setEndReached(SetScore{set.ourScore, set.opponentScore}, setTarget(false, position));
 }
 
 std::vector<MatchSet> SetupSetRules::setsToCheck(const std::vector<MatchSet>& sets, bool liveScouting)

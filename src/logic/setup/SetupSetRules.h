@@ -14,7 +14,7 @@ class SetupSetRules {
 public:
     // Rows kept whatever they hold; later rows are kept only with points or a note.
     static constexpr int kAlwaysKeptRows = 5;
-    static constexpr int kMaxOfficialSets = MatchScoreRules::kMaxSets;
+    static constexpr int kMaxOfficialSets = kOfficialMatchSets;
 
     // One set per kept row, numbered by its row (a kept row keeps its number even
     // when an earlier row was dropped); notes trimmed, absent when empty.

@@ -2,6 +2,7 @@
 
 #include "l10n/AppLocalizations.h"
 #include "logic/scouting/ScoutingInputRules.h"
+#include "logic/scouting/TypedTouchTable.h"
 
 #include <QSet>
 #include <gtest/gtest.h>
@@ -38,58 +39,94 @@ TEST(ScoutingKeys, ARatingKeyCountsOnlyForTheRatingsTheSkillOffers)
     EXPECT_EQ(ScoutingKeys::ratingOfKey(Skill::block, QStringLiteral("+")), std::nullopt);
 }
 
-TEST(ScoutingKeys, AShirtNumberIsChosenOnceNoOtherShownNumberStartsWithIt)
+// Every row of the typed-touch table: the digits typed up to the key that ends
+// them name the player of the row, or nobody with the digits as typed.
+TEST(ShirtNumberTyping, ANumberIsTheWholeRunOfDigitsTypedBeforeTheSkill)
 {
     using O = ShirtNumberTyping::Outcome;
-    const std::vector<int> court = {1, 4, 11, 13, 7, 22};
-    struct Case {
-        const char* typed;
-        std::vector<O> outcomes;
-        int chosen;            // 0: none
-        const char* rejected;  // the number that named nobody
-    };
-    const std::vector<Case> cases = {
-        {"4", {O::chosen}, 4, ""},
-        {"13", {O::waiting, O::chosen}, 13, ""},
-        {"22", {O::waiting, O::chosen}, 22, ""},
-        {"9", {O::nobody}, 0, "9"},
-        {"15", {O::waiting, O::nobody}, 0, "15"},
-        {"2", {O::waiting}, 0, ""},
-        // The digits after a number that names nobody are still that number.
-        {"91", {O::nobody, O::nobody}, 0, "91"},
-        {"074", {O::nobody, O::nobody, O::nobody}, 0, "074"},
-        // A number chosen is complete: the next digit starts another.
-        {"47", {O::chosen, O::chosen}, 7, ""},
-    };
-    for (const Case& c : cases) {
+    for (const typedtouch::Row& row : typedtouch::rows()) {
+        SCOPED_TRACE(std::string(row.court) + " " + row.typed);
+        const std::vector<int>& shown = typedtouch::court(row.court).shown;
         ShirtNumberTyping typing;
-        const QString typed = QString::fromLatin1(c.typed);
-        std::vector<O> outcomes;
-        for (QChar digit : typed)
-            outcomes.push_back(typing.type(digit, court));
-        EXPECT_EQ(outcomes, c.outcomes) << c.typed;
-        if (c.chosen)
-            EXPECT_EQ(typing.chosen(), c.chosen) << c.typed;
-        EXPECT_EQ(typing.rejected(), QString::fromLatin1(c.rejected)) << c.typed;
+        std::optional<O> ended;
+        for (const char* c = row.typed; *c && !ended; ++c) {
+            if (*c == '<')
+                EXPECT_TRUE(typing.erase());
+            else if (QChar(*c).isDigit())
+                typing.type(QChar(*c));
+            else
+                ended = typing.finish(shown);  // a skill, Enter, a tap or a rating
+        }
+        ASSERT_TRUE(ended.has_value()) << "every row ends its number";
+        EXPECT_TRUE(typing.digits().isEmpty());
+        if (row.stored) {
+            EXPECT_EQ(*ended, O::chosen);
+            EXPECT_EQ(typing.chosen(), row.stored->shirt);
+            EXPECT_FALSE(typing.dropsKeys());
+        } else {
+            EXPECT_EQ(*ended, O::nobody);
+            EXPECT_EQ(typing.rejected(), QString::fromLatin1(row.nobody));
+            EXPECT_TRUE(typing.dropsKeys()) << "the rest of the touch goes to nobody";
+        }
     }
+}
 
-    // "1" could still become 11 or 13: the next key or a pause decides for 1.
+TEST(ShirtNumberTyping, NeitherAFirstDigitNorAPauseEndsANumber)
+{
+    using O = ShirtNumberTyping::Outcome;
+    const std::vector<int> court = {1, 7, 8, 11, 14, 77};
     ShirtNumberTyping typing;
-    EXPECT_EQ(typing.type(u'1', court), O::waiting);
-    EXPECT_EQ(typing.digits(), QStringLiteral("1"));
-    EXPECT_EQ(typing.finish(court), O::chosen);
-    EXPECT_EQ(typing.chosen(), 1);
-    EXPECT_TRUE(typing.digits().isEmpty());
+    typing.type(u'8');
+    EXPECT_EQ(typing.digits(), QStringLiteral("8")) << "8 alone on court still waits";
+    typing.type(u'1');
+    EXPECT_EQ(typing.finish(court), O::nobody);
+    EXPECT_EQ(typing.rejected(), QStringLiteral("81"));
+    EXPECT_TRUE(typing.dropsKeys());
     EXPECT_EQ(typing.finish(court), O::none) << "nothing left to decide";
-    EXPECT_EQ(typing.type(u'2', court), O::waiting);
-    EXPECT_EQ(typing.finish(court), O::nobody) << "2 alone is nobody";
-    EXPECT_EQ(typing.rejected(), QStringLiteral("2"));
+    EXPECT_TRUE(typing.dropsKeys()) << "until the next number";
 
-    // Once the number that named nobody ended, the next digit starts a new number.
-    EXPECT_EQ(typing.type(u'9', court), O::nobody);
-    EXPECT_EQ(typing.finish(court), O::none) << "reported as it was typed";
-    EXPECT_EQ(typing.type(u'4', court), O::chosen);
-    EXPECT_EQ(typing.chosen(), 4);
+    typing.type(u'1');
+    EXPECT_FALSE(typing.dropsKeys()) << "the next number is heard";
+    typing.type(u'4');
+    EXPECT_TRUE(typing.erase()) << "Backspace";
+    EXPECT_EQ(typing.digits(), QStringLiteral("1"));
+    typing.type(u'1');
+    EXPECT_EQ(typing.finish(court), O::chosen);
+    EXPECT_EQ(typing.chosen(), 11);
+
+    // A player picked drops the digits waiting and hears keys again.
+    typing.type(u'9');
+    typing.clear();
+    EXPECT_EQ(typing.finish(court), O::none);
+    EXPECT_FALSE(typing.erase()) << "no digit to erase";
+
+    EXPECT_EQ(ShirtNumberTyping::numberOf(QStringLiteral("77"), court), 77);
+    EXPECT_EQ(ShirtNumberTyping::numberOf(QStringLiteral("077"), court), std::nullopt);
+    EXPECT_EQ(ShirtNumberTyping::numberOf(QString(), court), std::nullopt);
+}
+
+// Keys kept while a touch is recorded come out in order; a key that starts another
+// recording keeps the rest for the replay after it.
+TEST(TypedAhead, KeysArePlayedInOrderAndWaitForTheNextRecording)
+{
+    TypedAhead ahead;
+    for (QChar c : QStringLiteral("2a=4r+"))
+        ahead.keep(c);
+    QString played;
+    bool busy = false;
+    const auto play = [&](QChar c) {
+        played += c;
+        if (c == u'=')
+            busy = true;  // a rating records: the screen is busy until its save ends
+    };
+    ahead.replay([&] { return busy; }, play);
+    EXPECT_EQ(played, QStringLiteral("2a="));
+    EXPECT_EQ(ahead.keys(), QStringLiteral("4r+"));
+    ahead.keep(u'5');  // typed during the second recording
+    busy = false;
+    ahead.replay([&] { return busy; }, play);
+    EXPECT_EQ(played, QStringLiteral("2a=4r+5"));
+    EXPECT_TRUE(ahead.empty());
 }
 
 }  // namespace

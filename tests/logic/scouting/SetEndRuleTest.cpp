@@ -1,20 +1,27 @@
 #include "logic/scouting/SetEndRule.h"
 
+#include "logic/rules/MatchScoreRules.h"
 #include "logic/scouting/ScoutingMatchBuilder.h"
+#include "logic/setup/SetupSetRules.h"
 
 #include <gtest/gtest.h>
+#include <limits>
 
 namespace {
 
+// The set rules live once, in MatchScore.h: the live question, the set-up's check
+// of an official score and the closing of a set all read the same targets.
 TEST(SetEndRule, TargetAndCondition)
 {
     ScoutingMatchBuilder b;
-    EXPECT_EQ(SetEndRule::target(b.match, 1), 25);
-    EXPECT_EQ(SetEndRule::target(b.match, 4), 25);
-    EXPECT_EQ(SetEndRule::target(b.match, 5), 15);
-    EXPECT_EQ(SetEndRule::target(b.match, 6), 15);
+    EXPECT_EQ(setTarget(b.match, 1), 25);
+    EXPECT_EQ(setTarget(b.match, 4), 25);
+    EXPECT_EQ(setTarget(b.match, 5), 15);
+    EXPECT_EQ(setTarget(b.match, 6), 15);
     b.match.isFriendly = true;
-    EXPECT_EQ(SetEndRule::target(b.match, 5), 25);
+    EXPECT_EQ(setTarget(b.match, 5), 25);
+    EXPECT_EQ(kDecidingSet, 5);
+    EXPECT_EQ(kOfficialMatchSets, 5);
 
     struct Case {
         SetScore score;
@@ -25,9 +32,23 @@ TEST(SetEndRule, TargetAndCondition)
         {{25, 23}, 25, true},  {{23, 25}, 25, true},  {{25, 24}, 25, false}, {{26, 24}, 25, true},
         {{24, 20}, 25, false}, {{15, 13}, 15, true},  {{14, 12}, 15, false}, {{15, 14}, 15, false},
         {{30, 28}, 25, true},  {{0, 0}, 25, false},
+        // Absurd stored numbers do not overflow the lead.
+        {{std::numeric_limits<int>::max(), std::numeric_limits<int>::min()}, 25, true},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(SetEndRule::reached(c.score, c.target), c.reached) << c.score.us << "-" << c.score.them;
+    for (const auto& c : cases) {
+        EXPECT_EQ(setEndReached(c.score, c.target), c.reached) << c.score.us << "-" << c.score.them;
+        // The set-up's test of an official set at that position agrees.
+        const int position = c.target == 15 ? 5 : 1;
+        EXPECT_EQ(SetupSetRules::hasEnded(MatchSet{position, c.score.us, c.score.them, std::nullopt}, position),
+                  c.reached)
+            << c.score.us << "-" << c.score.them;
+    }
+    // The official check finds the same targets: 15-13 is a fifth set, not a first.
+    const std::vector<MatchSet> fifth = {{1, 25, 20, std::nullopt}, {2, 20, 25, std::nullopt},
+                                         {3, 25, 20, std::nullopt}, {4, 20, 25, std::nullopt},
+                                         {5, 15, 13, std::nullopt}};
+    EXPECT_EQ(MatchScoreRules::check(fifth), std::nullopt);
+    EXPECT_EQ(MatchScoreRules::check({{1, 15, 13, std::nullopt}}), (ScoreCheck{ScoreProblem::minScore, 1, 25}));
 }
 
 TEST(SetEndQuestions, AskedOnceAndReArmedOnlyWhenTheConditionFails)

@@ -1,0 +1,193 @@
+// The typed-touch table on the real scouting screen, in English, German and
+// Japanese: each row typed from the keyboard as a scout types it, then the stored
+// match read back from the database.
+
+#include "ScoutingScreenFixture.h"
+
+#include "l10n/AppLocalizations.h"
+#include "logic/scouting/ScoutingKeys.h"
+#include "logic/scouting/ScoutingTexts.h"
+#include "logic/scouting/TypedTouchTable.h"
+
+namespace {
+
+using typedtouch::Stored;
+
+class ScoutingTypedNumberTest : public ScoutingScreenTest {
+protected:
+    // A fresh match on the court, stored, and the screen opened on it with the
+    // window active, as the scout finds it.
+    void openOn(const typedtouch::Court& court, const QString& language)
+    {
+        screen = nullptr;
+        window.reset();
+        owner.reset();
+        uitest::processEvents();
+        match = typedtouch::matchOn(court);
+        open(language, QSize(1008, 652));
+        QApplication::setActiveWindow(window.get());
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        if (court.fullRoster) {
+            auto* toggle = find<QPushButton>(QStringLiteral("lineupRosterToggle"));
+            ASSERT_NE(toggle, nullptr);
+            click(toggle);
+            uitest::processEvents();
+        }
+    }
+
+    std::vector<int> shownShirts() const
+    {
+        std::vector<int> out;
+        for (const PlayerChip* c : screen->findChild<PlayerStrip*>()->chips())
+            out.push_back(c->shirtNumber());
+        return out;
+    }
+
+    PlayerChip* chipOfShirt(int shirt) const
+    {
+        for (PlayerChip* c : screen->findChild<PlayerStrip*>()->chips())
+            if (c->shirtNumber() == shirt)
+                return c;
+        return nullptr;
+    }
+
+    // One key of the table's little language, sent where the focus is.
+    void typeKey(char c)
+    {
+        const AppLocalizations& t = AppLocale::textsOf(screen);
+        QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : screen;
+        if (c == '\n') {
+            QTest::keyClick(target, Qt::Key_Return);
+        } else if (c == '<') {
+            QTest::keyClick(target, Qt::Key_Backspace);
+        } else if (const auto skill = typedtouch::skillOfLetter(QChar(c))) {
+            if (QChar(c).isUpper())
+                click(skillChip(*skill));  // a tap on the chip
+            else
+                QTest::keyClicks(target, ScoutingKeys::skillKey(t, *skill).toLower());
+        } else {
+            QTest::keyClicks(target, QString(QChar(c)));
+        }
+        uitest::processEvents();
+    }
+
+    std::vector<Stored> storedTouches() const
+    {
+        std::vector<Stored> out;
+        const Match m = stored();
+        for (const auto& a : m.allActions) {
+            const Player* p = m.playerById(a->playerId);
+            out.push_back(Stored{p ? p->number : 0, a->skill, a->evaluation});
+        }
+        return out;
+    }
+};
+
+TEST_F(ScoutingTypedNumberTest, EveryTypedTouchOfTheTableStoresItsPlayersTouchOrNothing)
+{
+    for (const char* language : {"en", "de", "ja"}) {
+        const QString lang = QString::fromLatin1(language);
+        const AppLocalizations& t = lookupAppLocalizations(lang);
+        for (const typedtouch::Row& row : typedtouch::rows()) {
+            QString shown = QString::fromLatin1(row.typed);
+            shown.replace(u'\n', QStringLiteral("⏎"));
+            SCOPED_TRACE((lang + QStringLiteral(" ") + QString::fromLatin1(row.court) + QStringLiteral(" \"") + shown
+                          + QStringLiteral("\""))
+                             .toStdString());
+            const typedtouch::Court& court = typedtouch::court(row.court);
+            ASSERT_NO_FATAL_FAILURE(openOn(court, lang));
+            ASSERT_EQ(shownShirts(), court.shown) << "the strip shows the court";
+
+            // Shirt 1 picked by a tap before: a number that names nobody must not
+            // hand the touch to her either.
+            click(chipOfShirt(1));
+            ASSERT_EQ(screen->selectedPlayerId(), 1);
+            for (const char* c = row.typed; *c; ++c)
+                ASSERT_NO_FATAL_FAILURE(typeKey(*c));
+            EXPECT_TRUE(screen->typedShirtDigits().isEmpty());
+
+            const std::vector<Stored> touches = storedTouches();
+            EXPECT_EQ(touches.size(), owner->match().allActions.size()) << "the open match and the database agree";
+            const std::optional<ScoutingNotice> n = notice();
+            ASSERT_TRUE(n.has_value());
+            if (row.stored) {
+                EXPECT_EQ(touches, std::vector<Stored>{*row.stored});
+                EXPECT_EQ(screen->selectedPlayerId(), qint64(row.stored->shirt));
+                EXPECT_EQ(n->text,
+                          ScoutingTexts::actionLine(t, row.stored->shirt, row.stored->skill, row.stored->evaluation));
+            } else {
+                EXPECT_TRUE(touches.empty()) << "stored for #" << (touches.empty() ? 0 : touches.front().shirt);
+                EXPECT_FALSE(screen->selectedPlayerId().has_value());
+                const QString digits = QString::fromLatin1(row.nobody);
+                EXPECT_EQ(n->text, row.onRoster ? t.scoutTypedNotOnCourt(digits) : t.scoutTypedNotInRoster(digits));
+                EXPECT_TRUE(n->text.contains(digits)) << "the number as typed";
+            }
+        }
+    }
+}
+
+// The notices in words, so that a catalog text that lost its number shows here.
+TEST_F(ScoutingTypedNumberTest, TheNoticeNamesTheNumberAsTyped)
+{
+    struct Case {
+        const char* court;
+        const char* typed;
+        const char* language;
+        QString text;
+    };
+    const std::vector<Case> cases = {
+        {"two", "20a#", "en", QStringLiteral("Number 20 is not on court: nothing is recorded until you type another number")},
+        {"two", "24s#", "en",
+         QStringLiteral("No player wears number 24 in this match: nothing is recorded until you type another number")},
+        {"lineup", "07a#", "en",
+         QStringLiteral("No player wears number 07 in this match: nothing is recorded until you type another number")},
+        {"lineup", "8r+", "en", QStringLiteral("8 - RECEPTION +")},
+        {"two", "20a#", "de", QStringLiteral("Nummer 20 ist nicht auf dem Feld: Bis zur nächsten Nummer wird nichts erfasst")},
+        {"rotated", "77r#", "de", QStringLiteral("Nummer 77 ist nicht auf dem Feld: Bis zur nächsten Nummer wird nichts erfasst")},
+        {"roster", "55r!", "de",
+         QStringLiteral("Niemand trägt in diesem Spiel die Nummer 55: Bis zur nächsten Nummer wird nichts erfasst")},
+        {"two", "20a#", "ja", QStringLiteral("背番号20はコートにいません。別の背番号を入力するまで何も記録されません")},
+        {"roster", "91s#", "ja", QStringLiteral("この試合に背番号91の選手はいません。別の背番号を入力するまで何も記録されません")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.language) + " " + c.court + " " + c.typed);
+        ASSERT_NO_FATAL_FAILURE(openOn(typedtouch::court(c.court), QString::fromLatin1(c.language)));
+        for (const char* k = c.typed; *k; ++k)
+            ASSERT_NO_FATAL_FAILURE(typeKey(*k));
+        ASSERT_TRUE(notice().has_value());
+        EXPECT_EQ(notice()->text, c.text);
+    }
+}
+
+// While the digits are typed nothing is chosen yet: the banner shows them, Esc
+// drops them, and keys typed during a save wait for it, Enter included.
+TEST_F(ScoutingTypedNumberTest, DigitsWaitForTheirEndAndKeysTypedDuringASaveAreKept)
+{
+    ASSERT_NO_FATAL_FAILURE(openOn(typedtouch::court("lineup"), QStringLiteral("en")));
+    typeKey('8');
+    EXPECT_EQ(screen->typedShirtDigits(), QStringLiteral("8"));
+    EXPECT_FALSE(screen->selectedPlayerId().has_value()) << "8 is on court, and still not chosen by its first digit";
+    EXPECT_EQ(find<QLabel>(QStringLiteral("selectedPlayerBanner"))->text(), QStringLiteral("8…"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_TRUE(screen->typedShirtDigits().isEmpty());
+    EXPECT_FALSE(notice().has_value()) << "dropped, not refused";
+
+    // A hurried scout: the next touch typed while the first is being saved.
+    typeKey('7');
+    typeKey('r');
+    QWidget* target = QApplication::focusWidget();
+    QTest::keyClicks(target, QStringLiteral("+"));  // records; the save runs after this event
+    ASSERT_TRUE(screen->recording());
+    QTest::keyClicks(target, QStringLiteral("11"));
+    QTest::keyClick(target, Qt::Key_Return);
+    QTest::keyClicks(target, ScoutingKeys::skillKey(AppLocale::textsOf(screen), Skill::attack) + QStringLiteral("#"));
+    EXPECT_EQ(screen->typedAhead(), QStringLiteral("11\r") + ScoutingKeys::skillKey(AppLocale::textsOf(screen), Skill::attack)
+                                        + QStringLiteral("#"));
+    uitest::processEvents();
+    EXPECT_TRUE(screen->typedAhead().isEmpty());
+    const std::vector<Stored> expected = {{7, Skill::reception, Evaluation::plus}, {11, Skill::attack, Evaluation::perfect}};
+    EXPECT_EQ(storedTouches(), expected);
+}
+
+}  // namespace
