@@ -114,13 +114,13 @@ void ScoutingNotices::show(const ScoutingNotice& notice, const QString& actionLa
 
 void ScoutingNotices::info(const QString& text)
 {
+    NoticeHost* h = host();  // a screen shown on its own gets its host first
     AppFeedback::info(screen_, text);
     ScoutingNotice notice;
     notice.kind = ScoutingNotice::Kind::info;
     notice.text = text;
     notice.bold = false;
     notice.duration = AppFeedback::durationOf(FeedbackKind::info);
-    NoticeHost* h = host();
     shown_ = h->current();
     notice_ = notice;
     onAction_ = nullptr;
