@@ -75,9 +75,12 @@ QPushButton* AlertDialog::addButton(const QString& label, ButtonStyle style, std
     button->setCursor(Qt::PointingHandCursor);
     const QColor ink = color.isValid() ? color : AppColors::color(AppColors::seed);
     if (style == ButtonStyle::filled) {
+        // The focus starts here: its ring takes the place of two pixels of padding,
+        // so the button keeps its size with and without it.
         button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 18px;"
-                                             " padding: 9px 18px; font-weight: bold; }")
-                                  .arg(ink.name()));
+                                             " padding: 9px 18px; font-weight: bold; }"
+                                             "QPushButton:focus { border: 2px solid %2; padding: 7px 16px; }")
+                                  .arg(ink.name(), AppColors::color(AppColors::focusLight).name()));
     } else if (!color.isValid()) {
         // The application's style sheet draws the plain text button, focus ring included.
         button->setProperty("look", QStringLiteral("text"));

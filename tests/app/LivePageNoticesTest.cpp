@@ -259,8 +259,12 @@ TEST_F(LivePageNoticesTest, NoUndoLiesOverTheActionListsControls)
             for (QWidget* row : app_->findChildren<QWidget*>(QStringLiteral("actionRow")))
                 if (row->isVisible())
                     for (QAbstractButton* b : row->findChildren<QAbstractButton*>())
-                        if (b->isVisible() && !b->visibleRegion().isEmpty())
-                            rects.emplace_back(b->mapTo(app_.get(), QPoint()), b->size());
+                        if (b->isVisible() && !b->visibleRegion().isEmpty()) {
+                            // The part the list's viewport shows: a row cut at its edge
+                            // shows only its top.
+                            const QRect shown = b->visibleRegion().boundingRect();
+                            rects.emplace_back(b->mapTo(app_.get(), shown.topLeft()), shown.size());
+                        }
             return rects;
         };
         ASSERT_GE(rowControls().size(), 7u);

@@ -413,8 +413,10 @@ TEST_F(LiveScoutingOnLaptopTest, ATypedNumberOfNobodyOnCourtRecordsNothing)
              t.scoutTypedNotInRoster(QStringLiteral("95"))},
         };
         for (const Case& c : nobody) {
+            const auto before = screen_->selectedPlayerId();
+            ASSERT_TRUE(before.has_value());
             type(c.number);
-            EXPECT_EQ(screen_->selectedPlayerId(), chipOf(4)->playerId()) << c.what << ": nothing yet";
+            EXPECT_EQ(screen_->selectedPlayerId(), before) << c.what << ": nothing chosen by the digits alone";
             type(key(Skill::attack));
             EXPECT_FALSE(screen_->selectedPlayerId().has_value()) << c.what;
             EXPECT_EQ(noticeText(), c.notice) << c.what;
