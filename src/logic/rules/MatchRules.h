@@ -14,6 +14,10 @@ struct Match;
 // who won each rally, the score of a set, the rotation and serving side, the points
 // won and lost per rotation and the rallies each player spent on court.
 //
+// The rally outcome, the derived set score and the set rules themselves (the set
+// targets, the deciding set, the sets an official match is played for, when a set
+// is over) are in models/MatchScore.h, which this header brings along.
+//
 // Every function reads the match and nothing else; nothing is cached, so callers
 // derive again after each change. Results are relative to the user's own team,
 // never to home and away.
