@@ -9,6 +9,8 @@
 #include "logic/scouting/ScoutingTexts.h"
 #include "logic/scouting/TypedTouchTable.h"
 
+#include <QRegularExpression>
+
 namespace {
 
 using typedtouch::Stored;
@@ -188,6 +190,32 @@ TEST_F(ScoutingTypedNumberTest, DigitsWaitForTheirEndAndKeysTypedDuringASaveAreK
     EXPECT_TRUE(screen->typedAhead().isEmpty());
     const std::vector<Stored> expected = {{7, Skill::reception, Evaluation::plus}, {11, Skill::attack, Evaluation::perfect}};
     EXPECT_EQ(storedTouches(), expected);
+}
+
+// Matrix input has no skill step of its own, and a typed number still ends with the
+// skill's letter: the same digits name the same player or nobody.
+TEST_F(ScoutingTypedNumberTest, MatrixInputHearsTheWholeNumberToo)
+{
+    for (const typedtouch::Row& row : typedtouch::rows()) {
+        // Rows with a tap on a skill chip have no chip to tap in the matrix.
+        if (QString::fromLatin1(row.typed).contains(QRegularExpression(QStringLiteral("[SRAB]"))))
+            continue;
+        SCOPED_TRACE(std::string(row.court) + " " + row.typed);
+        ASSERT_NO_FATAL_FAILURE(openOn(typedtouch::court(row.court), QStringLiteral("en")));
+        screen->setMatrixInput(true);
+        click(chipOfShirt(1));
+        for (const char* c = row.typed; *c; ++c)
+            ASSERT_NO_FATAL_FAILURE(typeKey(*c));
+        const std::vector<Stored> touches = storedTouches();
+        if (row.stored) {
+            EXPECT_EQ(touches, std::vector<Stored>{*row.stored});
+        } else {
+            EXPECT_TRUE(touches.empty());
+            ASSERT_TRUE(notice().has_value());
+            EXPECT_TRUE(notice()->text.contains(QString::fromLatin1(row.nobody)));
+        }
+    }
+    screen->setMatrixInput(false);
 }
 
 }  // namespace
