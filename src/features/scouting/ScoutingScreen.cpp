@@ -1256,11 +1256,11 @@ QChar ScoutingScreen::typedKeyOf(const QKeyEvent& key)
     switch (key.key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        return kEnterKey;
+        return ScoutingKeys::kEnter;
     case Qt::Key_Backspace:
-        return kBackspaceKey;
+        return ScoutingKeys::kBackspace;
     case Qt::Key_Escape:
-        return kEscapeKey;
+        return ScoutingKeys::kEscape;
     default:
         return key.text().size() == 1 && key.text().at(0).isPrint() ? key.text().at(0) : QChar();
     }
@@ -1268,46 +1268,40 @@ QChar ScoutingScreen::typedKeyOf(const QKeyEvent& key)
 
 bool ScoutingScreen::handleTypedKey(QChar key)
 {
-    const QString typed(key);
-    const bool editsNumber = key == kEnterKey || key == kBackspaceKey || key == kEscapeKey;
-    if (!key.isDigit() && !editsNumber && !ScoutingKeys::skillOfKey(texts(), typed) && !ScoutingKeys::isRatingKey(typed))
+    switch (ScoutingKeys::useOf(texts(), key, recording_ || drawingFirst_, !shirtTyping_.digits().isEmpty(),
+                                !typedAhead_.empty())) {
+    case TypedKeyUse::none:
         return false;
-    // Keys typed while a touch is being saved or drawn are kept and played after it,
-    // so a fast typist loses nothing. Enter and Backspace are kept only when they end
-    // or mend a number typed meanwhile; Esc stays with the trajectory sheet.
-    if (recording_ || drawingFirst_) {
-        if (editsNumber && (key == kEscapeKey || typedAhead_.empty()))
-            return false;
+    case TypedKeyUse::keep:
+        // Typed while a touch is being saved or drawn: played after it, so a fast
+        // typist loses nothing.
         typedAhead_.keep(key);
         return true;
-    }
-    if (key.isDigit()) {
+    case TypedKeyUse::digit:
         shirtTyping_.type(key);
-        refreshBanner();
-        return true;
-    }
-    if (editsNumber) {
-        // Only a number being typed takes these keys; otherwise Enter presses the
-        // control with the focus and Esc does what it does there.
-        if (shirtTyping_.digits().isEmpty())
-            return false;
-        if (key == kEnterKey)
-            finishShirtNumber();
-        else if (key == kBackspaceKey)
-            shirtTyping_.erase();
+        break;
+    case TypedKeyUse::endNumber:
+        finishShirtNumber();
+        break;
+    case TypedKeyUse::eraseDigit:
+        shirtTyping_.erase();
+        break;
+    case TypedKeyUse::dropNumber:
+        shirtTyping_.clear();
+        break;
+    case TypedKeyUse::touch: {
+        // A skill's letter or a rating's symbol ends the number typed before it.
+        if (!finishShirtNumber())
+            return true;
+        const QString typed(key);
+        if (const auto skill = ScoutingKeys::skillOfKey(texts(), typed))
+            chooseSkillByKey(*skill);
         else
-            shirtTyping_.clear();
-        refreshBanner();
+            recordRatingByKey(typed);
         return true;
     }
-    // A skill's letter or a rating's symbol ends the number typed before it.
-    if (!finishShirtNumber())
-        return true;
-    if (const auto skill = ScoutingKeys::skillOfKey(texts(), typed)) {
-        chooseSkillByKey(*skill);
-        return true;
     }
-    recordRatingByKey(typed);
+    refreshBanner();
     return true;
 }
 

@@ -155,11 +155,8 @@ private:
     void showSelectionForTour(bool player, std::optional<Skill> skill);
 
     // Typing: a shirt number, a skill's letter, a rating's symbol.
-    static constexpr QChar kEnterKey = u'\r';
-    static constexpr QChar kBackspaceKey = u'\b';
-    static constexpr QChar kEscapeKey = QChar(0x1B);
-    // The key as the typing hears it: its character, or one of the three above;
-    // null for any other key.
+    // The key as the typing hears it: its character, or Enter, Backspace and Esc as
+    // ScoutingKeys names them; null for any other key.
     static QChar typedKeyOf(const QKeyEvent& key);
     bool isTypingFor(QObject* receiver, QKeyEvent* key) const;
     bool handleTypedKey(QChar key);

@@ -37,6 +37,29 @@ bool ScoutingKeys::isRatingKey(const QString& typed)
     return false;
 }
 
+TypedKeyUse ScoutingKeys::useOf(const AppLocalizations& texts, QChar key, bool recording, bool digitsWaiting,
+                                bool keptKeys)
+{
+    const bool editsNumber = key == kEnter || key == kBackspace || key == kEscape;
+    const QString typed(key);
+    if (!key.isDigit() && !editsNumber && !skillOfKey(texts, typed) && !isRatingKey(typed))
+        return TypedKeyUse::none;
+    if (recording) {
+        if (editsNumber && (key == kEscape || !keptKeys))
+            return TypedKeyUse::none;
+        return TypedKeyUse::keep;
+    }
+    if (key.isDigit())
+        return TypedKeyUse::digit;
+    if (editsNumber) {
+        if (!digitsWaiting)
+            return TypedKeyUse::none;
+        return key == kEnter ? TypedKeyUse::endNumber
+                             : key == kBackspace ? TypedKeyUse::eraseDigit : TypedKeyUse::dropNumber;
+    }
+    return TypedKeyUse::touch;
+}
+
 std::optional<int> ShirtNumberTyping::numberOf(const QString& digits, const std::vector<int>& numbers)
 {
     const auto found = std::find_if(numbers.begin(), numbers.end(),

@@ -9,10 +9,31 @@
 
 class AppLocalizations;
 
+// What a key does on the live page, given where the typing stands.
+enum class TypedKeyUse {
+    none,        // nothing for the typing: the key goes on to the control with the focus
+    keep,        // a touch is being recorded: kept and played after it (TypedAhead)
+    digit,       // the number being typed grows
+    endNumber,   // Enter ends the number
+    eraseDigit,  // Backspace takes its last digit back
+    dropNumber,  // Esc drops it
+    touch,       // a skill's letter or a rating's symbol: ends the number, then picks or rates
+};
+
 // Recording from the keyboard, one short input per step: the shirt number, the
 // skill's letter, the rating's symbol.
 class ScoutingKeys {
 public:
+    // The keys that end or mend a number, as the typing hears them.
+    static constexpr QChar kEnter = u'\r';
+    static constexpr QChar kBackspace = u'\b';
+    static constexpr QChar kEscape = QChar(0x1B);
+
+    // Enter, Backspace and Esc count only for a number being typed (or, while a
+    // touch is recorded, for digits kept meanwhile; Esc then stays with the sheet).
+    static TypedKeyUse useOf(const AppLocalizations& texts, QChar key, bool recording, bool digitsWaiting,
+                             bool keptKeys);
+
     // The letter that picks a skill: the skill's code in the current language (a
     // Latin letter in every language, so it can be typed without an input method).
     static QString skillKey(const AppLocalizations& texts, Skill skill);

@@ -105,6 +105,40 @@ TEST(ShirtNumberTyping, NeitherAFirstDigitNorAPauseEndsANumber)
     EXPECT_EQ(ShirtNumberTyping::numberOf(QString(), court), std::nullopt);
 }
 
+// Enter, Backspace and Esc belong to a number being typed and otherwise go on to the
+// control with the focus; during a recording every typing key is kept, except Esc
+// (the trajectory sheet's) and an Enter or Backspace with no digits kept before it.
+TEST(ScoutingKeys, WhatAKeyDoesDependsOnWhereTheTypingStands)
+{
+    const AppLocalizations& en = lookupAppLocalizations(QStringLiteral("en"));
+    using U = TypedKeyUse;
+    struct Case {
+        QChar key;
+        bool recording;
+        bool digitsWaiting;
+        bool keptKeys;
+        U use;
+    };
+    const QChar enter = ScoutingKeys::kEnter;
+    const QChar back = ScoutingKeys::kBackspace;
+    const QChar esc = ScoutingKeys::kEscape;
+    const std::vector<Case> cases = {
+        {u'8', false, false, false, U::digit},        {u'8', true, false, false, U::keep},
+        {u'r', false, true, false, U::touch},         {u'R', false, false, false, U::touch},
+        {u'#', false, true, false, U::touch},         {u'r', true, false, true, U::keep},
+        {u'x', false, true, false, U::none},          {u' ', false, true, false, U::none},
+        {enter, false, true, false, U::endNumber},    {enter, false, false, false, U::none},
+        {back, false, true, false, U::eraseDigit},    {back, false, false, false, U::none},
+        {esc, false, true, false, U::dropNumber},     {esc, false, false, false, U::none},
+        {enter, true, false, true, U::keep},          {enter, true, false, false, U::none},
+        {back, true, false, true, U::keep},           {esc, true, false, true, U::none},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ScoutingKeys::useOf(en, c.key, c.recording, c.digitsWaiting, c.keptKeys), c.use)
+            << "key " << int(c.key.unicode()) << " recording " << c.recording << " digits " << c.digitsWaiting << " kept "
+            << c.keptKeys;
+}
+
 // Keys kept while a touch is recorded come out in order; a key that starts another
 // recording keeps the rest for the replay after it.
 TEST(TypedAhead, KeysArePlayedInOrderAndWaitForTheNextRecording)
