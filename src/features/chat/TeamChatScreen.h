@@ -109,6 +109,8 @@ private:
     QWidget* adminBubble(const TeamMessage& message);
     QWidget* proposalCard(const TeamMessage& message, const TeamProposal& proposal);
     void updateCounter();
+    // Clears the composer once a loaded line shows the pending one arrived.
+    void settlePending();
     void setBusy(bool busy);
 
     // The review of a proposal card.
@@ -134,6 +136,13 @@ private:
     bool loading_ = true;
     std::optional<QString> error_;
     bool sending_ = false;
+    // The line last sent from the composer while its arrival is not known, with the id
+    // it went out under: sent again, or found among the loaded lines, it is settled.
+    struct PendingLine {
+        QString body;
+        QString clientId;
+    };
+    std::optional<PendingLine> pending_;
     bool busy_ = false;
     std::optional<GuestTeam> staleCopy_;
     bool stale_ = false;
