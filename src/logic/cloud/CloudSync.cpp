@@ -472,7 +472,15 @@ void decide(const CloudSyncService::PullGate& mayPull, const CloudUser& user, Pa
                         done(outcome, reason);
                     });
                 } else if (localChanged && remoteNewer) {
-                    done(AutoSyncOutcome::conflict, IdleReason::inStep);
+                    // Both changed; a copy emptied elsewhere is asked about as such.
+                    readRow(QStringLiteral("data"), user, [done](CloudResult<std::optional<QJsonObject>> copy) {
+                        const std::optional<Json> cloud = copy.ok() && copy.value()
+                            ? fromQJson(copy.value()->value(QStringLiteral("data")))
+                            : std::nullopt;
+                        done(cloud && CloudSyncService::isLocalEmpty(*cloud) ? AutoSyncOutcome::emptiedElsewhere
+                                                                            : AutoSyncOutcome::conflict,
+                            IdleReason::inStep);
+                    });
                 } else {
                     done(AutoSyncOutcome::nothing, IdleReason::inStep);
                 }
