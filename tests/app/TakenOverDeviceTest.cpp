@@ -33,6 +33,7 @@
 #include "logic/persistence/DatabaseManager.h"
 #include "logic/persistence/ReadOnlyMode.h"
 #include "logic/persistence/TrashService.h"
+#include "logic/persistence/GuestTeamsService.h"
 #include "logic/persistence/TeamsService.h"
 #include "models/Match.h"
 #include "models/ScheduleEvent.h"
@@ -42,6 +43,7 @@
 #include "platform/cloud/RealtimeClient.h"
 #include "support/CollabCloud.h"
 #include "support/LocalCloud.h"
+#include "support/LosingProxy.h"
 #include "support/TestEnvironment.h"
 #include "support/UiTestHelper.h"
 #include "support/Waits.h"
@@ -919,6 +921,109 @@ TEST_F(TakenOverDeviceTest, ABackupEmptiedOnAnotherDeviceAsksBeforeThisDeviceIsE
     EXPECT_EQ(playersOf(QStringLiteral("Rays")), 2);
     EXPECT_TRUE(uitest::renderToPng(app_.get(), uitest::screenshotDir() + QStringLiteral("/sync-emptied-elsewhere-kept-de.png")));
     closeApp();
+}
+
+// Stopping to follow a team while the cloud's answers are lost: the server removed the membership,
+// the device heard nothing and kept its copy, as it should while the outcome is unknown. Its next
+// sync pass learns the outcome: the copy goes, and the team is no longer shown as followed.
+TEST_F(TakenOverDeviceTest, StoppingToFollowWhoseAnswerWasLostEndsAtTheNextPass)
+{
+    ASSERT_TRUE(DatabaseManager::init());
+    // This device, signed in as before, over a connection that can lose answers.
+    LosingProxy proxy(quint16(cloud_->settings().url.port()));
+    BackendClient::install(nullptr);
+    ASSERT_EQ(BackendClient::start(proxy.over(cloud_->settings()), QDir(configDir()).filePath(QStringLiteral("lossy.json"))),
+              std::nullopt);
+    ASSERT_TRUE(collabtest::await<CloudUser>([&](auto done) {
+        BackendClient::current().signIn(email_, QString::fromLatin1(kPassword), done);
+    }).ok());
+    collabtest::SecondDevice owner(cloud_->settings(), QDir(configDir()).filePath(QStringLiteral("owner.json")));
+    ASSERT_TRUE(collabtest::signUp(*owner.client, QStringLiteral("stop.owner.%1@example.org").arg(serial_),
+                                   QStringLiteral("coach"), QStringLiteral("Olga")));
+
+    for (const char* language : {"de", "ja"}) {
+        SCOPED_TRACE(language);
+        const QString lang = QString::fromLatin1(language);
+        const QString localId = QStringLiteral("t-lions-") + lang;
+        const QString name = QStringLiteral("Lions ") + lang;
+        // The owner's team, published; this device follows it and holds its copy.
+        const QString onlineId = collabtest::shareAndFollow(*owner.client, BackendClient::current(), localId);
+        ASSERT_FALSE(onlineId.isEmpty());
+        const QJsonObject document{
+            {QStringLiteral("version"), 8},
+            {QStringLiteral("teams"), QJsonArray{QJsonObject{{QStringLiteral("id"), localId}, {QStringLiteral("teamName"), name},
+                                                             {QStringLiteral("players"), QJsonArray()}}}},
+            {QStringLiteral("matches"), QJsonArray()}, {QStringLiteral("schedule"), QJsonArray()},
+            {QStringLiteral("trainingSheets"), QJsonArray()}};
+        const CloudResult<QJsonArray> published = collabtest::await<QJsonArray>([&](auto done) {
+            owner.client->from(QStringLiteral("team_shared_data"))
+                .upsert({QJsonObject{{QStringLiteral("team_id"), onlineId}, {QStringLiteral("data"), document},
+                                     {QStringLiteral("updated_at"), QStringLiteral("2025-11-14T20:00:00.000Z")}}},
+                        QStringLiteral("team_id"), done);
+        });
+        ASSERT_TRUE(published.ok()) << published.error().message.toStdString();
+        std::optional<MyTeam> entry;
+        TeamService::myTeams([&](TeamResult<QList<MyTeam>> r) {
+            for (const MyTeam& team : r.ok() ? r.value() : QList<MyTeam>())
+                if (team.team.id == onlineId)
+                    entry = team;
+        });
+        ASSERT_TRUE(uitest::waitUntil([&] { return entry.has_value(); }, 20000ms));
+        std::optional<bool> loaded;
+        TeamService::loadFollowedSquadra(*entry, [&loaded](TeamStatus r) { loaded = r.ok(); });
+        ASSERT_TRUE(uitest::waitUntil([&] { return loaded.has_value(); }, 20000ms));
+        ASSERT_TRUE(*loaded);
+        ASSERT_TRUE(GuestTeamsService::get(localId).has_value());
+
+        startApp(lang);
+        const AppLocalizations& t = AppLocale::textsOf(app_.get());
+        ASSERT_TRUE(app_->flow()->openArea(QStringLiteral("data"), {}));
+        auto* hub = qobject_cast<DataManagementScreen*>(top());
+        ASSERT_NE(hub, nullptr);
+        ASSERT_TRUE(uitest::waitUntil([&] {
+            return hub->view() == DataManagementScreen::View::loaded && hub->teamsController()
+                && !hub->teamsController()->foreignPending();
+        }, 30000ms));
+        std::optional<TeamProfile> copy;
+        for (const TeamProfile& team : TeamsService::loadAll())
+            if (team.id == localId)
+                copy = team;
+        ASSERT_TRUE(copy.has_value());
+
+        // Stop following: the request arrives, its answer does not.
+        proxy.setLosing(true);
+        hub->teamsController()->removeGuest(*copy);
+        AlertDialog* ask = shownDialog(QStringLiteral("hub-confirm"));
+        ASSERT_NE(ask, nullptr);
+        app_->notices()->clear();
+        ASSERT_TRUE(press(ask, t.acctStopFollowing()));
+        ASSERT_TRUE(uitest::waitUntil([&] { return !noticeText().isEmpty(); }, 30000ms));
+        EXPECT_TRUE(noticeText().startsWith(t.acctErrLeaveFailed(QString()))) << noticeText().toStdString();
+        EXPECT_EQ(QString::fromUtf8(cloud_->sql("select count(*) from public.team_members where team_id = $1::uuid and user_id = $2::uuid",
+                                                {onlineId.toUtf8(), userId_.toUtf8()})),
+                  QStringLiteral("0"));
+        EXPECT_TRUE(GuestTeamsService::get(localId).has_value());
+        EXPECT_TRUE(uitest::renderToPng(app_.get(), uitest::screenshotDir() + QStringLiteral("/stop-following-lost-%1.png").arg(lang)));
+
+        // The connection is back: the next pass learns that the membership ended.
+        proxy.setLosing(false);
+        app_->navigator()->popToRoot();
+        uitest::processEvents();
+        app_->flow()->runAutoSync(false);
+        ASSERT_TRUE(uitest::waitUntil([&] { return !GuestTeamsService::get(localId).has_value(); }, 30000ms));
+        EXPECT_FALSE(localTeams().contains(name));
+        EXPECT_NE(TeamsService::activeId().value_or(QString()), localId);
+        ASSERT_TRUE(app_->flow()->openArea(QStringLiteral("data"), {}));
+        hub = qobject_cast<DataManagementScreen*>(top());
+        ASSERT_NE(hub, nullptr);
+        ASSERT_TRUE(uitest::waitUntil([&] {
+            return hub->view() == DataManagementScreen::View::loaded && hub->teamsController()
+                && !hub->teamsController()->foreignPending();
+        }, 30000ms));
+        EXPECT_FALSE(uitest::showsText(hub, name));
+        EXPECT_TRUE(uitest::renderToPng(app_.get(), uitest::screenshotDir() + QStringLiteral("/stop-following-ended-%1.png").arg(lang)));
+        closeApp();
+    }
 }
 
 // The first sync after "Delete all data" asks the question that names its two outcomes;

@@ -643,7 +643,7 @@ void TeamChatScreen::send()
             self->messages_.prepend(message);
         TeamChatService::markRead(self->params_.teamId, self->messages_);
         self->rebuildBody();
-    });
+    }, clientId);
 }
 
 void TeamChatScreen::settlePending()

@@ -75,6 +75,7 @@ public:
     const std::optional<QString>& error() const { return error_; }
     bool isStale() const { return stale_; }
     bool isBusy() const { return busy_; }
+    bool isSending() const { return sending_; }
     QPlainTextEdit* composer() const { return input_; }
     QToolButton* sendButton() const { return sendButton_; }
     QWidget* listContent() const { return listContent_; }

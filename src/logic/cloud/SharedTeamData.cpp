@@ -416,7 +416,29 @@ void TeamService::isFollowedStale(const GuestTeam& guest, std::function<void(boo
         return;
     }
     const QString own = guest.sharedUpdatedAt;
-    sharedUpdatedAt(guest.onlineTeamId, [own, done](std::optional<DateTime> server) {
+    BackendClient* client = cloudaccess::client();
+    if (!client) {
+        done(false);
+        return;
+    }
+    // A copy exists only of a published team, whose time every member reads: a time that is
+    // no longer there to read means the membership ended (stopped following with an answer
+    // that never arrived, removed by the owner). Taken for stale, the copy is asked for
+    // again, and the server's refusal removes it.
+    client->from(QStringLiteral("team_shared_data"))
+        .select(QStringLiteral("updated_at"))
+        .eq(QStringLiteral("team_id"), guest.onlineTeamId)
+        .fetchFirst([own, done](CloudResult<std::optional<QJsonObject>> r) {
+        if (!r.ok()) {
+            done(false);
+            return;
+        }
+        if (!r.value()) {
+            done(true);
+            return;
+        }
+        const QJsonValue value = r.value()->value(QStringLiteral("updated_at"));
+        const std::optional<DateTime> server = value.isString() ? DateTime::parse(value.toString()) : std::nullopt;
         if (!server) {
             done(false);
             return;
