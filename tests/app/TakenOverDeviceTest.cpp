@@ -331,6 +331,27 @@ protected:
         return -1;
     }
 
+    // My Data, loaded, with the online teams known; null when it did not get there.
+    DataManagementScreen* openHub()
+    {
+        if (!app_->flow()->openArea(QStringLiteral("data"), {}))
+            return nullptr;
+        auto* hub = qobject_cast<DataManagementScreen*>(top());
+        const bool ready = hub && uitest::waitUntil([hub] {
+            return hub->view() == DataManagementScreen::View::loaded && hub->teamsController() && hub->teamsSection()
+                && !hub->teamsController()->foreignPending();
+        }, 30000ms);
+        return ready ? hub : nullptr;
+    }
+
+    // Shoots the window as `name`-`language`.png, then goes back to the archive.
+    void shootAndLeave(const QString& name, const QString& language)
+    {
+        EXPECT_TRUE(uitest::renderToPng(app_.get(), uitest::screenshotDir() + QStringLiteral("/%1-%2.png").arg(name, language)));
+        app_->navigator()->popToRoot();
+        uitest::processEvents();
+    }
+
     // The colour at the top middle of `control` as drawn: its background, clear of a centred icon.
     static QColor drawnBackground(QWidget* control)
     {
@@ -737,26 +758,18 @@ TEST_F(TakenOverDeviceTest, ChatCodesPermissionsAndCertificatesAnswerTheTakeOver
         EXPECT_EQ(shownDialog(QStringLiteral("teamConfirm")), nullptr);
         EXPECT_EQ(app_->findChild<QWidget*>(QStringLiteral("groupPermissions")), nullptr);
         EXPECT_GT(drawnBackground(groups).lightness(), 235);
-        EXPECT_TRUE(uitest::renderToPng(app_.get(), uitest::screenshotDir() + QStringLiteral("/taken-over-team-page-%1.png").arg(lang)));
-        app_->navigator()->popToRoot();
-        uitest::processEvents();
+        shootAndLeave(QStringLiteral("taken-over-team-page"), lang);
 
         // My Data: "Follow by code" asks for no code, and no guess is counted.
-        ASSERT_TRUE(app_->flow()->openArea(QStringLiteral("data"), {}));
-        auto* hub = qobject_cast<DataManagementScreen*>(top());
+        DataManagementScreen* hub = openHub();
         ASSERT_NE(hub, nullptr);
-        ASSERT_TRUE(uitest::waitUntil([&] {
-            return hub->view() == DataManagementScreen::View::loaded && hub->teamsSection() && hub->teamsSection()->followButton();
-        }, 30000ms));
         QPushButton* follow = hub->teamsSection()->followButton();
         EXPECT_FALSE(follow->isEnabled());
         EXPECT_EQ(follow->toolTip(), takenOver);
         EXPECT_EQ(noticeAfter([&] { hub->teamsController()->followByCode(); }), takenOver);
         EXPECT_EQ(askedName(), nullptr);
         EXPECT_EQ(countOf("select count(*) from private.join_attempts where user_id = $1::uuid", userId_), QStringLiteral("0"));
-        EXPECT_TRUE(uitest::renderToPng(app_.get(), uitest::screenshotDir() + QStringLiteral("/taken-over-follow-%1.png").arg(lang)));
-        app_->navigator()->popToRoot();
-        uitest::processEvents();
+        shootAndLeave(QStringLiteral("taken-over-follow"), lang);
 
         // The roster: a new certificate is refused before its date is asked; the add button
         // is drawn greyed, and so is the calendar's.
@@ -769,9 +782,7 @@ TEST_F(TakenOverDeviceTest, ChatCodesPermissionsAndCertificatesAnswerTheTakeOver
         EXPECT_EQ(app_->findChild<CertificateAddDialog*>(), nullptr);
         ASSERT_FALSE(roster->addPlayerButton()->isEnabled());
         EXPECT_GT(drawnBackground(roster->addPlayerButton()).lightness(), 150);
-        EXPECT_TRUE(uitest::renderToPng(app_.get(), uitest::screenshotDir() + QStringLiteral("/taken-over-roster-add-%1.png").arg(lang)));
-        app_->navigator()->popToRoot();
-        uitest::processEvents();
+        shootAndLeave(QStringLiteral("taken-over-roster-add"), lang);
         ASSERT_TRUE(app_->flow()->openArea(QStringLiteral("calendar"), {}));
         QAbstractButton* add = nullptr;
         ASSERT_TRUE(uitest::waitUntil([&] {
@@ -780,9 +791,7 @@ TEST_F(TakenOverDeviceTest, ChatCodesPermissionsAndCertificatesAnswerTheTakeOver
         }, 10000ms));
         EXPECT_FALSE(add->isEnabled());
         EXPECT_GT(drawnBackground(add).lightness(), 150);
-        EXPECT_TRUE(uitest::renderToPng(app_.get(), uitest::screenshotDir() + QStringLiteral("/taken-over-calendar-add-%1.png").arg(lang)));
-        app_->navigator()->popToRoot();
-        uitest::processEvents();
+        shootAndLeave(QStringLiteral("taken-over-calendar-add"), lang);
 
         // The trash names the take-over, not a followed team.
         ASSERT_TRUE(app_->flow()->openArea(QStringLiteral("trash"), {}));
@@ -977,13 +986,8 @@ TEST_F(TakenOverDeviceTest, StoppingToFollowWhoseAnswerWasLostEndsAtTheNextPass)
 
         startApp(lang);
         const AppLocalizations& t = AppLocale::textsOf(app_.get());
-        ASSERT_TRUE(app_->flow()->openArea(QStringLiteral("data"), {}));
-        auto* hub = qobject_cast<DataManagementScreen*>(top());
+        DataManagementScreen* hub = openHub();
         ASSERT_NE(hub, nullptr);
-        ASSERT_TRUE(uitest::waitUntil([&] {
-            return hub->view() == DataManagementScreen::View::loaded && hub->teamsController()
-                && !hub->teamsController()->foreignPending();
-        }, 30000ms));
         std::optional<TeamProfile> copy;
         for (const TeamProfile& team : TeamsService::loadAll())
             if (team.id == localId)
@@ -1013,13 +1017,8 @@ TEST_F(TakenOverDeviceTest, StoppingToFollowWhoseAnswerWasLostEndsAtTheNextPass)
         ASSERT_TRUE(uitest::waitUntil([&] { return !GuestTeamsService::get(localId).has_value(); }, 30000ms));
         EXPECT_FALSE(localTeams().contains(name));
         EXPECT_NE(TeamsService::activeId().value_or(QString()), localId);
-        ASSERT_TRUE(app_->flow()->openArea(QStringLiteral("data"), {}));
-        hub = qobject_cast<DataManagementScreen*>(top());
+        hub = openHub();
         ASSERT_NE(hub, nullptr);
-        ASSERT_TRUE(uitest::waitUntil([&] {
-            return hub->view() == DataManagementScreen::View::loaded && hub->teamsController()
-                && !hub->teamsController()->foreignPending();
-        }, 30000ms));
         EXPECT_FALSE(uitest::showsText(hub, name));
         EXPECT_TRUE(uitest::renderToPng(app_.get(), uitest::screenshotDir() + QStringLiteral("/stop-following-ended-%1.png").arg(lang)));
         closeApp();
