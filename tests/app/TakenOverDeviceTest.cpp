@@ -879,7 +879,7 @@ TEST_F(TakenOverDeviceTest, ABackupEmptiedOnAnotherDeviceAsksBeforeThisDeviceIsE
         EXPECT_TRUE(uitest::showsText(asked, t.mainSyncEmptiedBody()));
         EXPECT_EQ(localTeams(), justRays);
         EXPECT_EQ(playersOf(QStringLiteral("Rays")), 2);
-        EXPECT_TRUE(uitest::renderToPng(app_.get(), uitest::screenshotDir() + QStringLiteral("/sync-emptied-elsewhere-ja.png")));
+        EXPECT_TRUE(uitest::renderToPng(asked, uitest::screenshotDir() + QStringLiteral("/sync-emptied-elsewhere-ja.png")));
         app_->notices()->clear();
         ASSERT_TRUE(press(asked, t.mainSyncEmptiedWipe()));
         ASSERT_TRUE(uitest::waitUntil([&] { return localTeams().isEmpty(); }, 20000ms));
@@ -905,7 +905,7 @@ TEST_F(TakenOverDeviceTest, ABackupEmptiedOnAnotherDeviceAsksBeforeThisDeviceIsE
         EXPECT_EQ(t.mainSyncEmptiedWipe(), QStringLiteral("AUCH DIESES GERÄT LEEREN"));
         EXPECT_TRUE(uitest::showsText(asked, t.mainSyncEmptiedBody()));
         EXPECT_FALSE(uitest::showsText(asked, t.mainSyncConflictBody()));
-        EXPECT_TRUE(uitest::renderToPng(app_.get(), uitest::screenshotDir() + QStringLiteral("/sync-emptied-elsewhere-de.png")));
+        EXPECT_TRUE(uitest::renderToPng(asked, uitest::screenshotDir() + QStringLiteral("/sync-emptied-elsewhere-de.png")));
         ASSERT_TRUE(press(asked, t.mainSyncConflictLater()));
     }
     EXPECT_EQ(localTeams(), justRays);

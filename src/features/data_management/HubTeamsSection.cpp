@@ -299,6 +299,7 @@ HubTeamsSection::HubTeamsSection(HubTeamsController* controller, QWidget* parent
         if (owner)
             owner->followByCode();
     });
+    SessionGate::hold(newTeam_);
     SessionGate::hold(follow_);
     column->addWidget(newTeamRow_);
 }

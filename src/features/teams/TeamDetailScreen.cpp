@@ -371,7 +371,11 @@ QWidget* TeamDetailScreen::codeCard(QWidget* parent)
     auto iconButton = [frame, row](AppIconKind kind, const QString& tip, const QString& name) {
         auto* button = new QToolButton(frame);
         button->setObjectName(name);
-        button->setIcon(QIcon(AppIcon::pixmap(kind, Qt::white, 22)));
+        // White on the dark card; a disabled one is drawn faint, as the toolkit's own grey
+        // would barely differ from white.
+        QIcon icon(AppIcon::pixmap(kind, Qt::white, 22));
+        icon.addPixmap(AppIcon::pixmap(kind, QColor(255, 255, 255, 90), 22), QIcon::Disabled);
+        button->setIcon(icon);
         button->setIconSize(QSize(22, 22));
         button->setToolTip(tip);
         button->setAccessibleName(tip);
