@@ -331,6 +331,13 @@ std::optional<CloudUser> sessionUser()
     return client.isInitialized() ? client.sessionUser() : std::nullopt;
 }
 
+// Whether a cloud row holds an emptied copy: a device's "delete all data" went up.
+bool cloudCopyHoldsNothing(const std::optional<QJsonObject>& row)
+{
+    const std::optional<Json> cloud = row ? fromQJson(row->value(QStringLiteral("data"))) : std::nullopt;
+    return cloud && CloudSyncService::isLocalEmpty(*cloud);
+}
+
 // Reads the cloud copy and takes it in; `mayPull`, when given, is asked once more with
 // the copy in hand, and a no leaves everything here as it is. `askIfEmptied`: a copy
 // that holds nothing while this device holds data is not taken in (an
@@ -361,10 +368,9 @@ void pullCopy(bool authoritative, CloudSyncService::PullGate mayPull,
                         return;
                     }
                 }
-                if (askIfEmptied) {
-                    const std::optional<Json> cloud = fromQJson(row.value()->value(QStringLiteral("data")));
+                if (askIfEmptied && cloudCopyHoldsNothing(row.value())) {
                     const std::optional<Json> here = buildDocument();
-                    if (cloud && CloudSyncService::isLocalEmpty(*cloud) && here && !CloudSyncService::isLocalEmpty(*here)) {
+                    if (here && !CloudSyncService::isLocalEmpty(*here)) {
                         done({std::nullopt, failure(CloudSyncFailure::Kind::emptiedElsewhere, texts().mainSyncEmptiedBody())});
                         return;
                     }
@@ -474,11 +480,8 @@ void decide(const CloudSyncService::PullGate& mayPull, const CloudUser& user, Pa
                 } else if (localChanged && remoteNewer) {
                     // Both changed; a copy emptied elsewhere is asked about as such.
                     readRow(QStringLiteral("data"), user, [done](CloudResult<std::optional<QJsonObject>> copy) {
-                        const std::optional<Json> cloud = copy.ok() && copy.value()
-                            ? fromQJson(copy.value()->value(QStringLiteral("data")))
-                            : std::nullopt;
-                        done(cloud && CloudSyncService::isLocalEmpty(*cloud) ? AutoSyncOutcome::emptiedElsewhere
-                                                                            : AutoSyncOutcome::conflict,
+                        done(copy.ok() && cloudCopyHoldsNothing(copy.value()) ? AutoSyncOutcome::emptiedElsewhere
+                                                                     : AutoSyncOutcome::conflict,
                             IdleReason::inStep);
                     });
                 } else {
