@@ -331,6 +331,17 @@ protected:
         return -1;
     }
 
+    // A roster player, number 7.
+    static TeamPlayer ada()
+    {
+        TeamPlayer player;
+        player.id = QStringLiteral("p-1");
+        player.firstName = QStringLiteral("Ada");
+        player.lastName = QStringLiteral("Neri");
+        player.number = 7;
+        return player;
+    }
+
     // My Data, loaded, with the online teams known; null when it did not get there.
     DataManagementScreen* openHub()
     {
@@ -460,11 +471,7 @@ TEST_F(TakenOverDeviceTest, EveryPageThatWritesNamesTheTakeOverWhileItIsOpen)
 // account is taken back.
 TEST_F(TakenOverDeviceTest, MyDataAndTheRosterNameTheTakeOverAndWorkAgainWhenItIsTakenBack)
 {
-    TeamPlayer player;
-    player.id = QStringLiteral("p-1");
-    player.firstName = QStringLiteral("Ada");
-    player.lastName = QStringLiteral("Neri");
-    player.number = 7;
+    const TeamPlayer player = ada();
     const TeamProfile local = TeamProfile::make(QStringLiteral("Rays"), {player}, QStringLiteral("t-hub"));
     const MyTeam mine = shareActiveTeam(local);
     ASSERT_TRUE(mine.isOwner);
@@ -678,11 +685,7 @@ TEST_F(TakenOverDeviceTest, ChatCodesPermissionsAndCertificatesAnswerTheTakeOver
 {
     ASSERT_TRUE(DatabaseManager::init());
     TeamContextService::forgetOwned();
-    TeamPlayer player;
-    player.id = QStringLiteral("p-1");
-    player.firstName = QStringLiteral("Ada");
-    player.lastName = QStringLiteral("Neri");
-    player.number = 7;
+    const TeamPlayer player = ada();
     const TeamProfile local = TeamProfile::make(QStringLiteral("Rays"), {player}, QStringLiteral("t-gates"));
     const MyTeam mine = shareActiveTeam(local);
     ASSERT_TRUE(mine.isOwner);
@@ -827,16 +830,11 @@ TEST_F(TakenOverDeviceTest, ChatCodesPermissionsAndCertificatesAnswerTheTakeOver
 // data from "Sync now".
 TEST_F(TakenOverDeviceTest, ABackupEmptiedOnAnotherDeviceAsksBeforeThisDeviceIsEmptied)
 {
-    TeamPlayer ada;
-    ada.id = QStringLiteral("p-1");
-    ada.firstName = QStringLiteral("Ada");
-    ada.lastName = QStringLiteral("Neri");
-    ada.number = 7;
-    TeamPlayer bea = ada;
+    TeamPlayer bea = ada();
     bea.id = QStringLiteral("p-2");
     bea.firstName = QStringLiteral("Bea");
     bea.number = 9;
-    const TeamProfile rays = TeamProfile::make(QStringLiteral("Rays"), {ada, bea}, QStringLiteral("t-rays"));
+    const TeamProfile rays = TeamProfile::make(QStringLiteral("Rays"), {ada(), bea}, QStringLiteral("t-rays"));
     const QStringList justRays{QStringLiteral("Rays")};
 
     // Device B: the team, uploaded by its start's own pass.
