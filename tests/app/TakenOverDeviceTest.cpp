@@ -699,14 +699,17 @@ TEST_F(TakenOverDeviceTest, ChatCodesPermissionsAndCertificatesAnswerTheTakeOver
 
     int claims = 0;
     int sent = 0;
-    for (const char* language : {"de", "ja"}) {
+    const std::vector<std::pair<const char*, QString>> languages{
+        {"de", QStringLiteral("Ein anderes Gerät hat sich bei diesem Konto angemeldet.")},
+        {"ja", QStringLiteral("別の端末でこのアカウントにログインしました。")},
+        {"en", QStringLiteral("Another device has signed in to this account.")}};
+    for (const auto& [language, banner] : languages) {
         SCOPED_TRACE(language);
         const QString lang = QString::fromLatin1(language);
         startApp(lang);
         const AppLocalizations& t = AppLocale::textsOf(app_.get());
         const QString takenOver = t.mainOtherDeviceBanner();
-        EXPECT_EQ(takenOver, lang == QLatin1String("de") ? QStringLiteral("Ein anderes Gerät hat sich bei diesem Konto angemeldet.")
-                                                         : QStringLiteral("別の端末でこのアカウントにログインしました。"));
+        EXPECT_EQ(takenOver, banner);
 
         // The chat, as its floating button opens it.
         auto* chatButton = qobject_cast<TeamChatButton*>(app_->flow()->floatingButton());
