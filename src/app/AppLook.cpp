@@ -99,11 +99,13 @@ QPushButton[look="outlined"] { color: @ink; background: @white; border: 1px soli
     padding: 0 18px; font-size: 14px; font-weight: 700; }
 QPushButton[look="outlined"]:hover { background: @hoverTint; }
 QPushButton[look="outlined"]:focus { border: 2px solid @focus; }
+QPushButton[look="outlined"]:disabled { color: @handle; border-color: @outline; }
 
 QPushButton[look="text"] { color: @ink; background: transparent; border: 2px solid transparent; border-radius: 18px;
     padding: 7px 14px; font-weight: bold; }
 QPushButton[look="text"]:hover { background: @inkHoverTint; }
 QPushButton[look="text"]:focus { border-color: @focus; }
+QPushButton[look="text"]:disabled { color: @handle; }
 
 QPushButton[look="chip"] { color: @ink; background: @white; border: 1px solid @handle; border-radius: 16px;
     padding: 7px 14px; font-size: 13px; font-weight: 600; }

@@ -382,11 +382,13 @@ void MainAppFlow::runAutoSync(bool pullAnywhere)
             break;
         case AutoSyncOutcome::conflict:
         case AutoSyncOutcome::deletedHere:
+        case AutoSyncOutcome::emptiedElsewhere:
             // Only the archive on screen asks, never over a page the user is busy
             // with; a later pass there finds it again.
             if (self->archiveOnScreen())
-                self->showConflictDialog(outcome == AutoSyncOutcome::deletedHere ? SyncConflictDialog::Question::deletedHere
-                                                                                  : SyncConflictDialog::Question::bothChanged);
+                self->showConflictDialog(outcome == AutoSyncOutcome::deletedHere    ? SyncConflictDialog::Question::deletedHere
+                        : outcome == AutoSyncOutcome::emptiedElsewhere ? SyncConflictDialog::Question::emptiedElsewhere
+                                                                       : SyncConflictDialog::Question::bothChanged);
             break;
         case AutoSyncOutcome::otherAccount:
             self->askOtherAccount();
@@ -426,12 +428,19 @@ void MainAppFlow::showConflictDialog(SyncConflictDialog::Question question)
                 tellProblem(problem);
                 if (self && !problem && question == SyncConflictDialog::Question::deletedHere)
                     AppFeedback::info(self, AppLocale::textsOf(self).mainSyncWipedEmptied());
+                if (self && !problem && question == SyncConflictDialog::Question::emptiedElsewhere)
+                    AppFeedback::info(self, AppLocale::textsOf(self).acctUploadedToCloud());
             });
-        if (choice == SyncConflictDialog::Choice::cloud && services.pullSnapshot)
-            services.pullSnapshot([self, tellProblem](const std::optional<QString>& problem) {
+        const bool emptyHere = question == SyncConflictDialog::Question::emptiedElsewhere;
+        const auto take = emptyHere ? services.takeEmptiedCopy : services.pullSnapshot;
+        if (choice == SyncConflictDialog::Choice::cloud && take)
+            take([self, tellProblem, emptyHere](const std::optional<QString>& problem) {
                 tellProblem(problem);
-                if (self)
-                    self->rebuildArchive();
+                if (!self)
+                    return;
+                if (!problem && emptyHere)
+                    AppFeedback::info(self, AppLocale::textsOf(self).mainSyncEmptiedHere());
+                self->rebuildArchive();
             });
     }, question);
 }

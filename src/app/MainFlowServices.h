@@ -51,6 +51,9 @@ struct MainFlowServices {
     using Answered = std::function<void(const std::optional<QString>& problem)>;
     std::function<void(Answered)> pushSnapshot;
     std::function<void(Answered)> pullSnapshot;
+    // The answer to a cloud copy emptied on another device: this device is emptied too
+    // (the copy is taken in as the truth for the account's own data).
+    std::function<void(Answered)> takeEmptiedCopy;
     // How many items the last automatic download could not take in (once; then 0).
     std::function<int()> takeSkippedOnPull;
     // Connects the stores' change signal to the shared-team dirty mark.

@@ -255,6 +255,11 @@ MainFlowServices MainFlowServices::standard()
             done(answer.ok() ? std::nullopt : std::optional<QString>(answer.failure->message));
         });
     };
+    services.takeEmptiedCopy = [](MainFlowServices::Answered done) {
+        CloudSyncService::pullSnapshot(true, [done](const CloudSyncAnswer<BackupResult>& answer) {
+            done(answer.ok() ? std::nullopt : std::optional<QString>(answer.failure->message));
+        });
+    };
     services.takeSkippedOnPull = [] { return CloudSyncService::takeSkippedReport(); };
     services.askOtherAccount = [](QWidget* context, std::function<void(OtherAccountChoice)> done) {
         OtherAccountDialog::ask(context, true, std::move(done));

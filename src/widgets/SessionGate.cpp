@@ -6,7 +6,7 @@
 #include "logic/persistence/ReadOnlyMode.h"
 #include "widgets/AppFeedback.h"
 
-#include <QAbstractButton>
+#include <QWidget>
 
 namespace {
 
@@ -14,13 +14,13 @@ constexpr const char* kWanted = "sessionGateWanted";
 constexpr const char* kOwnTip = "sessionGateOwnTip";
 constexpr const char* kWatching = "sessionGateWatching";
 
-void apply(QAbstractButton* button)
+void apply(QWidget* control)
 {
     const bool takenOver = SessionGate::takenOver();
-    button->setEnabled(button->property(kWanted).toBool() && !takenOver);
-    const QString tip = takenOver ? SessionGate::text(button) : button->property(kOwnTip).toString();
-    button->setToolTip(tip);
-    button->setAccessibleDescription(takenOver ? tip : QString());
+    control->setEnabled(control->property(kWanted).toBool() && !takenOver);
+    const QString tip = takenOver ? SessionGate::text(control) : control->property(kOwnTip).toString();
+    control->setToolTip(tip);
+    control->setAccessibleDescription(takenOver ? tip : QString());
 }
 
 } // namespace
@@ -55,14 +55,14 @@ bool SessionGate::refuse(const QWidget* context)
     return true;
 }
 
-void SessionGate::hold(QAbstractButton* button, bool enabledOtherwise)
+void SessionGate::hold(QWidget* control, bool enabledOtherwise)
 {
-    button->setProperty(kWanted, enabledOtherwise);
-    if (!button->property(kWatching).toBool()) {
-        button->setProperty(kWatching, true);
-        button->setProperty(kOwnTip, button->toolTip());
-        QObject::connect(&SessionService::instance(), &SessionService::activeChanged, button, [button] { apply(button); });
-        QObject::connect(ReadOnlyMode::instance(), &ReadOnlyMode::changed, button, [button] { apply(button); });
+    control->setProperty(kWanted, enabledOtherwise);
+    if (!control->property(kWatching).toBool()) {
+        control->setProperty(kWatching, true);
+        control->setProperty(kOwnTip, control->toolTip());
+        QObject::connect(&SessionService::instance(), &SessionService::activeChanged, control, [control] { apply(control); });
+        QObject::connect(ReadOnlyMode::instance(), &ReadOnlyMode::changed, control, [control] { apply(control); });
     }
-    apply(button);
+    apply(control);
 }

@@ -2,7 +2,6 @@
 
 #include <QString>
 
-class QAbstractButton;
 class QWidget;
 
 // While another device holds the account, this device writes nothing to it. The
@@ -24,8 +23,9 @@ public:
     // Tells the take-over on `context` and answers true while another device holds the
     // account; false (and nothing said) otherwise.
     static bool refuse(const QWidget* context);
-    // Keeps `button` disabled, with the take-over as its tooltip, while another device
-    // holds the account. `enabledOtherwise` is whether the screen itself lets it be
-    // pressed; call again whenever that changes.
-    static void hold(QAbstractButton* button, bool enabledOtherwise = true);
+    // Keeps `control` (a button, a field) disabled, with the take-over as its tooltip,
+    // while another device holds the account. `enabledOtherwise` is whether the screen
+    // itself lets it be used; call again whenever that changes. The control's own style
+    // gives it a disabled look.
+    static void hold(QWidget* control, bool enabledOtherwise = true);
 };

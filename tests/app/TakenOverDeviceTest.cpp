@@ -7,6 +7,8 @@
 #include "app/MainFlowServices.h"
 #include "app/OtherDeviceBanner.h"
 #include "app/VolleyKelmApp.h"
+#include "features/account/AccountScreen.h"
+#include "features/account/AccountSignedInView.h"
 #include "features/chat/SuggestChangeFlow.h"
 #include "features/chat/TeamChatButton.h"
 #include "features/chat/TeamChatScreen.h"
@@ -15,6 +17,9 @@
 #include "features/data_management/BackupCard.h"
 #include "features/data_management/HubManagementSection.h"
 #include "features/data_management/HubTextDialog.h"
+#include "features/data_management/HubTeamsSection.h"
+#include "features/data_management/TrashScreen.h"
+#include "features/roster/CertificateAddDialog.h"
 #include "features/roster/RosterScreen.h"
 #include "features/teams/TeamDetailScreen.h"
 #include "l10n/AppLocale.h"
@@ -27,13 +32,18 @@
 #include "logic/collab/TeamProposalService.h"
 #include "logic/persistence/DatabaseManager.h"
 #include "logic/persistence/ReadOnlyMode.h"
+#include "logic/persistence/TrashService.h"
+#include "logic/persistence/GuestTeamsService.h"
 #include "logic/persistence/TeamsService.h"
 #include "models/Match.h"
 #include "models/ScheduleEvent.h"
+#include "platform/AppPaths.h"
+#include "platform/PreferenceStore.h"
 #include "platform/cloud/BackendClient.h"
 #include "platform/cloud/RealtimeClient.h"
 #include "support/CollabCloud.h"
 #include "support/LocalCloud.h"
+#include "support/LosingProxy.h"
 #include "support/TestEnvironment.h"
 #include "support/UiTestHelper.h"
 #include "support/Waits.h"
@@ -46,6 +56,7 @@
 #include <QAbstractButton>
 #include <QDir>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QToolButton>
 #include <tuple>
@@ -279,6 +290,91 @@ protected:
                                              {onlineId.toUtf8(), QByteArray(status)}));
     }
 
+    // This process becomes one device of the account: its own preferences file, match file
+    // and saved sign-in, as that device keeps them between runs. The window must be closed.
+    void becomeDevice(const QString& name)
+    {
+        DatabaseManager::close();
+        SessionService::resetForTests();
+        BackendClient::install(nullptr);
+        CloudSyncService::resetForTests();
+        const QString root = tempPath(QStringLiteral("device-") + name);
+        ASSERT_TRUE(QDir().mkpath(root + QStringLiteral("/data")) && QDir().mkpath(root + QStringLiteral("/config")));
+        AppPaths::setDataDirOverride(root + QStringLiteral("/data"));
+        AppPaths::setConfigDirOverride(root + QStringLiteral("/config"));
+        Preferences::setStore(std::make_unique<JsonFilePreferenceStore>(root + QStringLiteral("/config/preferences.json")));
+        ASSERT_EQ(BackendClient::start(cloud_->settings(), root + QStringLiteral("/session.json")), std::nullopt);
+        if (!BackendClient::current().sessionUser()) {
+            bool in = false;
+            BackendClient::current().signIn(email_, QString::fromLatin1(kPassword), [&in](CloudResult<CloudUser> r) { in = r.ok(); });
+            ASSERT_TRUE(uitest::waitUntil([&] { return in; }, 20000ms));
+        }
+        ASSERT_TRUE(DatabaseManager::init());
+        TeamContextService::forgetOwned();
+        ReadOnlyMode::refresh();
+        // Each device writes its backup at its own time.
+        clock().advanceSeconds(60);
+    }
+
+    AlertDialog* waitForDialog(const QString& name)
+    {
+        AlertDialog* dialog = nullptr;
+        EXPECT_TRUE(uitest::waitUntil([&] { return (dialog = shownDialog(name)) != nullptr; }, 30000ms)) << name.toStdString();
+        return dialog;
+    }
+
+    int playersOf(const QString& teamName) const
+    {
+        for (const TeamProfile& team : TeamsService::loadAll())
+            if (team.teamName == teamName)
+                return int(team.players.size());
+        return -1;
+    }
+
+    // A roster player, number 7.
+    static TeamPlayer ada()
+    {
+        TeamPlayer player;
+        player.id = QStringLiteral("p-1");
+        player.firstName = QStringLiteral("Ada");
+        player.lastName = QStringLiteral("Neri");
+        player.number = 7;
+        return player;
+    }
+
+    // My Data, loaded, with the online teams known; null when it did not get there.
+    DataManagementScreen* openHub()
+    {
+        if (!app_->flow()->openArea(QStringLiteral("data"), {}))
+            return nullptr;
+        auto* hub = qobject_cast<DataManagementScreen*>(top());
+        const bool ready = hub && uitest::waitUntil([hub] {
+            return hub->view() == DataManagementScreen::View::loaded && hub->teamsController() && hub->teamsSection()
+                && !hub->teamsController()->foreignPending();
+        }, 30000ms);
+        return ready ? hub : nullptr;
+    }
+
+    // Shoots the window as `name`-`language`.png, then goes back to the archive.
+    void shootAndLeave(const QString& name, const QString& language)
+    {
+        EXPECT_TRUE(uitest::renderToPng(app_.get(), uitest::screenshotDir() + QStringLiteral("/%1-%2.png").arg(name, language)));
+        app_->navigator()->popToRoot();
+        uitest::processEvents();
+    }
+
+    // The colour at the top middle of `control` as drawn: its background, clear of a centred icon.
+    static QColor drawnBackground(QWidget* control)
+    {
+        const QImage image = control->grab().toImage();
+        return image.pixelColor(image.width() / 2, 5);
+    }
+
+    QString countOf(const char* statement, const QString& id)
+    {
+        return QString::fromUtf8(cloud_->sql(statement, {id.toUtf8()}));
+    }
+
     static inline int serial_ = 0;
     QString email_;
     QString userId_;
@@ -375,11 +471,7 @@ TEST_F(TakenOverDeviceTest, EveryPageThatWritesNamesTheTakeOverWhileItIsOpen)
 // account is taken back.
 TEST_F(TakenOverDeviceTest, MyDataAndTheRosterNameTheTakeOverAndWorkAgainWhenItIsTakenBack)
 {
-    TeamPlayer player;
-    player.id = QStringLiteral("p-1");
-    player.firstName = QStringLiteral("Ada");
-    player.lastName = QStringLiteral("Neri");
-    player.number = 7;
+    const TeamPlayer player = ada();
     const TeamProfile local = TeamProfile::make(QStringLiteral("Rays"), {player}, QStringLiteral("t-hub"));
     const MyTeam mine = shareActiveTeam(local);
     ASSERT_TRUE(mine.isOwner);
@@ -583,6 +675,355 @@ TEST_F(TakenOverDeviceTest, ChatAcceptAndRejectAnswerTheTakeOverAndDecideWhenItI
         closeApp();
     }
     EXPECT_EQ(proposalCount(onlineId, "pending"), QStringLiteral("0"));
+}
+
+// Chat, "Follow by code", the join code, the group permissions, a new medical certificate and the
+// trash, on a device that lost the account: each control stands disabled and looks it, with the
+// take-over as its tooltip, and each way in answers the take-over before anything is asked or sent;
+// nothing reaches the server. Taken back, the chat sends again.
+TEST_F(TakenOverDeviceTest, ChatCodesPermissionsAndCertificatesAnswerTheTakeOverBeforeAsking)
+{
+    ASSERT_TRUE(DatabaseManager::init());
+    TeamContextService::forgetOwned();
+    const TeamPlayer player = ada();
+    const TeamProfile local = TeamProfile::make(QStringLiteral("Rays"), {player}, QStringLiteral("t-gates"));
+    const MyTeam mine = shareActiveTeam(local);
+    ASSERT_TRUE(mine.isOwner);
+    // One deleted event, for the trash to show.
+    ScheduleEvent event;
+    event.id = QStringLiteral("e-gone");
+    event.teamId = local.id;
+    event.date = DateTime::fromParts(2025, 11, 20, 0, 0);
+    ASSERT_EQ(TrashService::recordEvent(event), WriteResult::saved);
+    const QString online = mine.team.id;
+
+    int claims = 0;
+    int sent = 0;
+    const std::vector<std::pair<const char*, QString>> languages{
+        {"de", QStringLiteral("Ein anderes Gerät hat sich bei diesem Konto angemeldet.")},
+        {"ja", QStringLiteral("別の端末でこのアカウントにログインしました。")},
+        {"en", QStringLiteral("Another device has signed in to this account.")}};
+    for (const auto& [language, banner] : languages) {
+        SCOPED_TRACE(language);
+        const QString lang = QString::fromLatin1(language);
+        startApp(lang);
+        const AppLocalizations& t = AppLocale::textsOf(app_.get());
+        const QString takenOver = t.mainOtherDeviceBanner();
+        EXPECT_EQ(takenOver, banner);
+
+        // The chat, as its floating button opens it.
+        auto* chatButton = qobject_cast<TeamChatButton*>(app_->flow()->floatingButton());
+        ASSERT_NE(chatButton, nullptr);
+        chatButton->refresh();
+        ASSERT_TRUE(uitest::waitUntil([&] { return chatButton->context().has_value(); }, 20000ms));
+        chatButton->open();
+        TeamChatScreen* chat = nullptr;
+        ASSERT_TRUE(uitest::waitUntil([&] { return (chat = qobject_cast<TeamChatScreen*>(top())) != nullptr; }, 10000ms));
+        ASSERT_TRUE(uitest::waitUntil([&] { return !chat->isLoading(); }, 20000ms));
+        ASSERT_TRUE(chat->sendButton()->isEnabled());
+        otherDeviceTakesOver(QStringLiteral("tablet-%1").arg(++claims));
+        ASSERT_TRUE(uitest::waitUntil([&] { return !chat->sendButton()->isEnabled(); }, 5000ms));
+        EXPECT_FALSE(chat->composer()->isEnabled());
+        EXPECT_EQ(chat->sendButton()->toolTip(), takenOver);
+        EXPECT_EQ(chat->composer()->toolTip(), takenOver);
+        chat->composer()->setPlainText(QStringLiteral("Training at 19:30"));
+        EXPECT_EQ(noticeAfter([&] { chat->send(); }), takenOver);
+        EXPECT_EQ(chat->composer()->toPlainText(), QStringLiteral("Training at 19:30"));
+        EXPECT_TRUE(uitest::renderToPng(app_.get(), uitest::screenshotDir() + QStringLiteral("/taken-over-chat-send-%1.png").arg(lang)));
+        EXPECT_EQ(countOf("select count(*) from public.team_messages where team_id = $1::uuid and kind = 'message'", online),
+                  QString::number(sent));
+        // Taken back, the line goes out once and leaves the composer.
+        takeBack();
+        ASSERT_TRUE(uitest::waitUntil([&] { return chat->sendButton()->isEnabled() && chat->composer()->isEnabled(); }, 5000ms));
+        EXPECT_EQ(chat->sendButton()->toolTip(), t.acctSend());
+        chat->send();
+        ++sent;
+        ASSERT_TRUE(uitest::waitUntil([&] { return chat->composer()->toPlainText().isEmpty(); }, 20000ms));
+        EXPECT_EQ(countOf("select count(*) from public.team_messages where team_id = $1::uuid and kind = 'message'", online),
+                  QString::number(sent));
+        app_->navigator()->popToRoot();
+        uitest::processEvents();
+
+        // The team page: the join code's regeneration and the group permissions.
+        otherDeviceTakesOver(QStringLiteral("tablet-%1").arg(++claims));
+        app_->navigator()->push(new TeamDetailScreen(mine, app_->navigator()));
+        QWidget* teamPage = top();
+        QAbstractButton* regen = nullptr;
+        QAbstractButton* groups = nullptr;
+        ASSERT_TRUE(uitest::waitUntil([&] {
+            regen = teamPage->findChild<QAbstractButton*>(QStringLiteral("regen-code"));
+            groups = teamPage->findChild<QAbstractButton*>(QStringLiteral("group-perms"));
+            return regen && groups && regen->isVisible() && groups->isVisible();
+        }, 20000ms));
+        for (QAbstractButton* button : {regen, groups}) {
+            EXPECT_FALSE(button->isEnabled()) << button->objectName().toStdString();
+            EXPECT_EQ(button->toolTip(), takenOver) << button->objectName().toStdString();
+            button->click();
+        }
+        uitest::processEvents();
+        EXPECT_EQ(shownDialog(QStringLiteral("teamConfirm")), nullptr);
+        EXPECT_EQ(app_->findChild<QWidget*>(QStringLiteral("groupPermissions")), nullptr);
+        EXPECT_GT(drawnBackground(groups).lightness(), 235);
+        shootAndLeave(QStringLiteral("taken-over-team-page"), lang);
+
+        // My Data: "Follow by code" asks for no code, and no guess is counted.
+        DataManagementScreen* hub = openHub();
+        ASSERT_NE(hub, nullptr);
+        QPushButton* follow = hub->teamsSection()->followButton();
+        EXPECT_FALSE(follow->isEnabled());
+        EXPECT_EQ(follow->toolTip(), takenOver);
+        EXPECT_EQ(noticeAfter([&] { hub->teamsController()->followByCode(); }), takenOver);
+        EXPECT_EQ(askedName(), nullptr);
+        EXPECT_EQ(countOf("select count(*) from private.join_attempts where user_id = $1::uuid", userId_), QStringLiteral("0"));
+        shootAndLeave(QStringLiteral("taken-over-follow"), lang);
+
+        // The roster: a new certificate is refused before its date is asked; the add button
+        // is drawn greyed, and so is the calendar's.
+        ASSERT_TRUE(app_->flow()->openArea(QStringLiteral("roster"), {}));
+        auto* roster = qobject_cast<RosterScreen*>(top());
+        ASSERT_NE(roster, nullptr);
+        ASSERT_TRUE(uitest::waitUntil([&] { return roster->shownPlayers().size() == 1; }, 10000ms));
+        ASSERT_TRUE(roster->cardMenuValues(player).contains(QStringLiteral("cert")));
+        EXPECT_EQ(noticeAfter([&] { roster->runCardAction(QStringLiteral("cert"), player); }), takenOver);
+        EXPECT_EQ(app_->findChild<CertificateAddDialog*>(), nullptr);
+        ASSERT_FALSE(roster->addPlayerButton()->isEnabled());
+        EXPECT_GT(drawnBackground(roster->addPlayerButton()).lightness(), 150);
+        shootAndLeave(QStringLiteral("taken-over-roster-add"), lang);
+        ASSERT_TRUE(app_->flow()->openArea(QStringLiteral("calendar"), {}));
+        QAbstractButton* add = nullptr;
+        ASSERT_TRUE(uitest::waitUntil([&] {
+            add = top()->findChild<QAbstractButton*>(QStringLiteral("calendar-add"));
+            return add && add->isVisible();
+        }, 10000ms));
+        EXPECT_FALSE(add->isEnabled());
+        EXPECT_GT(drawnBackground(add).lightness(), 150);
+        shootAndLeave(QStringLiteral("taken-over-calendar-add"), lang);
+
+        // The trash names the take-over, not a followed team.
+        ASSERT_TRUE(app_->flow()->openArea(QStringLiteral("trash"), {}));
+        auto* trash = qobject_cast<TrashScreen*>(top());
+        ASSERT_NE(trash, nullptr);
+        ASSERT_TRUE(uitest::waitUntil([&] { return trash->noteLabel() && !trash->restoreButtons().isEmpty(); }, 20000ms));
+        EXPECT_EQ(trash->noteLabel()->text(), takenOver);
+        EXPECT_NE(trash->noteLabel()->text(), t.trashReadOnlyNote());
+        EXPECT_FALSE(trash->restoreButtons().first()->isEnabled());
+        EXPECT_EQ(trash->restoreButtons().first()->toolTip(), takenOver);
+        EXPECT_TRUE(uitest::renderToPng(app_.get(), uitest::screenshotDir() + QStringLiteral("/taken-over-trash-%1.png").arg(lang)));
+
+        // Taken back, everything stands ready again.
+        takeBack();
+        ASSERT_TRUE(uitest::waitUntil([&] { return trash->restoreButtons().first()->isEnabled(); }, 5000ms));
+        EXPECT_EQ(trash->noteLabel()->text(), t.trashRestoreNote());
+        app_->navigator()->popToRoot();
+        uitest::processEvents();
+        ASSERT_TRUE(app_->flow()->openArea(QStringLiteral("calendar"), {}));
+        ASSERT_TRUE(uitest::waitUntil([&] {
+            add = top()->findChild<QAbstractButton*>(QStringLiteral("calendar-add"));
+            return add && add->isVisible() && add->isEnabled();
+        }, 10000ms));
+        EXPECT_LT(drawnBackground(add).lightness(), 100);
+        closeApp();
+    }
+}
+
+// Device A empties the cloud backup after "Delete all data". Device C, offline meanwhile, and
+// device B, which takes the account back, each still hold the team: their first sync asks whether
+// this device's data go up again or this device is emptied too, and removes nothing before the
+// answer. C (in Japanese) empties itself; B (in German) decides later, then keeps and uploads its
+// data from "Sync now".
+TEST_F(TakenOverDeviceTest, ABackupEmptiedOnAnotherDeviceAsksBeforeThisDeviceIsEmptied)
+{
+    TeamPlayer bea = ada();
+    bea.id = QStringLiteral("p-2");
+    bea.firstName = QStringLiteral("Bea");
+    bea.number = 9;
+    const TeamProfile rays = TeamProfile::make(QStringLiteral("Rays"), {ada(), bea}, QStringLiteral("t-rays"));
+    const QStringList justRays{QStringLiteral("Rays")};
+
+    // Device B: the team, uploaded by its start's own pass.
+    becomeDevice(QStringLiteral("b"));
+    ASSERT_EQ(TeamsService::save(rays), WriteResult::saved);
+    ASSERT_EQ(TeamsService::setActive(rays.id), WriteResult::saved);
+    startApp(QStringLiteral("de"));
+    ASSERT_TRUE(uitest::waitUntil([&] { return cloudData().contains("Rays"); }, 30000ms));
+    closeApp();
+
+    // Device C takes the team in, then stays away.
+    becomeDevice(QStringLiteral("c"));
+    startApp(QStringLiteral("ja"));
+    ASSERT_TRUE(uitest::waitUntil([&] { return localTeams() == justRays; }, 30000ms));
+    closeApp();
+
+    // Device A takes it in too, deletes all data and empties the cloud backup.
+    becomeDevice(QStringLiteral("a"));
+    startApp(QStringLiteral("en"));
+    ASSERT_TRUE(uitest::waitUntil([&] { return localTeams() == justRays; }, 30000ms));
+    deleteAllData();
+    AlertDialog* wiped = syncAndWaitForQuestion();
+    ASSERT_NE(wiped, nullptr);
+    app_->notices()->clear();
+    ASSERT_TRUE(press(wiped, AppLocale::textsOf(wiped).mainSyncWipedEmptyCloud()));
+    ASSERT_TRUE(uitest::waitUntil([&] { return !noticeText().isEmpty(); }, 20000ms));
+    ASSERT_FALSE(cloudData().contains("Rays"));
+    closeApp();
+
+    // Device C, back after the backup was emptied, in Japanese.
+    becomeDevice(QStringLiteral("c"));
+    startApp(QStringLiteral("ja"));
+    AlertDialog* asked = waitForDialog(QStringLiteral("sync-emptied-elsewhere-dialog"));
+    ASSERT_NE(asked, nullptr);
+    {
+        const AppLocalizations& t = AppLocale::textsOf(asked);
+        EXPECT_EQ(t.mainSyncEmptiedTitle(), QStringLiteral("別の端末でクラウドのバックアップが空にされました"));
+        EXPECT_EQ(t.mainSyncEmptiedWipe(), QStringLiteral("この端末も空にする"));
+        EXPECT_TRUE(uitest::showsText(asked, t.mainSyncEmptiedTitle()));
+        EXPECT_TRUE(uitest::showsText(asked, t.mainSyncEmptiedBody()));
+        EXPECT_EQ(localTeams(), justRays);
+        EXPECT_EQ(playersOf(QStringLiteral("Rays")), 2);
+        EXPECT_TRUE(uitest::renderToPng(asked, uitest::screenshotDir() + QStringLiteral("/sync-emptied-elsewhere-ja.png")));
+        app_->notices()->clear();
+        ASSERT_TRUE(press(asked, t.mainSyncEmptiedWipe()));
+        ASSERT_TRUE(uitest::waitUntil([&] { return localTeams().isEmpty(); }, 20000ms));
+        ASSERT_TRUE(uitest::waitUntil([&] { return !noticeText().isEmpty(); }, 20000ms));
+        // The emptied copy carries the settings of the device that emptied it, its language too.
+        EXPECT_EQ(noticeText(), AppLocale::textsOf(app_.get()).mainSyncEmptiedHere());
+        EXPECT_EQ(t.mainSyncEmptiedHere(), QStringLiteral("この端末も空にしました。"));
+    }
+    EXPECT_FALSE(cloudData().contains("Rays"));
+    // Emptied like the cloud, it is asked nothing more.
+    app_->flow()->runAutoSync(false);
+    EXPECT_FALSE(uitest::waitUntil([&] { return shownDialog(QStringLiteral("sync-emptied-elsewhere-dialog")) != nullptr; }, 3000ms));
+    closeApp();
+
+    // Device B takes the account back, in German: later leaves both sides as they are.
+    becomeDevice(QStringLiteral("b"));
+    startApp(QStringLiteral("de"));
+    asked = waitForDialog(QStringLiteral("sync-emptied-elsewhere-dialog"));
+    ASSERT_NE(asked, nullptr);
+    {
+        const AppLocalizations& t = AppLocale::textsOf(asked);
+        EXPECT_EQ(t.mainSyncEmptiedKeep(), QStringLiteral("DATEN BEHALTEN UND HOCHLADEN"));
+        EXPECT_EQ(t.mainSyncEmptiedWipe(), QStringLiteral("AUCH DIESES GERÄT LEEREN"));
+        EXPECT_TRUE(uitest::showsText(asked, t.mainSyncEmptiedBody()));
+        EXPECT_FALSE(uitest::showsText(asked, t.mainSyncConflictBody()));
+        EXPECT_TRUE(uitest::renderToPng(asked, uitest::screenshotDir() + QStringLiteral("/sync-emptied-elsewhere-de.png")));
+        ASSERT_TRUE(press(asked, t.mainSyncConflictLater()));
+    }
+    EXPECT_EQ(localTeams(), justRays);
+    EXPECT_EQ(playersOf(QStringLiteral("Rays")), 2);
+    EXPECT_FALSE(cloudData().contains("Rays"));
+
+    // "Sync now" asks the same; keeping this device's data uploads them.
+    ASSERT_TRUE(app_->flow()->openArea(QStringLiteral("account"), {}));
+    auto* account = qobject_cast<AccountScreen*>(top());
+    ASSERT_NE(account, nullptr);
+    ASSERT_TRUE(uitest::waitUntil([&] {
+        return account->signedInView() && account->signedInView()->syncNowButton()
+            && account->signedInView()->syncNowButton()->isEnabled();
+    }, 20000ms));
+    account->signedInView()->syncNowButton()->click();
+    asked = waitForDialog(QStringLiteral("sync-emptied-elsewhere-dialog"));
+    ASSERT_NE(asked, nullptr);
+    EXPECT_EQ(localTeams(), justRays);
+    ASSERT_TRUE(press(asked, AppLocale::textsOf(asked).mainSyncEmptiedKeep()));
+    ASSERT_TRUE(uitest::waitUntil([&] { return cloudData().contains("Rays"); }, 20000ms));
+    EXPECT_EQ(localTeams(), justRays);
+    EXPECT_EQ(playersOf(QStringLiteral("Rays")), 2);
+    EXPECT_TRUE(uitest::renderToPng(app_.get(), uitest::screenshotDir() + QStringLiteral("/sync-emptied-elsewhere-kept-de.png")));
+    closeApp();
+}
+
+// Stopping to follow a team while the cloud's answers are lost: the server removed the membership,
+// the device heard nothing and kept its copy, as it should while the outcome is unknown. Its next
+// sync pass learns the outcome: the copy goes, and the team is no longer shown as followed.
+TEST_F(TakenOverDeviceTest, StoppingToFollowWhoseAnswerWasLostEndsAtTheNextPass)
+{
+    ASSERT_TRUE(DatabaseManager::init());
+    // This device, signed in as before, over a connection that can lose answers.
+    LosingProxy proxy(quint16(cloud_->settings().url.port()));
+    BackendClient::install(nullptr);
+    ASSERT_EQ(BackendClient::start(proxy.over(cloud_->settings()), QDir(configDir()).filePath(QStringLiteral("lossy.json"))),
+              std::nullopt);
+    ASSERT_TRUE(collabtest::await<CloudUser>([&](auto done) {
+        BackendClient::current().signIn(email_, QString::fromLatin1(kPassword), done);
+    }).ok());
+    collabtest::SecondDevice owner(cloud_->settings(), QDir(configDir()).filePath(QStringLiteral("owner.json")));
+    ASSERT_TRUE(collabtest::signUp(*owner.client, QStringLiteral("stop.owner.%1@example.org").arg(serial_),
+                                   QStringLiteral("coach"), QStringLiteral("Olga")));
+
+    for (const char* language : {"de", "ja"}) {
+        SCOPED_TRACE(language);
+        const QString lang = QString::fromLatin1(language);
+        const QString localId = QStringLiteral("t-lions-") + lang;
+        const QString name = QStringLiteral("Lions ") + lang;
+        // The owner's team, published; this device follows it and holds its copy.
+        const QString onlineId = collabtest::shareAndFollow(*owner.client, BackendClient::current(), localId);
+        ASSERT_FALSE(onlineId.isEmpty());
+        const QJsonObject document{
+            {QStringLiteral("version"), 8},
+            {QStringLiteral("teams"), QJsonArray{QJsonObject{{QStringLiteral("id"), localId}, {QStringLiteral("teamName"), name},
+                                                             {QStringLiteral("players"), QJsonArray()}}}},
+            {QStringLiteral("matches"), QJsonArray()}, {QStringLiteral("schedule"), QJsonArray()},
+            {QStringLiteral("trainingSheets"), QJsonArray()}};
+        const CloudResult<QJsonArray> published = collabtest::await<QJsonArray>([&](auto done) {
+            owner.client->from(QStringLiteral("team_shared_data"))
+                .upsert({QJsonObject{{QStringLiteral("team_id"), onlineId}, {QStringLiteral("data"), document},
+                                     {QStringLiteral("updated_at"), QStringLiteral("2025-11-14T20:00:00.000Z")}}},
+                        QStringLiteral("team_id"), done);
+        });
+        ASSERT_TRUE(published.ok()) << published.error().message.toStdString();
+        std::optional<MyTeam> entry;
+        TeamService::myTeams([&](TeamResult<QList<MyTeam>> r) {
+            for (const MyTeam& team : r.ok() ? r.value() : QList<MyTeam>())
+                if (team.team.id == onlineId)
+                    entry = team;
+        });
+        ASSERT_TRUE(uitest::waitUntil([&] { return entry.has_value(); }, 20000ms));
+        std::optional<bool> loaded;
+        TeamService::loadFollowedSquadra(*entry, [&loaded](TeamStatus r) { loaded = r.ok(); });
+        ASSERT_TRUE(uitest::waitUntil([&] { return loaded.has_value(); }, 20000ms));
+        ASSERT_TRUE(*loaded);
+        ASSERT_TRUE(GuestTeamsService::get(localId).has_value());
+
+        startApp(lang);
+        const AppLocalizations& t = AppLocale::textsOf(app_.get());
+        DataManagementScreen* hub = openHub();
+        ASSERT_NE(hub, nullptr);
+        std::optional<TeamProfile> copy;
+        for (const TeamProfile& team : TeamsService::loadAll())
+            if (team.id == localId)
+                copy = team;
+        ASSERT_TRUE(copy.has_value());
+
+        // Stop following: the request arrives, its answer does not.
+        proxy.setLosing(true);
+        hub->teamsController()->removeGuest(*copy);
+        AlertDialog* ask = shownDialog(QStringLiteral("hub-confirm"));
+        ASSERT_NE(ask, nullptr);
+        app_->notices()->clear();
+        ASSERT_TRUE(press(ask, t.acctStopFollowing()));
+        ASSERT_TRUE(uitest::waitUntil([&] { return !noticeText().isEmpty(); }, 30000ms));
+        EXPECT_TRUE(noticeText().startsWith(t.acctErrLeaveFailed(QString()))) << noticeText().toStdString();
+        EXPECT_EQ(QString::fromUtf8(cloud_->sql("select count(*) from public.team_members where team_id = $1::uuid and user_id = $2::uuid",
+                                                {onlineId.toUtf8(), userId_.toUtf8()})),
+                  QStringLiteral("0"));
+        EXPECT_TRUE(GuestTeamsService::get(localId).has_value());
+        EXPECT_TRUE(uitest::renderToPng(app_.get(), uitest::screenshotDir() + QStringLiteral("/stop-following-lost-%1.png").arg(lang)));
+
+        // The connection is back: the next pass learns that the membership ended.
+        proxy.setLosing(false);
+        app_->navigator()->popToRoot();
+        uitest::processEvents();
+        app_->flow()->runAutoSync(false);
+        ASSERT_TRUE(uitest::waitUntil([&] { return !GuestTeamsService::get(localId).has_value(); }, 30000ms));
+        EXPECT_FALSE(localTeams().contains(name));
+        EXPECT_NE(TeamsService::activeId().value_or(QString()), localId);
+        hub = openHub();
+        ASSERT_NE(hub, nullptr);
+        EXPECT_FALSE(uitest::showsText(hub, name));
+        EXPECT_TRUE(uitest::renderToPng(app_.get(), uitest::screenshotDir() + QStringLiteral("/stop-following-ended-%1.png").arg(lang)));
+        closeApp();
+    }
 }
 
 // The first sync after "Delete all data" asks the question that names its two outcomes;

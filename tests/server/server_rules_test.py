@@ -1158,6 +1158,102 @@ class ServerRules(unittest.TestCase):
                                     'follower': everything if follower_sees else plain, 'guest': plain}
                         self.assertEqual(read, expected.get(name, set()))
 
+    def test_a_chat_line_sent_again_under_its_id_is_kept_once(self):
+        i, t = self.ids, self.team
+        line = "select id::text, body, client_id::text from send_message($1, $2, null, null, $3::uuid)"
+        lines = "select count(*) from team_messages where team_id = $1 and client_id = $2::uuid"
+        mine, theirs = str(uuid.uuid4()), str(uuid.uuid4())
+        # Who may chat keeps one line however often it is sent; the answer is the kept line.
+        may_chat = {'owner', 'coach', 'athlete', 'admin'}
+        for name in CALLERS:
+            with self.subTest(caller=name), self.caller(name) as c:
+                c.q('savepoint s')
+                try:
+                    first = c.q(line, t, 'Training at 19:30', mine).rows[0]
+                except pgcluster.DbError as e:
+                    c.q('rollback to savepoint s')
+                    self.assertNotIn(name, may_chat, e.message)
+                    self.assertIn('NOT_ALLOWED', e.message)
+                    continue
+                self.assertIn(name, may_chat)
+                again = c.q(line, t, 'Training at 19:30', mine).rows[0]
+                self.assertEqual(again, first)
+                self.assertEqual(first[2], mine)
+                c.become(i['owner'])
+                self.assertEqual(c.q(lines, t, mine).value(), '1')
+        with Caller(self.db, i['athlete']) as c:
+            # The owner's line of an id; an attacker with a valid account who sends under that id
+            # gets a line of his own (or his refusal), never the owner's line or its text.
+            c.become(i['owner'])
+            owner_line = c.q(line, t, 'Private plan', theirs).rows[0]
+            c.become(i['athlete'])
+            athlete_line = c.q(line, t, 'Hello', theirs).rows[0]
+            self.assertNotEqual(athlete_line[0], owner_line[0])
+            self.assertEqual(athlete_line[1], 'Hello')
+            for name in ['follower', 'blocked', 'guest', 'stranger']:
+                c.become(i[name], anonymous=(name == 'guest'))
+                c.q('savepoint s')
+                with self.assertRaisesRegex(pgcluster.DbError, 'NOT_ALLOWED'):
+                    c.q(line, t, 'Hello', theirs)
+                c.q('rollback to savepoint s')
+            c.become(i['owner'])
+            self.assertEqual(c.q(lines, t, theirs).value(), '2')
+            # The same id in another team is another line.
+            c.become(i['stranger'])
+            other = c.q(line, self.other_team, 'Private plan', theirs).rows[0]
+            self.assertNotEqual(other[0], owner_line[0])
+            # An id is a UUID, nothing else.
+            c.q('savepoint s')
+            with self.assertRaises(pgcluster.DbError):
+                c.q("select send_message($1, 'x', null, null, 'not-a-uuid')", self.other_team)
+            c.q('rollback to savepoint s')
+        # Without an id every send is a line of its own, as before.
+        with self.caller('owner') as c:
+            before = int(c.q('select count(*) from team_messages where team_id = $1', t).value())
+            for _ in range(2):
+                c.q("select send_message($1, 'Twice', null, null)", t)
+            self.assertEqual(int(c.q('select count(*) from team_messages where team_id = $1', t).value()), before + 2)
+        # A repeat is answered even when the author reached the per-minute limit meanwhile.
+        with self.caller('owner') as c:
+            kept = c.q(line, t, 'First', mine).rows[0]
+            limited = False
+            for n in range(25):
+                c.q('savepoint s')
+                try:
+                    c.q(line, t, 'line %d' % n, str(uuid.uuid4()))
+                except pgcluster.DbError as e:
+                    c.q('rollback to savepoint s')
+                    self.assertIn('RATE_LIMIT', e.message)
+                    limited = True
+                    break
+            self.assertTrue(limited)
+            self.assertEqual(c.q(line, t, 'First', mine).rows[0], kept)
+
+    def test_a_sign_in_that_lost_the_account_tries_no_join_code(self):
+        claim = ("insert into active_sessions (user_id, device_id) values (auth.uid(), $1) "
+                 "on conflict (user_id) do update set device_id = excluded.device_id")
+        attempts = 'select count(*) from private.join_attempts where user_id = $1'
+        for name in CALLERS:
+            uid, anonymous = self.ids[name], name == 'guest'
+            with self.subTest(caller=name), Caller(self.db, uid, anonymous=anonymous) as c:
+                for session, device in [('A', 'laptop'), ('B', 'tablet')]:
+                    c.become(uid, anonymous=anonymous, session=session)
+                    c.q(claim, device)
+                # The sign-in that lost the account: refused before the code is looked at, and
+                # nothing counted, for a wrong code and a right one alike.
+                c.become(uid, anonymous=anonymous, session='A')
+                for code in ['WRONG234', self.code]:
+                    c.q('savepoint s')
+                    with self.assertRaisesRegex(pgcluster.DbError, 'SESSION_TAKEN_OVER'):
+                        c.q('select follow_team_by_code($1)', code)
+                    c.q('rollback to savepoint s')
+                self.assertEqual(c.superuser(attempts, uid).value(), '0')
+                # The sign-in holding the account is answered as before.
+                c.become(uid, anonymous=anonymous, session='B')
+                answer = json.loads(c.q('select follow_team_by_code($1)', 'WRONG234').value())
+                self.assertEqual(answer['error'], 'INVALID_CODE')
+                self.assertEqual(c.superuser(attempts, uid).value(), '1')
+
     def test_profile_fields_keep_the_limits_of_their_form(self):
         own = 'update profiles set {} = $1 where id = auth.uid()'
         cases = [

@@ -40,6 +40,8 @@ std::unique_ptr<gateway::Gateway> LocalCloud::makeGateway(bool confirmEmail, qui
     s.siteUrl = QStringLiteral("https://app.example");
     s.confirmEmail = confirmEmail;
     s.workers = 4;
+    // Test suites make many accounts from loopback; the limit has tests of its own.
+    s.signUpsPerAddress = 0;
     auto g = std::make_unique<gateway::Gateway>(s);
     if (!g->start(QHostAddress::LocalHost, port, error))
         return nullptr;

@@ -34,9 +34,10 @@ struct GatewaySettings {
     ConnectionLimits limits; // time-out, body size and open connections of the HTTP side
     // New accounts (anonymous ones included) one client address may make per window; beyond, a
     // sign-up is answered 429. Fresh accounts are what lets one client multiply its tries where the
-    // database gives each account its own (join codes). 0: no limit.
-    int signUpsPerAddress = 0;
-    int signUpWindowSecs = 300;
+    // database gives each account its own (join codes). 0: no limit. This default is also the
+    // command line's.
+    int signUpsPerAddress = 30;
+    int signUpWindowSecs = 300; // this default is also the command line's
     std::function<qint64()> nowSecs; // the clock tokens are checked against; the system's when empty
 };
 

@@ -30,6 +30,8 @@ int main(int argc, char** argv)
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Local cloud gateway"));
     parser.addHelpOption();
+    // The settings' own defaults are the command line's.
+    const gateway::GatewaySettings defaults;
     const QCommandLineOption database(QStringLiteral("database"), QStringLiteral("libpq connection string of a database holding the schema."), QStringLiteral("conninfo"));
     const QCommandLineOption migrations(QStringLiteral("throwaway"), QStringLiteral("Start a throwaway cluster loaded with the migrations of this folder."), QStringLiteral("folder"));
     const QCommandLineOption port(QStringLiteral("port"), QStringLiteral("Port on 127.0.0.1 (0 picks a free one)."), QStringLiteral("port"), QStringLiteral("54321"));
@@ -44,8 +46,8 @@ int main(int argc, char** argv)
     const QCommandLineOption headTimeout(QStringLiteral("head-timeout"), QStringLiteral("Seconds a new connection may take to send its first request head."), QStringLiteral("seconds"), QStringLiteral("10"));
     const QCommandLineOption budget(QStringLiteral("body-budget"), QStringLiteral("Megabytes of request bodies held at once by all requests together."), QStringLiteral("megabytes"), QStringLiteral("128"));
     const QCommandLineOption heartbeat(QStringLiteral("heartbeat-timeout"), QStringLiteral("Seconds a realtime connection may stay silent before it is closed."), QStringLiteral("seconds"), QStringLiteral("60"));
-    const QCommandLineOption signUps(QStringLiteral("sign-ups-per-address"), QStringLiteral("New accounts one client address may make per window (0: no limit)."), QStringLiteral("count"), QStringLiteral("30"));
-    const QCommandLineOption signUpWindow(QStringLiteral("sign-up-window"), QStringLiteral("Seconds of the sign-up window."), QStringLiteral("seconds"), QStringLiteral("300"));
+    const QCommandLineOption signUps(QStringLiteral("sign-ups-per-address"), QStringLiteral("New accounts one client address may make per window (0: no limit; %1 when not given).").arg(defaults.signUpsPerAddress), QStringLiteral("count"), QString::number(defaults.signUpsPerAddress));
+    const QCommandLineOption signUpWindow(QStringLiteral("sign-up-window"), QStringLiteral("Seconds of the sign-up window (%1 when not given).").arg(defaults.signUpWindowSecs), QStringLiteral("seconds"), QString::number(defaults.signUpWindowSecs));
     parser.addOptions({database, migrations, port, storage, mail, site, confirm, timeout, body, connections, perAddress, headTimeout, budget,
                        heartbeat, signUps, signUpWindow});
     parser.process(app);

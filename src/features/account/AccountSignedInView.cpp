@@ -406,9 +406,12 @@ void AccountSignedInView::syncNow()
             OtherAccountDialog::ask(self, false, [finish](OtherAccountChoice) { finish({}, false); });
             return;
         case AutoSyncOutcome::conflict:
-        case AutoSyncOutcome::deletedHere: {
-            // Both sides changed, or everything was deleted here: the user says which one stays.
+        case AutoSyncOutcome::deletedHere:
+        case AutoSyncOutcome::emptiedElsewhere: {
+            // Both sides changed, or everything was deleted here or on another device: the
+            // user says which one stays.
             const auto question = outcome == AutoSyncOutcome::deletedHere ? SyncConflictDialog::Question::deletedHere
+                : outcome == AutoSyncOutcome::emptiedElsewhere            ? SyncConflictDialog::Question::emptiedElsewhere
                                                                           : SyncConflictDialog::Question::bothChanged;
             SyncConflictDialog::ask(self, [self, finish, question](SyncConflictDialog::Choice choice) {
                 if (!self)
@@ -421,13 +424,16 @@ void AccountSignedInView::syncNow()
                         finish(answer.ok() ? done : answer.failure->message, !answer.ok());
                     });
                 } else if (choice == SyncConflictDialog::Choice::cloud) {
-                    CloudSyncService::pullSnapshot(false, [finish, texts = &texts](CloudSyncAnswer<BackupResult> answer) {
+                    // An emptied copy is taken as the truth (this device empties too); any
+                    // other is merged in.
+                    const bool emptyHere = question == SyncConflictDialog::Question::emptiedElsewhere;
+                    CloudSyncService::pullSnapshot(emptyHere, [finish, emptyHere, texts = &texts](CloudSyncAnswer<BackupResult> answer) {
                         if (!answer.ok())
                             finish(answer.failure->message, true);
                         else if (answer.value && answer.value->skipped > 0)
                             finish(texts->acctSyncIncomplete(), true);
                         else
-                            finish(texts->acctDownloaded(), false);
+                            finish(emptyHere ? texts->mainSyncEmptiedHere() : texts->acctDownloaded(), false);
                     });
                 } else {
                     finish({}, false);

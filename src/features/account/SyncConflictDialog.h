@@ -14,6 +14,9 @@ public:
     enum class Question {
         bothChanged, // the local data and the cloud copy both changed since the last sync
         deletedHere, // everything was deleted here; this device's side empties the cloud copy
+        // the cloud copy was emptied on another device; this device's side uploads its
+        // data again, the cloud's side empties this device too
+        emptiedElsewhere,
     };
 
     // `answered` runs once with the choice (later also when the dialog is dismissed).

@@ -260,7 +260,8 @@ CalendarScreen::CalendarScreen(CalendarRoutines routines, QWidget* parent)
     add_->setCursor(Qt::PointingHandCursor);
     add_->setFixedSize(kAddSide, kAddSide);
     add_->setStyleSheet(QStringLiteral("QToolButton { background: %1; border: none; border-radius: %2px; }"
-                                       "QToolButton:hover { background: #37474F; }")
+                                       "QToolButton:hover { background: #37474F; }"
+                                       "QToolButton:disabled { background: #B0BEC5; }")
             .arg(QColor::fromRgba(kPanel).name())
             .arg(kAddSide / 2));
     connect(add_, &QToolButton::clicked, this, &CalendarScreen::addEvent);

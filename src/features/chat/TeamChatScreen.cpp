@@ -41,6 +41,7 @@
 #include <cmath>
 #include <memory>
 #include <QToolButton>
+#include <QUuid>
 
 namespace {
 
@@ -479,6 +480,10 @@ void TeamChatScreen::buildLayout()
     connect(sendButton_, &QToolButton::clicked, this, &TeamChatScreen::send);
     row->addWidget(sendButton_, 0, Qt::AlignBottom);
     outer->addWidget(composerBar);
+    // A device that lost the account writes nothing to the chat: the field keeps what was
+    // typed, and both stand disabled with the cause until the account is taken back.
+    SessionGate::hold(input_);
+    SessionGate::hold(sendButton_);
 }
 
 void TeamChatScreen::updateCounter()
@@ -526,6 +531,7 @@ void TeamChatScreen::load(bool silent)
         self->messages_ = result.value();
         self->loading_ = false;
         self->error_.reset();
+        self->settlePending();
         if (!self->params_.adminView) {
             TeamChatService::markRead(self->params_.teamId, self->messages_);
             self->checkStale();
@@ -603,13 +609,18 @@ void TeamChatScreen::send()
     if (!input_)
         return;
     const QString text = input_->toPlainText().trimmed();
-    if (text.isEmpty() || sending_)
+    if (text.isEmpty() || sending_ || SessionGate::refuse(this))
         return;
+    // The same line sent again after an unknown outcome goes under the same id: the
+    // server keeps it once.
+    if (!pending_ || pending_->body != text)
+        pending_ = PendingLine { text, QUuid::createUuid().toString(QUuid::WithoutBraces) };
     sending_ = true;
     const QIcon icon = sendButton_->icon();
     showSpinner(sendButton_, sendSpinner_, true, {}, icon);
     QPointer<TeamChatScreen> self(this);
-    TeamChatService(client()).send(params_.teamId, text, std::nullopt, std::nullopt, [self, icon](CollabResult<TeamMessage> result) {
+    const QString clientId = pending_->clientId;
+    TeamChatService(client()).send(params_.teamId, text, std::nullopt, std::nullopt, [self, icon, clientId](CollabResult<TeamMessage> result) {
         // The page (and its composer) may be gone by now: nothing is touched then.
         if (!self)
             return;
@@ -617,8 +628,13 @@ void TeamChatScreen::send()
         showSpinner(self->sendButton_, self->sendSpinner_, false, {}, icon);
         if (!result) {
             self->showNotice(result.message(), true);
+            // The request may have arrived although its answer did not: the chat read
+            // back says so, and clears the composer then.
+            self->load(true);
             return;
         }
+        if (self->pending_ && self->pending_->clientId == clientId)
+            self->pending_.reset();
         self->input_->clear();
         const TeamMessage& message = result.value();
         const bool known = std::any_of(self->messages_.cbegin(), self->messages_.cend(),
@@ -627,7 +643,21 @@ void TeamChatScreen::send()
             self->messages_.prepend(message);
         TeamChatService::markRead(self->params_.teamId, self->messages_);
         self->rebuildBody();
-    });
+    }, clientId);
+}
+
+void TeamChatScreen::settlePending()
+{
+    if (!pending_ || !input_)
+        return;
+    const QString clientId = pending_->clientId;
+    const bool arrived = std::any_of(messages_.cbegin(), messages_.cend(),
+        [this, &clientId](const TeamMessage& m) { return m.clientId == clientId && isMine(m); });
+    if (!arrived)
+        return;
+    if (input_->toPlainText().trimmed() == pending_->body)
+        input_->clear();
+    pending_.reset();
 }
 
 bool TeamChatScreen::isMine(const TeamMessage& message) const

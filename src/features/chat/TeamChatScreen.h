@@ -75,6 +75,7 @@ public:
     const std::optional<QString>& error() const { return error_; }
     bool isStale() const { return stale_; }
     bool isBusy() const { return busy_; }
+    bool isSending() const { return sending_; }
     QPlainTextEdit* composer() const { return input_; }
     QToolButton* sendButton() const { return sendButton_; }
     QWidget* listContent() const { return listContent_; }
@@ -109,6 +110,8 @@ private:
     QWidget* adminBubble(const TeamMessage& message);
     QWidget* proposalCard(const TeamMessage& message, const TeamProposal& proposal);
     void updateCounter();
+    // Clears the composer once a loaded line shows the pending one arrived.
+    void settlePending();
     void setBusy(bool busy);
 
     // The review of a proposal card.
@@ -134,6 +137,13 @@ private:
     bool loading_ = true;
     std::optional<QString> error_;
     bool sending_ = false;
+    // The line last sent from the composer while its arrival is not known, with the id
+    // it went out under: sent again, or found among the loaded lines, it is settled.
+    struct PendingLine {
+        QString body;
+        QString clientId;
+    };
+    std::optional<PendingLine> pending_;
     bool busy_ = false;
     std::optional<GuestTeam> staleCopy_;
     bool stale_ = false;

@@ -533,7 +533,8 @@ void HubTeamsController::setActiveTeam(const TeamProfile& team)
 
 void HubTeamsController::followByCode()
 {
-    if (!alive())
+    // A device that lost the account asks for no code: it could join nothing with it.
+    if (!alive() || SessionGate::refuse(screen_))
         return;
     const AppLocalizations& t = texts();
     HubTextDialog::Look look;

@@ -4,6 +4,7 @@
 #include "features/data_management/HubBadges.h"
 #include "l10n/AppLocale.h"
 #include "l10n/AppLocalizations.h"
+#include "widgets/SessionGate.h"
 #include "widgets/AppColors.h"
 #include "widgets/ElidedLabel.h"
 
@@ -285,7 +286,8 @@ HubTeamsSection::HubTeamsSection(HubTeamsController* controller, QWidget* parent
         button->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: white; border: 1px solid %2;"
                                              " border-radius: 10px; padding: 6px 10px; font-weight: 700; }"
                                              "QPushButton:hover { background: %3; }"
-                                             "QPushButton:focus { border: 2px solid #1565C0; }")
+                                             "QPushButton:focus { border: 2px solid #1565C0; }"
+                                             "QPushButton:disabled { color: #B0BEC5; background: #F5F5F5; border-color: #E0E0E0; }")
                                   .arg(color.name(), rgba(color, 0.5), rgba(color, 0.06)));
         buttons->addWidget(button, 1);
     }
@@ -297,6 +299,8 @@ HubTeamsSection::HubTeamsSection(HubTeamsController* controller, QWidget* parent
         if (owner)
             owner->followByCode();
     });
+    SessionGate::hold(newTeam_);
+    SessionGate::hold(follow_);
     column->addWidget(newTeamRow_);
 }
 

@@ -9,6 +9,7 @@
 #include "logic/persistence/DataEpoch.h"
 #include "logic/persistence/ReadOnlyMode.h"
 #include "logic/persistence/TrashService.h"
+#include "widgets/SessionGate.h"
 #include "widgets/AlertDialog.h"
 #include "widgets/AppFeedback.h"
 #include "widgets/BusySpinner.h"
@@ -345,9 +346,11 @@ void TrashScreen::followReadOnly()
         return;
     const AppLocalizations& t = AppLocale::textsOf(this);
     const bool readOnly = ReadOnlyMode::active();
-    note_->setText(readOnly ? t.trashReadOnlyNote() : t.trashRestoreNote());
+    // Read-only because another device holds the account, the page says so, not that a
+    // followed team is active; the restore buttons carry the take-over as their tooltip.
+    note_->setText(!readOnly ? t.trashRestoreNote() : SessionGate::takenOver() ? SessionGate::text(this) : t.trashReadOnlyNote());
     for (QPushButton* button : restoreButtons_)
-        button->setEnabled(!readOnly && !busy_);
+        SessionGate::hold(button, !readOnly && !busy_);
     for (QPushButton* button : deleteButtons_)
         button->setEnabled(!busy_);
 }

@@ -10,6 +10,7 @@
 #include "logic/roster/MedicalCertificate.h"
 #include "platform/FileDialogs.h"
 #include "widgets/AlertDialog.h"
+#include "widgets/SessionGate.h"
 
 #include <QPointer>
 
@@ -21,6 +22,9 @@ constexpr QRgb kDeleteRed = 0xFFE53935;
 
 QDialog* CertificateActions::open(QWidget* screen, const TeamPlayer& player, Update update)
 {
+    // A device that lost the account is told so before it is asked for a date it could not keep.
+    if (!player.medCertExpiry && SessionGate::refuse(screen))
+        return nullptr;
     const QPointer<QWidget> where(screen);
     QDialog* dialog = nullptr;
     if (!player.medCertExpiry) {

@@ -17,7 +17,8 @@ class CertificateActions {
 public:
     using Update = std::function<bool(const TeamPlayer&)>;
 
-    // The dialog that was opened (it deletes itself when closed).
+    // The dialog that was opened (it deletes itself when closed); none while another device
+    // holds the account and a certificate would be added.
     static QDialog* open(QWidget* screen, const TeamPlayer& player, Update update);
 
     static void attachPdf(QWidget* screen, const TeamPlayer& player, Update update);

@@ -234,7 +234,8 @@ RosterScreen::RosterScreen(RosterRoutines routines, QWidget* parent)
     addButton_->setCursor(Qt::PointingHandCursor);
     addButton_->setStyleSheet(QStringLiteral("QToolButton { background: #263238; border: none; border-radius: 16px; }"
                                              "QToolButton:hover { background: #37474F; }"
-                                             "QToolButton:focus { border: 2px solid #90CAF9; }"));
+                                             "QToolButton:focus { border: 2px solid #90CAF9; }"
+                                             "QToolButton:disabled { background: #B0BEC5; }"));
     connect(addButton_, &QToolButton::clicked, this, [this] { openPlayerForm(std::nullopt); });
 
     const QPointer<RosterScreen> self(this);

@@ -8,6 +8,7 @@
 #include "l10n/AppLocalizations.h"
 #include "l10n/TeamLabels.h"
 #include "logic/cloud/ProfileService.h"
+#include "widgets/SessionGate.h"
 #include "widgets/AppColors.h"
 #include "widgets/SimpleLabels.h"
 
@@ -422,6 +423,8 @@ void TeamDetailScreen::saveMemberPermissions(const TeamMember& member, bool role
 
 void TeamDetailScreen::editGroupPermissions()
 {
+    if (SessionGate::refuse(this))
+        return;
     GroupPermissionSheet::Groups start;
     for (const QString& group : { teamperms::athleteGroup(), teamperms::followerGroup() })
         start.insert(group, teamperms::groupValues(team_.team, groupOverrides_, group));

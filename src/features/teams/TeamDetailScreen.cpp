@@ -371,7 +371,11 @@ QWidget* TeamDetailScreen::codeCard(QWidget* parent)
     auto iconButton = [frame, row](AppIconKind kind, const QString& tip, const QString& name) {
         auto* button = new QToolButton(frame);
         button->setObjectName(name);
-        button->setIcon(QIcon(AppIcon::pixmap(kind, Qt::white, 22)));
+        // White on the dark card; a disabled one is drawn faint, as the toolkit's own grey
+        // would barely differ from white.
+        QIcon icon(AppIcon::pixmap(kind, Qt::white, 22));
+        icon.addPixmap(AppIcon::pixmap(kind, QColor(255, 255, 255, 90), 22), QIcon::Disabled);
+        button->setIcon(icon);
         button->setIconSize(QSize(22, 22));
         button->setToolTip(tip);
         button->setAccessibleName(tip);
@@ -385,9 +389,11 @@ QWidget* TeamDetailScreen::codeCard(QWidget* parent)
         this, &TeamDetailScreen::copyCode);
     connect(iconButton(AppIconKind::share, t.acctShareInvite(), QStringLiteral("share-invite")), &QToolButton::clicked,
         this, &TeamDetailScreen::shareInvite);
-    if (viewer_.owner)
-        connect(iconButton(AppIconKind::refresh, t.acctRegenTooltip(), QStringLiteral("regen-code")), &QToolButton::clicked,
-            this, &TeamDetailScreen::regenerate);
+    if (viewer_.owner) {
+        QToolButton* regen = iconButton(AppIconKind::refresh, t.acctRegenTooltip(), QStringLiteral("regen-code"));
+        connect(regen, &QToolButton::clicked, this, &TeamDetailScreen::regenerate);
+        SessionGate::hold(regen);
+    }
     column->addLayout(row);
     column->addWidget(wrappedPlainLabel(t.acctJoinCodeHint(), QStringLiteral("color: rgba(255,255,255,0.7); font-size: 12px;"), frame));
     return frame;
@@ -423,15 +429,19 @@ QWidget* TeamDetailScreen::groupPermsTile(QWidget* parent)
     tile->setAccessibleName(t.acctGroupPermsTitle());
     tile->setMinimumHeight(64);
     tile->setStyleSheet(QStringLiteral("QPushButton#group-perms { background: white; border: 1px solid #E0E0E0; border-radius: 14px; }"
-                                       "QPushButton#group-perms:hover { background: #F5F7F9; }"));
+                                       "QPushButton#group-perms:hover { background: #F5F7F9; }"
+                                       "QPushButton#group-perms:disabled { background: #F5F5F5; }"));
     auto* row = new QHBoxLayout(tile);
     row->setContentsMargins(14, 10, 10, 10);
     row->setSpacing(12);
     row->addWidget(iconLabel(AppIconKind::shield, QColor(AppColors::seed), 24, tile));
     auto* texts = new QVBoxLayout;
     texts->setSpacing(1);
-    auto* title = wrappedPlainLabel(t.acctGroupPermsTitle(), QStringLiteral("color: #263238; font-size: 15px; font-weight: bold;"), tile);
-    auto* sub = wrappedPlainLabel(t.acctGroupPermsSub(), QStringLiteral("color: #607D8B; font-size: 12px;"), tile);
+    // The texts grey with the tile when it stands disabled.
+    auto* title = wrappedPlainLabel(t.acctGroupPermsTitle(),
+        QStringLiteral("QLabel { color: #263238; font-size: 15px; font-weight: bold; } QLabel:disabled { color: #B0BEC5; }"), tile);
+    auto* sub = wrappedPlainLabel(t.acctGroupPermsSub(),
+        QStringLiteral("QLabel { color: #607D8B; font-size: 12px; } QLabel:disabled { color: #B0BEC5; }"), tile);
     for (QLabel* label : { title, sub }) {
         label->setAttribute(Qt::WA_TransparentForMouseEvents);
         texts->addWidget(label);
@@ -439,6 +449,7 @@ QWidget* TeamDetailScreen::groupPermsTile(QWidget* parent)
     row->addLayout(texts, 1);
     row->addWidget(iconLabel(AppIconKind::chevronRight, QColor(AppColors::muted), 22, tile));
     connect(tile, &QPushButton::clicked, this, &TeamDetailScreen::editGroupPermissions);
+    SessionGate::hold(tile);
     return tile;
 }
 
@@ -532,6 +543,8 @@ void TeamDetailScreen::shareInvite()
 
 void TeamDetailScreen::regenerate()
 {
+    if (SessionGate::refuse(this))
+        return;
     const AppLocalizations& t = AppLocale::textsOf(this);
     QPointer<TeamDetailScreen> self(this);
     confirm(t.acctRegenTitle(), t.acctRegenBody(), t.acctRegenConfirm(), [self] {

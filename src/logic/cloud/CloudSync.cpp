@@ -331,10 +331,19 @@ std::optional<CloudUser> sessionUser()
     return client.isInitialized() ? client.sessionUser() : std::nullopt;
 }
 
+// Whether a cloud row holds an emptied copy: a device's "delete all data" went up.
+bool cloudCopyHoldsNothing(const std::optional<QJsonObject>& row)
+{
+    const std::optional<Json> cloud = row ? fromQJson(row->value(QStringLiteral("data"))) : std::nullopt;
+    return cloud && CloudSyncService::isLocalEmpty(*cloud);
+}
+
 // Reads the cloud copy and takes it in; `mayPull`, when given, is asked once more with
-// the copy in hand, and a no leaves everything here as it is.
+// the copy in hand, and a no leaves everything here as it is. `askIfEmptied`: a copy
+// that holds nothing while this device holds data is not taken in (an
+// `emptiedElsewhere` failure instead), for the user to decide.
 void pullCopy(bool authoritative, CloudSyncService::PullGate mayPull,
-              std::function<void(CloudSyncAnswer<BackupResult>)> done)
+              std::function<void(CloudSyncAnswer<BackupResult>)> done, bool askIfEmptied = false)
 {
     const std::optional<CloudUser> user = sessionUser();
     if (!user) {
@@ -342,7 +351,7 @@ void pullCopy(bool authoritative, CloudSyncService::PullGate mayPull,
         return;
     }
     readRow(QStringLiteral("data,updated_at"), *user,
-            [user = *user, authoritative, mayPull = std::move(mayPull), done = std::move(done)](CloudResult<std::optional<QJsonObject>> row) {
+            [user = *user, authoritative, askIfEmptied, mayPull = std::move(mayPull), done = std::move(done)](CloudResult<std::optional<QJsonObject>> row) {
                 if (!row.ok()) {
                     done({std::nullopt, callFailure(row.error(), texts().acctDownloadFailedCheckConnection())});
                     return;
@@ -356,6 +365,13 @@ void pullCopy(bool authoritative, CloudSyncService::PullGate mayPull,
                     const std::optional<Json> document = buildDocument();
                     if (!document || !CloudSyncService::isLocalEmpty(*document)) {
                         done({std::nullopt, otherAccountFailure()});
+                        return;
+                    }
+                }
+                if (askIfEmptied && cloudCopyHoldsNothing(row.value())) {
+                    const std::optional<Json> here = buildDocument();
+                    if (here && !CloudSyncService::isLocalEmpty(*here)) {
+                        done({std::nullopt, failure(CloudSyncFailure::Kind::emptiedElsewhere, texts().mainSyncEmptiedBody())});
                         return;
                     }
                 }
@@ -385,18 +401,22 @@ void decide(const CloudSyncService::PullGate& mayPull, const CloudUser& user, Pa
         return;
     }
     const QString sig = DocumentSignature::of(*document);
+    // A pass never takes in an emptied copy over data here on its own: another device
+    // emptied it, and this device's data would go without a word.
     auto pull = [done, mayPull](bool authoritative) {
         pullCopy(authoritative, mayPull, [done](CloudSyncAnswer<BackupResult> answer) {
             if (!answer.ok()) {
-                done(answer.failure->kind == CloudSyncFailure::Kind::otherAccount ? AutoSyncOutcome::otherAccount
-                                                                                   : AutoSyncOutcome::error,
+                const CloudSyncFailure::Kind kind = answer.failure->kind;
+                done(kind == CloudSyncFailure::Kind::otherAccount       ? AutoSyncOutcome::otherAccount
+                        : kind == CloudSyncFailure::Kind::emptiedElsewhere ? AutoSyncOutcome::emptiedElsewhere
+                                                                           : AutoSyncOutcome::error,
                     IdleReason::inStep);
                 return;
             }
             if (answer.value && answer.value->skipped > 0)
                 state().skippedReport = answer.value->skipped;
             done(answer.value ? AutoSyncOutcome::pulled : AutoSyncOutcome::nothing, IdleReason::nothingToSync);
-        });
+        }, true);
     };
     readRow(QStringLiteral("updated_at,device_id"), user,
             [mayPull, user, document = *document, empty, sig, pull, done](CloudResult<std::optional<QJsonObject>> row) {
@@ -458,7 +478,12 @@ void decide(const CloudSyncService::PullGate& mayPull, const CloudUser& user, Pa
                         done(outcome, reason);
                     });
                 } else if (localChanged && remoteNewer) {
-                    done(AutoSyncOutcome::conflict, IdleReason::inStep);
+                    // Both changed; a copy emptied elsewhere is asked about as such.
+                    readRow(QStringLiteral("data"), user, [done](CloudResult<std::optional<QJsonObject>> copy) {
+                        done(copy.ok() && cloudCopyHoldsNothing(copy.value()) ? AutoSyncOutcome::emptiedElsewhere
+                                                                     : AutoSyncOutcome::conflict,
+                            IdleReason::inStep);
+                    });
                 } else {
                     done(AutoSyncOutcome::nothing, IdleReason::inStep);
                 }

@@ -21,6 +21,7 @@ struct CloudSyncFailure {
         transport,       // the backend could not be reached, or stopped answering
         import,          // the cloud copy could not be imported (nothing was written)
         wipe,            // the local data could not be removed
+        emptiedElsewhere, // the automatic pass found an emptied cloud copy over data here: it asks
     };
     Kind kind = Kind::transport;
     QString message;

@@ -389,24 +389,36 @@ void TeamService::refreshFollowedSquadra(const GuestTeam& guest, TeamCallback<Cl
     });
 }
 
-void TeamService::sharedUpdatedAt(const QString& onlineTeamId, std::function<void(std::optional<DateTime>)> done)
+namespace {
+
+// The publication's row as the caller may read it: its time, or none (nothing published, or
+// not for this caller to see); a failure when it could not be read.
+void readPublicationRow(const QString& onlineTeamId, std::function<void(CloudResult<std::optional<QJsonObject>>)> done)
 {
     BackendClient* client = cloudaccess::client();
     if (!client) {
-        done(std::nullopt);
+        done(CloudError::offline());
         return;
     }
     client->from(QStringLiteral("team_shared_data"))
         .select(QStringLiteral("updated_at"))
         .eq(QStringLiteral("team_id"), onlineTeamId)
-        .fetchFirst([done](CloudResult<std::optional<QJsonObject>> r) {
-            if (!r.ok() || !r.value()) {
-                done(std::nullopt);
-                return;
-            }
-            const QJsonValue value = r.value()->value(QStringLiteral("updated_at"));
-            done(value.isString() ? DateTime::parse(value.toString()) : std::nullopt);
-        });
+        .fetchFirst(std::move(done));
+}
+
+std::optional<DateTime> publicationTimeOf(const QJsonObject& row)
+{
+    const QJsonValue value = row.value(QStringLiteral("updated_at"));
+    return value.isString() ? DateTime::parse(value.toString()) : std::nullopt;
+}
+
+} // namespace
+
+void TeamService::sharedUpdatedAt(const QString& onlineTeamId, std::function<void(std::optional<DateTime>)> done)
+{
+    readPublicationRow(onlineTeamId, [done](CloudResult<std::optional<QJsonObject>> r) {
+        done(r.ok() && r.value() ? publicationTimeOf(*r.value()) : std::nullopt);
+    });
 }
 
 void TeamService::isFollowedStale(const GuestTeam& guest, std::function<void(bool)> done)
@@ -416,7 +428,20 @@ void TeamService::isFollowedStale(const GuestTeam& guest, std::function<void(boo
         return;
     }
     const QString own = guest.sharedUpdatedAt;
-    sharedUpdatedAt(guest.onlineTeamId, [own, done](std::optional<DateTime> server) {
+    // A copy exists only of a published team, whose time every member reads: a time that is
+    // no longer there to read means the membership ended (stopped following with an answer
+    // that never arrived, removed by the owner). Taken for stale, the copy is asked for
+    // again, and the server's refusal removes it.
+    readPublicationRow(guest.onlineTeamId, [own, done](CloudResult<std::optional<QJsonObject>> r) {
+        if (!r.ok()) {
+            done(false);
+            return;
+        }
+        if (!r.value()) {
+            done(true);
+            return;
+        }
+        const std::optional<DateTime> server = publicationTimeOf(*r.value());
         if (!server) {
             done(false);
             return;

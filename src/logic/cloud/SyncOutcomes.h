@@ -7,7 +7,10 @@
 // What one automatic sync did. `deletedHere`: every piece of data was removed on this
 // device since the last sync (a "delete all data") while the cloud copy still holds
 // them; the user says whether they come back or the cloud copy is emptied too.
-enum class AutoSyncOutcome { notLoggedIn, nothing, pushed, pulled, conflict, deletedHere, otherAccount, error };
+// `emptiedElsewhere`: the cloud copy was emptied on another device while this device
+// still holds data; taking it in would remove them, so nothing is removed until the
+// user says whether they go up again or this device is emptied too.
+enum class AutoSyncOutcome { notLoggedIn, nothing, pushed, pulled, conflict, deletedHere, emptiedElsewhere, otherAccount, error };
 
 // The answer to the question about another account's data on this device.
 enum class OtherAccountChoice { later, signedOut, adopted, usedAccountData };

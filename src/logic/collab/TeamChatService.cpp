@@ -5,6 +5,7 @@
 #include "l10n/AppLocalizations.h"
 #include "logic/collab/CollabRows.h"
 #include "logic/cloud/CloudAccess.h"
+#include "logic/cloud/SessionService.h"
 #include "platform/ConsoleLog.h"
 #include "platform/PreferenceStore.h"
 #include "platform/cloud/BackendClient.h"
@@ -31,6 +32,8 @@ std::optional<QString> TeamChatService::currentUserId() const
 
 QString TeamChatService::messageFor(const CloudError& error, const QString& fallback)
 {
+    if (const std::optional<QString> takenOver = SessionService::takenOverAnswer(error))
+        return *takenOver;
     const AppLocalizations& t = AppLocale::texts();
     const QString& text = error.message;
     if (text.contains(QLatin1String("NOT_ALLOWED")))
@@ -53,7 +56,8 @@ void TeamChatService::load(const QString& onlineTeamId, CollabCallback<QList<Tea
 }
 
 void TeamChatService::send(const QString& onlineTeamId, const QString& body, const std::optional<QString>& targetKey,
-    const std::optional<QString>& targetLabel, CollabCallback<TeamMessage> done) const
+    const std::optional<QString>& targetLabel, CollabCallback<TeamMessage> done,
+    const std::optional<QString>& clientId) const
 {
     const AppLocalizations& t = AppLocale::texts();
     if (!client_->isInitialized() || !currentUserId()) {
@@ -71,6 +75,8 @@ void TeamChatService::send(const QString& onlineTeamId, const QString& body, con
     parameters.insert(QStringLiteral("p_target_key"), targetKey ? QJsonValue(*targetKey) : QJsonValue(QJsonValue::Null));
     parameters.insert(
         QStringLiteral("p_target_label"), targetLabel ? QJsonValue(*targetLabel) : QJsonValue(QJsonValue::Null));
+    if (clientId)
+        parameters.insert(QStringLiteral("p_client_id"), *clientId);
     client_->rpc(QStringLiteral("send_message"), parameters, [done](CloudResult<QJsonValue> result) {
         const QString fallback = AppLocale::texts().chatErrSendFailed();
         if (!result) {

@@ -31,9 +31,12 @@ public:
     // The newest messages, newest first. A row that cannot be read is skipped (and
     // logged) rather than failing the whole chat.
     void load(const QString& onlineTeamId, CollabCallback<QList<TeamMessage>> done) const;
-    // Sends the trimmed body (1 to 2,000 characters), optionally about one item.
+    // Sends the trimmed body (1 to 2,000 characters), optionally about one item. With a
+    // `clientId` (a UUID the device made for this line) the server keeps the line once
+    // however often it is sent, and answers a repeat with the line it already has.
     void send(const QString& onlineTeamId, const QString& body, const std::optional<QString>& targetKey,
-        const std::optional<QString>& targetLabel, CollabCallback<TeamMessage> done) const;
+        const std::optional<QString>& targetLabel, CollabCallback<TeamMessage> done,
+        const std::optional<QString>& clientId = std::nullopt) const;
     void remove(const QString& messageId, CollabCallback<CollabDone> done) const;
 
     // Messages of other authors newer than the last one read, at most 99; 0 on any

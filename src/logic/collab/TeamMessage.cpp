@@ -15,6 +15,7 @@ TeamMessage TeamMessage::fromRow(const QJsonObject& row)
     message.body = optionalText(row, "body").value_or(QString());
     message.targetLabel = optionalText(row, "target_label");
     message.proposalId = optionalText(row, "proposal_id");
+    message.clientId = optionalText(row, "client_id");
     message.createdAt = requiredTime(row, "created_at");
     return message;
 }

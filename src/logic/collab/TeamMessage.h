@@ -17,6 +17,9 @@ struct TeamMessage {
     QString body;
     std::optional<QString> targetLabel;
     std::optional<QString> proposalId;
+    // The id the author's device gave the line before sending it: a send whose answer
+    // was lost is known by it, and sending it again adds nothing.
+    std::optional<QString> clientId;
     DateTime createdAt; // UTC, as the server wrote it
 
     bool isProposal() const { return kind == QLatin1String("proposal"); }

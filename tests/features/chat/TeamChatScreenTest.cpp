@@ -27,6 +27,7 @@
 #include "widgets/ChoiceSheet.h"
 
 #include "core/Clock.h"
+#include "support/LosingProxy.h"
 #include "platform/PreferenceStore.h"
 
 #include <QApplication>
@@ -68,6 +69,7 @@ QPushButton* buttonOf(QWidget* dialog, const QString& text)
     return nullptr;
 }
 
+
 class TeamChatScreenTest : public LocalCloudSuite<VkTest> {
 protected:
     void SetUp() override
@@ -86,8 +88,8 @@ protected:
         owner_ = std::make_unique<collabtest::SecondDevice>(cloud_->settings(), QDir(configDir()).filePath(QStringLiteral("owner.json")));
         ASSERT_TRUE(collabtest::signUp(*owner_->client, QStringLiteral("chat-owner%1@example.org").arg(n),
             QStringLiteral("coach"), QStringLiteral("Olga")));
-        ASSERT_TRUE(collabtest::signUp(BackendClient::current(), QStringLiteral("chat-member%1@example.org").arg(n),
-            QStringLiteral("athlete"), QStringLiteral("Fabio")));
+        memberEmail_ = QStringLiteral("chat-member%1@example.org").arg(n);
+        ASSERT_TRUE(collabtest::signUp(BackendClient::current(), memberEmail_, QStringLiteral("athlete"), QStringLiteral("Fabio")));
         online_ = collabtest::shareAndFollow(*owner_->client, BackendClient::current(), kTeam);
         ASSERT_FALSE(online_.isEmpty());
 
@@ -157,6 +159,7 @@ protected:
     collabtest::ProcessAccount account_;
     static inline int serial_ = 0;
     std::unique_ptr<collabtest::SecondDevice> owner_;
+    QString memberEmail_;
     QString online_;
     Match match_;
 };
@@ -788,6 +791,85 @@ TEST_F(TeamChatScreenTest, EveryMessageKindFitsThePageInEachLanguageAndSize)
         EXPECT_TRUE(clipped.isEmpty()) << name.toStdString() << ": " << clipped.join(QStringLiteral("; ")).toStdString();
         uitest::shoot(&host, name);
         uitest::shoot(list, name + QStringLiteral("-all"));
+    }
+}
+
+// The follower's send whose answer is lost although the line reached the server: the composer
+// keeps the line while its arrival is unknown, sending it again keeps it once, and once the chat
+// is read back (Retry) or the send answered, the line shows once and the composer is empty.
+TEST_F(TeamChatScreenTest, ALineWhoseAnswerWasLostIsKeptOnceAndLeavesTheComposer)
+{
+    const QByteArray count = "select count(*) from public.team_messages where team_id = $1::uuid and body = $2";
+    for (const char* language : {"de", "ja"}) {
+        SCOPED_TRACE(language);
+        const QString lang = QString::fromLatin1(language);
+        AppLocale::select(lang);
+        AppLocale::adopt(lang);
+        const AppLocalizations& t = AppLocale::texts();
+        EXPECT_EQ(t.chatErrLoadFailed(), lang == QLatin1String("de")
+                ? QStringLiteral("Der Chat konnte nicht geladen werden. Prüfe die Verbindung.")
+                : QStringLiteral("チャットを読み込めませんでした。接続を確認してください。"));
+        LosingProxy proxy(quint16(cloud_->settings().url.port()));
+        // The follower on a device of his own, over the losing connection.
+        collabtest::SecondDevice device(proxy.over(cloud_->settings()), QDir(configDir()).filePath(QStringLiteral("lossy.json")));
+        ASSERT_TRUE(collabtest::await<CloudUser>([&](auto done) {
+            device.client->signIn(memberEmail_, QStringLiteral("correct horse"), done);
+        }).ok());
+
+        QWidget host;
+        host.resize(1008, 652);
+        TeamChatParams params;
+        params.teamId = online_;
+        params.teamName = QStringLiteral("Volley Test");
+        params.myUserId = device.client->sessionUser()->id;
+        params.client = device.client.get();
+        auto* page = new TeamChatScreen(params, {}, &host);
+        page->resize(host.size());
+        host.show();
+        ASSERT_TRUE(uitest::waitUntil([&] { return !page->isLoading(); }, 20000ms));
+        const int before = int(page->messages().size());
+
+        const QString line = QStringLiteral("Training %1 at 19:30").arg(lang);
+        proxy.setLosing(true);
+        page->composer()->setPlainText(line);
+        page->send();
+        ASSERT_TRUE(page->isSending());
+        ASSERT_TRUE(uitest::waitUntil([&] { return !page->isSending(); }, 30000ms));
+        EXPECT_GE(proxy.lost(), 1);
+        EXPECT_EQ(cloud_->sql(count, {online_.toUtf8(), line.toUtf8()}), "1");
+        // Its arrival unknown, the line stays in the composer; sent again, it is still kept once.
+        EXPECT_EQ(page->composer()->toPlainText(), line);
+        page->send();
+        ASSERT_TRUE(uitest::waitUntil([&] { return !page->isSending(); }, 30000ms));
+        EXPECT_EQ(cloud_->sql(count, {online_.toUtf8(), line.toUtf8()}), "1");
+        EXPECT_EQ(page->composer()->toPlainText(), line);
+        if (before == 0) {
+            // The read-back after the lost answer was lost as well.
+            ASSERT_TRUE(uitest::waitUntil([&] { return page->error().has_value(); }, 30000ms));
+            EXPECT_EQ(*page->error(), t.chatErrLoadFailed());
+        }
+        EXPECT_TRUE(uitest::renderToPng(&host, uitest::screenshotDir() + QStringLiteral("/chat-answer-lost-%1.png").arg(lang)));
+
+        // The connection is back. In German the chat is read back (Retry), in Japanese the line
+        // is sent once more: either way it shows once and leaves the composer.
+        proxy.setLosing(false);
+        if (lang == QLatin1String("de")) {
+            auto* retry = page->findChild<QPushButton*>(QStringLiteral("chatRetry"));
+            ASSERT_NE(retry, nullptr);
+            if (retry->isVisible())
+                retry->click();
+            else
+                page->reload();
+        } else {
+            page->send();
+        }
+        ASSERT_TRUE(uitest::waitUntil([&] { return page->composer()->toPlainText().isEmpty(); }, 30000ms));
+        ASSERT_TRUE(uitest::waitUntil([&] {
+            return std::count_if(page->messages().cbegin(), page->messages().cend(),
+                                 [&](const TeamMessage& m) { return m.body == line; }) == 1;
+        }, 30000ms));
+        EXPECT_EQ(cloud_->sql(count, {online_.toUtf8(), line.toUtf8()}), "1");
+        EXPECT_TRUE(uitest::renderToPng(&host, uitest::screenshotDir() + QStringLiteral("/chat-answer-found-%1.png").arg(lang)));
     }
 }
 

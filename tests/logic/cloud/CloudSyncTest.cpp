@@ -252,6 +252,46 @@ TEST_F(CloudSyncTest, DeletedDataAreNotBroughtBackBehindTheUsersBack)
     EXPECT_EQ(pass(), AutoSyncOutcome::otherAccount);
 }
 
+// A cloud copy emptied on one laptop removes nothing on another by itself: whether the other
+// changed its data since or not, its pass asks, and only the answer empties it.
+TEST_F(CloudSyncTest, ACopyEmptiedOnAnotherLaptopIsAskedAboutBeforeAnythingGoes)
+{
+    const Device a{QStringLiteral("a"), 0};
+    const Device b{QStringLiteral("b"), 0};
+    become(a);
+    signUp(email_);
+    addTeam(QStringLiteral("Seniors"));
+    ASSERT_EQ(pass(), AutoSyncOutcome::pushed);
+    become(b);
+    signIn(email_);
+    ASSERT_EQ(pass(), AutoSyncOutcome::pulled);
+
+    // A deletes everything and empties the cloud copy.
+    become(a);
+    for (const TeamProfile& team : TeamsService::loadAll())
+        ASSERT_EQ(TeamDataService::deleteTeamAndData(team.id, false), WriteResult::saved);
+    ASSERT_EQ(pass(), AutoSyncOutcome::deletedHere);
+    std::optional<CloudSyncAnswer<bool>> emptied;
+    CloudSyncService::pushSnapshot([&emptied](CloudSyncAnswer<bool> answer) { emptied = answer; });
+    ASSERT_TRUE(uitest::waitUntil([&] { return emptied.has_value(); }, 20000ms));
+    ASSERT_TRUE(emptied->ok());
+
+    // B, unchanged since its pull, and then changed: asked both times, nothing removed.
+    become(b);
+    EXPECT_EQ(pass(), AutoSyncOutcome::emptiedElsewhere);
+    EXPECT_EQ(teamNames(), QStringList{QStringLiteral("Seniors")});
+    addTeam(QStringLiteral("Juniors"));
+    EXPECT_EQ(pass(), AutoSyncOutcome::emptiedElsewhere);
+    EXPECT_EQ(teamNames(), (QStringList{QStringLiteral("Juniors"), QStringLiteral("Seniors")}));
+    // The answer "empty this device too" takes the copy in as the truth.
+    std::optional<CloudSyncAnswer<BackupResult>> taken;
+    CloudSyncService::pullSnapshot(true, [&taken](CloudSyncAnswer<BackupResult> answer) { taken = answer; });
+    ASSERT_TRUE(uitest::waitUntil([&] { return taken.has_value(); }, 20000ms));
+    ASSERT_TRUE(taken->ok());
+    EXPECT_TRUE(teamNames().isEmpty());
+    EXPECT_EQ(pass(), AutoSyncOutcome::nothing);
+}
+
 // Edit on one laptop, delete on the other, sync both ways: both end with the same data
 // and nothing deleted comes back.
 TEST_F(CloudSyncTest, TwoLaptopsEndTheDayWithOneSetOfData)

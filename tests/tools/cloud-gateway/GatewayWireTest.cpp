@@ -95,6 +95,8 @@ protected:
         s.workers = 4;
         s.nowSecs = [this]() { return QDateTime::currentSecsSinceEpoch() + skewSecs_.load(); };
         s.limits = limits;
+        // The tests make accounts freely from one address; the limit has tests of its own.
+        s.signUpsPerAddress = 0;
         if (adjust)
             adjust(s);
         auto g = std::make_unique<Gateway>(s);
@@ -1442,6 +1444,25 @@ TEST_F(GatewayWireTest, SignUpsPerAddressAreLimitedPerWindow)
     EXPECT_TRUE(signIn.startsWith("HTTP/1.1 200")) << signIn.left(200).toStdString();
     skewSecs_ = 301;
     EXPECT_TRUE(clients.signUp(guesser, QStringLiteral("g3@example.org")).startsWith("HTTP/1.1 200"));
+}
+
+// A gateway started without a word on sign-ups limits them as the command line does: 30 accounts
+// per address and window.
+TEST_F(GatewayWireTest, SignUpsAreLimitedByDefault)
+{
+    QString error;
+    auto standard = startGateway(false, &error, 0, {}, [](GatewaySettings& s) {
+        const GatewaySettings untouched;
+        s.signUpsPerAddress = untouched.signUpsPerAddress;
+        s.signUpWindowSecs = untouched.signUpWindowSecs;
+    });
+    ASSERT_TRUE(standard) << error.toStdString();
+    const LoopbackClients clients(standard->port());
+    const QString address = QStringLiteral("127.0.0.4");
+    for (int n = 0; n < 30; ++n)
+        ASSERT_TRUE(clients.request(address, "POST", "/auth/v1/signup", "{}").startsWith("HTTP/1.1 200")) << n;
+    EXPECT_TRUE(clients.request(address, "POST", "/auth/v1/signup", "{}").startsWith("HTTP/1.1 429"));
+    EXPECT_TRUE(clients.signUp(QStringLiteral("127.0.0.5"), QStringLiteral("parent@example.org")).startsWith("HTTP/1.1 200"));
 }
 
 // Avatars stay readable by link for everybody while the bucket's listing shows each caller his own
