@@ -136,4 +136,53 @@ TEST_F(SuggestDateToTheMinuteTest, ADateLeftAsThePickerOpenedIsRefusedAndAMovedM
     }
 }
 
+// The match's date and time in a laptop's window: the field writes the day as the
+// current value above it does, in the language's order, and a refused send keeps the
+// sheet's title in view above its message.
+TEST_F(SuggestDateToTheMinuteTest, TheFieldWritesTheDayAsTheCurrentValueAndTheTitleStaysInView)
+{
+    Match match;
+    match.uid = QStringLiteral("match-uid-5");
+    match.teamId = kTeam;
+    match.ourTeamName = QStringLiteral("Volley Test");
+    match.opponentName = QStringLiteral("Lupi");
+    match.date = DateTime::fromParts(2026, 12, 20, 18, 30);
+    const struct {
+        const char* language;
+        const char* shown;
+    } cases[] = {
+        { "en", "12/20/2026 18:30" },
+        { "de", "20.12.2026 18:30" },
+        { "ja", "2026/12/20 18:30" },
+    };
+    for (const auto& c : cases) {
+        const QString language = QString::fromLatin1(c.language);
+        SCOPED_TRACE(c.language);
+        QWidget screen;
+        screen.resize(1008, 652);
+        AppLocale::setContextLanguage(&screen, language);
+        screen.show();
+        const AppLocalizations& t = AppLocale::textsOf(&screen);
+        QWidget* editor = openEditor(&screen, SuggestChangeFlow::matchFields(t, match, kTeam), 1);
+        ASSERT_TRUE(editor);
+        auto* picker = editor->findChild<QDateTimeEdit*>(QStringLiteral("suggestValue"));
+        ASSERT_TRUE(picker);
+        EXPECT_EQ(picker->text(), QString::fromLatin1(c.shown));
+        auto* current = editor->findChild<QLabel*>(QStringLiteral("suggestCurrent"));
+        ASSERT_TRUE(current);
+        EXPECT_TRUE(current->text().endsWith(QStringLiteral(": ") + QString::fromLatin1(c.shown))) << current->text().toStdString();
+
+        EXPECT_EQ(sendAndReadError(editor), t.proposalErrUnchanged());
+        auto* title = editor->findChild<QLabel*>(QStringLiteral("suggestTitle"));
+        auto* error = editor->findChild<QLabel*>(QStringLiteral("suggestError"));
+        ASSERT_TRUE(uitest::waitUntil([&] { return uitest::wholeInSight(error); }, 5s));
+        uitest::processEvents();
+        EXPECT_TRUE(uitest::wholeInSight(title));
+        EXPECT_TRUE(uitest::wholeInSight(picker));
+        uitest::shoot(editor, QStringLiteral("suggest-date-error-") + language);
+        qobject_cast<QDialog*>(editor)->reject();
+        ASSERT_TRUE(uitest::waitUntil([] { return !visible<QWidget>(QStringLiteral("suggestEditor")); }, 5s));
+    }
+}
+
 } // namespace
