@@ -360,9 +360,11 @@ TEST_F(AccountScreenTest, DuringAnOutageTheStatusKeepsWhatIsKnownOfTheCloud)
     screen->modeLink()->click();
     screen->roleButton(QStringLiteral("coach"))->click();
     screen->firstNameField()->setText(QStringLiteral("Ada"));
+    screen->lastNameField()->setText(QStringLiteral("Neri"));
     fill(screen, email, QStringLiteral("secret1"));
     screen->submitButton()->click();
-    ASSERT_TRUE(uitest::waitUntil([&] { return screen->showsSignedIn() && !screen->busy(); }, 30000ms));
+    ASSERT_TRUE(uitest::waitUntil([&] { return screen->showsSignedIn() && !screen->busy(); }, 30000ms))
+        << screen->errorText().toStdString();
 
     for (const QString language : { QStringLiteral("en"), QStringLiteral("de"), QStringLiteral("ja") }) {
         SCOPED_TRACE(language.toStdString());
