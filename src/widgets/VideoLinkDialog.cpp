@@ -59,6 +59,8 @@ VideoLinkDialog::VideoLinkDialog(const QString& initialText, const QString& save
     save_->setObjectName(QStringLiteral("videoLinkSave"));
     AlertDialog::applyButtonLook(save_, AlertDialog::ButtonStyle::filled);
     for (QPushButton* button : { cancel, save_ }) {
+        // Tall enough for the pill's rounded ends (a lower button is drawn square).
+        button->setMinimumHeight(38);
         button->setAutoDefault(false);
         buttons->addWidget(button);
     }
