@@ -194,6 +194,17 @@ protected:
         ASSERT_TRUE(ReadOnlyMode::active());
     }
 
+    // The link dialog as a tap on the match's video button and "link" in its sheet open it.
+    VideoLinkDialog* openLinkDialog(const QString& opponent)
+    {
+        archive()->handleVideoTap(rowOf(opponent));
+        auto* sheet = waitFor<ChoiceSheet>(QStringLiteral("add-video-sheet"));
+        if (!sheet)
+            return nullptr;
+        sheet->choose(0);
+        return waitFor<VideoLinkDialog>(QStringLiteral("videoLinkDialog"));
+    }
+
     template <class T> T* waitFor(const QString& name)
     {
         T* found = nullptr;
@@ -564,11 +575,7 @@ TEST_F(MatchArchiveScreenTest, AVideoIsAddedByACheckedLinkOrALocalFile)
 {
     seed();
     buildApp(QStringLiteral("en"));
-    archive()->handleVideoTap(rowOf(QStringLiteral("Won")));
-    auto* sheet = waitFor<ChoiceSheet>(QStringLiteral("add-video-sheet"));
-    ASSERT_NE(sheet, nullptr);
-    sheet->choose(0);
-    auto* dialog = waitFor<VideoLinkDialog>(QStringLiteral("videoLinkDialog"));
+    auto* dialog = openLinkDialog(QStringLiteral("Won"));
     ASSERT_NE(dialog, nullptr);
     dialog->field()->setText(QStringLiteral("   "));
     dialog->saveButton()->click();
@@ -591,7 +598,7 @@ TEST_F(MatchArchiveScreenTest, AVideoIsAddedByACheckedLinkOrALocalFile)
     const QString path = tempPath(QStringLiteral("match.mp4"));
     dialogs_->nextOpen = path;
     archive()->handleVideoTap(rowOf(QStringLiteral("Lost")));
-    sheet = waitFor<ChoiceSheet>(QStringLiteral("add-video-sheet"));
+    auto* sheet = waitFor<ChoiceSheet>(QStringLiteral("add-video-sheet"));
     ASSERT_NE(sheet, nullptr);
     ASSERT_TRUE(DatabaseManager::execForTests(
         "CREATE TRIGGER keep BEFORE UPDATE ON matches BEGIN SELECT RAISE(ABORT, 'kept'); END"));
@@ -1441,11 +1448,7 @@ TEST_F(MatchArchiveScreenTest, TheVideoLinkDialogPutsCancelFirstAndADarkSave)
     for (const char* language : {"en", "de", "ja"}) {
         SCOPED_TRACE(language);
         buildApp(QString::fromLatin1(language), QSize(1008, 652));
-        archive()->handleVideoTap(rowOf(QStringLiteral("Won")));
-        auto* sheet = waitFor<ChoiceSheet>(QStringLiteral("add-video-sheet"));
-        ASSERT_NE(sheet, nullptr);
-        sheet->choose(0);
-        auto* dialog = waitFor<VideoLinkDialog>(QStringLiteral("videoLinkDialog"));
+        auto* dialog = openLinkDialog(QStringLiteral("Won"));
         ASSERT_NE(dialog, nullptr);
         uitest::processEvents();
         const AppLocalizations& t = AppLocale::textsOf(archive());
