@@ -1407,6 +1407,9 @@ TEST_F(MatchArchiveScreenTest, ATitleStaysOnOneLineAndAClickedChipLooksSelected)
     seed();
     Match slovene = store(QStringLiteral("Nova KBM / Branik"), {{25, 20}, {25, 18}, {25, 10}}, 21);
     slovene.ourTeamName = QStringLiteral("Braslov\u010de");
+    // As a real scouted match often is: a friendly with its video.
+    slovene.isFriendly = true;
+    slovene.videoUrl = QStringLiteral("https://www.youtube.com/watch?v=dQw4w9WgXcQ");
     ASSERT_EQ(DatabaseManager::saveMatch(slovene), WriteResult::saved);
     for (const char* language : {"en", "de", "ja"}) {
         SCOPED_TRACE(language);
