@@ -73,3 +73,33 @@ std::optional<QString> DateSkeleton::format(const QDate& day, const QString& lan
     format->format(midnight, out);
     return QString(reinterpret_cast<const QChar*>(out.getBuffer()), out.length());
 }
+
+std::optional<QString> DateSkeleton::editorFormat(const QString& languageCode, const char* skeleton)
+{
+    const std::optional<icu::UnicodeString> pattern = patternFor(languageCode, skeleton);
+    if (!pattern)
+        return std::nullopt;
+    const QString icu(reinterpret_cast<const QChar*>(pattern->getBuffer()), pattern->length());
+    // Both quote literal text in single quotes; the day's fields differ only in the
+    // year, which the editors write with four letters for the full year.
+    QString out;
+    bool quoted = false;
+    for (qsizetype i = 0; i < icu.size(); ++i) {
+        const QChar c = icu[i];
+        if (c == u'\'') {
+            quoted = !quoted;
+            out += c;
+        } else if (quoted || !c.isLetter()) {
+            out += c;
+        } else if (c == u'y') {
+            while (i + 1 < icu.size() && icu[i + 1] == u'y')
+                ++i;
+            out += QStringLiteral("yyyy");
+        } else if (c == u'M' || c == u'd') {
+            out += c;
+        } else {
+            return std::nullopt;
+        }
+    }
+    return out;
+}

@@ -10,4 +10,8 @@
 class DateSkeleton {
 public:
     static std::optional<QString> format(const QDate& day, const QString& languageCode, const char* skeleton);
+    // The same pattern as a display format of the toolkit's date editors, so an editor
+    // shows a day as `format` writes it ("M/d/yyyy", "d.M.yyyy", "yyyy/M/d" for "yMd").
+    // Nothing when the locale data have no pattern or it holds a part the editors lack.
+    static std::optional<QString> editorFormat(const QString& languageCode, const char* skeleton);
 };

@@ -5,12 +5,52 @@
 
 #include <QStringList>
 
+namespace {
+
+// The seconds' unit as the catalog's short rest text writes it ("s", " s", "秒", " sn"),
+// so that a duration and a rest on one line read alike.
+QString secondsUnit(const AppLocalizations& t)
+{
+    const QString sample = t.trainRestShort(7);
+    const qsizetype at = sample.lastIndexOf(u'7');
+    const QString unit = at < 0 ? QString() : sample.mid(at + 1);
+    return unit.trimmed().isEmpty() ? QStringLiteral("s") : unit;
+}
+
+// The minutes' unit in the style of the seconds' one: a spaced "min" where the
+// seconds are spaced, the script's own where it has one.
+QString minutesUnit(const QString& languageCode, const QString& secondsUnit)
+{
+    if (languageCode.startsWith(QLatin1String("ja")))
+        return QStringLiteral("\u5206");
+    if (languageCode.startsWith(QLatin1String("tr")))
+        return QStringLiteral(" dk");
+    return secondsUnit.startsWith(u' ') ? QStringLiteral(" min") : QStringLiteral("m");
+}
+
+} // namespace
+
+QString TrainingLabels::durationText(const AppLocalizations& t, int seconds)
+{
+    const QString sec = secondsUnit(t);
+    if (seconds < 60)
+        return QString::number(seconds) + sec;
+    const QString min = minutesUnit(t.localeName(), sec);
+    const int m = seconds / 60;
+    const int s = seconds % 60;
+    if (s == 0)
+        return QString::number(m) + min;
+    // Japanese writes the two parts without a blank ("1分30秒").
+    const QString gap = t.localeName().startsWith(QLatin1String("ja")) ? QString() : QStringLiteral(" ");
+    return QString::number(m) + min + gap + QString::number(s) + sec;
+}
+
 QString TrainingLabels::exerciseMeta(
     const AppLocalizations& t, const SheetExercise& e, const QString& sep, const QString& times)
 {
     QStringList parts;
-    if (const auto duration = e.durationLabel())
-        parts << *duration;
+    if (e.durationSec)
+        parts << durationText(t, *e.durationSec);
     if (e.sets || e.reps) {
         const QString sets = e.sets ? QString::number(*e.sets) : QStringLiteral("-");
         const QString reps = e.reps ? QString::number(*e.reps) : QStringLiteral("-");

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTextEdit>
+#include <algorithm>
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
@@ -29,6 +30,10 @@ bool takesTyping(const QWidget& dialog)
     return false;
 }
 
+// Side by side at equal widths the buttons are pills of the height the application's
+// outlined and filled buttons are drawn for.
+constexpr int kEqualButtonHeight = 42;
+
 }  // namespace
 
 AlertDialog::AlertDialog(const QString& title, const QString& body, QWidget* parent) : QDialog(parent)
@@ -40,7 +45,7 @@ AlertDialog::AlertDialog(const QString& title, const QString& body, QWidget* par
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(24, 24, 24, 18);
     column->setSpacing(16);
-    auto* heading = new QLabel(title, this);
+    auto* heading = heading_ = new QLabel(title, this);
     heading->setObjectName(QStringLiteral("alert-title"));
     // Titles name people and teams ("Remove Anna?"): never read as markup.
     heading->setTextFormat(Qt::PlainText);
@@ -50,7 +55,7 @@ AlertDialog::AlertDialog(const QString& title, const QString& body, QWidget* par
     headingFont.setWeight(QFont::DemiBold);
     heading->setFont(headingFont);
     column->addWidget(heading);
-    auto* text = new QLabel(body, this);
+    auto* text = text_ = new QLabel(body, this);
     text->setObjectName(QStringLiteral("alert-body"));
     text->setWordWrap(true);
     text->setTextFormat(Qt::PlainText);
@@ -72,31 +77,16 @@ QPushButton* AlertDialog::addButton(const QString& label, ButtonStyle style, std
                                     const QColor& color)
 {
     auto* button = new QPushButton(label, this);
-    button->setCursor(Qt::PointingHandCursor);
-    const QColor ink = color.isValid() ? color : AppColors::color(AppColors::seed);
-    if (style == ButtonStyle::filled) {
-        // The focus starts here: its ring takes the place of two pixels of padding,
-        // so the button keeps its size with and without it.
-        button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 18px;"
-                                             " padding: 9px 18px; font-weight: bold; }"
-                                             "QPushButton:focus { border: 2px solid %2; padding: 7px 16px; }")
-                                  .arg(ink.name(), AppColors::color(AppColors::focusLight).name()));
-    } else if (!color.isValid()) {
-        // The application's style sheet draws the plain text button, focus ring included.
-        button->setProperty("look", QStringLiteral("text"));
-    } else {
-        button->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: %1; border: none;"
-                                             " border-radius: 18px; padding: 9px 14px; font-weight: bold; }"
-                                             "QPushButton:hover { background: rgba(38,50,56,0.08); }")
-                                  .arg(ink.name()));
-    }
+    applyButtonLook(button, style, color);
+    if (equalButtons_)
+        button->setFixedHeight(kEqualButtonHeight);
     // Without a default every button is pressed by Enter while it holds the focus,
     // and the focus would start on the first one added (the "no" of a question).
     if (style == ButtonStyle::filled && !filled_) {
         filled_ = button;
         button->setDefault(true);
     }
-    buttons_->addWidget(button);
+    buttons_->addWidget(button, equalButtons_ ? 1 : 0);
     connect(button, &QPushButton::clicked, this, [this, onPressed = std::move(onPressed)] {
         answered_ = true;
         accept();
@@ -107,9 +97,77 @@ QPushButton* AlertDialog::addButton(const QString& label, ButtonStyle style, std
     return button;
 }
 
+void AlertDialog::applyButtonLook(QPushButton* button, ButtonStyle style, const QColor& color)
+{
+    button->setCursor(Qt::PointingHandCursor);
+    const QColor ink = color.isValid() ? color : AppColors::color(AppColors::seed);
+    if (style == ButtonStyle::filled) {
+        // The focus starts here: its ring takes the place of two pixels of padding,
+        // so the button keeps its size with and without it.
+        button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 18px;"
+                                             " padding: 9px 18px; font-weight: bold; }"
+                                             "QPushButton:focus { border: 2px solid %2; padding: 7px 16px; }")
+                                  .arg(ink.name(), AppColors::color(AppColors::focusLight).name()));
+    } else if (style == ButtonStyle::outlined) {
+        button->setProperty("look", QStringLiteral("outlined"));
+    } else if (!color.isValid()) {
+        // The application's style sheet draws the plain text button, focus ring included.
+        button->setProperty("look", QStringLiteral("text"));
+    } else {
+        button->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: %1; border: none;"
+                                             " border-radius: 18px; padding: 9px 14px; font-weight: bold; }"
+                                             "QPushButton:hover { background: rgba(38,50,56,0.08); }")
+                                  .arg(ink.name()));
+    }
+}
+
 void AlertDialog::addContent(QWidget* widget)
 {
     body_->column()->addWidget(widget);
+}
+
+void AlertDialog::setBadge(AppIconKind icon, const QColor& color)
+{
+    constexpr int kBadge = 56;
+    auto* badge = new QLabel(this);
+    badge->setObjectName(QStringLiteral("alert-badge"));
+    badge->setFixedSize(kBadge, kBadge);
+    badge->setAlignment(Qt::AlignCenter);
+    badge->setPixmap(AppIcon::pixmap(icon, color, 30));
+    QColor tint = color;
+    tint.setAlphaF(0.12);
+    badge->setStyleSheet(QStringLiteral("#alert-badge { background: %1; border-radius: %2px; }")
+                             .arg(tint.name(QColor::HexArgb))
+                             .arg(kBadge / 2));
+    auto* column = static_cast<QVBoxLayout*>(layout());
+    column->insertWidget(0, badge, 0, Qt::AlignHCenter);
+    heading_->setAlignment(Qt::AlignHCenter);
+}
+
+void AlertDialog::setEqualButtons()
+{
+    equalButtons_ = true;
+    for (int i = buttons_->count() - 1; i >= 0; --i) {
+        if (buttons_->itemAt(i)->spacerItem())
+            delete buttons_->takeAt(i);
+        else if (QWidget* button = buttons_->itemAt(i)->widget()) {
+            buttons_->setStretchFactor(button, 1);
+            button->setFixedHeight(kEqualButtonHeight);
+        }
+    }
+}
+
+void AlertDialog::setWidthLimit(int width)
+{
+    setMinimumWidth(std::min(minimumWidth(), width));
+    setMaximumWidth(width);
+}
+
+void AlertDialog::setBodyWithBold(const QString& before, const QString& bold, const QString& after)
+{
+    auto html = [](const QString& plain) { return plain.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>")); };
+    text_->setTextFormat(Qt::RichText);
+    text_->setText(html(before) + QStringLiteral("<b>") + html(bold) + QStringLiteral("</b>") + html(after));
 }
 
 void AlertDialog::setVisible(bool visible)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/AppIcon.h"
+
 #include <QColor>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -25,7 +27,7 @@ class QPushButton;
 class AlertDialog : public QDialog {
     Q_OBJECT
 public:
-    enum class ButtonStyle { text, filled };
+    enum class ButtonStyle { text, outlined, filled };
 
     AlertDialog(const QString& title, const QString& body, QWidget* parent);
 
@@ -33,7 +35,21 @@ public:
                            const QColor& color = QColor());
     // Adds a widget under the text, in the part that scrolls.
     void addContent(QWidget* widget);
+    // An icon in a round badge of its colour's light tint above the title, which is
+    // then centred (a red bin before a deletion that cannot be undone).
+    void setBadge(AppIconKind icon, const QColor& color);
+    // The buttons share the dialog's width in equal parts instead of sitting at the right.
+    void setEqualButtons();
+    // The width the dialog keeps to, at most; narrower than the usual least width too.
+    void setWidthLimit(int width);
+    // The text with one part in bold (a name), shown as plain text otherwise.
+    void setBodyWithBold(const QString& before, const QString& bold, const QString& after);
     void setOnDismiss(std::function<void()> onDismiss) { onDismiss_ = std::move(onDismiss); }
+
+    // Gives `button` the look of this dialog's buttons of that style (a filled one in
+    // `color`, the application's dark slate when none is given), for dialogs that
+    // lay out their own buttons.
+    static void applyButtonLook(QPushButton* button, ButtonStyle style, const QColor& color = QColor());
 
     // The toolkit's own label of a standard button in the language in effect,
     // without its keyboard mnemonic ("Cancel", "Annulla" ...).
@@ -48,7 +64,10 @@ private:
     void stackButtonsWhenTooWide();
 
     DialogBody* body_;
+    QLabel* heading_;
+    QLabel* text_;
     QHBoxLayout* buttons_;
+    bool equalButtons_ = false;
     std::function<void()> onDismiss_;
     bool answered_ = false;
     QPushButton* filled_ = nullptr;  // the default button

@@ -119,7 +119,11 @@ void AppFieldFrame::paintEvent(QPaintEvent*)
     } else {
         painter.setPen(decoration_.labelColor);
         const QRect fieldArea = field_->geometry();
-        painter.drawText(QRectF(fieldArea).adjusted(2, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
-                         metrics.elidedText(decoration_.label, Qt::ElideRight, fieldArea.width()));
+        // A resting label starts where typed text would, after an icon in front of it.
+        int indent = 2;
+        if (auto* edit = qobject_cast<QLineEdit*>(field_))
+            indent = qMax(indent, edit->inputMethodQuery(Qt::ImCursorRectangle).toRect().left());
+        painter.drawText(QRectF(fieldArea).adjusted(indent, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
+                         metrics.elidedText(decoration_.label, Qt::ElideRight, fieldArea.width() - indent));
     }
 }

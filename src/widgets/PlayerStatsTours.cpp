@@ -15,12 +15,13 @@ constexpr qreal kMargin = 6;
 constexpr qreal kRadius = 12;
 constexpr qreal kRoundRadius = 24;
 
+// A part the page did not build (no matches yet, a narrow layout) still has its step,
+// explained over the whole page: the chapter shows as many steps as it announces.
 void add(QList<SpotlightStep>& steps, QWidget* target, QString title, QString body, qreal radius = kRadius)
 {
-    if (!target)
-        return;
     SpotlightStep step;
-    step.target = target;
+    if (target)
+        step.target = target;
     step.title = std::move(title);
     step.body = std::move(body);
     step.padding = kMargin;

@@ -1,13 +1,16 @@
 #include "widgets/VideoLinkDialog.h"
 
+#include "core/AppIcon.h"
 #include "l10n/AppLocale.h"
 #include "l10n/AppLocalizations.h"
 #include "l10n/LocaleCase.h"
 #include "logic/video/VideoLinks.h"
 #include "widgets/AlertDialog.h"
 #include "widgets/AppFeedback.h"
+#include "widgets/AppFieldFrame.h"
 
 #include <QDialogButtonBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -24,30 +27,48 @@ VideoLinkDialog::VideoLinkDialog(const QString& initialText, const QString& save
     setObjectName(QStringLiteral("videoLinkDialog"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(t.archVideoYtDialogTitle());
+    // Laid out as the application's alerts are, with a save button that can keep the
+    // dialog open while the link is not accepted.
     auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(24, 24, 24, 18);
+    layout->setSpacing(16);
     auto* heading = new QLabel(t.archVideoYtDialogTitle(), this);
+    heading->setObjectName(QStringLiteral("videoLinkTitle"));
+    heading->setTextFormat(Qt::PlainText);
+    heading->setWordWrap(true);
     QFont f = heading->font();
-    f.setPixelSize(18);
-    f.setBold(true);
+    f.setPixelSize(20);
+    f.setWeight(QFont::DemiBold);
     heading->setFont(f);
     layout->addWidget(heading);
     field_ = new QLineEdit(initialText, this);
     field_->setObjectName(QStringLiteral("videoLinkField"));
     field_->setPlaceholderText(QStringLiteral("https://www.") + VideoServiceHosts::current().main
                                + QStringLiteral("/watch?v=..."));
-    field_->setMinimumWidth(420);
+    field_->setMinimumWidth(380);
     field_->setInputMethodHints(Qt::ImhUrlCharactersOnly);
-    layout->addWidget(field_);
-    auto* buttons = new QDialogButtonBox(this);
-    auto* cancel = buttons->addButton(LocaleCase::upperInEffect(AlertDialog::standardLabel(QDialogButtonBox::Cancel)),
-                                      QDialogButtonBox::RejectRole);
+    field_->addAction(AppIcon::icon(AppIconKind::link, QColor(0x60, 0x7D, 0x8B), 18), QLineEdit::LeadingPosition);
+    layout->addWidget(new AppFieldFrame(appFieldDecoration(QString()), field_, this));
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(8);
+    buttons->addStretch(1);
+    auto* cancel = new QPushButton(LocaleCase::upperInEffect(AlertDialog::standardLabel(QDialogButtonBox::Cancel)), this);
     cancel->setObjectName(QStringLiteral("videoLinkCancel"));
-    save_ = buttons->addButton(saveLabel, QDialogButtonBox::AcceptRole);
+    AlertDialog::applyButtonLook(cancel, AlertDialog::ButtonStyle::text);
+    save_ = new QPushButton(saveLabel, this);
     save_->setObjectName(QStringLiteral("videoLinkSave"));
-    save_->setStyleSheet(QStringLiteral("QPushButton { background: #263238; color: white; padding: 6px 16px; }"));
-    layout->addWidget(buttons);
+    AlertDialog::applyButtonLook(save_, AlertDialog::ButtonStyle::filled);
+    for (QPushButton* button : { cancel, save_ }) {
+        // Tall enough for the pill's rounded ends (a lower button is drawn square).
+        button->setMinimumHeight(38);
+        button->setAutoDefault(false);
+        buttons->addWidget(button);
+    }
+    layout->addLayout(buttons);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(save_, &QPushButton::clicked, this, &VideoLinkDialog::trySave);
+    // Enter in the field saves, as the save button would.
+    connect(field_, &QLineEdit::returnPressed, this, &VideoLinkDialog::trySave);
     field_->setFocus();
 }
 

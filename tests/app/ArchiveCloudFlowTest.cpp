@@ -21,9 +21,13 @@
 #include "logic/cloud/TrashSync.h"
 #include "logic/collab/ProposalMarkers.h"
 #include "logic/collab/TeamContextService.h"
+#include "features/onboarding/GuidedTour.h"
+#include "features/onboarding/SpotlightDriver.h"
 #include "logic/persistence/DatabaseManager.h"
+#include "logic/persistence/DemoMode.h"
 #include "logic/persistence/OnboardingService.h"
 #include "logic/persistence/TeamsService.h"
+#include "logic/tours/TourRequest.h"
 #include "support/CollabCloud.h"
 #include "support/TestEnvironment.h"
 #include "support/UiTestHelper.h"
@@ -40,6 +44,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
 
@@ -224,6 +229,30 @@ TEST_F(ArchiveCloudFlowTest, ATeamSharedFromTheHubShowsItsChatButtonAtOnceBeside
     app_->navigator()->popToRoot();
     uitest::processEvents();
     ASSERT_TRUE(uitest::waitUntil([&] { return button->isVisible(); }, 5000ms));
+
+    // A guided tour runs on the demo team, which is not shared: the button goes for its
+    // length and is back as soon as it ends, long before its next poll.
+    {
+        int stepsOnDemo = 0;
+        int stepsWithButton = 0;
+        SpotlightDriver driver([&](const QString&, int) {
+            stepsOnDemo += DemoMode::active() ? 1 : 0;
+            stepsWithButton += button->isVisible() ? 1 : 0;
+            return SpotlightDriver::Press::next;
+        });
+        QSignalSpy finished(app_->flow()->guidedTour(), &GuidedTour::tourFinished);
+        TourRequest::ask(QStringLiteral("squadra"));
+        ASSERT_TRUE(uitest::waitUntil([&] { return !finished.isEmpty(); }, 60000ms))
+            << driver.titles.join(QLatin1Char('|')).toStdString();
+        EXPECT_GT(stepsOnDemo, 0);
+        EXPECT_EQ(stepsWithButton, 0) << "the demo team is not shared";
+    }
+    app_->navigator()->popToRoot();
+    QElapsedTimer afterTour;
+    afterTour.start();
+    ASSERT_TRUE(uitest::waitUntil([&] { return !DemoMode::active() && button->isVisible(); }, 20000ms));
+    EXPECT_LT(afterTour.elapsed(), 10000);
+    uitest::shoot(app_.get(), QStringLiteral("archive-chat-button-after-tour"));
 
     // Docked on the right, the button keeps clear of the first card's menu.
     auto* archive = qobject_cast<MatchArchiveScreen*>(app_->flow()->currentScreen());

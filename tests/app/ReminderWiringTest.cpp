@@ -6,6 +6,7 @@
 #include "logic/persistence/RescheduleRequest.h"
 #include "logic/persistence/ScheduleService.h"
 #include "logic/persistence/TeamsService.h"
+#include "platform/ConsoleLog.h"
 #include "support/TestEnvironment.h"
 #include "support/Waits.h"
 
@@ -24,22 +25,28 @@ protected:
     }
     void TearDown() override
     {
+        ConsoleLog::setSink({});
         RescheduleRequest::setHook(nullptr);
         VkTest::TearDown();
     }
 
     FakeNotificationFacility* facility = nullptr;
+
+    void runRemindersStep()
+    {
+        const InitServices init = InitServices::standard();
+        bool stepDone = false;
+        for (const StartupStep& step : init.steps()) {
+            if (step.name == QStringLiteral("reminders"))
+                step.run([&](StepResult) { stepDone = true; });
+        }
+        ASSERT_TRUE(stepDone);
+    }
 };
 
 TEST_F(ReminderWiringTest, StartUpStoresAndTheMainFlowReachTheService)
 {
-    const InitServices init = InitServices::standard();
-    bool stepDone = false;
-    for (const StartupStep& step : init.steps()) {
-        if (step.name == QStringLiteral("reminders"))
-            step.run([&](StepResult) { stepDone = true; });
-    }
-    ASSERT_TRUE(stepDone);
+    runRemindersStep();
     ASSERT_TRUE(uitest::waitUntil([&] { return facility->listings == 1; }));
 
     TeamProfile team = TeamProfile::make(QStringLiteral("Lions"), {}, QStringLiteral("t1"));
@@ -57,6 +64,18 @@ TEST_F(ReminderWiringTest, StartUpStoresAndTheMainFlowReachTheService)
     MainFlowServices::standard().flushPendingReschedule();
     EXPECT_EQ(facility->listings, 3);
     EXPECT_TRUE(facility->scheduled.empty());
+}
+
+TEST_F(ReminderWiringTest, ADesktopWithoutNotificationsIsOneStartUpLineUnderThePermissionRequest)
+{
+    QStringList console;
+    ConsoleLog::setSink([&](const QString& line) { console << line; });
+    facility->initError = QStringLiteral("no service");
+    runRemindersStep();
+    // The reschedule that follows the request meets the same failure and stays quiet.
+    ASSERT_TRUE(uitest::waitUntil([&] { return facility->initCalls >= 2; }));
+    EXPECT_EQ(console.filter(QStringLiteral("NotificationService")),
+              QStringList{QStringLiteral("NotificationService permissions error: no service")});
 }
 
 } // namespace

@@ -32,6 +32,38 @@ TEST_F(TrainingLabelsTest, MetaLines)
     EXPECT_EQ(TrainingLabels::exerciseMeta(en, SheetExercise {}), QString());
 }
 
+// A duration and a rest on one line are written in the same unit style, in every language.
+TEST_F(TrainingLabelsTest, DurationAndRestShareTheLanguagesUnits)
+{
+    SheetExercise e;
+    e.sets = 2;
+    e.reps = 10;
+    e.rest = 3;
+    const struct {
+        const char* language;
+        int seconds;
+        const char* meta;
+    } cases[] = {
+        { "en", 5, "5s · 2×10 · rest 3s" },
+        { "en", 90, "1m 30s · 2×10 · rest 3s" },
+        { "de", 5, "5 s · 2×10 · Pause 3 s" },
+        { "de", 90, "1 min 30 s · 2×10 · Pause 3 s" },
+        { "de", 600, "10 min · 2×10 · Pause 3 s" },
+        { "ja", 5, "5秒 · 2×10 · レスト3秒" },
+        { "ja", 90, "1分30秒 · 2×10 · レスト3秒" },
+        { "it", 61, "1m 1s · 2×10 · rec 3s" },
+        { "fr", 60, "1 min · 2×10 · repos 3 s" },
+        { "pl", 75, "1 min 15 s · 2×10 · przerwa 3 s" },
+        { "tr", 75, "1 dk 15 sn · 2×10 · dinlenme 3 sn" },
+    };
+    for (const auto& c : cases) {
+        e.durationSec = c.seconds;
+        EXPECT_EQ(TrainingLabels::exerciseMeta(lookupAppLocalizations(QString::fromLatin1(c.language)), e),
+            QString::fromUtf8(c.meta))
+            << c.language << " " << c.seconds;
+    }
+}
+
 TEST_F(TrainingLabelsTest, PhaseAndSheetTypeLabels)
 {
     const AppLocalizations& en = lookupAppLocalizations(QStringLiteral("en"));

@@ -241,10 +241,15 @@ TEST_F(PlayerStatsWidgetsTest, ToursPointAtWhatThePageShows)
     const auto brief = playertours::playerDetailSteps(anchors, false, t);
     ASSERT_EQ(brief.size(), 2);
     EXPECT_EQ(brief[1].title, t.playerTourTrendTitle());
+    // A part the page did not build keeps its step, explained over the whole page.
     const auto detailed = playertours::playerDetailSteps(anchors, true, t);
-    ASSERT_EQ(detailed.size(), 3);
-    EXPECT_EQ(detailed[2].title, t.playerTourShareTitle());
-    EXPECT_EQ(detailed[2].radius, 24);
+    ASSERT_EQ(detailed.size(), 6);
+    EXPECT_EQ(detailed[4].title, t.playerTourShareTitle());
+    EXPECT_EQ(detailed[4].radius, 24);
+    EXPECT_TRUE(detailed[4].target.has_value());
+    EXPECT_EQ(detailed[2].title, t.playerTourSkillsTitle());
+    EXPECT_TRUE(detailed[2].allTargets().isEmpty());
+    EXPECT_TRUE(detailed[5].allTargets().isEmpty());
     EXPECT_EQ(detailed[0].radius, 12);
     EXPECT_EQ(detailed[0].padding, 6);
 

@@ -226,7 +226,11 @@ void AccountSignedInView::loadRemote()
     CloudSyncService::remoteInfo([self](CloudSyncAnswer<CloudSnapshotInfo> answer) {
         if (!self)
             return;
-        self->remote_ = answer.ok() && answer.value && answer.value->exists ? answer.value : std::nullopt;
+        // A cloud that cannot be reached says nothing about its copy: the facts known
+        // before stay, and the status no longer claims a check under way.
+        self->cloudUnreachable_ = !answer.ok();
+        if (answer.ok())
+            self->remote_ = answer.value && answer.value->exists ? answer.value : std::nullopt;
         self->remoteLoading_ = false;
         self->remoteLoaded_ = true;
         self->refreshStatus();
@@ -308,8 +312,13 @@ void AccountSignedInView::refreshAvatar(bool shown, const QString& url)
 void AccountSignedInView::refreshStatus()
 {
     const AppLocalizations& t = AppLocale::textsOf(this);
-    if (remoteLoading_) {
+    status_->setVisible(true);
+    if (remoteLoading_ && !cloudUnreachable_) {
         status_->setText(t.acctCheckingCloud());
+    } else if (cloudUnreachable_ && !remote_) {
+        // Nothing is known of the cloud copy: the red message under the buttons says why.
+        status_->clear();
+        status_->setVisible(false);
     } else if (!remote_ || !remote_->updatedAtMs) {
         status_->setText(t.acctNotSyncedYet());
     } else {
@@ -363,7 +372,17 @@ void AccountSignedInView::syncNow()
         self->setSyncRunning(false);
         self->loadRemote();
     };
-    CloudSyncService::syncNow([self, finish](AutoSyncOutcome outcome, IdleReason reason) {
+    // A pass that could not reach the cloud: a check started now would only wait for
+    // the same outage, so the status keeps what is known instead of "Checking".
+    auto unreachable = [self](const QString& message) {
+        if (!self)
+            return;
+        self->setSyncMessage(message, true);
+        self->setSyncRunning(false);
+        self->cloudUnreachable_ = true;
+        self->refreshStatus();
+    };
+    CloudSyncService::syncNow([self, finish, unreachable](AutoSyncOutcome outcome, IdleReason reason) {
         if (!self)
             return;
         const AppLocalizations& t = AppLocale::textsOf(self);
@@ -400,7 +419,7 @@ void AccountSignedInView::syncNow()
             finish(t.acctSyncLoginRequired(), true);
             return;
         case AutoSyncOutcome::error:
-            finish(CloudSyncService::takeLastProblem().value_or(t.acctUploadFailedCheckConnection()), true);
+            unreachable(CloudSyncService::takeLastProblem().value_or(t.acctUploadFailedCheckConnection()));
             return;
         case AutoSyncOutcome::otherAccount:
             OtherAccountDialog::ask(self, false, [finish](OtherAccountChoice) { finish({}, false); });

@@ -67,6 +67,7 @@ private:
     std::optional<CloudSnapshotInfo> remote_;
     bool remoteLoaded_ = false;
     bool remoteLoading_ = false;
+    bool cloudUnreachable_ = false; // the last look at the cloud did not reach it
     bool profileLoaded_ = false;
     bool profileLoading_ = false;
     std::optional<AccountScreen::Routines::ProfileCard> profile_;

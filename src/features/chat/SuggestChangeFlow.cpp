@@ -3,6 +3,7 @@
 #include "core/AppIcon.h"
 #include "l10n/AppLocale.h"
 #include "l10n/AppLocalizations.h"
+#include "l10n/DateSkeleton.h"
 #include "l10n/DomainLabels.h"
 #include "logic/collab/ProposalApplier.h"
 #include "logic/collab/ProposalMarkers.h"
@@ -29,6 +30,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTimeEdit>
+#include <QTimer>
 #include <cmath>
 
 namespace {
@@ -91,6 +93,7 @@ public:
         QVBoxLayout* column = this->column();
         column->setContentsMargins(20, 8, 20, 12);
         auto* title = new QLabel(t.proposalSheetTitle(), content());
+        title->setObjectName(QStringLiteral("suggestTitle"));
         title->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 17px; color: #263238;"));
         column->addWidget(title);
         auto* label = new QLabel(field_.label, content());
@@ -188,7 +191,9 @@ private:
     {
         error_->setText(text);
         error_->show();
-        // On a low window the message would sit below the fold, under the buttons.
+        // The sheet grows by the message where the window has room, so its title stays
+        // in view; on a lower window the message is scrolled to, below the fold otherwise.
+        QTimer::singleShot(0, this, [this] { placePanel(); });
         ensureVisible(error_);
     }
 
@@ -231,15 +236,19 @@ private:
         case SuggestKind::date: {
             const QDate today = QDate::currentDate();
             QDateTime start(currentDate ? currentDate->toLocal().toQDateTime() : QDateTime(today, QTime(0, 0)));
+            // The day as the current value above writes it, in the language's own order.
+            const std::optional<QString> day = DateSkeleton::editorFormat(t.localeName(), "yMd");
             if (field_.kind == SuggestKind::dateTime) {
                 dateTime_ = new QDateTimeEdit(start, content());
-                dateTime_->setDisplayFormat(QStringLiteral("yyyy-MM-dd HH:mm"));
+                dateTime_->setDisplayFormat(day.value_or(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" HH:mm"));
                 dateTime_->setObjectName(QStringLiteral("suggestValue"));
                 dateTime_->setCalendarPopup(true);
                 dateTime_->setDateRange(QDate(today.year() - 5, 1, 1), QDate(today.year() + 5, 1, 1));
                 column->addWidget(dateTime_);
             } else {
                 date_ = new QDateEdit(start.date(), content());
+                if (day)
+                    date_->setDisplayFormat(*day);
                 date_->setObjectName(QStringLiteral("suggestValue"));
                 date_->setCalendarPopup(true);
                 date_->setDateRange(QDate(today.year() - 5, 1, 1), QDate(today.year() + 5, 1, 1));

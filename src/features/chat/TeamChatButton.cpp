@@ -7,6 +7,7 @@
 #include "logic/collab/TeamChatService.h"
 #include "logic/collab/TeamContextChanges.h"
 #include "logic/collab/TeamContextService.h"
+#include "logic/persistence/DemoMode.h"
 #include "platform/PreferenceStore.h"
 
 #include <QEvent>
@@ -42,6 +43,9 @@ TeamChatButton::TeamChatButton(OpenChat openChat, QWidget* parent)
     // A team just shared (or no longer online) shows at once, not at the next poll.
     connect(&TeamContextChanges::instance(), &TeamContextChanges::forgotten, debounceTimer_,
         qOverload<>(&QTimer::start));
+    // A guided tour hides the button (its demo team is not shared); it comes back as
+    // soon as the tour ends, not at the next poll.
+    connect(DemoMode::instance(), &DemoMode::changed, debounceTimer_, qOverload<>(&QTimer::start));
     pollTimer_->setInterval(kPollInterval);
     connect(pollTimer_, &QTimer::timeout, this, &TeamChatButton::refresh);
     loadPosition();

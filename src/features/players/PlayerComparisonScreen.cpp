@@ -16,6 +16,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <cmath>
 #include <QPainterPath>
 #include <QScrollArea>
 #include <QTimer>
@@ -213,6 +214,36 @@ PlayerRadar::PlayerRadar(QStringList axes, std::vector<double> left, std::vector
     setFixedSize(sizeHint());
 }
 
+namespace {
+
+constexpr int kRadarHeight = 236;
+constexpr int kRadarMinWidth = 260;
+// The outer ring's radius (the height less the labels' room) and the labels' distance.
+constexpr double kRadarRadius = kRadarHeight / 2.0 - 30;
+constexpr double kRadarLabelDistance = kRadarRadius + 16;
+constexpr double kRadarSideGap = 6;
+
+} // namespace
+
+QFont PlayerRadar::labelFont() const
+{
+    QFont font = this->font();
+    font.setPixelSize(11);
+    font.setBold(true);
+    return font;
+}
+
+QSize PlayerRadar::sizeHint() const
+{
+    const QFontMetrics metrics(labelFont());
+    int widest = 0;
+    for (const QString& axis : axes_)
+        widest = std::max(widest, metrics.horizontalAdvance(axis));
+    // A label beside the ring runs outwards from it and must still be inside.
+    const int needed = int(std::ceil(2 * (kRadarRadius + kRadarSideGap + widest + 4 + 4)));
+    return QSize(std::max(kRadarMinWidth, needed), kRadarHeight);
+}
+
 void PlayerRadar::paintEvent(QPaintEvent*)
 {
     const int n = int(axes_.size());
@@ -221,7 +252,7 @@ void PlayerRadar::paintEvent(QPaintEvent*)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QPointF centre(width() / 2.0, height() / 2.0 + 2);
-    const double radius = std::min(width(), height()) / 2.0 - 30;
+    const double radius = kRadarRadius;
     p.setPen(QPen(QColor::fromRgba(0xFFE0E4E8), 1));
     p.setBrush(Qt::NoBrush);
     for (double ring : { 0.25, 0.5, 0.75, 1.0 }) {
@@ -249,14 +280,24 @@ void PlayerRadar::paintEvent(QPaintEvent*)
     };
     shape(left_, PlayerComparisonScreen::kLeft);
     shape(right_, PlayerComparisonScreen::kRight);
-    QFont font = p.font();
-    font.setPixelSize(11);
-    font.setBold(true);
-    p.setFont(font);
+    p.setFont(labelFont());
     p.setPen(QColor::fromRgba(0xFF546E7A));
+    const QFontMetrics metrics(labelFont());
     for (int i = 0; i < n; ++i) {
-        const QPointF at = radarPoint(centre, radius + 16, i, n, 1);
-        p.drawText(QRectF(at.x() - 50, at.y() - 9, 100, 18), Qt::AlignCenter, axes_[i]);
+        // Above and below the ring a label is centred on its axis; beside it, it starts
+        // at the ring and runs outwards, clear of the shapes.
+        const QPointF tip = radarPoint(centre, radius, i, n, 1);
+        const double width = metrics.horizontalAdvance(axes_[i]) + 4;
+        const double dx = tip.x() - centre.x();
+        QRectF box;
+        if (std::abs(dx) < radius * 0.3) {
+            const QPointF at = radarPoint(centre, kRadarLabelDistance, i, n, 1);
+            box = QRectF(at.x() - width / 2, at.y() - 9, width, 18);
+        } else {
+            const double left = dx > 0 ? tip.x() + kRadarSideGap : tip.x() - kRadarSideGap - width;
+            box = QRectF(left, tip.y() - 9, width, 18);
+        }
+        p.drawText(box, Qt::AlignCenter, axes_[i]);
     }
 }
 

@@ -19,13 +19,16 @@ class PlayerRadar : public QWidget {
     Q_OBJECT
 public:
     PlayerRadar(QStringList axes, std::vector<double> left, std::vector<double> right, QWidget* parent = nullptr);
-    QSize sizeHint() const override { return QSize(260, 236); }
+    // Wide enough for the longest axis label beside the outer ring, 260 at least.
+    QSize sizeHint() const override;
     int axisCount() const { return int(axes_.size()); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    QFont labelFont() const;
+
     QStringList axes_;
     std::vector<double> left_;
     std::vector<double> right_;

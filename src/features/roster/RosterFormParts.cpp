@@ -1,5 +1,6 @@
 #include "features/roster/RosterFormParts.h"
 
+#include "core/AppIcon.h"
 #include "l10n/AppLocale.h"
 #include "l10n/AppLocalizations.h"
 #include "l10n/LocaleCase.h"
@@ -66,11 +67,17 @@ ContactFields addContactFields(QWidget* host, QLayout* into, const QString& name
 {
     ContactFields fields;
     fields.email = textField(t.teamColEmail(), namePrefix + QStringLiteral("Email"), host, into);
+    const QColor iconColor(0x60, 0x7D, 0x8B);
+    fields.email->addAction(AppIcon::icon(AppIconKind::email, iconColor, 18), QLineEdit::LeadingPosition);
+    // The text keeps the birth-date field's distance from its icon.
+    fields.email->setTextMargins(5, 0, 0, 0);
     fields.email->setInputMethodHints(Qt::ImhEmailCharactersOnly);
     fields.email->setText(email);
     fields.emailError = errorLabel(namePrefix + QStringLiteral("EmailError"), host);
     into->addWidget(fields.emailError);
     fields.phone = textField(t.teamFieldPhoneNumber(), namePrefix + QStringLiteral("Phone"), host, into);
+    fields.phone->addAction(AppIcon::icon(AppIconKind::phone, iconColor, 18), QLineEdit::LeadingPosition);
+    fields.phone->setTextMargins(5, 0, 0, 0);
     restrictToPhone(fields.phone);
     fields.phone->setText(phone);
     fields.phoneError = errorLabel(namePrefix + QStringLiteral("PhoneError"), host);

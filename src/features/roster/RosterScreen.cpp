@@ -38,6 +38,8 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -93,6 +95,21 @@ QString initialsOf(const StaffMember& member)
             initials += name.left(1).toUpper();
     }
     return initials.isEmpty() ? QStringLiteral("?") : initials;
+}
+
+// The "edit" and "delete" entries of a player card's and a staff row's menus: a
+// delete reads red, label and icon alike.
+MenuEntry::Look editOrDeleteLook(const AppLocalizations& texts, const QString& value)
+{
+    MenuEntry::Look look;
+    if (value == QLatin1String("edit")) {
+        look.title = texts.commonEdit();
+        return look;
+    }
+    look.title = texts.commonDelete();
+    look.icon = AppIconKind::bin;
+    look.iconColor = look.titleColor = AppColors::color(AppColors::danger);
+    return look;
 }
 
 void clearLayout(QLayout* layout)
@@ -223,6 +240,10 @@ RosterScreen::RosterScreen(RosterRoutines routines, QWidget* parent)
     column->addStretch(1);
     scroll_->setWidget(content_);
     outer->addWidget(scroll_, 1);
+    addButtonBand_ = new QWidget(this);
+    addButtonBand_->setObjectName(QStringLiteral("rosterAddButtonBand"));
+    addButtonBand_->hide();
+    outer->addWidget(addButtonBand_);
 
     addButton_ = new QToolButton(this);
     addButton_->setObjectName(QStringLiteral("rosterAddPlayer"));
@@ -276,6 +297,27 @@ void RosterScreen::resizeEvent(QResizeEvent* event)
     QWidget::resizeEvent(event);
     addButton_->move(width() - addButton_->width() - 20, height() - addButton_->height() - 20);
     addButton_->raise();
+    QTimer::singleShot(0, this, &RosterScreen::keepClearOfAddButton);
+}
+
+void RosterScreen::keepClearOfAddButton()
+{
+    // A long roster scrolls clear of the round add button (the list ends with room for
+    // it). Where the staff section's own add button would lie under it as the page
+    // stands (one player listed in a low window), the list ends above the band the
+    // round button takes instead: the staff button is then in sight or scrolled to,
+    // never covered.
+    bool covered = false;
+    if (addStaff_ && addButton_->isVisible()) {
+        const int band = addButton_->height() + 2 * 20;
+        addButtonBand_->setFixedHeight(band);
+        const QPoint inContent = addStaff_->mapTo(content_, QPoint(0, 0));
+        const int top = scroll_->y() + inContent.y() - scroll_->verticalScrollBar()->value();
+        const int left = addStaff_->mapTo(this, QPoint(0, 0)).x();
+        const QRect staff(left, top, addStaff_->width(), addStaff_->height());
+        covered = staff.intersects(addButton_->geometry().adjusted(-8, -8, 8, 8));
+    }
+    addButtonBand_->setVisible(covered);
 }
 
 void RosterScreen::load()
@@ -383,6 +425,7 @@ void RosterScreen::rebuild()
     if (term.isEmpty())
         dynamicColumn_->addWidget(buildStaffSection());
     dynamicColumn_->addSpacing(80);
+    QTimer::singleShot(0, this, &RosterScreen::keepClearOfAddButton);
 }
 
 QWidget* RosterScreen::buildBanner()
@@ -583,12 +626,8 @@ QWidget* RosterScreen::buildPlayerCard(const TeamPlayer& player, bool first)
                 look.icon = status ? AppIconKind::medicalInfo : AppIconKind::medicalServices;
                 if (status)
                     look.iconColor = CertificateBanner::statusColor(*status);
-            } else if (value == QLatin1String("edit")) {
-                look.title = texts.commonEdit();
             } else {
-                look.title = texts.commonDelete();
-                look.icon = AppIconKind::bin;
-                look.iconColor = look.titleColor = AppColors::color(AppColors::danger);
+                look = editOrDeleteLook(texts, value);
             }
             QAction* action = MenuEntry::add(popup, look);
             action->setData(value);
@@ -797,11 +836,7 @@ QWidget* RosterScreen::buildStaffRow(const StaffMember& member)
             auto* popup = new QMenu(this);
             popup->setAttribute(Qt::WA_DeleteOnClose);
             for (const QString& value : staffMenuValues()) {
-                const bool del = value == QLatin1String("delete");
-                QAction* action = popup->addAction(
-                    AppIcon::icon(del ? AppIconKind::bin : AppIconKind::edit,
-                        AppColors::color(del ? AppColors::danger : AppColors::softText), 20),
-                    del ? texts.commonDelete() : texts.commonEdit());
+                QAction* action = MenuEntry::add(popup, editOrDeleteLook(texts, value));
                 action->setData(value);
                 connect(action, &QAction::triggered, this, [this, value, m = *target] { runStaffAction(value, m); });
             }
@@ -978,12 +1013,15 @@ void RosterScreen::openStaffForm(const std::optional<StaffMember>& member)
 void RosterScreen::deletePlayer(const TeamPlayer& player)
 {
     const AppLocalizations& t = AppLocale::textsOf(this);
-    auto* dialog = new AlertDialog(t.teamDeletePlayerTitle(),
-        player.fullName() + t.teamDeletePlayerBodySuffix() + QStringLiteral("\n\n") + t.teamCannotUndo(), this);
+    auto* dialog = new AlertDialog(t.teamDeletePlayerTitle(), QString(), this);
+    dialog->setBodyWithBold(QString(), player.fullName(),
+        t.teamDeletePlayerBodySuffix() + QStringLiteral("\n\n") + t.teamCannotUndo());
     dialog->setObjectName(QStringLiteral("rosterDeletePlayerDialog"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setMaximumWidth(360);
-    dialog->addButton(LocaleCase::upperInEffect(AlertDialog::standardLabel(QDialogButtonBox::Cancel)), AlertDialog::ButtonStyle::text,
+    dialog->setBadge(AppIconKind::deleteForever, AppColors::color(AppColors::danger));
+    dialog->setWidthLimit(360);
+    dialog->setEqualButtons();
+    dialog->addButton(LocaleCase::upperInEffect(AlertDialog::standardLabel(QDialogButtonBox::Cancel)), AlertDialog::ButtonStyle::outlined,
         nullptr);
     const QPointer<RosterScreen> self(this);
     const QString id = player.id;

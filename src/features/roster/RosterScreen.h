@@ -113,6 +113,7 @@ private:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void keepClearOfAddButton();
 
 private:
 
@@ -126,6 +127,7 @@ private:
     QToolButton* rankingButton_ = nullptr;
     QToolButton* menuButton_ = nullptr;
     QScrollArea* scroll_ = nullptr;
+    QWidget* addButtonBand_ = nullptr; // below a roster too short to scroll
     QWidget* content_ = nullptr;
     QFrame* nameCard_ = nullptr;
     QLineEdit* nameField_ = nullptr;

@@ -62,6 +62,7 @@ StaffFormSheet::StaffFormSheet(const std::optional<StaffMember>& member, QSet<QS
             return;
         roleValue_ = value;
         refreshCustomRole();
+        dropMessageOnceMended();
     });
     col->addWidget(role_);
 
@@ -106,6 +107,8 @@ StaffFormSheet::StaffFormSheet(const std::optional<StaffMember>& member, QSet<QS
         });
     });
     connect(save_, &QPushButton::clicked, this, &StaffFormSheet::submit);
+    connect(firstName_, &QLineEdit::textChanged, this, &StaffFormSheet::dropMessageOnceMended);
+    connect(customRole_, &QLineEdit::textChanged, this, &StaffFormSheet::dropMessageOnceMended);
     firstName_->setFocus();
 }
 
@@ -129,6 +132,14 @@ void StaffFormSheet::refreshCustomRole()
     customRoleFrame_->setVisible(roleValue_ == StaffFormCheck::kCustomRole);
 }
 
+void StaffFormSheet::dropMessageOnceMended()
+{
+    // The name and role message is the only one the notice shows: it goes as soon as
+    // both are there, so it never speaks of a field the user has already filled.
+    if (!notice_->isEmpty() && StaffFormCheck::nameAndRoleGiven(firstName_->text(), roleValue_, customRole_->text()))
+        notice_->setMessage(std::nullopt);
+}
+
 void StaffFormSheet::submit()
 {
     StaffFormInput in;
@@ -141,14 +152,16 @@ void StaffFormSheet::submit()
     in.birthDate = birthDate_->date();
     in.size = sizeValue_;
     const StaffFormOutcome outcome = StaffFormCheck::submit(in, edited_, takenIds_, AppLocale::textsOf(this));
-    // The form's message stays until the name and role check fails again.
     if (outcome.message) {
         notice_->setMessage(outcome.message);
+        bringIntoView(notice_);
         return;
     }
     if (outcome.contactsChecked) {
         showFieldError(emailError_, outcome.emailError);
         showFieldError(phoneError_, outcome.phoneError);
+        if (outcome.emailError || outcome.phoneError)
+            bringIntoView(outcome.emailError ? emailError_ : phoneError_);
     }
     if (!outcome.member)
         return;

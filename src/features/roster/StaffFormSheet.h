@@ -54,6 +54,7 @@ public Q_SLOTS:
 
 private:
     void refreshCustomRole();
+    void dropMessageOnceMended();
 
     std::optional<StaffMember> edited_;
     QSet<QString> takenIds_;

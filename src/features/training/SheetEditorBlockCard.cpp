@@ -19,6 +19,7 @@
 #include <QTextLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
@@ -51,6 +52,25 @@ QString cutToLines(const QString& text, const QFont& font, int width, int lines)
     return result;
 }
 
+// The summary under an exercise's name: wrapped, and never taller than two lines
+// whatever the length of the description it holds, so the row stays a compact tile.
+class TwoLineLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+
+    int heightForWidth(int width) const override { return std::min(QLabel::heightForWidth(width), cap()); }
+    QSize sizeHint() const override { return capped(QLabel::sizeHint()); }
+    QSize minimumSizeHint() const override { return capped(QLabel::minimumSizeHint()); }
+
+private:
+    int cap() const
+    {
+        const QMargins m = contentsMargins();
+        return 2 * fontMetrics().lineSpacing() + m.top() + m.bottom() + 2 * margin();
+    }
+    QSize capped(QSize size) const { return { size.width(), std::min(size.height(), cap()) }; }
+};
+
 } // namespace
 
 SheetEditorExerciseRow::SheetEditorExerciseRow(const SheetExercise& exercise, const QString& summary, QWidget* parent)
@@ -78,7 +98,7 @@ SheetEditorExerciseRow::SheetEditorExerciseRow(const SheetExercise& exercise, co
     title_->setStyleSheet(QStringLiteral("color: %1; font-size: 14px; font-weight: 600; background: transparent;")
             .arg(QColor::fromRgba(AppColors::seed).name()));
     texts->addWidget(title_);
-    subtitle_ = new QLabel(this);
+    subtitle_ = new TwoLineLabel(this);
     subtitle_->setObjectName(QStringLiteral("editor-exercise-summary"));
     subtitle_->setTextFormat(Qt::PlainText);
     subtitle_->setWordWrap(true);

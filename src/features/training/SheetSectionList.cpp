@@ -68,25 +68,43 @@ QWidget* SheetSectionList::rowAt(int index) const
 
 int SheetSectionList::rowHeight(int index) const
 {
-    return rows_[index].row->sizeHint().height();
+    return rowHeightAt(index, width());
 }
 
-int SheetSectionList::totalHeight() const
+int SheetSectionList::rowHeightAt(int index, int width) const
+{
+    const QWidget* row = rows_[index].row;
+    if (width > 0 && row->hasHeightForWidth())
+        return row->heightForWidth(width);
+    return row->sizeHint().height();
+}
+
+int SheetSectionList::totalHeight(int width) const
 {
     int total = 0;
     for (int i = 0; i < rows_.size(); ++i)
-        total += rowHeight(i) + (i > 0 ? kSpacing : 0);
+        total += rowHeightAt(i, width) + (i > 0 ? kSpacing : 0);
     return total;
 }
 
 QSize SheetSectionList::sizeHint() const
 {
-    return { 200, totalHeight() };
+    return { 200, totalHeight(width()) };
 }
 
 QSize SheetSectionList::minimumSizeHint() const
 {
-    return { 0, totalHeight() };
+    return { 0, totalHeight(width()) };
+}
+
+bool SheetSectionList::hasHeightForWidth() const
+{
+    return std::any_of(rows_.cbegin(), rows_.cend(), [](const Row& r) { return r.row->hasHeightForWidth(); });
+}
+
+int SheetSectionList::heightForWidth(int width) const
+{
+    return totalHeight(width);
 }
 
 // The rows have no layout above them: when one of them changes its size (a style

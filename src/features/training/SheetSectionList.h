@@ -29,6 +29,9 @@ public:
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+    // A card whose text wraps is as tall as that text at the width it gets.
+    bool hasHeightForWidth() const override;
+    int heightForWidth(int width) const override;
 
 Q_SIGNALS:
     // The card at `from` now belongs at `to` (both positions in this section).
@@ -47,7 +50,8 @@ private:
     };
 
     int rowHeight(int index) const;
-    int totalHeight() const;
+    int rowHeightAt(int index, int width) const;
+    int totalHeight(int width) const;
     int indexOfHandle(const QObject* handle) const;
     void layoutRows();
     int dropIndex() const;

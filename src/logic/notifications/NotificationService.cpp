@@ -169,6 +169,11 @@ void runOnce()
 
 bool NotificationService::init()
 {
+    return initialise(QStringLiteral("NotificationService init error: "));
+}
+
+bool NotificationService::initialise(const QString& errorPrefix)
+{
     State& s = state();
     if (s.initialised)
         return true;
@@ -181,7 +186,7 @@ bool NotificationService::init()
     // A desktop without a notification service stays so for the whole session: one line
     // is enough, not one per reschedule.
     if (s.lastInitError != error)
-        log(QStringLiteral("NotificationService init error: "), *error);
+        log(errorPrefix, *error);
     s.lastInitError = error;
     return false;
 }
@@ -245,8 +250,9 @@ void NotificationService::flushPendingReschedule()
 
 bool NotificationService::requestPermissions()
 {
-    // The desktop asks nobody for permission; what can fail is reaching its service.
-    return init();
+    // The desktop asks nobody for permission; what can fail is reaching its service, and
+    // at start-up that failure is reported as the permission request's.
+    return initialise(QStringLiteral("NotificationService permissions error: "));
 }
 
 void NotificationService::showTest()

@@ -57,4 +57,8 @@ public:
     static void setFacility(std::unique_ptr<NotificationFacility> facility);
     // Back to the state at process start (nothing armed, nothing pending, default facility).
     static void resetForTests();
+
+private:
+    // A failure is logged under `errorPrefix` once, not again while it stays the same.
+    static bool initialise(const QString& errorPrefix);
 };

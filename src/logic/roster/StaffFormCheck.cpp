@@ -16,13 +16,23 @@ std::optional<QString> trimmedOrNone(const QString& text)
 
 } // namespace
 
+QString StaffFormCheck::roleOf(const QString& choice, const QString& customRole)
+{
+    return choice == kCustomRole ? customRole.trimmed() : choice;
+}
+
+bool StaffFormCheck::nameAndRoleGiven(const QString& firstName, const QString& choice, const QString& customRole)
+{
+    return !firstName.trimmed().isEmpty() && !roleOf(choice, customRole).isEmpty();
+}
+
 StaffFormOutcome StaffFormCheck::submit(const StaffFormInput& in, const std::optional<StaffMember>& edited,
     const QSet<QString>& takenIds, const AppLocalizations& t)
 {
     StaffFormOutcome out;
     const QString firstName = in.firstName.trimmed();
-    const QString role = in.role == kCustomRole ? in.customRole.trimmed() : in.role;
-    if (firstName.isEmpty() || role.isEmpty()) {
+    const QString role = roleOf(in.role, in.customRole);
+    if (!nameAndRoleGiven(in.firstName, in.role, in.customRole)) {
         out.message = t.teamErrNameRoleRequired();
         return out;
     }

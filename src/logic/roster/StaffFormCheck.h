@@ -42,6 +42,13 @@ public:
     static StaffFormOutcome submit(const StaffFormInput& input, const std::optional<StaffMember>& edited,
         const QSet<QString>& takenIds, const AppLocalizations& texts);
 
+    // Whether the first name and the role (the chosen word, or the typed one for the
+    // custom choice) are both there, the check behind the form's message.
+    static bool nameAndRoleGiven(const QString& firstName, const QString& choice, const QString& customRole);
+
     // A stored role that is none of the fourteen words opens as a custom role.
     static StaffFormInput inputOf(const StaffMember& member);
+
+private:
+    static QString roleOf(const QString& choice, const QString& customRole);
 };

@@ -347,6 +347,57 @@ TEST_F(AccountScreenTest, SignUpSyncSignOutSignInAndDelete)
     EXPECT_EQ(TeamsService::loadAll().size(), 3);
 }
 
+// The cloud goes away while the page is open: "Sync now" says the upload failed, and the
+// status above it keeps what is known of the cloud copy instead of "Checking the cloud…".
+TEST_F(AccountScreenTest, DuringAnOutageTheStatusKeepsWhatIsKnownOfTheCloud)
+{
+    if (!startCloud())
+        GTEST_SKIP() << "the local cloud could not be started: " << startError_.toStdString();
+    const QString email = QStringLiteral("outage.%1@example.org").arg(++serial_);
+    ASSERT_TRUE(TeamsService::create(QStringLiteral("Under 16")).has_value());
+    AccountScreen* screen = open(QStringLiteral("en"), QSize(1008, 652));
+    ASSERT_TRUE(screen);
+    screen->modeLink()->click();
+    screen->roleButton(QStringLiteral("coach"))->click();
+    screen->firstNameField()->setText(QStringLiteral("Ada"));
+    screen->lastNameField()->setText(QStringLiteral("Neri"));
+    fill(screen, email, QStringLiteral("secret1"));
+    screen->submitButton()->click();
+    ASSERT_TRUE(uitest::waitUntil([&] { return screen->showsSignedIn() && !screen->busy(); }, 30000ms))
+        << screen->errorText().toStdString();
+
+    for (const QString language : { QStringLiteral("en"), QStringLiteral("de"), QStringLiteral("ja") }) {
+        SCOPED_TRACE(language.toStdString());
+        screen = open(language, QSize(1008, 652));
+        ASSERT_TRUE(screen);
+        ASSERT_TRUE(uitest::waitUntil([&] { return screen->showsSignedIn(); }, 20000ms));
+        AccountSignedInView* view = screen->signedInView();
+        const AppLocalizations& t = AppLocale::textsOf(screen);
+        ASSERT_TRUE(uitest::waitUntil([&] { return view->statusLine()->text().contains(QStringLiteral("linux")); }, 20000ms))
+            << view->statusLine()->text().toStdString();
+        const QString synced = view->statusLine()->text();
+
+        cloud_->stopGateway();
+        ASSERT_TRUE(TeamsService::create(QStringLiteral("Outage ") + language).has_value());
+        view->syncNowButton()->click();
+        ASSERT_TRUE(uitest::waitUntil([&] { return !view->syncRunning() && view->syncMessage()->isVisible(); }, 30000ms));
+        EXPECT_EQ(view->syncMessage()->text(), t.acctUploadFailedCheckConnection());
+        uitest::processEvents();
+        EXPECT_NE(view->statusLine()->text(), t.acctCheckingCloud());
+        EXPECT_EQ(view->statusLine()->text(), synced);
+        EXPECT_TRUE(uitest::renderToPng(window_.get(),
+            uitest::screenshotDir() + QStringLiteral("/account-outage-%1.png").arg(language)));
+
+        // Back online, the next sync clears the message and the status follows the cloud.
+        QString error;
+        ASSERT_TRUE(cloud_->restartGateway(&error)) << error.toStdString();
+        view->syncNowButton()->click();
+        ASSERT_TRUE(uitest::waitUntil([&] { return !view->syncRunning(); }, 30000ms));
+        EXPECT_EQ(view->syncMessage()->text(), t.acctUploadedToCloud());
+        ASSERT_TRUE(uitest::waitUntil([&] { return view->statusLine()->text().contains(QStringLiteral("linux")); }, 20000ms));
+    }
+}
+
 TEST_F(AccountScreenTest, SigningInOverAnotherAccountsDataAsksWhatToDo)
 {
     if (!startCloud())

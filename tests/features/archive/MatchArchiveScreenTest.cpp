@@ -43,6 +43,8 @@
 #include "widgets/VideoLinkDialog.h"
 
 #include <QAbstractButton>
+#include <QAction>
+#include <QPointer>
 #include <QApplication>
 #include <QDialog>
 #include <QFile>
@@ -54,6 +56,7 @@
 #include <QMenu>
 #include <QWidgetAction>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QToolButton>
 #include <sqlite3.h>
@@ -189,6 +192,17 @@ protected:
         ASSERT_EQ(GuestTeamsService::add(guest), WriteResult::saved);
         ReadOnlyMode::refresh();
         ASSERT_TRUE(ReadOnlyMode::active());
+    }
+
+    // The link dialog as a tap on the match's video button and "link" in its sheet open it.
+    VideoLinkDialog* openLinkDialog(const QString& opponent)
+    {
+        archive()->handleVideoTap(rowOf(opponent));
+        auto* sheet = waitFor<ChoiceSheet>(QStringLiteral("add-video-sheet"));
+        if (!sheet)
+            return nullptr;
+        sheet->choose(0);
+        return waitFor<VideoLinkDialog>(QStringLiteral("videoLinkDialog"));
     }
 
     template <class T> T* waitFor(const QString& name)
@@ -561,11 +575,7 @@ TEST_F(MatchArchiveScreenTest, AVideoIsAddedByACheckedLinkOrALocalFile)
 {
     seed();
     buildApp(QStringLiteral("en"));
-    archive()->handleVideoTap(rowOf(QStringLiteral("Won")));
-    auto* sheet = waitFor<ChoiceSheet>(QStringLiteral("add-video-sheet"));
-    ASSERT_NE(sheet, nullptr);
-    sheet->choose(0);
-    auto* dialog = waitFor<VideoLinkDialog>(QStringLiteral("videoLinkDialog"));
+    auto* dialog = openLinkDialog(QStringLiteral("Won"));
     ASSERT_NE(dialog, nullptr);
     dialog->field()->setText(QStringLiteral("   "));
     dialog->saveButton()->click();
@@ -588,7 +598,7 @@ TEST_F(MatchArchiveScreenTest, AVideoIsAddedByACheckedLinkOrALocalFile)
     const QString path = tempPath(QStringLiteral("match.mp4"));
     dialogs_->nextOpen = path;
     archive()->handleVideoTap(rowOf(QStringLiteral("Lost")));
-    sheet = waitFor<ChoiceSheet>(QStringLiteral("add-video-sheet"));
+    auto* sheet = waitFor<ChoiceSheet>(QStringLiteral("add-video-sheet"));
     ASSERT_NE(sheet, nullptr);
     ASSERT_TRUE(DatabaseManager::execForTests(
         "CREATE TRIGGER keep BEFORE UPDATE ON matches BEGIN SELECT RAISE(ABORT, 'kept'); END"));
@@ -1386,6 +1396,83 @@ TEST_F(ArchiveDrawerTest, ScreenshotsOfTheDrawer)
             shoot(QStringLiteral("archive-drawer-%1-%2x%3").arg(code).arg(size.width()).arg(size.height()));
             app_.reset();
         }
+    }
+}
+
+// In a laptop's window: a title with a slash and a letter outside Latin-1 stays on one
+// line beside the empty rest of its card, and a chip just clicked shows the white
+// "selected" fill at once, its focus ring around it, without a click elsewhere.
+TEST_F(MatchArchiveScreenTest, ATitleStaysOnOneLineAndAClickedChipLooksSelected)
+{
+    seed();
+    Match slovene = store(QStringLiteral("Nova KBM / Branik"), {{25, 20}, {25, 18}, {25, 10}}, 21);
+    slovene.ourTeamName = QStringLiteral("Braslov\u010de");
+    // As a real scouted match often is: a friendly with its video.
+    slovene.isFriendly = true;
+    slovene.videoUrl = QStringLiteral("https://www.youtube.com/watch?v=dQw4w9WgXcQ");
+    ASSERT_EQ(DatabaseManager::saveMatch(slovene), WriteResult::saved);
+    for (const char* language : {"en", "de", "ja"}) {
+        SCOPED_TRACE(language);
+        // The window opens small and is then given a laptop's size, as a window placed
+        // by the desktop after it was shown is.
+        buildApp(QString::fromLatin1(language), QSize(360, 652));
+        app_->resize(1008, 652);
+        uitest::processEvents();
+        ASSERT_GE(rowOf(QStringLiteral("Nova KBM / Branik")), 0);
+        MatchCard* card = archive()->cardAt(rowOf(QStringLiteral("Nova KBM / Branik")));
+        ASSERT_NE(card, nullptr);
+        uitest::processEvents();
+        auto* title = card->findChild<QLabel*>(QStringLiteral("match-row-title"));
+        ASSERT_NE(title, nullptr);
+        EXPECT_LT(title->height(), 2 * title->fontMetrics().lineSpacing()) << title->width();
+        EXPECT_GE(title->width(), title->fontMetrics().horizontalAdvance(title->text()));
+
+        QAbstractButton* chip = archive()->filterBar()->sortChip(QStringLiteral("date_asc"));
+        ASSERT_NE(chip, nullptr);
+        QTest::mouseClick(chip, Qt::LeftButton, {}, chip->rect().center());
+        EXPECT_TRUE(chip->hasFocus());
+        // The change of look takes its 150 ms, then the chip is painted as chosen.
+        QTest::qWait(300);
+        uitest::processEvents();
+        const QImage shot = uitest::shoot(app_.get(), QStringLiteral("archive-chip-title-%1").arg(language));
+        const QColor fill = uitest::colorAt(shot, app_.get(), chip, QPoint(8, chip->height() / 2));
+        EXPECT_TRUE(uitest::alike(fill, Qt::white, 20)) << fill.name().toStdString();
+
+        app_.reset();
+        uitest::processEvents();
+    }
+}
+
+// The link dialog as the archive opens it in a laptop's window: a link icon in the
+// outlined field, cancel first and the dark save button after it, in each language.
+TEST_F(MatchArchiveScreenTest, TheVideoLinkDialogPutsCancelFirstAndADarkSave)
+{
+    seed();
+    for (const char* language : {"en", "de", "ja"}) {
+        SCOPED_TRACE(language);
+        buildApp(QString::fromLatin1(language), QSize(1008, 652));
+        auto* dialog = openLinkDialog(QStringLiteral("Won"));
+        ASSERT_NE(dialog, nullptr);
+        uitest::processEvents();
+        const AppLocalizations& t = AppLocale::textsOf(archive());
+        auto* cancel = dialog->findChild<QPushButton*>(QStringLiteral("videoLinkCancel"));
+        ASSERT_NE(cancel, nullptr);
+        EXPECT_EQ(dialog->saveButton()->text(), t.archAddVideoSaveWatch());
+        EXPECT_LT(cancel->x(), dialog->saveButton()->x());
+        EXPECT_EQ(cancel->y(), dialog->saveButton()->y());
+        ASSERT_EQ(dialog->field()->actions().size(), 1);
+        EXPECT_FALSE(dialog->field()->actions().first()->icon().isNull());
+        EXPECT_TRUE(dialog->field()->hasFocus());
+        EXPECT_TRUE(uitest::showsText(dialog, t.archVideoYtDialogTitle()));
+        const QImage shot = uitest::shoot(dialog, QStringLiteral("video-link-dialog-%1").arg(language));
+        const QColor saveFill = uitest::colorAt(shot, dialog, dialog->saveButton(), QPoint(10, dialog->saveButton()->height() / 2));
+        EXPECT_TRUE(uitest::alike(saveFill, QColor(0x26, 0x32, 0x38), 16)) << saveFill.name().toStdString();
+        EXPECT_TRUE(uitest::clippedTexts(dialog).isEmpty()) << uitest::clippedTexts(dialog).join("\n").toStdString();
+        const QPointer<VideoLinkDialog> open(dialog);
+        cancel->click();
+        ASSERT_TRUE(uitest::waitUntil([&] { return open.isNull(); }));
+        app_.reset();
+        uitest::processEvents();
     }
 }
 

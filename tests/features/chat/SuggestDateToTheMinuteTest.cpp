@@ -55,6 +55,25 @@ protected:
         return editor;
     }
 
+    static Match lupi(const char* uid, const DateTime& date)
+    {
+        Match match;
+        match.uid = QString::fromLatin1(uid);
+        match.teamId = kTeam;
+        match.ourTeamName = QStringLiteral("Volley Test");
+        match.opponentName = QStringLiteral("Lupi");
+        match.date = date;
+        return match;
+    }
+
+    // A window of `size` in `language`, shown, for the sheets to open over.
+    static void showIn(QWidget& screen, const QString& language, QSize size)
+    {
+        screen.resize(size);
+        AppLocale::setContextLanguage(&screen, language);
+        screen.show();
+    }
+
     static QString sendAndReadError(QWidget* editor)
     {
         editor->findChild<QPushButton*>(QStringLiteral("suggestSend"))->click();
@@ -88,12 +107,7 @@ TEST_F(SuggestDateToTheMinuteTest, TheComparisonGoesToTheMinuteOnlyForDateTimes)
 
 TEST_F(SuggestDateToTheMinuteTest, ADateLeftAsThePickerOpenedIsRefusedAndAMovedMinuteIsSent)
 {
-    Match match;
-    match.uid = QStringLiteral("match-uid-4");
-    match.teamId = kTeam;
-    match.ourTeamName = QStringLiteral("Volley Test");
-    match.opponentName = QStringLiteral("Lupi");
-    match.date = DateTime::fromParts(2026, 12, 16, 7, 33, 41, 250000);
+    const Match match = lupi("match-uid-4", DateTime::fromParts(2026, 12, 16, 7, 33, 41, 250000));
     ScheduleEvent event;
     event.id = QStringLiteral("event-4");
     event.teamId = kTeam;
@@ -103,9 +117,7 @@ TEST_F(SuggestDateToTheMinuteTest, ADateLeftAsThePickerOpenedIsRefusedAndAMovedM
     for (const QString language : { QStringLiteral("en"), QStringLiteral("de"), QStringLiteral("ja") }) {
         SCOPED_TRACE(language.toStdString());
         QWidget screen;
-        screen.resize(1024, 700);
-        AppLocale::setContextLanguage(&screen, language);
-        screen.show();
+        showIn(screen, language, QSize(1024, 700));
         const AppLocalizations& t = AppLocale::textsOf(&screen);
 
         // The match's date and time, row 1 of its fields.
@@ -131,6 +143,48 @@ TEST_F(SuggestDateToTheMinuteTest, ADateLeftAsThePickerOpenedIsRefusedAndAMovedM
         EXPECT_EQ(sendAndReadError(editor), t.proposalErrUnchanged());
         day->setDate(day->date().addDays(1));
         EXPECT_EQ(sendAndReadError(editor), AppLocale::texts().proposalErrFailed());
+        qobject_cast<QDialog*>(editor)->reject();
+        ASSERT_TRUE(uitest::waitUntil([] { return !visible<QWidget>(QStringLiteral("suggestEditor")); }, 5s));
+    }
+}
+
+// The match's date and time in a laptop's window: the field writes the day as the
+// current value above it does, in the language's order, and a refused send keeps the
+// sheet's title in view above its message.
+TEST_F(SuggestDateToTheMinuteTest, TheFieldWritesTheDayAsTheCurrentValueAndTheTitleStaysInView)
+{
+    const Match match = lupi("match-uid-5", DateTime::fromParts(2026, 12, 20, 18, 30));
+    const struct {
+        const char* language;
+        const char* shown;
+    } cases[] = {
+        { "en", "12/20/2026 18:30" },
+        { "de", "20.12.2026 18:30" },
+        { "ja", "2026/12/20 18:30" },
+    };
+    for (const auto& c : cases) {
+        const QString language = QString::fromLatin1(c.language);
+        SCOPED_TRACE(c.language);
+        QWidget screen;
+        showIn(screen, language, QSize(1008, 652));
+        const AppLocalizations& t = AppLocale::textsOf(&screen);
+        QWidget* editor = openEditor(&screen, SuggestChangeFlow::matchFields(t, match, kTeam), 1);
+        ASSERT_TRUE(editor);
+        auto* picker = editor->findChild<QDateTimeEdit*>(QStringLiteral("suggestValue"));
+        ASSERT_TRUE(picker);
+        EXPECT_EQ(picker->text(), QString::fromLatin1(c.shown));
+        auto* current = editor->findChild<QLabel*>(QStringLiteral("suggestCurrent"));
+        ASSERT_TRUE(current);
+        EXPECT_TRUE(current->text().endsWith(QStringLiteral(": ") + QString::fromLatin1(c.shown))) << current->text().toStdString();
+
+        EXPECT_EQ(sendAndReadError(editor), t.proposalErrUnchanged());
+        auto* title = editor->findChild<QLabel*>(QStringLiteral("suggestTitle"));
+        auto* error = editor->findChild<QLabel*>(QStringLiteral("suggestError"));
+        ASSERT_TRUE(uitest::waitUntil([&] { return uitest::wholeInSight(error); }, 5s));
+        uitest::processEvents();
+        EXPECT_TRUE(uitest::wholeInSight(title));
+        EXPECT_TRUE(uitest::wholeInSight(picker));
+        uitest::shoot(editor, QStringLiteral("suggest-date-error-") + language);
         qobject_cast<QDialog*>(editor)->reject();
         ASSERT_TRUE(uitest::waitUntil([] { return !visible<QWidget>(QStringLiteral("suggestEditor")); }, 5s));
     }

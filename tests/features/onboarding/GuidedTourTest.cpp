@@ -22,6 +22,7 @@
 #include "logic/tours/ScreenTours.h"
 #include "logic/tours/SpotlightLayout.h"
 #include "logic/tours/TourRequest.h"
+#include "logic/tours/TutorialChapters.h"
 #include "platform/PreferenceStore.h"
 #include "support/TestEnvironment.h"
 #include "support/UiTestHelper.h"
@@ -458,6 +459,14 @@ TEST_P(GuidedTourOnALaptop, EveryCardShowsItsWholeTextAboveOrBelowItsTargets)
     }
     EXPECT_GE(steps, 2);
     EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
+    // A chapter shows as many steps as its tile in the tutorial announces, a step whose
+    // part the page did not build among them.
+    if (AppTour::isChapter(tour)) {
+        for (const TutorialChapter& chapter : TutorialChapters::all(AppLocale::textsOf(app_.get()))) {
+            if (chapter.key == tour)
+                EXPECT_EQ(steps, chapter.stepCount) << driver.titles.join(QLatin1Char('|')).toStdString();
+        }
+    }
 }
 
 std::vector<TourOnALaptop> toursOnALaptop()

@@ -186,3 +186,32 @@ TEST_F(PlayerComparisonScreenTest, TwoSkillsNoRadarAndAPlayerWithoutMatches)
         EXPECT_EQ(uitest::clippedTexts(page).join(QStringLiteral("\n")).toStdString(), "") << language;
     }
 }
+
+// Four skills in a laptop's window: every axis label of the radar is drawn whole inside
+// it, in each language ("レセプション" on the right axis among them), so no label runs
+// into the radar's edge.
+TEST_F(PlayerComparisonScreenTest, TheRadarsLabelsStandWholeInsideIt)
+{
+    storeMatch({ { 1, S::serve, E::perfect }, { 1, S::reception, E::perfect }, { 1, S::attack, E::perfect },
+        { 1, S::block, E::perfect }, { 2, S::serve, E::error }, { 2, S::reception, E::plus },
+        { 2, S::attack, E::perfect }, { 2, S::block, E::error } });
+    for (const char* language : { "en", "de", "ja" }) {
+        SCOPED_TRACE(language);
+        PlayerComparisonScreen* page = open("p1", "p2", QSize(1008, 652), QString::fromLatin1(language));
+        ASSERT_NE(page, nullptr);
+        PlayerRadar* radar = page->radar();
+        ASSERT_NE(radar, nullptr);
+        ASSERT_EQ(radar->axisCount(), 4);
+        QImage picture(radar->size(), QImage::Format_ARGB32);
+        picture.fill(Qt::white);
+        radar->render(&picture);
+        // Label ink in the outermost columns means a label reaches, and is cut at, the edge.
+        for (int x : { 0, 1, picture.width() - 2, picture.width() - 1 }) {
+            for (int y = 0; y < picture.height(); ++y)
+                ASSERT_GT(qGray(picture.pixel(x, y)), 200) << "column " << x << " row " << y;
+        }
+        EXPECT_FALSE(uitest::shoot(radar, QStringLiteral("compare-radar-%1-1008").arg(language)).isNull());
+        app_.reset();
+        uitest::processEvents();
+    }
+}

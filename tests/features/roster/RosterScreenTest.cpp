@@ -702,3 +702,93 @@ TEST_F(RosterScreenTest, AChangeRefusedBecauseTheTeamTurnedReadOnlyIsNotShownAsK
     EXPECT_EQ(TeamsService::loadActive()->players.size(), 4);
     EXPECT_EQ(noticeText(), AppLocale::texts().dataBlockedReadOnly());
 }
+
+
+// The roster in a laptop's window: the staff row's Delete reads red like the player
+// card's, and deleting a player asks in the narrow red-badged dialog, the name in bold
+// and the two answers side by side at equal width.
+TEST_F(RosterScreenTest, DeletionsReadRedAndThePlayerDeletionAsksInTheBadgedDialog)
+{
+    auto popup = [] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); };
+    for (const char* language : { "en", "de", "ja" }) {
+        SCOPED_TRACE(language);
+        RosterScreen* screen = open(QString::fromLatin1(language), QSize(1008, 652));
+        ASSERT_NE(screen, nullptr);
+        const AppLocalizations& t = AppLocale::textsOf(screen);
+
+        auto* staffMenu = screen->content()->findChild<QToolButton*>(QStringLiteral("rosterStaffMenu"));
+        ASSERT_NE(staffMenu, nullptr);
+        staffMenu->click();
+        uitest::processEvents();
+        QMenu* menu = popup();
+        ASSERT_NE(menu, nullptr);
+        QList<MenuEntry*> entries;
+        for (QAction* action : menu->actions())
+            if (auto* widgetAction = qobject_cast<QWidgetAction*>(action))
+                if (auto* entry = qobject_cast<MenuEntry*>(widgetAction->defaultWidget()))
+                    entries << entry;
+        ASSERT_EQ(entries.size(), 2);
+        EXPECT_EQ(entries[1]->titleLabel()->text(), t.commonDelete());
+        const QImage shot = uitest::shoot(menu, QStringLiteral("roster-staff-menu-%1").arg(language));
+        EXPECT_TRUE(uitest::alike(uitest::inkOnWhite(shot, menu, entries[1]->titleLabel()), AppColors::color(AppColors::danger)));
+        EXPECT_FALSE(uitest::alike(uitest::inkOnWhite(shot, menu, entries[0]->titleLabel()), AppColors::color(AppColors::danger)));
+        menu->close();
+        uitest::processEvents();
+
+        screen->runCardAction(QStringLiteral("delete"), storedPlayer(QStringLiteral("p7")));
+        auto* ask = topLevel<AlertDialog>(QStringLiteral("rosterDeletePlayerDialog"));
+        ASSERT_NE(ask, nullptr);
+        uitest::processEvents();
+        EXPECT_LE(ask->width(), 360);
+        EXPECT_NE(ask->findChild<QLabel*>(QStringLiteral("alert-badge")), nullptr);
+        auto* body = ask->findChild<QLabel*>(QStringLiteral("alert-body"));
+        ASSERT_NE(body, nullptr);
+        EXPECT_TRUE(body->text().contains(QStringLiteral("<b>Anna Rossi</b>"))) << body->text().toStdString();
+        EXPECT_TRUE(uitest::showsText(ask, t.teamCannotUndo()));
+        QList<QPushButton*> buttons = ask->findChildren<QPushButton*>();
+        ASSERT_EQ(buttons.size(), 2);
+        EXPECT_EQ(buttons[0]->width(), buttons[1]->width());
+        EXPECT_EQ(buttons[0]->y(), buttons[1]->y());
+        EXPECT_TRUE(uitest::clippedTexts(ask).isEmpty()) << uitest::clippedTexts(ask).join("\n").toStdString();
+        EXPECT_FALSE(uitest::shoot(ask, QStringLiteral("roster-delete-player-%1").arg(language)).isNull());
+        ask->close();
+        app_.reset();
+        uitest::processEvents();
+    }
+}
+
+// With one player listed in a laptop's window, the round add-player button does not
+// lie over the staff section's Add button: both can be pressed.
+TEST_F(RosterScreenTest, TheRoundAddButtonLeavesTheStaffAddButtonFree)
+{
+    TeamProfile team = *TeamsService::loadActive();
+    team.players = { team.players.at(1) };
+    ASSERT_EQ(TeamsService::save(team), WriteResult::saved);
+    for (const char* language : { "en", "de", "ja" }) {
+        SCOPED_TRACE(language);
+        RosterScreen* screen = open(QString::fromLatin1(language), QSize(1008, 652));
+        ASSERT_NE(screen, nullptr);
+        ASSERT_EQ(cardNumbers(screen).size(), 1);
+        QPushButton* addStaff = screen->addStaffButton();
+        ASSERT_NE(addStaff, nullptr);
+        uitest::processEvents();
+        // Scrolled as far as the page goes, as a user looking for it would.
+        for (const int position : { 0, -1 }) {
+            QScrollBar* bar = screen->findChild<QAbstractScrollArea*>()->verticalScrollBar();
+            bar->setValue(position < 0 ? bar->maximum() : position);
+            uitest::processEvents();
+            const QRect staff(addStaff->mapTo(screen, QPoint(0, 0)), addStaff->size());
+            const bool inSight = uitest::wholeInSight(addStaff);
+            EXPECT_TRUE(!inSight || !staff.intersects(screen->addPlayerButton()->geometry()))
+                << "position " << position;
+            if (position < 0)
+                EXPECT_TRUE(inSight);
+        }
+        EXPECT_FALSE(uitest::shoot(screen, QStringLiteral("roster-one-player-%1").arg(language)).isNull());
+        addStaff->click();
+        ASSERT_TRUE(uitest::waitUntil([&] { return screen->findChild<QWidget*>(QStringLiteral("staffFormSheet")) != nullptr; }));
+        app_.reset();
+        uitest::processEvents();
+    }
+}
+

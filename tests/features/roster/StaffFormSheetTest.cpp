@@ -19,6 +19,7 @@
 #include "widgets/PageNavigator.h"
 #include "widgets/SheetNotice.h"
 
+#include <QAction>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -208,5 +209,90 @@ TEST_F(StaffFormSheetTest, TheSheetReadsWellInGermanAndJapanese)
             app_.reset();
             uitest::processEvents();
         }
+    }
+}
+
+// Save pressed with the first name left empty at the smallest window: the message has to
+// come into sight, in the user's language, and go once the name is typed.
+TEST_F(StaffFormSheetTest, TheNameAndRoleMessageComesIntoSightAndGoesWithItsCause)
+{
+    const struct {
+        const char* language;
+        const char* message;
+    } cases[] = {
+        { "en", "First name and role are required" },
+        { "de", "Vorname und Rolle sind erforderlich" },
+        { "ja", "名と役割は必須です" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        const qsizetype staffBefore = TeamsService::loadActive()->staff.size();
+        RosterScreen* screen = open(QString::fromLatin1(c.language), QSize(1008, 652));
+        ASSERT_NE(screen, nullptr);
+        screen->addStaffButton()->click();
+        StaffFormSheet* sheet = sheetOf(screen);
+        ASSERT_NE(sheet, nullptr);
+        sheet->saveButton()->click();
+        ASSERT_TRUE(uitest::waitUntil([&] { return uitest::wholeInSight(sheet->notice()); }));
+        EXPECT_EQ(sheet->notice()->message(), QString::fromUtf8(c.message));
+        EXPECT_TRUE(sheet->isVisible());
+        EXPECT_FALSE(uitest::shoot(sheet, QStringLiteral("staff-form-required-%1.png").arg(QString::fromLatin1(c.language)))
+                         .isNull());
+
+        QTest::keyClicks(sheet->firstNameField(), QStringLiteral("Aldo"));
+        EXPECT_TRUE(sheet->notice()->isEmpty());
+        // An own role left blank brings the same cause back: the message waits for the next save.
+        sheet->roleDropdown()->choose(14);
+        EXPECT_TRUE(sheet->notice()->isEmpty());
+        sheet->saveButton()->click();
+        EXPECT_EQ(sheet->notice()->message(), QString::fromUtf8(c.message));
+        QTest::keyClicks(sheet->customRoleField(), QStringLiteral("Magazziniere"));
+        EXPECT_TRUE(sheet->notice()->isEmpty());
+        sheet->saveButton()->click();
+        ASSERT_TRUE(uitest::waitUntil([&] { return !sheet->isVisible(); }));
+        EXPECT_EQ(TeamsService::loadActive()->staff.size(), staffBefore + 1);
+        app_.reset();
+        uitest::processEvents();
+    }
+}
+
+// Both forms' e-mail and phone fields carry their envelope and phone icons, and the
+// resting label starts after the icon instead of under it.
+TEST_F(StaffFormSheetTest, ContactFieldsOfBothFormsShowTheirIcons)
+{
+    for (const char* language : { "en", "de", "ja" }) {
+        SCOPED_TRACE(language);
+        RosterScreen* screen = open(QString::fromLatin1(language), QSize(1008, 652));
+        ASSERT_NE(screen, nullptr);
+        for (const QString form : { QStringLiteral("staff"), QStringLiteral("player") }) {
+            SCOPED_TRACE(form.toStdString());
+            if (form == QStringLiteral("staff"))
+                screen->addStaffButton()->click();
+            else
+                screen->addPlayerButton()->click();
+            BottomSheet* sheet = nullptr;
+            ASSERT_TRUE(uitest::waitUntil([&] {
+                for (BottomSheet* s : screen->findChildren<BottomSheet*>())
+                    if (s->isVisible() && s->objectName() == form + QStringLiteral("FormSheet"))
+                        sheet = s;
+                return sheet != nullptr;
+            }));
+            for (const char* field : { "Email", "Phone" }) {
+                auto* edit = sheet->findChild<QLineEdit*>(form + QString::fromLatin1(field));
+                ASSERT_NE(edit, nullptr) << field;
+                ASSERT_EQ(edit->actions().size(), 1) << field;
+                EXPECT_FALSE(edit->actions().first()->icon().isNull()) << field;
+                // The typed text, and so the resting label, starts right of the icon.
+                EXPECT_GE(edit->inputMethodQuery(Qt::ImCursorRectangle).toRect().left(), 18) << field;
+                sheet->bringIntoView(edit);
+            }
+            uitest::processEvents();
+            EXPECT_FALSE(uitest::shoot(sheet, QStringLiteral("%1-form-contacts-%2.png").arg(form, QString::fromLatin1(language)))
+                             .isNull());
+            sheet->close();
+            uitest::processEvents();
+        }
+        app_.reset();
+        uitest::processEvents();
     }
 }

@@ -16,10 +16,12 @@
 #include "support/TestEnvironment.h"
 #include "support/UiTestHelper.h"
 #include "widgets/AlertDialog.h"
+#include "widgets/AppFeedback.h"
 #include "widgets/FeedbackCard.h"
 #include "widgets/NoticeHost.h"
 #include "widgets/PageNavigator.h"
 
+#include <QElapsedTimer>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -670,6 +672,12 @@ TEST_F(TeamDetailScreenTest, ACoCoachPublishesTheTeamsCurrentDataWithOrWithoutAC
         page = open(coached);
         press(page);
         ASSERT_TRUE(waitFeedback(AppLocale::texts().acctSharedDataUpdated()));
+        // The notice stays its usual time, as the owner's does, whatever the publication
+        // sets off meanwhile.
+        QElapsedTimer shown;
+        shown.start();
+        ASSERT_TRUE(uitest::waitUntil([&] { return feedback() != AppLocale::texts().acctSharedDataUpdated(); }, 20000ms));
+        EXPECT_GE(shown.elapsed(), AppFeedback::durationOf(FeedbackKind::info).count() - 300);
         EXPECT_FALSE(page->isUpdating());
         const QString after = sql(published, { s.team.id });
         EXPECT_NE(after, before);

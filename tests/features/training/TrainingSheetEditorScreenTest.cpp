@@ -529,3 +529,68 @@ TEST_F(TrainingSheetEditorScreenTest, WorkoutAndExportUseTheEditedSheetUnderTheE
     EXPECT_TRUE(TrainingSheetService::loadSheets().isEmpty()) << "nothing was saved";
     EXPECT_TRUE(editorOpen());
 }
+
+// The editor opened on a stored sheet from the sheets screen, in a laptop's window:
+// each exercise is a compact tile whose height does not follow its description (two
+// lines at most), and its meta line speaks one unit style with the language's rest.
+TEST_F(TrainingSheetEditorScreenTest, ExerciseRowsAreCompactTilesWithOneUnitStyle)
+{
+    SheetExercise squat = exercise(QStringLiteral("Squat"));
+    squat.durationSec = 5;
+    squat.sets = 2;
+    squat.reps = 10;
+    squat.rest = 3;
+    squat.description = QStringLiteral("Feet shoulder-width apart, back straight, knees over the toes, slow.");
+    SheetExercise longer = squat;
+    longer.name = QStringLiteral("Lunge");
+    longer.description = squat.description->repeated(4);
+    const SheetExercise plank = exercise(QStringLiteral("Plank"));
+    TrainingSheet sheet;
+    sheet.id = QStringLiteral("1700000000001");
+    sheet.title = QStringLiteral("Forza");
+    sheet.blocks = { SheetBlock { QStringLiteral("Pesi"), { squat, longer, plank } } };
+    ASSERT_EQ(TrainingSheetService::addOrUpdateSheet(sheet), WriteResult::saved);
+
+    const struct {
+        const char* language;
+        const char* meta;
+    } cases[] = {
+        { "en", "5s · 2×10 · rest 3s" },
+        { "de", "5 s · 2×10 · Pause 3 s" },
+        { "ja", "5秒 · 2×10 · レスト3秒" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        AppLocale::select(QString::fromLatin1(c.language));
+        app_ = std::make_unique<VolleyKelmApp>(MainFlowServices::standard(), MainFlowScreens::standard());
+        app_->resize(1008, 652);
+        app_->show();
+        uitest::processEvents();
+        ASSERT_TRUE(app_->flow()->openArea(QStringLiteral("training"), {}));
+        auto* sheets = qobject_cast<TrainingSheetsScreen*>(app_->navigator()->top());
+        ASSERT_NE(sheets, nullptr);
+        sheets->openSheet(sheet.id);
+        ASSERT_TRUE(uitest::waitUntil([this] { return qobject_cast<TrainingSheetEditorScreen*>(app_->navigator()->top()); }));
+        auto* editor = qobject_cast<TrainingSheetEditorScreen*>(app_->navigator()->top());
+        uitest::processEvents();
+        ASSERT_EQ(editor->blockCards().size(), 1);
+        const QList<SheetEditorExerciseRow*> rows = editor->blockCards()[0]->rows();
+        ASSERT_EQ(rows.size(), 3);
+        const int line = rows[0]->subtitle()->fontMetrics().lineSpacing();
+        // Name and at most two summary lines between the tile's margins, nothing more.
+        for (SheetEditorExerciseRow* row : rows) {
+            SCOPED_TRACE(row->accessibleName().toStdString());
+            EXPECT_LE(row->height(), 30 + 2 * line + 24);
+        }
+        EXPECT_TRUE(rows[1]->subtitle()->text().endsWith(QChar(0x2026))) << "the longer description is cut, not shown taller";
+        EXPECT_LT(rows[2]->height(), rows[0]->height());
+        EXPECT_LE(rows[2]->height(), 48) << "a name alone is one line high";
+        EXPECT_TRUE(rows[0]->subtitle()->text().startsWith(QString::fromUtf8(c.meta) + QStringLiteral(" \u2014 ")))
+            << rows[0]->subtitle()->text().toStdString();
+        // The summary's lines sit right under the name, not at the tile's bottom.
+        EXPECT_LE(rows[0]->subtitle()->geometry().top() - rows[0]->findChild<QLabel*>(QStringLiteral("editor-exercise-name"))->geometry().bottom(), 6);
+        uitest::shoot(app_.get(), QStringLiteral("sheet-editor-rows-%1-1008x652").arg(c.language));
+        app_.reset();
+        uitest::processEvents();
+    }
+}

@@ -19,11 +19,16 @@ public:
     std::vector<std::pair<int, Entry>> shown;
     mutable int listings = 0;  // one per reschedule run
     std::optional<QString> initError;
+    int initCalls = 0;
     bool listingFails = false;
     // Runs inside schedule(), before the entry is kept: a request arriving mid-run.
     std::function<void(int number)> duringSchedule;
 
-    std::optional<QString> initialise() override { return initError; }
+    std::optional<QString> initialise() override
+    {
+        ++initCalls;
+        return initError;
+    }
     std::optional<QString> schedule(int number, const QString& title, const QString& body, qint64 atMicros) override
     {
         if (duringSchedule)
