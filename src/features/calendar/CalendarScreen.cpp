@@ -399,8 +399,22 @@ QWidget* CalendarScreen::buildAgendaTab()
 
 void CalendarScreen::reload()
 {
-    events_ = ScheduleService::loadForActiveTeam();
-    refresh();
+    const quint64 generation = ++loads_;
+    if (ScheduleService::storedBytes() < kWorkerReadBytes) {
+        events_ = ScheduleService::loadForActiveTeam();
+        refresh();
+        return;
+    }
+    // A club's many seasons take seconds to read: the window answers meanwhile and
+    // shows them once read. A later reload or import wins over this one.
+    const QPointer<CalendarScreen> self(this);
+    (void)QtConcurrent::run([] { return ScheduleService::loadForActiveTeam(); })
+        .then(qApp, [self, generation](QList<ScheduleEvent> events) {
+            if (!self || self->loads_ != generation)
+                return;
+            self->events_ = std::move(events);
+            self->refresh();
+        });
 }
 
 bool CalendarScreen::readOnly() const
@@ -1169,6 +1183,7 @@ void CalendarScreen::applyImport(const QList<ScheduleEvent>& read, bool replace)
             const bool saved = self->reportWrite(*stored.result);
             // Reading the list back would hold the window as long as writing it did.
             if (saved && TeamsService::activeId() == id) {
+                ++self->loads_;
                 self->events_ = std::move(stored.teamEvents);
                 self->refresh();
             } else {

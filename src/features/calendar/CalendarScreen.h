@@ -40,6 +40,9 @@ public:
     enum class View { day, week, month };
     static const QString kHintId; // "calendar_views_and_attendance"
 
+    // Stored events of more bytes than this are read on a worker (about 4,000 events).
+    static constexpr qsizetype kWorkerReadBytes = 1024 * 1024;
+
     explicit CalendarScreen(CalendarRoutines routines = {}, QWidget* parent = nullptr);
     ~CalendarScreen() override;
 
@@ -141,6 +144,7 @@ private:
 
     CalendarRoutines routines_;
     QList<ScheduleEvent> events_;
+    quint64 loads_ = 0;  // reads of the events begun, so that only the latest is shown
     View view_ = View::month;
     QDate selected_;
     int shownYear_ = 0;
