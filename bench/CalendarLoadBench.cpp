@@ -186,34 +186,38 @@ void BM_CalendarImport(benchmark::State& state)
     runs.report(state);
 }
 
-// Opening the calendar on that many stored events, to its month painted.
-void BM_CalendarOpen(benchmark::State& state)
+// Runs `begin` until `done` again and again on one home of that many stored events.
+// `after` clears up each run, untimed.
+void runOnHome(benchmark::State& state, const std::function<void()>& begin, const std::function<bool()>& done,
+               const char* failure, double leftOutMs = 0, const std::function<void()>& after = {})
 {
     CalendarHome home(storedEvents(state));
     Runs runs;
     for (auto _ : state) {
         resetPeakMemory();
-        std::unique_ptr<CalendarWindow> view;
-        if (!runs.time([&] { view = std::make_unique<CalendarWindow>(); },
-                       [&] { return view->paints.paints > 0 && !view->screen->events().isEmpty(); }, 120))
-            state.SkipWithError("the calendar did not show its events");
+        if (!runs.time(begin, done, 120, leftOutMs))
+            state.SkipWithError(failure);
+        if (after)
+            after();
     }
     runs.report(state);
+}
+
+// Opening the calendar on that many stored events, to its month painted.
+void BM_CalendarOpen(benchmark::State& state)
+{
+    std::unique_ptr<CalendarWindow> view;
+    runOnHome(state, [&] { view = std::make_unique<CalendarWindow>(); },
+              [&] { return view->paints.paints > 0 && !view->screen->events().isEmpty(); },
+              "the calendar did not show its events", 0, [&] { view.reset(); });
 }
 
 // A change to the calendar rearms every reminder: from the store's request to the
 // reminders armed, the debounce's two seconds left out.
 void BM_ReminderReschedule(benchmark::State& state)
 {
-    CalendarHome home(storedEvents(state));
-    Runs runs;
-    for (auto _ : state) {
-        resetPeakMemory();
-        if (!runs.time([] { NotificationService::rescheduleAllDebounced(); }, reminderRunDone, 120,
-                       double(std::chrono::milliseconds(NotificationService::kDebounce).count())))
-            state.SkipWithError("the reminders were not armed");
-    }
-    runs.report(state);
+    runOnHome(state, [] { NotificationService::rescheduleAllDebounced(); }, reminderRunDone, "the reminders were not armed",
+              double(std::chrono::milliseconds(NotificationService::kDebounce).count()));
 }
 
 // A file of zero bytes as large as a disk's free room (a hole, as truncate makes
