@@ -40,6 +40,7 @@
 
 #include <QCoro/QCoroTimer>
 #include <QApplication>
+#include <QPointer>
 #include <QDebug>
 #include <QtConcurrent/QtConcurrentRun>
 #include <QFile>
@@ -168,6 +169,29 @@ void discard(QWidget* widget)
     widget->hide();
     widget->setParent(nullptr);
     widget->deleteLater();
+}
+
+// Deleted later, a few a turn: a tap on one of them may be what is being handled now,
+// and a busy month's hundreds of cards would hold the window if deleted together.
+void discardInTurns(QList<QWidget*> widgets)
+{
+    if (widgets.isEmpty())
+        return;
+    QList<QPointer<QWidget>> kept;
+    for (QWidget* widget : widgets)
+        kept.append(widget);
+    QTimer::singleShot(0, qApp, [kept] {
+        QList<QWidget*> rest;
+        for (qsizetype i = 0; i < kept.size(); ++i) {
+            if (!kept[i])
+                continue;
+            if (i < EventGroupList::kBatch)
+                delete kept[i].data();
+            else
+                rest.append(kept[i].data());
+        }
+        discardInTurns(std::move(rest));
+    });
 }
 
 QSet<QDate> daysWithEvents(const QList<ScheduleEvent>& events)
@@ -469,10 +493,17 @@ void CalendarScreen::refreshMonth()
         dots.insert(e.date.day());
     monthGrid_->showMonth(shownYear_, shownMonth_, selected_, today, dots);
 
+    // The month's old days go a few at a time, as they were built.
+    QList<QWidget*> old;
     while (QLayoutItem* item = monthColumnLayout_->takeAt(0)) {
-        discard(item->widget());
+        if (QWidget* widget = item->widget()) {
+            widget->hide();
+            widget->setParent(nullptr);
+            old.append(widget);
+        }
         delete item;
     }
+    discardInTurns(std::move(old));
     if (shown.isEmpty()) {
         ++monthBuilds_;
         auto* empty = new CalendarEmptyState(CalendarEmptyState::Size::compact, t.calNoEventsMonth(), t.calAddEvent(),
@@ -497,7 +528,7 @@ void CalendarScreen::buildMonthGroups(std::shared_ptr<const QList<CalendarDays::
     };
     // A month of a busy club holds hundreds of cards: they are built a few days at a
     // time, each batch in a turn of its own, so the window answers in between.
-    const qsizetype to = std::min(groups->size(), from + EventGroupList::kBatch);
+    const qsizetype to = EventGroupList::batchEnd(*groups, from);
     for (qsizetype i = from; i < to; ++i) {
         const CalendarDays::DayGroup& group = groups->at(i);
         monthColumnLayout_->addWidget(EventGroupList::buildGroup(group,

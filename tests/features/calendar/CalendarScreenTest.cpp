@@ -468,7 +468,8 @@ TEST_F(CalendarScreenTest, AGreatCalendarOpensWhileTheWindowAnswers)
     int thisMonth = 0;
     for (const ScheduleEvent& e : many)
         thisMonth += e.date.date().year() == today.year() && e.date.date().month() == today.month() ? 1 : 0;
-    EXPECT_EQ(shownIds(screen_->calendarCards()).size(), thisMonth);  // the month's, as a short calendar shows them
+    // The month's, as a short calendar shows them, built a few days a turn.
+    ASSERT_TRUE(uitest::waitUntil([&] { return shownIds(screen_->calendarCards()).size() == thisMonth; }));
     EXPECT_FALSE(uitest::shoot(window_.get(), QStringLiteral("calendar-great-en")).isNull());
 
     window_.reset();
