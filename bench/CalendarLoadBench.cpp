@@ -3,6 +3,17 @@
 // painted or armed, with the longest stretch the window's thread could not answer
 // and the peak memory. Beside them, a plain parse of the same file's bytes.
 #include "BenchSupport.h"
+#include "app/MainAppFlow.h"
+#include "app/MainFlowScreens.h"
+#include "app/MainFlowServices.h"
+#include "app/VolleyKelmApp.h"
+#include "features/archive/MatchArchiveScreen.h"
+#include "logic/persistence/DatabaseManager.h"
+#include "logic/persistence/TrashService.h"
+#include "widgets/AlertDialog.h"
+#include "widgets/FeedbackCard.h"
+#include "widgets/FloatingNotice.h"
+#include "widgets/NoticeHost.h"
 #include "features/calendar/CalendarScreen.h"
 #include "l10n/AppLocale.h"
 #include "logic/backup/BackupService.h"
@@ -22,6 +33,7 @@
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 #include <functional>
 #include <memory>
 
@@ -248,10 +260,55 @@ void BM_ZeroFileBackupPreview(benchmark::State& state)
     state.counters["peakMb"] = peakMb;
 }
 
+// Deleting a match from the archive while another program holds the database's
+// write lock: from the confirmation to the notice that says so, with the window's
+// longest silence meanwhile. Beside it, the same deletion with the lock free.
+void BM_DeleteWhileAnotherProgramWrites(benchmark::State& state)
+{
+    const bool held = state.range(0) != 0;
+    BenchStorage storage;
+    TrashService::installRecorders();
+    TeamsService::create(QStringLiteral("Falcons"));
+    AppLocale::select(QStringLiteral("en"));
+    VolleyKelmApp app(MainFlowServices::standard(), MainFlowScreens::standard());
+    app.resize(1024, 700);
+    app.show();
+    sqlite3* other = nullptr;
+    sqlite3_open_v2(DatabaseManager::filePath().toUtf8().constData(), &other, SQLITE_OPEN_READWRITE, nullptr);
+    Runs runs;
+    for (auto _ : state) {
+        state.PauseTiming();
+        Match m;
+        m.ourTeamName = QStringLiteral("Falcons");
+        m.opponentName = QStringLiteral("Virtus");
+        m.date = DateTime::fromParts(2025, 10, 4, 18, 30);
+        DatabaseManager::saveMatch(m);
+        auto* archive = qobject_cast<MatchArchiveScreen*>(app.flow()->currentScreen());
+        archive->refreshMatches();
+        processEventsUntil([&] { return archive->shownCount() > 0; });
+        archive->chooseMenuEntry(0, QStringLiteral("delete"));
+        AlertDialog* dialog = nullptr;
+        processEventsUntil([&] { return (dialog = app.findChild<AlertDialog*>(QStringLiteral("match-delete-dialog"))); });
+        app.notices()->clear();
+        if (held)
+            sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        state.ResumeTiming();
+        if (!dialog || !runs.time([dialog] { dialog->findChildren<QPushButton*>().back()->click(); },
+                                  [&] { return app.notices()->current() != nullptr; }, 30))
+            state.SkipWithError("the deletion said nothing");
+        if (held)
+            sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+    sqlite3_close(other);
+    TrashService::removeRecorders();
+    runs.report(state);
+}
+
 } // namespace
 
 BENCHMARK(BM_CalendarFilePlainParse)->Arg(50000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CalendarImport)->Arg(50000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_CalendarOpen)->Arg(50000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ZeroFileBackupPreview)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DeleteWhileAnotherProgramWrites)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ReminderReschedule)->Arg(50000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
