@@ -1,10 +1,32 @@
 #include "app/DataInUseNotice.h"
 
 #include "l10n/AppLocale.h"
+#include "logic/persistence/DatabaseManager.h"
+#include "platform/AppPaths.h"
 #include "platform/PreferenceStore.h"
 #include "widgets/AlertDialog.h"
 
+#include <QDebug>
+#include <QDir>
 #include <QEventLoop>
+
+std::unique_ptr<DataFolderLock> DataInUseNotice::lockOfThisRun()
+{
+    return std::make_unique<DataFolderLock>(AppPaths::dataDir(), AppPaths::configDir(),
+                                            QStringList{Preferences::defaultFilePath(), DatabaseManager::filePath()});
+}
+
+bool DataInUseNotice::claimOrExplain(DataFolderLock& lock, const QString& preferencesPath)
+{
+    const DataFolderLock::Claim claim = lock.claim();
+    if (claim == DataFolderLock::Claim::held)
+        return true;
+    qWarning().noquote() << (claim == DataFolderLock::Claim::inUse ? "Avvio rifiutato: dati in uso in"
+                                                                    : "Avvio rifiutato: cartella non bloccabile")
+                         << lock.blockedFolder();
+    showAndWait(preferencesPath, claim, lock.blockedFolder());
+    return false;
+}
 
 const AppLocalizations& DataInUseNotice::textsFor(const QString& preferencesPath)
 {
@@ -14,18 +36,22 @@ const AppLocalizations& DataInUseNotice::textsFor(const QString& preferencesPath
     return lookupAppLocalizations(code);
 }
 
-AlertDialog* DataInUseNotice::create(const AppLocalizations& texts, QWidget* parent)
+AlertDialog* DataInUseNotice::create(const AppLocalizations& texts, DataFolderLock::Claim claim, const QString& folder,
+                                     QWidget* parent)
 {
-    auto* dialog = new AlertDialog(texts.appDataInUseTitle(), texts.appDataInUseBody(), parent);
+    const bool inUse = claim == DataFolderLock::Claim::inUse;
+    const QString title = inUse ? texts.appDataInUseTitle() : texts.appDataLockFailedTitle();
+    auto* dialog = new AlertDialog(
+        title, inUse ? texts.appDataInUseBody() : texts.appDataLockFailedBody(QDir::toNativeSeparators(folder)), parent);
     dialog->setObjectName(QStringLiteral("data-in-use-dialog"));
-    dialog->setWindowTitle(texts.appDataInUseTitle());
+    dialog->setWindowTitle(title);
     dialog->addButton(texts.commonOk(), AlertDialog::ButtonStyle::filled, [] {});
     return dialog;
 }
 
-void DataInUseNotice::showAndWait(const QString& preferencesPath)
+void DataInUseNotice::showAndWait(const QString& preferencesPath, DataFolderLock::Claim claim, const QString& folder)
 {
-    AlertDialog* dialog = create(textsFor(preferencesPath));
+    AlertDialog* dialog = create(textsFor(preferencesPath), claim, folder);
     QEventLoop loop;
     QObject::connect(dialog, &QDialog::finished, &loop, &QEventLoop::quit);
     dialog->open();

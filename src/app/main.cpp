@@ -8,7 +8,6 @@
 #include "app/VolleyKelmApp.h"
 #include "app/WindowPlacement.h"
 #include "logic/notifications/NotificationService.h"
-#include "platform/AppPaths.h"
 #include "platform/DataFolderLock.h"
 #include "platform/PreferenceStore.h"
 #include "widgets/DesktopFileDialogs.h"
@@ -26,12 +25,11 @@ int main(int argc, char* argv[])
     // The boot view has no theme yet and follows the platform's brightness.
     const bool darkPlatform = AppLook::platformIsDark();
     AppLook::apply(app);
-    // Before any store reads its file: the data belong to one run at a time.
-    DataFolderLock dataLock(AppPaths::dataDir(), AppPaths::configDir());
-    if (dataLock.claim() == DataFolderLock::Claim::inUse) {
-        DataInUseNotice::showAndWait(Preferences::defaultFilePath());
+    // Before any store reads its file: the data belong to one run at a time, and a
+    // run that cannot make sure of that does not start.
+    const std::unique_ptr<DataFolderLock> dataLock = DataInUseNotice::lockOfThisRun();
+    if (!DataInUseNotice::claimOrExplain(*dataLock, Preferences::defaultFilePath()))
         return 2;
-    }
     FileDialogs::setInstance(std::make_unique<DesktopFileDialogs>());
 
     AppBoot boot([] { return InitServices::standard().steps(); },

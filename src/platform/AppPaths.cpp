@@ -51,15 +51,15 @@ QString AppPaths::configDir()
 
 QString AppPaths::databasesDir() { return dataDir() + QStringLiteral("/databases"); }
 
-bool AppPaths::makePrivateFolder(const QString& folder)
+bool AppPaths::makePrivateFolder(const QString& folder, QStringList* made)
 {
-    if (!makeFolder(folder))
+    if (!makeFolder(folder, made))
         return false;
     ownerOnly(folder);
     return true;
 }
 
-bool AppPaths::makeFolder(const QString& folder)
+bool AppPaths::makeFolder(const QString& folder, QStringList* made)
 {
     if (folder.isEmpty())
         return false;
@@ -72,8 +72,10 @@ bool AppPaths::makeFolder(const QString& folder)
     }
     // Made with the mode at once: a folder made first and narrowed after could be
     // opened by someone else in between.
-    for (const QString& at : missing)
-        (void)::mkdir(QFile::encodeName(at).constData(), S_IRWXU);
+    for (const QString& at : missing) {
+        if (::mkdir(QFile::encodeName(at).constData(), S_IRWXU) == 0 && made)
+            made->append(at);
+    }
     return QFileInfo(path).isDir();
 }
 

@@ -3,15 +3,18 @@
 #include "platform/AppPaths.h"
 
 #include <QDebug>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <cstring>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-DataFolderLock::DataFolderLock(QString dataFolder, QString configFolder)
-    : dataFolder_(std::move(dataFolder)), configFolder_(std::move(configFolder))
+DataFolderLock::DataFolderLock(QString dataFolder, QString configFolder, QStringList files)
+    : dataFolder_(std::move(dataFolder)), configFolder_(std::move(configFolder)), files_(std::move(files))
 {
 }
 
@@ -29,12 +32,29 @@ DataFolderLock::Claim DataFolderLock::claim()
     if (!held_.empty())
         return Claim::held;
     blocked_.clear();
-    for (const QString& folder : {dataFolder_, configFolder_}) {
+    QStringList made;
+    QStringList folders{dataFolder_, configFolder_};
+    for (const QString& folder : folders)
+        AppPaths::makePrivateFolder(folder, &made);
+    // A file's folder made later by the store that writes it would not be locked.
+    for (const QString& file : files_)
+        AppPaths::makePrivateFolder(QFileInfo(file).absolutePath(), &made);
+    // Resolved once the two folders exist, so a file's folder that is one of them
+    // is found to be the same folder.
+    for (const QString& file : files_) {
+        const QString real = realFolderOf(file);
+        if (!real.isEmpty())
+            folders.append(real);
+    }
+    for (const QString& folder : folders) {
         const Claim claim = claimFolder(folder);
         if (claim != Claim::held) {
             // Half a claim protects nothing and would keep the other run's
-            // counterpart locked out: let go of all of it.
+            // counterpart locked out: let go of all of it, and of the folders this
+            // run made for nothing.
             release();
+            for (auto it = made.crbegin(); it != made.crend(); ++it)
+                QDir().rmdir(*it);
             blocked_ = folder;
             return claim;
         }
@@ -42,14 +62,30 @@ DataFolderLock::Claim DataFolderLock::claim()
     return Claim::held;
 }
 
+QString DataFolderLock::realFolderOf(const QString& file)
+{
+    // A write through a link lands in its target, even one not made yet.
+    QFileInfo info(QDir(file).absolutePath());
+    for (int hops = 0; info.isSymLink() && !info.exists() && hops < 40; ++hops)
+        info = QFileInfo(info.symLinkTarget());
+    if (info.exists())
+        return QFileInfo(info.canonicalFilePath()).path();
+    for (QString at = info.absolutePath();; at = QFileInfo(at).path()) {
+        const QString real = QFileInfo(at).canonicalFilePath();
+        if (!real.isEmpty())
+            return real;
+        if (QFileInfo(at).path() == at)
+            return {};
+    }
+}
+
 DataFolderLock::Claim DataFolderLock::claimFolder(const QString& folder)
 {
-    AppPaths::makePrivateFolder(folder);
     // Read-only is enough to lock a folder; the descriptor must not reach the
     // programs this run starts, which would otherwise keep the lock after it ends.
     const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) {
-        qWarning().noquote() << "Blocco dei dati: cartella non apribile" << folder;
+        qWarning().noquote() << "Blocco dei dati: cartella non apribile" << folder << std::strerror(errno);
         return Claim::unavailable;
     }
     // Both names may lead to one folder: it is locked once.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <vector>
 
 // One application per data folder and per settings folder. Two runs on the same
@@ -12,6 +13,13 @@
 // crash, a kill), so there is no lock file to take over, to delete by hand, or to be
 // removed by a run that does not own it. A folder that cannot be written (a
 // read-only data folder, whose matches can still be viewed) is locked all the same.
+//
+// The files this run writes may lie elsewhere than their names say: a preference
+// file linked to another settings folder's, a databases folder linked to another
+// data folder's. The folder each file really lies in is locked too, so two runs
+// that would write one file never both start. A folder that cannot be locked (one
+// its owner cannot list) is a refusal: a start without the lock could undo another
+// run's saves.
 class DataFolderLock {
 public:
     enum class Claim {
@@ -20,7 +28,9 @@ public:
         unavailable,  // a folder cannot be locked (it cannot be made or opened): nothing is held
     };
 
-    DataFolderLock(QString dataFolder, QString configFolder);
+    // `files`: the files this run writes inside the two folders (the preference
+    // file, the database), whose real folders are locked as well.
+    DataFolderLock(QString dataFolder, QString configFolder, QStringList files = {});
     ~DataFolderLock();
     DataFolderLock(const DataFolderLock&) = delete;
     DataFolderLock& operator=(const DataFolderLock&) = delete;
@@ -30,11 +40,16 @@ public:
     QString blockedFolder() const { return blocked_; }
     void release();
 
+    // The folder `file` is written in once every link on its way is followed: the
+    // nearest folder that exists, when the file or its folder are not there yet.
+    static QString realFolderOf(const QString& file);
+
 private:
     Claim claimFolder(const QString& folder);
 
     QString dataFolder_;
     QString configFolder_;
+    QStringList files_;
     QString blocked_;
     std::vector<int> held_;  // open descriptors of the locked folders
 };

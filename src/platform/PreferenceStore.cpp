@@ -280,6 +280,9 @@ void JsonFilePreferenceStore::load()
     QFile file(path_);
     if (!file.exists())
         return;
+    // Every team, player and contact: the owner's alone from the start, not only
+    // after the first save (the folders and the database are narrowed at start too).
+    AppPaths::makePrivateFile(path_);
     std::optional<Json> parsed;
     if (file.size() > kMaxFileBytes) {
         // Hashing or copying gigabytes would keep the window away for minutes.

@@ -32,6 +32,7 @@
 #include "widgets/TopBar.h"
 #include "widgets/VideoLinkDialog.h"
 
+#include <QtConcurrent/QtConcurrentRun>
 #include <QCoro/QCoroTimer>
 #include <QDir>
 #include <QFileInfo>
@@ -679,7 +680,11 @@ void MatchArchiveScreen::importFile()
             AppFeedback::problem(this, t.archFileTooManyMatches(int(ImportExportService::kMaxMatches)));
             return;
         }
-        break;
+        // Not JSON, cut off or nested past any match: a malformed file, which the
+        // calendar's import calls by the same words. "No matches" is for a file that
+        // was read and held none.
+        AppFeedback::problem(this, t.calImportInvalid());
+        return;
     case MatchImportResult::Status::imported:
         break;
     }
@@ -1001,17 +1006,36 @@ void MatchArchiveScreen::confirmDelete(int row)
         [self, id] {
             if (!self || id <= 0)
                 return;
-            // Into the trash, with a moment to take it back; a deletion the store
-            // refused or that failed says so instead.
-            DeleteWithUndo::runWithNotice(
-                self, [id] { return DatabaseManager::deleteMatch(id); }, TrashKind::match,
-                AppLocale::textsOf(self).archDeleted(), [self] {
-                    if (self)
-                        self->refreshMatches();
-                });
+            self->deleteMatch(id);
         },
         QColor::fromRgba(kDeleteButton));
     dialog->open();
+}
+
+void MatchArchiveScreen::deleteMatch(qint64 id)
+{
+    // Into the trash, with a moment to take it back; a deletion the store refused or
+    // that failed says so instead.
+    const QPointer<MatchArchiveScreen> self(this);
+    const auto run = [self, id](int busyWaitMs) {
+        if (!self)
+            return;
+        DeleteWithUndo::runWithNotice(
+            self, [id, busyWaitMs] { return DatabaseManager::deleteMatch(id, true, busyWaitMs); }, TrashKind::match,
+            AppLocale::textsOf(self).archDeleted(), [self] {
+                if (self)
+                    self->refreshMatches();
+            });
+    };
+    if (DatabaseManager::writableWithin(kFrameWaitMs)) {
+        run(DatabaseManager::kBusyTimeoutMs);
+        return;
+    }
+    // Another program is writing: the wait for it to end runs on a worker, and the
+    // window keeps answering. The deletion then waits no longer than a frame, so a
+    // program still writing is told at once.
+    (void)QtConcurrent::run([] { return DatabaseManager::waitForWriteLock(DatabaseManager::kBusyTimeoutMs); })
+        .then(this, [run](bool) { run(kFrameWaitMs); });
 }
 
 void MatchArchiveScreen::showExportOptions(int row)

@@ -140,6 +140,10 @@ private:
     void showExportImportMenu();
     void exportAll();
     void importFile();
+    // Deletes the match after the confirmation, never holding the window while
+    // another program writes to the database.
+    void deleteMatch(qint64 id);
+    static constexpr int kFrameWaitMs = 16;
     void updateDrawer();
     void selectionChanged();
     // The active team's matches whose id is selected, in stored order.

@@ -40,6 +40,7 @@
 
 #include <QCoro/QCoroTimer>
 #include <QApplication>
+#include <QPointer>
 #include <QDebug>
 #include <QtConcurrent/QtConcurrentRun>
 #include <QFile>
@@ -168,6 +169,29 @@ void discard(QWidget* widget)
     widget->hide();
     widget->setParent(nullptr);
     widget->deleteLater();
+}
+
+// Deleted later, a few a turn: a tap on one of them may be what is being handled now,
+// and a busy month's hundreds of cards would hold the window if deleted together.
+void discardInTurns(QList<QWidget*> widgets)
+{
+    if (widgets.isEmpty())
+        return;
+    QList<QPointer<QWidget>> kept;
+    for (QWidget* widget : widgets)
+        kept.append(widget);
+    QTimer::singleShot(0, qApp, [kept] {
+        QList<QWidget*> rest;
+        for (qsizetype i = 0; i < kept.size(); ++i) {
+            if (!kept[i])
+                continue;
+            if (i < EventGroupList::kBatch)
+                delete kept[i].data();
+            else
+                rest.append(kept[i].data());
+        }
+        discardInTurns(std::move(rest));
+    });
 }
 
 QSet<QDate> daysWithEvents(const QList<ScheduleEvent>& events)
@@ -400,7 +424,33 @@ QWidget* CalendarScreen::buildAgendaTab()
 
 void CalendarScreen::reload()
 {
-    events_ = ScheduleService::loadForActiveTeam();
+    const quint64 generation = ++loads_;
+    if (ScheduleService::storedBytes() < kWorkerReadBytes) {
+        events_ = ScheduleService::loadForActiveTeam();
+        agenda_.reset();
+        refresh();
+        return;
+    }
+    // A club's many seasons take seconds to read, and their agenda a while to sort:
+    // the window answers meanwhile and shows them once read. A later reload or
+    // import wins over this one.
+    const QPointer<CalendarScreen> self(this);
+    const QDate today = CalendarDays::today();
+    (void)QtConcurrent::run([today] {
+        QList<ScheduleEvent> events = ScheduleService::loadForActiveTeam();
+        QList<CalendarDays::DayGroup> agenda = CalendarDays::groupByDay(CalendarDays::upcoming(events, today));
+        return std::pair(std::move(events), std::move(agenda));
+    }).then(qApp, [self, generation, today](std::pair<QList<ScheduleEvent>, QList<CalendarDays::DayGroup>> read) {
+        if (self && self->loads_ == generation)
+            self->showRead(std::move(read.first), std::move(read.second), today);
+    });
+}
+
+void CalendarScreen::showRead(QList<ScheduleEvent> events, QList<CalendarDays::DayGroup> agenda, const QDate& day)
+{
+    events_ = std::move(events);
+    agenda_ = std::move(agenda);
+    agendaDay_ = day;
     refresh();
 }
 
@@ -444,27 +494,50 @@ void CalendarScreen::refreshMonth()
         dots.insert(e.date.day());
     monthGrid_->showMonth(shownYear_, shownMonth_, selected_, today, dots);
 
+    // The month's old days go a few at a time, as they were built.
+    QList<QWidget*> old;
     while (QLayoutItem* item = monthColumnLayout_->takeAt(0)) {
-        discard(item->widget());
+        if (QWidget* widget = item->widget()) {
+            widget->hide();
+            widget->setParent(nullptr);
+            old.append(widget);
+        }
         delete item;
     }
-    const EventGroupList::CardFactory cards = [this](const ScheduleEvent& event, QWidget* parent) {
-        return buildEventCard(event, parent);
-    };
+    discardInTurns(std::move(old));
     if (shown.isEmpty()) {
+        ++monthBuilds_;
         auto* empty = new CalendarEmptyState(CalendarEmptyState::Size::compact, t.calNoEventsMonth(), t.calAddEvent(),
             bool(routines_.editor), !readOnly(), monthColumn_);
         connect(empty, &CalendarEmptyState::addClicked, this, &CalendarScreen::addEvent);
         monthColumnLayout_->addWidget(empty);
         return;
     }
-    bool first = true;
-    for (const CalendarDays::DayGroup& group : CalendarDays::groupByDay(shown)) {
+    buildMonthGroups(std::make_shared<const QList<CalendarDays::DayGroup>>(CalendarDays::groupByDay(shown)), 0,
+        ++monthBuilds_);
+}
+
+void CalendarScreen::buildMonthGroups(std::shared_ptr<const QList<CalendarDays::DayGroup>> groups, qsizetype from,
+    quint64 build)
+{
+    if (build != monthBuilds_)
+        return;
+    const AppLocalizations& t = AppLocale::textsOf(this);
+    const QDate today = CalendarDays::today();
+    const EventGroupList::CardFactory cards = [this](const ScheduleEvent& event, QWidget* parent) {
+        return buildEventCard(event, parent);
+    };
+    // A month of a busy club holds hundreds of cards: they are built a few days at a
+    // time, each batch in a turn of its own, so the window answers in between.
+    const qsizetype to = EventGroupList::batchEnd(*groups, from);
+    for (qsizetype i = from; i < to; ++i) {
+        const CalendarDays::DayGroup& group = groups->at(i);
         monthColumnLayout_->addWidget(EventGroupList::buildGroup(group,
-            CalendarDateTexts::dayLabel(group.day, today, false, t), group.day == today, first ? 0 : 8, cards,
+            CalendarDateTexts::dayLabel(group.day, today, false, t), group.day == today, i == 0 ? 0 : 8, cards,
             monthColumn_));
-        first = false;
     }
+    if (to < groups->size())
+        QTimer::singleShot(0, this, [this, groups, to, build] { buildMonthGroups(groups, to, build); });
 }
 
 void CalendarScreen::refreshWeek()
@@ -516,9 +589,11 @@ void CalendarScreen::refreshAgenda()
 {
     const AppLocalizations& t = AppLocale::textsOf(this);
     const QDate today = CalendarDays::today();
-    const QList<ScheduleEvent> shown = CalendarDays::upcoming(events_, today);
+    // Grouped on a worker along with a great calendar's reading, unless the day turned since.
+    QList<CalendarDays::DayGroup> groups
+        = agenda_ && agendaDay_ == today ? *agenda_ : CalendarDays::groupByDay(CalendarDays::upcoming(events_, today));
     discard(agendaEmpty_);
-    if (shown.isEmpty()) {
+    if (groups.isEmpty()) {
         agendaEmpty_ = new CalendarEmptyState(CalendarEmptyState::Size::large, t.calNoUpcoming(), t.calAddFirstEvent(),
             bool(routines_.editor), !readOnly(), agendaBody_);
         connect(agendaEmpty_, &CalendarEmptyState::addClicked, this, &CalendarScreen::addEvent);
@@ -528,7 +603,7 @@ void CalendarScreen::refreshAgenda()
         return;
     }
     const QPointer<CalendarScreen> self(this);
-    agendaList_->setGroups(CalendarDays::groupByDay(shown),
+    agendaList_->setGroups(std::move(groups),
         [self, today](const QDate& day) {
             return self ? CalendarDateTexts::dayLabel(day, today, true, AppLocale::textsOf(self)) : QString();
         },
@@ -1156,8 +1231,13 @@ void CalendarScreen::applyImport(const QList<ScheduleEvent>& read, bool replace)
     // meanwhile and only shows the outcome. The result is stored even when the screen
     // closed meanwhile.
     const QPointer<CalendarScreen> self(this);
-    (void)QtConcurrent::run([read, id = *activeId, mode] { return CalendarBackupFile::store(read, id, mode); })
-        .then(qApp, [self, id = *activeId](CalendarBackupFile::Stored stored) {
+    const QDate today = CalendarDays::today();
+    (void)QtConcurrent::run([read, id = *activeId, mode, today] {
+        CalendarBackupFile::Stored stored = CalendarBackupFile::store(read, id, mode);
+        QList<CalendarDays::DayGroup> agenda = CalendarDays::groupByDay(CalendarDays::upcoming(stored.teamEvents, today));
+        return std::pair(std::move(stored), std::move(agenda));
+    }).then(qApp, [self, id = *activeId, today](std::pair<CalendarBackupFile::Stored, QList<CalendarDays::DayGroup>> done) {
+            CalendarBackupFile::Stored& stored = done.first;
             if (stored.result == WriteResult::saved)
                 ScheduleService::announceWrite();
             if (!self)
@@ -1170,8 +1250,8 @@ void CalendarScreen::applyImport(const QList<ScheduleEvent>& read, bool replace)
             const bool saved = self->reportWrite(*stored.result);
             // Reading the list back would hold the window as long as writing it did.
             if (saved && TeamsService::activeId() == id) {
-                self->events_ = std::move(stored.teamEvents);
-                self->refresh();
+                ++self->loads_;
+                self->showRead(std::move(stored.teamEvents), std::move(done.second), today);
             } else {
                 self->reload();
             }

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <memory>
+
 #include "features/calendar/CalendarRoutines.h"
 #include "logic/calendar/CalendarBackupFile.h"
+#include "logic/calendar/CalendarDays.h"
 #include "logic/persistence/WriteResult.h"
 #include "logic/tours/ScreenTours.h"
 #include "models/ScheduleEvent.h"
@@ -39,6 +42,9 @@ class CalendarScreen : public QWidget {
 public:
     enum class View { day, week, month };
     static const QString kHintId; // "calendar_views_and_attendance"
+
+    // Stored events of more bytes than this are read on a worker (about 4,000 events).
+    static constexpr qsizetype kWorkerReadBytes = 1024 * 1024;
 
     explicit CalendarScreen(CalendarRoutines routines = {}, QWidget* parent = nullptr);
     ~CalendarScreen() override;
@@ -141,6 +147,15 @@ private:
 
     CalendarRoutines routines_;
     QList<ScheduleEvent> events_;
+    quint64 loads_ = 0;  // reads of the events begun, so that only the latest is shown
+    // The agenda's days of `events_`, when they were grouped on a worker for `agendaDay_`.
+    std::optional<QList<CalendarDays::DayGroup>> agenda_;
+    QDate agendaDay_;
+    // Takes events read on a worker, with their agenda grouped there too.
+    void showRead(QList<ScheduleEvent> events, QList<CalendarDays::DayGroup> agenda, const QDate& day);
+    // The month's days from `from` on, unless a later refresh began another `build`.
+    void buildMonthGroups(std::shared_ptr<const QList<CalendarDays::DayGroup>> groups, qsizetype from, quint64 build);
+    quint64 monthBuilds_ = 0;
     View view_ = View::month;
     QDate selected_;
     int shownYear_ = 0;

@@ -96,9 +96,18 @@ void EventGroupList::setGroups(const QList<CalendarDays::DayGroup>& groups, Pill
     verticalScrollBar()->setValue(scrolled);
 }
 
+qsizetype EventGroupList::batchEnd(const QList<CalendarDays::DayGroup>& groups, qsizetype from)
+{
+    const qsizetype last = std::min(groups.size(), from + kBatch);
+    qsizetype end = from;
+    for (qsizetype cards = 0; end < last && (end == from || cards < kCardsPerTurn); ++end)
+        cards += groups.at(end).events.size();
+    return end;
+}
+
 void EventGroupList::buildMore()
 {
-    const int end = std::min(int(groups_.size()), built_ + kBatch);
+    const int end = int(batchEnd(groups_, built_));
     for (; built_ < end; ++built_) {
         const CalendarDays::DayGroup& group = groups_.at(built_);
         const QString pill = pillText_ ? pillText_(group.day) : QString();

@@ -15,7 +15,13 @@ class QVBoxLayout;
 class EventGroupList : public QScrollArea {
     Q_OBJECT
 public:
-    static constexpr int kBatch = 8; // days (or cards without pills) built at a time
+    static constexpr int kBatch = 8; // days (or cards without pills) built at a time at most
+    // Cards built in one turn at most (a busy day's are built whole): the window
+    // answers between turns however full the days are.
+    static constexpr int kCardsPerTurn = 12;
+    // Where the batch of days from `from` on ends: at most kBatch days, and no more
+    // days once kCardsPerTurn cards are reached (at least one day).
+    static qsizetype batchEnd(const QList<CalendarDays::DayGroup>& groups, qsizetype from);
     static constexpr int kCardGap = 10;
 
     using CardFactory = std::function<QWidget*(const ScheduleEvent& event, QWidget* parent)>;

@@ -575,8 +575,10 @@ BackupFileReader::Outline BackupFileReader::read(const BackupMatchSource& source
         }
         rest.append('}');
     } else {
-        // A bare scalar, or nothing: read as the document it is, which the preview refuses.
-        in.value(&outline.rest, limits.maxOtherBytes, limits.maxDepth, tooLarge, tooDeep);
+        // A backup is an object or a list. Anything else (a lone value, another
+        // format, a file of zero bytes) is refused here: read on as a value, a file of
+        // gigabytes would be taken in up to the cap before it is found wanting.
+        refuse(first < 0 ? kNotJson : QStringLiteral("the file does not start like a backup document"));
     }
     in.skipSpace();
     if (in.peek() >= 0)

@@ -17,6 +17,7 @@
 
 #include <QCoreApplication>
 #include <QPointer>
+#include <QtConcurrent/QtConcurrentRun>
 #include <exception>
 
 namespace {
@@ -31,6 +32,11 @@ struct State {
     bool pending = false;
     bool running = false;
     bool rerun = false;
+    // A run whose reminders are computed on a worker; `generation` grows with every
+    // run, so that a worker's answer older than another run is dropped.
+    bool computing = false;
+    bool computeAgain = false;
+    quint64 generation = 0;
     bool shutdownRegistered = false;
 };
 
@@ -92,26 +98,36 @@ struct Inputs {
     QList<ScheduleEvent> ownEvents;
     QList<ScheduleEvent> eventFamilyEvents;
     QSet<QString> eventIdsWithData;
+    QSet<QString> guests;
+    QSet<QString> followed;
 };
 
-Inputs gatherInputs(const NotificationSettings& on)
+// The events of the own teams, and of the followed copies for event reminders. The
+// store may be read from any thread.
+void readEvents(Inputs& in, const NotificationSettings& on)
+{
+    if (!on.events && !on.attendance && !on.scores)
+        return;
+    for (const ScheduleEvent& e : ScheduleService::load()) {
+        const bool own = !e.teamId || !in.guests.contains(*e.teamId);
+        if (own || in.followed.contains(*e.teamId)) {
+            if (own)
+                in.ownEvents.append(e);
+            in.eventFamilyEvents.append(e);
+        }
+    }
+}
+
+// What the window's thread reads (teams, guest registry, match summaries); the
+// events, by far the largest part, are read by whoever computes the reminders.
+Inputs gatherInputs(const NotificationSettings& on, bool withEvents = true)
 {
     Inputs in;
     const QSet<QString> guests = GuestTeamsService::ids();
-    const QSet<QString> followed = GuestTeamsService::readOnlyIds();
     if (on.birthdays || on.medCerts) {
         for (const TeamProfile& team : TeamsService::loadAll()) {
             if (!guests.contains(team.id))
                 in.players += team.players;
-        }
-    }
-    if (on.events || on.attendance || on.scores) {
-        for (const ScheduleEvent& e : ScheduleService::load()) {
-            const bool own = !e.teamId || !guests.contains(*e.teamId);
-            if (own)
-                in.ownEvents.append(e);
-            if (own || followed.contains(*e.teamId))
-                in.eventFamilyEvents.append(e);
         }
     }
     if (on.scores) {
@@ -122,6 +138,10 @@ Inputs gatherInputs(const NotificationSettings& on)
                 in.eventIdsWithData.insert(*m.eventId);
         }
     }
+    in.guests = guests;
+    in.followed = GuestTeamsService::readOnlyIds();
+    if (withEvents)
+        readEvents(in, on);
     return in;
 }
 
@@ -145,24 +165,89 @@ void cancelEverything(NotificationFacility& f)
         f.cancelAll();
 }
 
+QList<Reminder> dueOf(const Inputs& in, const NotificationSettings& on)
+{
+    return DueReminders::collect(in.ownEvents, in.eventFamilyEvents, Clock::now(), in.players, in.eventIdsWithData, on);
+}
+
+void arm(NotificationFacility& f, const QList<Reminder>& due)
+{
+    cancelEverything(f);
+    for (qsizetype i = 0; i < due.size() && i < NotificationService::kMaxScheduled; ++i)
+        scheduleOne(f, int(i + 1), due[i]);
+}
+
+bool anyOn(const NotificationSettings& on)
+{
+    return on.events || on.birthdays || on.medCerts || on.attendance || on.scores;
+}
+
 void runOnce()
 {
     if (!NotificationService::init())
         return;
+    ++state().generation;
     NotificationFacility& f = facility();
     try {
-        cancelEverything(f);
         const NotificationSettings on = NotificationSettingsService::load();
-        if (!on.events && !on.birthdays && !on.medCerts && !on.attendance && !on.scores)
+        if (!anyOn(on)) {
+            cancelEverything(f);
             return;
-        const Inputs in = gatherInputs(on);
-        const QList<Reminder> due =
-            DueReminders::collect(in.ownEvents, in.eventFamilyEvents, Clock::now(), in.players, in.eventIdsWithData, on);
-        for (qsizetype i = 0; i < due.size() && i < NotificationService::kMaxScheduled; ++i)
-            scheduleOne(f, int(i + 1), due[i]);
+        }
+        arm(f, dueOf(gatherInputs(on), on));
     } catch (const std::exception& e) {
         log(QStringLiteral("NotificationService reschedule error: "), QString::fromUtf8(e.what()));
     }
+}
+
+// The debounced run: a calendar of tens of thousands of events takes seconds to read
+// and to sift, so that part runs on a worker and the window keeps answering. What was
+// armed stays armed until the new reminders are ready.
+void runInBackground()
+{
+    State& s = state();
+    if (s.computing) {
+        s.computeAgain = true;
+        return;
+    }
+    if (!NotificationService::init())
+        return;
+    std::optional<NotificationSettings> on;
+    std::optional<Inputs> in;
+    try {
+        on = NotificationSettingsService::load();
+        if (!anyOn(*on)) {
+            ++s.generation;
+            cancelEverything(facility());
+            return;
+        }
+        in = gatherInputs(*on, false);
+    } catch (const std::exception& e) {
+        log(QStringLiteral("NotificationService reschedule error: "), QString::fromUtf8(e.what()));
+        return;
+    }
+    const quint64 generation = ++s.generation;
+    s.computing = true;
+    s.computeAgain = false;
+    (void)QtConcurrent::run([in = std::move(*in), on = *on]() mutable -> std::optional<QList<Reminder>> {
+        try {
+            readEvents(in, on);
+            return dueOf(in, on);
+        } catch (const std::exception& e) {
+            log(QStringLiteral("NotificationService reschedule error: "), QString::fromUtf8(e.what()));
+            return std::nullopt;
+        }
+    }).then(QCoreApplication::instance(), [generation](std::optional<QList<Reminder>> due) {
+        State& s = state();
+        s.computing = false;
+        // A run on the window's thread came meanwhile and armed newer reminders.
+        if (due && generation == s.generation && s.initialised && s.facility)
+            arm(*s.facility, *due);
+        if (s.computeAgain) {
+            s.computeAgain = false;
+            runInBackground();
+        }
+    });
 }
 
 } // namespace
@@ -225,7 +310,9 @@ void NotificationService::rescheduleAllDebounced()
         s.debounce = new ClockTimer(QCoreApplication::instance());
         QObject::connect(s.debounce.data(), &ClockTimer::timeout, [] {
             state().pending = false;
-            rescheduleAll();
+            if (TourPause::holdBack(QStringLiteral("reminder-reschedule"), [] { rescheduleAll(); }))
+                return;
+            runInBackground();
         });
     }
     s.pending = true;
@@ -285,6 +372,7 @@ void NotificationService::setFacility(std::unique_ptr<NotificationFacility> repl
     s.desktop.reset();
     s.initialised = false;
     s.lastInitError.reset();
+    ++s.generation;  // reminders computed for the facility before are not armed on this one
 }
 
 void NotificationService::resetForTests()
@@ -299,4 +387,11 @@ void NotificationService::resetForTests()
     s.pending = false;
     s.running = false;
     s.rerun = false;
+    ++s.generation;
+    s.computeAgain = false;
+}
+
+bool NotificationService::computing()
+{
+    return state().computing;
 }

@@ -39,8 +39,12 @@ public:
     // While a guided tour shows demo data it waits for the tour's end.
     static void rescheduleAll();
     // Returns at once; one reschedule follows 2 seconds after the last of a burst of calls.
+    // That one reads and sifts the events on a worker and arms the result on the
+    // window's thread, unless a run of rescheduleAll() came meanwhile.
     static void rescheduleAllDebounced();
     static bool reschedulePending();
+    // Whether a debounced run is still computing its reminders.
+    static bool computing();
     // Runs a pending debounced reschedule now (and none later); nothing when none is pending.
     static void flushPendingReschedule();
 

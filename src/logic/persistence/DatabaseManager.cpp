@@ -831,7 +831,35 @@ WriteResult DatabaseManager::saveMatch(Match& match, const SaveOptions& options)
     return WriteResult::saved;
 }
 
-WriteResult DatabaseManager::deleteMatch(qint64 id, bool trash)
+bool DatabaseManager::writableWithin(int waitMs)
+{
+    auto& db = state().db;
+    if (!db.isOpen() || state().readOnly)
+        return true;
+    db.setBusyTimeout(waitMs);
+    const bool begun = db.exec("BEGIN IMMEDIATE");
+    const int error = db.errorCode();
+    db.setBusyTimeout(kBusyTimeoutMs);
+    if (begun)
+        db.exec("ROLLBACK");
+    return begun || (error != SQLITE_BUSY && error != SQLITE_LOCKED);
+}
+
+bool DatabaseManager::waitForWriteLock(int timeoutMs)
+{
+    const QString path = filePath();
+    if (!QFileInfo::exists(path))
+        return true;
+    SqliteDatabase db;
+    if (!db.open(path, timeoutMs))
+        return false;
+    const bool begun = db.exec("BEGIN IMMEDIATE");
+    if (begun)
+        db.exec("ROLLBACK");
+    return begun;
+}
+
+WriteResult DatabaseManager::deleteMatch(qint64 id, bool trash, int busyWaitMs)
 {
     if (DemoMode::active() || ReadOnlyMode::blocksWrites())
         return WriteResult::refused;
@@ -856,7 +884,10 @@ WriteResult DatabaseManager::deleteMatch(qint64 id, bool trash)
         }
     }
 
-    if (!db.exec("BEGIN IMMEDIATE")) {
+    db.setBusyTimeout(busyWaitMs);
+    const bool begun = db.exec("BEGIN IMMEDIATE");
+    db.setBusyTimeout(kBusyTimeoutMs);
+    if (!begun) {
         qWarning().noquote() << "ERROR deleting match (SQLite): " + db.errorMessage();
         noteWriteFailure(db);
         return WriteResult::failed;

@@ -100,7 +100,15 @@ public:
 
     // Deletes one match; with `trash` a copy goes to the trash first, and when that
     // copy cannot be written nothing is deleted.
-    static WriteResult deleteMatch(qint64 id, bool trash = true);
+    // `busyWaitMs`: how long the deletion waits for another program's write to end.
+    static WriteResult deleteMatch(qint64 id, bool trash = true, int busyWaitMs = kBusyTimeoutMs);
+    // Whether a write could begin now, waiting at most `waitMs` for another program's
+    // write to end; true also when none can begin for another reason (the write then
+    // says why). On the thread that uses the database.
+    static bool writableWithin(int waitMs);
+    // Waits on a connection of its own, on any thread, until no other program holds
+    // the database's write lock, at most `timeoutMs`; true when it came free.
+    static bool waitForWriteLock(int timeoutMs);
     static int deleteMatchesOfTeams(const QSet<QString>& teamIds);
     static int deleteMatchesExceptTeams(const QSet<QString>& keepTeamIds);
     static void deleteAllMatches();

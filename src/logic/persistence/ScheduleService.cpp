@@ -111,6 +111,17 @@ QList<ScheduleEvent> ScheduleService::load()
     return readEvents();
 }
 
+qsizetype ScheduleService::storedBytes()
+{
+    const auto raw = Preferences::store().raw(kEvents);
+    if (!raw)
+        return 0;
+    if (raw->is_string())
+        return qsizetype(raw->get_ref<const std::string&>().size());
+    // An older list stored as JSON itself: its entries are of about this size.
+    return raw->is_array() ? qsizetype(raw->size()) * 256 : 0;
+}
+
 QList<ScheduleEvent> ScheduleService::loadForActiveTeam()
 {
     const auto activeId = TeamsService::activeId();

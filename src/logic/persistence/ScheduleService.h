@@ -15,6 +15,9 @@ public:
     // The stored event list cannot be read at all, so no event is shown.
     static bool storedListUnreadable();
     static QList<ScheduleEvent> loadForActiveTeam(); // empty without an active team
+    // The size of the stored list's text, read without decoding it: whether reading
+    // the list takes a moment or seconds.
+    static qsizetype storedBytes();
 
     // Inserts or replaces by id. An event without team joins the active team; one
     // without id gets a new one.

@@ -59,8 +59,11 @@
 #include <QScreen>
 #include <QTest>
 #include <QToolButton>
+#include <QTimer>
 #include <sqlite3.h>
+#include <sys/wait.h>
 #include <tuple>
+#include <unistd.h>
 
 namespace {
 
@@ -530,6 +533,71 @@ TEST_F(MatchArchiveScreenTest, ADeletionThatDidNotHappenIsReportedAsSuch)
     EXPECT_NE(noticeText(), QStringLiteral("Match deleted"));
     EXPECT_EQ(noticeText(), AppLocale::textsOf(archive()).acctDeleteFailedRetry());
     EXPECT_TRUE(TrashService::list().isEmpty());
+}
+
+// Another program writes to the database while a match is deleted: the window goes
+// on answering while the deletion waits, which then either says the database is in
+// use or, when the other program lets go meanwhile, goes through.
+TEST_F(MatchArchiveScreenTest, ADeletionWaitsForAnotherProgramWithoutHoldingTheWindow)
+{
+    seed();
+    buildApp(QStringLiteral("en"));
+    const int before = archive()->matchCount();
+    int go[2], held[2];
+    ASSERT_EQ(pipe(go), 0);
+    ASSERT_EQ(pipe(held), 0);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        sqlite3* other = nullptr;
+        const bool ok = sqlite3_open_v2(DatabaseManager::filePath().toUtf8().constData(), &other, SQLITE_OPEN_READWRITE,
+                                        nullptr) == SQLITE_OK
+                        && sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
+        (void)!write(held[1], ok ? "y" : "n", 1);
+        char c = 0;
+        (void)!read(go[0], &c, 1);  // holds the write lock until told
+        sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(other);
+        _exit(0);
+    }
+    char c = 0;
+    ASSERT_EQ(read(held[0], &c, 1), 1);
+    ASSERT_EQ(c, 'y');
+
+    int ticks = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&ticks] { ++ticks; });
+    ticker.start(5);
+    const auto confirmDelete = [this](const QString& opponent) {
+        archive()->chooseMenuEntry(rowOf(opponent), QStringLiteral("delete"));
+        auto* dialog = waitFor<AlertDialog>(QStringLiteral("match-delete-dialog"));
+        ASSERT_NE(dialog, nullptr);
+        app_->notices()->clear();
+        dialog->findChildren<QPushButton*>().back()->click();
+    };
+    const AppLocalizations& t = AppLocale::textsOf(archive());
+
+    // Held all along: the window answers meanwhile, then the reason is given.
+    confirmDelete(QStringLiteral("Won"));
+    ticks = 0;
+    ASSERT_TRUE(uitest::waitUntil([&] { return ticks >= 5; }));
+    EXPECT_EQ(noticeText(), QString());
+    ASSERT_TRUE(uitest::waitUntil([&] { return !noticeText().isEmpty(); }, std::chrono::seconds(20)));
+    EXPECT_EQ(noticeText(), t.dataDeleteFailedBusy());
+    EXPECT_EQ(archive()->matchCount(), before);
+
+    // Let go during the wait: the deletion goes through.
+    confirmDelete(QStringLiteral("Won"));
+    ticks = 0;
+    ASSERT_TRUE(uitest::waitUntil([&] { return ticks >= 5; }));
+    EXPECT_EQ(noticeText(), QString());
+    ASSERT_EQ(write(go[1], "g", 1), 1);
+    ASSERT_TRUE(uitest::waitUntil([&] { return !noticeText().isEmpty(); }, std::chrono::seconds(20)));
+    EXPECT_EQ(noticeText(), t.archDeleted());
+    EXPECT_EQ(archive()->matchCount(), before - 1);
+    EXPECT_FALSE(shownOpponents().contains(QStringLiteral("Won")));
+    ASSERT_EQ(waitpid(pid, nullptr, 0), pid);
+    for (int fd : {go[0], go[1], held[0], held[1]})
+        close(fd);
 }
 
 TEST_F(MatchArchiveScreenTest, ShareWritesTheMatchFileAndTheWorkbook)
@@ -1058,6 +1126,10 @@ TEST_F(ArchiveSelectionTest, TheExportedSelectionIsImportedIntoAnotherInstallati
          QStringLiteral("The file is too large to import: a match file can be at most 10 MB.")},
         {"too many matches", QByteArray("[") + QByteArray("{},").repeated(ImportExportService::kMaxMatches) + "{}]",
          QStringLiteral("The file holds too many matches to import: at most 10000 at a time.")},
+        // A malformed file is told as the calendar tells one, not as a file without matches.
+        {"200,000 levels deep", QByteArray(200000, '[') + QByteArray(200000, ']'),
+         QStringLiteral("Invalid file or unrecognized format")},
+        {"cut off", QByteArray("[{\"opponentName\": \"B\""), QStringLiteral("Invalid file or unrecognized format")},
     };
     for (const Refused& r : refused) {
         SCOPED_TRACE(r.name);

@@ -437,6 +437,47 @@ TEST_F(CalendarScreenTest, TheAgendaKeepsAllOfTodayAndNamesTomorrow)
     EXPECT_TRUE(pills[1].startsWith(QStringLiteral("Tomorrow · ")));
 }
 
+// A club's many seasons of events are read off the window's thread when the
+// calendar opens: the window answers meanwhile, then shows them; a small calendar
+// is there at once.
+TEST_F(CalendarScreenTest, AGreatCalendarOpensWhileTheWindowAnswers)
+{
+    const QDate today = CalendarDays::today();
+    QList<ScheduleEvent> many;
+    for (int i = 0; i < 12000; ++i) {
+        ScheduleEvent e;
+        e.id = QStringLiteral("e%1").arg(i);
+        e.type = EventType::training;
+        e.date = DateTime::fromDate(today.addDays(i / 6 - 1000));
+        e.startTime = QStringLiteral("18:00");
+        e.gymName = QStringLiteral("Palestra Comunale");
+        e.teamId = teamId_;
+        many << e;
+    }
+    ASSERT_EQ(ScheduleService::saveAll(many), WriteResult::saved);
+    ASSERT_GE(ScheduleService::storedBytes(), CalendarScreen::kWorkerReadBytes);
+    int ticks = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&ticks] { ++ticks; });
+    ticker.start(5);
+    openScreen();
+    ASSERT_TRUE(uitest::waitUntil([&] { return ticks >= 3 || !screen_->events().isEmpty(); }));
+    EXPECT_TRUE(screen_->events().isEmpty()) << "read on the window's thread";
+    ASSERT_TRUE(uitest::waitUntil([&] { return screen_->events().size() == many.size(); }, std::chrono::seconds(60)));
+    uitest::processEvents();
+    int thisMonth = 0;
+    for (const ScheduleEvent& e : many)
+        thisMonth += e.date.date().year() == today.year() && e.date.date().month() == today.month() ? 1 : 0;
+    // The month's, as a short calendar shows them, built a few days a turn.
+    ASSERT_TRUE(uitest::waitUntil([&] { return shownIds(screen_->calendarCards()).size() == thisMonth; }));
+    EXPECT_FALSE(uitest::shoot(window_.get(), QStringLiteral("calendar-great-en")).isNull());
+
+    window_.reset();
+    ASSERT_EQ(ScheduleService::saveAll(many.mid(0, 5)), WriteResult::saved);
+    openScreen();
+    EXPECT_EQ(screen_->events().size(), 5);
+}
+
 TEST_F(CalendarScreenTest, AFollowedTeamsCalendarCanBeReadButNotChanged)
 {
     storeEvent("m1", DateTime::fromDate(CalendarDays::today()), EventType::match, QStringLiteral("20:00"));

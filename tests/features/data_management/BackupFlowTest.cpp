@@ -703,3 +703,48 @@ TEST_F(BackupFlowTest, ARestoreWhoseSettingsWaitForTheNextStartIsNotCalledImport
 }
 
 } // namespace
+
+namespace {
+
+qint64 bytesReadSoFar()
+{
+    QFile io(QStringLiteral("/proc/self/io"));
+    if (!io.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : io.readAll().split('\n'))
+        if (line.startsWith("rchar:"))
+            return line.mid(6).trimmed().toLongLong();
+    return -1;
+}
+
+// A file of zero bytes as large as a disk's free room (a hole, as truncate makes one)
+// is no backup: the card refuses it having read its first bytes, not gigabytes.
+TEST_F(BackupFlowTest, AFileThatDoesNotStartLikeABackupIsRefusedAtItsFirstBytes)
+{
+    buildApp(QStringLiteral("en"));
+    DataManagementScreen* page = openPage();
+    ASSERT_NE(page, nullptr);
+    const struct {
+        const char* name;
+        QByteArray head;
+    } files[] = {{"zeros.json", {}}, {"text.json", "Dear coach,"}, {"number.json", "1234567"}};
+    for (const auto& f : files) {
+        SCOPED_TRACE(f.name);
+        QFile file(tempPath(QString::fromLatin1(f.name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(f.head);
+        ASSERT_TRUE(file.resize(2LL << 30));
+        file.close();
+        dialogs->openPath = file.fileName();
+        app_->notices()->clear();
+        const qint64 before = bytesReadSoFar();
+        ASSERT_GE(before, 0);
+        card(page)->importButton()->click();
+        ASSERT_TRUE(uitest::waitUntil(
+            [this] { return noticeText() == AppLocale::textsOf(app_.get()).dataBackupUnreadable(); }));
+        EXPECT_LT(bytesReadSoFar() - before, 4 << 20);
+        EXPECT_EQ(app_->findChild<BackupRestoreDialog*>(), nullptr);
+    }
+}
+
+} // namespace

@@ -222,6 +222,42 @@ TEST_F(NotificationServiceTest, ARequestDuringARunGetsOneFreshRunAfterIt)
     EXPECT_EQ(facility->titles(), QStringList{"New at 18:00"});
 }
 
+// The debounced run reads and sifts the events on a worker: the window's thread goes
+// on meanwhile, and what was armed stays armed until the new reminders are ready. A
+// direct run that comes while it computes is newer and is not undone by it.
+TEST_F(NotificationServiceTest, TheDebouncedRunComputesOnAWorkerAndANewerDirectRunWins)
+{
+    QList<ScheduleEvent> many;
+    for (int i = 0; i < 20000; ++i)
+        many << titledEvent(QStringLiteral("e%1").arg(i), QStringLiteral("Old"), at(2025, 3, 2).addDays(i % 300));
+    ASSERT_EQ(ScheduleService::saveAll(many), WriteResult::saved);
+    NotificationService::rescheduleAll();
+    ASSERT_EQ(facility->scheduled.size(), 100u);  // events remind of the first hundred
+
+    NotificationService::rescheduleAllDebounced();
+    advance(2s);
+    ASSERT_TRUE(uitest::waitUntil([] { return NotificationService::computing(); }));
+    // Armed as before while the worker computes.
+    EXPECT_EQ(facility->listings, 1);
+    EXPECT_EQ(facility->scheduled.size(), 100u);
+    ASSERT_EQ(ScheduleService::saveAll({titledEvent(QStringLiteral("n"), QStringLiteral("New"), at(2025, 3, 2))}),
+              WriteResult::saved);
+    NotificationService::rescheduleAll();
+    EXPECT_EQ(facility->titles(), QStringList{"New at 18:00"});
+    ASSERT_TRUE(uitest::waitUntil([] { return !NotificationService::computing(); }, 60000ms));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(facility->listings, 2);
+    EXPECT_EQ(facility->titles(), QStringList{"New at 18:00"});
+
+    // Alone, the debounced run arms what it computed.
+    ASSERT_EQ(ScheduleService::saveAll({titledEvent(QStringLiteral("m"), QStringLiteral("Later"), at(2025, 3, 4))}),
+              WriteResult::saved);
+    NotificationService::rescheduleAllDebounced();
+    advance(2s);
+    ASSERT_TRUE(uitest::waitUntil([&] { return facility->listings == 3; }));
+    EXPECT_EQ(facility->titles(), QStringList{"Later at 18:00"});
+}
+
 TEST_F(NotificationServiceTest, DuringAGuidedTourTheRescheduleWaitsForTheRealData)
 {
     ASSERT_EQ(ScheduleService::saveAll({titledEvent(QStringLiteral("e1"), QStringLiteral("Real"), at(2025, 3, 2))}),
