@@ -161,10 +161,7 @@ int fillFigures(SqliteDatabase& db, const std::function<bool()>& cancelled, cons
         if (!db.exec("BEGIN"))
             return fail();
         {
-            SqliteStatement stmt = db.prepare("SELECT m.id, m.data FROM matches m JOIN match_cards c ON c.id = m.id "
-                                              "WHERE m.id > ?1 AND c.rule = ?2 AND c.card <> '' "
-                                              "AND (c.figures_rule IS NOT ?3 OR c.figures IS NULL OR c.shots IS NULL) "
-                                              "ORDER BY m.id");
+            SqliteStatement stmt = db.prepare(MatchCardFill::kRowsWithoutFigures);
             if (!stmt.isValid() || !stmt.bind(1, after) || !stmt.bind(2, qint64(MatchCards::kRule))
                 || !stmt.bind(3, qint64(MatchFigures::kRule)))
                 return fail();
@@ -253,9 +250,7 @@ int MatchCardFill::fillFile(const QString& path, const std::function<bool()>& ca
         if (!db.exec("BEGIN"))
             return fail({});
         {
-            SqliteStatement stmt = db.prepare("SELECT m.id, m.data FROM matches m WHERE m.id > ?1 AND NOT EXISTS "
-                                              "(SELECT 1 FROM match_cards c WHERE c.id = m.id AND c.rule = ?2) "
-                                              "ORDER BY m.id");
+            SqliteStatement stmt = db.prepare(kRowsWithoutCard);
             if (!stmt.isValid() || !stmt.bind(1, after) || !stmt.bind(2, qint64(MatchCards::kRule)))
                 return fail({});
             while (batch.size() < kBatchRows && bytes < kBatchBytes && stmt.step()) {

@@ -41,6 +41,21 @@ public:
     static int fillFile(const QString& path, const std::function<bool()>& cancelled, QString* error = nullptr,
         const std::function<void()>& cardsBuilt = {}, int* figuresBuilt = nullptr);
 
+    // The rows a pass reads, a batch at a time from just after row ?1 on, in the
+    // order of their ids: those without a card of rule ?2, then those whose card of
+    // rule ?2 lacks figures of rule ?3. Both walk the match rows by id and look each
+    // card up by its id: with the cards' own index SQLite would rather find the
+    // cards by rule and sort every remaining row's text for every batch, which makes
+    // a pass over a large file quadratic. The join order and the index are fixed here
+    // so that an index added later cannot bring that back.
+    static constexpr const char* kRowsWithoutCard
+        = "SELECT m.id, m.data FROM matches m WHERE m.id > ?1 AND NOT EXISTS "
+          "(SELECT 1 FROM match_cards c NOT INDEXED WHERE c.id = m.id AND c.rule = ?2) ORDER BY m.id";
+    static constexpr const char* kRowsWithoutFigures
+        = "SELECT m.id, m.data FROM matches m CROSS JOIN match_cards c NOT INDEXED ON c.id = m.id "
+          "WHERE m.id > ?1 AND c.rule = ?2 AND c.card <> '' "
+          "AND (c.figures_rule IS NOT ?3 OR c.figures IS NULL OR c.shots IS NULL) ORDER BY m.id";
+
 Q_SIGNALS:
     // A pass ended, on the interface thread; lists read their matches again.
     void finished();
