@@ -10,10 +10,11 @@
 // one at once and the rest as soon as they are built, instead of reading every
 // match text before its first paint.
 //
-// The worker reads a few rows at a time, summarises them away from any lock and
-// writes their cards in a short transaction of its own; a row that changed in
-// between gets no card from it (its writer keeps its own). Rows whose text cannot
-// be read get none: the lists read those from their texts and report them.
+// The worker reads a few rows at a time, summarises them away from any lock (while
+// it reads the next few) and writes their cards, with their figures where the text
+// decodes whole, in a short transaction of its own; a row that changed in between
+// gets no card from it (its writer keeps its own). Rows whose text cannot be read
+// get none: the lists read those from their texts and report them.
 class MatchCardFill : public QObject {
     Q_OBJECT
 public:
