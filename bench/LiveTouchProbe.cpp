@@ -193,18 +193,7 @@ QByteArray LiveTouchProbe::ask(const QByteArray& command, const QByteArray& answ
         child_.write(command + '\n');
         child_.waitForBytesWritten(5000);
     }
-    const QDeadlineTimer deadline(timeoutMs);
-    while (!deadline.hasExpired()) {
-        while (child_.canReadLine()) {
-            const QByteArray line = child_.readLine().trimmed();
-            if (line.startsWith(answer))
-                return line;
-        }
-        if (child_.state() != QProcess::Running)
-            return {};
-        child_.waitForReadyRead(int(std::max<qint64>(1, deadline.remainingTime())));
-    }
-    return {};
+    return readLineStartingWith(child_, answer, timeoutMs);
 }
 
 std::optional<LiveTouchProbe::Report> LiveTouchProbe::parseReport(const QByteArray& line)

@@ -309,27 +309,12 @@ std::optional<PageOpenProbe::Result> PageOpenProbe::run(const QString& home, Pag
     child.start(QCoreApplication::applicationFilePath(), { QString::fromLatin1(kChildFlag), QString::number(int(page)) });
     if (!child.waitForStarted(10000))
         return fail(QStringLiteral("the probe did not start"));
-    const auto readUntil = [&child](const QByteArray& tag, int timeoutMs, const std::function<void()>& meanwhile) {
-        const QDeadlineTimer deadline(timeoutMs);
-        while (!deadline.hasExpired()) {
-            while (child.canReadLine()) {
-                const QByteArray line = child.readLine().trimmed();
-                if (line.startsWith(tag))
-                    return line;
-            }
-            if (meanwhile)
-                meanwhile();
-            if (!child.waitForReadyRead(meanwhile ? 1 : 1000) && child.state() == QProcess::NotRunning)
-                break;
-        }
-        return QByteArray();
-    };
     const auto stop = [&child] {
         child.kill();
         child.waitForFinished();
     };
     // The window shows the way in to the page; the user clicks it.
-    const QList<QByteArray> ready = readUntil("ready", 60000, {}).split(' ');
+    const QList<QByteArray> ready = readLineStartingWith(child, "ready", 60000).split(' ');
     if (ready.size() != 4) {
         stop();
         return fail(QStringLiteral("the probe showed no window: ")
@@ -346,7 +331,7 @@ std::optional<PageOpenProbe::Result> PageOpenProbe::run(const QString& home, Pag
     // Away from the page, so that no part of it lights up under the pointer.
     screen.movePointer(QPoint(screen.size().width() - 1, screen.size().height() - 1));
     // Every size must finish: the largest archive gets minutes, not a hang.
-    if (readUntil("figures", 300000, [&watch] { watch.sample(); }).isEmpty()) {
+    if (readLineStartingWith(child, "figures", 300000, [&watch] { watch.sample(); }).isEmpty()) {
         stop();
         return fail(QStringLiteral("the page showed no figures within five minutes: ")
             + QString::fromLocal8Bit(child.readAllStandardError().right(400)));
@@ -355,7 +340,7 @@ std::optional<PageOpenProbe::Result> PageOpenProbe::run(const QString& home, Pag
     watch.settle(200);
     child.write("go\n");
     child.waitForBytesWritten(5000);
-    const QByteArray line = readUntil(kReportTag, 300000, {});
+    const QByteArray line = readLineStartingWith(child, kReportTag, 300000);
     child.closeWriteChannel();
     if (!child.waitForFinished(30000))
         stop();

@@ -239,8 +239,8 @@ std::optional<StartupProbe::Result> StartupProbe::run(const QString& home, QStri
             *error = why;
         return std::nullopt;
     };
-    // The window's place on the screen, read from before the start: a window manager
-    // less server shows the new window there.
+    // The window's place on the screen, read from before the start: a server without
+    // a window manager shows the new window there.
     std::optional<XScreen::Watch> watch;
     if (screen)
         watch.emplace(*screen, QRect(0, 0, kWindowWidth, kWindowHeight));
@@ -254,18 +254,8 @@ std::optional<StartupProbe::Result> StartupProbe::run(const QString& home, QStri
     if (!child.waitForStarted(10000))
         return fail(QStringLiteral("the probe did not start"));
 
-    QByteArray line;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(180);
-    while (!line.startsWith(kReportTag) && std::chrono::steady_clock::now() < deadline) {
-        if (watch)
-            watch->sample();
-        // Between two readings of the screen the child is given a moment; without a
-        // screen the wait is for its report alone.
-        if (!child.canReadLine() && !child.waitForReadyRead(watch ? 1 : 1000) && child.state() == QProcess::NotRunning)
-            break;
-        while (child.canReadLine() && !line.startsWith(kReportTag))
-            line = child.readLine().trimmed();
-    }
+    const QByteArray line = readLineStartingWith(child, kReportTag, 180000,
+        watch ? std::function<void()>([&watch] { watch->sample(); }) : std::function<void()>());
     // What the child handed the server before its report is on the screen by now.
     if (watch && line.startsWith(kReportTag))
         watch->settle(200);
