@@ -1,11 +1,12 @@
-// The archive's way in: process start to the painted archive with thousands of
-// scouted matches stored – normally, after an import, after an update, after a
+// The archive's way in: process start to the archive shown on an X server with
+// thousands of scouted matches stored – normally, after an import, after an update, after a
 // restore into a fresh installation – and the read behind it (kept summaries)
 // against reading them from the match texts and against reading every match
 // whole, as the archive used to.
 
 #include "BenchSupport.h"
 #include "StartupProbe.h"
+#include "XScreen.h"
 #include "BenchApplication.h"
 #include "PaintTiming.h"
 #include "features/archive/ArchiveFilterBar.h"
@@ -101,11 +102,13 @@ QString normalHome(int matches, double* kbPerMatch)
     return it->second->path();
 }
 
-// Process start to the archive painted with the matches of one start state, each
-// round after its baseline in the same run: a normal start over the same matches
-// (for the normal state, a start without any match). Counters (medians over the
-// rounds): the target's first paint and the paint that lists every match, the
-// baseline's, their ratios, peak memory of the child, rows listed, text per match.
+// Process start to the archive shown listing every match on an X server (one the
+// benchmark starts when none is given), for the matches of one start state, each
+// round after its baseline in the same run on the same screen: a normal start over
+// the same matches (for the normal state, a start without any match). Counters
+// (medians over the rounds, with the worst round beside): the target's pixels, its
+// own first paint and the paint that lists every match, the baseline's pixels, their
+// ratios, peak memory of the child, rows listed, text per match.
 void startupToArchivePaint(benchmark::State& state, StartState start)
 {
     const int matches = int(state.range(0));
@@ -117,12 +120,18 @@ void startupToArchivePaint(benchmark::State& state, StartState start)
         state.SkipWithError("the matches could not be stored");
         return;
     }
-    std::vector<double> painted, complete, baseline;
+    QString why;
+    const std::unique_ptr<XScreen> x = XScreen::open(&why);
+    if (!x) {
+        state.SkipWithError(why.toStdString().c_str());
+        return;
+    }
+    std::vector<double> pixels, painted, complete, baseline;
     double rss = 0, baselineRss = 0;
     int rows = 0;
     for (auto _ : state) {
         QString error;
-        const auto base = StartupProbe::run(start == StartState::normal ? empty : normal, &error);
+        const auto base = StartupProbe::run(start == StartState::normal ? empty : normal, &error, x.get());
         std::unique_ptr<QTemporaryDir> imported;
         QString home = normal;
         bool ready = base.has_value();
@@ -136,13 +145,14 @@ void startupToArchivePaint(benchmark::State& state, StartState start)
             ready = StartupProbe::ageKeptSummaries(home);
             error = QStringLiteral("the kept summaries could not be aged");
         }
-        const auto result = ready ? StartupProbe::run(home, &error) : std::nullopt;
+        const auto result = ready ? StartupProbe::run(home, &error, x.get()) : std::nullopt;
         if (!result) {
             state.SkipWithError(error.toStdString().c_str());
             return;
         }
-        state.SetIterationTime(result->paintedSeconds);
-        baseline.push_back(base->completeSeconds);
+        state.SetIterationTime(result->pixelsSeconds);
+        baseline.push_back(base->pixelsSeconds);
+        pixels.push_back(result->pixelsSeconds);
         painted.push_back(result->paintedSeconds);
         complete.push_back(result->completeSeconds);
         rss = std::max(rss, result->maxRssMb);
@@ -151,12 +161,17 @@ void startupToArchivePaint(benchmark::State& state, StartState start)
     }
     if (rows != matches)
         state.SkipWithError("the archive did not list every stored match");
+    const auto worst = [](const std::vector<double>& values) {
+        return values.empty() ? 0 : *std::max_element(values.begin(), values.end());
+    };
     const double base = medianOf(baseline);
+    state.counters["pixels_s"] = medianOf(pixels);
+    state.counters["pixels_worst_s"] = worst(pixels);
     state.counters["painted_s"] = medianOf(painted);
     state.counters["complete_s"] = medianOf(complete);
-    state.counters["baseline_s"] = base;
-    state.counters["x_baseline"] = base > 0 ? medianOf(painted) / base : 0;
-    state.counters["complete_x_baseline"] = base > 0 ? medianOf(complete) / base : 0;
+    state.counters["baseline_pixels_s"] = base;
+    state.counters["baseline_worst_s"] = worst(baseline);
+    state.counters["x_baseline"] = base > 0 ? medianOf(pixels) / base : 0;
     state.counters["peak_rss_mb"] = rss;
     state.counters["baseline_rss_mb"] = baselineRss;
     state.counters["rows"] = rows;

@@ -9,6 +9,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QKeyEvent>
+#include <QProcess>
+#include <QDeadlineTimer>
 #include <QSaveFile>
 #include <QWidget>
 #include <algorithm>
@@ -222,4 +224,23 @@ FileSaveOutcome BenchSaveDialogs::saveFile(QWidget*, const QString&, const QStri
         return {FileSaveOutcome::Status::failed, path_, file.errorString()};
     lastBytes_ = bytes.size();
     return {FileSaveOutcome::Status::saved, path_};
+}
+
+QByteArray readLineStartingWith(QProcess& child, const QByteArray& tag, int timeoutMs,
+    const std::function<void()>& meanwhile)
+{
+    const QDeadlineTimer deadline(timeoutMs);
+    while (!deadline.hasExpired()) {
+        while (child.canReadLine()) {
+            const QByteArray line = child.readLine().trimmed();
+            if (line.startsWith(tag))
+                return line;
+        }
+        if (child.state() != QProcess::Running)
+            return {};
+        if (meanwhile)
+            meanwhile();
+        child.waitForReadyRead(meanwhile ? 1 : int(std::max<qint64>(1, deadline.remainingTime())));
+    }
+    return {};
 }

@@ -111,6 +111,14 @@ protected:
 // A key typed as a scout types it: press and release, to the focused widget (or `fallback`).
 void typeKey(QWidget* fallback, const QString& text);
 
+class QProcess;
+
+// Reads `child`'s output until a line that starts with `tag` and returns it (trimmed);
+// empty when the child ended or `timeoutMs` passed first. `meanwhile`, when given,
+// runs between short waits (reading a screen while the child works).
+QByteArray readLineStartingWith(QProcess& child, const QByteArray& tag, int timeoutMs,
+    const std::function<void()>& meanwhile = {});
+
 // Runs the event loop until `done` holds; false after `seconds` without, so that a touch
 // that never shows fails its benchmark instead of hanging it.
 bool processEventsUntil(const std::function<bool()>& done, double seconds = 30.0);

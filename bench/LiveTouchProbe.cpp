@@ -13,6 +13,8 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QProcessEnvironment>
@@ -191,18 +193,7 @@ QByteArray LiveTouchProbe::ask(const QByteArray& command, const QByteArray& answ
         child_.write(command + '\n');
         child_.waitForBytesWritten(5000);
     }
-    const QDeadlineTimer deadline(timeoutMs);
-    while (!deadline.hasExpired()) {
-        while (child_.canReadLine()) {
-            const QByteArray line = child_.readLine().trimmed();
-            if (line.startsWith(answer))
-                return line;
-        }
-        if (child_.state() != QProcess::Running)
-            return {};
-        child_.waitForReadyRead(int(std::max<qint64>(1, deadline.remainingTime())));
-    }
-    return {};
+    return readLineStartingWith(child_, answer, timeoutMs);
 }
 
 std::optional<LiveTouchProbe::Report> LiveTouchProbe::parseReport(const QByteArray& line)
@@ -249,11 +240,19 @@ int LiveTouchProbe::runChild(int argc, char* argv[])
         window = std::move(counting);
     }
     // Side by side where the screen has the room, so that neither window has to
-    // be exposed again before its round.
-    if (mode == Mode::livePage)
+    // be exposed again before its round; on a smaller screen the label goes to its
+    // bottom right corner, over the page's foot and away from its score. Never past
+    // the screen's edge: pixels off the screen are never shown.
+    if (mode == Mode::livePage) {
         window->setGeometry(0, 0, 1024, 700);
-    else
-        window->setGeometry(1040, 0, 320, 120);
+    } else {
+        const QRect screenArea = QGuiApplication::primaryScreen()->geometry();
+        const QSize size(320, 120);
+        const bool besides = screenArea.width() >= 1040 + size.width();
+        window->setGeometry(besides ? 1040 : std::max(0, screenArea.right() + 1 - size.width()),
+                            besides ? 0 : std::max(0, screenArea.bottom() + 1 - size.height()), size.width(),
+                            size.height());
+    }
     window->show();
     window->activateWindow();
     settle(400);

@@ -3,6 +3,7 @@
 #include "BenchSupport.h"
 #include "PaintTiming.h"
 #include "StartupProbe.h"
+#include "XScreen.h"
 #include "app/AppLook.h"
 #include "features/data_management/DataManagementScreen.h"
 #include "features/data_management/HubStatTile.h"
@@ -26,6 +27,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QPushButton>
 #include <QSaveFile>
 #include <QToolButton>
 #include <QScrollArea>
@@ -38,7 +40,9 @@
 #include <cstdlib>
 #include <map>
 #include <memory>
+#include <poll.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 namespace {
 
@@ -72,6 +76,12 @@ QString archiveTeamId(const QString& home)
 {
     const auto it = archiveTeams().find(home);
     return it == archiveTeams().end() ? QString() : it->second;
+}
+
+std::map<std::pair<int, int>, double>& archiveBuilds()
+{
+    static std::map<std::pair<int, int>, double> seconds;
+    return seconds;
 }
 
 QString databaseOf(const QString& home)
@@ -127,6 +137,8 @@ QString PageOpenProbe::archive(int matches, int textBytes)
     auto home = std::make_unique<QTemporaryDir>();
     if (!home->isValid())
         return {};
+    QElapsedTimer clock;
+    clock.start();
     bool ok = false;
     {
         HomeStores stores(home->path());
@@ -169,8 +181,19 @@ QString PageOpenProbe::archive(int matches, int textBytes)
     }
     if (!ok)
         return {};
+    archiveBuilds()[key] = double(clock.nsecsElapsed()) / 1e9;
     return homes.emplace(key, std::move(home)).first->second->path();
 }
+
+int PageOpenProbe::longMatchBytes() { return benchSize(240 * 1024, 16 * 1024); }
+
+double PageOpenProbe::archiveBuildSeconds(int matches, int textBytes)
+{
+    const auto it = archiveBuilds().find(std::make_pair(matches, textBytes));
+    return it == archiveBuilds().end() ? -1 : it->second;
+}
+
+QString PageOpenProbe::databaseFile(const QString& home) { return databaseOf(home); }
 
 namespace {
 
@@ -204,6 +227,8 @@ double timedPlainRead(const QString& home, const char* sql, const QByteArray& bo
 }
 
 } // namespace
+
+double PageOpenProbe::plainReadMs(const QString& home, const char* sql) { return timedPlainRead(home, sql, QByteArray()); }
 
 double PageOpenProbe::readTextsMs(const QString& home, bool oneTeam)
 {
@@ -271,7 +296,7 @@ double PageOpenProbe::readWholeMs(const QString& home, bool oneTeam)
     });
 }
 
-std::optional<PageOpenProbe::Result> PageOpenProbe::run(const QString& home, Page page, QString* error)
+std::optional<PageOpenProbe::Result> PageOpenProbe::run(const QString& home, Page page, XScreen& screen, QString* error)
 {
     const auto fail = [error](const QString& why) -> std::optional<Result> {
         if (error)
@@ -279,26 +304,55 @@ std::optional<PageOpenProbe::Result> PageOpenProbe::run(const QString& home, Pag
         return std::nullopt;
     };
     QProcess child;
-    child.setProcessEnvironment(StartupProbe::childEnvironment(home));
+    child.setProcessEnvironment(StartupProbe::childEnvironment(home, &screen));
     child.setProcessChannelMode(QProcess::SeparateChannels);
     child.start(QCoreApplication::applicationFilePath(), { QString::fromLatin1(kChildFlag), QString::number(int(page)) });
     if (!child.waitForStarted(10000))
         return fail(QStringLiteral("the probe did not start"));
-    // Every size must finish: the largest archive gets minutes, not a hang.
-    if (!child.waitForFinished(300000)) {
+    const auto stop = [&child] {
         child.kill();
         child.waitForFinished();
-        return fail(QStringLiteral("the page showed no figures within five minutes"));
+    };
+    // The window shows the way in to the page; the user clicks it.
+    const QList<QByteArray> ready = readLineStartingWith(child, "ready", 60000).split(' ');
+    if (ready.size() != 4) {
+        stop();
+        return fail(QStringLiteral("the probe showed no window: ")
+            + QString::fromLocal8Bit(child.readAllStandardError().right(400)));
     }
-    QByteArray line;
-    while (child.canReadLine() && !line.startsWith(kReportTag))
-        line = child.readLine().trimmed();
+    screen.focus(ready[1].toULongLong());
+    const QPoint button(ready[2].toInt(), ready[3].toInt());
+    XScreen::Watch watch(screen, QRect(0, 0, StartupProbe::kWindowWidth, StartupProbe::kWindowHeight));
+    watch.settle(100);
+    const qint64 before = watch.lastChangeNs();
+    screen.pressButton(button);
+    const qint64 clicked = monotonicNs();
+    screen.releaseButton();
+    // Away from the page, so that no part of it lights up under the pointer.
+    screen.movePointer(QPoint(screen.size().width() - 1, screen.size().height() - 1));
+    // Every size must finish: the largest archive gets minutes, not a hang.
+    if (readLineStartingWith(child, "figures", 300000, [&watch] { watch.sample(); }).isEmpty()) {
+        stop();
+        return fail(QStringLiteral("the page showed no figures within five minutes: ")
+            + QString::fromLocal8Bit(child.readAllStandardError().right(400)));
+    }
+    // What the child handed the server before it said so is on the screen by now.
+    watch.settle(200);
+    child.write("go\n");
+    child.waitForBytesWritten(5000);
+    const QByteArray line = readLineStartingWith(child, kReportTag, 300000);
+    child.closeWriteChannel();
+    if (!child.waitForFinished(30000))
+        stop();
     const QList<QByteArray> parts = line.split(' ');
     if (parts.size() != 10 || parts[0] != kReportTag)
         return fail(QStringLiteral("the probe gave no report: ")
             + QString::fromLocal8Bit(child.readAllStandardError().right(400)));
+    if (watch.lastChangeNs() <= before || watch.lastChangeNs() < clicked)
+        return fail(QStringLiteral("the page never changed on the screen"));
     Result result;
-    result.ms = double(parts[1].toLongLong()) / 1e6;
+    result.ms = double(watch.lastChangeNs() - clicked) / 1e6;
+    result.paintedMs = double(parts[1].toLongLong()) / 1e6;
     result.blockedMs = double(parts[2].toLongLong()) / 1e6;
     result.maxRssMb = double(parts[3].toLongLong()) / 1024.0;
     result.matches = parts[4].toInt();
@@ -324,11 +378,16 @@ int PageOpenProbe::runChild(int argc, char* argv[])
     }
     const Page page = Page(std::atoi(argv[2]));
 
+    // The page's way in: one button where the page then stands, as a menu's entry.
     QWidget window;
     auto* column = new QVBoxLayout(&window);
     column->setContentsMargins(0, 0, 0, 0);
-    window.resize(1024, 700);
+    auto* way = new QPushButton(QStringLiteral("Open"), &window);
+    way->setMinimumHeight(64);
+    column->addWidget(way, 0, Qt::AlignTop);
+    window.setGeometry(0, 0, StartupProbe::kWindowWidth, StartupProbe::kWindowHeight);
     window.show();
+    window.activateWindow();
     const QDeadlineTimer settle(300);
     while (!settle.hasExpired())
         QApplication::processEvents();
@@ -337,53 +396,76 @@ int PageOpenProbe::runChild(int argc, char* argv[])
     heartbeat.start();
     QApplication::processEvents();
 
-    const qint64 opened = monotonicNs();
+    qint64 opened = 0;
     QWidget* screen = nullptr;
     std::function<bool()> loaded;
     std::function<int()> counted;
-    switch (page) {
-    case Page::myData: {
-        auto* hub = new DataManagementScreen(&window);
-        loaded = [hub] { return hub->view() == DataManagementScreen::View::loaded; };
-        counted = [hub] {
-            const auto tiles = hub->summarySection()->findChildren<HubStatTile*>();
-            return tiles.isEmpty() ? -1 : tiles.first()->value().toInt();
-        };
-        screen = hub;
-        break;
-    }
-    case Page::player: {
-        auto* player = new PlayerDetailScreen(team->players.first(), false, {}, &window);
-        loaded = [player] { return player->state() != PlayerDetailScreen::State::loading; };
-        counted = [player] { return player->data() ? player->data()->matchCount : -1; };
-        screen = player;
-        break;
-    }
-    case Page::ranking: {
-        auto* ranking = new TeamStatsScreen(*team, &window);
-        loaded = [ranking] { return ranking->state() != TeamStatsScreen::State::loading; };
-        counted = [ranking] { return ranking->aggregates().empty() ? -1 : ranking->aggregates().front().matches; };
-        screen = ranking;
-        break;
-    }
-    case Page::seasonReport: {
-        auto* report = new SeasonReportScreen(&window);
-        loaded = [report] { return report->view() == SeasonReportScreen::View::loaded; };
-        counted = [report] { return report->report() ? int(report->report()->matches().size()) : -1; };
-        screen = report;
-        break;
-    }
-    }
-    FiguresPainted watch(screen, loaded);
-    column->addWidget(screen);
-    screen->show();
+    std::unique_ptr<FiguresPainted> watch;
+    QObject::connect(way, &QPushButton::clicked, &window, [&] {
+        if (screen)
+            return;
+        opened = monotonicNs();
+        switch (page) {
+        case Page::myData: {
+            auto* hub = new DataManagementScreen(&window);
+            loaded = [hub] { return hub->view() == DataManagementScreen::View::loaded; };
+            counted = [hub] {
+                const auto tiles = hub->summarySection()->findChildren<HubStatTile*>();
+                return tiles.isEmpty() ? -1 : tiles.first()->value().toInt();
+            };
+            screen = hub;
+            break;
+        }
+        case Page::player: {
+            auto* player = new PlayerDetailScreen(team->players.first(), false, {}, &window);
+            loaded = [player] { return player->state() != PlayerDetailScreen::State::loading; };
+            counted = [player] { return player->data() ? player->data()->matchCount : -1; };
+            screen = player;
+            break;
+        }
+        case Page::ranking: {
+            auto* ranking = new TeamStatsScreen(*team, &window);
+            loaded = [ranking] { return ranking->state() != TeamStatsScreen::State::loading; };
+            counted = [ranking] { return ranking->aggregates().empty() ? -1 : ranking->aggregates().front().matches; };
+            screen = ranking;
+            break;
+        }
+        case Page::seasonReport: {
+            auto* report = new SeasonReportScreen(&window);
+            loaded = [report] { return report->view() == SeasonReportScreen::View::loaded; };
+            counted = [report] { return report->report() ? int(report->report()->matches().size()) : -1; };
+            screen = report;
+            break;
+        }
+        }
+        watch = std::make_unique<FiguresPainted>(screen, loaded);
+        // The page takes the way in's place.
+        way->hide();
+        column->addWidget(screen);
+        screen->show();
+    });
+    std::printf("ready %llu %d %d\n", static_cast<unsigned long long>(window.winId()),
+        way->mapToGlobal(way->rect().center()).x(), way->mapToGlobal(way->rect().center()).y());
+    std::fflush(stdout);
     const QDeadlineTimer deadline(240000);
-    while (!watch.painted && !deadline.hasExpired())
+    while (!(watch && watch->painted) && !deadline.hasExpired())
         QApplication::processEvents(QEventLoop::AllEvents, 5);
     const qint64 painted = monotonicNs();
-    if (!watch.painted) {
+    if (!watch || !watch->painted) {
         std::fprintf(stderr, "the figures were not painted\n");
         return 3;
+    }
+    // The parent reads the screen until it stands, then lets the user go on.
+    std::printf("figures\n");
+    std::fflush(stdout);
+    for (QByteArray given; !given.contains('\n') && !deadline.hasExpired();) {
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+        pollfd input{STDIN_FILENO, POLLIN, 0};
+        char buffer[16];
+        const ssize_t got = ::poll(&input, 1, 0) > 0 ? ::read(STDIN_FILENO, buffer, sizeof buffer) : 0;
+        if (got < 0 || (got == 0 && (input.revents & POLLHUP)))
+            break;
+        given.append(buffer, qsizetype(got));
     }
     // The user then drags the page to its end: the list is whole once the row of the
     // oldest match is there and painted. A minute at most; a list still short of it
@@ -459,13 +541,20 @@ void pageOpenSizes(benchmark::internal::Benchmark* benchmark)
 void timePageOpen(benchmark::State& state, PageOpenProbe::Page page)
 {
     const int matches = int(state.range(0));
-    const QString home = PageOpenProbe::archive(matches, benchSize(240 * 1024, 16 * 1024));
+    const int textBytes = PageOpenProbe::longMatchBytes();
+    const QString home = PageOpenProbe::archive(matches, textBytes);
     if (home.isEmpty()) {
         state.SkipWithError("the matches could not be stored");
         return;
     }
+    QString why;
+    const std::unique_ptr<XScreen> x = XScreen::open(&why);
+    if (!x) {
+        state.SkipWithError(why.toStdString().c_str());
+        return;
+    }
     const bool oneTeam = page != PageOpenProbe::Page::myData;
-    std::vector<double> opens, blocked, texts, summaries, kept, wholes, completes, drags, pdfs, pdfBlocked, pdfBaselines;
+    std::vector<double> painted, opens, blocked, texts, summaries, kept, wholes, completes, drags, pdfs, pdfBlocked, pdfBaselines;
     const bool report = page == PageOpenProbe::Page::seasonReport;
     QTemporaryDir written;
     // The old whole read holds every match at once: about 3 GB at 10,000.
@@ -474,13 +563,14 @@ void timePageOpen(benchmark::State& state, PageOpenProbe::Page page)
     int counted = 0;
     for (auto _ : state) {
         QString error;
-        const auto result = PageOpenProbe::run(home, page, &error);
+        const auto result = PageOpenProbe::run(home, page, *x, &error);
         if (!result) {
             state.SkipWithError(error.toStdString().c_str());
             return;
         }
         state.SetIterationTime(result->ms / 1e3);
         opens.push_back(result->ms);
+        painted.push_back(result->paintedMs);
         blocked.push_back(result->blockedMs);
         completes.push_back(result->completeMs);
         drags.push_back(result->dragBlockedMs);
@@ -515,6 +605,8 @@ void timePageOpen(benchmark::State& state, PageOpenProbe::Page page)
         state.SkipWithError("the page did not count every stored match");
     const double open = medianOf(opens);
     state.counters["open_ms"] = open;
+    state.counters["open_worst_ms"] = opens.empty() ? 0 : *std::max_element(opens.begin(), opens.end());
+    state.counters["painted_in_app_ms"] = medianOf(painted);
     state.counters["ui_blocked_ms"] = medianOf(blocked);
     if (report) {
         state.counters["all_rows_ms"] = medianOf(completes);
@@ -539,4 +631,5 @@ void timePageOpen(benchmark::State& state, PageOpenProbe::Page page)
         state.counters["whole_read_ms"] = medianOf(wholes);
     state.counters["peak_rss_mb"] = rss;
     state.counters["matches"] = counted;
+    state.counters["archive_build_s"] = PageOpenProbe::archiveBuildSeconds(matches, textBytes);
 }

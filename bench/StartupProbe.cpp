@@ -1,6 +1,7 @@
 #include "StartupProbe.h"
 
 #include "BenchSupport.h"
+#include "XScreen.h"
 #include "models/MatchTextWriter.h"
 #include "app/AppBoot.h"
 #include "app/AppLook.h"
@@ -21,13 +22,14 @@
 #include <QEvent>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QSocketNotifier>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWidget>
-#include <chrono>
 #include <cstdio>
 #include <iterator>
 #include <random>
+#include <unistd.h>
 #include <QFile>
 
 namespace {
@@ -70,7 +72,15 @@ private:
         std::printf("%s %lld %lld %lld %d\n", kReportTag, static_cast<long long>(painted_ - start),
                     static_cast<long long>(monotonicNs() - start), static_cast<long long>(processMemoryKb("VmHWM:")), rows);
         std::fflush(stdout);
-        QCoreApplication::exit(0);
+        // Shown until the parent has read the screen: it closes the child's input then.
+        auto* input = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, const_cast<ArchivePaintWatch*>(this));
+        QObject::connect(input, &QSocketNotifier::activated, input, [input] {
+            char buffer[64];
+            if (::read(STDIN_FILENO, buffer, sizeof buffer) <= 0) {
+                input->setEnabled(false);
+                QCoreApplication::exit(0);
+            }
+        });
     }
 
     qint64 painted_ = 0;
@@ -203,7 +213,7 @@ bool StartupProbe::forgetTeamSteps(const QString& home)
     return ok;
 }
 
-QProcessEnvironment StartupProbe::childEnvironment(const QString& home)
+QProcessEnvironment StartupProbe::childEnvironment(const QString& home, const XScreen* screen)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/data"));
@@ -212,34 +222,43 @@ QProcessEnvironment StartupProbe::childEnvironment(const QString& home)
     // first start after an import or an update finds them as the last start left them.
     static QTemporaryDir cache;
     env.insert(QStringLiteral("XDG_CACHE_HOME"), cache.path());
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    if (screen) {
+        env.insert(QStringLiteral("DISPLAY"), screen->displayName());
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    } else {
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    }
     return env;
 }
 
-std::optional<StartupProbe::Result> StartupProbe::run(const QString& home, QString* error)
+std::optional<StartupProbe::Result> StartupProbe::run(const QString& home, QString* error, XScreen* screen)
 {
     const auto fail = [error](const QString& why) -> std::optional<Result> {
         if (error)
             *error = why;
         return std::nullopt;
     };
+    // The window's place on the screen, read from before the start: a server without
+    // a window manager shows the new window there.
+    std::optional<XScreen::Watch> watch;
+    if (screen)
+        watch.emplace(*screen, QRect(0, 0, kWindowWidth, kWindowHeight));
     QProcess child;
-    QProcessEnvironment env = childEnvironment(home);
-    env.insert(QString::fromLatin1(kStartVariable), QString::number(monotonicNs()));
+    QProcessEnvironment env = childEnvironment(home, screen);
+    const qint64 started = monotonicNs();
+    env.insert(QString::fromLatin1(kStartVariable), QString::number(started));
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::SeparateChannels);
     child.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(kChildFlag)});
     if (!child.waitForStarted(10000))
         return fail(QStringLiteral("the probe did not start"));
 
-    QByteArray line;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(180);
-    while (!line.startsWith(kReportTag) && std::chrono::steady_clock::now() < deadline) {
-        if (!child.canReadLine() && !child.waitForReadyRead(1000) && child.state() == QProcess::NotRunning)
-            break;
-        while (child.canReadLine() && !line.startsWith(kReportTag))
-            line = child.readLine().trimmed();
-    }
+    const QByteArray line = readLineStartingWith(child, kReportTag, 180000,
+        watch ? std::function<void()>([&watch] { watch->sample(); }) : std::function<void()>());
+    // What the child handed the server before its report is on the screen by now.
+    if (watch && line.startsWith(kReportTag))
+        watch->settle(200);
+    child.closeWriteChannel();
     if (!child.waitForFinished(30000)) {
         child.kill();
         child.waitForFinished();
@@ -252,6 +271,11 @@ std::optional<StartupProbe::Result> StartupProbe::run(const QString& home, QStri
     result.completeSeconds = double(parts[2].toLongLong()) / 1e9;
     result.maxRssMb = double(parts[3].toLongLong()) / 1024.0;
     result.rows = parts[4].toInt();
+    if (watch) {
+        if (watch->lastChangeNs() < 0)
+            return fail(QStringLiteral("the archive never showed on the screen"));
+        result.pixelsSeconds = double(watch->lastChangeNs() - started) / 1e9;
+    }
     return result;
 }
 
@@ -272,7 +296,8 @@ int StartupProbe::runChild(int argc, char* argv[])
                      return new VolleyKelmApp(MainFlowServices::standard(), MainFlowScreens::standard(), {}, parent);
                  },
                  darkPlatform);
-    boot.resize(1280, 800);
+    // Where the parent reads the screen when there is one.
+    boot.setGeometry(0, 0, kWindowWidth, kWindowHeight);
     boot.show();
     return app.exec();
 }

@@ -6,10 +6,14 @@
 #include <QString>
 #include <optional>
 
+class XScreen;
+
 // Time from process start to the archive's first paint, on a real start: a child
 // process (this benchmark binary with kChildFlag) boots the application the way
 // main does, over a data folder the parent filled, and reports when the archive
-// has been painted, when it lists every match, and how much memory it took.
+// has been painted, when it lists every match, and how much memory it took. Given
+// an X server, the child shows its window there and the parent reads the screen
+// until the archive is shown: process start to the pixels.
 class StartupProbe {
 public:
     static constexpr const char* kChildFlag = "--vk-startup-probe-child";
@@ -17,6 +21,8 @@ public:
     struct Result {
         double paintedSeconds = 0;   // from the parent starting the process to the archive's first paint
         double completeSeconds = 0;  // to the first paint that lists every match (the same when nothing was left to build)
+        double pixelsSeconds = -1;   // to the screen's last change before the archive stood listing every match
+                                     // (-1 without an X server)
         double maxRssMb = 0;         // the child's peak resident memory until then
         int rows = 0;                // matches the archive lists in the end
     };
@@ -37,11 +43,15 @@ public:
     // installation without a team leaves them: the first start after a backup is
     // restored into it runs them over every restored match.
     static bool forgetTeamSteps(const QString& home);
-    // One start of the child over `home`; nothing when it failed or took over three minutes.
-    static std::optional<Result> run(const QString& home, QString* error = nullptr);
+    // One start of the child over `home`, on `screen` when given (in a 1024×700
+    // window at its top left); nothing when it failed or took over three minutes.
+    static std::optional<Result> run(const QString& home, QString* error = nullptr, XScreen* screen = nullptr);
 
     static int runChild(int argc, char* argv[]);
     // The environment of a child started over `home`: its data and settings there,
-    // the run's shared caches, no display.
-    static QProcessEnvironment childEnvironment(const QString& home);
+    // the run's shared caches, and `screen`'s display (none without).
+    static QProcessEnvironment childEnvironment(const QString& home, const XScreen* screen = nullptr);
+    // The window of a child on an X server: where the parent reads the screen.
+    static constexpr int kWindowWidth = 1024;
+    static constexpr int kWindowHeight = 700;
 };

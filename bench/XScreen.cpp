@@ -20,6 +20,8 @@ namespace {
 // X desktop, its development files are not.
 using QueryExtension = int (*)(Display*, int*, int*, int*, int*);
 using FakeKeyEvent = int (*)(Display*, unsigned int, int, unsigned long);
+using FakeButtonEvent = int (*)(Display*, unsigned int, int, unsigned long);
+using FakeMotionEvent = int (*)(Display*, int, int, int, unsigned long);
 
 constexpr unsigned long kShiftLeftKeysym = 0xffe1;
 
@@ -32,6 +34,8 @@ struct XScreen::Native {
     Display* display = nullptr;
     void* testLibrary = nullptr;
     FakeKeyEvent fakeKey = nullptr;
+    FakeButtonEvent fakeButton = nullptr;
+    FakeMotionEvent fakeMotion = nullptr;
     int minKeycode = 0;
     int keysymsPerKeycode = 0;
     std::vector<unsigned long> keymap;
@@ -111,8 +115,12 @@ std::unique_ptr<XScreen> XScreen::open(QString* why)
     x.testLibrary = dlopen("libXtst.so.6", RTLD_NOW | RTLD_LOCAL);
     auto query = x.testLibrary ? reinterpret_cast<QueryExtension>(dlsym(x.testLibrary, "XTestQueryExtension")) : nullptr;
     x.fakeKey = x.testLibrary ? reinterpret_cast<FakeKeyEvent>(dlsym(x.testLibrary, "XTestFakeKeyEvent")) : nullptr;
+    x.fakeButton
+        = x.testLibrary ? reinterpret_cast<FakeButtonEvent>(dlsym(x.testLibrary, "XTestFakeButtonEvent")) : nullptr;
+    x.fakeMotion
+        = x.testLibrary ? reinterpret_cast<FakeMotionEvent>(dlsym(x.testLibrary, "XTestFakeMotionEvent")) : nullptr;
     int eventBase = 0, errorBase = 0, major = 0, minor = 0;
-    if (!query || !x.fakeKey || !query(x.display, &eventBase, &errorBase, &major, &minor))
+    if (!query || !x.fakeKey || !x.fakeButton || !x.fakeMotion || !query(x.display, &eventBase, &errorBase, &major, &minor))
         return fail(QStringLiteral("the X server or this machine lacks the test extension (libXtst)"));
     int maxKeycode = 0;
     XDisplayKeycodes(x.display, &x.minKeycode, &maxKeycode);
@@ -178,6 +186,32 @@ void XScreen::release(QChar text)
     XSync(x_->display, False);
 }
 
+void XScreen::movePointer(const QPoint& at)
+{
+    x_->fakeMotion(x_->display, DefaultScreen(x_->display), at.x(), at.y(), 0);
+    XSync(x_->display, False);
+}
+
+bool XScreen::pressButton(const QPoint& at)
+{
+    movePointer(at);
+    x_->fakeButton(x_->display, 1, True, 0);
+    XSync(x_->display, False);
+    return true;
+}
+
+void XScreen::releaseButton()
+{
+    x_->fakeButton(x_->display, 1, False, 0);
+    XSync(x_->display, False);
+}
+
+QSize XScreen::size() const
+{
+    const int screen = DefaultScreen(x_->display);
+    return QSize(DisplayWidth(x_->display, screen), DisplayHeight(x_->display, screen));
+}
+
 qint64 XScreen::waitChanged(const QRect& rect, const QByteArray& before, int timeoutMs)
 {
     const QDeadlineTimer deadline(timeoutMs);
@@ -190,4 +224,32 @@ qint64 XScreen::waitChanged(const QRect& rect, const QByteArray& before, int tim
         usleep(250);
     }
     return -1;
+}
+
+XScreen::Watch::Watch(XScreen& screen, const QRect& rect)
+    : screen_(screen)
+    , rect_(rect.intersected(QRect(QPoint(0, 0), screen.size())))
+    , last_(screen.grab(rect_))
+{
+}
+
+bool XScreen::Watch::sample()
+{
+    const QByteArray now = screen_.grab(rect_);
+    if (now.isEmpty())
+        return false;
+    if (now != last_) {
+        lastChange_ = monotonicNs();
+        last_ = now;
+    }
+    return true;
+}
+
+void XScreen::Watch::settle(int ms)
+{
+    const QDeadlineTimer deadline(ms);
+    while (!deadline.hasExpired()) {
+        sample();
+        usleep(500);
+    }
 }

@@ -2,7 +2,9 @@
 
 #include <QByteArray>
 #include <QProcess>
+#include <QPoint>
 #include <QRect>
+#include <QSize>
 #include <QString>
 #include <memory>
 
@@ -31,9 +33,37 @@ public:
     bool press(QChar text);
     void release(QChar text);
     void type(QChar text) { if (press(text)) release(text); }
+    // Moves the pointer to `at` (root coordinates) and presses the first button there;
+    // `release` lets it go (a click's action starts then). Both return once the
+    // server has them.
+    bool pressButton(const QPoint& at);
+    void releaseButton();
+    // Moves the pointer to `at` without a button held.
+    void movePointer(const QPoint& at);
+    // The screen's size.
+    QSize size() const;
     // Polls the pixels of `rect` until they differ from `before`; the steady clock's
     // nanoseconds (monotonicNs) when they did, -1 after `timeoutMs`.
     qint64 waitChanged(const QRect& rect, const QByteArray& before, int timeoutMs);
+
+    // What a user sees of `rect` settle: read again and again, it notes when the
+    // pixels last differed from the reading before (the screen's last change there).
+    class Watch {
+    public:
+        Watch(XScreen& screen, const QRect& rect);
+        // One reading; false when the server could not be read.
+        bool sample();
+        // Readings for `ms` more: whatever was handed to the server before is shown by then.
+        void settle(int ms);
+        // The steady clock's nanoseconds at the last change seen; -1 before any.
+        qint64 lastChangeNs() const { return lastChange_; }
+
+    private:
+        XScreen& screen_;
+        QRect rect_;
+        QByteArray last_;
+        qint64 lastChange_ = -1;
+    };
 
 private:
     struct Native;

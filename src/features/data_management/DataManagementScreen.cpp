@@ -182,6 +182,9 @@ QString DataManagementScreen::errorText() const
 void DataManagementScreen::reload()
 {
     const int generation = ++generation_;
+    // A page still being built in parts is given up.
+    ++building_;
+    midBuild_ = false;
     view_ = View::pending;
     stack_->setCurrentWidget(pendingView_);
     deadline_->start(options_.timeLimit);
@@ -201,7 +204,7 @@ void DataManagementScreen::reload()
             if (self->view_ != View::pending)
                 return;
             self->deadline_->stop();
-            self->buildLoaded(load);
+            self->buildLoaded(load, false, true);
         },
         [self, generation](QString failure) {
             if (!self || generation != self->generation_ || self->view_ != View::pending)
@@ -215,7 +218,7 @@ void DataManagementScreen::reload()
 
 void DataManagementScreen::rebuildTeams()
 {
-    if (!teamsHost_ || view_ != View::loaded)
+    if (!teamsHost_ || (view_ != View::loaded && !midBuild_))
         return;
     // A tile's button may be the sender: the old section goes once control is back.
     if (teamsSection_) {
@@ -258,7 +261,7 @@ void DataManagementScreen::retranslate()
     retry_->setText(t.acctRetry());
     if (view_ == View::failed && failure_)
         error_->setText(failure_(t));
-    if (view_ != View::loaded || !shown_)
+    if ((view_ != View::loaded && !midBuild_) || !shown_)
         return;
     // The page is built again from what it shows, where the user was reading.
     QScrollBar* bar = scroll_->verticalScrollBar();
@@ -282,17 +285,20 @@ CollapsibleSection* DataManagementScreen::section(AppIconKind icon, const QStrin
     return section;
 }
 
-void DataManagementScreen::buildLoaded(const DataHubLoad& load, bool keepManagement)
+void DataManagementScreen::buildLoaded(const DataHubLoad& load, bool keepManagement, bool inTurns)
 {
+    const int build = ++building_;
+    midBuild_ = false;
     shown_ = load;
-    const AppLocalizations& t = AppLocale::textsOf(this);
-    const DataHubSummary& summary = load.summary;
+    const DataHubSummary& summary = shown_->summary;
     auto* content = new QWidget;
     content->setObjectName(QStringLiteral("data-content"));
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(16, 16, 16, 32);
     column->setSpacing(20);
 
+    // The figures first: the banner, the teams and the summary.
+    const AppLocalizations& t = AppLocale::textsOf(this);
     reportBanner_ = nullptr;
     if (options_.seasonReport && summary.team && !summary.team->teamName.trimmed().isEmpty()) {
         reportBanner_ = reportBannerFor(t, content);
@@ -310,43 +316,79 @@ void DataManagementScreen::buildLoaded(const DataHubLoad& load, bool keepManagem
     summary_->setObjectName(QStringLiteral("summary-section"));
     column->addWidget(summary_);
 
-    profile_ = nullptr;
-    if (summary.team) {
-        const QString name = summary.team->displayName().trimmed();
-        QWidget* body = summary.team->players.isEmpty() ? HubBadges::emptyCard(t.dataNoPlayersInRoster(), content)
-                                                        : HubPlayerRows::rosterCard(t, *summary.team, content);
-        profile_ = section(AppIconKind::people, name.isEmpty() ? t.dataMyTeam() : name, body, &profileOpen_, content);
-        profile_->setObjectName(QStringLiteral("profile-section"));
-        column->addWidget(profile_);
-    }
-
-    players_ = section(AppIconKind::person, t.dataPlayersTitle(), playersBody(t, summary, content), &playersOpen_,
-        content);
-    players_->setObjectName(QStringLiteral("players-section"));
-    column->addWidget(players_);
-
-    const QPointer<DataManagementScreen> self(this);
-    if (!keepManagement || !managementBody_) {
-        managementBody_ = new HubManagementSection(
-            load,
-            [self] {
-                if (self)
-                    self->reload();
-            },
+    // Then the roster and the players, then the management: each shown as it is
+    // added, since on a page already on the screen a new child waits for a later turn.
+    const auto people = [this, content, column] {
+        const AppLocalizations& t = AppLocale::textsOf(this);
+        const DataHubSummary& summary = shown_->summary;
+        profile_ = nullptr;
+        if (summary.team) {
+            const QString name = summary.team->displayName().trimmed();
+            QWidget* body = summary.team->players.isEmpty() ? HubBadges::emptyCard(t.dataNoPlayersInRoster(), content)
+                                                            : HubPlayerRows::rosterCard(t, *summary.team, content);
+            profile_ = section(AppIconKind::people, name.isEmpty() ? t.dataMyTeam() : name, body, &profileOpen_, content);
+            profile_->setObjectName(QStringLiteral("profile-section"));
+            column->addWidget(profile_);
+            profile_->show();
+        }
+        players_ = section(AppIconKind::person, t.dataPlayersTitle(), playersBody(t, summary, content), &playersOpen_,
             content);
+        players_->setObjectName(QStringLiteral("players-section"));
+        column->addWidget(players_);
+        players_->show();
+    };
+    const auto management = [this, content, column, keepManagement] {
+        const QPointer<DataManagementScreen> self(this);
+        if (!keepManagement || !managementBody_) {
+            managementBody_ = new HubManagementSection(
+                *shown_,
+                [self] {
+                    if (self)
+                        self->reload();
+                },
+                content);
+        }
+        management_ = section(AppIconKind::settings, AppLocale::textsOf(this).dataManagementTitle(), managementBody_,
+            &managementOpen_, content);
+        management_->setObjectName(QStringLiteral("management-section-frame"));
+        column->addWidget(management_);
+        management_->show();
+        column->addStretch(1);
+    };
+    const auto showPage = [this, content] {
+        QWidget* old = scroll_->takeWidget();
+        scroll_->setWidget(centred(content, nullptr));
+        content->installEventFilter(this);
+        if (old)
+            old->deleteLater();
+        stack_->setCurrentWidget(scroll_);
+    };
+    if (!inTurns) {
+        people();
+        management();
+        showPage();
+        view_ = View::loaded;
+        return;
     }
-    management_ = section(AppIconKind::settings, t.dataManagementTitle(), managementBody_, &managementOpen_, content);
-    management_->setObjectName(QStringLiteral("management-section-frame"));
-    column->addWidget(management_);
-    column->addStretch(1);
-
-    QWidget* old = scroll_->takeWidget();
-    scroll_->setWidget(centred(content, nullptr));
-    content->installEventFilter(this);
-    if (old)
-        old->deleteLater();
-    view_ = View::loaded;
-    stack_->setCurrentWidget(scroll_);
+    // A part per turn of the event loop: the window answers between them, and the
+    // figures are on the screen before the rest is built.
+    showPage();
+    midBuild_ = true;
+    const QPointer<QWidget> page(content);
+    QTimer::singleShot(0, this, [this, build, page, people, management] {
+        if (build != building_ || !page)
+            return;
+        people();
+        QTimer::singleShot(0, this, [this, build, page, management] {
+            if (build != building_ || !page)
+                return;
+            management();
+            // Laid out before it counts as loaded, as a page built at once is.
+            CollapsibleSection::fitScrollingPage(management_);
+            midBuild_ = false;
+            view_ = View::loaded;
+        });
+    });
 }
 
 QPushButton* DataManagementScreen::reportBannerFor(const AppLocalizations& t, QWidget* parent)

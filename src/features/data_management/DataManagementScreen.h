@@ -91,8 +91,10 @@ private:
     using FailureText = std::function<QString(const AppLocalizations&)>;
 
     // `keepManagement`: the management section built before is kept (with the work
-    // its backup card may have under way) and moved into the new page.
-    void buildLoaded(const DataHubLoad& load, bool keepManagement = false);
+    // its backup card may have under way) and moved into the new page. `inTurns`:
+    // a part per turn of the event loop, the figures shown first; the page is
+    // loaded once the last part is in.
+    void buildLoaded(const DataHubLoad& load, bool keepManagement = false, bool inTurns = false);
     void showFailure(FailureText text);
     void retranslate();
     void rebuildTeams();
@@ -108,6 +110,8 @@ private:
     Options options_;
     View view_ = View::pending;
     int generation_ = 0;
+    int building_ = 0;       // the newest build of the page; a build in parts gives way to a newer one
+    bool midBuild_ = false;  // the figures are shown, the rest is being built
     QStackedWidget* stack_ = nullptr;
     QWidget* pendingView_ = nullptr;
     QWidget* errorView_ = nullptr;

@@ -16,16 +16,11 @@
 
 namespace {
 
-// A batch is summarised in parallel and then written under the write lock; kept
+// A batch is worked on in parallel and then written under the write lock; kept
 // small so that a save from the interface never waits long for it.
 constexpr size_t kBatchRows = 32;
 constexpr qsizetype kBatchBytes = 4 * 1024 * 1024;
 constexpr int kBusyTimeoutMs = 5000;
-
-// Only for a row whose text is still the one summarised.
-constexpr const char* kWriteIfCurrent
-    = "INSERT OR REPLACE INTO match_cards (id, rule, team_id, card) "
-      "SELECT ?1, ?2, ?3, ?4 WHERE EXISTS (SELECT 1 FROM matches WHERE id = ?1 AND data = ?5)";
 
 struct Fill {
     std::thread worker;
@@ -43,13 +38,6 @@ Fill& fill()
     static Fill* f = new Fill;
     return *f;
 }
-
-struct Pending {
-    qint64 id = 0;
-    QByteArray text;
-    std::optional<MatchSummary> summary;
-    bool isText = true;
-};
 
 } // namespace
 
@@ -140,89 +128,150 @@ constexpr const char* kFiguresIfCurrent
       "AND card <> '' AND EXISTS (SELECT 1 FROM matches WHERE id = ?1 AND data = ?5)";
 constexpr const char* kFigures = "UPDATE match_cards SET figures_rule = ?2, figures = ?3, shots = ?4 "
                                  "WHERE id = ?1 AND rule = ?6 AND card <> ''";
+// A card with its figures (none bound: without), only for a row whose text is still
+// the one summarised.
+constexpr const char* kCardIfCurrent
+    = "INSERT OR REPLACE INTO match_cards (id, rule, team_id, card, figures_rule, figures, shots) "
+      "SELECT ?1, ?2, ?3, ?4, ?5, ?6, ?7 WHERE EXISTS (SELECT 1 FROM matches WHERE id = ?1 AND data = ?8)";
 
-struct PendingFigures {
+// One row a pass reads, and what it made of its text away from any lock.
+struct Pending {
     qint64 id = 0;
     QByteArray text;
-    QByteArray figures;  // empty: the text does not decode, or its shots cannot be written
+    bool isText = true;
+    std::optional<MatchSummary> summary;
+    QByteArray figures;  // empty: the text does not decode whole, or its shots cannot be written
     QByteArray shots;
 };
 
-// Gives the rows that have a summary but no figures of this version theirs, the
-// same way the cards are built: read a few, count them away from any lock, write
-// them in a short transaction, and skip a row that changed meanwhile.
-int fillFigures(SqliteDatabase& db, const std::function<bool()>& cancelled, const std::function<int()>& fail)
+struct Batch {
+    std::vector<Pending> rows;
+    qint64 seen = 0;  // the file's data_version when they were read
+};
+
+// The figures of a text that decodes whole.
+void countFigures(Pending& row, const Match& match)
 {
-    int written = 0;
+    try {
+        const MatchFigures figures = MatchFigures::of(match);
+        row.figures = figures.encode();
+        row.shots = figures.encodeShots();
+    } catch (const std::exception&) {
+        // Left without: the pages count it from its text, which says why.
+        row.figures.clear();
+        row.shots.clear();
+    }
+}
+
+// A card, and the figures with it, from one decoding of the text where it decodes
+// whole: the summary of a live-scouted match is read from its whole text anyway.
+void summarise(Pending& row)
+{
+    if (!row.isText)
+        return;
+    std::optional<Match> match;
+    try {
+        match = Match::fromJsonText(row.text);
+    } catch (const std::exception&) {
+        // Summarised from its head below, which tells what it can.
+    }
+    if (match)
+        countFigures(row, *match);
+    try {
+        MatchSummary summary = match && match->liveScouting
+                                   ? MatchSummary::of(*match)
+                                   : MatchSummary::fromJsonText(std::string_view(row.text.constData(), size_t(row.text.size())));
+        summary.id = row.id;
+        row.summary = std::move(summary);
+    } catch (const std::exception&) {
+        // Marked unreadable: the lists read its text, which says why.
+        row.figures.clear();
+        row.shots.clear();
+    }
+}
+
+void figuresOf(Pending& row)
+{
+    try {
+        countFigures(row, Match::fromJsonText(row.text));
+    } catch (const std::exception&) {
+        // Left without: the pages count it from its text, which says why.
+    }
+}
+
+// One pass over the rows `select` gives after the last one read: each batch is read
+// in a short read transaction, worked on the thread pool while the next batch is
+// read, and then written in a short transaction of its own by `write` with
+// `whenUnchanged`, or `whenChanged` when another connection committed since the
+// batch was read. `write` returns false on a failed statement. The number `write`
+// counted; -1 on failure.
+int pass(SqliteDatabase& db, const char* select, const std::function<bool(SqliteStatement&, qint64)>& bindRead,
+    void (*work)(Pending&), const char* whenUnchanged, const char* whenChanged,
+    const std::function<bool(SqliteStatement&, const Pending&, bool unchanged, int& written)>& write,
+    const std::function<bool()>& cancelled)
+{
     qint64 after = 0;
-    while (!cancelled()) {
-        std::vector<PendingFigures> batch;
+    const auto read = [&]() -> std::optional<Batch> {
+        Batch batch;
         qsizetype bytes = 0;
         if (!db.exec("BEGIN"))
-            return fail();
+            return std::nullopt;
         {
-            SqliteStatement stmt = db.prepare("SELECT m.id, m.data FROM matches m JOIN match_cards c ON c.id = m.id "
-                                              "WHERE m.id > ?1 AND c.rule = ?2 AND c.card <> '' "
-                                              "AND (c.figures_rule IS NOT ?3 OR c.figures IS NULL OR c.shots IS NULL) "
-                                              "ORDER BY m.id");
-            if (!stmt.isValid() || !stmt.bind(1, after) || !stmt.bind(2, qint64(MatchCards::kRule))
-                || !stmt.bind(3, qint64(MatchFigures::kRule)))
-                return fail();
-            while (batch.size() < kBatchRows && bytes < kBatchBytes && stmt.step()) {
+            SqliteStatement stmt = db.prepare(select);
+            if (!stmt.isValid() || !bindRead(stmt, after))
+                return std::nullopt;
+            while (batch.rows.size() < kBatchRows && bytes < kBatchBytes && stmt.step()) {
                 after = stmt.columnInt64(0);
-                if (stmt.columnType(1) != SQLITE_TEXT)
-                    continue;
-                batch.push_back({after, stmt.columnText(1), {}, {}});
-                bytes += batch.back().text.size();
+                // No match text at all is marked unreadable like a text that does not read.
+                const bool text = stmt.columnType(1) == SQLITE_TEXT;
+                batch.rows.push_back({after, text ? stmt.columnText(1) : QByteArray(), text, std::nullopt, {}, {}});
+                bytes += batch.rows.back().text.size();
             }
             if (stmt.failed())
-                return fail();
+                return std::nullopt;
         }
         const std::optional<qint64> seen = db.pragmaInt("data_version");
         if (!seen || !db.exec("COMMIT"))
-            return fail();
-        if (batch.empty())
+            return std::nullopt;
+        batch.seen = *seen;
+        return batch;
+    };
+    int written = 0;
+    std::optional<Batch> next = read();
+    while (next && !next->rows.empty() && !cancelled()) {
+        Batch current = std::move(*next);
+        QFuture<void> working = QtConcurrent::map(current.rows, work);
+        next = read();
+        working.waitForFinished();
+        if (!next)
             break;
-
-        QtConcurrent::blockingMap(batch, [](PendingFigures& row) {
-            try {
-                const MatchFigures figures = MatchFigures::of(Match::fromJsonText(row.text));
-                row.figures = figures.encode();
-                row.shots = figures.encodeShots();
-            } catch (const std::exception&) {
-                // Left without: the pages count it from its text, which says why.
-            }
-        });
         if (cancelled())
-            break;
-
+            return written;
+        // Write: when another connection committed since the read, only rows still
+        // holding the text that was worked on.
         if (!db.exec("BEGIN IMMEDIATE"))
-            return fail();
+            return -1;
         const std::optional<qint64> now = db.pragmaInt("data_version");
         if (!now)
-            return fail();
-        const bool unchanged = *now == *seen;
-        SqliteStatement& write = db.kept(unchanged ? kFigures : kFiguresIfCurrent);
-        for (const PendingFigures& row : batch) {
-            if (row.figures.isEmpty())
-                continue;
-            const bool ok = write.bind(1, row.id) && write.bind(2, qint64(MatchFigures::kRule))
-                            && write.bind(3, row.figures) && write.bind(4, row.shots)
-                            && (unchanged || write.bind(5, row.text)) && write.bind(6, qint64(MatchCards::kRule))
-                            && (write.step(), write.done());
-            write.reset();
-            write.bindNull(3);
-            write.bindNull(4);
-            if (!unchanged)
-                write.bindNull(5);
-            if (!ok)
-                return fail();
-            written += db.changes();
+            return -1;
+        const bool unchanged = *now == current.seen;
+        SqliteStatement& statement = db.kept(unchanged ? whenUnchanged : whenChanged);
+        for (const Pending& row : current.rows) {
+            if (!write(statement, row, unchanged, written))
+                return -1;
         }
         if (!db.exec("COMMIT"))
-            return fail();
+            return -1;
     }
-    return written;
+    return next ? written : -1;
+}
+
+bool bindFiguresOf(SqliteStatement& write, const Pending& row, int first)
+{
+    return row.figures.isEmpty()
+               ? write.bindNull(first) && write.bindNull(first + 1) && write.bindNull(first + 2)
+               : write.bind(first, qint64(MatchFigures::kRule)) && write.bind(first + 1, row.figures)
+                     && write.bind(first + 2, row.shots);
 }
 
 } // namespace
@@ -233,96 +282,77 @@ int MatchCardFill::fillFile(const QString& path, const std::function<bool()>& ca
     if (figuresBuilt)
         *figuresBuilt = 0;
     SqliteDatabase db;
-    const auto fail = [&db, error](const QString& why) {
+    const auto fail = [&db, error] {
         if (error)
-            *error = why.isEmpty() ? db.errorMessage() : why;
+            *error = db.errorMessage();
         db.exec("ROLLBACK");
         return -1;
     };
     if (!db.open(path, kBusyTimeoutMs))
-        return fail({});
+        return fail();
     // A card lost to a power cut is built again at the next start: its commits need
     // not wait for the disk, and hold the write lock the shorter for it.
     db.exec("PRAGMA synchronous = NORMAL");
-    int written = 0;
-    qint64 after = 0;
-    while (!cancelled()) {
-        // Read: the next rows without a current card, and which commits this snapshot has seen.
-        std::vector<Pending> batch;
-        qsizetype bytes = 0;
-        if (!db.exec("BEGIN"))
-            return fail({});
-        {
-            SqliteStatement stmt = db.prepare("SELECT m.id, m.data FROM matches m WHERE m.id > ?1 AND NOT EXISTS "
-                                              "(SELECT 1 FROM match_cards c WHERE c.id = m.id AND c.rule = ?2) "
-                                              "ORDER BY m.id");
-            if (!stmt.isValid() || !stmt.bind(1, after) || !stmt.bind(2, qint64(MatchCards::kRule)))
-                return fail({});
-            while (batch.size() < kBatchRows && bytes < kBatchBytes && stmt.step()) {
-                after = stmt.columnInt64(0);
-                // No match text at all is marked unreadable like a text that does not read.
-                const bool text = stmt.columnType(1) == SQLITE_TEXT;
-                batch.push_back({after, text ? stmt.columnText(1) : QByteArray(), std::nullopt, text});
-                bytes += batch.back().text.size();
-            }
-            if (stmt.failed())
-                return fail({});
-        }
-        const std::optional<qint64> seen = db.pragmaInt("data_version");
-        if (!seen || !db.exec("COMMIT"))
-            return fail({});
-        if (batch.empty())
-            break;
 
-        QtConcurrent::blockingMap(batch, [](Pending& row) {
-            if (!row.isText)
-                return;
-            try {
-                MatchSummary summary = MatchSummary::fromJsonText(std::string_view(row.text.constData(), size_t(row.text.size())));
-                summary.id = row.id;
-                row.summary = std::move(summary);
-            } catch (const std::exception&) {
-                // Marked unreadable: the lists read its text, which says why.
-            }
-        });
-        if (cancelled())
-            break;
-
-        // Write: when another connection committed since the read, only rows still
-        // holding the text that was summarised.
-        if (!db.exec("BEGIN IMMEDIATE"))
-            return fail({});
-        const std::optional<qint64> now = db.pragmaInt("data_version");
-        if (!now)
-            return fail({});
-        const bool unchanged = *now == *seen;
-        SqliteStatement& write = db.kept(unchanged ? MatchCards::kWrite : kWriteIfCurrent);
-        for (const Pending& row : batch) {
+    // The rows without a current card get one, and their figures with it where the
+    // text decodes whole.
+    int figures = 0;
+    const int written = pass(
+        db, kRowsWithoutCard,
+        [](SqliteStatement& read, qint64 after) { return read.bind(1, after) && read.bind(2, qint64(MatchCards::kRule)); },
+        summarise, MatchCards::kWriteWithFigures, kCardIfCurrent,
+        [&db, &figures](SqliteStatement& write, const Pending& row, bool unchanged, int& cards) {
             if (!unchanged && !row.isText)
-                continue;  // nothing to tell whether it changed: marked by a later pass
+                return true;  // nothing to tell whether it changed: marked by a later pass
             MatchSummary unreadable;
             unreadable.id = row.id;
             const bool ok = MatchCards::bind(write, row.summary ? *row.summary : unreadable)
                             && (row.summary || write.bind(4, QByteArray(MatchCards::kUnreadable)))
-                            && (unchanged || write.bind(5, row.text)) && (write.step(), write.done());
+                            && bindFiguresOf(write, row, 5) && (unchanged || write.bind(8, row.text))
+                            && (write.step(), write.done());
             write.reset();
+            write.bindNull(6);
+            write.bindNull(7);
             if (!unchanged)
-                write.bindNull(5);
-            if (!ok)
-                return fail({});
-            if (row.summary)
-                written += db.changes();
-        }
-        if (!db.exec("COMMIT"))
-            return fail({});
-    }
+                write.bindNull(8);
+            if (ok && row.summary && db.changes() > 0) {
+                ++cards;
+                figures += row.figures.isEmpty() ? 0 : 1;
+            }
+            return ok;
+        },
+        cancelled);
+    if (written < 0)
+        return fail();
     if (cardsBuilt)
         cardsBuilt();
-    // Then the figures of the rows that have a card (now also those just built).
-    const int figures = fillFigures(db, cancelled, [&fail] { return fail({}); });
-    if (figures < 0)
-        return figures;
+    // Then the figures of the rows whose card has none of this version.
+    const int counted = pass(
+        db, kRowsWithoutFigures,
+        [](SqliteStatement& read, qint64 after) {
+            return read.bind(1, after) && read.bind(2, qint64(MatchCards::kRule))
+                   && read.bind(3, qint64(MatchFigures::kRule));
+        },
+        figuresOf, kFigures, kFiguresIfCurrent,
+        [&db](SqliteStatement& write, const Pending& row, bool unchanged, int& rows) {
+            if (row.figures.isEmpty())
+                return true;
+            const bool ok = write.bind(1, row.id) && write.bind(2, qint64(MatchFigures::kRule))
+                            && write.bind(3, row.figures) && write.bind(4, row.shots)
+                            && (unchanged || write.bind(5, row.text)) && write.bind(6, qint64(MatchCards::kRule))
+                            && (write.step(), write.done());
+            write.reset();
+            write.bindNull(3);
+            write.bindNull(4);
+            if (!unchanged)
+                write.bindNull(5);
+            rows += ok ? db.changes() : 0;
+            return ok;
+        },
+        cancelled);
+    if (counted < 0)
+        return fail();
     if (figuresBuilt)
-        *figuresBuilt = figures;
+        *figuresBuilt = figures + counted;
     return written;
 }

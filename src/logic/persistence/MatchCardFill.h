@@ -10,10 +10,11 @@
 // one at once and the rest as soon as they are built, instead of reading every
 // match text before its first paint.
 //
-// The worker reads a few rows at a time, summarises them away from any lock and
-// writes their cards in a short transaction of its own; a row that changed in
-// between gets no card from it (its writer keeps its own). Rows whose text cannot
-// be read get none: the lists read those from their texts and report them.
+// The worker reads a few rows at a time, summarises them away from any lock (while
+// it reads the next few) and writes their cards, with their figures where the text
+// decodes whole, in a short transaction of its own; a row that changed in between
+// gets no card from it (its writer keeps its own). Rows whose text cannot be read
+// get none: the lists read those from their texts and report them.
 class MatchCardFill : public QObject {
     Q_OBJECT
 public:
@@ -40,6 +41,21 @@ public:
     // `figuresBuilt`); -1 when the file could not be read or written.
     static int fillFile(const QString& path, const std::function<bool()>& cancelled, QString* error = nullptr,
         const std::function<void()>& cardsBuilt = {}, int* figuresBuilt = nullptr);
+
+    // The rows a pass reads, a batch at a time from just after row ?1 on, in the
+    // order of their ids: those without a card of rule ?2, then those whose card of
+    // rule ?2 lacks figures of rule ?3. Both walk the match rows by id and look each
+    // card up by its id: with the cards' own index SQLite would rather find the
+    // cards by rule and sort every remaining row's text for every batch, which makes
+    // a pass over a large file quadratic. The join order and the index are fixed here
+    // so that an index added later cannot bring that back.
+    static constexpr const char* kRowsWithoutCard
+        = "SELECT m.id, m.data FROM matches m WHERE m.id > ?1 AND NOT EXISTS "
+          "(SELECT 1 FROM match_cards c NOT INDEXED WHERE c.id = m.id AND c.rule = ?2) ORDER BY m.id";
+    static constexpr const char* kRowsWithoutFigures
+        = "SELECT m.id, m.data FROM matches m CROSS JOIN match_cards c NOT INDEXED ON c.id = m.id "
+          "WHERE m.id > ?1 AND c.rule = ?2 AND c.card <> '' "
+          "AND (c.figures_rule IS NOT ?3 OR c.figures IS NULL OR c.shots IS NULL) ORDER BY m.id";
 
 Q_SIGNALS:
     // A pass ended, on the interface thread; lists read their matches again.

@@ -133,7 +133,8 @@ TEST_F(DataManagementScreenTest, ALoadPastItsTimeLimitShowsTheErrorAndTryAgainSt
 
     screen->retryButton()->click();
     EXPECT_EQ(loads, 2);
-    EXPECT_EQ(screen->view(), DataManagementScreen::View::loaded);
+    // The figures come first, the rest of the page in the next turns.
+    ASSERT_TRUE(loaded(screen));
     EXPECT_TRUE(screen->teams().isEmpty());
 
     // A load that fails says why.

@@ -320,4 +320,69 @@ TEST_F(KeptFiguresTest, AnOlderFileGetsItsFiguresAtStart)
     EXPECT_EQ(fromText, 0);
 }
 
+// A pass reads the rows it fills a batch at a time: every batch must go on from the
+// last row by id, never find the cards by rule and sort what is left (each batch
+// would then read every remaining text). Held on the statements the pass runs, over
+// the file's own indexes and over indexes a later version might add, with statistics.
+TEST_F(KeptFiguresTest, AFillPassWalksTheRowsByIdWhateverTheIndexes)
+{
+    ASSERT_TRUE(DatabaseManager::init());
+    constexpr int kRows = 40;
+    for (int i = 0; i < kRows; ++i) {
+        Match m = match(1 + i % 28, 2 + i % 3);
+        ASSERT_EQ(DatabaseManager::saveMatch(m), WriteResult::saved);
+    }
+    SqliteDatabase db;
+    ASSERT_TRUE(db.open(DatabaseManager::filePath()));
+    const auto planOf = [&db](const char* sql) {
+        std::vector<std::string> lines;
+        SqliteStatement plan = db.prepare((std::string("EXPLAIN QUERY PLAN ") + sql).c_str());
+        EXPECT_TRUE(plan.isValid()) << sql;
+        while (plan.step())
+            lines.push_back(plan.columnText(3).toStdString());
+        EXPECT_FALSE(plan.failed()) << sql;
+        return lines;
+    };
+    const auto expectWalkById = [&](const char* sql) {
+        const std::vector<std::string> plan = planOf(sql);
+        std::string shown;
+        for (const std::string& line : plan)
+            shown += line + '\n';
+        SCOPED_TRACE(std::string(sql) + "\n" + shown);
+        EXPECT_NE(std::find(plan.begin(), plan.end(), "SEARCH m USING INTEGER PRIMARY KEY (rowid>?)"), plan.end());
+        for (const std::string& line : plan) {
+            EXPECT_EQ(line.find("TEMP B-TREE"), std::string::npos);
+            EXPECT_NE(line.rfind("SCAN", 0), 0u);
+            if (line.rfind("SEARCH c ", 0) == 0)
+                EXPECT_EQ(line, "SEARCH c USING INTEGER PRIMARY KEY (rowid=?)");
+        }
+    };
+    const char* const statements[] = {MatchCardFill::kRowsWithoutCard, MatchCardFill::kRowsWithoutFigures};
+    for (const char* sql : statements)
+        expectWalkById(sql);
+    for (const char* index : {"CREATE INDEX later_1 ON match_cards(rule)",
+                              "CREATE INDEX later_2 ON match_cards(rule, figures_rule, card)",
+                              "CREATE INDEX later_3 ON match_cards(figures_rule)",
+                              "CREATE INDEX later_4 ON match_cards(id, rule, figures_rule)",
+                              "CREATE INDEX later_5 ON matches(date, id)", "ANALYZE"})
+        ASSERT_TRUE(db.exec(index)) << index;
+    for (const char* sql : statements)
+        expectWalkById(sql);
+
+    // The pass itself over those indexes: cards missing here and there, stale figures.
+    ASSERT_TRUE(db.exec("DELETE FROM match_cards WHERE id % 7 = 0"));
+    ASSERT_TRUE(db.exec("UPDATE match_cards SET figures_rule = figures_rule - 1 WHERE id % 3 = 0"));
+    QString error;
+    int figures = 0;
+    EXPECT_EQ(MatchCardFill::fillFile(DatabaseManager::filePath(), [] { return false; }, &error, {}, &figures),
+              kRows / 7)
+        << error.toStdString();
+    int stale = 0;
+    for (int id = 1; id <= kRows; ++id)
+        stale += id % 7 == 0 || id % 3 == 0;
+    EXPECT_EQ(figures, stale);
+    EXPECT_EQ(rowsWithCurrentFigures(), kRows);
+    EXPECT_EQ(read(), counted());
+}
+
 } // namespace
