@@ -1,5 +1,8 @@
 #include "l10n/AppLocalizations.h"
 
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QStringList>
 #include <functional>
 #include <gtest/gtest.h>
@@ -118,7 +121,12 @@ TEST(AppLocalizationsTest, AKeyWithoutTextShowsItsOwnName)
 
 TEST(AppLocalizationsTest, LookupByLanguageCode)
 {
-    EXPECT_EQ(kAppLocalizationsKeyCount, 2927);
+    // Every key of the catalog's key list is compiled in, no more and no fewer.
+    QFile keys(qEnvironmentVariable("VK_TEST_SOURCE_DIR") + QStringLiteral("/../src/l10n/catalog/keys.json"));
+    ASSERT_TRUE(keys.open(QIODevice::ReadOnly)) << keys.fileName().toStdString();
+    const QJsonArray listed = QJsonDocument::fromJson(keys.readAll()).array();
+    ASSERT_FALSE(listed.isEmpty());
+    EXPECT_EQ(kAppLocalizationsKeyCount, listed.size());
     const QStringList expected{QStringLiteral("de"), QStringLiteral("en"), QStringLiteral("es"), QStringLiteral("fr"),
         QStringLiteral("it"), QStringLiteral("ja"), QStringLiteral("pl"), QStringLiteral("tr")};
     EXPECT_EQ(supportedLanguageCodes(), expected);
