@@ -25,6 +25,7 @@
 
 #include <QJsonDocument>
 #include <QSet>
+#include <memory>
 #include <utility>
 
 namespace {
@@ -35,12 +36,37 @@ struct State {
     bool running = false;
     int skippedReport = 0;
     std::optional<QString> lastProblem;
+    // Held by each of the user's answers (upload, download, this account's data instead)
+    // until it is done or dropped: the answers under way are its holders but this one.
+    std::shared_ptr<int> answerMark = std::make_shared<int>(0);
+    // Moves on when an answer starts and when it ends. A pass that read this device's
+    // data or the cloud row before then would judge sides that are no longer there: it
+    // decides nothing, and the next pass judges afresh.
+    quint64 answers = 0;
+    CloudSyncService::PassHold passHold;
 };
 
 State& state()
 {
     static State s;
     return s;
+}
+
+bool answerUnderWay()
+{
+    return state().answerMark.use_count() > 1;
+}
+
+// `done` of one of the user's answers, counted as under way until it is called.
+template <typename T>
+std::function<void(CloudSyncAnswer<T>)> asAnswer(std::function<void(CloudSyncAnswer<T>)> done)
+{
+    ++state().answers;
+    return [mark = state().answerMark, done = std::move(done)](CloudSyncAnswer<T> answer) mutable {
+        mark.reset();
+        ++state().answers;
+        done(std::move(answer));
+    };
 }
 
 PreferenceStore& prefs()
@@ -385,8 +411,13 @@ void decide(const CloudSyncService::PullGate& mayPull, const CloudUser& user, Pa
         return;
     }
     const QString sig = DocumentSignature::of(*document);
-    auto pull = [done, mayPull](bool authoritative) {
-        pullCopy(authoritative, mayPull, [done](CloudSyncAnswer<BackupResult> answer) {
+    // Whether an answer of the user has started or ended since this device's data were
+    // read: the pass then knows neither side as it stands.
+    const auto overtaken = [seen = state().answers] { return state().answers != seen || answerUnderWay(); };
+    // Asked once more with the copy in hand: an answer may have begun during the download.
+    const CloudSyncService::PullGate pullGate = [overtaken, mayPull] { return !overtaken() && mayPull(); };
+    auto pull = [done, pullGate](bool authoritative) {
+        pullCopy(authoritative, pullGate, [done](CloudSyncAnswer<BackupResult> answer) {
             if (!answer.ok()) {
                 done(answer.failure->kind == CloudSyncFailure::Kind::otherAccount ? AutoSyncOutcome::otherAccount
                                                                                    : AutoSyncOutcome::error,
@@ -398,70 +429,81 @@ void decide(const CloudSyncService::PullGate& mayPull, const CloudUser& user, Pa
             done(answer.value ? AutoSyncOutcome::pulled : AutoSyncOutcome::nothing, IdleReason::nothingToSync);
         });
     };
+    auto judge = [pullGate, user, document = *document, empty, sig, pull, overtaken, done](
+        const CloudResult<std::optional<QJsonObject>>& row) {
+        if (overtaken()) {
+            done(AutoSyncOutcome::nothing, IdleReason::anotherPass);
+            return;
+        }
+        if (!row.ok()) {
+            // Not knowing what the cloud holds is no reason to overwrite it.
+            log(QStringLiteral("copia cloud non raggiungibile: ") + row.error().message);
+            done(AutoSyncOutcome::error, IdleReason::inStep);
+            return;
+        }
+        const CloudSnapshotInfo info = infoOf(row.value());
+        const Baseline baseline = loadBaseline();
+        const bool localChanged = !baseline.sig || *baseline.sig != sig;
+        if (empty) {
+            if (!info.exists) {
+                done(AutoSyncOutcome::nothing, IdleReason::nothingToSync);
+                return;
+            }
+            // Data removed here after a sync ("delete all data") are not brought
+            // back behind the user's back, nor is the cloud copy emptied: he chooses.
+            if (baseline.sig && localChanged) {
+                done(AutoSyncOutcome::deletedHere, IdleReason::inStep);
+                return;
+            }
+            // A cloud copy emptied from here holds what this device holds: taking
+            // it in again on every pass would only reload the screens.
+            if (baseline.sig && baseline.timeMs && baseline.timeMs == info.updatedAtMs) {
+                done(AutoSyncOutcome::nothing, IdleReason::inStep);
+                return;
+            }
+            if (pullGate())
+                pull(true);
+            else
+                done(AutoSyncOutcome::nothing, IdleReason::inStep);
+            return;
+        }
+        if (!info.exists) {
+            upload(document, user, [done](CloudSyncAnswer<bool> answer) {
+                const auto [outcome, reason] = uploadOutcome(answer);
+                done(outcome, reason);
+            });
+            return;
+        }
+        // A cloud time that cannot be read cannot be compared: ask.
+        if (!info.updatedAtMs) {
+            done(AutoSyncOutcome::conflict, IdleReason::inStep);
+            return;
+        }
+        // Any other time than the one of the last sync is a newer copy: device
+        // clocks differ, so "greater" would miss uploads of a lagging device.
+        const bool remoteNewer = !baseline.timeMs || *baseline.timeMs != *info.updatedAtMs;
+        if (!localChanged && remoteNewer) {
+            if (pullGate())
+                pull(true);
+            else
+                done(AutoSyncOutcome::nothing, IdleReason::inStep);
+        } else if (localChanged && !remoteNewer) {
+            upload(document, user, [done](CloudSyncAnswer<bool> answer) {
+                const auto [outcome, reason] = uploadOutcome(answer);
+                done(outcome, reason);
+            });
+        } else if (localChanged && remoteNewer) {
+            done(AutoSyncOutcome::conflict, IdleReason::inStep);
+        } else {
+            done(AutoSyncOutcome::nothing, IdleReason::inStep);
+        }
+    };
     readRow(QStringLiteral("updated_at,device_id"), user,
-            [mayPull, user, document = *document, empty, sig, pull, done](CloudResult<std::optional<QJsonObject>> row) {
-                if (!row.ok()) {
-                    // Not knowing what the cloud holds is no reason to overwrite it.
-                    log(QStringLiteral("copia cloud non raggiungibile: ") + row.error().message);
-                    done(AutoSyncOutcome::error, IdleReason::inStep);
-                    return;
-                }
-                const CloudSnapshotInfo info = infoOf(row.value());
-                const Baseline baseline = loadBaseline();
-                const bool localChanged = !baseline.sig || *baseline.sig != sig;
-                if (empty) {
-                    if (!info.exists) {
-                        done(AutoSyncOutcome::nothing, IdleReason::nothingToSync);
-                        return;
-                    }
-                    // Data removed here after a sync ("delete all data") are not brought
-                    // back behind the user's back, nor is the cloud copy emptied: he chooses.
-                    if (baseline.sig && localChanged) {
-                        done(AutoSyncOutcome::deletedHere, IdleReason::inStep);
-                        return;
-                    }
-                    // A cloud copy emptied from here holds what this device holds: taking
-                    // it in again on every pass would only reload the screens.
-                    if (baseline.sig && baseline.timeMs && baseline.timeMs == info.updatedAtMs) {
-                        done(AutoSyncOutcome::nothing, IdleReason::inStep);
-                        return;
-                    }
-                    if (mayPull())
-                        pull(true);
-                    else
-                        done(AutoSyncOutcome::nothing, IdleReason::inStep);
-                    return;
-                }
-                if (!info.exists) {
-                    upload(document, user, [done](CloudSyncAnswer<bool> answer) {
-                        const auto [outcome, reason] = uploadOutcome(answer);
-                        done(outcome, reason);
-                    });
-                    return;
-                }
-                // A cloud time that cannot be read cannot be compared: ask.
-                if (!info.updatedAtMs) {
-                    done(AutoSyncOutcome::conflict, IdleReason::inStep);
-                    return;
-                }
-                // Any other time than the one of the last sync is a newer copy: device
-                // clocks differ, so "greater" would miss uploads of a lagging device.
-                const bool remoteNewer = !baseline.timeMs || *baseline.timeMs != *info.updatedAtMs;
-                if (!localChanged && remoteNewer) {
-                    if (mayPull())
-                        pull(true);
-                    else
-                        done(AutoSyncOutcome::nothing, IdleReason::inStep);
-                } else if (localChanged && !remoteNewer) {
-                    upload(document, user, [done](CloudSyncAnswer<bool> answer) {
-                        const auto [outcome, reason] = uploadOutcome(answer);
-                        done(outcome, reason);
-                    });
-                } else if (localChanged && remoteNewer) {
-                    done(AutoSyncOutcome::conflict, IdleReason::inStep);
-                } else {
-                    done(AutoSyncOutcome::nothing, IdleReason::inStep);
-                }
+            [judge = std::move(judge)](CloudResult<std::optional<QJsonObject>> row) {
+                if (const CloudSyncService::PassHold& hold = state().passHold)
+                    hold([judge, row = std::move(row)] { judge(row); });
+                else
+                    judge(row);
             });
 }
 
@@ -480,7 +522,8 @@ void runPass(CloudSyncService::PullGate mayPull, bool runTrash, PassDone done)
         done(AutoSyncOutcome::nothing, IdleReason::demoData);
         return;
     }
-    if (state().running) {
+    // A pass never runs beside another, nor beside the user's answer to its question.
+    if (state().running || answerUnderWay()) {
         done(AutoSyncOutcome::nothing, IdleReason::anotherPass);
         return;
     }
@@ -524,11 +567,12 @@ void CloudSyncService::syncNow(NowDone done)
 
 bool CloudSyncService::running()
 {
-    return state().running;
+    return state().running || answerUnderWay();
 }
 
-void CloudSyncService::pushSnapshot(std::function<void(CloudSyncAnswer<bool>)> done)
+void CloudSyncService::pushSnapshot(std::function<void(CloudSyncAnswer<bool>)> given)
 {
+    auto done = asAnswer(std::move(given));
     const std::optional<CloudUser> user = sessionUser();
     if (!user) {
         done({std::nullopt, loginRequired()});
@@ -552,7 +596,7 @@ void CloudSyncService::pushSnapshot(std::function<void(CloudSyncAnswer<bool>)> d
 
 void CloudSyncService::pullSnapshot(bool authoritative, std::function<void(CloudSyncAnswer<BackupResult>)> done)
 {
-    pullCopy(authoritative, {}, std::move(done));
+    pullCopy(authoritative, {}, asAnswer(std::move(done)));
 }
 
 void CloudSyncService::remoteInfo(std::function<void(CloudSyncAnswer<CloudSnapshotInfo>)> done)
@@ -571,8 +615,9 @@ void CloudSyncService::remoteInfo(std::function<void(CloudSyncAnswer<CloudSnapsh
     });
 }
 
-void CloudSyncService::useAccountDataInstead(std::function<void(CloudSyncAnswer<BackupResult>)> done)
+void CloudSyncService::useAccountDataInstead(std::function<void(CloudSyncAnswer<BackupResult>)> given)
 {
+    auto done = asAnswer(std::move(given));
     const std::optional<CloudUser> user = currentUser();
     if (!user) {
         done({std::nullopt, loginRequired()});
@@ -746,6 +791,11 @@ QString CloudSyncService::friendlyError(const CloudError& error)
     if (message.contains(QStringLiteral("row-level security")) || message.contains(QStringLiteral("rls")))
         return texts().acctSyncErrRls();
     return texts().acctSyncErrGeneric(error.message);
+}
+
+void CloudSyncService::holdPassesForTests(PassHold hold)
+{
+    state().passHold = std::move(hold);
 }
 
 void CloudSyncService::resetForTests()
