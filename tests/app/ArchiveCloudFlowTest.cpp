@@ -273,6 +273,32 @@ TEST_F(ArchiveCloudFlowTest, APassThatReadBothSidesBeforeTheAnswerNeitherAsksAga
     EXPECT_EQ(conflictQuestion(), nullptr);
 }
 
+// A pass read this device's data before a team was made here, and the cloud's row after
+// another device changed it. The cloud's copy is not taken in over the new team (which it
+// would take for one deleted elsewhere): both sides changed, and the user is asked.
+TEST_F(ArchiveCloudFlowTest, ATeamMadeWhileAPassWaitsForTheCloudIsNotLostToItsDownload)
+{
+    ASSERT_TRUE(TeamsService::create(QStringLiteral("Lions")).has_value());
+    openApp();
+    ASSERT_TRUE(uitest::waitUntil([&] { return synced(); }, 30000ms));
+    ASSERT_TRUE(app_->flow()->openArea(QStringLiteral("account"), {}));
+    holdPasses();
+    ASSERT_TRUE(uitest::waitUntil([&] { return held_.size() == 1; }, 20000ms));
+    tabletAddsTeam(QStringLiteral("t-tablet"), QStringLiteral("Tablet"));
+    let(0);
+    // This pass read both sides after the tablet wrote: nothing changed here yet.
+    ASSERT_TRUE(uitest::waitUntil([&] { return held_.size() == 2; }, 20000ms));
+    ASSERT_TRUE(TeamsService::create(QStringLiteral("Laptop")).has_value());
+    app_->navigator()->pop();
+    ASSERT_TRUE(app_->flow()->archiveOnScreen());
+    CloudSyncService::holdPassesForTests({});
+    let(1);
+    AlertDialog* question = nullptr;
+    ASSERT_TRUE(uitest::waitUntil([&] { return (question = conflictQuestion()) != nullptr; }, 20000ms));
+    EXPECT_TRUE(hasTeam(QStringLiteral("Laptop")));
+    EXPECT_FALSE(hasTeam(QStringLiteral("Tablet")));
+}
+
 TEST_F(ArchiveCloudFlowTest, ATeamSharedFromTheHubShowsItsChatButtonAtOnceBesideTheCards)
 {
     const std::optional<TeamProfile> lions = TeamsService::create(QStringLiteral("Lions"));

@@ -414,10 +414,18 @@ void decide(const CloudSyncService::PullGate& mayPull, const CloudUser& user, Pa
     // Whether an answer of the user has started or ended since this device's data were
     // read: the pass then knows neither side as it stands.
     const auto overtaken = [seen = state().answers] { return state().answers != seen || answerUnderWay(); };
-    // Asked once more with the copy in hand: an answer may have begun during the download.
     const CloudSyncService::PullGate pullGate = [overtaken, mayPull] { return !overtaken() && mayPull(); };
-    auto pull = [done, pullGate](bool authoritative) {
-        pullCopy(authoritative, pullGate, [done](CloudSyncAnswer<BackupResult> answer) {
+    // Asked once more with the copy in hand, just before it is taken in: an answer may
+    // have begun during the download, and the data here must still be the ones judged
+    // unchanged (a team made meanwhile would be taken for one deleted on another device).
+    const CloudSyncService::PullGate takeGate = [pullGate, sig] {
+        if (!pullGate())
+            return false;
+        const std::optional<Json> now = buildDocument();
+        return now && !localReadIncomplete() && DocumentSignature::of(*now) == sig;
+    };
+    auto pull = [done, takeGate](bool authoritative) {
+        pullCopy(authoritative, takeGate, [done](CloudSyncAnswer<BackupResult> answer) {
             if (!answer.ok()) {
                 done(answer.failure->kind == CloudSyncFailure::Kind::otherAccount ? AutoSyncOutcome::otherAccount
                                                                                    : AutoSyncOutcome::error,
