@@ -393,6 +393,18 @@ void pullCopy(bool authoritative, CloudSyncService::PullGate mayPull,
 }
 
 using PassDone = std::function<void(AutoSyncOutcome, IdleReason)>;
+using RowDone = std::function<void(CloudResult<std::optional<QJsonObject>>)>;
+
+// The decision of a pass once it has read both sides; held first when a test holds passes.
+RowDone beforeDeciding(std::function<void(const CloudResult<std::optional<QJsonObject>>&)> decide)
+{
+    return [decide = std::move(decide)](CloudResult<std::optional<QJsonObject>> row) {
+        if (const CloudSyncService::PassHold& hold = state().passHold)
+            hold([decide, row = std::move(row)] { decide(row); });
+        else
+            decide(row);
+    };
+}
 
 // The decision of one pass. `ask` is the answer for "data were removed here since the
 // last sync and the cloud still holds them".
@@ -437,82 +449,76 @@ void decide(const CloudSyncService::PullGate& mayPull, const CloudUser& user, Pa
             done(answer.value ? AutoSyncOutcome::pulled : AutoSyncOutcome::nothing, IdleReason::nothingToSync);
         });
     };
-    auto judge = [pullGate, user, document = *document, empty, sig, pull, overtaken, done](
-        const CloudResult<std::optional<QJsonObject>>& row) {
-        if (overtaken()) {
-            done(AutoSyncOutcome::nothing, IdleReason::anotherPass);
-            return;
-        }
-        if (!row.ok()) {
-            // Not knowing what the cloud holds is no reason to overwrite it.
-            log(QStringLiteral("copia cloud non raggiungibile: ") + row.error().message);
-            done(AutoSyncOutcome::error, IdleReason::inStep);
-            return;
-        }
-        const CloudSnapshotInfo info = infoOf(row.value());
-        const Baseline baseline = loadBaseline();
-        const bool localChanged = !baseline.sig || *baseline.sig != sig;
-        if (empty) {
-            if (!info.exists) {
-                done(AutoSyncOutcome::nothing, IdleReason::nothingToSync);
-                return;
-            }
-            // Data removed here after a sync ("delete all data") are not brought
-            // back behind the user's back, nor is the cloud copy emptied: he chooses.
-            if (baseline.sig && localChanged) {
-                done(AutoSyncOutcome::deletedHere, IdleReason::inStep);
-                return;
-            }
-            // A cloud copy emptied from here holds what this device holds: taking
-            // it in again on every pass would only reload the screens.
-            if (baseline.sig && baseline.timeMs && baseline.timeMs == info.updatedAtMs) {
-                done(AutoSyncOutcome::nothing, IdleReason::inStep);
-                return;
-            }
-            if (pullGate())
-                pull(true);
-            else
-                done(AutoSyncOutcome::nothing, IdleReason::inStep);
-            return;
-        }
-        if (!info.exists) {
-            upload(document, user, [done](CloudSyncAnswer<bool> answer) {
-                const auto [outcome, reason] = uploadOutcome(answer);
-                done(outcome, reason);
-            });
-            return;
-        }
-        // A cloud time that cannot be read cannot be compared: ask.
-        if (!info.updatedAtMs) {
-            done(AutoSyncOutcome::conflict, IdleReason::inStep);
-            return;
-        }
-        // Any other time than the one of the last sync is a newer copy: device
-        // clocks differ, so "greater" would miss uploads of a lagging device.
-        const bool remoteNewer = !baseline.timeMs || *baseline.timeMs != *info.updatedAtMs;
-        if (!localChanged && remoteNewer) {
-            if (pullGate())
-                pull(true);
-            else
-                done(AutoSyncOutcome::nothing, IdleReason::inStep);
-        } else if (localChanged && !remoteNewer) {
-            upload(document, user, [done](CloudSyncAnswer<bool> answer) {
-                const auto [outcome, reason] = uploadOutcome(answer);
-                done(outcome, reason);
-            });
-        } else if (localChanged && remoteNewer) {
-            done(AutoSyncOutcome::conflict, IdleReason::inStep);
-        } else {
-            done(AutoSyncOutcome::nothing, IdleReason::inStep);
-        }
-    };
     readRow(QStringLiteral("updated_at,device_id"), user,
-            [judge = std::move(judge)](CloudResult<std::optional<QJsonObject>> row) {
-                if (const CloudSyncService::PassHold& hold = state().passHold)
-                    hold([judge, row = std::move(row)] { judge(row); });
-                else
-                    judge(row);
-            });
+            beforeDeciding([pullGate, overtaken, user, document = *document, empty, sig, pull, done](
+                               const CloudResult<std::optional<QJsonObject>>& row) {
+                if (overtaken()) {
+                    done(AutoSyncOutcome::nothing, IdleReason::anotherPass);
+                    return;
+                }
+                if (!row.ok()) {
+                    // Not knowing what the cloud holds is no reason to overwrite it.
+                    log(QStringLiteral("copia cloud non raggiungibile: ") + row.error().message);
+                    done(AutoSyncOutcome::error, IdleReason::inStep);
+                    return;
+                }
+                const CloudSnapshotInfo info = infoOf(row.value());
+                const Baseline baseline = loadBaseline();
+                const bool localChanged = !baseline.sig || *baseline.sig != sig;
+                if (empty) {
+                    if (!info.exists) {
+                        done(AutoSyncOutcome::nothing, IdleReason::nothingToSync);
+                        return;
+                    }
+                    // Data removed here after a sync ("delete all data") are not brought
+                    // back behind the user's back, nor is the cloud copy emptied: he chooses.
+                    if (baseline.sig && localChanged) {
+                        done(AutoSyncOutcome::deletedHere, IdleReason::inStep);
+                        return;
+                    }
+                    // A cloud copy emptied from here holds what this device holds: taking
+                    // it in again on every pass would only reload the screens.
+                    if (baseline.sig && baseline.timeMs && baseline.timeMs == info.updatedAtMs) {
+                        done(AutoSyncOutcome::nothing, IdleReason::inStep);
+                        return;
+                    }
+                    if (pullGate())
+                        pull(true);
+                    else
+                        done(AutoSyncOutcome::nothing, IdleReason::inStep);
+                    return;
+                }
+                if (!info.exists) {
+                    upload(document, user, [done](CloudSyncAnswer<bool> answer) {
+                        const auto [outcome, reason] = uploadOutcome(answer);
+                        done(outcome, reason);
+                    });
+                    return;
+                }
+                // A cloud time that cannot be read cannot be compared: ask.
+                if (!info.updatedAtMs) {
+                    done(AutoSyncOutcome::conflict, IdleReason::inStep);
+                    return;
+                }
+                // Any other time than the one of the last sync is a newer copy: device
+                // clocks differ, so "greater" would miss uploads of a lagging device.
+                const bool remoteNewer = !baseline.timeMs || *baseline.timeMs != *info.updatedAtMs;
+                if (!localChanged && remoteNewer) {
+                    if (pullGate())
+                        pull(true);
+                    else
+                        done(AutoSyncOutcome::nothing, IdleReason::inStep);
+                } else if (localChanged && !remoteNewer) {
+                    upload(document, user, [done](CloudSyncAnswer<bool> answer) {
+                        const auto [outcome, reason] = uploadOutcome(answer);
+                        done(outcome, reason);
+                    });
+                } else if (localChanged && remoteNewer) {
+                    done(AutoSyncOutcome::conflict, IdleReason::inStep);
+                } else {
+                    done(AutoSyncOutcome::nothing, IdleReason::inStep);
+                }
+            }));
 }
 
 void runPass(CloudSyncService::PullGate mayPull, bool runTrash, PassDone done)
