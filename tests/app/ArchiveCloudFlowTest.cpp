@@ -74,6 +74,9 @@ protected:
     void TearDown() override
     {
         app_.reset();
+        CloudSyncService::holdPassesForTests({});
+        for (std::size_t i = 0; i < held_.size(); ++i)
+            let(i);
         // A pass the window started may still wait for the cloud: it ends first.
         EXPECT_TRUE(uitest::waitUntil([] { return !CloudSyncService::running() && !TrashSyncService::running(); }, 20000ms));
         uitest::processEvents();
@@ -130,7 +133,52 @@ protected:
         return nullptr;
     }
 
+    void chooseTheCloud(AlertDialog* question)
+    {
+        const AppLocalizations& t = AppLocale::textsOf(app_->flow());
+        for (QPushButton* button : question->findChildren<QPushButton*>()) {
+            if (button->text() == t.mainSyncConflictCloud()) {
+                button->click();
+                return;
+            }
+        }
+        ADD_FAILURE() << "the question offers no button for the cloud's version";
+    }
+
+    // Both devices change the data while the account page covers the archive; back at the
+    // archive, the question comes.
+    AlertDialog* bothChange(const QString& tabletTeamId, const QString& tabletTeam, const QString& laptopTeam)
+    {
+        if (!app_->flow()->openArea(QStringLiteral("account"), {}))
+            return nullptr;
+        tabletAddsTeam(tabletTeamId, tabletTeam);
+        if (!TeamsService::create(laptopTeam))
+            return nullptr;
+        app_->navigator()->pop();
+        AlertDialog* question = nullptr;
+        return uitest::waitUntil([&] { return (question = conflictQuestion()) != nullptr; }, 20000ms) ? question : nullptr;
+    }
+
+    // Every pass from now on stops once it has read both sides, before it decides.
+    void holdPasses()
+    {
+        CloudSyncService::holdPassesForTests([this](std::function<void()> decide) { held_.push_back(std::move(decide)); });
+    }
+
+    // The held pass `index` decides, once.
+    void let(std::size_t index)
+    {
+        if (const std::function<void()> decide = std::exchange(held_.at(index), nullptr))
+            decide();
+    }
+
+    QByteArray cloudTeams() const
+    {
+        return cloud_->sql("select data->'teams' from public.user_backups where user_id = $1::uuid", { userId_.toUtf8() });
+    }
+
     std::unique_ptr<VolleyKelmApp> app_;
+    std::vector<std::function<void()>> held_;
     QString email_;
     QString userId_;
     static inline int serial_ = 0;
@@ -164,13 +212,7 @@ TEST_F(ArchiveCloudFlowTest, PullsAndTheConflictQuestionWaitForTheArchiveOnScree
     AlertDialog* question = nullptr;
     ASSERT_TRUE(uitest::waitUntil([&] { return (question = conflictQuestion()) != nullptr; }, 20000ms));
     uitest::shoot(question, QStringLiteral("archive-sync-conflict"));
-    const AppLocalizations& t = AppLocale::textsOf(flow);
-    for (QPushButton* button : question->findChildren<QPushButton*>()) {
-        if (button->text() == t.mainSyncConflictCloud()) {
-            button->click();
-            break;
-        }
-    }
+    chooseTheCloud(question);
     ASSERT_TRUE(uitest::waitUntil([&] { return hasTeam(QStringLiteral("Tablet")); }, 20000ms));
     ASSERT_TRUE(uitest::waitUntil([&] { return synced(); }, 30000ms));
 
@@ -186,6 +228,80 @@ TEST_F(ArchiveCloudFlowTest, PullsAndTheConflictQuestionWaitForTheArchiveOnScree
     app_->navigator()->pop();
     ASSERT_TRUE(uitest::waitUntil([&] { return hasTeam(QStringLiteral("Tablet 2")); }, 20000ms));
     EXPECT_EQ(conflictQuestion(), nullptr);
+}
+
+// A pass reads this device's data and then waits for the cloud's row: the user may answer
+// the question of an earlier pass meanwhile. What the pass read is then out of date, on
+// one side or both: it decides nothing, neither asking again nor uploading the data as
+// they stood before the answer.
+TEST_F(ArchiveCloudFlowTest, APassThatReadBothSidesBeforeTheAnswerNeitherAsksAgainNorUploadsWhatItRead)
+{
+    ASSERT_TRUE(TeamsService::create(QStringLiteral("Lions")).has_value());
+    openApp();
+    ASSERT_TRUE(uitest::waitUntil([&] { return synced(); }, 30000ms));
+
+    // The answer begins while a pass holds both sides as they were.
+    AlertDialog* question = bothChange(QStringLiteral("t-tablet"), QStringLiteral("Tablet"), QStringLiteral("Laptop"));
+    ASSERT_NE(question, nullptr);
+    holdPasses();
+    ASSERT_TRUE(uitest::waitUntil([&] { return held_.size() == 1; }, 20000ms));
+    chooseTheCloud(question);
+    // The answer begins as the dialog has closed, and its download is on the way.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+    let(0);
+    // The download is in; a later pass has read both sides anew.
+    ASSERT_TRUE(uitest::waitUntil([&] { return hasTeam(QStringLiteral("Tablet")) && held_.size() == 2; }, 20000ms));
+    uitest::processEvents();
+    EXPECT_EQ(conflictQuestion(), nullptr);
+    CloudSyncService::holdPassesForTests({});
+    let(1);
+    ASSERT_TRUE(uitest::waitUntil([&] { return synced(); }, 30000ms));
+    EXPECT_TRUE(cloudTeams().contains("\"Laptop\"")) << cloudTeams().toStdString();
+
+    // The answer ends while a pass holds both sides as they were before it.
+    question = bothChange(QStringLiteral("t-tablet-2"), QStringLiteral("Tablet 2"), QStringLiteral("Laptop 2"));
+    ASSERT_NE(question, nullptr);
+    held_.clear();
+    holdPasses();
+    ASSERT_TRUE(uitest::waitUntil([&] { return held_.size() == 1; }, 20000ms));
+    chooseTheCloud(question);
+    ASSERT_TRUE(uitest::waitUntil([&] { return hasTeam(QStringLiteral("Tablet 2")); }, 20000ms));
+    let(0);
+    // Over once the next pass stops in its turn: the tablet's team is still in the cloud.
+    ASSERT_TRUE(uitest::waitUntil([&] { return held_.size() == 2; }, 20000ms));
+    EXPECT_TRUE(cloudTeams().contains("t-tablet-2")) << cloudTeams().toStdString();
+    CloudSyncService::holdPassesForTests({});
+    let(1);
+    ASSERT_TRUE(uitest::waitUntil([&] { return synced(); }, 30000ms));
+    EXPECT_TRUE(cloudTeams().contains("t-tablet-2")) << cloudTeams().toStdString();
+    EXPECT_TRUE(cloudTeams().contains("\"Laptop 2\"")) << cloudTeams().toStdString();
+    EXPECT_EQ(conflictQuestion(), nullptr);
+}
+
+// A pass read this device's data before a team was made here, and the cloud's row after
+// another device changed it. The cloud's copy is not taken in over the new team (which it
+// would take for one deleted elsewhere): both sides changed, and the user is asked.
+TEST_F(ArchiveCloudFlowTest, ATeamMadeWhileAPassWaitsForTheCloudIsNotLostToItsDownload)
+{
+    ASSERT_TRUE(TeamsService::create(QStringLiteral("Lions")).has_value());
+    openApp();
+    ASSERT_TRUE(uitest::waitUntil([&] { return synced(); }, 30000ms));
+    ASSERT_TRUE(app_->flow()->openArea(QStringLiteral("account"), {}));
+    holdPasses();
+    ASSERT_TRUE(uitest::waitUntil([&] { return held_.size() == 1; }, 20000ms));
+    tabletAddsTeam(QStringLiteral("t-tablet"), QStringLiteral("Tablet"));
+    let(0);
+    // This pass read both sides after the tablet wrote: nothing changed here yet.
+    ASSERT_TRUE(uitest::waitUntil([&] { return held_.size() == 2; }, 20000ms));
+    ASSERT_TRUE(TeamsService::create(QStringLiteral("Laptop")).has_value());
+    app_->navigator()->pop();
+    ASSERT_TRUE(app_->flow()->archiveOnScreen());
+    CloudSyncService::holdPassesForTests({});
+    let(1);
+    AlertDialog* question = nullptr;
+    ASSERT_TRUE(uitest::waitUntil([&] { return (question = conflictQuestion()) != nullptr; }, 20000ms));
+    EXPECT_TRUE(hasTeam(QStringLiteral("Laptop")));
+    EXPECT_FALSE(hasTeam(QStringLiteral("Tablet")));
 }
 
 TEST_F(ArchiveCloudFlowTest, ATeamSharedFromTheHubShowsItsChatButtonAtOnceBesideTheCards)

@@ -9,6 +9,7 @@
 
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
 #include <QDBusVirtualObject>
 #include <QFile>
 #include <QProcess>
@@ -104,6 +105,13 @@ protected:
         VkTest::TearDown();
     }
 
+    // Every call the notifier made has its answer taken in: each waits in a watcher of
+    // its own, gone once the answer is read.
+    static bool answered(const FreedesktopNotifier& notifier)
+    {
+        return uitest::waitUntil([&] { return notifier.findChildren<QDBusPendingCallWatcher*>().isEmpty(); });
+    }
+
     void startServer()
     {
         ASSERT_TRUE(server_.registerVirtualObject(QString::fromLatin1(FreedesktopNotifier::kPath), &double_));
@@ -161,12 +169,12 @@ TEST_F(FreedesktopNotifierTest, PlainTextServersGetTheBodyAsWrittenAndOnlyOurCli
     notifier.setOpenLabel(QStringLiteral("Apri"));
     QSignalSpy activated(&notifier, &FreedesktopNotifier::activated);
     ASSERT_TRUE(notifier.reachable());
-    QTest::qWait(100);  // the server's answer on its capabilities
+    ASSERT_TRUE(answered(notifier));  // the server's capabilities
     ASSERT_TRUE(notifier.notify(QStringLiteral("T"), QStringLiteral("A & B")));
     ASSERT_TRUE(uitest::waitUntil([&] { return double_.received.size() == 1; }));
     EXPECT_EQ(double_.received[0][4].toString(), QStringLiteral("A & B"));
     EXPECT_EQ(double_.received[0][5].toStringList(), (QStringList{"default", "Apri"}));
-    QTest::qWait(50);  // the server's id for it comes back
+    ASSERT_TRUE(answered(notifier));  // the server's id for it
 
     auto click = [&](uint id) {
         QDBusMessage signal = QDBusMessage::createSignal(QString::fromLatin1(FreedesktopNotifier::kPath),

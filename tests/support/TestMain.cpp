@@ -178,17 +178,21 @@ int main(int argc, char** argv)
     app.setStyleSheet(AppLook::styleSheet());
     earlierHandler = qInstallMessageHandler(failOnRefusedConnection);
     ::testing::InitGoogleTest(&argc, argv);
-    FreshProcessState freshState;
-    ::testing::UnitTest::GetInstance()->listeners().Append(&freshState);
-    std::unique_ptr<CaseWatchdog> watchdog;
+    // gtest owns what it is given and deletes it when the process ends, also through an
+    // exit() inside a case (a death test's child): the listeners live on the heap. A
+    // normal end takes them back first, as the state they restore dies with `app`.
+    ::testing::TestEventListeners& listeners = ::testing::UnitTest::GetInstance()->listeners();
+    auto* freshState = new FreshProcessState;
+    listeners.Append(freshState);
+    CaseWatchdog* watchdog = nullptr;
     if (const int seconds = qEnvironmentVariableIntValue("VK_TEST_CASE_TIMEOUT"); seconds > 0) {
-        watchdog = std::make_unique<CaseWatchdog>(seconds);
-        ::testing::UnitTest::GetInstance()->listeners().Append(watchdog.get());
+        watchdog = new CaseWatchdog(seconds);
+        listeners.Append(watchdog);
     }
     const int result = RUN_ALL_TESTS();
-    ::testing::UnitTest::GetInstance()->listeners().Release(&freshState);
+    delete listeners.Release(freshState);
     if (watchdog)
-        ::testing::UnitTest::GetInstance()->listeners().Release(watchdog.get());
+        delete listeners.Release(watchdog);
     const auto* unit = ::testing::UnitTest::GetInstance();
     if (result == 0 && unit->test_to_run_count() > 0 && unit->skipped_test_count() == unit->test_to_run_count())
         return kAllSkippedExitCode;

@@ -25,6 +25,7 @@
 
 #include <QJsonDocument>
 #include <QSet>
+#include <memory>
 #include <utility>
 
 namespace {
@@ -35,12 +36,37 @@ struct State {
     bool running = false;
     int skippedReport = 0;
     std::optional<QString> lastProblem;
+    // Held by each of the user's answers (upload, download, this account's data instead)
+    // until it is done or dropped: the answers under way are its holders but this one.
+    std::shared_ptr<int> answerMark = std::make_shared<int>(0);
+    // Moves on when an answer starts and when it ends. A pass that read this device's
+    // data or the cloud row before then would judge sides that are no longer there: it
+    // decides nothing, and the next pass judges afresh.
+    quint64 answers = 0;
+    CloudSyncService::PassHold passHold;
 };
 
 State& state()
 {
     static State s;
     return s;
+}
+
+bool answerUnderWay()
+{
+    return state().answerMark.use_count() > 1;
+}
+
+// `done` of one of the user's answers, counted as under way until it is called.
+template <typename T>
+std::function<void(CloudSyncAnswer<T>)> asAnswer(std::function<void(CloudSyncAnswer<T>)> done)
+{
+    ++state().answers;
+    return [mark = state().answerMark, done = std::move(done)](CloudSyncAnswer<T> answer) mutable {
+        mark.reset();
+        ++state().answers;
+        done(std::move(answer));
+    };
 }
 
 PreferenceStore& prefs()
@@ -383,6 +409,18 @@ void pullCopy(bool authoritative, CloudSyncService::PullGate mayPull,
 }
 
 using PassDone = std::function<void(AutoSyncOutcome, IdleReason)>;
+using RowDone = std::function<void(CloudResult<std::optional<QJsonObject>>)>;
+
+// The decision of a pass once it has read both sides; held first when a test holds passes.
+RowDone beforeDeciding(std::function<void(const CloudResult<std::optional<QJsonObject>>&)> decide)
+{
+    return [decide = std::move(decide)](CloudResult<std::optional<QJsonObject>> row) {
+        if (const CloudSyncService::PassHold& hold = state().passHold)
+            hold([decide, row = std::move(row)] { decide(row); });
+        else
+            decide(row);
+    };
+}
 
 // The decision of one pass. `ask` is the answer for "data were removed here since the
 // last sync and the cloud still holds them".
@@ -401,10 +439,23 @@ void decide(const CloudSyncService::PullGate& mayPull, const CloudUser& user, Pa
         return;
     }
     const QString sig = DocumentSignature::of(*document);
+    // Whether an answer of the user has started or ended since this device's data were
+    // read: the pass then knows neither side as it stands.
+    const auto overtaken = [seen = state().answers] { return state().answers != seen || answerUnderWay(); };
+    const CloudSyncService::PullGate pullGate = [overtaken, mayPull] { return !overtaken() && mayPull(); };
+    // Asked once more with the copy in hand, just before it is taken in: an answer may
+    // have begun during the download, and the data here must still be the ones judged
+    // unchanged (a team made meanwhile would be taken for one deleted on another device).
+    const CloudSyncService::PullGate takeGate = [pullGate, sig] {
+        if (!pullGate())
+            return false;
+        const std::optional<Json> now = buildDocument();
+        return now && !localReadIncomplete() && DocumentSignature::of(*now) == sig;
+    };
     // A pass never takes in an emptied copy over data here on its own: another device
     // emptied it, and this device's data would go without a word.
-    auto pull = [done, mayPull](bool authoritative) {
-        pullCopy(authoritative, mayPull, [done](CloudSyncAnswer<BackupResult> answer) {
+    auto pull = [done, takeGate](bool authoritative) {
+        pullCopy(authoritative, takeGate, [done](CloudSyncAnswer<BackupResult> answer) {
             if (!answer.ok()) {
                 const CloudSyncFailure::Kind kind = answer.failure->kind;
                 done(kind == CloudSyncFailure::Kind::otherAccount       ? AutoSyncOutcome::otherAccount
@@ -419,7 +470,12 @@ void decide(const CloudSyncService::PullGate& mayPull, const CloudUser& user, Pa
         }, true);
     };
     readRow(QStringLiteral("updated_at,device_id"), user,
-            [mayPull, user, document = *document, empty, sig, pull, done](CloudResult<std::optional<QJsonObject>> row) {
+            beforeDeciding([pullGate, overtaken, user, document = *document, empty, sig, pull, done](
+                               const CloudResult<std::optional<QJsonObject>>& row) {
+                if (overtaken()) {
+                    done(AutoSyncOutcome::nothing, IdleReason::anotherPass);
+                    return;
+                }
                 if (!row.ok()) {
                     // Not knowing what the cloud holds is no reason to overwrite it.
                     log(QStringLiteral("copia cloud non raggiungibile: ") + row.error().message);
@@ -446,7 +502,7 @@ void decide(const CloudSyncService::PullGate& mayPull, const CloudUser& user, Pa
                         done(AutoSyncOutcome::nothing, IdleReason::inStep);
                         return;
                     }
-                    if (mayPull())
+                    if (pullGate())
                         pull(true);
                     else
                         done(AutoSyncOutcome::nothing, IdleReason::inStep);
@@ -468,7 +524,7 @@ void decide(const CloudSyncService::PullGate& mayPull, const CloudUser& user, Pa
                 // clocks differ, so "greater" would miss uploads of a lagging device.
                 const bool remoteNewer = !baseline.timeMs || *baseline.timeMs != *info.updatedAtMs;
                 if (!localChanged && remoteNewer) {
-                    if (mayPull())
+                    if (pullGate())
                         pull(true);
                     else
                         done(AutoSyncOutcome::nothing, IdleReason::inStep);
@@ -479,7 +535,12 @@ void decide(const CloudSyncService::PullGate& mayPull, const CloudUser& user, Pa
                     });
                 } else if (localChanged && remoteNewer) {
                     // Both changed; a copy emptied elsewhere is asked about as such.
-                    readRow(QStringLiteral("data"), user, [done](CloudResult<std::optional<QJsonObject>> copy) {
+                    readRow(QStringLiteral("data"), user, [done, overtaken](CloudResult<std::optional<QJsonObject>> copy) {
+                        // An answer begun while the copy was read judges both sides itself.
+                        if (overtaken()) {
+                            done(AutoSyncOutcome::nothing, IdleReason::anotherPass);
+                            return;
+                        }
                         done(copy.ok() && cloudCopyHoldsNothing(copy.value()) ? AutoSyncOutcome::emptiedElsewhere
                                                                      : AutoSyncOutcome::conflict,
                             IdleReason::inStep);
@@ -487,7 +548,7 @@ void decide(const CloudSyncService::PullGate& mayPull, const CloudUser& user, Pa
                 } else {
                     done(AutoSyncOutcome::nothing, IdleReason::inStep);
                 }
-            });
+            }));
 }
 
 void runPass(CloudSyncService::PullGate mayPull, bool runTrash, PassDone done)
@@ -505,7 +566,8 @@ void runPass(CloudSyncService::PullGate mayPull, bool runTrash, PassDone done)
         done(AutoSyncOutcome::nothing, IdleReason::demoData);
         return;
     }
-    if (state().running) {
+    // A pass never runs beside another, nor beside the user's answer to its question.
+    if (state().running || answerUnderWay()) {
         done(AutoSyncOutcome::nothing, IdleReason::anotherPass);
         return;
     }
@@ -549,11 +611,12 @@ void CloudSyncService::syncNow(NowDone done)
 
 bool CloudSyncService::running()
 {
-    return state().running;
+    return state().running || answerUnderWay();
 }
 
-void CloudSyncService::pushSnapshot(std::function<void(CloudSyncAnswer<bool>)> done)
+void CloudSyncService::pushSnapshot(std::function<void(CloudSyncAnswer<bool>)> given)
 {
+    auto done = asAnswer(std::move(given));
     const std::optional<CloudUser> user = sessionUser();
     if (!user) {
         done({std::nullopt, loginRequired()});
@@ -577,7 +640,7 @@ void CloudSyncService::pushSnapshot(std::function<void(CloudSyncAnswer<bool>)> d
 
 void CloudSyncService::pullSnapshot(bool authoritative, std::function<void(CloudSyncAnswer<BackupResult>)> done)
 {
-    pullCopy(authoritative, {}, std::move(done));
+    pullCopy(authoritative, {}, asAnswer(std::move(done)));
 }
 
 void CloudSyncService::remoteInfo(std::function<void(CloudSyncAnswer<CloudSnapshotInfo>)> done)
@@ -596,8 +659,9 @@ void CloudSyncService::remoteInfo(std::function<void(CloudSyncAnswer<CloudSnapsh
     });
 }
 
-void CloudSyncService::useAccountDataInstead(std::function<void(CloudSyncAnswer<BackupResult>)> done)
+void CloudSyncService::useAccountDataInstead(std::function<void(CloudSyncAnswer<BackupResult>)> given)
 {
+    auto done = asAnswer(std::move(given));
     const std::optional<CloudUser> user = currentUser();
     if (!user) {
         done({std::nullopt, loginRequired()});
@@ -771,6 +835,11 @@ QString CloudSyncService::friendlyError(const CloudError& error)
     if (message.contains(QStringLiteral("row-level security")) || message.contains(QStringLiteral("rls")))
         return texts().acctSyncErrRls();
     return texts().acctSyncErrGeneric(error.message);
+}
+
+void CloudSyncService::holdPassesForTests(PassHold hold)
+{
+    state().passHold = std::move(hold);
 }
 
 void CloudSyncService::resetForTests()

@@ -84,6 +84,9 @@ public:
     using PullGate = SyncPullGate;
     // The outcome, and for `nothing` why nothing moved.
     using NowDone = std::function<void(AutoSyncOutcome, IdleReason)>;
+    // Given the rest of a pass that has read this device's data and the cloud row, and
+    // runs it when it likes.
+    using PassHold = std::function<void(std::function<void()> decide)>;
 
     // The signed-in (not anonymous) user, when the client is initialised.
     static std::optional<CloudUser> currentUser();
@@ -96,6 +99,9 @@ public:
     // "Sync now": the same decision, at once, reporting a conflict instead of
     // overwriting either side, and saying why when nothing moved.
     static void syncNow(NowDone done);
+    // A pass, or one of the user's answers below, is under way. A pass started meanwhile
+    // does nothing; one that read either side before an answer began or ended decides
+    // nothing, so a question already answered is never asked again from what it read.
     static bool running();
 
     // Uploads the local data as they are, over the cloud copy: the user's answer when
@@ -146,5 +152,7 @@ public:
     // The readable text of a refused table read or write.
     static QString friendlyError(const CloudError& error);
 
+    // Every pass stops before its decision and hands the rest to `hold`; none when empty.
+    static void holdPassesForTests(PassHold hold);
     static void resetForTests();
 };

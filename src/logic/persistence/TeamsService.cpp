@@ -12,6 +12,7 @@
 
 #include <QDebug>
 #include <atomic>
+#include <mutex>
 
 namespace {
 
@@ -19,6 +20,15 @@ const QString kTeams = QStringLiteral("teams_v1");
 const QString kActive = QStringLiteral("active_team_id_v1");
 const QString kLegacy = QStringLiteral("team_profile_v1");
 const QString kMigrated = QStringLiteral("teams_migrated_v1");
+
+// Held by each read-change-write of the list, and by the storing of ids given at a read:
+// a read on a worker (the data hub's) and a save in the window never write over each
+// other. Recursive: a change reads the list, and a read may store ids.
+std::recursive_mutex& listChange()
+{
+    static std::recursive_mutex mutex;
+    return mutex;
+}
 
 std::atomic_bool& partialFlag()
 {
@@ -49,6 +59,7 @@ WriteResult writeTeams(const QList<TeamProfile>& teams)
 // The single team of the older storage form becomes the first list entry, once.
 void importLegacyTeam()
 {
+    std::lock_guard lock(listChange());
     PreferenceStore& prefs = Preferences::store();
     if (prefs.getBool(kMigrated).value_or(false))
         return;
@@ -73,14 +84,19 @@ QList<TeamProfile> readTeams()
 {
     PreferenceStore& prefs = Preferences::store();
     bool madeIds = false;
-    auto list = UnreadableKeeper::readTolerant<TeamProfile>(UnreadableKeeper::storedText(prefs, kTeams),
+    const std::optional<QString> text = UnreadableKeeper::storedText(prefs, kTeams);
+    auto list = UnreadableKeeper::readTolerant<TeamProfile>(text,
         [&madeIds](const Json& j) { return TeamProfile::fromJson(j, &madeIds); });
     partialFlag() = list.partial;
     PersistenceHealth::report(QStringLiteral("teams"), !list.partial);
     // Records stored without ids got new ones: store them now so every later read
-    // (and every reference to them) sees the same ids.
-    if (madeIds && writeTeams(list.records) != WriteResult::saved)
-        qWarning().noquote() << "Squadre: identificativi nuovi non salvati";
+    // (and every reference to them) sees the same ids. Only over the list as it was
+    // read: a team saved meanwhile keeps its save, and the next read gives the ids.
+    if (madeIds) {
+        std::lock_guard lock(listChange());
+        if (UnreadableKeeper::storedText(prefs, kTeams) == text && writeTeams(list.records) != WriteResult::saved)
+            qWarning().noquote() << "Squadre: identificativi nuovi non salvati";
+    }
     return list.records;
 }
 
@@ -143,11 +159,14 @@ std::optional<TeamProfile> TeamsService::create(const QString& name)
     if (ReadOnlyMode::accountElsewhere() && ReadOnlyMode::trustedDepth() == 0)
         return std::nullopt;
     importLegacyTeam();
-    QList<TeamProfile> teams = readTeams();
     const TeamProfile team = TeamProfile::make(name);
-    teams.append(team);
-    if (writeTeams(teams) != WriteResult::saved || storeActiveId(team.id) != WriteResult::saved)
-        return std::nullopt;
+    {
+        std::lock_guard lock(listChange());
+        QList<TeamProfile> teams = readTeams();
+        teams.append(team);
+        if (writeTeams(teams) != WriteResult::saved || storeActiveId(team.id) != WriteResult::saved)
+            return std::nullopt;
+    }
     ReadOnlyMode::refresh();
     return team;
 }
@@ -160,13 +179,17 @@ WriteResult TeamsService::save(const TeamProfile& given)
     if (team.id.isEmpty())
         team.id = TeamProfile::newTeamId();
     importLegacyTeam();
-    QList<TeamProfile> teams = readTeams();
-    auto it = std::find_if(teams.begin(), teams.end(), [&team](const TeamProfile& t) { return t.id == team.id; });
-    if (it != teams.end())
-        *it = team;
-    else
-        teams.append(team);
-    const WriteResult result = writeTeams(teams);
+    WriteResult result;
+    {
+        std::lock_guard lock(listChange());
+        QList<TeamProfile> teams = readTeams();
+        auto it = std::find_if(teams.begin(), teams.end(), [&team](const TeamProfile& t) { return t.id == team.id; });
+        if (it != teams.end())
+            *it = team;
+        else
+            teams.append(team);
+        result = writeTeams(teams);
+    }
     if (result == WriteResult::saved) {
         RescheduleRequest::raise();
         ChangeSignal::notify();
@@ -183,7 +206,9 @@ WriteResult TeamsService::replaceAll(const QList<TeamProfile>& given, const std:
         if (t.id.isEmpty())
             t.id = TeamProfile::newTeamId();
     }
+    std::unique_lock lock(listChange());
     WriteResult result = writeTeams(teams);
+    lock.unlock();
     if (result != WriteResult::saved)
         return result;
     PreferenceStore& prefs = Preferences::store();
@@ -205,9 +230,11 @@ WriteResult TeamsService::remove(const QString& id)
     if (StoreGuard::refusesBulkWrite())
         return WriteResult::refused;
     importLegacyTeam();
+    std::unique_lock lock(listChange());
     QList<TeamProfile> teams = readTeams();
     teams.removeIf([&id](const TeamProfile& t) { return t.id == id; });
     const WriteResult result = writeTeams(teams);
+    lock.unlock();
     if (result != WriteResult::saved)
         return result;
     bool ok = true;
@@ -234,7 +261,9 @@ WriteResult TeamsService::clear()
     if (StoreGuard::refusesBulkWrite())
         return WriteResult::refused;
     PreferenceStore& prefs = Preferences::store();
+    std::unique_lock lock(listChange());
     bool ok = prefs.remove(kTeams);
+    lock.unlock();
     ok = prefs.remove(kActive) && ok;
     ok = prefs.remove(kLegacy) && ok;
     ok = prefs.setBool(kMigrated, true) && ok;

@@ -408,10 +408,14 @@ TEST_F(EventEditorScreenTest, TheAddressFieldOffersWhatTheServiceFoundAndChoosin
     EXPECT_EQ(server_.requests(), 0);
     EXPECT_TRUE(field->spinner()->isVisibleTo(field));
     advance(600ms);
-    ASSERT_TRUE(uitest::waitUntil([field] { return field->suggestionRows().size() == 1; }));
+    // The rows come with the answer; they are shown, laid out and their texts fitted
+    // by events posted after it.
+    ASSERT_TRUE(uitest::waitUntil([field] {
+        return field->suggestionRows().size() == 1
+            && uitest::showsText(field, QStringLiteral("Via Roma, 1, Lecco, Lombardia, Italia"));
+    }));
     EXPECT_EQ(server_.requests(), 1);
     EXPECT_FALSE(field->spinner()->isVisibleTo(field));
-    EXPECT_TRUE(uitest::showsText(field, QStringLiteral("Via Roma, 1, Lecco, Lombardia, Italia")));
     uitest::shoot(window_.get(), QStringLiteral("event-editor-address-en"));
 
     field->suggestionRows().first()->click();

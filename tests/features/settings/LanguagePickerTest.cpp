@@ -17,6 +17,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSet>
@@ -132,11 +133,15 @@ protected:
         return hub->findChild<LanguageConfirmDialog*>();
     }
 
-    void tick(int seconds)
+    // Moves the clock on a second at a time, each once the dialog has counted the one
+    // before: it starts its next second when it counts one, so two seconds moved on
+    // before it looked would count as one.
+    void tick(const QPointer<LanguageConfirmDialog>& dialog, int seconds)
     {
         for (int i = 0; i < seconds; ++i) {
+            const int before = dialog->secondsLeft();
             clock().advanceSeconds(1);
-            QTest::qWait(2 * 40 + 10);
+            ASSERT_TRUE(uitest::waitUntil([&] { return !dialog || !dialog->isVisible() || dialog->secondsLeft() < before; }));
         }
     }
 };
@@ -184,9 +189,9 @@ TEST_F(LanguagePickerTest, TheCountdownUsesTheSingularAtOneAndRevertsWhenItEnds)
     ASSERT_NE(dialog, nullptr);
     const AppLocalizations& ja = lookupAppLocalizations(QStringLiteral("ja"));
     EXPECT_EQ(dialog->bodyText(), ja.appLanguageConfirmBody(10));
-    tick(8);
+    tick(dialog, 8);
     EXPECT_EQ(dialog->secondsLeft(), 2);
-    tick(1);
+    tick(dialog, 1);
     ASSERT_TRUE(dialog);
     EXPECT_EQ(dialog->secondsLeft(), 1);
     // The English text at 1 is the singular one.
@@ -194,7 +199,7 @@ TEST_F(LanguagePickerTest, TheCountdownUsesTheSingularAtOneAndRevertsWhenItEnds)
     EXPECT_EQ(en.appLanguageConfirmBody(1),
               QStringLiteral("If you do nothing, the app goes back to the previous language in 1 second."));
     EXPECT_EQ(dialog->findChild<QLabel*>(QStringLiteral("languageConfirmBody"))->text(), ja.appLanguageConfirmBody(1));
-    tick(1);
+    tick(dialog, 1);
     ASSERT_TRUE(uitest::waitUntil([&] { return dialog.isNull(); }));
     EXPECT_EQ(AppLocale::selected(), QStringLiteral("en"));
     EXPECT_EQ(prefs().getString(AppLocale::preferenceKey()), QStringLiteral("en"));

@@ -18,6 +18,7 @@
 #include "support/TestEnvironment.h"
 #include "support/Waits.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -279,12 +280,10 @@ protected:
         ASSERT_TRUE(BackendClient::current().sessionUser());
     }
 
-    // Touches and lets any ping reach the server; how many pings were sent in all.
-    int touch(bool force)
+    // Whether the server has heard `pings` pings in all.
+    bool heard(int pings)
     {
-        PresenceService::touch(force);
-        (void)uitest::waitUntil([] { return false; }, 150ms);
-        return server_.requests();
+        return uitest::waitUntil([&] { return server_.requests() == pings; });
     }
 
     LoopbackHttpServer server_;
@@ -292,22 +291,37 @@ protected:
 
 TEST_F(PresenceTest, OnePingPerThirtySecondsUnlessForced)
 {
-    EXPECT_EQ(touch(false), 1);
+    PresenceService::touch(false);
+    ASSERT_TRUE(heard(1));
     EXPECT_TRUE(server_.lastRequest().startsWith("POST /rest/v1/rpc/touch_presence"));
     clock().advanceMicros(29999999);
-    EXPECT_EQ(touch(false), 1);
-    EXPECT_EQ(touch(true), 2);
+    // Held back at once, before anything is sent; the forced one goes.
+    PresenceService::touch(false);
+    PresenceService::touch(true);
+    ASSERT_TRUE(heard(2));
+    EXPECT_TRUE(server_.lastRequest().startsWith("POST /rest/v1/rpc/touch_presence"));
     clock().advanceMicros(30000000);
-    EXPECT_EQ(touch(false), 3);
+    PresenceService::touch(false);
+    ASSERT_TRUE(heard(3));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(server_.requests(), 3);
 }
 
 TEST_F(PresenceTest, AFailedPingLetsTheNextOneThrough)
 {
     server_.answer(500, R"({"message":"down"})");
-    EXPECT_EQ(touch(false), 1);
+    PresenceService::touch(false);
+    ASSERT_TRUE(heard(1));
     server_.answer(204, {});
-    EXPECT_EQ(touch(false), 2);
-    EXPECT_EQ(touch(false), 2);
+    // The clock stands still: only the failure, once it is in, lets a touch through.
+    ASSERT_TRUE(uitest::waitUntil([&] {
+        PresenceService::touch(false);
+        return server_.requests() == 2;
+    }));
+    // A ping that went through holds the next one back.
+    PresenceService::touch(false);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(server_.requests(), 2);
 }
 
 } // namespace

@@ -1,9 +1,15 @@
 #include "../persistence/StoreTestFixture.h"
 #include "logic/datahub/BodyMassIndex.h"
+#include "logic/datahub/DataHubLoad.h"
 #include "logic/datahub/DataHubSummary.h"
 #include "logic/datahub/RosterAddition.h"
+#include "logic/persistence/DatabaseManager.h"
 #include "logic/persistence/TeamsService.h"
+#include "support/Waits.h"
 
+#include <QCoreApplication>
+#include <QThread>
+#include <atomic>
 #include <gtest/gtest.h>
 
 namespace {
@@ -201,4 +207,58 @@ TEST_F(DataHubTest, AddingToTheRosterKeepsNumbersUniqueAndInRangeAndSaysWhenTheS
     EXPECT_EQ(TeamsService::loadActive()->players.size(), 1);
 }
 
+// The preference store, answering the first read of the team list made on a worker with
+// the list as it was before: as if the worker had read it just before the window saved.
+class EarlyReadStore : public MemoryPreferenceStore {
+public:
+    std::optional<Json> teamsBefore;
+
+protected:
+    std::optional<Json> stored(const QString& key) const override
+    {
+        if (key == QLatin1String("teams_v1") && QThread::currentThread() != QCoreApplication::instance()->thread()
+            && !served_.exchange(true))
+            return teamsBefore;
+        return MemoryPreferenceStore::stored(key);
+    }
+
+private:
+    mutable std::atomic_bool served_ = false;
+};
+
+// A team stored without an id gets one at its first read, and the read stores it. When
+// that read is the data hub's, on a worker, a team saved in the window meanwhile keeps
+// its save: the worker stores ids only over the list it read.
+TEST_F(DataHubTest, IdsGivenOnTheHubsWorkerNeverWriteOverATeamSavedMeanwhile)
+{
+    auto owned = std::make_unique<EarlyReadStore>();
+    EarlyReadStore* store = owned.get();
+    Preferences::setStore(std::move(owned));
+    ASSERT_TRUE(store->setBool(QStringLiteral("teams_migrated_v1"), true));
+    store->teamsBefore = Json::array({ Json { { "teamName", "Old" } } });
+    ASSERT_TRUE(store->setRaw(QStringLiteral("teams_v1"), *store->teamsBefore));
+    ASSERT_TRUE(DatabaseManager::init());
+    EXPECT_EQ(TeamsService::save(TeamProfile::make(QStringLiteral("Fresh"))), WriteResult::saved);
+
+    QObject context;
+    std::optional<DataHubLoad> load;
+    DataHubLoad::start(&context, [&load](DataHubLoad answer) { load = std::move(answer); });
+    ASSERT_TRUE(uitest::waitUntil([&load] { return load.has_value(); }, std::chrono::seconds(20)));
+
+    const QList<TeamProfile> teams = TeamsService::loadAll();
+    QStringList names;
+    for (const TeamProfile& team : teams)
+        names << team.teamName;
+    EXPECT_EQ(names, (QStringList { QStringLiteral("Old"), QStringLiteral("Fresh") }));
+    // The ids are stored: every read sees the same ones.
+    const QList<TeamProfile> again = TeamsService::loadAll();
+    ASSERT_EQ(again.size(), teams.size());
+    for (qsizetype i = 0; i < teams.size(); ++i) {
+        EXPECT_FALSE(teams[i].id.isEmpty());
+        EXPECT_EQ(again[i].id, teams[i].id);
+    }
+    DatabaseManager::close();
+}
+
 } // namespace
+

@@ -7,6 +7,7 @@
 #include "support/TestEnvironment.h"
 #include "support/Waits.h"
 
+#include <QNetworkReply>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <optional>
@@ -113,7 +114,10 @@ TEST_F(TimeoutHttpClientTest, BodyThatStopsArrivingEndsAfterTheIdleLimit)
     client.setBodyIdleLimit(5000ms);
     send(client, HttpRequest{"GET", QUrl(QStringLiteral("http://127.0.0.1:%1/big").arg(server.serverPort())), {}, {}, false});
     // The headers came in time: the 90-second allowance no longer applies, the idle limit does.
-    (void)uitest::waitUntil([] { return false; }, 300ms);
+    ASSERT_TRUE(uitest::waitUntil([&] {
+        const QList<QNetworkReply*> replies = client.findChildren<QNetworkReply*>();
+        return !replies.isEmpty() && replies.front()->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
+    }));
     advance(4999ms);
     EXPECT_FALSE(result_.has_value());
     advance(1ms);

@@ -1340,13 +1340,18 @@ TEST_F(GatewayWireTest, OneClientAddressCannotShutOthersOut)
         trickled.push_back(clients.open(flooder));
         trickled.back()->write("G");
     }
-    QTest::qWait(200);
-    int refused = 0;
-    for (auto& socket : trickled) {
-        const QByteArray got = socket->readAll();
-        refused += got.startsWith("HTTP/1.1 503") ? 1 : 0;
-    }
-    EXPECT_EQ(refused, 2);
+    // The two beyond the share are refused at once; the others hear nothing.
+    std::vector<QByteArray> heardFrom(trickled.size());
+    const auto refusedOnes = [&] {
+        int refused = 0;
+        for (std::size_t i = 0; i < trickled.size(); ++i) {
+            heardFrom[i] += trickled[i]->readAll();
+            refused += heardFrom[i].startsWith("HTTP/1.1 503") ? 1 : 0;
+        }
+        return refused;
+    };
+    EXPECT_TRUE(QTest::qWaitFor([&]() { return refusedOnes() >= 2; }, 10000)) << refusedOnes();
+    EXPECT_EQ(refusedOnes(), 2);
     EXPECT_TRUE(clients.signUp(other, QStringLiteral("during-trickle@example.org")).startsWith("HTTP/1.1 200"));
     const QByteArray head = "ET /rest/v1/profiles HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Padding: " + QByteArray(40, 'x');
     clock.restart();
@@ -1384,14 +1389,24 @@ TEST_F(GatewayWireTest, LargeBodiesInFlightShareOneBudget)
         senders.back()->write(head + body.left(1000));
         senders.back()->waitForBytesWritten(1000);
     }
-    QTest::qWait(500);
+    // Those beyond the budget are refused at once; the admitted ones wait for their bodies.
+    std::vector<QByteArray> heardFrom(senders.size());
+    const auto answered = [&] {
+        std::size_t count = 0;
+        for (std::size_t i = 0; i < senders.size(); ++i) {
+            heardFrom[i] += senders[i]->readAll();
+            count += heardFrom[i].contains("\r\n\r\n") ? 1 : 0;
+        }
+        return count;
+    };
+    EXPECT_TRUE(QTest::qWaitFor([&]() { return answered() >= 2; }, 10000)) << answered();
     std::vector<QTcpSocket*> admitted;
-    for (auto& socket : senders) {
-        const QByteArray got = socket->readAll();
-        if (got.isEmpty())
-            admitted.push_back(socket.get());
+    for (std::size_t i = 0; i < senders.size(); ++i) {
+        heardFrom[i] += senders[i]->readAll();
+        if (heardFrom[i].isEmpty())
+            admitted.push_back(senders[i].get());
         else
-            EXPECT_TRUE(got.startsWith("HTTP/1.1 503")) << got.left(200).toStdString();
+            EXPECT_TRUE(heardFrom[i].startsWith("HTTP/1.1 503")) << heardFrom[i].left(200).toStdString();
     }
     ASSERT_EQ(admitted.size(), 2u);
     EXPECT_GT(tight->bodyBytesHeld(), 5 * 1024 * 1024);
