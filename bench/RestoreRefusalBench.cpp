@@ -7,6 +7,7 @@
 #include "logic/backup/BackupImportError.h"
 #include "logic/backup/BackupImporter.h"
 #include "logic/backup/BackupService.h"
+#include "logic/persistence/ScheduleService.h"
 #include "logic/persistence/TeamsService.h"
 #include "models/ScheduleEvent.h"
 #include "models/TeamProfile.h"
@@ -21,29 +22,40 @@
 
 namespace {
 
-// A backup of one team and `count` events as the application writes it: trainings
-// and matches a few a day, each with its gym, address and a line of notes.
-QByteArray calendarBackup(int count)
+const QString kTeam = QStringLiteral("t-restored");
+
+// `count` events of one team as a club's calendar holds them: trainings and matches
+// a few a day, each with its gym, address and `notes`.
+QList<ScheduleEvent> calendarOf(int count, const QString& notes)
 {
-    TeamProfile team;
-    team.id = QStringLiteral("t-restored");
-    team.teamName = QStringLiteral("Falcons");
-    Json events = Json::array();
+    QList<ScheduleEvent> events;
     const DateTime start = DateTime::fromParts(2025, 1, 1, 0, 0);
     for (int i = 0; i < count; ++i) {
         ScheduleEvent e;
-        e.id = QStringLiteral("restored-%1").arg(i);
+        e.id = QStringLiteral("event-%1").arg(i);
         e.type = i % 5 == 0 ? EventType::match : EventType::training;
         e.date = start.addDays(i / 8);
-        e.teamId = team.id;
+        e.teamId = kTeam;
         e.title = QStringLiteral("Allenamento");
         e.startTime = QStringLiteral("18:30");
         e.endTime = QStringLiteral("20:30");
         e.gymName = QStringLiteral("Palestra comunale");
         e.gymAddress = QStringLiteral("Via dello Sport 12, 20100 Milano");
-        e.notes = QStringLiteral("Portare ginocchiere e \"borraccia\".");
-        events.push_back(e.toJson());
+        e.notes = notes;
+        events.append(std::move(e));
     }
+    return events;
+}
+
+// A backup of the team and its calendar as the application writes it.
+QByteArray calendarBackup(const QList<ScheduleEvent>& calendar)
+{
+    TeamProfile team;
+    team.id = kTeam;
+    team.teamName = QStringLiteral("Falcons");
+    Json events = Json::array();
+    for (const ScheduleEvent& e : calendar)
+        events.push_back(e.toJson());
     return BackupService::fileBytes(
         Json{{"version", 8}, {"matches", Json::array()}, {"schedule", events}, {"teams", Json::array({team.toJson()})}});
 }
@@ -69,15 +81,19 @@ void BM_RestoreRefusedAtTheLastCheck(benchmark::State& state)
 {
     const int count = benchSize(int(state.range(0)), 500);
     BenchStorage storage;
-    // The file store the application uses, filled to within 64 KB of its cap.
+    // The file store the application uses, holding the same calendar with shorter
+    // notes and filled up to a few bytes an event below its cap: the restored
+    // calendar's longer notes are what no longer fits.
     const QString prefs = storage.path() + QStringLiteral("/config/preferences.json");
     Preferences::setStore(std::make_unique<JsonFilePreferenceStore>(prefs));
-    const qint64 bulk = JsonFilePreferenceStore::kMaxFileBytes - 64 * 1024;
-    if (!Preferences::store().setString(QStringLiteral("bulk_v1"), QString(bulk, QLatin1Char('x')))) {
+    const qint64 bulk = JsonFilePreferenceStore::kMaxFileBytes - 4LL * count;
+    if (ScheduleService::saveAll(calendarOf(count, QStringLiteral("Ginocchiere."))) != WriteResult::saved
+        || !Preferences::store().setString(QStringLiteral("bulk_v1"), QString())
+        || !Preferences::store().setString(QStringLiteral("bulk_v1"), QString(bulk - QFileInfo(prefs).size(), QLatin1Char('x')))) {
         state.SkipWithError("the preference file could not be filled");
         return;
     }
-    const QByteArray backup = calendarBackup(count);
+    const QByteArray backup = calendarBackup(calendarOf(count, QStringLiteral("Portare ginocchiere e \"borraccia\".")));
     const QString path = storage.path() + QStringLiteral("/calendar-backup.json");
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(backup) != backup.size()) {
