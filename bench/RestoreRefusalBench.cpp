@@ -108,7 +108,8 @@ void BM_RestoreRefusedAtTheLastCheck(benchmark::State& state)
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }();
 
-    Step plan, prepare, baseline;
+    const QString restoredText = QString::fromUtf8(backup);
+    Step plan, prepare, fit, baseline;
     bool refused = true;
     for (auto _ : state) {
         // Read on a worker in the application; not timed here.
@@ -132,6 +133,11 @@ void BM_RestoreRefusedAtTheLastCheck(benchmark::State& state)
             }
         });
         importer.reset();
+        // The last check alone: the restored calendar's text staged over the stored one.
+        Preferences::store().beginStaging();
+        const bool staged = Preferences::store().setString(QStringLiteral("bench_calendar_v1"), restoredText);
+        fit.measure([&] { refused = refused && staged && !Preferences::store().stagedFit(); });
+        Preferences::store().discardStaged();
         baseline.measure([&] { benchmark::DoNotOptimize(json::parse(backup)); });
         state.SetIterationTime((plan.ms + prepare.ms) / 1e3);
     }
@@ -145,6 +151,8 @@ void BM_RestoreRefusedAtTheLastCheck(benchmark::State& state)
     state.counters["plan_added_mb"] = plan.addedMb;
     state.counters["check_ms"] = prepare.ms;
     state.counters["check_added_mb"] = prepare.addedMb;
+    state.counters["fit_ms"] = fit.ms;
+    state.counters["fit_added_mb"] = fit.addedMb;
     state.counters["baseline_parse_ms"] = baseline.ms;
     state.counters["baseline_added_mb"] = baseline.addedMb;
     Preferences::setStore(std::make_unique<MemoryPreferenceStore>());
