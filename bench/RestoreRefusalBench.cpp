@@ -1,8 +1,8 @@
 // A restore of a club's calendar into a preference file too full to take it: the
 // restore must be refused at its last check before anything is written. Timed are
 // the two steps the backup card runs on the window's thread (planning the restore,
-// then staging and checking its preferences), each with the peak memory it adds;
-// beside them, a plain parse of the same backup's bytes.
+// then staging and checking its preferences), each with the peak memory it adds,
+// and the size check alone; beside them, a plain parse of the same backup's bytes.
 #include "BenchSupport.h"
 #include "logic/backup/BackupImportError.h"
 #include "logic/backup/BackupImporter.h"
