@@ -10,6 +10,7 @@
 #include <QCryptographicHash>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QSet>
 #include <algorithm>
 #include <cmath>
 #include <utility>
@@ -209,14 +210,77 @@ std::optional<QString> PreferenceStore::setAsideAtStart() const
     return setAside();
 }
 
+namespace {
+
+// The length of the well-formed UTF-8 sequence at s[0], or 0 when it is not one
+// (overlong, a surrogate, past U+10FFFF, cut short): the writer replaces those.
+int sequenceLength(const unsigned char* s, size_t left)
+{
+    const auto tail = [s, left](size_t n, unsigned char low, unsigned char high) {
+        if (left < n || s[1] < low || s[1] > high)
+            return 0;
+        for (size_t i = 2; i < n; ++i) {
+            if (s[i] < 0x80 || s[i] > 0xBF)
+                return 0;
+        }
+        return int(n);
+    };
+    const unsigned char c = s[0];
+    if (c >= 0xC2 && c <= 0xDF)
+        return tail(2, 0x80, 0xBF);
+    if (c == 0xE0)
+        return tail(3, 0xA0, 0xBF);
+    if (c == 0xED)
+        return tail(3, 0x80, 0x9F);
+    if (c >= 0xE1 && c <= 0xEF)
+        return tail(3, 0x80, 0xBF);
+    if (c == 0xF0)
+        return tail(4, 0x90, 0xBF);
+    if (c >= 0xF1 && c <= 0xF3)
+        return tail(4, 0x80, 0xBF);
+    if (c == 0xF4)
+        return tail(4, 0x80, 0x8F);
+    return 0;
+}
+
+qint64 digits(quint64 n)
+{
+    qint64 count = 1;
+    for (; n >= 10; n /= 10)
+        ++count;
+    return count;
+}
+
+} // namespace
+
 qint64 PreferenceStore::storedTextBytes(const QByteArray& utf8)
 {
-    qint64 size = utf8.size() + 2;
-    for (const char c : utf8) {
-        if (c == '"' || c == '\\' || c == '\b' || c == '\f' || c == '\n' || c == '\r' || c == '\t')
-            size += 1;
-        else if (static_cast<unsigned char>(c) < 0x20)
-            size += 5;  // \u00XX
+    return storedTextBytes(std::string_view(utf8.constData(), size_t(utf8.size())));
+}
+
+qint64 PreferenceStore::storedTextBytes(std::string_view utf8)
+{
+    const auto* s = reinterpret_cast<const unsigned char*>(utf8.data());
+    const size_t n = utf8.size();
+    qint64 size = 2;
+    for (size_t i = 0; i < n;) {
+        const unsigned char c = s[i];
+        if (c < 0x80) {
+            if (c == '"' || c == '\\' || c == '\b' || c == '\f' || c == '\n' || c == '\r' || c == '\t')
+                size += 2;
+            else
+                size += c < 0x20 ? 6 : 1;  // \u00XX
+            ++i;
+            continue;
+        }
+        const int length = sequenceLength(s + i, n - i);
+        if (length == 0) {
+            // Malformed text comes neither from the parser nor from a QString; the
+            // writer's own replacement decides what it takes.
+            return qint64(json::dump(Json(std::string(utf8))).toUtf8().size());
+        }
+        size += length;
+        i += size_t(length);
     }
     return size;
 }
@@ -300,6 +364,7 @@ void JsonFilePreferenceStore::load()
     if (parsed && parsed->is_object()) {
         document_ = std::move(*parsed);
         fileSize_ = file.size();
+        writtenSize_ = fileSize(document_);
         return;
     }
     file.close();
@@ -434,6 +499,7 @@ bool JsonFilePreferenceStore::persist(Json& document)
     publish([&] {
         document_.swap(document);
         fileSize_ = bytes.size();
+        writtenSize_ = bytes.size();
     });
     QFile::setPermissions(path_, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     return true;
@@ -451,6 +517,56 @@ bool JsonFilePreferenceStore::write(const QString& key, std::optional<Json> valu
 }
 
 QByteArray JsonFilePreferenceStore::fileBytes(const Json& document) { return json::dump(document, 2).toUtf8(); }
+
+// Follows fileBytes' writer line by line: a non-empty object or list opens with its
+// bracket and a line break, each member on a line of its own at two more blanks,
+// "key": before an object's values, ",\n" after all but the last member, which ends
+// with "\n", then the closing bracket at the container's own blanks.
+qint64 JsonFilePreferenceStore::writtenBytes(const Json& value, qint64 indent)
+{
+    switch (value.type()) {
+    case Json::value_t::string:
+        return storedTextBytes(std::string_view(value.get_ref<const std::string&>()));
+    case Json::value_t::object:
+    case Json::value_t::array: {
+        if (value.empty())
+            return 2;
+        qint64 size = indent + 2;  // "{\n" and the closing blanks and "}"
+        const bool object = value.is_object();
+        for (auto it = value.begin(); it != value.end(); ++it) {
+            size += indent + 2 + writtenBytes(*it, indent + 2) + 2;
+            if (object)
+                size += storedTextBytes(std::string_view(it.key())) + 2;
+        }
+        return size;
+    }
+    case Json::value_t::number_integer: {
+        const qint64 n = value.get<qint64>();
+        return n < 0 ? 1 + digits(0 - quint64(n)) : digits(quint64(n));
+    }
+    case Json::value_t::number_unsigned:
+        return digits(value.get<quint64>());
+    case Json::value_t::boolean:
+        return value.get<bool>() ? 4 : 5;
+    case Json::value_t::null:
+        return 4;
+    case Json::value_t::binary: {
+        // {"bytes": [1, 2], "subtype": null} laid out on lines as an object.
+        const auto& bytes = value.get_binary();
+        qint64 size = 2 + (indent + 2) + 10 + 3 + (indent + 2) + 11 + 1 + indent + 1;
+        for (const auto b : bytes)
+            size += digits(b) + 2;
+        if (!bytes.empty())
+            size -= 2;
+        return size + (bytes.has_subtype() ? digits(bytes.subtype()) : 4);
+    }
+    default:
+        // A floating-point number: its shortest exact form, written without blanks.
+        return qint64(json::dump(value).toUtf8().size());
+    }
+}
+
+qint64 JsonFilePreferenceStore::fileSize(const Json& document) { return writtenBytes(document, 0); }
 
 Json JsonFilePreferenceStore::withChanges(const std::vector<Change>& changes) const
 {
@@ -481,7 +597,26 @@ std::optional<qint64> JsonFilePreferenceStore::room(const QString& key) const
 
 bool JsonFilePreferenceStore::fits(const std::vector<Change>& changes) const
 {
-    return changes.empty() || fileBytes(withChanges(changes)).size() <= kMaxFileBytes;
+    // The file is rewritten whole, so its size is what the writer makes of the
+    // document with the changes, counted entry by entry: a restore's calendar into a
+    // nearly full file must not copy and write tens of megabytes only to learn that.
+    const auto line = [](const std::string& key, const Json& value) {
+        return 2 + storedTextBytes(std::string_view(key)) + 2 + writtenBytes(value, 2) + 2;
+    };
+    qint64 size = writtenSize_;
+    QSet<QString> seen;
+    // The last change of a key is the one that stays.
+    for (auto change = changes.rbegin(); change != changes.rend(); ++change) {
+        if (seen.contains(change->key))
+            continue;
+        seen.insert(change->key);
+        const std::string k = change->key.toStdString();
+        if (const auto it = document_.find(k); it != document_.end())
+            size -= line(k, *it);
+        if (change->value)
+            size += line(k, *change->value);
+    }
+    return changes.empty() || size <= kMaxFileBytes;
 }
 
 bool JsonFilePreferenceStore::writeMany(const std::vector<Change>& changes)

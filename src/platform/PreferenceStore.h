@@ -11,6 +11,7 @@
 #include <mutex>
 #include <optional>
 #include <shared_mutex>
+#include <string_view>
 #include <vector>
 
 // The key-value preference store: strings, booleans, integers, floating-point numbers
@@ -73,6 +74,7 @@ public:
     // What a text takes as a value in the file: quoted, its quotes, backslashes and
     // control characters escaped as the file's writer escapes them.
     static qint64 storedTextBytes(const QByteArray& utf8);
+    static qint64 storedTextBytes(std::string_view utf8);
 
     // Where an unreadable preference file found at start was copied, so the user
     // can be told once; nothing when the file was readable.
@@ -140,6 +142,12 @@ public:
     // small enough that rewriting the file on every change stays quick.
     static constexpr qint64 kMaxFileBytes = 32LL * 1024 * 1024;
 
+    // The bytes `value` takes in the file, written as an entry's value is (its
+    // nesting's blanks, the writer's escapes), counted without writing it.
+    static qint64 writtenBytes(const Json& value, qint64 indent = 2);
+    // The bytes the file takes holding `document`.
+    static qint64 fileSize(const Json& document);
+
     explicit JsonFilePreferenceStore(QString filePath);
 
     // One text value of the file at `filePath`, read without changing anything on
@@ -185,6 +193,7 @@ private:
     std::optional<QString> setAside_;
     WriteHook writeHook_;
     qint64 fileSize_ = 0;  // of the file as last read or written
+    qint64 writtenSize_ = 2;  // of document_ as the writer writes it
 };
 
 // Process-wide access to the preference store in use.

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <future>
+#include <limits>
 #include <sys/stat.h>
 #include <thread>
 
@@ -205,6 +206,81 @@ TEST_F(PreferenceFileTest, WriteThatWouldPassTheCapIsRefused)
     JsonFilePreferenceStore reopened(path());
     EXPECT_EQ(reopened.getString(QStringLiteral("small_v1")), QStringLiteral("kept"));
     EXPECT_FALSE(reopened.setAsideAtStart().has_value());
+}
+
+// The size the store counts for a document is the length of the file its writer
+// writes, for every shape of value a key can hold.
+TEST_F(PreferenceFileTest, CountedSizeIsTheWrittenFilesLength)
+{
+    std::string controls;
+    for (char c = 0; c < 0x20; ++c)
+        controls += c;
+    const Json nested = Json::parse(R"({"a":[1,[],{},{"b":[true,null,"x\"y"]}],"":{"c":-0.5}})");
+    const std::vector<std::pair<std::string, Json>> values = {
+        {"empty", ""},
+        {"quotes and backslashes", "\"\\\"a\\\\\""},
+        {"controls", controls + "\x7f"},
+        {"non-ASCII", "Übung für Käfer: 排球 · ×½"},
+        {"emoji", "🏐👍🏽\xef\xbf\xbe"},
+        {"list stored as text", json::dump(Json::array({Json{{"id", "e\"1"}, {"notes", "a\nb"}}})).toStdString()},
+        {"malformed UTF-8", "a\xff" "b\xc0\xaf" "c\xed\xa0\x80" "d\xf4\x90\x80\x80" "e\xe2\x82"},
+        {"integers", Json::array({0, 7, -1, 10, 99, 100, std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max(),
+                                  std::numeric_limits<quint64>::max()})},
+        {"floats", Json::array({0.1, -0.0, 1.0, 1e300, -2.5e-300, 123456.789})},
+        {"booleans and null", Json::array({true, false, nullptr})},
+        {"empty containers", Json::array({Json::array(), Json::object()})},
+        {"nested", nested},
+        {"binary", Json::binary({0, 9, 10, 255}, 42)},
+        {"binary without subtype", Json::binary({})},
+        {"key \"with\" \\ escapes \t and ü", 1},
+        {"huge", std::string(1'000'000, '"') + std::string(500'000, '\n') + std::string(1'000'000, 'x')},
+    };
+    JsonFilePreferenceStore store(path());
+    Json document = Json::object();
+    for (const auto& [key, value] : values) {
+        SCOPED_TRACE(key);
+        EXPECT_EQ(JsonFilePreferenceStore::writtenBytes(value, 0), json::dump(value, 2).toUtf8().size());
+        ASSERT_TRUE(store.setRaw(QString::fromStdString(key), value));
+        document[key] = value;
+        EXPECT_EQ(JsonFilePreferenceStore::fileSize(document), QFileInfo(path()).size());
+    }
+    EXPECT_EQ(JsonFilePreferenceStore::fileSize(Json::object()), 2);
+}
+
+// Whether staged changes fit is answered without writing, and the answer is the
+// write's own: a change set taking the file to exactly its cap is written, one byte
+// more is refused. The file starts as another program wrote it (compact, on one
+// line), so the store counts what its own writer would make of it.
+TEST_F(PreferenceFileTest, StagedChangesFitExactlyWhenTheWriteWouldSucceed)
+{
+    constexpr qint64 cap = JsonFilePreferenceStore::kMaxFileBytes;
+    const Json start = {{"kept_v1", Json::array({1, 2.5, "ü", Json{{"a\tb", nullptr}}})},
+                        {"gone_v1", "some \"text\""},
+                        {"replaced_v1", "old"}};
+    const QString grown = QStringLiteral("new \"key\"");
+    for (const qint64 over : {qint64(0), qint64(1)}) {
+        SCOPED_TRACE(over ? "one byte over the cap" : "at the cap");
+        writeFile(path(), QByteArray::fromStdString(start.dump()));
+        JsonFilePreferenceStore store(path());
+        store.beginStaging();
+        ASSERT_TRUE(store.remove(QStringLiteral("gone_v1")));
+        ASSERT_TRUE(store.setString(QStringLiteral("replaced_v1"), QStringLiteral("new \"value\"\n")));
+        // A key staged twice counts once, as its last value.
+        ASSERT_TRUE(store.setString(grown, QStringLiteral("first")));
+        Json document = start;
+        document.erase("gone_v1");
+        document["replaced_v1"] = "new \"value\"\n";
+        document[grown.toStdString()] = "";
+        // The empty value's quotes are counted; each quote in it is written as two bytes.
+        const qint64 room = cap - json::dump(document, 2).toUtf8().size() + over;
+        QString value(room / 2, u'"');
+        if (room % 2)
+            value += u'y';
+        ASSERT_TRUE(store.setString(grown, value));
+        EXPECT_EQ(store.stagedFit(), over == 0);
+        EXPECT_EQ(store.commitStaged(), over == 0);
+        EXPECT_EQ(QFileInfo(path()).size(), over ? qint64(start.dump().size()) : cap);
+    }
 }
 
 TEST_F(PreferenceFileTest, TemporaryFileOfAKilledWriteIsRemovedAtStart)
