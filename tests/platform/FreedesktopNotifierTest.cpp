@@ -5,10 +5,12 @@
 #include "platform/FreedesktopNotifier.h"
 #include "platform/TimedNotifications.h"
 #include "support/TestEnvironment.h"
+#include "support/UiTestHelper.h"
 #include "support/Waits.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
 #include <QDBusVirtualObject>
 #include <QFile>
 #include <QProcess>
@@ -82,6 +84,13 @@ public:
         return false;
     }
 };
+
+// The notifier sends its calls without waiting; true once the server's answer to
+// every one of them has come back and been read (each answer's watcher is gone).
+[[nodiscard]] bool answered(const FreedesktopNotifier& notifier)
+{
+    return uitest::waitUntil([&] { return notifier.findChildren<QDBusPendingCallWatcher*>().isEmpty(); });
+}
 
 class FreedesktopNotifierTest : public VkTest {
 protected:
@@ -161,12 +170,12 @@ TEST_F(FreedesktopNotifierTest, PlainTextServersGetTheBodyAsWrittenAndOnlyOurCli
     notifier.setOpenLabel(QStringLiteral("Apri"));
     QSignalSpy activated(&notifier, &FreedesktopNotifier::activated);
     ASSERT_TRUE(notifier.reachable());
-    QTest::qWait(100);  // the server's answer on its capabilities
+    ASSERT_TRUE(answered(notifier)); // the server's capabilities
     ASSERT_TRUE(notifier.notify(QStringLiteral("T"), QStringLiteral("A & B")));
     ASSERT_TRUE(uitest::waitUntil([&] { return double_.received.size() == 1; }));
     EXPECT_EQ(double_.received[0][4].toString(), QStringLiteral("A & B"));
     EXPECT_EQ(double_.received[0][5].toStringList(), (QStringList{"default", "Apri"}));
-    QTest::qWait(50);  // the server's id for it comes back
+    ASSERT_TRUE(answered(notifier)); // the server's id for it
 
     auto click = [&](uint id) {
         QDBusMessage signal = QDBusMessage::createSignal(QString::fromLatin1(FreedesktopNotifier::kPath),
@@ -175,11 +184,13 @@ TEST_F(FreedesktopNotifierTest, PlainTextServersGetTheBodyAsWrittenAndOnlyOurCli
         signal << id << QStringLiteral("default");
         ASSERT_TRUE(server_.send(signal));
     };
+    // The bus hands the signals over in the order they were sent: once ours has
+    // counted, the other application's has been seen before it.
     click(double_.lastId + 40);  // another application's notification
-    QTest::qWait(100);
-    EXPECT_EQ(activated.count(), 0);
     click(double_.lastId);
-    ASSERT_TRUE(uitest::waitUntil([&] { return activated.count() == 1; }));
+    ASSERT_TRUE(uitest::waitUntil([&] { return activated.count() >= 1; }));
+    uitest::processEvents();
+    EXPECT_EQ(activated.count(), 1);
 }
 
 } // namespace
