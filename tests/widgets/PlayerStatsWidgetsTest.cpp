@@ -113,7 +113,7 @@ TEST_F(PlayerStatsWidgetsTest, TrendSelectionTagsAndDates)
     EXPECT_TRUE(canvas->tags().empty());
 
     const qreal slot = canvas->width() / 5.0;
-    QTest::mousePress(canvas, Qt::LeftButton, {}, QPoint(int(2 * slot + slot / 2), 60));
+    QTest::mouseClick(canvas, Qt::LeftButton, {}, QPoint(int(2 * slot + slot / 2), 60));
     ASSERT_EQ(canvas->selected(), 2);
     const auto tags = canvas->tags();
     ASSERT_EQ(tags.size(), 3u);
@@ -124,14 +124,14 @@ TEST_F(PlayerStatsWidgetsTest, TrendSelectionTagsAndDates)
     EXPECT_DOUBLE_EQ(tags[0].rect.left(), 2 * slot + slot / 2 - 12);
     EXPECT_TRUE(uitest::renderToPng(host, uitest::screenshotDir() + QStringLiteral("/player-trend-de.png")));
 
-    QTest::mousePress(canvas, Qt::LeftButton, {}, QPoint(canvas->width() - 1, 20));
+    QTest::mouseClick(canvas, Qt::LeftButton, {}, QPoint(canvas->width() - 1, 20));
     EXPECT_EQ(canvas->selected(), 4);
     EXPECT_DOUBLE_EQ(canvas->tags()[0].rect.top(), PlayerTrendChart::tagTop(28, 41));
-    QTest::mousePress(canvas, Qt::LeftButton, {}, QPoint(canvas->width() - 3, 100));
+    QTest::mouseClick(canvas, Qt::LeftButton, {}, QPoint(canvas->width() - 3, 100));
     EXPECT_EQ(canvas->selected(), std::nullopt);
 
     // The most actions: the tag of the total is clamped to the top.
-    QTest::mousePress(canvas, Qt::LeftButton, {}, QPoint(int(3 * slot + 2), 100));
+    QTest::mouseClick(canvas, Qt::LeftButton, {}, QPoint(int(3 * slot + 2), 100));
     EXPECT_DOUBLE_EQ(canvas->tags()[0].rect.top(), 0);
 
     // The keyboard moves the selection within the matches and Escape clears it.
@@ -156,7 +156,7 @@ TEST_F(PlayerStatsWidgetsTest, TrendDatesFollowTheLanguage)
     PlayerStatsData none;
     PlayerTrendSection empty(none, lookupAppLocalizations(QStringLiteral("it")));
     EXPECT_TRUE(empty.canvas()->dateLabels().isEmpty());
-    QTest::mousePress(empty.canvas(), Qt::LeftButton, {}, QPoint(10, 10));
+    QTest::mouseClick(empty.canvas(), Qt::LeftButton, {}, QPoint(10, 10));
     EXPECT_EQ(empty.canvas()->selected(), std::nullopt);
 }
 
@@ -297,7 +297,7 @@ TEST_F(PlayerStatsWidgetsTest, Screenshots)
         host->resize(width, host->sizeHint().height());
         host->show();
         uitest::processEvents();
-        QTest::mousePress(trend->canvas(), Qt::LeftButton, {}, QPoint(trend->canvas()->width() / 2, 60));
+        QTest::mouseClick(trend->canvas(), Qt::LeftButton, {}, QPoint(trend->canvas()->width() / 2, 60));
         EXPECT_TRUE(uitest::renderToPng(host, uitest::screenshotDir() + QStringLiteral("/player-stats-%1.png").arg(language)));
     }
 

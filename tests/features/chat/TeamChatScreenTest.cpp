@@ -454,8 +454,9 @@ TEST_F(TeamChatScreenTest, ARightClickOnABubbleAsksOnce)
     QWidget* bubble = nullptr;
     ASSERT_TRUE(uitest::waitUntil([&] { return (bubble = page->listContent()->findChild<QWidget*>(QStringLiteral("chatBubble"))) != nullptr; }, 20000ms));
     const QPoint inside = bubble->rect().center();
+    const QPoint pointer = bubble->mapToGlobal(inside);
     QTest::mousePress(bubble, Qt::RightButton, {}, inside);
-    QContextMenuEvent menu(QContextMenuEvent::Mouse, inside, bubble->mapToGlobal(inside));
+    QContextMenuEvent menu(QContextMenuEvent::Mouse, inside, pointer);
     QApplication::sendEvent(bubble, &menu);
     ASSERT_TRUE(uitest::waitUntil([&] { return visible<AlertDialog>(QStringLiteral("chatDeleteDialog")) != nullptr; }, 5000ms));
     // Longer than the hold that starts a long press.
@@ -464,8 +465,14 @@ TEST_F(TeamChatScreenTest, ARightClickOnABubbleAsksOnce)
     for (QWidget* top : QApplication::topLevelWidgets())
         questions += top->objectName() == QStringLiteral("chatDeleteDialog") && top->isVisible() ? 1 : 0;
     EXPECT_EQ(questions, 1);
+    // The button comes up over the question, which takes the release. Left held, it
+    // would turn every later move of this process's pointer into a right-button drag.
+    AlertDialog* question = visible<AlertDialog>(QStringLiteral("chatDeleteDialog"));
+    ASSERT_NE(question, nullptr);
+    QTest::mouseRelease(question, Qt::RightButton, {}, question->mapFromGlobal(pointer));
+    EXPECT_EQ(visible<AlertDialog>(QStringLiteral("chatDeleteDialog")), question);
     const AppLocalizations& t = AppLocale::textsOf(page);
-    buttonOf(visible<AlertDialog>(QStringLiteral("chatDeleteDialog")), t.commonDelete())->click();
+    buttonOf(question, t.commonDelete())->click();
     ASSERT_TRUE(uitest::waitUntil([&] { return page->listContent()->findChild<QWidget*>(QStringLiteral("chatBubble")) == nullptr; }, 20000ms));
     uitest::processEvents();
     EXPECT_EQ(visible<AlertDialog>(QStringLiteral("chatDeleteDialog")), nullptr);

@@ -77,9 +77,15 @@ protected:
         uitest::processEvents();
         auto* page = qobject_cast<DataManagementScreen*>(PageNavigator::of(app_->flow())->top());
         EXPECT_NE(page, nullptr);
-        // A store of a hundred megabytes takes the sanitized build seconds to sum up.
-        if (!page || !uitest::waitUntil([page] { return page->view() == DataManagementScreen::View::loaded; },
-                                        std::chrono::seconds(30)))
+        // A store of a hundred megabytes takes the sanitized build seconds to sum up, and
+        // on a busy machine more than half a minute: the wait ends when the page has
+        // loaded, and gives up only short of the case's own limit.
+        if (!page)
+            return nullptr;
+        const bool loaded = uitest::waitUntil([page] { return page->view() == DataManagementScreen::View::loaded; },
+                                              std::chrono::seconds(100));
+        EXPECT_TRUE(loaded) << "the data page did not finish loading";
+        if (!loaded)
             return nullptr;
         page->managementSection()->header()->click();
         uitest::processEvents();

@@ -353,7 +353,12 @@ TEST_F(TrajectorySheetTest, EveryDismissalGivesTheEmptyResultOnce)
         {"escape", [this] { QTest::keyClick(sheet_, Qt::Key_Escape); }},
         {"alt+left", [this] { QTest::keyClick(sheet_, Qt::Key_Left, Qt::AltModifier); }},
         {"backdrop", [this] { QTest::mouseClick(sheet_, Qt::LeftButton, {}, QPoint(200, 10)); }},
-        {"mouse back button", [this] { QTest::mousePress(court(), Qt::BackButton, {}, at(0.5, 0.5)); }},
+        {"mouse back button", [this] {
+             const QPoint global = court()->mapToGlobal(at(0.5, 0.5));
+             QTest::mousePress(court(), Qt::BackButton, {}, at(0.5, 0.5));
+             // The sheet is closed by the press; the release lands on the window below.
+             QTest::mouseRelease(host_.get(), Qt::BackButton, {}, host_->mapFromGlobal(global));
+         }},
         {"window closed", [this] { sheet_->close(); }},
         {"destroyed", [this] { delete sheet_.data(); }},
     };

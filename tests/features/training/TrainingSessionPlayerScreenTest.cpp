@@ -551,7 +551,7 @@ TEST_F(TrainingSessionPlayerScreenTest, CatalogPhotosCycleEveryEightSecondsAndTh
     EXPECT_TRUE(photos->zoomButton()->isVisible());
     EXPECT_FALSE(uitest::shoot(screen_, QStringLiteral("session-photos-1024x700")).isNull());
 
-    auto waitForPhoto = [&](int index) { return uitest::waitUntil([&] { return photos->index() == index; }, 2s); };
+    auto waitForPhoto = [&](int index) { return uitest::waitUntil([&] { return photos->index() == index; }); };
     clock().advanceSeconds(8);
     ASSERT_TRUE(waitForPhoto(1));
     clock().advanceSeconds(4);

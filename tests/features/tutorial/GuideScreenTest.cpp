@@ -6,8 +6,10 @@
 #include "l10n/AppLocalizations.h"
 #include "support/TestEnvironment.h"
 #include "support/UiTestHelper.h"
+#include "support/Waits.h"
 #include "widgets/PageNavigator.h"
 
+#include <QAbstractAnimation>
 #include <QAbstractButton>
 #include <QLabel>
 #include <QPointer>
@@ -15,6 +17,7 @@
 #include <QScreen>
 #include <QSet>
 #include <QTest>
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -160,7 +163,13 @@ TEST_F(GuideScreenTest, TapsAndPageTurnsLeaveNothingOfTheLastFrameAroundTheCard)
     QSet<int> heights;
     // Pixels outside the card where the window's backing store and a fresh paint differ.
     auto staleAround = [&] {
-        QTest::qWait(GuideScreen::kFadeMs + 150);
+        // Once the frames' fades are over (the hint's endless blink goes on).
+        EXPECT_TRUE(uitest::waitUntil([&] {
+            const QList<QAbstractAnimation*> animations = guide->findChildren<QAbstractAnimation*>();
+            return std::none_of(animations.begin(), animations.end(), [](const QAbstractAnimation* a) {
+                return a->loopCount() >= 0 && a->state() == QAbstractAnimation::Running;
+            });
+        }));
         uitest::processEvents();
         const QImage stored
             = window_->screen()->grabWindow(window_->winId()).toImage().convertToFormat(QImage::Format_RGB32);

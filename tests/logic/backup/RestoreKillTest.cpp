@@ -414,30 +414,42 @@ TEST_F(RestoreKillTest, ABackupThePreferenceFileCannotHoldIsRefusedBeforeAnythin
     ASSERT_EQ(lookAfterStart(nullptr).verdict(), QStringLiteral("old"));
 
     // The application's own form: 5 matches and 12,000 events with long notes, far
-    // under the event cap, more than the preference file holds.
-    const QString notes = QStringLiteral("Portare ginocchiere e borraccia. ").repeated(96);
-    Json events = Json::array();
-    for (int i = 0; i < 12'000; ++i) {
-        ScheduleEvent e = event(qPrintable(QStringLiteral("new%1").arg(i)), QStringLiteral("tNew"));
-        e.title = QStringLiteral("Allenamento");
-        e.gymName = QStringLiteral("Palestra comunale");
-        e.gymAddress = QStringLiteral("Via dello Sport 12, 20100 Milano");
-        e.notes = notes;
-        e.startTime = QStringLiteral("18:30");
-        e.endTime = QStringLiteral("20:30");
-        events.push_back(e.toJson());
-    }
+    // under the event cap, more than the preference file holds. The events are one
+    // event's text under 12,000 ids: each built through Json and written indented,
+    // they took longer than the preview itself on an unoptimised build.
+    ScheduleEvent e = event("new0", QStringLiteral("tNew"));
+    e.title = QStringLiteral("Allenamento");
+    e.gymName = QStringLiteral("Palestra comunale");
+    e.gymAddress = QStringLiteral("Via dello Sport 12, 20100 Milano");
+    e.notes = QStringLiteral("Portare ginocchiere e borraccia. ").repeated(96);
+    e.startTime = QStringLiteral("18:30");
+    e.endTime = QStringLiteral("20:30");
+    const QByteArray one = QByteArray::fromStdString(e.toJson().dump());
+    const QByteArray id = QByteArrayLiteral("\"new0\"");
+    ASSERT_EQ(one.count(id), 1);
+    const QByteArray head = one.left(one.indexOf(id)) + "\"new";
+    const QByteArray tail = '"' + one.mid(one.indexOf(id) + id.size());
+    QByteArray events("[");
+    events.reserve(12'000 * (one.size() + 8));
+    for (int i = 0; i < 12'000; ++i)
+        events.append(i > 0 ? "," : "").append(head).append(QByteArray::number(i)).append(tail);
+    events.append(']');
     Json matches = Json::array();
     for (int i = 0; i < 5; ++i)
         matches.push_back(match("Fresh", "New", i + 1, QStringLiteral("tNew"), 40).toJson());
+    QByteArray bytes = BackupService::fileBytes(Json{{"version", 8}, {"matches", matches}, {"schedule", "events"},
+                                                     {"teams", Json::array({team("tNew", "Fresh").toJson()})}});
+    const QByteArray slot = QByteArrayLiteral("\"schedule\": \"events\"");
+    ASSERT_EQ(bytes.count(slot), 1);
+    bytes.replace(slot, "\"schedule\": " + events);
     const QString path = tempPath(QStringLiteral("large-calendar.json"));
     {
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(BackupService::fileBytes(Json{{"version", 8}, {"matches", matches}, {"schedule", events},
-                                                 {"teams", Json::array({team("tNew", "Fresh").toJson()})}}));
+        ASSERT_EQ(file.write(bytes), bytes.size());
     }
-    events = Json();
+    events.clear();
+    bytes.clear();
     QElapsedTimer timer;
     timer.start();
     try {
@@ -454,11 +466,14 @@ TEST_F(RestoreKillTest, ABackupThePreferenceFileCannotHoldIsRefusedBeforeAnythin
 
     // Small enough for the preview, too much beside what is stored: the restore stops
     // before its matches commit.
-    // The file filled to within half a kilobyte of its size.
-    const qint64 bulk = JsonFilePreferenceStore::kMaxFileBytes - 256 * 1024;
-    ASSERT_TRUE(Preferences::store().setString(QStringLiteral("bulk_v1"), QString(bulk, QLatin1Char('x'))));
+    // The file filled to within half a kilobyte of its size. A short value first shows
+    // what the file holds besides the value's own letters: one write of the whole
+    // file, not two (each is seconds on an unoptimised build).
+    const qint64 probe = 1024;
+    ASSERT_TRUE(Preferences::store().setString(QStringLiteral("bulk_v1"), QString(probe, QLatin1Char('x'))));
     const qint64 room = JsonFilePreferenceStore::kMaxFileBytes - QFileInfo(prefsPath()).size();
-    ASSERT_TRUE(Preferences::store().setString(QStringLiteral("bulk_v1"), QString(bulk + room - 512, QLatin1Char('x'))));
+    ASSERT_TRUE(Preferences::store().setString(QStringLiteral("bulk_v1"), QString(probe + room - 512, QLatin1Char('x'))));
+    ASSERT_EQ(QFileInfo(prefsPath()).size(), JsonFilePreferenceStore::kMaxFileBytes - 512);
     const QByteArray before = read(prefsPath());
     try {
         (void)BackupService::importFromPreview(small, true, true);

@@ -14,6 +14,7 @@
 #include "logic/stats/analysis/RotationCardRenderer.h"
 #include "logic/stats/analysis/TrajectoryMapsRenderer.h"
 #include "support/UiTestHelper.h"
+#include "support/Waits.h"
 #include "widgets/FloatingNotice.h"
 #include "widgets/NoticeHost.h"
 
@@ -294,14 +295,13 @@ TEST_F(AnalysisPanelTest, ChoicesInsideThePanelSurviveRebuilds)
 
     click(sidePanel(), AnalysisAction::mapsArrows);
     EXPECT_EQ(panelHost->state().view.mapsView, TrajectoryView::arrows);
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return sidePanel()->renderer().cardAs<TrajectoryMapsRenderer>(PanelSection::maps)->togglePosition() == 0; },
-        2000));
+    ASSERT_TRUE(uitest::waitUntil(
+        [&] { return sidePanel()->renderer().cardAs<TrajectoryMapsRenderer>(PanelSection::maps)->togglePosition() == 0; }));
     // Back to dots: the dark thumb starts on the arrows chip and slides over.
     sidePanel()->chooseMapsView(TrajectoryView::dots);
     const auto* maps = sidePanel()->renderer().cardAs<TrajectoryMapsRenderer>(PanelSection::maps);
     EXPECT_LT(maps->togglePosition(), 0.5);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return maps->togglePosition() == 1.0; }, 2000));
+    ASSERT_TRUE(uitest::waitUntil([&] { return maps->togglePosition() == 1.0; }));
     sidePanel()->chooseMapsView(TrajectoryView::arrows);
 
     // A new action rebuilds the table and a new panel: the choices stay.
