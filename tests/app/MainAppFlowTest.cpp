@@ -339,6 +339,9 @@ TEST_F(MainAppFlowTest, EscAltLeftAndTheMouseBackButtonAreBackRequests)
     archive_.open(makeMatch(QStringLiteral("Virtus")));
     QTest::mousePress(flow()->currentScreen(), Qt::BackButton);
     EXPECT_EQ(flow()->state(), AppState::archive);
+    // Released where the pointer now stands: a button left held would go with every later
+    // mouse event of this process.
+    QTest::mouseRelease(app_.get(), Qt::BackButton);
 
     // A plain Left is no back request.
     archive_.open(makeMatch(QStringLiteral("Virtus")));

@@ -12,6 +12,8 @@
 #include "support/TestEnvironment.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QFont>
 #include <QGuiApplication>
 #include <QLocale>
@@ -158,6 +160,32 @@ private:
     const Qt::LayoutDirection startDirection_ = QGuiApplication::layoutDirection();
 };
 
+// A thread of Qt's frees its thread data on its way out, after the last wait() for it has
+// returned. A process that ends meanwhile leaves that data reachable only from the dying
+// thread's own storage, which the leak scan here does not search (see LSAN_OPTIONS), and
+// it is reported as a leak of 152 bytes. The pools' threads were told to end at the last
+// case's end: the process waits until they are gone.
+int pooledThreadsAlive()
+{
+    int alive = 0;
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(tasks.filePath(task + QStringLiteral("/comm")));
+        if (comm.open(QIODevice::ReadOnly) && comm.readAll().startsWith("Thread (pooled)"))
+            ++alive;
+    }
+    return alive;
+}
+
+void waitForPooledThreadsToEnd()
+{
+    QThreadPool::globalInstance()->waitForDone();
+    BackupCard::workers()->waitForDone();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (pooledThreadsAlive() > 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
 // What ctest takes as "skipped" for a batch: every case that ran skipped and none failed.
 constexpr int kAllSkippedExitCode = 77;
 
@@ -193,6 +221,7 @@ int main(int argc, char** argv)
     delete listeners.Release(freshState);
     if (watchdog)
         delete listeners.Release(watchdog);
+    waitForPooledThreadsToEnd();
     const auto* unit = ::testing::UnitTest::GetInstance();
     if (result == 0 && unit->test_to_run_count() > 0 && unit->skipped_test_count() == unit->test_to_run_count())
         return kAllSkippedExitCode;

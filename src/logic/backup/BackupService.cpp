@@ -45,14 +45,19 @@ bool keeps(const std::optional<QString>& itemTeam, const std::optional<QString>&
 // record writes it (unknown keys dropped, unreadable entries left out), all of a list
 // as one compact text stored as a JSON string, where every quote and backslash is
 // escaped. Keys the file holds besides only add to it.
-qint64 storedListBytesAtLeast(const Json& document)
+qint64 storedListBytesAtLeast(const Json& document, qint64 limit)
 {
-    auto list = [&document](const char* key, auto written) {
+    // Counting stops once past `limit`: the answer is only compared with it, and a calendar
+    // far over the size would otherwise be encoded whole only to be refused.
+    qint64 total = 0;
+    auto list = [&document, &total, limit](const char* key, auto written) {
         const auto it = document.find(key);
-        if (it == document.end() || !it->is_array())
-            return qint64(0);
-        qint64 total = 2;
+        if (total > limit || it == document.end() || !it->is_array())
+            return;
+        total += 2;
         for (const Json& entry : *it) {
+            if (total > limit)
+                return;
             try {
                 // Without the quotes around the whole list, counted once above.
                 total += PreferenceStore::storedTextBytes(QByteArray::fromStdString(written(entry).dump())) - 2 + 1;
@@ -60,12 +65,12 @@ qint64 storedListBytesAtLeast(const Json& document)
                 // The restore leaves it out or refuses the file for it.
             }
         }
-        return total;
     };
-    return list("teams", [](const Json& e) { return TeamProfile::fromJson(e).toJson(); })
-        + list("schedule", [](const Json& e) { return ScheduleEvent::fromJson(e).toJson(); })
-        + list("trainingSheets", [](const Json& e) { return TrainingSheet::fromJson(e).toJson(); })
-        + list("exerciseCatalog", [](const Json& e) { return ExerciseCatalogItem::fromJson(e).toJson(); });
+    list("teams", [](const Json& e) { return TeamProfile::fromJson(e).toJson(); });
+    list("schedule", [](const Json& e) { return ScheduleEvent::fromJson(e).toJson(); });
+    list("trainingSheets", [](const Json& e) { return TrainingSheet::fromJson(e).toJson(); });
+    list("exerciseCatalog", [](const Json& e) { return ExerciseCatalogItem::fromJson(e).toJson(); });
+    return total;
 }
 
 int arrayCount(const Json& document, const char* key)
@@ -411,7 +416,8 @@ BackupPreview BackupService::previewSource(const BackupMatchSource& source, cons
         }
         // The preference file refuses a write past its size; the matches would then
         // have been restored without the rest.
-        if (preview.data.is_object() && storedListBytesAtLeast(preview.data) > JsonFilePreferenceStore::kMaxFileBytes)
+        if (preview.data.is_object() && storedListBytesAtLeast(preview.data, JsonFilePreferenceStore::kMaxFileBytes)
+                                                  > JsonFilePreferenceStore::kMaxFileBytes)
             throw BackupUnreadable(QStringLiteral("the teams, calendar and training sheets would take more than %1 bytes "
                                                   "of the preference file")
                                        .arg(JsonFilePreferenceStore::kMaxFileBytes),
