@@ -79,6 +79,15 @@ protected:
         ASSERT_TRUE(uitest::waitUntil([&] { return done; }, 20000ms));
     }
 
+    // `device` makes the account and sends its one team, "Seniors", to the cloud.
+    void firstDeviceSendsSeniors(const Device& device)
+    {
+        become(device);
+        signUp(email_);
+        addTeam(QStringLiteral("Seniors"));
+        ASSERT_EQ(pass(), AutoSyncOutcome::pushed);
+    }
+
     void signIn(const QString& email)
     {
         bool done = false;
@@ -199,10 +208,7 @@ TEST_F(CloudSyncTest, EachPassDecidesFromTheBaselineAndTheCloudTime)
 TEST_F(CloudSyncTest, NothingGoesUpWhenTheCloudCannotBeReadOrTheLocalDataWereReadInPart)
 {
     const Device a{QStringLiteral("a"), 0};
-    become(a);
-    signUp(email_);
-    addTeam(QStringLiteral("Seniors"));
-    ASSERT_EQ(pass(), AutoSyncOutcome::pushed);
+    firstDeviceSendsSeniors(a);
     const QString written = rowTime();
     addTeam(QStringLiteral("Juniors"));
 
@@ -235,10 +241,7 @@ TEST_F(CloudSyncTest, NothingGoesUpWhenTheCloudCannotBeReadOrTheLocalDataWereRea
 TEST_F(CloudSyncTest, DeletedDataAreNotBroughtBackBehindTheUsersBack)
 {
     const Device a{QStringLiteral("a"), 0};
-    become(a);
-    signUp(email_);
-    addTeam(QStringLiteral("Seniors"));
-    ASSERT_EQ(pass(), AutoSyncOutcome::pushed);
+    firstDeviceSendsSeniors(a);
 
     // Everything deleted here: the next pass asks instead of pulling it all back.
     for (const TeamProfile& team : TeamsService::loadAll())
@@ -258,10 +261,7 @@ TEST_F(CloudSyncTest, ACopyEmptiedOnAnotherLaptopIsAskedAboutBeforeAnythingGoes)
 {
     const Device a{QStringLiteral("a"), 0};
     const Device b{QStringLiteral("b"), 0};
-    become(a);
-    signUp(email_);
-    addTeam(QStringLiteral("Seniors"));
-    ASSERT_EQ(pass(), AutoSyncOutcome::pushed);
+    firstDeviceSendsSeniors(a);
     become(b);
     signIn(email_);
     ASSERT_EQ(pass(), AutoSyncOutcome::pulled);
@@ -346,10 +346,7 @@ TEST_F(CloudSyncTest, APassTakesInTheCloudCopyOnlyIfItMayStillWhenTheCopyArrives
 {
     const Device a{QStringLiteral("a"), 0};
     const Device b{QStringLiteral("b"), 0};
-    become(a);
-    signUp(email_);
-    addTeam(QStringLiteral("Seniors"));
-    ASSERT_EQ(pass(), AutoSyncOutcome::pushed);
+    firstDeviceSendsSeniors(a);
     become(b);
     signIn(email_);
 
