@@ -183,6 +183,17 @@ protected:
 
     QWidget* top() const { return app_->navigator()->top(); }
 
+    // The team's chat, opened as the user does: by its floating button, once it knows the team.
+    void openChatFromItsButton(TeamChatScreen*& chat)
+    {
+        auto* chatButton = qobject_cast<TeamChatButton*>(app_->flow()->floatingButton());
+        ASSERT_NE(chatButton, nullptr);
+        chatButton->refresh();
+        ASSERT_TRUE(uitest::waitUntil([&] { return chatButton->context().has_value(); }, 20000ms));
+        chatButton->open();
+        ASSERT_TRUE(uitest::waitUntil([&] { return (chat = qobject_cast<TeamChatScreen*>(top())) != nullptr; }, 10000ms));
+    }
+
     QByteArray cloudData()
     {
         return cloud_->sql("select data::text from public.user_backups where user_id = $1::uuid", {userId_.toUtf8()});
@@ -634,13 +645,8 @@ TEST_F(TakenOverDeviceTest, ChatAcceptAndRejectAnswerTheTakeOverAndDecideWhenItI
         const AppLocalizations& t = AppLocale::textsOf(app_.get());
         const QString takenOver = t.mainOtherDeviceBanner();
         // The chat as its floating button opens it.
-        auto* chatButton = qobject_cast<TeamChatButton*>(app_->flow()->floatingButton());
-        ASSERT_NE(chatButton, nullptr);
-        chatButton->refresh();
-        ASSERT_TRUE(uitest::waitUntil([&] { return chatButton->context().has_value(); }, 20000ms));
-        chatButton->open();
         TeamChatScreen* chat = nullptr;
-        ASSERT_TRUE(uitest::waitUntil([&] { return (chat = qobject_cast<TeamChatScreen*>(top())) != nullptr; }, 10000ms));
+        ASSERT_NO_FATAL_FAILURE(openChatFromItsButton(chat));
         const auto button = [&](const char* name) -> QPushButton* {
             return chat->listContent()->findChild<QPushButton*>(QString::fromLatin1(name));
         };
@@ -711,14 +717,9 @@ TEST_F(TakenOverDeviceTest, ChatCodesPermissionsAndCertificatesAnswerTheTakeOver
         const QString takenOver = t.mainOtherDeviceBanner();
         EXPECT_EQ(takenOver, banner);
 
-        // The chat, as its floating button opens it.
-        auto* chatButton = qobject_cast<TeamChatButton*>(app_->flow()->floatingButton());
-        ASSERT_NE(chatButton, nullptr);
-        chatButton->refresh();
-        ASSERT_TRUE(uitest::waitUntil([&] { return chatButton->context().has_value(); }, 20000ms));
-        chatButton->open();
+        // The chat as its floating button opens it.
         TeamChatScreen* chat = nullptr;
-        ASSERT_TRUE(uitest::waitUntil([&] { return (chat = qobject_cast<TeamChatScreen*>(top())) != nullptr; }, 10000ms));
+        ASSERT_NO_FATAL_FAILURE(openChatFromItsButton(chat));
         ASSERT_TRUE(uitest::waitUntil([&] { return !chat->isLoading(); }, 20000ms));
         ASSERT_TRUE(chat->sendButton()->isEnabled());
         otherDeviceTakesOver(QStringLiteral("tablet-%1").arg(++claims));
