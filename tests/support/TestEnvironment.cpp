@@ -10,9 +10,25 @@
 #include "logic/settings/ReminderStatus.h"
 #include "logic/settings/SoundCues.h"
 #include "logic/settings/UpdateSettings.h"
+#include "logic/video/VideoLinks.h"
 #include "platform/AppPaths.h"
 #include "platform/PreferenceStore.h"
 #include "platform/cloud/BackendClient.h"
+
+namespace {
+
+// No case reaches the public video service: a page that shows a service link asks
+// for its thumbnail, and on a machine without a name server the lookup alone leaves
+// the resolver's state behind in a thread the process does not own. A loopback
+// address is never looked up and is refused at once, which is the "no thumbnail" path.
+void useLoopbackVideoHosts()
+{
+    VideoServiceHosts hosts;
+    hosts.thumbnail = QStringLiteral("127.0.0.1");
+    VideoServiceHosts::setCurrent(hosts);
+}
+
+} // namespace
 
 void VkTest::SetUp()
 {
@@ -32,6 +48,7 @@ void VkTest::SetUp()
     // No case reaches the product site: the update check asks for nothing unless a
     // case points it at its own loopback server.
     UpdateSettings::setCurrent(UpdateSettings());
+    useLoopbackVideoHosts();
 }
 
 void VkTest::TearDown()
@@ -60,4 +77,5 @@ void VkTestState::restoreProcessDefaults()
     ReminderStatus::clear();
     SoundCues::reset();
     UpdateSettings::setCurrent(UpdateSettings());
+    useLoopbackVideoHosts();
 }

@@ -72,6 +72,7 @@ TEST(VideoLinks, OnlySafeLinksAreOpened)
               QUrl(QStringLiteral("https://youtu.be/dQw4w9WgXcQ")));
     EXPECT_FALSE(safeServiceLink(QStringLiteral("smb://evil/youtube.com")).has_value());
     EXPECT_FALSE(safeServiceLink(QStringLiteral("https://youtube.com.evil.example/x")).has_value());
+    VideoServiceHosts::setCurrent(VideoServiceHosts());
     EXPECT_EQ(youTubeThumbnailUrl(QStringLiteral("https://youtu.be/dQw4w9WgXcQ")),
               QUrl(QStringLiteral("https://img.youtube.com/vi/dQw4w9WgXcQ/maxresdefault.jpg")));
     EXPECT_FALSE(youTubeThumbnailUrl(QStringLiteral("https://www.youtube.com/@club")).has_value());
