@@ -670,14 +670,27 @@ TEST_F(TeamDetailScreenTest, ACoCoachPublishesTheTeamsCurrentDataWithOrWithoutAC
         people().actAs(s.coach);
         const QString before = sql(published, { s.team.id });
         page = open(coached);
-        press(page);
-        ASSERT_TRUE(waitFeedback(AppLocale::texts().acctSharedDataUpdated()));
         // The notice stays its usual time, as the owner's does, whatever the publication
-        // sets off meanwhile.
-        QElapsedTimer shown;
-        shown.start();
-        ASSERT_TRUE(uitest::waitUntil([&] { return feedback() != AppLocale::texts().acctSharedDataUpdated(); }, 20000ms));
-        EXPECT_GE(shown.elapsed(), AppFeedback::durationOf(FeedbackKind::info).count() - 300);
+        // sets off meanwhile. Its time on screen runs from the moment the host shows it to
+        // the moment it goes, not from when this case first looks (a loaded machine may
+        // look late).
+        const QString updated = AppLocale::texts().acctSharedDataUpdated();
+        QElapsedTimer clock;
+        clock.start();
+        qint64 shownAt = -1;
+        qint64 goneAt = -1;
+        const QMetaObject::Connection watch = QObject::connect(host_, &NoticeHost::currentChanged, host_, [&] {
+            const bool showing = feedback() == updated;
+            if (showing && shownAt < 0)
+                shownAt = clock.elapsed();
+            else if (!showing && shownAt >= 0 && goneAt < 0)
+                goneAt = clock.elapsed();
+        });
+        press(page);
+        ASSERT_TRUE(waitFeedback(updated));
+        ASSERT_TRUE(uitest::waitUntil([&] { return goneAt >= 0; }, 20000ms));
+        QObject::disconnect(watch);
+        EXPECT_GE(goneAt - shownAt, AppFeedback::durationOf(FeedbackKind::info).count() - 50);
         EXPECT_FALSE(page->isUpdating());
         const QString after = sql(published, { s.team.id });
         EXPECT_NE(after, before);
