@@ -1,9 +1,9 @@
 #include "BackupTestFixture.h"
+#include "KillMoments.h"
 
 #include <QElapsedTimer>
 #include <QFile>
 #include <csignal>
-#include <random>
 #include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -87,20 +87,20 @@ TEST_F(BackupReplaceKillTest, AKilledReplaceLeavesTheOldOrTheNewMatches)
     const qint64 fullRunUs = replaceInChild(preview, -1);
     ASSERT_EQ(storedMatches(), kInFile);
 
-    std::mt19937 random(52);
-    std::uniform_int_distribution<qint64> delay(0, fullRunUs + fullRunUs / 10);
-    int old = 0;
-    int replaced = 0;
     // 40 kills keep the case inside the test time limit during a full parallel run
     // (100 took 50 s alone on a busy machine and over 120 s within the suite);
     // VK_KILL_RUNS=100 (or more) runs the long version.
     const int runs = qEnvironmentVariableIntValue("VK_KILL_RUNS") > 0 ? qEnvironmentVariableIntValue("VK_KILL_RUNS") : 40;
-    for (int run = 0; run < runs; ++run) {
+    KillMoments moments(fullRunUs, 52, runs);
+    int old = 0;
+    int replaced = 0;
+    while (moments.more()) {
         restore();
-        replaceInChild(preview, delay(random));
+        replaceInChild(preview, moments.next());
         const size_t count = storedMatches();
-        ASSERT_TRUE(count == kStored || count == kInFile) << "run " << run << ": " << count << " matches";
+        ASSERT_TRUE(count == kStored || count == kInFile) << "kill " << moments.done() << ": " << count << " matches";
         (count == kStored ? old : replaced) += 1;
+        moments.landed(count == kInFile);
     }
     // Both outcomes happen: the kills landed before and after the commit.
     EXPECT_GT(old, 0);

@@ -1,4 +1,5 @@
 #include "BackupTestFixture.h"
+#include "KillMoments.h"
 
 #include "logic/backup/BackupImportError.h"
 #include "logic/backup/BackupImporter.h"
@@ -12,7 +13,6 @@
 #include <QFileInfo>
 #include <csignal>
 #include <iostream>
-#include <random>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -231,15 +231,15 @@ TEST_F(RestoreKillTest, AKilledRestoreIsCompletedOrRolledBackAtTheNextStartAndNe
     EXPECT_EQ(outcome, RestoreJournal::Outcome::none);
     EXPECT_FALSE(QFile::exists(RestoreJournal::filePath()));
 
-    std::mt19937 random(76);
-    std::uniform_int_distribution<qint64> delay(0, fullRunUs + fullRunUs / 10);
     const int runs = qEnvironmentVariableIntValue("VK_KILL_RUNS") > 0 ? qEnvironmentVariableIntValue("VK_KILL_RUNS") : 30;
+    KillMoments moments(fullRunUs, 76, runs);
     std::map<QString, int> onDisk;  // what the files held right after the kill
     std::map<QString, int> afterStart;
     int completed = 0, rolledBack = 0;
-    for (int run = 0; run < runs; ++run) {
+    while (moments.more()) {
+        const int run = moments.done();
         reset();
-        restoreInChild(preview, delay(random));
+        restoreInChild(preview, moments.next());
         const bool journaled = QFile::exists(RestoreJournal::filePath());
         onDisk[lookWithoutRecovery().verdict()] += 1;
         const Seen seen = lookAfterStart(&outcome);
@@ -256,9 +256,10 @@ TEST_F(RestoreKillTest, AKilledRestoreIsCompletedOrRolledBackAtTheNextStartAndNe
             EXPECT_EQ(outcome, RestoreJournal::Outcome::none);
         }
         EXPECT_FALSE(QFile::exists(RestoreJournal::filePath()));
+        moments.landed(seen.verdict() == QStringLiteral("new"));
     }
     // The counts go to the log of the run, for the record.
-    std::cout << "[ kills ] " << runs << " kills; right after the kill: " << onDisk["old"] << " old, " << onDisk["new"]
+    std::cout << "[ kills ] " << moments.done() << " kills; right after the kill: " << onDisk["old"] << " old, " << onDisk["new"]
               << " new, " << onDisk["mixed"] << " mixed; after the next start: " << afterStart["old"] << " old, "
               << afterStart["new"] << " new, " << afterStart["mixed"] << " mixed (" << completed << " completed, "
               << rolledBack << " rolled back)" << std::endl;
