@@ -3,11 +3,14 @@
 
 #include "app/MainNavigationScreen.h"
 #include "app/VolleyKelmApp.h"
+#include "core/Clock.h"
+#include "core/ClockTimer.h"
 #include "features/archive/MatchArchiveScreen.h"
 #include "features/scouting/RatingRow.h"
 #include "features/scouting/RatingButton.h"
 #include "features/scouting/ScoutingScreen.h"
 #include "l10n/AppLocale.h"
+#include "logic/scouting/ScoutingNotice.h"
 #include "logic/persistence/DatabaseManager.h"
 #include "logic/persistence/DemoMode.h"
 #include "logic/persistence/OnboardingService.h"
@@ -18,6 +21,7 @@
 #include "support/TestEnvironment.h"
 #include "support/UiTestHelper.h"
 #include "widgets/AlertDialog.h"
+#include "widgets/AppFeedback.h"
 #include "widgets/FloatingNotice.h"
 #include "widgets/NoticeHost.h"
 
@@ -290,6 +294,54 @@ TEST_F(LivePageNoticesTest, NoUndoLiesOverTheActionListsControls)
         uitest::processEvents();
         EXPECT_EQ(storedTouches(), before + 8) << "the press deleted a row";
     }
+}
+
+// A touch's notice is closed by the live page when its time is up; that close never
+// reaches a notice another page (or the window) put up meanwhile.
+TEST_F(LivePageNoticesTest, ATouchsTimeUpClosesOnlyItsOwnNotice)
+{
+    buildApp(QStringLiteral("en"), QSize(1008, 652));
+    ASSERT_NO_FATAL_FAILURE(openFromArchive());
+    auto* touchTimer = scouting()->findChild<ClockTimer*>(QStringLiteral("touchNoticeTimer"));
+    ASSERT_NE(touchTimer, nullptr);
+    const auto timeUp = [&] {
+        clock().advanceMicros(std::chrono::duration_cast<std::chrono::microseconds>(
+            ScoutingNotice::kConfirmationDuration).count() + 1000000);
+    };
+
+    // The action list pushed over the page: its deletion's undo outlives the touch's time.
+    ASSERT_NO_FATAL_FAILURE(recordAttack());
+    ASSERT_NO_FATAL_FAILURE(recordAttack());
+    auto* open = scouting()->findChild<QToolButton*>(QStringLiteral("actionListButton"));
+    ASSERT_NE(open, nullptr);
+    QTest::mouseClick(open, Qt::LeftButton);
+    uitest::processEvents();
+    EXPECT_FALSE(touchTimer->isActive()) << "the touch's time still runs under the list";
+    auto* bin = app_->findChild<QWidget*>(QStringLiteral("actionRow"))->findChild<QToolButton*>(QStringLiteral("delete"));
+    ASSERT_NE(bin, nullptr);
+    QTest::mouseClick(bin, Qt::LeftButton);
+    uitest::processEvents();
+    FloatingNotice* listUndo = app_->notices()->current();
+    ASSERT_NE(listUndo, nullptr);
+    timeUp();
+    QTest::qWait(5 * int(ClockTimer::kRecheck.count()));
+    EXPECT_EQ(app_->notices()->current(), listUndo) << "the list's undo was closed by the touch's time";
+    app_->notices()->hideCurrent();
+    app_->navigator()->pop();
+    ASSERT_TRUE(uitest::waitUntil([&] { return scouting() && scouting()->isVisible(); }));
+
+    // Back on the page: a notice of the window takes the touch's place before its time is up.
+    ASSERT_NO_FATAL_FAILURE(recordAttack());
+    ASSERT_TRUE(touchTimer->isActive());
+    AppFeedback::info(app_.get(), AppLocale::texts().acctSharedDataUpdated());
+    uitest::processEvents();
+    FloatingNotice* other = app_->notices()->current();
+    ASSERT_NE(other, nullptr);
+    ASSERT_EQ(undoButton(), nullptr);
+    timeUp();
+    ASSERT_TRUE(uitest::waitUntil([&] { return !touchTimer->isActive(); }));
+    uitest::processEvents();
+    EXPECT_EQ(app_->notices()->current(), other) << "the window's notice was closed by the touch's time";
 }
 
 // "Set over?" on a laptop: the focus starts on the filled "yes", Enter closes the

@@ -140,7 +140,10 @@ ScoutingScreen::ScoutingScreen(OpenMatch& owner, QWidget* parent)
     // A reopened match, or one back from its set-up, goes on where the scout left it.
     currentSet_ = OpenSets::of(match_).firstUnfinishedSet(match_);
     noticeTimer_ = new ClockTimer(this);
-    connect(noticeTimer_, &ClockTimer::timeout, this, [this] { notices_->clear(); });
+    noticeTimer_->setObjectName(QStringLiteral("touchNoticeTimer"));
+    // Only the touch's own notice goes: by then the window may show another page's
+    // notice (a deletion's undo in the action list, a sync report), which keeps its time.
+    connect(noticeTimer_, &ClockTimer::timeout, this, [this] { notices_->clearOwn(); });
     build();
     FocusRing::attach(this);
     connectBars();
@@ -1229,8 +1232,10 @@ void ScoutingScreen::hideEvent(QHideEvent* event)
     shirtTyping_.clear();
     // The notices of a touch act on this screen: the page pushed over it (the action
     // list) has its own controls where the undo would float.
-    if (!event->spontaneous())
+    if (!event->spontaneous()) {
+        noticeTimer_->stop();
         notices_->clearOwn();
+    }
     QWidget::hideEvent(event);
 }
 
