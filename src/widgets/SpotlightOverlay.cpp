@@ -628,23 +628,19 @@ bool SpotlightOverlay::scrollBody(const QKeyEvent* key)
     // on the card's buttons.
     if (key->modifiers() & ~Qt::KeypadModifier)
         return false;
-    QScrollBar* bar = bodyArea_->verticalScrollBar();
-    switch (key->key()) {
-    case Qt::Key_Down:
-        bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
-        return true;
-    case Qt::Key_Up:
-        bar->triggerAction(QAbstractSlider::SliderSingleStepSub);
-        return true;
-    case Qt::Key_PageDown:
-        bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
-        return true;
-    case Qt::Key_PageUp:
-        bar->triggerAction(QAbstractSlider::SliderPageStepSub);
-        return true;
-    default:
-        return false;
+    constexpr std::pair<int, QAbstractSlider::SliderAction> kScrollKeys[] = {
+        { Qt::Key_Down, QAbstractSlider::SliderSingleStepAdd },
+        { Qt::Key_Up, QAbstractSlider::SliderSingleStepSub },
+        { Qt::Key_PageDown, QAbstractSlider::SliderPageStepAdd },
+        { Qt::Key_PageUp, QAbstractSlider::SliderPageStepSub },
+    };
+    for (const auto& [scrollKey, action] : kScrollKeys) {
+        if (key->key() == scrollKey) {
+            bodyArea_->verticalScrollBar()->triggerAction(action);
+            return true;
+        }
     }
+    return false;
 }
 
 bool SpotlightOverlay::focusNextPrevChild(bool next)
