@@ -482,19 +482,17 @@ void SpotlightOverlay::placeCard()
     const QSizeF area(size());
     if (area.isEmpty())
         return;
-    // The height the whole card needs at a width, its text unscrolled.
-    auto preferredAt = [this](int width) {
-        const int inner = width - kCardPadLeft - kCardPadRight;
-        const int titleWidth = std::max(1, inner - counter_->sizeHint().width() - 12);
-        const int bodyWidth = std::max(1, inner - bodyArea_->verticalScrollBar()->sizeHint().width());
-        return qreal(kCardPadTop + section_->sizeHint().height() + kSectionGap
-            + std::max(title_->heightForWidth(titleWidth), counter_->sizeHint().height()) + kTitleGap
-            + body_->heightForWidth(bodyWidth) + 2 + kBodyGap
-            + std::max({ next_->sizeHint().height(), skip_->sizeHint().height() }) + kCardPadBottom);
-    };
-    const SpotlightLayout::CardPlacement placement = SpotlightLayout::placeCard(
-        area, holes_, {}, [&preferredAt](qreal width) { return preferredAt(int(width)); });
-    const QRectF r = SpotlightLayout::cardRect(placement, area, preferredAt(int(placement.width)));
+    const SpotlightLayout::CardPlacement placement = SpotlightLayout::placeCard(area, holes_);
+    // The height the whole card needs at its width, its text unscrolled; where the
+    // room is smaller the text scrolls inside the card.
+    const int inner = int(SpotlightLayout::cardWidth(area)) - kCardPadLeft - kCardPadRight;
+    const int titleWidth = std::max(1, inner - counter_->sizeHint().width() - 12);
+    const int bodyWidth = std::max(1, inner - bodyArea_->verticalScrollBar()->sizeHint().width());
+    const qreal preferred = kCardPadTop + section_->sizeHint().height() + kSectionGap
+        + std::max(title_->heightForWidth(titleWidth), counter_->sizeHint().height()) + kTitleGap
+        + body_->heightForWidth(bodyWidth) + 2 + kBodyGap
+        + std::max({ next_->sizeHint().height(), skip_->sizeHint().height() }) + kCardPadBottom;
+    const QRectF r = SpotlightLayout::cardRect(placement, area, preferred);
     card_->setGeometry(QRect(int(std::lround(r.left())), int(std::lround(r.top())), int(std::lround(r.width())),
         int(std::floor(r.height()))));
     card_->raise();
@@ -619,7 +617,30 @@ bool SpotlightOverlay::eventFilter(QObject* watched, QEvent* event)
         }
         return true;
     }
+    if (event->type() == QEvent::KeyPress && scrollBody(static_cast<const QKeyEvent*>(event)))
+        return true;
     return !belongsToOverlay(watched);
+}
+
+bool SpotlightOverlay::scrollBody(const QKeyEvent* key)
+{
+    // A text longer than its card scrolls from the keyboard too, while the focus stays
+    // on the card's buttons.
+    if (key->modifiers() & ~Qt::KeypadModifier)
+        return false;
+    constexpr std::pair<int, QAbstractSlider::SliderAction> kScrollKeys[] = {
+        { Qt::Key_Down, QAbstractSlider::SliderSingleStepAdd },
+        { Qt::Key_Up, QAbstractSlider::SliderSingleStepSub },
+        { Qt::Key_PageDown, QAbstractSlider::SliderPageStepAdd },
+        { Qt::Key_PageUp, QAbstractSlider::SliderPageStepSub },
+    };
+    for (const auto& [scrollKey, action] : kScrollKeys) {
+        if (key->key() == scrollKey) {
+            bodyArea_->verticalScrollBar()->triggerAction(action);
+            return true;
+        }
+    }
+    return false;
 }
 
 bool SpotlightOverlay::focusNextPrevChild(bool next)

@@ -12,6 +12,7 @@
 #include <QWidget>
 #include <chrono>
 
+class QKeyEvent;
 class QLabel;
 class QPushButton;
 class QScrollArea;
@@ -38,7 +39,8 @@ struct SpotlightTimings {
 // It closes with true after Next on the last step, with false on Skip, on a back
 // request (Esc, Alt+Left, the mouse's back button) and when it is destroyed
 // unanswered; it deletes itself once closed. Enter presses the card's focused
-// button (Next at first); Tab moves between the card's buttons.
+// button (Next at first); Tab moves between the card's buttons; the arrow and page
+// keys scroll a text longer than the card.
 class SpotlightOverlay : public QWidget {
     Q_OBJECT
 public:
@@ -95,6 +97,8 @@ private:
     void placeCard();
     void followWindow();
     bool belongsToOverlay(const QObject* object) const;
+    // Up, Down, Page Up and Page Down scroll the card's text.
+    bool scrollBody(const QKeyEvent* key);
 
     QList<SpotlightStep> steps_;
     QString sectionLabel_;

@@ -6,6 +6,7 @@
 #include "support/Waits.h"
 #include "widgets/SpotlightTour.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
@@ -168,6 +169,51 @@ TEST_F(SpotlightOverlayTest, TheCardIsPlacedAsTheTargetsLeaveRoom)
         qDeleteAll(made);
         uitest::processEvents();
     }
+}
+
+// A text longer than the room below the target keeps the card below it, as tall as
+// that room allows, its text scrolling inside: by the wheel, the arrow and page keys
+// (the focus staying on Next), and Enter still goes on.
+TEST_F(SpotlightOverlayTest, ALongTextScrollsInsideACardKeptBelowItsTarget)
+{
+    QApplication::setActiveWindow(window_.get());
+    ASSERT_TRUE(uitest::waitUntil([&] { return QGuiApplication::focusWindow() == window_->windowHandle(); }));
+    // Hole 94-606: 70 free above, 270 below; the card's area starts at 624.
+    SpotlightStep long_ = step(QStringLiteral("Long"), { box(QRect(20, 100, 360, 500)) });
+    long_.body = QStringList(40, QStringLiteral("A sentence that takes a line of its own.")).join(QLatin1Char(' '));
+    SpotlightOverlay* overlay = startOverlay({ long_, step(QStringLiteral("Next one")) });
+    uitest::processEvents();
+    const QRectF card = overlay->cardGeometry();
+    EXPECT_EQ(card, QRectF(16, 624, 368, 268)); // 8 from the window's bottom
+    auto* body = overlay->findChild<QScrollArea*>(QStringLiteral("spotlight-body-area"));
+    QScrollBar* bar = body->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_GE(body->viewport()->height(), 3 * body->widget()->fontMetrics().lineSpacing());
+    // Every button stays whole inside the card.
+    for (const char* name : { "spotlight-skip", "spotlight-back", "spotlight-next" }) {
+        QPushButton* b = button(overlay, name);
+        EXPECT_TRUE(QRect(QPoint(0, 0), overlay->card()->size())
+                        .contains(QRect(b->mapTo(overlay->card(), QPoint(0, 0)), b->size())))
+            << name;
+    }
+
+    QTest::keyClick(window_->windowHandle(), Qt::Key_Down);
+    const int afterDown = bar->value();
+    EXPECT_GT(afterDown, 0);
+    QTest::keyClick(window_->windowHandle(), Qt::Key_PageDown);
+    EXPECT_GT(bar->value(), afterDown);
+    QTest::keyClick(window_->windowHandle(), Qt::Key_PageUp);
+    QTest::keyClick(window_->windowHandle(), Qt::Key_Up);
+    EXPECT_EQ(bar->value(), 0);
+    EXPECT_EQ(QApplication::focusWidget(), button(overlay, "spotlight-next"));
+
+    QSignalSpy ready(overlay, &SpotlightOverlay::stepReady);
+    QTest::keyClick(window_->windowHandle(), Qt::Key_Return);
+    ASSERT_TRUE(ready.wait(2000));
+    EXPECT_EQ(overlay->currentIndex(), 1);
+    EXPECT_EQ(bar->value(), 0);
+    overlay->closeWith(false);
 }
 
 TEST_F(SpotlightOverlayTest, ATargetCoveringTheScreenGetsTheCardCentredOverIt)

@@ -388,9 +388,10 @@ TEST_F(GuidedTourTest, ScreenshotsOfTheWelcomeStepOverTheShell)
 }
 
 // Every tour the user can start, run through on the real shell in a laptop's window
-// (a 1024x700 screen less the window's frame), in three languages: each card shows
-// its whole text, stands above, below or between its targets and covers none of
-// them. A card beside its targets would mean there was no room above or below.
+// (a 1024x700 screen less the window's frame), in three languages: each card stands
+// whole in the window, between, above or below its targets wherever 170 are free
+// there and then covers none of them; a text longer than that room scrolls inside a
+// card as tall as the room, with two lines in view at least.
 struct TourOnALaptop {
     const char* language;
     const char* tour; // a chapter, "full" for the full tour, or a screen's own tour key
@@ -403,7 +404,7 @@ void PrintTo(const TourOnALaptop& p, std::ostream* out)
 
 class GuidedTourOnALaptop : public GuidedTourTest, public testing::WithParamInterface<TourOnALaptop> {};
 
-TEST_P(GuidedTourOnALaptop, EveryCardShowsItsWholeTextAboveOrBelowItsTargets)
+TEST_P(GuidedTourOnALaptop, EveryCardStandsWholeAboveOrBelowItsTargets)
 {
     const QString language = QString::fromLatin1(GetParam().language);
     const QString tour = QString::fromLatin1(GetParam().tour);
@@ -421,31 +422,28 @@ TEST_P(GuidedTourOnALaptop, EveryCardShowsItsWholeTextAboveOrBelowItsTargets)
         ++steps;
         const QRectF card = overlay->cardGeometry();
         const QString where = QStringLiteral("%1 (step %2): ").arg(title).arg(index + 1);
+        const QSizeF size(overlay->size());
+        const SpotlightLayout::CardPlacement placement = SpotlightLayout::placeCard(size, overlay->holes());
         auto* body = overlay->findChild<QScrollArea*>(QStringLiteral("spotlight-body-area"));
-        if (body->verticalScrollBar()->maximum() > 0)
-            faults << where + QStringLiteral("its text scrolls");
+        if (body->verticalScrollBar()->maximum() > 0) {
+            if (card.height() < std::floor(SpotlightLayout::cardRect(placement, size, 1e6).height()))
+                faults << where + QStringLiteral("its text scrolls in a card that could grow");
+            if (body->viewport()->height() < 2 * body->widget()->fontMetrics().lineSpacing())
+                faults << where + QStringLiteral("less than two lines of its text in view");
+        }
         for (const QString& cut : uitest::clippedTexts(overlay->card()))
             faults << where + cut;
         if (!QRectF(overlay->rect()).contains(card))
             faults << where + QStringLiteral("the card leaves the window");
-        if (const std::optional<QRectF> bound = SpotlightLayout::bound(overlay->holes())) {
-            // Only a target too large to leave the card room above or below it may
-            // have its edge covered, by at most a third.
-            const qreal above = bound->top() - SpotlightLayout::kGapToTargets - SpotlightLayout::kVerticalMargin;
-            const qreal below
-                = overlay->height() - bound->bottom() - SpotlightLayout::kGapToTargets - SpotlightLayout::kVerticalMargin;
-            const bool roomLeft = card.height() <= std::max(above, below);
+        // Only a step whose targets leave no room anywhere has its card over them.
+        if (placement.mode != SpotlightLayout::CardMode::centered) {
             for (const QRectF& hole : overlay->holes()) {
-                const qreal covered = card.intersected(hole).height();
-                if (covered > 0 && (roomLeft || covered > hole.height() / 3))
-                    faults << where + QStringLiteral("the card covers a target by %1 px").arg(covered);
+                if (card.intersects(hole))
+                    faults << where
+                            + QStringLiteral("the card covers a target by %1 px").arg(card.intersected(hole).height());
             }
-            // Beside them only when the card, at the height it has there, would fit
-            // neither above nor below them (wider above or below, it would be lower).
-            const bool sideBySide = card.right() <= bound->left() || card.left() >= bound->right();
-            const bool level = card.bottom() > bound->top() && card.top() < bound->bottom();
-            if (sideBySide && level && roomLeft)
-                faults << where + QStringLiteral("the card stands beside its targets, with room above or below");
+        } else if (std::abs(card.center().y() - size.height() / 2) > 1) {
+            faults << where + QStringLiteral("the card is not centred");
         }
         if (!faults.isEmpty() && faults.constLast().startsWith(where))
             uitest::shoot(app_.get(), QStringLiteral("tour-fault-%1-%2-%3").arg(language, tour).arg(index + 1));

@@ -17,6 +17,7 @@
 #include "logic/stats/StatsFormat.h"
 #include "logic/stats/StatsTableColumns.h"
 #include "logic/tours/ScreenTours.h"
+#include "logic/tours/SpotlightLayout.h"
 #include "support/UiTestHelper.h"
 #include "support/Waits.h"
 #include "widgets/BottomSheet.h"
@@ -523,37 +524,86 @@ void expectNothingCut(QWidget* shown)
 
 // Renders both layouts in three languages and looks at them: no text cut, the
 // sheet of the narrow layout over a dimmed window.
-// On a laptop's 1024x700 every step of the detailed tour shows its whole text: the
-// card goes where it fits (beside the table when there is no room above or below it)
-// and its text never scrolls in a small box; the outlined part stays uncovered.
-TEST_F(StatsTableScreenTest, TheTourCardsShowTheirWholeTextAt1024x700)
+// In a laptop's window every step of the detailed tour, answered from the keyboard,
+// puts its card by the room around the outlined part: below it where 170 are free
+// there and no more above, above it where more are free above, else (the table
+// taking the window's height below 142 free above it) centred over it, never beside
+// it. A text longer than its room scrolls inside the card, from the arrow keys too,
+// and only where the card can grow no more; Enter goes on.
+TEST_F(StatsTableScreenTest, TheTourCardsFollowTheRoomAroundTheirPartAndScrollLongTexts)
 {
     SpotlightOverlay::setDefaultTimings({ std::chrono::milliseconds(0), std::chrono::milliseconds(20),
         std::chrono::milliseconds(5) });
+    const QSize laptop(1008, 652);
     for (const QString language : { QStringLiteral("en"), QStringLiteral("de"), QStringLiteral("ja") }) {
         SCOPED_TRACE(language.toStdString());
-        open(QSize(1024, 700), language);
-        QStringList scrolled;
-        QStringList covering;
-        int shots = 0;
-        SpotlightDriver driver([&](const QString& title, int index) {
-            SpotlightOverlay* overlay = SpotlightDriver::visibleOverlay();
-            auto* body = overlay->findChild<QScrollArea*>(QStringLiteral("spotlight-body-area"));
-            if (body->verticalScrollBar()->maximum() > 0)
-                scrolled << title;
+        StatsTableScreen* screen = open(laptop, language);
+        QApplication::setActiveWindow(host.get());
+        ASSERT_TRUE(uitest::waitUntil([&] { return QGuiApplication::focusWindow() == host->windowHandle(); }));
+        const AppLocalizations& t = AppLocale::textsOf(host.get());
+        const QRectF table(
+            QPointF(screen->wideTable()->mapTo(host.get(), QPoint(0, 0))), QSizeF(screen->wideTable()->size()));
+        auto tour = ScreenTours::run(QStringLiteral("table:detail"));
+        QStringList faults;
+        int steps = 0;
+        SpotlightOverlay* overlay = nullptr;
+        // The step at `index` ready, or (once a step was shown) the tour ended.
+        auto readyAt = [&](int index) {
+            return uitest::waitUntil([&] {
+                overlay = SpotlightDriver::visibleOverlay();
+                return overlay ? overlay->isReady() && overlay->currentIndex() == index : index > 0;
+            });
+        };
+        ASSERT_TRUE(readyAt(0));
+        for (int index = 0; readyAt(index) && overlay; ++index) {
+            ++steps;
+            const QString title = overlay->findChild<QLabel*>(QStringLiteral("spotlight-title"))->text();
+            const QString where = QStringLiteral("%1 (step %2): ").arg(title).arg(index + 1);
             const QRectF card = overlay->cardGeometry();
-            // At most the edge of a large part is covered.
-            for (const QRectF& hole : overlay->holes())
-                if (card.intersected(hole).height() > hole.height() / 3)
-                    covering << title;
-            uitest::shoot(host.get(), QStringLiteral("stats_tour_%1_%2").arg(language).arg(index));
-            ++shots;
-            return SpotlightDriver::Press::next;
-        });
-        EXPECT_TRUE(QCoro::waitFor(ScreenTours::run(QStringLiteral("table:detail"))));
-        EXPECT_EQ(shots, 6);
-        EXPECT_EQ(scrolled, QStringList());
-        EXPECT_EQ(covering, QStringList());
+            const QSizeF size(overlay->size());
+            const SpotlightLayout::CardPlacement placement = SpotlightLayout::placeCard(size, overlay->holes());
+            if (!QRectF(overlay->rect()).contains(card))
+                faults << where + QStringLiteral("the card leaves the window");
+            // Every step outlines one part (or none): the room above and below it decides.
+            const std::optional<QRectF> bound = SpotlightLayout::bound(overlay->holes());
+            const qreal above = bound ? bound->top() - 24 : 0;
+            const qreal below = bound ? size.height() - bound->bottom() - 24 : 0;
+            if (overlay->holes().size() > 1)
+                faults << where + QStringLiteral("more than one part outlined");
+            else if (bound && std::max(above, below) >= 170) {
+                if (card.intersects(*bound))
+                    faults << where + QStringLiteral("the card covers the outlined part");
+                if (below >= above ? std::abs(card.top() - (bound->bottom() + 18)) > 1
+                                   : std::abs(card.bottom() - (bound->top() - 18)) > 1 && card.top() > 9)
+                    faults << where + QStringLiteral("the card is not 18 below or above its part");
+            } else if (std::abs(card.center().y() - size.height() / 2) > 1) {
+                faults << where + QStringLiteral("the card is not centred");
+            }
+            if (bound && bound->intersects(table) && (card.left() >= bound->right() || card.right() <= bound->left()))
+                faults << where + QStringLiteral("the card stands beside the table");
+            auto* body = overlay->findChild<QScrollArea*>(QStringLiteral("spotlight-body-area"));
+            QScrollBar* bar = body->verticalScrollBar();
+            if (bar->maximum() > 0) {
+                // Only a card as tall as its room scrolls, and it shows two lines at least.
+                if (card.height() < std::floor(SpotlightLayout::cardRect(placement, size, 1e6).height()))
+                    faults << where + QStringLiteral("the text scrolls in a card that could grow");
+                if (body->viewport()->height() < 2 * body->widget()->fontMetrics().lineSpacing())
+                    faults << where + QStringLiteral("less than two lines of text in view");
+                QTest::keyClick(host->windowHandle(), Qt::Key_Down);
+                QTest::keyClick(host->windowHandle(), Qt::Key_PageDown);
+                if (bar->value() <= 0)
+                    faults << where + QStringLiteral("the arrow keys do not scroll the text");
+            }
+            for (const QString& cut : uitest::clippedTexts(overlay->card()))
+                faults << where + cut;
+            uitest::shoot(host.get(), QStringLiteral("stats_tour_%1_%2").arg(language).arg(index + 1));
+            EXPECT_EQ(
+                overlay->findChild<QPushButton*>(QStringLiteral("spotlight-next"))->text(), t.commonNext().toUpper());
+            QTest::keyClick(host->windowHandle(), Qt::Key_Return);
+        }
+        EXPECT_TRUE(QCoro::waitFor(tour));
+        EXPECT_EQ(steps, 6);
+        EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
         host.reset();
     }
     SpotlightOverlay::setDefaultTimings({});

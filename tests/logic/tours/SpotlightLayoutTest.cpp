@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
 
 namespace {
 
@@ -86,88 +85,47 @@ TEST(SpotlightLayoutTest, CardPlacementCases)
     }
 }
 
-// A card whose whole text needs more than the room above or below a large target
-// goes beside it when a column is free, and only else keeps to the least room.
-TEST(SpotlightLayoutTest, ACardThatDoesNotFitAboveOrBelowGoesBesideTheTargets)
+// On a laptop's window a card whose whole text needs more than the room below a
+// large table still goes below it where 170 are free, its text scrolling there;
+// it stands over the table only when neither side has that room. Its height gives
+// way to the window's margin rather than the card moving over the targets.
+TEST(SpotlightLayoutTest, ACardKeepsAboveOrBelowItsTargetsAndItsTextScrollsThere)
 {
-    const QSizeF laptop(1024, 700);
-    const QRectF table(0, 60, 560, 400); // 36 free above, 216 below
+    const QSizeF laptop(1008, 652);
     struct Case {
         const char* what;
         QRectF hole;
         qreal cardHeight;
         Mode mode;
-        qreal shownHeight;
-    };
-    const Case cases[] = {
-        { "fits below", table, 150, Mode::below, 150 },
-        { "too tall for below: beside", table, 300, Mode::beside, 300 },
-        // 216 below: the whole card reaches 84 over the table's lower edge.
-        { "no column free: below, over the edge", QRectF(0, 60, 1024, 400), 300, Mode::below, 300 },
-        // 104 short, more than a third of the smaller target: the text scrolls instead.
-        { "no column free, smaller target: below, scrolling", QRectF(0, 210, 1024, 270), 300, Mode::below, 196 },
-        { "no room anywhere: centred", QRectF(0, 60, 1024, 600), 300, Mode::centered, 300 },
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        const auto placement = SpotlightLayout::placeCard(laptop, { c.hole }, {}, c.cardHeight);
-        EXPECT_EQ(placement.mode, c.mode);
-        const QRectF card = SpotlightLayout::cardRect(placement, laptop, c.cardHeight);
-        EXPECT_EQ(card.height(), c.shownHeight);
-        if (c.mode == Mode::below || c.mode == Mode::beside)
-            EXPECT_LE(card.intersected(c.hole).height(), c.hole.height() / 3);
-        if (c.mode == Mode::beside) {
-            // The whole card, right of the table, centred on it vertically.
-            EXPECT_EQ(card, QRectF(578, 110, 430, 300));
-        }
-    }
-}
-
-// A card too tall for the room below at its usual width is widened to fit there
-// before it goes beside its targets; beside them only when no width fits above or
-// below, and never over them while a column is free.
-TEST(SpotlightLayoutTest, AWiderCardKeepsBelowItsTargetsBeforeGoingBeside)
-{
-    const QSizeF laptop(1024, 700);
-    const QRectF table(0, 60, 560, 400); // 36 free above, 216 below
-    struct Case {
-        const char* what;
-        std::function<qreal(qreal)> heightAt;
-        Mode mode;
         QRectF card;
     };
     const Case cases[] = {
-        { "fits at 460: below, 460 wide", [](qreal) { return 150.0; }, Mode::below, QRectF(282, 478, 460, 150) },
-        { "fits only widened: below, 720 wide", [](qreal w) { return w > 460 ? 200.0 : 260.0; }, Mode::below,
-            QRectF(152, 478, 720, 200) },
-        { "fits at no width: beside, centred on the table", [](qreal) { return 260.0; }, Mode::beside,
-            QRectF(578, 130, 430, 260) },
+        // 36 free above, 188 below.
+        { "fits below", QRectF(0, 60, 560, 380), 150, Mode::below, QRectF(274, 458, 460, 150) },
+        { "too tall for below: below, 8 from the bottom", QRectF(0, 60, 560, 380), 300, Mode::below,
+            QRectF(274, 458, 460, 186) },
+        // 170 below and less above: below at the least room there is.
+        { "170 below", QRectF(0, 40, 1008, 418), 300, Mode::below, QRectF(274, 476, 460, 168) },
+        { "more room above: above", QRectF(0, 400, 560, 200), 300, Mode::above, QRectF(274, 82, 460, 300) },
+        { "above, too tall: 8 from the top", QRectF(0, 210, 560, 400), 300, Mode::above, QRectF(274, 8, 460, 184) },
+        // 166 above, 138 below: centred over the target.
+        { "no side has 170: centred", QRectF(0, 190, 1008, 300), 300, Mode::centered, QRectF(274, 176, 460, 300) },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const auto placement = SpotlightLayout::placeCard(laptop, { table }, {}, c.heightAt);
+        const auto placement = SpotlightLayout::placeCard(laptop, { c.hole });
         EXPECT_EQ(placement.mode, c.mode);
-        const QRectF card = SpotlightLayout::cardRect(placement, laptop, c.heightAt(placement.width));
+        const QRectF card = SpotlightLayout::cardRect(placement, laptop, c.cardHeight);
         EXPECT_EQ(card, c.card);
-        EXPECT_FALSE(card.intersects(table));
+        if (c.mode != Mode::centered)
+            EXPECT_FALSE(card.intersects(c.hole));
     }
 
-    // A table from 159 to the bottom leaves 135 above it: the whole widened card
-    // reaches 39 over its upper edge rather than scroll; over a target filling the
-    // screen it is centred.
-    const auto overEdge = SpotlightLayout::placeCard(
-        laptop, { QRectF(0, 159, 1024, 541) }, {}, [](qreal w) { return w > 460 ? 190.0 : 240.0; });
-    EXPECT_EQ(overEdge.mode, Mode::above);
-    EXPECT_EQ(SpotlightLayout::cardRect(overEdge, laptop, 190), QRectF(152, 8, 720, 190));
-    const auto overAll
-        = SpotlightLayout::placeCard(laptop, { QRectF(0, 4, 1024, 692) }, {}, [](qreal) { return 190.0; });
-    EXPECT_EQ(overAll.mode, Mode::centered);
-
-    // Two targets with room between them for the widened card only: between them.
-    const QList<QRectF> pair { QRectF(0, 40, 1024, 200), QRectF(0, 460, 1024, 200) };
-    const auto between = SpotlightLayout::placeCard(laptop, pair, {}, [](qreal w) { return w > 460 ? 190.0 : 230.0; });
+    // Two targets with 170 between them hold the card there, however tall its text.
+    const QList<QRectF> pair { QRectF(0, 40, 1008, 200), QRectF(0, 410, 1008, 200) };
+    const auto between = SpotlightLayout::placeCard(laptop, pair);
     EXPECT_EQ(between.mode, Mode::between);
-    EXPECT_EQ(SpotlightLayout::cardRect(between, laptop, 190), QRectF(152, 255, 720, 190));
+    EXPECT_EQ(SpotlightLayout::cardRect(between, laptop, 300), QRectF(274, 248, 460, 154));
 }
 
 TEST(SpotlightLayoutTest, OfEqualGapsTheFirstHoldsTheCard)
