@@ -17,6 +17,7 @@
 #include <QFont>
 #include <QGuiApplication>
 #include <QLocale>
+#include <QTest>
 #include <QThreadPool>
 #include <QWidget>
 #include <chrono>
@@ -137,6 +138,10 @@ public:
         SessionService::resetForTests();
         PresenceService::resetForTests();
         QLocale::setDefault(startLocale_);
+        // QTest's double click on a widget sends the double-click press and no release, and
+        // QTest then counts the button as held: every later move would be a drag, and no
+        // widget of the next case would ever see the pointer come over it.
+        QTestPrivate::qtestMouseButtons = Qt::NoButton;
     }
 
     // Short suites share a process too: whatever a suite of any fixture left in the process's
