@@ -474,4 +474,76 @@ BENCHMARK(BM_TouchKeyToPixels)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(benchSize(21, 2));
 
+// Touches typed as fast as the keyboard goes (shirt number, skill and rating, again
+// and again) on the live page of a long match: the longest time the window did not
+// answer, from the first key until the last touch is recorded and painted. The
+// baseline: the same keys typed into the counting window of its own process.
+void BM_TouchBurstHold(benchmark::State& state)
+{
+    constexpr int kTouches = 20;
+    QString why;
+    const std::unique_ptr<XScreen> x = XScreen::open(&why);
+    if (!x) {
+        state.SkipWithError(why.toStdString().c_str());
+        return;
+    }
+    const std::unique_ptr<LiveTouchProbe> live
+        = LiveTouchProbe::start(x->displayName(), LiveTouchProbe::Mode::livePage, int(state.range(0)), &why);
+    const std::unique_ptr<LiveTouchProbe> label
+        = live ? LiveTouchProbe::start(x->displayName(), LiveTouchProbe::Mode::label, 0, &why) : nullptr;
+    if (!live || !label) {
+        state.SkipWithError(why.toStdString().c_str());
+        return;
+    }
+    // The longest hold in ms and the touches recorded; nothing when the child did not answer.
+    const auto burst = [&](LiveTouchProbe& probe) -> std::optional<std::pair<double, int>> {
+        x->focus(probe.window());
+        if (probe.ask("prep", "prepped").isEmpty()
+            || probe.ask("burst " + QByteArray::number(kTouches), "burst-armed").isEmpty())
+            return std::nullopt;
+        // An attack rated "+": no point, so no set ends on the way.
+        for (int i = 0; i < kTouches; ++i) {
+            x->type(u'3');
+            x->type(u'a');
+            x->type(u'+');
+        }
+        const QList<QByteArray> report = probe.ask("burst-report", "burst-report").split(' ');
+        if (report.size() != 3)
+            return std::nullopt;
+        return std::make_pair(report[1].toDouble() / 1e6, report[2].toInt());
+    };
+    std::vector<double> holds, baselines;
+    int round = 0;
+    for (auto _ : state) {
+        const bool baselineFirst = round++ % 2 == 1;
+        std::optional<std::pair<double, int>> base;
+        if (baselineFirst)
+            base = burst(*label);
+        const auto page = burst(*live);
+        if (!baselineFirst)
+            base = burst(*label);
+        if (!page || !base) {
+            state.SkipWithError("a window did not answer");
+            break;
+        }
+        if (page->second != kTouches) {
+            state.SkipWithError("not every touch typed was recorded");
+            break;
+        }
+        holds.push_back(page->first);
+        baselines.push_back(base->first);
+        state.SetIterationTime(page->first / 1000.0);
+    }
+    state.counters["hold_ms"] = median(holds);
+    state.counters["hold_worst_ms"] = holds.empty() ? 0 : *std::max_element(holds.begin(), holds.end());
+    state.counters["baseline_hold_ms"] = median(baselines);
+    state.counters["baseline_hold_worst_ms"]
+        = baselines.empty() ? 0 : *std::max_element(baselines.begin(), baselines.end());
+}
+BENCHMARK(BM_TouchBurstHold)
+    ->ArgsProduct({benchSmoke() ? std::vector<int64_t>{500} : std::vector<int64_t>{500, 2000, 5000}})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(benchSize(11, 1));
+
 } // namespace
