@@ -35,6 +35,7 @@
 #include <QFileInfo>
 #include <benchmark/benchmark.h>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -378,6 +379,32 @@ BENCHMARK(BM_TouchSaveAlone)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(benchSize(31, 3));
 
+// The X server and the two windows a touch is typed into: the live page of a match of
+// `state.range(0)` actions and the baseline's counting label, each in a process of
+// its own; nothing, with the benchmark skipped and why, when one cannot be had.
+struct TypedWindows {
+    std::unique_ptr<XScreen> x;
+    std::unique_ptr<LiveTouchProbe> live;
+    std::unique_ptr<LiveTouchProbe> label;
+};
+
+std::optional<TypedWindows> openTypedWindows(benchmark::State& state)
+{
+    QString why;
+    TypedWindows windows;
+    windows.x = XScreen::open(&why);
+    if (windows.x)
+        windows.live = LiveTouchProbe::start(windows.x->displayName(), LiveTouchProbe::Mode::livePage,
+                                             int(state.range(0)), &why);
+    if (windows.live)
+        windows.label = LiveTouchProbe::start(windows.x->displayName(), LiveTouchProbe::Mode::label, 0, &why);
+    if (!windows.label) {
+        state.SkipWithError(why.toStdString().c_str());
+        return std::nullopt;
+    }
+    return windows;
+}
+
 // The touch as the scout sees it: from the rating key pressed on a keyboard of the X
 // server to the new score readable from the server by another client, with the live
 // page in a process of its own (LiveTouchProbe). The baseline, in the same run and
@@ -387,20 +414,12 @@ BENCHMARK(BM_TouchSaveAlone)
 // the pixels to the screen. Skipped where no X server can be reached or started.
 void BM_TouchKeyToPixels(benchmark::State& state)
 {
-    QString why;
-    const std::unique_ptr<XScreen> x = XScreen::open(&why);
-    if (!x) {
-        state.SkipWithError(why.toStdString().c_str());
+    const std::optional<TypedWindows> windows = openTypedWindows(state);
+    if (!windows)
         return;
-    }
-    const std::unique_ptr<LiveTouchProbe> live
-        = LiveTouchProbe::start(x->displayName(), LiveTouchProbe::Mode::livePage, int(state.range(0)), &why);
-    const std::unique_ptr<LiveTouchProbe> label
-        = live ? LiveTouchProbe::start(x->displayName(), LiveTouchProbe::Mode::label, 0, &why) : nullptr;
-    if (!live || !label) {
-        state.SkipWithError(why.toStdString().c_str());
-        return;
-    }
+    XScreen* const x = windows->x.get();
+    LiveTouchProbe* const live = windows->live.get();
+    LiveTouchProbe* const label = windows->label.get();
     // One key to the pixels: the time, and the child's report of the same touch.
     const auto touch = [&](LiveTouchProbe& probe, bool typeTouch) -> std::optional<std::pair<qint64, LiveTouchProbe::Report>> {
         x->focus(probe.window());
@@ -481,20 +500,12 @@ BENCHMARK(BM_TouchKeyToPixels)
 void BM_TouchBurstHold(benchmark::State& state)
 {
     constexpr int kTouches = 20;
-    QString why;
-    const std::unique_ptr<XScreen> x = XScreen::open(&why);
-    if (!x) {
-        state.SkipWithError(why.toStdString().c_str());
+    const std::optional<TypedWindows> windows = openTypedWindows(state);
+    if (!windows)
         return;
-    }
-    const std::unique_ptr<LiveTouchProbe> live
-        = LiveTouchProbe::start(x->displayName(), LiveTouchProbe::Mode::livePage, int(state.range(0)), &why);
-    const std::unique_ptr<LiveTouchProbe> label
-        = live ? LiveTouchProbe::start(x->displayName(), LiveTouchProbe::Mode::label, 0, &why) : nullptr;
-    if (!live || !label) {
-        state.SkipWithError(why.toStdString().c_str());
-        return;
-    }
+    XScreen* const x = windows->x.get();
+    LiveTouchProbe* const live = windows->live.get();
+    LiveTouchProbe* const label = windows->label.get();
     // The longest hold in ms and the touches recorded; nothing when the child did not answer.
     const auto burst = [&](LiveTouchProbe& probe) -> std::optional<std::pair<double, int>> {
         x->focus(probe.window());
