@@ -417,26 +417,23 @@ void BM_TouchKeyToPixels(benchmark::State& state)
     const std::optional<TypedWindows> windows = openTypedWindows(state);
     if (!windows)
         return;
-    XScreen* const x = windows->x.get();
-    LiveTouchProbe* const live = windows->live.get();
-    LiveTouchProbe* const label = windows->label.get();
     // One key to the pixels: the time, and the child's report of the same touch.
     const auto touch = [&](LiveTouchProbe& probe, bool typeTouch) -> std::optional<std::pair<qint64, LiveTouchProbe::Report>> {
-        x->focus(probe.window());
+        windows->x->focus(probe.window());
         if (probe.ask("prep", "prepped").isEmpty())
             return std::nullopt;
         if (typeTouch) {
-            x->type(u'3');
-            x->type(u'a');
+            windows->x->type(u'3');
+            windows->x->type(u'a');
         }
         if (probe.ask("armed?", "armed") != "armed 1")
             return std::nullopt;
-        const QByteArray before = x->grab(probe.changing());
+        const QByteArray before = windows->x->grab(probe.changing());
         const qint64 pressed = monotonicNs();
-        if (before.isEmpty() || !x->press(u'#'))
+        if (before.isEmpty() || !windows->x->press(u'#'))
             return std::nullopt;
-        const qint64 shown = x->waitChanged(probe.changing(), before, 5000);
-        x->release(u'#');
+        const qint64 shown = windows->x->waitChanged(probe.changing(), before, 5000);
+        windows->x->release(u'#');
         const auto report = LiveTouchProbe::parseReport(probe.ask("report", "report"));
         if (shown < 0 || !report || report->keyNs == 0 || report->flushedNs == 0)
             return std::nullopt;
@@ -455,10 +452,10 @@ void BM_TouchKeyToPixels(benchmark::State& state)
         const bool baselineFirst = round++ % 2 == 1;
         std::optional<std::pair<qint64, LiveTouchProbe::Report>> base;
         if (baselineFirst)
-            base = touch(*label, false);
-        const auto scored = touch(*live, true);
+            base = touch(*windows->label, false);
+        const auto scored = touch(*windows->live, true);
         if (!baselineFirst)
-            base = touch(*label, false);
+            base = touch(*windows->label, false);
         if (!scored || !base) {
             state.SkipWithError(scored ? "the baseline's label never changed on screen"
                                        : "the new score never showed on screen");
@@ -503,20 +500,17 @@ void BM_TouchBurstHold(benchmark::State& state)
     const std::optional<TypedWindows> windows = openTypedWindows(state);
     if (!windows)
         return;
-    XScreen* const x = windows->x.get();
-    LiveTouchProbe* const live = windows->live.get();
-    LiveTouchProbe* const label = windows->label.get();
     // The longest hold in ms and the touches recorded; nothing when the child did not answer.
     const auto burst = [&](LiveTouchProbe& probe) -> std::optional<std::pair<double, int>> {
-        x->focus(probe.window());
+        windows->x->focus(probe.window());
         if (probe.ask("prep", "prepped").isEmpty()
             || probe.ask("burst " + QByteArray::number(kTouches), "burst-armed").isEmpty())
             return std::nullopt;
         // An attack rated "+": no point, so no set ends on the way.
         for (int i = 0; i < kTouches; ++i) {
-            x->type(u'3');
-            x->type(u'a');
-            x->type(u'+');
+            windows->x->type(u'3');
+            windows->x->type(u'a');
+            windows->x->type(u'+');
         }
         const QList<QByteArray> report = probe.ask("burst-report", "burst-report").split(' ');
         if (report.size() != 3)
@@ -529,10 +523,10 @@ void BM_TouchBurstHold(benchmark::State& state)
         const bool baselineFirst = round++ % 2 == 1;
         std::optional<std::pair<double, int>> base;
         if (baselineFirst)
-            base = burst(*label);
-        const auto page = burst(*live);
+            base = burst(*windows->label);
+        const auto page = burst(*windows->live);
         if (!baselineFirst)
-            base = burst(*label);
+            base = burst(*windows->label);
         if (!page || !base) {
             state.SkipWithError("a window did not answer");
             break;
