@@ -20,7 +20,7 @@
 // connection commits without waiting for the disk (PRAGMA synchronous=NORMAL): once
 // a commit returns its pages are the system's, so a crash of the application right
 // after loses nothing; the wait for the disk itself (from a few milliseconds to
-// hundreds while other programs write) was most of a touch's time and all of its slow
+// hundreds while other programs write) was most of a touch's time and its slowest
 // rounds. Right after each commit the worker syncs the log, one sync for every commit
 // that came meanwhile, so what a power cut can take is the last moment's commits.
 class LogCheckpointer {
