@@ -35,6 +35,7 @@
 #include <QFileInfo>
 #include <benchmark/benchmark.h>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -378,6 +379,32 @@ BENCHMARK(BM_TouchSaveAlone)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(benchSize(31, 3));
 
+// The X server and the two windows a touch is typed into: the live page of a match of
+// `state.range(0)` actions and the baseline's counting label, each in a process of
+// its own; nothing, with the benchmark skipped and why, when one cannot be had.
+struct TypedWindows {
+    std::unique_ptr<XScreen> x;
+    std::unique_ptr<LiveTouchProbe> live;
+    std::unique_ptr<LiveTouchProbe> label;
+};
+
+std::optional<TypedWindows> openTypedWindows(benchmark::State& state)
+{
+    QString why;
+    TypedWindows windows;
+    windows.x = XScreen::open(&why);
+    if (windows.x)
+        windows.live = LiveTouchProbe::start(windows.x->displayName(), LiveTouchProbe::Mode::livePage,
+                                             int(state.range(0)), &why);
+    if (windows.live)
+        windows.label = LiveTouchProbe::start(windows.x->displayName(), LiveTouchProbe::Mode::label, 0, &why);
+    if (!windows.label) {
+        state.SkipWithError(why.toStdString().c_str());
+        return std::nullopt;
+    }
+    return windows;
+}
+
 // The touch as the scout sees it: from the rating key pressed on a keyboard of the X
 // server to the new score readable from the server by another client, with the live
 // page in a process of its own (LiveTouchProbe). The baseline, in the same run and
@@ -387,37 +414,26 @@ BENCHMARK(BM_TouchSaveAlone)
 // the pixels to the screen. Skipped where no X server can be reached or started.
 void BM_TouchKeyToPixels(benchmark::State& state)
 {
-    QString why;
-    const std::unique_ptr<XScreen> x = XScreen::open(&why);
-    if (!x) {
-        state.SkipWithError(why.toStdString().c_str());
+    const std::optional<TypedWindows> windows = openTypedWindows(state);
+    if (!windows)
         return;
-    }
-    const std::unique_ptr<LiveTouchProbe> live
-        = LiveTouchProbe::start(x->displayName(), LiveTouchProbe::Mode::livePage, int(state.range(0)), &why);
-    const std::unique_ptr<LiveTouchProbe> label
-        = live ? LiveTouchProbe::start(x->displayName(), LiveTouchProbe::Mode::label, 0, &why) : nullptr;
-    if (!live || !label) {
-        state.SkipWithError(why.toStdString().c_str());
-        return;
-    }
     // One key to the pixels: the time, and the child's report of the same touch.
     const auto touch = [&](LiveTouchProbe& probe, bool typeTouch) -> std::optional<std::pair<qint64, LiveTouchProbe::Report>> {
-        x->focus(probe.window());
+        windows->x->focus(probe.window());
         if (probe.ask("prep", "prepped").isEmpty())
             return std::nullopt;
         if (typeTouch) {
-            x->type(u'3');
-            x->type(u'a');
+            windows->x->type(u'3');
+            windows->x->type(u'a');
         }
         if (probe.ask("armed?", "armed") != "armed 1")
             return std::nullopt;
-        const QByteArray before = x->grab(probe.changing());
+        const QByteArray before = windows->x->grab(probe.changing());
         const qint64 pressed = monotonicNs();
-        if (before.isEmpty() || !x->press(u'#'))
+        if (before.isEmpty() || !windows->x->press(u'#'))
             return std::nullopt;
-        const qint64 shown = x->waitChanged(probe.changing(), before, 5000);
-        x->release(u'#');
+        const qint64 shown = windows->x->waitChanged(probe.changing(), before, 5000);
+        windows->x->release(u'#');
         const auto report = LiveTouchProbe::parseReport(probe.ask("report", "report"));
         if (shown < 0 || !report || report->keyNs == 0 || report->flushedNs == 0)
             return std::nullopt;
@@ -436,10 +452,10 @@ void BM_TouchKeyToPixels(benchmark::State& state)
         const bool baselineFirst = round++ % 2 == 1;
         std::optional<std::pair<qint64, LiveTouchProbe::Report>> base;
         if (baselineFirst)
-            base = touch(*label, false);
-        const auto scored = touch(*live, true);
+            base = touch(*windows->label, false);
+        const auto scored = touch(*windows->live, true);
         if (!baselineFirst)
-            base = touch(*label, false);
+            base = touch(*windows->label, false);
         if (!scored || !base) {
             state.SkipWithError(scored ? "the baseline's label never changed on screen"
                                        : "the new score never showed on screen");
@@ -473,5 +489,66 @@ BENCHMARK(BM_TouchKeyToPixels)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(benchSize(21, 2));
+
+// Touches typed as fast as the keyboard goes (shirt number, skill and rating, again
+// and again) on the live page of a long match: the longest time the window did not
+// answer, from the first key until the last touch is recorded and painted. The
+// baseline: the same keys typed into the counting window of its own process.
+void BM_TouchBurstHold(benchmark::State& state)
+{
+    constexpr int kTouches = 20;
+    const std::optional<TypedWindows> windows = openTypedWindows(state);
+    if (!windows)
+        return;
+    // The longest hold in ms and the touches recorded; nothing when the child did not answer.
+    const auto burst = [&](LiveTouchProbe& probe) -> std::optional<std::pair<double, int>> {
+        windows->x->focus(probe.window());
+        if (probe.ask("prep", "prepped").isEmpty()
+            || probe.ask("burst " + QByteArray::number(kTouches), "burst-armed").isEmpty())
+            return std::nullopt;
+        // An attack rated "+": no point, so no set ends on the way.
+        for (int i = 0; i < kTouches; ++i) {
+            windows->x->type(u'3');
+            windows->x->type(u'a');
+            windows->x->type(u'+');
+        }
+        const QList<QByteArray> report = probe.ask("burst-report", "burst-report").split(' ');
+        if (report.size() != 3)
+            return std::nullopt;
+        return std::make_pair(report[1].toDouble() / 1e6, report[2].toInt());
+    };
+    std::vector<double> holds, baselines;
+    int round = 0;
+    for (auto _ : state) {
+        const bool baselineFirst = round++ % 2 == 1;
+        std::optional<std::pair<double, int>> base;
+        if (baselineFirst)
+            base = burst(*windows->label);
+        const auto page = burst(*windows->live);
+        if (!baselineFirst)
+            base = burst(*windows->label);
+        if (!page || !base) {
+            state.SkipWithError("a window did not answer");
+            break;
+        }
+        if (page->second != kTouches) {
+            state.SkipWithError("not every touch typed was recorded");
+            break;
+        }
+        holds.push_back(page->first);
+        baselines.push_back(base->first);
+        state.SetIterationTime(page->first / 1000.0);
+    }
+    state.counters["hold_ms"] = median(holds);
+    state.counters["hold_worst_ms"] = holds.empty() ? 0 : *std::max_element(holds.begin(), holds.end());
+    state.counters["baseline_hold_ms"] = median(baselines);
+    state.counters["baseline_hold_worst_ms"]
+        = baselines.empty() ? 0 : *std::max_element(baselines.begin(), baselines.end());
+}
+BENCHMARK(BM_TouchBurstHold)
+    ->ArgsProduct({benchSmoke() ? std::vector<int64_t>{500} : std::vector<int64_t>{500, 2000, 5000}})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(benchSize(11, 1));
 
 } // namespace

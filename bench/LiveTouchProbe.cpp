@@ -277,6 +277,9 @@ int LiveTouchProbe::runChild(int argc, char* argv[])
             savedNs = monotonicNs();
     });
     int touches = 0;
+    LoopHeartbeat heartbeat;
+    size_t burstFrom = 0;
+    size_t burstTouches = 0;
     QByteArray pending;
     QSocketNotifier commands(STDIN_FILENO, QSocketNotifier::Read);
     QObject::connect(&commands, &QSocketNotifier::activated, [&] {
@@ -309,6 +312,47 @@ int LiveTouchProbe::runChild(int argc, char* argv[])
                 savedNs = 0;
                 clock.arm();
                 say(armed ? "armed 1" : "armed 0");
+            } else if (command.startsWith("burst ")) {
+                if (screen) {
+                    // The set in play is past its end: its question is asked at the first
+                    // touch, and would take the keys typed after it. Asked and answered
+                    // "not yet" here, by one touch taken back, as a scout going on with
+                    // the set has.
+                    const size_t before = routines.match->allActions.size();
+                    typeKey(screen, QStringLiteral("3"));
+                    typeKey(screen, QStringLiteral("a"));
+                    typeKey(screen, QStringLiteral("+"));
+                    processEventsUntil([&] { return routines.match->allActions.size() > before && !screen->recording(); }, 10);
+                    settle(50);
+                    if (QWidget* modal = QApplication::activeModalWidget()) {
+                        for (QAbstractButton* notYet : modal->findChildren<QAbstractButton*>(QStringLiteral("setDoneNo")))
+                            notYet->click();
+                    }
+                    while (routines.match->allActions.size() > before)
+                        routines.match->removeAction(routines.match->allActions.back());
+                    routines.owner->commit();
+                    window->activateWindow();
+                    settle(100);
+                }
+                burstFrom = screen ? routines.match->allActions.size() : 0;
+                burstTouches = size_t(command.mid(6).toInt());
+                heartbeat.start();
+                say("burst-armed");
+            } else if (command == "burst-report") {
+                const QDeadlineTimer deadline(20000);
+                const auto recorded = [&] { return screen ? routines.match->allActions.size() - burstFrom : 0; };
+                while (screen && (recorded() < burstTouches || screen->recording()) && !deadline.hasExpired())
+                    QApplication::processEvents(QEventLoop::AllEvents, 5);
+                // Whatever the last touch set off is painted and handed to the server.
+                settle(100);
+                heartbeat.stop();
+                const size_t got = recorded();
+                if (screen) {
+                    while (routines.match->allActions.size() > burstFrom)
+                        routines.match->removeAction(routines.match->allActions.back());
+                    routines.owner->commit();
+                }
+                say(QStringLiteral("burst-report %1 %2").arg(heartbeat.longestNs()).arg(got).toLatin1());
             } else if (command == "report") {
                 const QDeadlineTimer deadline(10000);
                 while (!(clock.done() && (!screen || (savedNs > 0 && !screen->recording()))) && !deadline.hasExpired())

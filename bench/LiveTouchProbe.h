@@ -33,7 +33,12 @@ ScoutingScreen* openLivePage(LiveRoutines& routines, QWidget& window);
 // the steady clock's nanoseconds at which the rating key reached the application, the
 // touch was stored, the score's label was painted, and the window's update holding
 // that paint (painting and handing the pixels to the server) was over, and how many
-// window updates ran from the key to that one.
+// window updates ran from the key to that one. "burst <n>" starts watching the event
+// loop and answers "burst-armed"; "burst-report" answers "burst-report <longest>
+// <recorded>" once the n touches typed meanwhile are recorded (the label: once the
+// keys were handled): the longest time in nanoseconds the window's thread did not
+// turn its event loop, and how many touches were recorded; the page then takes them
+// back and stores the match as before.
 class LiveTouchProbe {
 public:
     static constexpr const char* kChildFlag = "--vk-live-touch-probe-child";

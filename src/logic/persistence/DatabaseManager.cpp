@@ -561,6 +561,12 @@ bool DatabaseManager::init()
     // A touch's commit only writes the log; the worker folds it into the file.
     db.onLogWritten([](int pages) { state().checkpointer.committed(pages); });
     state().checkpointer.start(filePath());
+#ifdef Q_OS_UNIX
+    // A commit returns once the system holds its pages: no crash of the application
+    // can undo it. The worker has them on the disk right after; a touch no longer
+    // waits for the disk, which other programs' writes can slow to hundreds of ms.
+    db.exec("PRAGMA synchronous=NORMAL");
+#endif
     state().zeroesFreedPages = db.pragmaInt("secure_delete") == 1;
     ensureReadIndexes();
     qInfo().noquote() << "SQLite ready.";
@@ -763,6 +769,23 @@ std::optional<Match> DatabaseManager::loadMatch(qint64 id, QString* error)
     }
 }
 
+namespace {
+
+// The disk refused to sync a commit made before: from now on each commit waits for
+// the disk itself, so that a refusal is reported with the write that meets it. The
+// write about to be made stores its whole match again.
+void syncInlineAfterARefusal()
+{
+    if (state().checkpointer.takeSyncFailure()) {
+        qWarning() << "SQLite: the disk refused a sync; every write now waits for the disk";
+        state().db.exec("PRAGMA synchronous=FULL");
+    }
+}
+
+} // namespace
+
+bool DatabaseManager::waitUntilOnDisk() { return state().checkpointer.waitSynced(); }
+
 WriteResult DatabaseManager::saveMatch(Match& match) { return saveMatch(match, SaveOptions{}); }
 
 WriteResult DatabaseManager::saveMatch(Match& match, const SaveOptions& options)
@@ -786,6 +809,7 @@ WriteResult DatabaseManager::saveMatch(Match& match, const SaveOptions& options)
     auto& db = state().db;
     if (!ensureOpen() || state().readOnly)
         return WriteResult::failed;
+    syncInlineAfterARefusal();
 
     // The row and its card together: a savepoint, so a caller's own transaction holds both.
     const bool outerTransaction = db.inTransaction();
@@ -869,6 +893,7 @@ WriteResult DatabaseManager::deleteMatch(qint64 id, bool trash, int busyWaitMs)
             WriteFailure::note(WriteFailure::Cause::readOnly);
         return WriteResult::failed;
     }
+    syncInlineAfterARefusal();
 
     std::optional<Match> copy;
     if (trash && state().trashRecorder) {
@@ -1001,6 +1026,7 @@ WriteResult DatabaseManager::insertMatches(std::vector<Match>& matches,
     auto& db = state().db;
     if (!ensureOpen())
         return WriteResult::failed;
+    syncInlineAfterARefusal();
     if (!db.exec("BEGIN IMMEDIATE")) {
         qWarning().noquote() << "ERROR saving matches (SQLite): " + db.errorMessage();
         return WriteResult::failed;

@@ -95,8 +95,13 @@ public:
     };
     // Fills a missing uid, teamId, side and (new match) id, then writes the match
     // whole. An update that finds no row fails: the match's row is gone.
+    // The write returns once the system holds it (a crash of the application cannot
+    // undo it); the store's worker has it on the disk a moment later.
     static WriteResult saveMatch(Match& match);
     static WriteResult saveMatch(Match& match, const SaveOptions& options);
+    // Waits until every write so far is on the disk; false when the disk refused one
+    // (the next write then waits for the disk itself and reports a refusal).
+    static bool waitUntilOnDisk();
 
     // Deletes one match; with `trash` a copy goes to the trash first, and when that
     // copy cannot be written nothing is deleted.

@@ -10,6 +10,12 @@ OpenMatch::OpenMatch(std::shared_ptr<Match> match, QObject* parent)
 {
 }
 
+OpenMatch::~OpenMatch()
+{
+    if (!DatabaseManager::waitUntilOnDisk())
+        qWarning() << "The disk refused to keep the last saves of the match; every later write waits for the disk";
+}
+
 void OpenMatch::setProblemReporter(QObject* context, ProblemReporter reporter)
 {
     std::erase_if(reporters_, [context](const Reporter& r) { return !r.context || r.context == context; });

@@ -33,6 +33,8 @@ public:
     };
 
     explicit OpenMatch(std::shared_ptr<Match> match, QObject* parent = nullptr);
+    // Leaving the match waits until its saves are on the disk, not only the system's.
+    ~OpenMatch() override;
 
     Match& match() const { return *match_; }
     const std::shared_ptr<Match>& shared() const { return match_; }

@@ -555,15 +555,18 @@ TEST_F(DatabaseManagerTest, TheLogIsFoldedInBesideTheSavesAndStopsGrowing)
     const qint64 pageSize = 4096;  // SQLite's default, which the file keeps
     const qint64 logFrame = 24 + pageSize;
     const qint64 savesToFill = LogCheckpointer::kPagesToFold * pageSize / textSize + 1;
-    // Without a checkpoint the log would hold every save; folded in, about the threshold.
-    const int saves = int(savesToFill) * 12;
+    // Without a checkpoint the log would hold every save, past the bound below; folded
+    // in, about the threshold.
+    const int saves = int(savesToFill) * 3 * LogCheckpointer::kPagesToForce / LogCheckpointer::kPagesToFold;
     qint64 longest = 0;
     for (int round = 0; round < saves; ++round) {
         touchAgain(m, round);
         ASSERT_EQ(DatabaseManager::saveMatch(m, options), WriteResult::saved);
         longest = std::max(longest, fileSize(QStringLiteral("-wal")));
     }
-    EXPECT_LT(longest, 4 * LogCheckpointer::kPagesToFold * logFrame)
+    // Saves without a pause meet the restart that does not wait for a gap between them
+    // only by chance; the log is started over by force at the latest.
+    EXPECT_LT(longest, 2 * LogCheckpointer::kPagesToForce * logFrame)
         << "the log grew with the saves: " << longest / logFrame << " pages";
     ASSERT_TRUE(uitest::waitUntil([&] { return fileSize(QString()) >= textSize; }))
         << "the file holds the match without the store being closed";
@@ -619,6 +622,37 @@ TEST_F(DatabaseManagerTest, ClosingWhileTheLogIsFoldedInLosesNothing)
             }
         }
     }
+}
+
+// A save returns before its log reaches the disk; the store's worker syncs the log
+// right after. When the system refuses that sync, waiting for the disk says so, and
+// every later write waits for the disk itself: the saves go on, stored and reported
+// as before. Here the log's name leads nowhere (a link to itself) while SQLite keeps
+// writing the file it opened.
+TEST_F(DatabaseManagerTest, ARefusedSyncOfTheLogIsToldAndLaterSavesStillStore)
+{
+    Match m = match("Us", "Them", 3);
+    ASSERT_EQ(DatabaseManager::saveMatch(m), WriteResult::saved);
+    EXPECT_TRUE(DatabaseManager::waitUntilOnDisk());
+
+    const QByteArray log = (DatabaseManager::filePath() + QStringLiteral("-wal")).toLocal8Bit();
+    const QByteArray held = log + "-held";
+    ASSERT_EQ(::rename(log.constData(), held.constData()), 0);
+    ASSERT_EQ(::symlink(log.constData(), log.constData()), 0);
+    m.opponentName = QStringLiteral("Refused");
+    ASSERT_EQ(DatabaseManager::saveMatch(m), WriteResult::saved);
+    EXPECT_FALSE(DatabaseManager::waitUntilOnDisk()) << "the refused sync went unnoticed";
+
+    m.opponentName = QStringLiteral("After");
+    EXPECT_EQ(DatabaseManager::saveMatch(m), WriteResult::saved);
+    ASSERT_EQ(::unlink(log.constData()), 0);
+    ASSERT_EQ(::rename(held.constData(), log.constData()), 0);
+    EXPECT_EQ(storedData(*m.id), MatchTextWriter::write(m));
+    DatabaseManager::close();
+    ASSERT_TRUE(DatabaseManager::init());
+    const std::optional<Match> stored = DatabaseManager::getMatch(*m.id);
+    ASSERT_TRUE(stored.has_value());
+    EXPECT_EQ(stored->opponentName, QStringLiteral("After"));
 }
 
 // An update of a match leaves the freed pages of its previous text as they are (zeroing
