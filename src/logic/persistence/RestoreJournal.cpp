@@ -167,6 +167,10 @@ WriteResult RestoreJournal::complete(WriteResult matches)
         QFile::remove(filePath());
         return matches;
     }
+    // The matches' commit reaches the disk before any setting changes: a power cut must
+    // not leave the new settings beside the old matches once the journal is gone.
+    if (!DatabaseManager::waitUntilOnDisk())
+        ConsoleLog::write(QStringLiteral("Ripristino: partite non ancora scritte su disco"));
     // From here on the restore counts as done: a failed write is completed at the next start.
     if (!apply(changes)) {
         ConsoleLog::write(QStringLiteral("Ripristino: preferenze non scritte, completate al prossimo avvio"));
