@@ -14,8 +14,10 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <grp.h>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 using namespace std::chrono_literals;
 
@@ -206,12 +208,16 @@ TEST_F(TwoStartsTest, AFolderThatCannotBeLockedIsARefusal)
         ASSERT_EQ(chmod(QFile::encodeName(locked).constData(), 0300), 0);
         const QStringList before = QDir(locked).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
 
-        AppRun one(u.home, u.dataHome, u.configHome, asRoot);
-        AppRun two(u.home, u.dataHome, u.configHome, asRoot);
-        for (AppRun* run : {&one, &two}) {
-            ASSERT_TRUE(run->logged(QStringLiteral("Avvio rifiutato: cartella non bloccabile"))) << run->output().toStdString();
-            EXPECT_TRUE(run->output().contains(locked));
-            EXPECT_TRUE(run->running());
+        // One start after the other: two at the same moment may also meet the other's
+        // claim of the folder it could lock, held until its refusal lets go of it, and
+        // then say "in use", which is a refusal as well.
+        std::vector<std::unique_ptr<AppRun>> runs;
+        for (int start = 0; start < 2; ++start) {
+            runs.push_back(std::make_unique<AppRun>(u.home, u.dataHome, u.configHome, asRoot));
+            AppRun& run = *runs.back();
+            ASSERT_TRUE(run.logged(QStringLiteral("Avvio rifiutato: cartella non bloccabile"))) << run.output().toStdString();
+            EXPECT_TRUE(run.output().contains(locked));
+            EXPECT_TRUE(run.running());
         }
         EXPECT_EQ(QDir(locked).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
         EXPECT_FALSE(QFileInfo::exists(u.database()));
