@@ -41,6 +41,8 @@ public:
     bool setStringList(const QString& key, const QStringList& value);
     // Stores a value as raw() returned it, whatever its type.
     bool setRaw(const QString& key, const Json& value);
+    // The same without a copy: a great list's text is only moved.
+    bool setRaw(const QString& key, Json&& value) { return put(key, std::move(value)); }
     bool remove(const QString& key);
     bool clear();
 

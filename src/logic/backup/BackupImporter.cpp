@@ -156,6 +156,8 @@ struct BackupImporter::Decoded {
     bool hasMatchList = false;
     int matchEntries = 0;
     const Json* matchList = nullptr;  // a document held in memory keeps its matches here
+    const Json* eventList = nullptr;  // the calendar, decoded by readCalendar()
+    bool eventsRead = false;
     QList<ScheduleEvent> events;
     QList<TrainingSheet> sheets;
     QList<ExerciseCatalogItem> exercises;
@@ -181,6 +183,17 @@ struct BackupImporter::TeamPlan {
     std::vector<TeamProfile> created;
 };
 
+// The document's calendar joined with the stored one, written out as the list's text
+// off the interface's thread; staged by prepare().
+struct BackupImporter::CalendarJoin {
+    bool readsStore = false;  // false: the document has no calendar to join
+    quint64 readAt = 0;  // ScheduleService::writeCount() when the stored list was read
+    std::optional<QString> activeId;  // the team an event without one joins
+    std::optional<ScheduleService::Rewrite> rewrite;  // nothing: the calendar stays as it is
+    int added = 0;
+    int skipped = 0;
+};
+
 BackupImporter::BackupImporter(BackupService::ImportOptions options) : options_(std::move(options)) {}
 
 BackupImporter::~BackupImporter() = default;
@@ -188,7 +201,9 @@ BackupImporter::~BackupImporter() = default;
 BackupResult BackupImporter::run(const BackupPreview& preview)
 {
     plan(preview);
+    readCalendar();
     writeMatches();
+    joinCalendar();
     prepare();
     commitMatches();
     BackupResult result = complete();
@@ -225,6 +240,7 @@ void BackupImporter::planTeams()
     plan.mayCreate = !(ReadOnlyMode::accountElsewhere() && ReadOnlyMode::trustedDepth() == 0);
     QList<TeamProfile> local = TeamsService::loadAll();
     plan.active = TeamsService::activeId();
+    activeNow_ = plan.active;
     if (d_->legacy || !d_->hasTeams) {
         plan.teams = local;
         return;
@@ -540,10 +556,17 @@ void BackupImporter::planMatches()
 void BackupImporter::prepare()
 {
     result_.skipped += matchSkipped_ + teams_->skipped;
+    // A caller that joined nothing, or joined a calendar changed since, has it joined here.
+    if (!d_->legacy && calendarOutdated())
+        joinCalendar();
     journal_ = std::make_unique<RestoreJournal>();
     try {
         writeTeams();
         if (!d_->legacy) {
+            // The join foresaw the team active once the teams are written; should it
+            // differ, the calendar is joined again for the one that really is.
+            if (calendar_->readsStore && TeamsService::activeId() != calendar_->activeId)
+                join(TeamsService::activeId());
             writeEvents();
             writeSheetsAndCatalog();
             writeSettings();
@@ -686,15 +709,7 @@ void BackupImporter::decode(const Json& document)
     if (const auto active = document.find("activeTeamId"); active != document.end() && active->is_string())
         d.documentActiveId = json::toQString(*active);
 
-    if (events) {
-        for (size_t i = 0; i < events->size(); ++i) {
-            try {
-                d.events.append(ScheduleEvent::fromJson((*events)[i]));
-            } catch (const std::exception& error) {
-                throw BackupImportError("calendar event " + std::to_string(i + 1) + ": " + error.what());
-            }
-        }
-    }
+    d.eventList = events;
     if (sheets) {
         for (const Json& entry : *sheets) {
             try {
@@ -767,38 +782,89 @@ void BackupImporter::writeTeams()
     result_.teams += plan.counted;
 }
 
-void BackupImporter::writeEvents()
+void BackupImporter::readCalendar()
 {
     Decoded& d = *d_;
-    if (d.events.isEmpty())
+    if (d.eventsRead || !d.eventList)
         return;
-    const std::optional<QString> activeId = TeamsService::activeId();
+    const Json& events = *d.eventList;
+    d.events.reserve(qsizetype(events.size()));
+    for (size_t i = 0; i < events.size(); ++i) {
+        try {
+            d.events.append(ScheduleEvent::fromJson(events[i]));
+        } catch (const std::exception& error) {
+            d.events.clear();
+            throw BackupImportError("calendar event " + std::to_string(i + 1) + ": " + error.what());
+        }
+    }
+    d.eventsRead = true;
+}
+
+std::optional<QString> BackupImporter::activeOnceWritten(const std::optional<QString>& current) const
+{
+    const TeamPlan& plan = *teams_;
+    if (!plan.write && plan.created.empty())
+        return current;
+    // As the teams' write settles it: the planned team when it is among them, else the first.
+    for (const TeamProfile& team : plan.teams) {
+        if (plan.active && team.id == *plan.active)
+            return plan.active;
+    }
+    return plan.teams.isEmpty() ? std::nullopt : std::optional<QString>(plan.teams.first().id);
+}
+
+bool BackupImporter::calendarOutdated()
+{
+    activeNow_ = TeamsService::activeId();
+    if (!calendar_)
+        return true;
+    return calendar_->readsStore
+        && (calendar_->readAt != ScheduleService::writeCount() || calendar_->activeId != activeOnceWritten(activeNow_));
+}
+
+void BackupImporter::joinCalendar()
+{
+    join(activeOnceWritten(activeNow_));
+}
+
+void BackupImporter::join(const std::optional<QString>& activeId)
+{
+    readCalendar();
+    auto join = std::make_unique<CalendarJoin>();
+    const Decoded& d = *d_;
+    if (d.legacy || d.events.isEmpty()) {
+        calendar_ = std::move(join);
+        return;
+    }
+    join->readsStore = true;
+    join->activeId = activeId;
     QList<ScheduleEvent> incoming;
-    for (const ScheduleEvent& event : std::as_const(d.events)) {
+    for (const ScheduleEvent& event : d.events) {
         const ScheduleEvent placed = event.teamId || !activeId || options_.foreignTeamId ? event : event.withTeam(activeId);
         if (isProtected(placed.teamId) || isForeignItem(placed.teamId)) {
-            ++result_.skipped;
+            ++join->skipped;
             continue;
         }
         incoming.append(placed);
     }
 
-    const QList<ScheduleEvent> stored = ScheduleService::load();
+    // The stored events are held as their texts only, and each goes into the new
+    // list as it is taken: a calendar of tens of thousands is never held twice over.
+    ScheduleService::Rewrite rewrite = ScheduleService::Rewrite::read();
+    join->readAt = rewrite.readAtWrite();
     QSet<QString> ids;
-    QList<ScheduleEvent> all;
-    int added = 0;
     if (options_.replaceEvents) {
         // Event ids are unique across teams: an imported event takes the place of the
         // stored one with its id, and a file that names one id twice gives one event.
         QSet<QString> protectedIds;
-        for (const ScheduleEvent& event : stored) {
+        for (const ScheduleService::Rewrite::Entry& event : rewrite.stored) {
             if (isProtected(event.teamId))
                 protectedIds.insert(event.id);
         }
         QList<ScheduleEvent> fresh;
         for (const ScheduleEvent& event : std::as_const(incoming)) {
             if (protectedIds.contains(event.id)) {
-                ++result_.skipped;
+                ++join->skipped;
                 continue;
             }
             if (ids.contains(event.id))
@@ -806,36 +872,55 @@ void BackupImporter::writeEvents()
             ids.insert(event.id);
             fresh.append(event);
         }
-        const QSet<QString> guests = GuestTeamsService::ids();
-        for (const ScheduleEvent& event : stored) {
+        for (ScheduleService::Rewrite::Entry& event : rewrite.stored) {
             if (ids.contains(event.id))
                 continue;
-            const bool keep = touched_.isEmpty() ? event.teamId && guests.contains(*event.teamId)
+            const bool keep = touched_.isEmpty() ? event.teamId && guests_.contains(*event.teamId)
                                                  : !event.teamId || !touched_.contains(*event.teamId);
             if (keep)
-                all.append(event);
+                rewrite.append(std::exchange(event.text, {}));
         }
-        all.append(fresh);
-        added = int(fresh.size());
+        for (const ScheduleEvent& event : std::as_const(fresh))
+            rewrite.append(event);
+        join->added = int(fresh.size());
     } else {
-        all = stored;
-        for (const ScheduleEvent& event : stored)
+        for (const ScheduleService::Rewrite::Entry& event : rewrite.stored)
             ids.insert(event.id);
+        QList<ScheduleEvent> added;
         for (const ScheduleEvent& event : std::as_const(incoming)) {
             if (ids.contains(event.id))
                 continue;
             ids.insert(event.id);
-            all.append(event);
-            ++added;
+            added.append(event);
         }
-        if (added == 0)
-            return;
+        join->added = int(added.size());
+        if (!added.isEmpty()) {
+            for (ScheduleService::Rewrite::Entry& event : rewrite.stored)
+                rewrite.append(std::exchange(event.text, {}));
+            for (const ScheduleEvent& event : std::as_const(added))
+                rewrite.append(event);
+        }
     }
-    const WriteResult written = ScheduleService::saveAll(all);
+    if (join->added > 0 || options_.replaceEvents) {
+        rewrite.stored = {};
+        join->rewrite = std::move(rewrite);
+    }
+    calendar_ = std::move(join);
+}
+
+void BackupImporter::writeEvents()
+{
+    CalendarJoin& join = *calendar_;
+    result_.skipped += join.skipped;
+    if (!join.rewrite)
+        return;
+    // Nothing can have written the calendar since prepare() asked: this is one turn
+    // of the interface's thread, and its writes count.
+    const std::optional<WriteResult> written = ScheduleService::saveIfUnchanged(*std::exchange(join.rewrite, std::nullopt));
     if (written == WriteResult::saved) {
-        result_.events += added;
+        result_.events += join.added;
     } else {
-        result_.skipped += added;
+        result_.skipped += join.added;
         ConsoleLog::write(QStringLiteral("Ripristino: calendario non salvato"));
     }
 }

@@ -212,6 +212,78 @@ std::optional<WriteResult> ScheduleService::saveAllIfUnchanged(const QList<Sched
     return writeEvents(events);
 }
 
+ScheduleService::Rewrite ScheduleService::Rewrite::read()
+{
+    Rewrite rewrite;
+    std::optional<Json> raw;
+    {
+        std::lock_guard lock(listChange());
+        rewrite.writes_ = writes();
+        raw = Preferences::store().raw(kEvents);
+    }
+    if (!raw)
+        return rewrite;
+    // An older list stored as JSON itself is read as its text.
+    std::string text = raw->is_string() ? std::move(raw->get_ref<std::string&>()) : UnreadableKeeper::recordText(*raw);
+    raw.reset();
+    QSet<QString> taken;
+    std::vector<size_t> withoutId;
+    const bool list = UnreadableKeeper::forEachElement(text, [&](std::string_view element) {
+        const QByteArray bytes = QByteArray::fromRawData(element.data(), qsizetype(element.size()));
+        if (const auto value = json::parse(bytes); value && value->is_object()) {
+            try {
+                const ScheduleEvent event = ScheduleEvent::fromJson(*value);
+                if (event.id.isEmpty())
+                    withoutId.push_back(rewrite.stored.size());
+                taken.insert(event.id);
+                rewrite.stored.push_back({event.id, event.teamId, UnreadableKeeper::recordText(event.toJson())});
+                return;
+            } catch (const std::exception&) {
+            }
+        }
+        rewrite.unreadable_.append(QByteArray(element.data(), qsizetype(element.size())));
+    });
+    if (!list) {
+        rewrite.notAList_ = QString::fromStdString(text);
+        return rewrite;
+    }
+    for (const size_t i : withoutId) {
+        Entry& entry = rewrite.stored[i];
+        ScheduleEvent event = ScheduleEvent::fromJson(*json::parse(QByteArray::fromStdString(entry.text)));
+        event.id = RecordIds::freshMillisId(taken);
+        taken.insert(event.id);
+        entry.id = event.id;
+        entry.text = UnreadableKeeper::recordText(event.toJson());
+    }
+    return rewrite;
+}
+
+void ScheduleService::Rewrite::append(std::string eventText)
+{
+    if (appended_++ > 0)
+        list_ += ',';
+    list_ += eventText;
+}
+
+void ScheduleService::Rewrite::append(const ScheduleEvent& event) { append(UnreadableKeeper::recordText(event.toJson())); }
+
+std::optional<WriteResult> ScheduleService::saveIfUnchanged(Rewrite rewrite)
+{
+    if (StoreGuard::refusesRecordWrite())
+        return WriteResult::refused;
+    WriteResult result;
+    {
+        std::lock_guard lock(listChange());
+        if (writes() != rewrite.writes_)
+            return std::nullopt;
+        result = UnreadableKeeper::writeTexts(Preferences::store(), kEvents, std::move(rewrite.list_),
+                                              rewrite.unreadable_, rewrite.notAList_);
+        if (result == WriteResult::saved)
+            ++writes();
+    }
+    return announced(result);
+}
+
 void ScheduleService::announceWrite()
 {
     RescheduleRequest::raise();
