@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <map>
+#include <vector>
 
 namespace {
 
@@ -115,6 +116,25 @@ QList<ScheduleEvent> CalendarDays::upcoming(const QList<ScheduleEvent>& events, 
             picked.append(e);
     }
     return inEventOrder(picked);
+}
+
+QList<CalendarDays::DayGroup> CalendarDays::upcomingByDay(const QList<ScheduleEvent>& events, const QDate& today)
+{
+    std::vector<const ScheduleEvent*> picked;
+    for (const ScheduleEvent& e : events) {
+        if (e.date.date() >= today)
+            picked.push_back(&e);
+    }
+    std::stable_sort(picked.begin(), picked.end(),
+        [](const ScheduleEvent* a, const ScheduleEvent* b) { return eventBefore(*a, *b); });
+    QList<DayGroup> groups;
+    for (const ScheduleEvent* e : picked) {
+        const QDate day = e->date.date();
+        if (groups.isEmpty() || groups.last().day != day)
+            groups.append(DayGroup { day, {} });
+        groups.last().events.append(*e);
+    }
+    return groups;
 }
 
 bool CalendarDays::hasEventOn(const QList<ScheduleEvent>& events, const QDate& day)

@@ -57,10 +57,9 @@ std::atomic<quint64>& writes()
 
 WriteResult writeEvents(const QList<ScheduleEvent>& events)
 {
-    Json list = Json::array();
-    for (const ScheduleEvent& e : events)
-        list.push_back(e.toJson());
-    const WriteResult result = UnreadableKeeper::writeTolerant(Preferences::store(), kEvents, list, readableEvent());
+    // Written out one event at a time: a great list is never held as a tree as well.
+    const WriteResult result
+        = UnreadableKeeper::writeTolerant(Preferences::store(), kEvents, ScheduleService::recordsText(events), readableEvent());
     if (result == WriteResult::saved)
         ++writes();
     return result;
@@ -236,7 +235,7 @@ ScheduleService::Rewrite ScheduleService::Rewrite::read()
                 if (event.id.isEmpty())
                     withoutId.push_back(rewrite.stored.size());
                 taken.insert(event.id);
-                rewrite.stored.push_back({event.id, event.teamId, UnreadableKeeper::recordText(event.toJson())});
+                rewrite.stored.push_back({event.id, event.teamId, textOf(event)});
                 return;
             } catch (const std::exception&) {
             }
@@ -253,9 +252,18 @@ ScheduleService::Rewrite ScheduleService::Rewrite::read()
         event.id = RecordIds::freshMillisId(taken);
         taken.insert(event.id);
         entry.id = event.id;
-        entry.text = UnreadableKeeper::recordText(event.toJson());
+        entry.text = textOf(event);
     }
     return rewrite;
+}
+
+void ScheduleService::Rewrite::reserve(size_t bytes)
+{
+    // The brackets and the unreadable entries go in without the text moving again.
+    size_t kept = 2;
+    for (const QByteArray& entry : std::as_const(unreadable_))
+        kept += size_t(entry.size()) + 1;
+    list_.reserve(bytes + kept);
 }
 
 void ScheduleService::Rewrite::append(std::string eventText)
@@ -265,7 +273,7 @@ void ScheduleService::Rewrite::append(std::string eventText)
     list_ += eventText;
 }
 
-void ScheduleService::Rewrite::append(const ScheduleEvent& event) { append(UnreadableKeeper::recordText(event.toJson())); }
+std::string ScheduleService::Rewrite::textOf(const ScheduleEvent& event) { return UnreadableKeeper::recordText(event.toJson()); }
 
 std::optional<WriteResult> ScheduleService::saveIfUnchanged(Rewrite rewrite)
 {
@@ -295,16 +303,21 @@ bool ScheduleService::lastReadPartial()
     return partialFlag();
 }
 
+std::string ScheduleService::recordsText(const QList<ScheduleEvent>& events)
+{
+    std::string text;
+    for (const ScheduleEvent& e : events) {
+        if (!text.empty())
+            text += ',';
+        text += Rewrite::textOf(e);
+    }
+    return text;
+}
+
 qint64 ScheduleService::storedBytes(const QList<ScheduleEvent>& events)
 {
-    QByteArray text = "[";
-    for (const ScheduleEvent& e : events) {
-        if (text.size() > 1)
-            text += ',';
-        text += json::dump(e.toJson()).toUtf8();
-    }
-    text += ']';
-    return PreferenceStore::storedTextBytes(text);
+    // The brackets around the entries are stored as they are.
+    return PreferenceStore::storedTextBytes(recordsText(events)) + 2;
 }
 
 quint64 ScheduleService::writeCount() { return writes(); }

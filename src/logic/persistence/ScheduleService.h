@@ -55,8 +55,11 @@ public:
         // The readable stored events, in stored order; append() may take their texts.
         std::vector<Entry> stored;
 
+        // An event's text as the list's writer writes it.
+        static std::string textOf(const ScheduleEvent& event);
+        // Room for `bytes` of appended texts and what the write adds to them.
+        void reserve(size_t bytes);
         void append(std::string eventText);
-        void append(const ScheduleEvent& event);
         qsizetype size() const { return appended_; } // events appended
         quint64 readAtWrite() const { return writes_; }
 
@@ -80,6 +83,8 @@ public:
     // calendar may take there beside everything else (nothing: no limit). A list
     // larger than its room would be refused by the write.
     static qint64 storedBytes(const QList<ScheduleEvent>& events);
+    // The entries of a list of `events` as the writer writes them, joined by commas.
+    static std::string recordsText(const QList<ScheduleEvent>& events);
     // Counts the writes of the list: work done on a copy can tell whether it still
     // stands for what is stored.
     static quint64 writeCount();

@@ -103,20 +103,22 @@ struct Collected {
 Collected collectEntries(PreferenceStore& prefs, const QString& key, const UnreadableKeeper::Readable& readable)
 {
     Collected c{QList<QByteArray>{}, false};
-    const auto text = UnreadableKeeper::storedText(prefs, key);
-    if (!text)
+    std::optional<Json> raw = prefs.raw(key);
+    if (!raw)
         return c;
-    const auto elements = UnreadableKeeper::listElements(*text);
-    if (!elements) {
-        c.unreadableText = true;
-        if (!UnreadableKeeper::keepAside(prefs, key, *text))
-            c.kept.reset();
-        return c;
-    }
-    for (const QByteArray& elementText : *elements) {
-        const auto element = json::parse(elementText);
+    // Read as the stored bytes themselves: a great list is not copied into other forms.
+    const std::string text = raw->is_string() ? std::move(raw->get_ref<std::string&>()) : UnreadableKeeper::recordText(*raw);
+    raw.reset();
+    const bool list = UnreadableKeeper::forEachElement(text, [&](std::string_view elementText) {
+        const QByteArray bytes = QByteArray::fromRawData(elementText.data(), qsizetype(elementText.size()));
+        const auto element = json::parse(bytes);
         if (!element || !readable(*element))
-            c.kept->append(elementText);
+            c.kept->append(QByteArray(elementText.data(), qsizetype(elementText.size())));
+    });
+    if (!list) {
+        c.unreadableText = true;
+        if (!UnreadableKeeper::keepAside(prefs, key, QString::fromStdString(text)))
+            c.kept.reset();
     }
     return c;
 }
@@ -128,6 +130,10 @@ WriteResult writeKept(PreferenceStore& prefs, const QString& key, std::string li
     // Nothing readable to store over an unreadable text: leave it in place.
     if (unreadableText && list.empty())
         return WriteResult::saved;
+    size_t size = list.size() + 2;
+    for (const QByteArray& entry : kept)
+        size += size_t(entry.size()) + 1;
+    list.reserve(size);
     for (const QByteArray& entry : kept) {
         if (!list.empty())
             list += ',';
@@ -149,6 +155,20 @@ std::optional<QList<QByteArray>> UnreadableKeeper::collect(PreferenceStore& pref
 WriteResult UnreadableKeeper::writeTolerant(
     PreferenceStore& prefs, const QString& key, const Json& records, const Readable& readable)
 {
+    std::string texts;
+    if (records.is_array()) {
+        for (const Json& record : records) {
+            if (!texts.empty())
+                texts += ',';
+            texts += recordText(record);
+        }
+    }
+    return writeTolerant(prefs, key, std::move(texts), readable);
+}
+
+WriteResult UnreadableKeeper::writeTolerant(PreferenceStore& prefs, const QString& key, std::string records,
+                                            const Readable& readable)
+{
     const Collected c = collectEntries(prefs, key, readable);
     if (!c.kept) {
         qWarning().noquote() << "Archivio: copia del testo illeggibile non riuscita, scrittura annullata:" << key;
@@ -156,15 +176,7 @@ WriteResult UnreadableKeeper::writeTolerant(
     }
     // The kept entries go back as the very text they were stored as: one that cannot
     // be decoded could not be written from a decoded value.
-    std::string out;
-    if (records.is_array()) {
-        for (const Json& record : records) {
-            if (!out.empty())
-                out += ',';
-            out += recordText(record);
-        }
-    }
-    return writeKept(prefs, key, std::move(out), *c.kept, c.unreadableText);
+    return writeKept(prefs, key, std::move(records), *c.kept, c.unreadableText);
 }
 
 WriteResult UnreadableKeeper::writeTexts(PreferenceStore& prefs, const QString& key, std::string records,

@@ -96,6 +96,9 @@ public:
     // aside). Fails without writing when the copy aside cannot be stored.
     static WriteResult writeTolerant(
         PreferenceStore& prefs, const QString& key, const Json& records, const Readable& readable);
+    // The same with the records already written out (their texts joined by commas).
+    static WriteResult writeTolerant(PreferenceStore& prefs, const QString& key, std::string records,
+                                     const Readable& readable);
     // The same with the records already written out: `records` holds their texts
     // joined by commas, without brackets; `kept` the unreadable entries collected
     // before, and `unreadableText` the stored text when it is no list at all (it is
