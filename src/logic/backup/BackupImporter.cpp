@@ -156,9 +156,12 @@ struct BackupImporter::Decoded {
     bool hasMatchList = false;
     int matchEntries = 0;
     const Json* matchList = nullptr;  // a document held in memory keeps its matches here
-    const Json* eventList = nullptr;  // the calendar, decoded by readCalendar()
+    // The calendar, checked by readCalendar() and decoded an event at a time by the
+    // join: a club's tens of thousands of events are never held decoded.
+    const Json* eventList = nullptr;
     bool eventsRead = false;
-    QList<ScheduleEvent> events;
+    // Each event's id and team, as read.
+    std::vector<std::pair<QString, std::optional<QString>>> eventKeys;
     QList<TrainingSheet> sheets;
     QList<ExerciseCatalogItem> exercises;
     std::optional<NotificationSettings> reminders;
@@ -787,17 +790,21 @@ void BackupImporter::readCalendar()
     Decoded& d = *d_;
     if (d.eventsRead || !d.eventList)
         return;
-    const Json& events = *d.eventList;
-    d.events.reserve(qsizetype(events.size()));
-    for (size_t i = 0; i < events.size(); ++i) {
-        try {
-            d.events.append(ScheduleEvent::fromJson(events[i]));
-        } catch (const std::exception& error) {
-            d.events.clear();
-            throw BackupImportError("calendar event " + std::to_string(i + 1) + ": " + error.what());
-        }
+    d.eventKeys.reserve(d.eventList->size());
+    for (size_t i = 0; i < d.eventList->size(); ++i) {
+        const ScheduleEvent event = eventAt(i);
+        d.eventKeys.emplace_back(event.id, event.teamId);
     }
     d.eventsRead = true;
+}
+
+ScheduleEvent BackupImporter::eventAt(size_t index) const
+{
+    try {
+        return ScheduleEvent::fromJson((*d_->eventList)[index]);
+    } catch (const std::exception& error) {
+        throw BackupImportError("calendar event " + std::to_string(index + 1) + ": " + error.what());
+    }
 }
 
 std::optional<QString> BackupImporter::activeOnceWritten(const std::optional<QString>& current) const
@@ -832,20 +839,27 @@ void BackupImporter::join(const std::optional<QString>& activeId)
     readCalendar();
     auto join = std::make_unique<CalendarJoin>();
     const Decoded& d = *d_;
-    if (d.legacy || d.events.isEmpty()) {
+    if (d.legacy || !d.eventList || d.eventList->empty()) {
         calendar_ = std::move(join);
         return;
     }
     join->readsStore = true;
     join->activeId = activeId;
-    QList<ScheduleEvent> incoming;
-    for (const ScheduleEvent& event : d.events) {
-        const ScheduleEvent placed = event.teamId || !activeId || options_.foreignTeamId ? event : event.withTeam(activeId);
-        if (isProtected(placed.teamId) || isForeignItem(placed.teamId)) {
+    // The document's event at `index` as it is stored: one without team joins the active one.
+    const auto placed = [&](size_t index) {
+        ScheduleEvent event = eventAt(index);
+        return event.teamId || !activeId || options_.foreignTeamId ? event : event.withTeam(activeId);
+    };
+    // The events the restore may write, by their place in the document, with their ids.
+    std::vector<std::pair<size_t, QString>> incoming;
+    for (size_t i = 0; i < d.eventKeys.size(); ++i) {
+        const auto& [id, ownTeam] = d.eventKeys[i];
+        const std::optional<QString> team = ownTeam || !activeId || options_.foreignTeamId ? ownTeam : activeId;
+        if (isProtected(team) || isForeignItem(team)) {
             ++join->skipped;
             continue;
         }
-        incoming.append(placed);
+        incoming.emplace_back(i, id);
     }
 
     // The stored events are held as their texts only, and each goes into the new
@@ -853,6 +867,8 @@ void BackupImporter::join(const std::optional<QString>& activeId)
     ScheduleService::Rewrite rewrite = ScheduleService::Rewrite::read();
     join->readAt = rewrite.readAtWrite();
     QSet<QString> ids;
+    std::vector<size_t> taken;  // the document's events that go into the list
+    std::vector<bool> keep(rewrite.stored.size(), !options_.replaceEvents);
     if (options_.replaceEvents) {
         // Event ids are unique across teams: an imported event takes the place of the
         // stored one with its id, and a file that names one id twice gives one event.
@@ -861,50 +877,62 @@ void BackupImporter::join(const std::optional<QString>& activeId)
             if (isProtected(event.teamId))
                 protectedIds.insert(event.id);
         }
-        QList<ScheduleEvent> fresh;
-        for (const ScheduleEvent& event : std::as_const(incoming)) {
-            if (protectedIds.contains(event.id)) {
+        for (const auto& [index, id] : incoming) {
+            if (protectedIds.contains(id)) {
                 ++join->skipped;
                 continue;
             }
-            if (ids.contains(event.id))
+            if (ids.contains(id))
                 continue;
-            ids.insert(event.id);
-            fresh.append(event);
+            ids.insert(id);
+            taken.push_back(index);
         }
-        for (ScheduleService::Rewrite::Entry& event : rewrite.stored) {
-            if (ids.contains(event.id))
-                continue;
-            const bool keep = touched_.isEmpty() ? event.teamId && guests_.contains(*event.teamId)
-                                                 : !event.teamId || !touched_.contains(*event.teamId);
-            if (keep)
-                rewrite.append(std::exchange(event.text, {}));
+        for (size_t i = 0; i < rewrite.stored.size(); ++i) {
+            const ScheduleService::Rewrite::Entry& event = rewrite.stored[i];
+            keep[i] = !ids.contains(event.id)
+                && (touched_.isEmpty() ? event.teamId && guests_.contains(*event.teamId)
+                                       : !event.teamId || !touched_.contains(*event.teamId));
         }
-        for (const ScheduleEvent& event : std::as_const(fresh))
-            rewrite.append(event);
-        join->added = int(fresh.size());
     } else {
         for (const ScheduleService::Rewrite::Entry& event : rewrite.stored)
             ids.insert(event.id);
-        QList<ScheduleEvent> added;
-        for (const ScheduleEvent& event : std::as_const(incoming)) {
-            if (ids.contains(event.id))
+        for (const auto& [index, id] : incoming) {
+            if (ids.contains(id))
                 continue;
-            ids.insert(event.id);
-            added.append(event);
-        }
-        join->added = int(added.size());
-        if (!added.isEmpty()) {
-            for (ScheduleService::Rewrite::Entry& event : rewrite.stored)
-                rewrite.append(std::exchange(event.text, {}));
-            for (const ScheduleEvent& event : std::as_const(added))
-                rewrite.append(event);
+            ids.insert(id);
+            taken.push_back(index);
         }
     }
-    if (join->added > 0 || options_.replaceEvents) {
-        rewrite.stored = {};
-        join->rewrite = std::move(rewrite);
+    incoming = {};
+    join->added = int(taken.size());
+    if (join->added == 0 && !options_.replaceEvents) {
+        calendar_ = std::move(join);
+        return;
     }
+    // The document's events are written out first, so that the list's text is made
+    // at its final size once: kept stored events first, then the document's.
+    std::vector<std::string> fresh;
+    fresh.reserve(taken.size());
+    size_t bytes = 0;
+    for (const size_t index : taken) {
+        fresh.push_back(ScheduleService::Rewrite::textOf(placed(index)));
+        bytes += fresh.back().size() + 1;
+    }
+    for (size_t i = 0; i < rewrite.stored.size(); ++i) {
+        if (keep[i])
+            bytes += rewrite.stored[i].text.size() + 1;
+        else
+            rewrite.stored[i].text = {};
+    }
+    rewrite.reserve(bytes);
+    for (size_t i = 0; i < rewrite.stored.size(); ++i) {
+        if (keep[i])
+            rewrite.append(std::exchange(rewrite.stored[i].text, {}));
+    }
+    rewrite.stored = {};
+    for (std::string& text : fresh)
+        rewrite.append(std::exchange(text, {}));
+    join->rewrite = std::move(rewrite);
     calendar_ = std::move(join);
 }
 

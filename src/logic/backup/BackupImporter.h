@@ -7,6 +7,7 @@
 
 #include "models/Match.h"
 #include "models/MatchSummary.h"
+#include "models/ScheduleEvent.h"
 
 #include "logic/persistence/DatabaseManager.h"
 
@@ -107,6 +108,8 @@ private:
     // The team active once writeTeams() has run, `current` being the one active before.
     std::optional<QString> activeOnceWritten(const std::optional<QString>& current) const;
     void join(const std::optional<QString>& activeId);
+    // The document's calendar event at `index`; BackupImportError when it cannot be read.
+    ScheduleEvent eventAt(size_t index) const;
     void writeEvents();
     void writeSheetsAndCatalog();
     void writeSettings();
