@@ -516,7 +516,13 @@ bool JsonFilePreferenceStore::write(const QString& key, std::optional<Json> valu
     return persist(next);
 }
 
-QByteArray JsonFilePreferenceStore::fileBytes(const Json& document) { return json::dump(document, 2).toUtf8(); }
+QByteArray JsonFilePreferenceStore::fileBytes(const Json& document)
+{
+    // The writer's own bytes (json::dump's), without a round trip through UTF-16 that
+    // would hold a file of tens of megabytes three times over.
+    const std::string text = document.dump(2, ' ', false, Json::error_handler_t::replace);
+    return QByteArray(text.data(), qsizetype(text.size()));
+}
 
 // Follows fileBytes' writer line by line: a non-empty object or list opens with its
 // bracket and a line break, each member on a line of its own at two more blanks,
