@@ -44,6 +44,9 @@
 #include <QScopeGuard>
 #include <QDebug>
 #include <QtConcurrent/QtConcurrentRun>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <utility>
 #include <QFile>
 #include <QFileInfo>
@@ -178,6 +181,16 @@ void discard(QWidget* widget)
 template <class Held> void letGoOnWorker(Held held)
 {
     (void)QtConcurrent::run([held = std::move(held)]() mutable { held = Held(); });
+}
+
+// Hands the room a great calendar's reading or writing freed back to the system: the
+// allocator keeps each worker's freed room for that worker alone, so the room of one
+// step would stay taken while the next step, on another worker, takes its own.
+void returnFreedMemory()
+{
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
 }
 
 QSet<QDate> daysWithEvents(const QList<ScheduleEvent>& events)
@@ -1165,7 +1178,11 @@ void CalendarScreen::readOnWorker(std::function<CalendarBackupFile::Read()> work
     // A file of tens of thousands of events takes seconds to read and check: the
     // window answers meanwhile.
     const QPointer<CalendarScreen> self(this);
-    (void)QtConcurrent::run(std::move(work)).then(qApp, [self](CalendarBackupFile::Read read) {
+    (void)QtConcurrent::run([work = std::move(work)] {
+        CalendarBackupFile::Read read = work();
+        returnFreedMemory();
+        return read;
+    }).then(qApp, [self](CalendarBackupFile::Read read) {
         if (!self || self->readOnly())
             return;
         const AppLocalizations& t = AppLocale::textsOf(self);
@@ -1230,6 +1247,7 @@ void CalendarScreen::applyImport(const QList<ScheduleEvent>& read, bool replace)
         CalendarBackupFile::Stored stored = CalendarBackupFile::store(read, id, mode);
         // The whole stored list is not shown: it is freed here, not by the window.
         stored.outcome.events = {};
+        returnFreedMemory();
         QList<CalendarDays::DayGroup> agenda = CalendarDays::upcomingByDay(stored.teamEvents, today);
         return std::pair(std::move(stored), std::move(agenda));
     }).then(qApp, [self, id = *activeId, today](std::pair<CalendarBackupFile::Stored, QList<CalendarDays::DayGroup>> done) {

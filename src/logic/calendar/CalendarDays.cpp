@@ -127,12 +127,19 @@ QList<CalendarDays::DayGroup> CalendarDays::upcomingByDay(const QList<ScheduleEv
     }
     std::stable_sort(picked.begin(), picked.end(),
         [](const ScheduleEvent* a, const ScheduleEvent* b) { return eventBefore(*a, *b); });
+    // Each day's list is made at its size: grown an event at a time, a day's lists
+    // would hold up to twice the room their events take.
     QList<DayGroup> groups;
-    for (const ScheduleEvent* e : picked) {
-        const QDate day = e->date.date();
-        if (groups.isEmpty() || groups.last().day != day)
-            groups.append(DayGroup { day, {} });
-        groups.last().events.append(*e);
+    for (size_t from = 0; from < picked.size();) {
+        const QDate day = picked[from]->date.date();
+        size_t to = from + 1;
+        while (to < picked.size() && picked[to]->date.date() == day)
+            ++to;
+        DayGroup group { day, {} };
+        group.events.reserve(qsizetype(to - from));
+        for (; from < to; ++from)
+            group.events.append(*picked[from]);
+        groups.append(std::move(group));
     }
     return groups;
 }
