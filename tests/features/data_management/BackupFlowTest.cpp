@@ -728,29 +728,37 @@ TEST_F(BackupFlowTest, ARestoreRefusedAtItsLastCheckLeavesEveryFileAsItWas)
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     };
 
-    buildApp(QStringLiteral("en"));
-    DataManagementScreen* page = openPage();
-    ASSERT_NE(page, nullptr);
     dialogs->openPath = path;
-    app_->notices()->clear();
-    card(page)->importButton()->click();
-    ASSERT_TRUE(uitest::waitUntil([this] { return shownRestoreDialog() != nullptr; }, std::chrono::seconds(30)));
-    // The backup's calendar, with its longer notes, takes the place of the stored one.
-    shownRestoreDialog()
-        ->findChild<QWidget*>(QStringLiteral("backup-mode-events"))
-        ->findChild<QPushButton*>(QStringLiteral("mode-replace"))
-        ->click();
-    // As the hub left it, opened and unfolded.
-    const QByteArray before = bytesOf(prefsPath);
-    shownRestoreDialog()->restoreButton()->click();
-    ASSERT_TRUE(uitest::waitUntil([&] { return !noticeText().isEmpty(); }, std::chrono::seconds(60)));
-    EXPECT_EQ(noticeText(), AppLocale::textsOf(page).dataBackupTooLargeToRestore(32));
-    ASSERT_TRUE(uitest::waitUntil([&] { return card(page)->importButton()->isEnabled(); }));
-    EXPECT_EQ(bytesOf(prefsPath), before);
-    EXPECT_FALSE(QFile::exists(RestoreJournal::filePath()));
-    ASSERT_EQ(DatabaseManager::getAllMatches().size(), 1u);
-    EXPECT_EQ(DatabaseManager::getAllMatches().front().uid, kept.uid);
-    EXPECT_EQ(ScheduleService::load(), calendar);
+    for (const char* language : {"en", "de", "ja"}) {
+        SCOPED_TRACE(language);
+        buildApp(QString::fromLatin1(language));
+        DataManagementScreen* page = openPage();
+        ASSERT_NE(page, nullptr);
+        app_->notices()->clear();
+        card(page)->importButton()->click();
+        ASSERT_TRUE(uitest::waitUntil([this] { return shownRestoreDialog() != nullptr; }, std::chrono::seconds(30)));
+        // The backup's calendar, with its longer notes, takes the place of the stored one.
+        shownRestoreDialog()
+            ->findChild<QWidget*>(QStringLiteral("backup-mode-events"))
+            ->findChild<QPushButton*>(QStringLiteral("mode-replace"))
+            ->click();
+        // As the hub left it, opened and unfolded.
+        const QByteArray before = bytesOf(prefsPath);
+        shownRestoreDialog()->restoreButton()->click();
+        ASSERT_TRUE(uitest::waitUntil([&] { return !noticeText().isEmpty(); }, std::chrono::seconds(60)));
+        EXPECT_EQ(noticeText(), AppLocale::textsOf(page).dataBackupTooLargeToRestore(32));
+        ASSERT_TRUE(uitest::waitUntil([&] { return card(page)->importButton()->isEnabled(); }));
+        EXPECT_EQ(bytesOf(prefsPath), before);
+        EXPECT_FALSE(QFile::exists(RestoreJournal::filePath()));
+        ASSERT_EQ(DatabaseManager::getAllMatches().size(), 1u);
+        EXPECT_EQ(DatabaseManager::getAllMatches().front().uid, kept.uid);
+        EXPECT_EQ(ScheduleService::load(), calendar);
+        page->findChild<QScrollArea*>(QStringLiteral("data-scroll"))->ensureWidgetVisible(card(page), 0, 260);
+        uitest::processEvents();
+        EXPECT_TRUE(uitest::renderToPng(app_.get(), uitest::screenshotDir()
+                                                        + QStringLiteral("/backup-refused-last-check-%1.png")
+                                                              .arg(QString::fromLatin1(language))));
+    }
 }
 
 } // namespace
