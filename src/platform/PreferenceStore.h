@@ -177,7 +177,7 @@ protected:
 private:
     void load();
     Json withChanges(const std::vector<Change>& changes) const;
-    static QByteArray fileBytes(const Json& document);
+    static std::string fileText(const Json& document);
     // Moves a file too large to read to the first free set-aside name: renaming
     // neither reads nor copies its bytes.
     std::optional<QString> moveAside() const;
