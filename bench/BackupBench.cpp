@@ -238,13 +238,6 @@ BENCHMARK(BM_BackupPreview)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
-// Backup files picked as a user picks one at once: every open dialog answers `path`.
-class OpenDialogs : public BenchSaveDialogs {
-public:
-    using BenchSaveDialogs::BenchSaveDialogs;
-    std::optional<QString> openFile(QWidget*, const QString&, const QString&) override { return path(); }
-};
-
 // The restore of a previewed file into an empty store through the data hub's backup
 // card, from the click on "restore" until every match is stored and committed with
 // the rest and the card says so (the worker's reading, decoding, writing and commit),
@@ -260,7 +253,7 @@ void BM_BackupRestore(benchmark::State& state)
         state.SkipWithError("the season file could not be written");
         return;
     }
-    FileDialogs::setInstance(std::make_unique<OpenDialogs>(season->path));
+    FileDialogs::setInstance(std::make_unique<BenchOpenDialogs>(season->path));
     const QString database = dir.filePath(QStringLiteral("plain.db"));
     Rounds rounds;
     std::vector<double> blocked;

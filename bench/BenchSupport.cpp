@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <chrono>
 #include <numeric>
+#include <time.h>
 
 bool benchSmoke() { return !qEnvironmentVariableIsEmpty("VK_BENCH_SMOKE"); }
 
@@ -111,6 +112,14 @@ qint64 monotonicNs()
         .count();
 }
 
+// The processor time the calling thread has used.
+static qint64 threadCpuNs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
 double median(std::vector<double> values)
 {
     if (values.empty())
@@ -180,6 +189,9 @@ LoopHeartbeat::LoopHeartbeat(int intervalMs) : intervalMs_(intervalMs)
         const qint64 now = monotonicNs();
         longest_ = std::max(longest_, now - last_);
         last_ = now;
+        const qint64 cpu = threadCpuNs();
+        longestCpu_ = std::max(longestCpu_, cpu - lastCpu_);
+        lastCpu_ = cpu;
     });
 }
 
@@ -187,6 +199,8 @@ void LoopHeartbeat::start()
 {
     last_ = monotonicNs();
     longest_ = 0;
+    lastCpu_ = threadCpuNs();
+    longestCpu_ = 0;
     beat_.start(intervalMs_);
 }
 

@@ -91,12 +91,17 @@ public:
     void start();
     void stop() { beat_.stop(); }
     qint64 longestNs() const { return longest_; }
+    // The most processor time the thread spent between two beats: the silence the
+    // work itself made, without the time a busy machine let the thread wait.
+    qint64 longestCpuNs() const { return longestCpu_; }
 
 private:
     QTimer beat_;
     int intervalMs_ = 0;
     qint64 last_ = 0;
     qint64 longest_ = 0;
+    qint64 lastCpu_ = 0;
+    qint64 longestCpu_ = 0;
 };
 
 // Counts the paints of the widgets it is installed on.
@@ -153,4 +158,11 @@ public:
 private:
     QString path_;
     qint64 lastBytes_ = 0;
+};
+
+// Backup files picked as a user picks one at once: every open dialog answers `path`.
+class BenchOpenDialogs : public BenchSaveDialogs {
+public:
+    using BenchSaveDialogs::BenchSaveDialogs;
+    std::optional<QString> openFile(QWidget*, const QString&, const QString&) override { return path(); }
 };

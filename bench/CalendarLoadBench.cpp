@@ -34,8 +34,11 @@
 #include <QVBoxLayout>
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
+#include <malloc.h>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <utility>
 
 namespace {
 
@@ -128,14 +131,23 @@ struct CalendarWindow {
 };
 
 // The figures of one benchmark's runs: the median time and silence, the peak memory.
+// The silence is told twice: as the window's user meets it, and as the processor time
+// the window's thread spent in its longest turn, which a machine busy with other work
+// does not stretch. `addedMb`: how far the peak rose above what the process held when
+// the run began (the stored calendar and the file's bytes held by the benchmark
+// itself, which an application holds too, are not in it; `peakMb` has them).
 struct Runs {
-    std::vector<double> ms, blocked;
+    std::vector<double> ms, blocked, blockedCpu;
     double peakMb = 0;
+    double addedMb = 0;
+    // What the process held when the operation began, when that was before begin().
+    std::optional<double> heldMb;
 
     // Runs `begin`, then the event loop until `done`, timing it and the window's
     // longest silence meanwhile; false when `done` did not come within `seconds`.
     bool time(const std::function<void()>& begin, const std::function<bool()>& done, double seconds, double leftOutMs = 0)
     {
+        const double before = std::exchange(heldMb, std::nullopt).value_or(processMemoryMb("VmRSS:"));
         LoopHeartbeat heartbeat;
         heartbeat.start();
         QElapsedTimer timer;
@@ -145,14 +157,19 @@ struct Runs {
         heartbeat.stop();
         ms.push_back(elapsedMs(timer) - leftOutMs);
         blocked.push_back(double(heartbeat.longestNs()) / 1e6);
-        peakMb = std::max(peakMb, processMemoryMb("VmHWM:"));
+        blockedCpu.push_back(double(heartbeat.longestCpuNs()) / 1e6);
+        const double peak = processMemoryMb("VmHWM:");
+        peakMb = std::max(peakMb, peak);
+        addedMb = std::max(addedMb, peak - before);
         return came;
     }
     void report(benchmark::State& state)
     {
         state.counters["ms"] = median(ms);
         state.counters["blockedMs"] = median(blocked);
+        state.counters["blockedCpuMs"] = median(blockedCpu);
         state.counters["peakMb"] = peakMb;
+        state.counters["addedMb"] = addedMb;
     }
 };
 
@@ -184,7 +201,11 @@ void BM_CalendarImport(benchmark::State& state)
         CalendarHome home(total - total / 2);
         CalendarWindow view;
         processEventsUntil([&] { return view.paints.paints > 0; });
+        // The file's reading is part of the import's memory; what building the home
+        // freed is not.
+        malloc_trim(0);
         resetPeakMemory();
+        runs.heldMb = processMemoryMb("VmRSS:");
         view.screen->importBytes(bytes);
         QPushButton* add = nullptr;
         processEventsUntil([&] { return (add = view.window.findChild<QPushButton*>(QStringLiteral("calendar-import-merge"))); }, 120);

@@ -1,9 +1,19 @@
 // A restore of a club's calendar into a preference file too full to take it: the
 // restore must be refused at its last check before anything is written. Timed are
-// the two steps the backup card runs on the window's thread (planning the restore,
-// then staging and checking its preferences), each with the peak memory it adds,
-// and the size check alone; beside them, a plain parse of the same backup's bytes.
+// the steps the backup card runs on the window's thread (planning the restore, then
+// staging and checking its preferences) and the calendar's reading and joining on the
+// worker, each with the peak memory it adds, and the size check alone; beside them, a
+// plain parse of the same backup's bytes. The whole refusal is timed through the card
+// too, from the click on "restore" to its message, with the window's longest silence.
 #include "BenchSupport.h"
+#include "PaintTiming.h"
+#include "features/data_management/BackupCard.h"
+#include "features/data_management/BackupRestoreDialog.h"
+#include "l10n/AppLocale.h"
+#include "l10n/AppLocalizations.h"
+#include "widgets/FeedbackCard.h"
+#include "widgets/FloatingNotice.h"
+#include "widgets/NoticeHost.h"
 #include "logic/backup/BackupImportError.h"
 #include "logic/backup/BackupImporter.h"
 #include "logic/backup/BackupService.h"
@@ -16,7 +26,9 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QPushButton>
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <algorithm>
 #include <memory>
 
@@ -77,43 +89,78 @@ struct Step {
     }
 };
 
+// The file store the application uses, holding a calendar of `count` events with
+// shorter notes and filled up to a few bytes an event below its cap, and a backup of
+// the same calendar with longer notes: what no longer fits.
+class FullStore {
+public:
+    explicit FullStore(int count)
+        : prefs_(storage_.path() + QStringLiteral("/config/preferences.json"))
+        , backupPath_(storage_.path() + QStringLiteral("/calendar-backup.json"))
+    {
+        Preferences::setStore(std::make_unique<JsonFilePreferenceStore>(prefs_));
+        const qint64 bulk = JsonFilePreferenceStore::kMaxFileBytes - 4LL * count;
+        if (ScheduleService::saveAll(calendarOf(count, QStringLiteral("Ginocchiere."))) != WriteResult::saved
+            || !Preferences::store().setString(QStringLiteral("bulk_v1"), QString())
+            || !Preferences::store().setString(QStringLiteral("bulk_v1"),
+                                               QString(bulk - QFileInfo(prefs_).size(), QLatin1Char('x')))) {
+            fault_ = "the preference file could not be filled";
+            return;
+        }
+        backup_ = calendarBackup(calendarOf(count, QStringLiteral("Portare ginocchiere e \"borraccia\".")));
+        QFile file(backupPath_);
+        if (!file.open(QIODevice::WriteOnly) || file.write(backup_) != backup_.size()) {
+            fault_ = "the backup could not be written";
+            return;
+        }
+        file.close();
+        // The teams' one-time migration marks itself done on first reading, as at start.
+        (void)TeamsService::loadAll();
+        before_ = prefsBytes();
+    }
+    ~FullStore() { Preferences::setStore(std::make_unique<MemoryPreferenceStore>()); }
+
+    const char* fault() const { return fault_; }
+    const QString& backupPath() const { return backupPath_; }
+    const QByteArray& backup() const { return backup_; }
+    // Whether the preference file holds what it held before the restore, byte for byte.
+    bool unchanged() const { return prefsBytes() == before_; }
+    void count(benchmark::State& state, int events) const
+    {
+        state.counters["events"] = events;
+        state.counters["backup_mb"] = double(backup_.size()) / 1e6;
+        state.counters["prefs_mb"] = double(QFileInfo(prefs_).size()) / 1e6;
+    }
+
+private:
+    QByteArray prefsBytes() const
+    {
+        QFile f(prefs_);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    BenchStorage storage_;
+    QString prefs_;
+    QString backupPath_;
+    QByteArray backup_;
+    QByteArray before_;
+    const char* fault_ = nullptr;
+};
+
 void BM_RestoreRefusedAtTheLastCheck(benchmark::State& state)
 {
     const int count = benchSize(int(state.range(0)), 500);
-    BenchStorage storage;
-    // The file store the application uses, holding the same calendar with shorter
-    // notes and filled up to a few bytes an event below its cap: the restored
-    // calendar's longer notes are what no longer fits.
-    const QString prefs = storage.path() + QStringLiteral("/config/preferences.json");
-    Preferences::setStore(std::make_unique<JsonFilePreferenceStore>(prefs));
-    const qint64 bulk = JsonFilePreferenceStore::kMaxFileBytes - 4LL * count;
-    if (ScheduleService::saveAll(calendarOf(count, QStringLiteral("Ginocchiere."))) != WriteResult::saved
-        || !Preferences::store().setString(QStringLiteral("bulk_v1"), QString())
-        || !Preferences::store().setString(QStringLiteral("bulk_v1"), QString(bulk - QFileInfo(prefs).size(), QLatin1Char('x')))) {
-        state.SkipWithError("the preference file could not be filled");
+    const FullStore store(count);
+    if (store.fault()) {
+        state.SkipWithError(store.fault());
         return;
     }
-    const QByteArray backup = calendarBackup(calendarOf(count, QStringLiteral("Portare ginocchiere e \"borraccia\".")));
-    const QString path = storage.path() + QStringLiteral("/calendar-backup.json");
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(backup) != backup.size()) {
-        state.SkipWithError("the backup could not be written");
-        return;
-    }
-    file.close();
-    // The teams' one-time migration marks itself done on first reading, as at start.
-    (void)TeamsService::loadAll();
-    const QByteArray before = [&prefs] {
-        QFile f(prefs);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }();
-
-    const QString restoredText = QString::fromUtf8(backup);
-    Step plan, prepare, fit, baseline;
+    const QString restoredText = QString::fromUtf8(store.backup());
+    Step plan, worker, prepare, fit, baseline;
     bool refused = true;
     for (auto _ : state) {
         // Read on a worker in the application; not timed here.
-        const std::optional<BackupPreview> preview = BackupService::previewFile(path);
+        const std::optional<BackupPreview> preview = BackupService::previewFile(store.backupPath());
         if (!preview) {
             state.SkipWithError("the backup was not read");
             return;
@@ -123,9 +170,15 @@ void BM_RestoreRefusedAtTheLastCheck(benchmark::State& state)
         options.replaceEvents = true;
         auto importer = std::make_shared<BackupImporter>(options);
         plan.measure([&] { importer->plan(*preview); });
-        importer->writeMatches();
+        worker.measure([&] {
+            importer->readCalendar();
+            importer->writeMatches();
+            importer->joinCalendar();
+        });
         prepare.measure([&] {
             try {
+                if (importer->calendarOutdated())
+                    refused = false;
                 importer->prepare();
                 refused = false;
             } catch (const BackupImportError& error) {
@@ -138,26 +191,105 @@ void BM_RestoreRefusedAtTheLastCheck(benchmark::State& state)
         const bool staged = Preferences::store().setString(QStringLiteral("bench_calendar_v1"), restoredText);
         fit.measure([&] { refused = refused && staged && !Preferences::store().stagedFit(); });
         Preferences::store().discardStaged();
-        baseline.measure([&] { benchmark::DoNotOptimize(json::parse(backup)); });
+        baseline.measure([&] { benchmark::DoNotOptimize(json::parse(store.backup())); });
         state.SetIterationTime((plan.ms + prepare.ms) / 1e3);
     }
-    QFile after(prefs);
-    if (!refused || !after.open(QIODevice::ReadOnly) || after.readAll() != before)
+    if (!refused || !store.unchanged())
         state.SkipWithError("the restore was not refused, or the preference file changed");
-    state.counters["events"] = count;
-    state.counters["backup_mb"] = double(backup.size()) / 1e6;
-    state.counters["prefs_mb"] = double(QFileInfo(prefs).size()) / 1e6;
+    store.count(state, count);
     state.counters["plan_ms"] = plan.ms;
     state.counters["plan_added_mb"] = plan.addedMb;
+    state.counters["worker_ms"] = worker.ms;
+    state.counters["worker_added_mb"] = worker.addedMb;
     state.counters["check_ms"] = prepare.ms;
     state.counters["check_added_mb"] = prepare.addedMb;
     state.counters["fit_ms"] = fit.ms;
     state.counters["fit_added_mb"] = fit.addedMb;
     state.counters["baseline_parse_ms"] = baseline.ms;
     state.counters["baseline_added_mb"] = baseline.addedMb;
-    Preferences::setStore(std::make_unique<MemoryPreferenceStore>());
+}
+
+// The same refusal as the user meets it: the backup picked on the data hub's card and
+// previewed, then from the click on "restore" to the card's message, with the
+// window's longest silence and the memory the restore adds to what the window held.
+void BM_RestoreRefusedThroughTheCard(benchmark::State& state)
+{
+    const int count = benchSize(int(state.range(0)), 500);
+    const FullStore store(count);
+    if (store.fault()) {
+        state.SkipWithError(store.fault());
+        return;
+    }
+    FileDialogs::setInstance(std::make_unique<BenchOpenDialogs>(store.backupPath()));
+    QWidget window;
+    window.resize(1024, 700);
+    AppLocale::setContextLanguage(&window, QStringLiteral("en"));
+    NoticeHost* notices = NoticeHost::install(&window);
+    auto* card = new BackupCard({}, &window);
+    window.show();
+    const QString refusal = AppLocale::textsOf(&window).dataBackupTooLargeToRestore(
+        int(JsonFilePreferenceStore::kMaxFileBytes / (1024 * 1024)));
+    const auto told = [&] {
+        const FloatingNotice* shown = notices->current();
+        if (!shown)
+            return QString();
+        const FeedbackCard* feedback = shown->findChild<FeedbackCard*>();
+        return feedback ? feedback->message() : shown->text();
+    };
+    std::vector<double> ms, blocked, blockedCpu;
+    double addedMb = 0, peakMb = 0;
+    for (auto _ : state) {
+        notices->clear();
+        card->importButton()->click();
+        BackupRestoreDialog* dialog = nullptr;
+        const auto shown = [&] {
+            for (BackupRestoreDialog* open : window.findChildren<BackupRestoreDialog*>())
+                if (open->isVisible())
+                    dialog = open;
+            return dialog != nullptr;
+        };
+        if (!processEventsUntil(shown, 600)) {
+            state.SkipWithError("the backup could not be previewed");
+            break;
+        }
+        // The restored calendar takes the place of the stored one, as in the step benchmark.
+        dialog->findChild<QWidget*>(QStringLiteral("backup-mode-events"))
+            ->findChild<QPushButton*>(QStringLiteral("mode-replace"))
+            ->click();
+        malloc_trim(0);
+        resetPeakMemory();
+        const double before = processMemoryMb("VmRSS:");
+        LoopHeartbeat heartbeat(1);
+        heartbeat.start();
+        QElapsedTimer timer;
+        timer.start();
+        dialog->restoreButton()->click();
+        const bool came = processEventsUntil([&] { return !told().isEmpty(); }, 600);
+        heartbeat.stop();
+        ms.push_back(elapsedMs(timer));
+        blocked.push_back(double(heartbeat.longestNs()) / 1e6);
+        blockedCpu.push_back(double(heartbeat.longestCpuNs()) / 1e6);
+        peakMb = std::max(peakMb, processMemoryMb("VmHWM:"));
+        addedMb = std::max(addedMb, processMemoryMb("VmHWM:") - before);
+        if (!came || told() != refusal) {
+            state.SkipWithError("the card did not tell the refusal");
+            break;
+        }
+        state.SetIterationTime(ms.back() / 1e3);
+    }
+    FileDialogs::setInstance(nullptr);
+    if (!store.unchanged())
+        state.SkipWithError("the preference file changed");
+    store.count(state, count);
+    state.counters["ms"] = median(ms);
+    state.counters["blockedMs"] = median(blocked);
+    state.counters["blockedMaxMs"] = blocked.empty() ? 0 : *std::max_element(blocked.begin(), blocked.end());
+    state.counters["blockedCpuMs"] = median(blockedCpu);
+    state.counters["addedMb"] = addedMb;
+    state.counters["peakMb"] = peakMb;
 }
 
 } // namespace
 
 BENCHMARK(BM_RestoreRefusedAtTheLastCheck)->Arg(50000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(BM_RestoreRefusedThroughTheCard)->Arg(50000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);

@@ -470,7 +470,9 @@ bool JsonFilePreferenceStore::persist(Json& document)
             return false;
         }
     }
-    const QByteArray bytes = fileBytes(document);
+    const std::string text = fileText(document);
+    // Read in place: the file's bytes are not held twice.
+    const QByteArray bytes = QByteArray::fromRawData(text.data(), qsizetype(text.size()));
     if (bytes.size() > kMaxFileBytes) {
         // A larger file would be set aside at the next start.
         qWarning() << "Preferenze: scrittura rifiutata, il file supererebbe" << kMaxFileBytes << "byte";
@@ -507,18 +509,29 @@ bool JsonFilePreferenceStore::persist(Json& document)
 
 bool JsonFilePreferenceStore::write(const QString& key, std::optional<Json> value)
 {
-    Json next = document_;
+    // Every other entry copied in its place; the one replaced is not copied first, as
+    // a great list would be for nothing.
     const std::string k = key.toStdString();
+    Json next = Json::object();
+    for (auto it = document_.begin(); it != document_.end(); ++it) {
+        if (it.key() != k)
+            next[it.key()] = it.value();
+        else if (value)
+            next[k] = std::move(*std::exchange(value, std::nullopt));
+    }
     if (value)
         next[k] = std::move(*value);
-    else
-        next.erase(k);
     return persist(next);
 }
 
-QByteArray JsonFilePreferenceStore::fileBytes(const Json& document) { return json::dump(document, 2).toUtf8(); }
+std::string JsonFilePreferenceStore::fileText(const Json& document)
+{
+    // The writer's own bytes (json::dump's), without a round trip through UTF-16 that
+    // would hold a file of tens of megabytes three times over.
+    return document.dump(2, ' ', false, Json::error_handler_t::replace);
+}
 
-// Follows fileBytes' writer line by line: a non-empty object or list opens with its
+// Follows fileText's writer line by line: a non-empty object or list opens with its
 // bracket and a line break, each member on a line of its own at two more blanks,
 // "key": before an object's values, ",\n" after all but the last member, which ends
 // with "\n", then the closing bracket at the container's own blanks.

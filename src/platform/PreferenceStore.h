@@ -41,6 +41,8 @@ public:
     bool setStringList(const QString& key, const QStringList& value);
     // Stores a value as raw() returned it, whatever its type.
     bool setRaw(const QString& key, const Json& value);
+    // The same without a copy: a great list's text is only moved.
+    bool setRaw(const QString& key, Json&& value) { return put(key, std::move(value)); }
     bool remove(const QString& key);
     bool clear();
 
@@ -175,7 +177,7 @@ protected:
 private:
     void load();
     Json withChanges(const std::vector<Change>& changes) const;
-    static QByteArray fileBytes(const Json& document);
+    static std::string fileText(const Json& document);
     // Moves a file too large to read to the first free set-aside name: renaming
     // neither reads nor copies its bytes.
     std::optional<QString> moveAside() const;

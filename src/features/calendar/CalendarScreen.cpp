@@ -41,8 +41,13 @@
 #include <QCoro/QCoroTimer>
 #include <QApplication>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QDebug>
 #include <QtConcurrent/QtConcurrentRun>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+#include <utility>
 #include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -171,27 +176,21 @@ void discard(QWidget* widget)
     widget->deleteLater();
 }
 
-// Deleted later, a few a turn: a tap on one of them may be what is being handled now,
-// and a busy month's hundreds of cards would hold the window if deleted together.
-void discardInTurns(QList<QWidget*> widgets)
+// Lets go of a great calendar's events on a worker: freeing tens of thousands of them
+// holds a thread longer than a frame, and the window's must answer.
+template <class Held> void letGoOnWorker(Held held)
 {
-    if (widgets.isEmpty())
-        return;
-    QList<QPointer<QWidget>> kept;
-    for (QWidget* widget : widgets)
-        kept.append(widget);
-    QTimer::singleShot(0, qApp, [kept] {
-        QList<QWidget*> rest;
-        for (qsizetype i = 0; i < kept.size(); ++i) {
-            if (!kept[i])
-                continue;
-            if (i < EventGroupList::kBatch)
-                delete kept[i].data();
-            else
-                rest.append(kept[i].data());
-        }
-        discardInTurns(std::move(rest));
-    });
+    (void)QtConcurrent::run([held = std::move(held)]() mutable { held = Held(); });
+}
+
+// Hands the room a great calendar's reading or writing freed back to the system: the
+// allocator keeps each worker's freed room for that worker alone, so the room of one
+// step would stay taken while the next step, on another worker, takes its own.
+void returnFreedMemory()
+{
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
 }
 
 QSet<QDate> daysWithEvents(const QList<ScheduleEvent>& events)
@@ -438,20 +437,24 @@ void CalendarScreen::reload()
     const QDate today = CalendarDays::today();
     (void)QtConcurrent::run([today] {
         QList<ScheduleEvent> events = ScheduleService::loadForActiveTeam();
-        QList<CalendarDays::DayGroup> agenda = CalendarDays::groupByDay(CalendarDays::upcoming(events, today));
+        QList<CalendarDays::DayGroup> agenda = CalendarDays::upcomingByDay(events, today);
         return std::pair(std::move(events), std::move(agenda));
     }).then(qApp, [self, generation, today](std::pair<QList<ScheduleEvent>, QList<CalendarDays::DayGroup>> read) {
         if (self && self->loads_ == generation)
             self->showRead(std::move(read.first), std::move(read.second), today);
+        else
+            letGoOnWorker(std::move(read));
     });
 }
 
 void CalendarScreen::showRead(QList<ScheduleEvent> events, QList<CalendarDays::DayGroup> agenda, const QDate& day)
 {
-    events_ = std::move(events);
-    agenda_ = std::move(agenda);
+    // The views let go of the calendar shown so far as they take the new one; what is
+    // left of it is freed on a worker.
+    auto shown = std::pair(std::exchange(events_, std::move(events)), std::exchange(agenda_, std::move(agenda)));
     agendaDay_ = day;
     refresh();
+    letGoOnWorker(std::move(shown));
 }
 
 bool CalendarScreen::readOnly() const
@@ -495,16 +498,7 @@ void CalendarScreen::refreshMonth()
     monthGrid_->showMonth(shownYear_, shownMonth_, selected_, today, dots);
 
     // The month's old days go a few at a time, as they were built.
-    QList<QWidget*> old;
-    while (QLayoutItem* item = monthColumnLayout_->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            widget->hide();
-            widget->setParent(nullptr);
-            old.append(widget);
-        }
-        delete item;
-    }
-    discardInTurns(std::move(old));
+    EventGroupList::discardInTurns(monthColumnLayout_);
     if (shown.isEmpty()) {
         ++monthBuilds_;
         auto* empty = new CalendarEmptyState(CalendarEmptyState::Size::compact, t.calNoEventsMonth(), t.calAddEvent(),
@@ -591,7 +585,7 @@ void CalendarScreen::refreshAgenda()
     const QDate today = CalendarDays::today();
     // Grouped on a worker along with a great calendar's reading, unless the day turned since.
     QList<CalendarDays::DayGroup> groups
-        = agenda_ && agendaDay_ == today ? *agenda_ : CalendarDays::groupByDay(CalendarDays::upcoming(events_, today));
+        = agenda_ && agendaDay_ == today ? *agenda_ : CalendarDays::upcomingByDay(events_, today);
     discard(agendaEmpty_);
     if (groups.isEmpty()) {
         agendaEmpty_ = new CalendarEmptyState(CalendarEmptyState::Size::large, t.calNoUpcoming(), t.calAddFirstEvent(),
@@ -709,9 +703,16 @@ bool CalendarScreen::agendaShown() const
 
 namespace {
 
+// What the view shows: the days it let go of stay, hidden, until they are deleted.
 QList<EventCard*> cardsIn(const QWidget* root)
 {
-    return root ? root->findChildren<EventCard*>() : QList<EventCard*>();
+    QList<EventCard*> cards;
+    if (!root)
+        return cards;
+    for (EventCard* card : root->findChildren<EventCard*>())
+        if (!EventGroupList::discarded(card, root))
+            cards.append(card);
+    return cards;
 }
 
 QStringList pillsIn(const QWidget* root)
@@ -720,7 +721,8 @@ QStringList pillsIn(const QWidget* root)
     if (!root)
         return texts;
     for (const QLabel* pill : root->findChildren<QLabel*>(QStringLiteral("calendar-day-pill")))
-        texts << pill->text();
+        if (!EventGroupList::discarded(pill, root))
+            texts << pill->text();
     return texts;
 }
 
@@ -749,7 +751,12 @@ QStringList CalendarScreen::agendaPillTexts() const
 CalendarEmptyState* CalendarScreen::calendarEmptyState() const
 {
     switch (view_) {
-    case View::month: return monthColumn_->findChild<CalendarEmptyState*>();
+    case View::month:
+        for (CalendarEmptyState* empty : monthColumn_->findChildren<CalendarEmptyState*>()) {
+            if (!EventGroupList::discarded(empty, monthColumn_))
+                return empty;
+        }
+        return nullptr;
     case View::week: return weekEmpty_;
     case View::day: return dayEmpty_;
     }
@@ -1171,7 +1178,11 @@ void CalendarScreen::readOnWorker(std::function<CalendarBackupFile::Read()> work
     // A file of tens of thousands of events takes seconds to read and check: the
     // window answers meanwhile.
     const QPointer<CalendarScreen> self(this);
-    (void)QtConcurrent::run(std::move(work)).then(qApp, [self](CalendarBackupFile::Read read) {
+    (void)QtConcurrent::run([work = std::move(work)] {
+        CalendarBackupFile::Read read = work();
+        returnFreedMemory();
+        return read;
+    }).then(qApp, [self](CalendarBackupFile::Read read) {
         if (!self || self->readOnly())
             return;
         const AppLocalizations& t = AppLocale::textsOf(self);
@@ -1234,9 +1245,14 @@ void CalendarScreen::applyImport(const QList<ScheduleEvent>& read, bool replace)
     const QDate today = CalendarDays::today();
     (void)QtConcurrent::run([read, id = *activeId, mode, today] {
         CalendarBackupFile::Stored stored = CalendarBackupFile::store(read, id, mode);
-        QList<CalendarDays::DayGroup> agenda = CalendarDays::groupByDay(CalendarDays::upcoming(stored.teamEvents, today));
+        // The whole stored list is not shown: it is freed here, not by the window.
+        stored.outcome.events = {};
+        returnFreedMemory();
+        QList<CalendarDays::DayGroup> agenda = CalendarDays::upcomingByDay(stored.teamEvents, today);
         return std::pair(std::move(stored), std::move(agenda));
     }).then(qApp, [self, id = *activeId, today](std::pair<CalendarBackupFile::Stored, QList<CalendarDays::DayGroup>> done) {
+            // Whatever the window does not take is freed on a worker.
+            const auto letGo = qScopeGuard([&done] { letGoOnWorker(std::move(done)); });
             CalendarBackupFile::Stored& stored = done.first;
             if (stored.result == WriteResult::saved)
                 ScheduleService::announceWrite();

@@ -3,12 +3,20 @@
 #include "features/calendar/CalendarLook.h"
 
 #include <QHBoxLayout>
+#include <QApplication>
 #include <QLabel>
+#include <QPointer>
 #include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
 
 using namespace CalendarLook;
+
+namespace {
+
+const char* const kDiscarded = "calendarDiscarded";
+
+} // namespace
 
 EventGroupList::EventGroupList(CardFactory cards, QWidget* parent)
     : QScrollArea(parent)
@@ -20,6 +28,20 @@ EventGroupList::EventGroupList(CardFactory cards, QWidget* parent)
     setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &EventGroupList::buildWhileInView);
     connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, &EventGroupList::buildWhileInView);
+    content_ = new QWidget;
+    content_->setObjectName(QStringLiteral("calendar-list-content"));
+    auto* row = new QHBoxLayout(content_);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addStretch(1);
+    auto* inner = new QWidget(content_);
+    inner->setMaximumWidth(kReadingWidth);
+    row->addWidget(inner, 100);
+    row->addStretch(1);
+    column_ = new QVBoxLayout(inner);
+    column_->setContentsMargins(16, 12, 16, kListEndRoom);
+    column_->setSpacing(0);
+    column_->addStretch(1);
+    setWidget(content_);
 }
 
 QLabel* EventGroupList::dayPill(const QString& text, bool today, QWidget* parent)
@@ -71,29 +93,50 @@ void EventGroupList::setGroups(const QList<CalendarDays::DayGroup>& groups, Pill
                 groups_.append({ group.day, { event } });
     }
     built_ = 0;
-    // Deleted later: a tap on one of its cards may be what is being handled now.
-    if (QWidget* old = takeWidget()) {
-        old->hide();
-        old->setParent(nullptr);
-        old->deleteLater();
-    }
-    content_ = new QWidget;
-    content_->setObjectName(QStringLiteral("calendar-list-content"));
-    auto* row = new QHBoxLayout(content_);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->addStretch(1);
-    auto* inner = new QWidget(content_);
-    inner->setMaximumWidth(kReadingWidth);
-    row->addWidget(inner, 100);
-    row->addStretch(1);
-    column_ = new QVBoxLayout(inner);
-    column_->setContentsMargins(16, 12, 16, kListEndRoom);
-    column_->setSpacing(0);
-    column_->addStretch(1);
-    setWidget(content_);
+    // The days shown so far go; the stretch under them stays last.
+    discardInTurns(column_);
     buildMore();
     buildWhileInView();
     verticalScrollBar()->setValue(scrolled);
+}
+
+void EventGroupList::discardInTurns(QBoxLayout* column)
+{
+    QList<QPointer<QWidget>> old;
+    for (int i = column->count() - 1; i >= 0; --i) {
+        if (QWidget* widget = column->itemAt(i)->widget()) {
+            widget->hide();
+            widget->setProperty(kDiscarded, true);
+            delete column->takeAt(i);
+            old.prepend(widget);
+        }
+    }
+    deleteInTurns(std::move(old));
+}
+
+bool EventGroupList::discarded(const QWidget* widget, const QWidget* root)
+{
+    for (; widget && widget != root; widget = widget->parentWidget()) {
+        if (widget->property(kDiscarded).toBool())
+            return true;
+    }
+    return false;
+}
+
+void EventGroupList::deleteInTurns(QList<QPointer<QWidget>> widgets)
+{
+    if (widgets.isEmpty())
+        return;
+    QTimer::singleShot(0, qApp, [widgets = std::move(widgets)] {
+        QList<QPointer<QWidget>> rest;
+        for (qsizetype i = 0; i < widgets.size(); ++i) {
+            if (i < kBatch)
+                delete widgets[i].data();
+            else
+                rest.append(widgets[i]);
+        }
+        deleteInTurns(std::move(rest));
+    });
 }
 
 qsizetype EventGroupList::batchEnd(const QList<CalendarDays::DayGroup>& groups, qsizetype from)

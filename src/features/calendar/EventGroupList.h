@@ -3,9 +3,11 @@
 #include "logic/calendar/CalendarDays.h"
 
 #include <QDate>
+#include <QPointer>
 #include <QScrollArea>
 #include <functional>
 
+class QBoxLayout;
 class QLabel;
 class QVBoxLayout;
 
@@ -39,11 +41,19 @@ public:
     static QWidget* buildGroup(const CalendarDays::DayGroup& group, const QString& pillText, bool today,
         int spaceAbove, const CardFactory& cards, QWidget* parent);
     static QLabel* dayPill(const QString& text, bool today, QWidget* parent);
+    // Takes the widgets of `column` out of it (other items stay): hidden at once, deleted a
+    // few a turn later. Hiding leaves them where they are: taking a busy month's
+    // hundreds of cards out of the window together holds it a tenth of a second, and a
+    // tap on one of them may be what is being handled now.
+    static void discardInTurns(QBoxLayout* column);
+    // Whether `widget` lies in a part taken out by discardInTurns (below `root`).
+    static bool discarded(const QWidget* widget, const QWidget* root);
 
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    static void deleteInTurns(QList<QPointer<QWidget>> widgets);
     void buildMore();
     void buildWhileInView();
 

@@ -448,13 +448,16 @@ void BackupCard::restore(const std::shared_ptr<const BackupPreview>& preview, bo
         return;
     }
     // The matches are read and written on the worker into a transaction that only
-    // the last step, back here, commits together with the preferences.
+    // the last step, back here, commits together with the preferences. The calendar
+    // is joined there too: a club's tens of thousands of events take seconds.
     inWorker([importer, preview](Reading& reading) {
         try {
+            importer->readCalendar();
             importer->writeMatches([&reading](double done) {
                 reading.percent = int(done * 100);
                 return !reading.cancel;
             });
+            importer->joinCalendar();
         } catch (const JsonReadCancelled&) {
             throw;
         } catch (const std::exception& error) {
@@ -463,13 +466,29 @@ void BackupCard::restore(const std::shared_ptr<const BackupPreview>& preview, bo
     }, [importer, preview](BackupCard* card, const Reading& reading) { card->apply(importer, reading); });
 }
 
-void BackupCard::apply(const std::shared_ptr<BackupImporter>& importer, const Reading& reading)
+void BackupCard::apply(const std::shared_ptr<BackupImporter>& importer, const Reading& reading, int joins)
 {
     // Asked to stop after the last batch was written: nothing is committed either.
     if (reading.cancel)
         return;
     if (reading.failure) {
         tellFailure(*reading.failure);
+        return;
+    }
+    // A calendar changed while it was joined is joined again on the worker, never
+    // written over; one that keeps changing ends the restore with nothing kept.
+    if (importer->calendarOutdated()) {
+        if (joins >= kCalendarJoins) {
+            tellFailure({BackupImportError::Kind::notStored, QStringLiteral("the calendar kept changing during the restore")});
+            return;
+        }
+        inWorker([importer](Reading& again) {
+            try {
+                importer->joinCalendar();
+            } catch (const std::exception& error) {
+                again.failure = failureOf(error);
+            }
+        }, [importer, joins](BackupCard* card, const Reading& again) { card->apply(importer, again, joins + 1); });
         return;
     }
     try {

@@ -36,6 +36,8 @@ public:
 
     // How long a reading runs before its progress is shown.
     static constexpr std::chrono::milliseconds kProgressDelay{400};
+    // How often a restore joins a calendar that changed meanwhile before it gives up.
+    static constexpr int kCalendarJoins = 3;
 
     void exportBackup();
     void importBackup();
@@ -101,7 +103,9 @@ private:
                   const QString& title = {});
     void showProgress(const std::shared_ptr<Reading>& reading, const QString& title);
     void readingDone(const Reading& reading);
-    void apply(const std::shared_ptr<BackupImporter>& importer, const Reading& reading);
+    // Stages and checks the restore and starts its commit; `joins`: how often its
+    // calendar was joined again because it changed meanwhile.
+    void apply(const std::shared_ptr<BackupImporter>& importer, const Reading& reading, int joins = 0);
     // The restore's matches were committed on the worker and its preferences written
     // (`result`), or nothing was kept (`failure` says why).
     void committed(const std::optional<BackupResult>& result, const std::optional<Failure>& failure);

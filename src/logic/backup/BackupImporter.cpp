@@ -156,7 +156,12 @@ struct BackupImporter::Decoded {
     bool hasMatchList = false;
     int matchEntries = 0;
     const Json* matchList = nullptr;  // a document held in memory keeps its matches here
-    QList<ScheduleEvent> events;
+    // The calendar, checked by readCalendar() and decoded an event at a time by the
+    // join: a club's tens of thousands of events are never held decoded.
+    const Json* eventList = nullptr;
+    bool eventsRead = false;
+    // Each event's id and team, as read.
+    std::vector<std::pair<QString, std::optional<QString>>> eventKeys;
     QList<TrainingSheet> sheets;
     QList<ExerciseCatalogItem> exercises;
     std::optional<NotificationSettings> reminders;
@@ -181,6 +186,17 @@ struct BackupImporter::TeamPlan {
     std::vector<TeamProfile> created;
 };
 
+// The document's calendar joined with the stored one, written out as the list's text
+// off the interface's thread; staged by prepare().
+struct BackupImporter::CalendarJoin {
+    bool readsStore = false;  // false: the document has no calendar to join
+    quint64 readAt = 0;  // ScheduleService::writeCount() when the stored list was read
+    std::optional<QString> activeId;  // the team an event without one joins
+    std::optional<ScheduleService::Rewrite> rewrite;  // nothing: the calendar stays as it is
+    int added = 0;
+    int skipped = 0;
+};
+
 BackupImporter::BackupImporter(BackupService::ImportOptions options) : options_(std::move(options)) {}
 
 BackupImporter::~BackupImporter() = default;
@@ -188,7 +204,9 @@ BackupImporter::~BackupImporter() = default;
 BackupResult BackupImporter::run(const BackupPreview& preview)
 {
     plan(preview);
+    readCalendar();
     writeMatches();
+    joinCalendar();
     prepare();
     commitMatches();
     BackupResult result = complete();
@@ -225,6 +243,7 @@ void BackupImporter::planTeams()
     plan.mayCreate = !(ReadOnlyMode::accountElsewhere() && ReadOnlyMode::trustedDepth() == 0);
     QList<TeamProfile> local = TeamsService::loadAll();
     plan.active = TeamsService::activeId();
+    activeNow_ = plan.active;
     if (d_->legacy || !d_->hasTeams) {
         plan.teams = local;
         return;
@@ -540,10 +559,17 @@ void BackupImporter::planMatches()
 void BackupImporter::prepare()
 {
     result_.skipped += matchSkipped_ + teams_->skipped;
+    // A caller that joined nothing, or joined a calendar changed since, has it joined here.
+    if (!d_->legacy && calendarOutdated())
+        joinCalendar();
     journal_ = std::make_unique<RestoreJournal>();
     try {
         writeTeams();
         if (!d_->legacy) {
+            // The join foresaw the team active once the teams are written; should it
+            // differ, the calendar is joined again for the one that really is.
+            if (calendar_->readsStore && TeamsService::activeId() != calendar_->activeId)
+                join(TeamsService::activeId());
             writeEvents();
             writeSheetsAndCatalog();
             writeSettings();
@@ -686,15 +712,7 @@ void BackupImporter::decode(const Json& document)
     if (const auto active = document.find("activeTeamId"); active != document.end() && active->is_string())
         d.documentActiveId = json::toQString(*active);
 
-    if (events) {
-        for (size_t i = 0; i < events->size(); ++i) {
-            try {
-                d.events.append(ScheduleEvent::fromJson((*events)[i]));
-            } catch (const std::exception& error) {
-                throw BackupImportError("calendar event " + std::to_string(i + 1) + ": " + error.what());
-            }
-        }
-    }
+    d.eventList = events;
     if (sheets) {
         for (const Json& entry : *sheets) {
             try {
@@ -767,75 +785,170 @@ void BackupImporter::writeTeams()
     result_.teams += plan.counted;
 }
 
-void BackupImporter::writeEvents()
+void BackupImporter::readCalendar()
 {
     Decoded& d = *d_;
-    if (d.events.isEmpty())
+    if (d.eventsRead || !d.eventList)
         return;
-    const std::optional<QString> activeId = TeamsService::activeId();
-    QList<ScheduleEvent> incoming;
-    for (const ScheduleEvent& event : std::as_const(d.events)) {
-        const ScheduleEvent placed = event.teamId || !activeId || options_.foreignTeamId ? event : event.withTeam(activeId);
-        if (isProtected(placed.teamId) || isForeignItem(placed.teamId)) {
-            ++result_.skipped;
+    d.eventKeys.reserve(d.eventList->size());
+    for (size_t i = 0; i < d.eventList->size(); ++i) {
+        const ScheduleEvent event = eventAt(i);
+        d.eventKeys.emplace_back(event.id, event.teamId);
+    }
+    d.eventsRead = true;
+}
+
+ScheduleEvent BackupImporter::eventAt(size_t index) const
+{
+    try {
+        return ScheduleEvent::fromJson((*d_->eventList)[index]);
+    } catch (const std::exception& error) {
+        throw BackupImportError("calendar event " + std::to_string(index + 1) + ": " + error.what());
+    }
+}
+
+std::optional<QString> BackupImporter::activeOnceWritten(const std::optional<QString>& current) const
+{
+    const TeamPlan& plan = *teams_;
+    if (!plan.write && plan.created.empty())
+        return current;
+    // As the teams' write settles it: the planned team when it is among them, else the first.
+    for (const TeamProfile& team : plan.teams) {
+        if (plan.active && team.id == *plan.active)
+            return plan.active;
+    }
+    return plan.teams.isEmpty() ? std::nullopt : std::optional<QString>(plan.teams.first().id);
+}
+
+bool BackupImporter::calendarOutdated()
+{
+    activeNow_ = TeamsService::activeId();
+    if (!calendar_)
+        return true;
+    return calendar_->readsStore
+        && (calendar_->readAt != ScheduleService::writeCount() || calendar_->activeId != activeOnceWritten(activeNow_));
+}
+
+void BackupImporter::joinCalendar()
+{
+    join(activeOnceWritten(activeNow_));
+}
+
+void BackupImporter::join(const std::optional<QString>& activeId)
+{
+    readCalendar();
+    auto join = std::make_unique<CalendarJoin>();
+    const Decoded& d = *d_;
+    if (d.legacy || !d.eventList || d.eventList->empty()) {
+        calendar_ = std::move(join);
+        return;
+    }
+    join->readsStore = true;
+    join->activeId = activeId;
+    // The document's event at `index` as it is stored: one without team joins the active one.
+    const auto placed = [&](size_t index) {
+        ScheduleEvent event = eventAt(index);
+        return event.teamId || !activeId || options_.foreignTeamId ? event : event.withTeam(activeId);
+    };
+    // The events the restore may write, by their place in the document, with their ids.
+    std::vector<std::pair<size_t, QString>> incoming;
+    for (size_t i = 0; i < d.eventKeys.size(); ++i) {
+        const auto& [id, ownTeam] = d.eventKeys[i];
+        const std::optional<QString> team = ownTeam || !activeId || options_.foreignTeamId ? ownTeam : activeId;
+        if (isProtected(team) || isForeignItem(team)) {
+            ++join->skipped;
             continue;
         }
-        incoming.append(placed);
+        incoming.emplace_back(i, id);
     }
 
-    const QList<ScheduleEvent> stored = ScheduleService::load();
+    // The stored events are held as their texts only, and each goes into the new
+    // list as it is taken: a calendar of tens of thousands is never held twice over.
+    ScheduleService::Rewrite rewrite = ScheduleService::Rewrite::read();
+    join->readAt = rewrite.readAtWrite();
     QSet<QString> ids;
-    QList<ScheduleEvent> all;
-    int added = 0;
+    std::vector<size_t> taken;  // the document's events that go into the list
+    std::vector<bool> keep(rewrite.stored.size(), !options_.replaceEvents);
     if (options_.replaceEvents) {
         // Event ids are unique across teams: an imported event takes the place of the
         // stored one with its id, and a file that names one id twice gives one event.
         QSet<QString> protectedIds;
-        for (const ScheduleEvent& event : stored) {
+        for (const ScheduleService::Rewrite::Entry& event : rewrite.stored) {
             if (isProtected(event.teamId))
                 protectedIds.insert(event.id);
         }
-        QList<ScheduleEvent> fresh;
-        for (const ScheduleEvent& event : std::as_const(incoming)) {
-            if (protectedIds.contains(event.id)) {
-                ++result_.skipped;
+        for (const auto& [index, id] : incoming) {
+            if (protectedIds.contains(id)) {
+                ++join->skipped;
                 continue;
             }
-            if (ids.contains(event.id))
+            if (ids.contains(id))
                 continue;
-            ids.insert(event.id);
-            fresh.append(event);
+            ids.insert(id);
+            taken.push_back(index);
         }
-        const QSet<QString> guests = GuestTeamsService::ids();
-        for (const ScheduleEvent& event : stored) {
-            if (ids.contains(event.id))
-                continue;
-            const bool keep = touched_.isEmpty() ? event.teamId && guests.contains(*event.teamId)
-                                                 : !event.teamId || !touched_.contains(*event.teamId);
-            if (keep)
-                all.append(event);
+        for (size_t i = 0; i < rewrite.stored.size(); ++i) {
+            const ScheduleService::Rewrite::Entry& event = rewrite.stored[i];
+            keep[i] = !ids.contains(event.id)
+                && (touched_.isEmpty() ? event.teamId && guests_.contains(*event.teamId)
+                                       : !event.teamId || !touched_.contains(*event.teamId));
         }
-        all.append(fresh);
-        added = int(fresh.size());
     } else {
-        all = stored;
-        for (const ScheduleEvent& event : stored)
+        for (const ScheduleService::Rewrite::Entry& event : rewrite.stored)
             ids.insert(event.id);
-        for (const ScheduleEvent& event : std::as_const(incoming)) {
-            if (ids.contains(event.id))
+        for (const auto& [index, id] : incoming) {
+            if (ids.contains(id))
                 continue;
-            ids.insert(event.id);
-            all.append(event);
-            ++added;
+            ids.insert(id);
+            taken.push_back(index);
         }
-        if (added == 0)
-            return;
     }
-    const WriteResult written = ScheduleService::saveAll(all);
+    incoming = {};
+    join->added = int(taken.size());
+    if (join->added == 0 && !options_.replaceEvents) {
+        calendar_ = std::move(join);
+        return;
+    }
+    // The document's events are written out first, so that the list's text is made
+    // at its final size once: kept stored events first, then the document's.
+    std::vector<std::string> fresh;
+    fresh.reserve(taken.size());
+    size_t bytes = 0;
+    for (const size_t index : taken) {
+        fresh.push_back(ScheduleService::Rewrite::textOf(placed(index)));
+        bytes += fresh.back().size() + 1;
+    }
+    for (size_t i = 0; i < rewrite.stored.size(); ++i) {
+        if (keep[i])
+            bytes += rewrite.stored[i].text.size() + 1;
+        else
+            rewrite.stored[i].text = {};
+    }
+    rewrite.reserve(bytes);
+    for (size_t i = 0; i < rewrite.stored.size(); ++i) {
+        if (keep[i])
+            rewrite.append(std::exchange(rewrite.stored[i].text, {}));
+    }
+    rewrite.stored = {};
+    for (std::string& text : fresh)
+        rewrite.append(std::exchange(text, {}));
+    join->rewrite = std::move(rewrite);
+    calendar_ = std::move(join);
+}
+
+void BackupImporter::writeEvents()
+{
+    CalendarJoin& join = *calendar_;
+    result_.skipped += join.skipped;
+    if (!join.rewrite)
+        return;
+    // Nothing can have written the calendar since prepare() asked: this is one turn
+    // of the interface's thread, and its writes count.
+    const std::optional<WriteResult> written = ScheduleService::saveIfUnchanged(*std::exchange(join.rewrite, std::nullopt));
     if (written == WriteResult::saved) {
-        result_.events += added;
+        result_.events += join.added;
     } else {
-        result_.skipped += added;
+        result_.skipped += join.added;
         ConsoleLog::write(QStringLiteral("Ripristino: calendario non salvato"));
     }
 }

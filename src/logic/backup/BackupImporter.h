@@ -7,6 +7,7 @@
 
 #include "models/Match.h"
 #include "models/MatchSummary.h"
+#include "models/ScheduleEvent.h"
 
 #include "logic/persistence/DatabaseManager.h"
 
@@ -34,9 +35,10 @@
 // a time, decoded on the worker threads and written into one transaction of a
 // connection of their own (DatabaseManager::BulkInsert), which commits only with the
 // rest of the restore. So the import runs in steps: plan() on the interface's thread
-// reads and checks everything but the matches, writeMatches() may run on a worker
-// with progress and cancel, prepare() on the interface's thread stages the
-// preferences, commitMatches() writes the journal and commits the matches (a worker:
+// reads and checks everything but the matches and the calendar, readCalendar(),
+// writeMatches() and joinCalendar() may run on a worker (the second with progress
+// and cancel), prepare() on the interface's
+// thread stages the preferences, commitMatches() writes the journal and commits the matches (a worker:
 // both wait for the disk, seconds after a large restore), and complete() on the
 // interface's thread writes the preferences. The preferences are staged only within prepare(), so
 // nothing the interface writes meanwhile is swept into the restore.
@@ -55,6 +57,18 @@ public:
     void plan(const BackupPreview& preview);
     // BackupImportError (nothing kept) or JsonReadCancelled from `progress`.
     void writeMatches(const JsonProgress& progress = {});
+    // Reads the document's calendar (any thread, after plan()): one event that cannot
+    // be read makes the document unusable, BackupImportError with nothing written.
+    // Run by joinCalendar() when not yet done.
+    void readCalendar();
+    // Joins the document's calendar with the stored one and writes it out as the
+    // list's text (any thread, after writeMatches(); the interface writes nothing of
+    // it): tens of thousands of stored events take a second or more.
+    void joinCalendar();
+    // Whether the calendar was written, or another team became active, since
+    // joinCalendar() read it (the interface's thread): then it must join again before
+    // prepare(), which otherwise joins it itself. Notes the team active now for that.
+    bool calendarOutdated();
     // BackupImportError when the teams, calendar or settings cannot be staged;
     // nothing is kept.
     void prepare();
@@ -76,6 +90,7 @@ public:
 private:
     struct Decoded;
     struct TeamPlan;
+    struct CalendarJoin;
     class Stage;
 
     void decode(const Json& document);
@@ -90,6 +105,11 @@ private:
     void take(std::vector<std::optional<Match>>& batch);
     void fillTeamAndSide(Match& match);
     void writeTeams();
+    // The team active once writeTeams() has run, `current` being the one active before.
+    std::optional<QString> activeOnceWritten(const std::optional<QString>& current) const;
+    void join(const std::optional<QString>& activeId);
+    // The document's calendar event at `index`; BackupImportError when it cannot be read.
+    ScheduleEvent eventAt(size_t index) const;
     void writeEvents();
     void writeSheetsAndCatalog();
     void writeSettings();
@@ -102,6 +122,8 @@ private:
     const BackupPreview* preview_ = nullptr;
     std::unique_ptr<Decoded> d_;
     std::unique_ptr<TeamPlan> teams_;
+    std::unique_ptr<CalendarJoin> calendar_;
+    std::optional<QString> activeNow_;  // the team active as last seen on the interface's thread
     QSet<QString> protected_;
     QSet<QString> touched_;
     QSet<QString> guests_;

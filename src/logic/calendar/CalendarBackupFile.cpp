@@ -7,6 +7,7 @@
 #include <QDebug>
 #include <QFile>
 #include <QSet>
+#include <algorithm>
 
 QByteArray CalendarBackupFile::encode(const QList<ScheduleEvent>& events)
 {
@@ -68,12 +69,12 @@ CalendarBackupFile::Outcome CalendarBackupFile::import(
     const QList<ScheduleEvent>& stored, const QList<ScheduleEvent>& read, const QString& activeTeamId, Mode mode)
 {
     Outcome outcome;
-    QList<ScheduleEvent> team;
+    // Each event is copied once, into the list's own room: a club's tens of thousands
+    // are neither held twice nor moved as the list grows.
+    outcome.events.reserve(stored.size() + read.size());
     QSet<QString> otherIds;
     for (const ScheduleEvent& e : stored) {
-        if (e.teamId == activeTeamId) {
-            team.append(e);
-        } else {
+        if (e.teamId != activeTeamId) {
             outcome.events.append(e);
             otherIds.insert(e.id);
         }
@@ -81,13 +82,14 @@ CalendarBackupFile::Outcome CalendarBackupFile::import(
     // Ids no event may take any more: every stored one, and every one given out here.
     QSet<QString> taken = otherIds;
     QSet<QString> teamIds; // ids of the file (as read) and of the kept team events
-    QList<ScheduleEvent> kept;
     if (mode == Mode::merge) {
-        for (const ScheduleEvent& e : team) {
-            teamIds.insert(e.id);
-            taken.insert(e.id);
+        for (const ScheduleEvent& e : stored) {
+            if (e.teamId == activeTeamId) {
+                teamIds.insert(e.id);
+                taken.insert(e.id);
+                outcome.events.append(e);
+            }
         }
-        kept = team;
     }
     for (const ScheduleEvent& e : read) {
         if (teamIds.contains(e.id)) {
@@ -99,10 +101,9 @@ CalendarBackupFile::Outcome CalendarBackupFile::import(
         if (event.id.isEmpty() || taken.contains(event.id))
             event.id = RecordIds::freshMillisId(taken);
         taken.insert(event.id);
-        kept.append(event);
+        outcome.events.append(std::move(event));
         ++outcome.imported;
     }
-    outcome.events.append(kept);
     return outcome;
 }
 
@@ -122,6 +123,8 @@ CalendarBackupFile::Stored CalendarBackupFile::store(const QList<ScheduleEvent>&
         if (!stored.result)
             continue;
         if (*stored.result == WriteResult::saved) {
+            stored.teamEvents.reserve(std::count_if(stored.outcome.events.cbegin(), stored.outcome.events.cend(),
+                [&activeTeamId](const ScheduleEvent& event) { return event.teamId == activeTeamId; }));
             for (const ScheduleEvent& event : std::as_const(stored.outcome.events)) {
                 if (event.teamId == activeTeamId)
                     stored.teamEvents.append(event);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <map>
+#include <vector>
 
 namespace {
 
@@ -115,6 +116,32 @@ QList<ScheduleEvent> CalendarDays::upcoming(const QList<ScheduleEvent>& events, 
             picked.append(e);
     }
     return inEventOrder(picked);
+}
+
+QList<CalendarDays::DayGroup> CalendarDays::upcomingByDay(const QList<ScheduleEvent>& events, const QDate& today)
+{
+    std::vector<const ScheduleEvent*> picked;
+    for (const ScheduleEvent& e : events) {
+        if (e.date.date() >= today)
+            picked.push_back(&e);
+    }
+    std::stable_sort(picked.begin(), picked.end(),
+        [](const ScheduleEvent* a, const ScheduleEvent* b) { return eventBefore(*a, *b); });
+    // Each day's list is made at its size: grown an event at a time, a day's lists
+    // would hold up to twice the room their events take.
+    QList<DayGroup> groups;
+    for (size_t from = 0; from < picked.size();) {
+        const QDate day = picked[from]->date.date();
+        size_t to = from + 1;
+        while (to < picked.size() && picked[to]->date.date() == day)
+            ++to;
+        DayGroup group { day, {} };
+        group.events.reserve(qsizetype(to - from));
+        for (; from < to; ++from)
+            group.events.append(*picked[from]);
+        groups.append(std::move(group));
+    }
+    return groups;
 }
 
 bool CalendarDays::hasEventOn(const QList<ScheduleEvent>& events, const QDate& day)

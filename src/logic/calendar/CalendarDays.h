@@ -47,4 +47,7 @@ public:
 
     // Consecutive runs of ordered events by day, days ascending.
     static QList<DayGroup> groupByDay(const QList<ScheduleEvent>& events);
+    // groupByDay(upcoming(events, today)), with each event copied once: a club's tens
+    // of thousands of events are not held ordered and grouped at the same time.
+    static QList<DayGroup> upcomingByDay(const QList<ScheduleEvent>& events, const QDate& today);
 };

@@ -57,10 +57,9 @@ std::atomic<quint64>& writes()
 
 WriteResult writeEvents(const QList<ScheduleEvent>& events)
 {
-    Json list = Json::array();
-    for (const ScheduleEvent& e : events)
-        list.push_back(e.toJson());
-    const WriteResult result = UnreadableKeeper::writeTolerant(Preferences::store(), kEvents, list, readableEvent());
+    // Written out one event at a time: a great list is never held as a tree as well.
+    const WriteResult result
+        = UnreadableKeeper::writeTolerant(Preferences::store(), kEvents, ScheduleService::recordsText(events), readableEvent());
     if (result == WriteResult::saved)
         ++writes();
     return result;
@@ -212,6 +211,87 @@ std::optional<WriteResult> ScheduleService::saveAllIfUnchanged(const QList<Sched
     return writeEvents(events);
 }
 
+ScheduleService::Rewrite ScheduleService::Rewrite::read()
+{
+    Rewrite rewrite;
+    std::optional<Json> raw;
+    {
+        std::lock_guard lock(listChange());
+        rewrite.writes_ = writes();
+        raw = Preferences::store().raw(kEvents);
+    }
+    if (!raw)
+        return rewrite;
+    // An older list stored as JSON itself is read as its text.
+    std::string text = raw->is_string() ? std::move(raw->get_ref<std::string&>()) : UnreadableKeeper::recordText(*raw);
+    raw.reset();
+    QSet<QString> taken;
+    std::vector<size_t> withoutId;
+    const bool list = UnreadableKeeper::forEachElement(text, [&](std::string_view element) {
+        const QByteArray bytes = QByteArray::fromRawData(element.data(), qsizetype(element.size()));
+        if (const auto value = json::parse(bytes); value && value->is_object()) {
+            try {
+                const ScheduleEvent event = ScheduleEvent::fromJson(*value);
+                if (event.id.isEmpty())
+                    withoutId.push_back(rewrite.stored.size());
+                taken.insert(event.id);
+                rewrite.stored.push_back({event.id, event.teamId, textOf(event)});
+                return;
+            } catch (const std::exception&) {
+            }
+        }
+        rewrite.unreadable_.append(QByteArray(element.data(), qsizetype(element.size())));
+    });
+    if (!list) {
+        rewrite.notAList_ = QString::fromStdString(text);
+        return rewrite;
+    }
+    for (const size_t i : withoutId) {
+        Entry& entry = rewrite.stored[i];
+        ScheduleEvent event = ScheduleEvent::fromJson(*json::parse(QByteArray::fromStdString(entry.text)));
+        event.id = RecordIds::freshMillisId(taken);
+        taken.insert(event.id);
+        entry.id = event.id;
+        entry.text = textOf(event);
+    }
+    return rewrite;
+}
+
+void ScheduleService::Rewrite::reserve(size_t bytes)
+{
+    // The brackets and the unreadable entries go in without the text moving again.
+    size_t kept = 2;
+    for (const QByteArray& entry : std::as_const(unreadable_))
+        kept += size_t(entry.size()) + 1;
+    list_.reserve(bytes + kept);
+}
+
+void ScheduleService::Rewrite::append(std::string eventText)
+{
+    if (appended_++ > 0)
+        list_ += ',';
+    list_ += eventText;
+}
+
+std::string ScheduleService::Rewrite::textOf(const ScheduleEvent& event) { return UnreadableKeeper::recordText(event.toJson()); }
+
+std::optional<WriteResult> ScheduleService::saveIfUnchanged(Rewrite rewrite)
+{
+    if (StoreGuard::refusesRecordWrite())
+        return WriteResult::refused;
+    WriteResult result;
+    {
+        std::lock_guard lock(listChange());
+        if (writes() != rewrite.writes_)
+            return std::nullopt;
+        result = UnreadableKeeper::writeTexts(Preferences::store(), kEvents, std::move(rewrite.list_),
+                                              rewrite.unreadable_, rewrite.notAList_);
+        if (result == WriteResult::saved)
+            ++writes();
+    }
+    return announced(result);
+}
+
 void ScheduleService::announceWrite()
 {
     RescheduleRequest::raise();
@@ -223,16 +303,21 @@ bool ScheduleService::lastReadPartial()
     return partialFlag();
 }
 
+std::string ScheduleService::recordsText(const QList<ScheduleEvent>& events)
+{
+    std::string text;
+    for (const ScheduleEvent& e : events) {
+        if (!text.empty())
+            text += ',';
+        text += Rewrite::textOf(e);
+    }
+    return text;
+}
+
 qint64 ScheduleService::storedBytes(const QList<ScheduleEvent>& events)
 {
-    QByteArray text = "[";
-    for (const ScheduleEvent& e : events) {
-        if (text.size() > 1)
-            text += ',';
-        text += json::dump(e.toJson()).toUtf8();
-    }
-    text += ']';
-    return PreferenceStore::storedTextBytes(text);
+    // The brackets around the entries are stored as they are.
+    return PreferenceStore::storedTextBytes(recordsText(events)) + 2;
 }
 
 quint64 ScheduleService::writeCount() { return writes(); }

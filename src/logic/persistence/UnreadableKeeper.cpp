@@ -32,23 +32,39 @@ bool UnreadableKeeper::holdsUnreadableList(const PreferenceStore& prefs, const Q
 std::optional<QList<QByteArray>> UnreadableKeeper::listElements(const QString& text)
 {
     const QByteArray utf8 = text.toUtf8();
+    QList<QByteArray> elements;
+    if (!forEachElement(std::string_view(utf8.constData(), size_t(utf8.size())),
+                        [&elements](std::string_view element) { elements.append(QByteArray(element.data(), qsizetype(element.size()))); }))
+        return std::nullopt;
+    return elements;
+}
+
+bool UnreadableKeeper::forEachElement(std::string_view utf8, const std::function<void(std::string_view)>& take)
+{
     // Validation builds no tree, whatever the depth.
-    if (!Json::accept(utf8.constBegin(), utf8.constEnd()))
-        return std::nullopt;
-    qsizetype pos = 0;
-    while (pos < utf8.size() && QChar::isSpace(uchar(utf8.at(pos))))
+    if (!Json::accept(utf8.begin(), utf8.end()))
+        return false;
+    const auto blank = [](char c) { return QChar::isSpace(uchar(c)); };
+    size_t pos = 0;
+    while (pos < utf8.size() && blank(utf8[pos]))
         ++pos;
-    if (pos == utf8.size() || utf8.at(pos) != '[')
-        return std::nullopt;
+    if (pos == utf8.size() || utf8[pos] != '[')
+        return false;
+    const auto trimmed = [&utf8, &blank](size_t from, size_t to) {
+        while (from < to && blank(utf8[from]))
+            ++from;
+        while (to > from && blank(utf8[to - 1]))
+            --to;
+        return utf8.substr(from, to - from);
+    };
     // The text is valid JSON, so a cut at each comma and at the closing bracket of
     // the outer level gives exactly the elements.
-    QList<QByteArray> elements;
     int depth = 0;
     bool inString = false;
     bool escaped = false;
-    qsizetype start = pos + 1;
-    for (qsizetype i = pos; i < utf8.size(); ++i) {
-        const char c = utf8.at(i);
+    size_t start = pos + 1;
+    for (size_t i = pos; i < utf8.size(); ++i) {
+        const char c = utf8[i];
         if (inString) {
             if (escaped)
                 escaped = false;
@@ -64,17 +80,17 @@ std::optional<QList<QByteArray>> UnreadableKeeper::listElements(const QString& t
             ++depth;
         } else if (c == ']' || c == '}') {
             if (--depth == 0) {
-                const QByteArray last = utf8.mid(start, i - start).trimmed();
-                if (!last.isEmpty())
-                    elements.append(last);
+                const std::string_view last = trimmed(start, i);
+                if (!last.empty())
+                    take(last);
                 break;
             }
         } else if (c == ',' && depth == 1) {
-            elements.append(utf8.mid(start, i - start).trimmed());
+            take(trimmed(start, i));
             start = i + 1;
         }
     }
-    return elements;
+    return true;
 }
 
 namespace {
@@ -87,22 +103,45 @@ struct Collected {
 Collected collectEntries(PreferenceStore& prefs, const QString& key, const UnreadableKeeper::Readable& readable)
 {
     Collected c{QList<QByteArray>{}, false};
-    const auto text = UnreadableKeeper::storedText(prefs, key);
-    if (!text)
+    std::optional<Json> raw = prefs.raw(key);
+    if (!raw)
         return c;
-    const auto elements = UnreadableKeeper::listElements(*text);
-    if (!elements) {
-        c.unreadableText = true;
-        if (!UnreadableKeeper::keepAside(prefs, key, *text))
-            c.kept.reset();
-        return c;
-    }
-    for (const QByteArray& elementText : *elements) {
-        const auto element = json::parse(elementText);
+    // Read as the stored bytes themselves: a great list is not copied into other forms.
+    const std::string text = raw->is_string() ? std::move(raw->get_ref<std::string&>()) : UnreadableKeeper::recordText(*raw);
+    raw.reset();
+    const bool list = UnreadableKeeper::forEachElement(text, [&](std::string_view elementText) {
+        const QByteArray bytes = QByteArray::fromRawData(elementText.data(), qsizetype(elementText.size()));
+        const auto element = json::parse(bytes);
         if (!element || !readable(*element))
-            c.kept->append(elementText);
+            c.kept->append(QByteArray(elementText.data(), qsizetype(elementText.size())));
+    });
+    if (!list) {
+        c.unreadableText = true;
+        if (!UnreadableKeeper::keepAside(prefs, key, QString::fromStdString(text)))
+            c.kept.reset();
     }
     return c;
+}
+
+// Writes the records' texts (joined by commas) and then the kept entries as one list.
+WriteResult writeKept(PreferenceStore& prefs, const QString& key, std::string list, const QList<QByteArray>& kept,
+                      bool unreadableText)
+{
+    // Nothing readable to store over an unreadable text: leave it in place.
+    if (unreadableText && list.empty())
+        return WriteResult::saved;
+    size_t size = list.size() + 2;
+    for (const QByteArray& entry : kept)
+        size += size_t(entry.size()) + 1;
+    list.reserve(size);
+    for (const QByteArray& entry : kept) {
+        if (!list.empty())
+            list += ',';
+        list.append(entry.constData(), size_t(entry.size()));
+    }
+    list.insert(list.begin(), '[');
+    list += ']';
+    return writeResultOf(prefs.setRaw(key, Json(std::move(list))));
 }
 
 } // namespace
@@ -116,31 +155,43 @@ std::optional<QList<QByteArray>> UnreadableKeeper::collect(PreferenceStore& pref
 WriteResult UnreadableKeeper::writeTolerant(
     PreferenceStore& prefs, const QString& key, const Json& records, const Readable& readable)
 {
+    std::string texts;
+    if (records.is_array()) {
+        for (const Json& record : records) {
+            if (!texts.empty())
+                texts += ',';
+            texts += recordText(record);
+        }
+    }
+    return writeTolerant(prefs, key, std::move(texts), readable);
+}
+
+WriteResult UnreadableKeeper::writeTolerant(PreferenceStore& prefs, const QString& key, std::string records,
+                                            const Readable& readable)
+{
     const Collected c = collectEntries(prefs, key, readable);
     if (!c.kept) {
         qWarning().noquote() << "Archivio: copia del testo illeggibile non riuscita, scrittura annullata:" << key;
         return WriteResult::failed;
     }
-    // Nothing readable to store over an unreadable text: leave it in place.
-    if (c.unreadableText && (!records.is_array() || records.empty()))
-        return WriteResult::saved;
     // The kept entries go back as the very text they were stored as: one that cannot
     // be decoded could not be written from a decoded value.
-    QByteArray out = "[";
-    if (records.is_array()) {
-        for (const Json& record : records) {
-            if (out.size() > 1)
-                out += ',';
-            out += json::dump(record).toUtf8();
-        }
+    return writeKept(prefs, key, std::move(records), *c.kept, c.unreadableText);
+}
+
+WriteResult UnreadableKeeper::writeTexts(PreferenceStore& prefs, const QString& key, std::string records,
+                                         const QList<QByteArray>& kept, const std::optional<QString>& unreadableText)
+{
+    if (unreadableText && !keepAside(prefs, key, *unreadableText)) {
+        qWarning().noquote() << "Archivio: copia del testo illeggibile non riuscita, scrittura annullata:" << key;
+        return WriteResult::failed;
     }
-    for (const QByteArray& entry : *c.kept) {
-        if (out.size() > 1)
-            out += ',';
-        out += entry;
-    }
-    out += ']';
-    return writeResultOf(prefs.setString(key, QString::fromUtf8(out)));
+    return writeKept(prefs, key, std::move(records), kept, unreadableText.has_value());
+}
+
+std::string UnreadableKeeper::recordText(const Json& record)
+{
+    return record.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
 bool UnreadableKeeper::keepAside(PreferenceStore& prefs, const QString& key, const QString& text)

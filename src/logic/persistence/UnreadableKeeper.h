@@ -9,6 +9,8 @@
 #include <exception>
 #include <functional>
 #include <optional>
+#include <string>
+#include <string_view>
 
 class PreferenceStore;
 
@@ -33,6 +35,9 @@ public:
     // nothing when the text is not valid JSON or not a list. Elements are not
     // decoded, so one nested too deeply to decode is still kept whole.
     static std::optional<QList<QByteArray>> listElements(const QString& text);
+    // The same, each element handed to `take` as a view into `utf8` (nothing copied);
+    // false when the text is not valid JSON or not a list.
+    static bool forEachElement(std::string_view utf8, const std::function<void(std::string_view)>& take);
     // A value is stored under `key` and it is no JSON list at all (a damaged text,
     // or a value of another type such as a number): every record of it is hidden.
     static bool holdsUnreadableList(const PreferenceStore& prefs, const QString& key);
@@ -91,6 +96,17 @@ public:
     // aside). Fails without writing when the copy aside cannot be stored.
     static WriteResult writeTolerant(
         PreferenceStore& prefs, const QString& key, const Json& records, const Readable& readable);
+    // The same with the records already written out (their texts joined by commas).
+    static WriteResult writeTolerant(PreferenceStore& prefs, const QString& key, std::string records,
+                                     const Readable& readable);
+    // The same with the records already written out: `records` holds their texts
+    // joined by commas, without brackets; `kept` the unreadable entries collected
+    // before, and `unreadableText` the stored text when it is no list at all (it is
+    // copied aside first).
+    // A record as the list's writer writes it.
+    static std::string recordText(const Json& record);
+    static WriteResult writeTexts(PreferenceStore& prefs, const QString& key, std::string records,
+                                  const QList<QByteArray>& kept, const std::optional<QString>& unreadableText);
 
     // Copies an unreadable text aside: under key + "_corrupt", or, when that is taken
     // by a different text, the next free key + "_corrupt_2", "_corrupt_3" ... An earlier

@@ -983,4 +983,45 @@ TEST_F(CalendarScreenTest, ThePlanOfTheShownWeekIsDrawnUnderANoticeAndOfferedAsA
                     .save(uitest::screenshotDir() + QStringLiteral("/calendar-plan-month-de.png")));
 }
 
+// A great calendar file added to a great calendar: the month shows the merged days
+// once, the days it showed before are gone from sight at once and from the window a
+// few a turn later, and the agenda follows.
+TEST_F(CalendarScreenTest, AGreatImportShowsTheMergedMonthAndLetsTheOldDaysGo)
+{
+    const QDate today = CalendarDays::today();
+    const auto calendar = [&](const char* prefix, int count) {
+        QList<ScheduleEvent> events;
+        for (int i = 0; i < count; ++i) {
+            ScheduleEvent e;
+            e.id = QStringLiteral("%1%2").arg(QLatin1String(prefix)).arg(i);
+            e.date = DateTime::fromDate(today.addDays(i / 4 - 300));
+            e.startTime = QStringLiteral("%1:00").arg(8 + i % 4, 2, 10, QLatin1Char('0'));
+            e.teamId = teamId_;
+            events << e;
+        }
+        return events;
+    };
+    const QList<ScheduleEvent> stored = calendar("s", 6000);
+    ASSERT_EQ(ScheduleService::saveAll(stored), WriteResult::saved);
+    openScreen();
+    ASSERT_TRUE(uitest::waitUntil([&] { return screen_->events().size() == stored.size(); }, std::chrono::seconds(60)));
+    int thisMonth = 0;
+    for (const ScheduleEvent& e : stored)
+        thisMonth += e.date.date().year() == today.year() && e.date.date().month() == today.month() ? 1 : 0;
+    ASSERT_TRUE(uitest::waitUntil([&] { return shownIds(screen_->calendarCards()).size() == thisMonth; }));
+
+    screen_->importBytes(CalendarBackupFile::encode(calendar("f", 6000)));
+    ASSERT_TRUE(uitest::waitUntil([] { return importChoice() != nullptr; }, std::chrono::seconds(60)));
+    importChoice()->findChild<QPushButton*>(QStringLiteral("calendar-import-merge"))->click();
+    ASSERT_TRUE(uitest::waitUntil([&] { return screen_->events().size() == 2 * stored.size(); }, std::chrono::seconds(60)));
+    // Each day of the month once, with both calendars' events; none of the old blocks.
+    ASSERT_TRUE(uitest::waitUntil([&] { return shownIds(screen_->calendarCards()).size() == 2 * thisMonth; }));
+    const QStringList pills = screen_->calendarPillTexts();
+    EXPECT_EQ(QSet<QString>(pills.begin(), pills.end()).size(), pills.size());
+    ASSERT_TRUE(uitest::waitUntil([&] {
+        return screen_->findChildren<EventCard*>().size() == screen_->calendarCards().size() + screen_->agendaCards().size();
+    }));
+    EXPECT_FALSE(uitest::shoot(window_.get(), QStringLiteral("calendar-great-import-en")).isNull());
+}
+
 } // namespace

@@ -15,11 +15,13 @@
 #include "l10n/AppLocalizations.h"
 #include "logic/backup/BackupTestFixture.h"
 #include "logic/persistence/ReadOnlyMode.h"
+#include "logic/persistence/RestoreJournal.h"
 #include "logic/persistence/ScheduleService.h"
 #include "logic/persistence/SqliteDatabase.h"
 #include "logic/persistence/TeamsService.h"
 #include "logic/tours/ScreenTours.h"
 #include "models/MatchTextWriter.h"
+#include "platform/PreferenceStore.h"
 #include "support/UiTestHelper.h"
 #include "support/Waits.h"
 #include "widgets/AlertDialog.h"
@@ -29,6 +31,7 @@
 #include "widgets/PageNavigator.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QScrollArea>
 #include <QSemaphore>
 #include <QThreadPool>
@@ -678,6 +681,83 @@ TEST_F(BackupFlowTest, AMatchTooLargeToRestoreIsToldAsSuch)
                                                         + QStringLiteral("/backup-match-too-large-%1.png").arg(QString::fromLatin1(language))));
         app_.reset();
         uitest::processEvents();
+    }
+}
+
+// A restore that only its last check refuses: the calendar is joined on the worker
+// and the check made back on the window, and the user is told why while the
+// preference file, the matches and the calendar stay exactly as they were.
+TEST_F(BackupFlowTest, ARestoreRefusedAtItsLastCheckLeavesEveryFileAsItWas)
+{
+    const QString prefsPath = configDir() + QStringLiteral("/preferences.json");
+    Preferences::setStore(std::make_unique<JsonFilePreferenceStore>(prefsPath));
+    const TeamProfile tigers = *TeamsService::create(QStringLiteral("Tigers"));
+    const Match kept = stored("Tigers", "Kept", 28, tigers.id);
+    QList<ScheduleEvent> calendar;
+    for (int i = 0; i < 300; ++i) {
+        ScheduleEvent e = event(qPrintable(QStringLiteral("ev%1").arg(i)), tigers.id);
+        e.notes = QStringLiteral("Ginocchiere.");
+        calendar.append(e);
+    }
+    ASSERT_EQ(ScheduleService::saveAll(calendar), WriteResult::saved);
+    // The backup holds the same calendar with longer notes, and its matches.
+    Json events = Json::array();
+    for (ScheduleEvent e : std::as_const(calendar)) {
+        e.notes = QStringLiteral("Portare ginocchiere, borraccia e maglia di riserva.");
+        events.push_back(e.toJson());
+    }
+    Json matches = Json::array();
+    for (int day = 1; day <= 3; ++day)
+        matches.push_back(match("Tigers", "Rivals", day, tigers.id, 5).toJson());
+    const QByteArray backup = BackupService::fileBytes(
+        Json{{"version", 8}, {"matches", matches}, {"schedule", events}, {"teams", Json::array({tigers.toJson()})}});
+    const QString path = tempPath(QStringLiteral("calendar.json"));
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(backup), backup.size());
+    }
+    // The preference file filled to within half a kilobyte of its size: a short value
+    // first shows what it holds besides the value's own letters.
+    const qint64 probe = 1024;
+    ASSERT_TRUE(Preferences::store().setString(QStringLiteral("bulk_v1"), QString(probe, QLatin1Char('x'))));
+    const qint64 room = JsonFilePreferenceStore::kMaxFileBytes - QFileInfo(prefsPath).size();
+    ASSERT_TRUE(Preferences::store().setString(QStringLiteral("bulk_v1"), QString(probe + room - 512, QLatin1Char('x'))));
+    const auto bytesOf = [](const QString& file) {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+
+    dialogs->openPath = path;
+    for (const char* language : {"en", "de", "ja"}) {
+        SCOPED_TRACE(language);
+        buildApp(QString::fromLatin1(language));
+        DataManagementScreen* page = openPage();
+        ASSERT_NE(page, nullptr);
+        app_->notices()->clear();
+        card(page)->importButton()->click();
+        ASSERT_TRUE(uitest::waitUntil([this] { return shownRestoreDialog() != nullptr; }, std::chrono::seconds(30)));
+        // The backup's calendar, with its longer notes, takes the place of the stored one.
+        shownRestoreDialog()
+            ->findChild<QWidget*>(QStringLiteral("backup-mode-events"))
+            ->findChild<QPushButton*>(QStringLiteral("mode-replace"))
+            ->click();
+        // As the hub left it, opened and unfolded.
+        const QByteArray before = bytesOf(prefsPath);
+        shownRestoreDialog()->restoreButton()->click();
+        ASSERT_TRUE(uitest::waitUntil([&] { return !noticeText().isEmpty(); }, std::chrono::seconds(60)));
+        EXPECT_EQ(noticeText(), AppLocale::textsOf(page).dataBackupTooLargeToRestore(32));
+        ASSERT_TRUE(uitest::waitUntil([&] { return card(page)->importButton()->isEnabled(); }));
+        EXPECT_EQ(bytesOf(prefsPath), before);
+        EXPECT_FALSE(QFile::exists(RestoreJournal::filePath()));
+        ASSERT_EQ(DatabaseManager::getAllMatches().size(), 1u);
+        EXPECT_EQ(DatabaseManager::getAllMatches().front().uid, kept.uid);
+        EXPECT_EQ(ScheduleService::load(), calendar);
+        page->findChild<QScrollArea*>(QStringLiteral("data-scroll"))->ensureWidgetVisible(card(page), 0, 260);
+        uitest::processEvents();
+        EXPECT_TRUE(uitest::renderToPng(app_.get(), uitest::screenshotDir()
+                                                        + QStringLiteral("/backup-refused-last-check-%1.png")
+                                                              .arg(QString::fromLatin1(language))));
     }
 }
 

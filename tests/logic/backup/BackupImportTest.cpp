@@ -1,6 +1,7 @@
 #include "BackupTestFixture.h"
 
 #include "logic/backup/BackupImportError.h"
+#include "logic/backup/BackupImporter.h"
 #include "logic/notifications/NotificationSettingsService.h"
 #include "logic/persistence/AppSettingsService.h"
 #include "logic/persistence/GuestTeamsService.h"
@@ -9,6 +10,8 @@
 #include "logic/persistence/TeamsService.h"
 #include "logic/persistence/TrainingSheetService.h"
 #include "support/StoredItems.h"
+
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace {
 
@@ -203,6 +206,82 @@ TEST_F(BackupImportTest, ReplacedEventsKeepOneCopyOfEachId)
                                                 event("e4", QStringLiteral("t1")).toJson()})}};
     EXPECT_EQ(BackupService::importFromPreview(preview(doc), false, true).events, 2);
     EXPECT_EQ(storedEventIds(), (QStringList{"e3@t2", "e2@t2", "e4@t1"}));
+}
+
+// The restore's calendar is joined on a worker and staged by the interface's thread,
+// as the backup card runs it: the stored entries it cannot read stay behind the
+// list, an event stored without id gets one, and a calendar written, or a team made
+// active, while the join ran is joined again, never written over.
+TEST_F(BackupImportTest, ACalendarJoinedOnAWorkerLosesNothingStoredOrChangedMeanwhile)
+{
+    ASSERT_EQ(TeamsService::replaceAll({team("t1", "Own"), team("t2", "Other")}, QStringLiteral("t1")),
+              WriteResult::saved);
+    const QString key = QStringLiteral("schedule_events_v1");
+    const QByteArray notAnEvent = R"({"id":5})";
+    const auto storeList = [&](bool withoutId) {
+        QByteArray list = "[" + json::dump(event("e1", QStringLiteral("t1")).toJson()).toUtf8();
+        if (withoutId)
+            list += "," + json::dump(event("", QStringLiteral("t2")).toJson()).toUtf8();
+        ASSERT_TRUE(Preferences::store().setString(key, QString::fromUtf8(list + "," + notAnEvent + "]")));
+    };
+    const Json doc = {{"schedule", Json::array({event("e2").toJson(), event("e1", QStringLiteral("t1")).toJson()})}};
+    const BackupPreview p = preview(doc);
+    const auto onAWorker = [](BackupImporter& importer) {
+        QtConcurrent::run([&importer] {
+            importer.readCalendar();
+            importer.joinCalendar();
+        }).waitForFinished();
+    };
+    const auto finish = [](BackupImporter& importer) {
+        importer.prepare();
+        importer.commitMatches();
+        return importer.complete();
+    };
+
+    for (const bool replace : {false, true}) {
+        SCOPED_TRACE(replace ? "replace" : "merge");
+        storeList(true);
+        BackupService::ImportOptions options;
+        options.replaceEvents = replace;
+        BackupImporter importer(options);
+        importer.plan(p);
+        importer.writeMatches();
+        onAWorker(importer);
+        EXPECT_FALSE(importer.calendarOutdated());
+        EXPECT_EQ(finish(importer).events, replace ? 2 : 1);
+        if (replace) {
+            // A backup without teams replaces every event but those of guest teams.
+            EXPECT_EQ(storedEventIds(true), (QStringList{"e1@t1", "e2@t1"}));
+        } else {
+            const QStringList ids = storedEventIds();
+            ASSERT_EQ(ids.size(), 3);
+            EXPECT_EQ(ids.mid(0, 1), QStringList{"e1@t1"});
+            EXPECT_TRUE(ids[1].endsWith(QStringLiteral("@t2")));
+            EXPECT_NE(ids[1], QStringLiteral("@t2")) << "an event stored without id is given one";
+            EXPECT_EQ(ids[2], QStringLiteral("e2@t1"));
+        }
+        EXPECT_TRUE(Preferences::store().getString(key)->endsWith(QString::fromUtf8("," + notAnEvent + "]")));
+    }
+
+    storeList(false);
+    {
+        BackupImporter importer({});
+        importer.plan(p);
+        importer.writeMatches();
+        onAWorker(importer);
+        // The user adds an event and switches team while the join runs.
+        ASSERT_EQ(ScheduleService::addOrUpdate(event("meanwhile", QStringLiteral("t1"))), WriteResult::saved);
+        ASSERT_EQ(TeamsService::setActive(QStringLiteral("t2")), WriteResult::saved);
+        ASSERT_TRUE(importer.calendarOutdated());
+        onAWorker(importer);
+        EXPECT_FALSE(importer.calendarOutdated());
+        // Joined again by prepare() itself when the caller did not.
+        ASSERT_EQ(ScheduleService::addOrUpdate(event("later", QStringLiteral("t1"))), WriteResult::saved);
+        EXPECT_EQ(finish(importer).events, 1);
+    }
+    // The backup's team-less event joins the team active when the restore was staged.
+    EXPECT_EQ(storedEventIds(true), (QStringList{"e1@t1", "e2@t2", "later@t1", "meanwhile@t1"}));
+    EXPECT_TRUE(Preferences::store().getString(key)->endsWith(QString::fromUtf8("," + notAnEvent + "]")));
 }
 
 TEST_F(BackupImportTest, ADocumentThatCannotBeImportedWritesNothing)
