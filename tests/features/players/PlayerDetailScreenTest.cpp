@@ -330,7 +330,7 @@ TEST_F(PlayerDetailScreenTest, HeaderAndFiguresOfTheStoredSeason)
 // its own; the page counts as shown once the last one is in.
 TEST_F(PlayerDetailScreenTest, TheFiguresArePaintedBeforeTheSectionsAfterThemAreBuilt)
 {
-    PlayerDetailScreen* page = openLoading(QStringLiteral("p7"), QStringLiteral("en"));
+    PlayerDetailScreen* page = openLoading(QStringLiteral("p7"), QStringLiteral("en"), QSize(1008, 652));
     ASSERT_NE(page, nullptr);
     using Seen = std::array<bool, 6>;  // skills, shot map, trend, matches, attendance, shown
     const auto now = [page] {
@@ -372,6 +372,7 @@ TEST_F(PlayerDetailScreenTest, TheFiguresArePaintedBeforeTheSectionsAfterThemAre
     };
     EXPECT_EQ(turns, expected);
     EXPECT_EQ(valueOf(page->quickStats(), "playerStatMatches"), QStringLiteral("3"));
+    EXPECT_FALSE(uitest::shoot(app_.get(), QStringLiteral("player-in-parts-en-1008")).isNull());
 }
 
 TEST_F(PlayerDetailScreenTest, SkillBreakdownCardsBarsAndFormula)
