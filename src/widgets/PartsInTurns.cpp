@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <iterator>
 
 namespace {
 
@@ -21,19 +22,6 @@ void PartsInTurns::cancel()
     ++run_;
     parts_.clear();
     QCoreApplication::removePostedEvents(this, kNextPart);
-}
-
-void PartsInTurns::finishNow()
-{
-    QCoreApplication::removePostedEvents(this, kNextPart);
-    const int run = run_;
-    while (run == run_ && !parts_.empty()) {
-        Part part = std::move(parts_.front());
-        parts_.pop_front();
-        running_ = true;
-        part();
-        running_ = false;
-    }
 }
 
 void PartsInTurns::runNext()

@@ -22,8 +22,6 @@ public:
 
     void start(std::vector<Part> parts);
     void cancel();
-    // Runs the parts not yet run, now: for a caller that needs the whole page.
-    void finishNow();
     // Parts are still to run (or one is running).
     bool running() const { return running_ || !parts_.empty(); }
 

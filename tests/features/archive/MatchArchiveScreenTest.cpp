@@ -986,7 +986,8 @@ TEST_F(MatchArchiveScreenTest, ALongArchivePaintsItsFirstScreenfulAndThenListsEv
     EXPECT_EQ(archive()->matchCount(), MatchArchiveScreen::kFirstRows + 2);
     EXPECT_EQ(shownOpponents().mid(0, MatchArchiveScreen::kFirstRows), whole().mid(0, MatchArchiveScreen::kFirstRows));
     EXPECT_EQ(archive()->findChild<QWidget*>(QStringLiteral("match-list-loading")), nullptr);
-    shoot(QStringLiteral("archive-first-screenful-en"));
+    // Watched before any event is let through: the rest is only read once a paint
+    // has asked for it.
     bool paintedShort = false;
     struct PaintWatch : QObject {
         std::function<void()> painted;
@@ -1019,7 +1020,8 @@ TEST_F(MatchArchiveScreenTest, ALongArchivePaintsItsFirstScreenfulAndThenListsEv
     start();
     ASSERT_TRUE(archive()->stillListing());
     const QString newest = shownOpponents().first();
-    const QByteArray rename = QStringLiteral("UPDATE matches SET data = replace(data, '\"%1\"', '\"Renamed\"')")
+    const QByteArray rename = QStringLiteral("UPDATE matches SET data = replace(data, '\"%1\"', '\"Renamed\"') "
+                                             "WHERE data LIKE '%\"%1\"%'")
                                   .arg(newest)
                                   .toUtf8();
     ASSERT_TRUE(DatabaseManager::execForTests(rename.constData()));
@@ -1034,6 +1036,7 @@ TEST_F(MatchArchiveScreenTest, ALongArchivePaintsItsFirstScreenfulAndThenListsEv
     uitest::processEvents();
     start();
     ASSERT_TRUE(archive()->stillListing());
+    shoot(QStringLiteral("archive-first-screenful-en"));
     archive()->setSortMode(QStringLiteral("date_asc"));
     EXPECT_FALSE(archive()->stillListing());
     EXPECT_EQ(archive()->matchCount(), total);
