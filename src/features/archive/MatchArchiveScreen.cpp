@@ -13,6 +13,7 @@
 #include "logic/exports/ExportService.h"
 #include "logic/exports/ImportExportService.h"
 #include "logic/persistence/DatabaseManager.h"
+#include "logic/persistence/KeptMatchRead.h"
 #include "logic/persistence/MatchCardFill.h"
 #include "logic/persistence/ReadOnlyMode.h"
 #include "logic/persistence/TeamsService.h"
@@ -169,26 +170,143 @@ MatchArchiveScreen::MatchArchiveScreen(Routines routines, QWidget* parent)
     tours_.add(QStringLiteral("howto"), [self] { return howToTour(self); });
 }
 
-MatchArchiveScreen::~MatchArchiveScreen() = default;
+MatchArchiveScreen::~MatchArchiveScreen() { *restStop_ = true; }
+
+bool MatchArchiveScreen::firstScreenfulFirst() const
+{
+    return sortMode_ == ArchiveList::kDefaultSort && filterMode_ == ArchiveList::kDefaultFilter;
+}
 
 void MatchArchiveScreen::refreshMatches()
 {
-    // With no team at all (a team list that cannot be read), every stored match.
-    matches_ = DatabaseManager::getListedMatchSummaries(&listPending_);
-    // The missing summaries are built once the list is on screen, not before.
-    fillAfterPaint_ = listPending_ && !MatchCardFill::running();
-    if (fillAfterPaint_)
+    ++listing_;
+    // A read of the rest still under way is given up.
+    *restStop_ = true;
+    restStop_ = std::make_shared<std::atomic_bool>(false);
+    // With no team at all (a team list that cannot be read), every stored match. In
+    // the order the list first shows, the matches it shows first are read and painted
+    // before the rest: a long archive shows as soon as a short one.
+    bool whole = true;
+    if (firstScreenfulFirst()) {
+        const DateTime now = Clock::now();
+        int past = 0;
+        size_t counted = 0;
+        // Upcoming fixtures are listed last: the screenful is of the others.
+        const auto enough = [&past, &counted, now](const std::vector<MatchSummary>& read) {
+            for (; counted < read.size(); ++counted)
+                past += read[counted].isUpcoming(now) ? 0 : 1;
+            return past >= kFirstRows;
+        };
+        matches_ = DatabaseManager::getFirstListedMatchSummaries(enough, &listPending_, &whole);
+    } else {
+        matches_ = DatabaseManager::getListedMatchSummaries(&listPending_);
+    }
+    restPending_ = !whole;
+    restAfterPaint_ = restPending_;
+    listed();
+    buildBody();
+}
+
+void MatchArchiveScreen::listed()
+{
+    // The missing summaries are built once the whole list is on screen, not before.
+    fillAfterPaint_ = listPending_ && !restPending_ && !MatchCardFill::running();
+    if (fillAfterPaint_ || restAfterPaint_)
         update();
     if (DatabaseManager::unavailable())
         retry_->start();
     else
         retry_->stop();
-    buildBody();
+}
+
+void MatchArchiveScreen::readRestAside()
+{
+    if (!restPending_)
+        return;
+    // On a connection of its own: the window shows the first screenful and answers
+    // meanwhile. A read that finds a match without a current summary, or one that
+    // cannot be read, leaves the list to the store's own read, which builds or
+    // reports them.
+    const QString file = DatabaseManager::filePath();
+    KeptMatchRead::Which which;
+    which.teamId = TeamsService::activeId();
+    const std::shared_ptr<std::atomic_bool> stop = restStop_;
+    struct Rest {
+        KeptMatchRead::Result result;
+        std::vector<MatchSummary> summaries;
+    };
+    const int listing = listing_;
+    (void)QtConcurrent::run([file, which, stop] {
+        Rest rest;
+        rest.result = KeptMatchRead::forEach(
+            file, which, [&rest](const KeptMatchRead::Row& row) { rest.summaries.push_back(row.summary); }, *stop);
+        return rest;
+    }).then(this, [this, listing](Rest rest) {
+        if (listing != listing_ || !restPending_)
+            return;
+        if (!rest.result.done() || rest.result.fromText > 0 || rest.result.unreadable > 0) {
+            readRest();
+            return;
+        }
+        listPending_ = false;
+        takeRest(std::move(rest.summaries));
+    });
+}
+
+void MatchArchiveScreen::readRest()
+{
+    if (!restPending_)
+        return;
+    bool pending = false;
+    std::vector<MatchSummary> whole = DatabaseManager::getListedMatchSummaries(&pending);
+    listPending_ = pending;
+    takeRest(std::move(whole));
+}
+
+void MatchArchiveScreen::takeRest(std::vector<MatchSummary> whole)
+{
+    restPending_ = false;
+    restAfterPaint_ = false;
+    std::vector<MatchSummary> onCards;
+    for (size_t row = 0; row < cards_.size(); ++row)
+        onCards.push_back(shownMatch(int(row)));
+    matches_ = std::move(whole);
+    listed();
+    // A list that now needs a spinner or an empty state is built again.
+    if (!filterBar_ || matches_.empty() || listPending_) {
+        buildBody();
+        return;
+    }
+    order_ = ArchiveList::arrange(matches_, sortMode_, filterMode_, teamName_, Clock::now());
+    const bool sameCards = order_.size() >= onCards.size()
+                           && std::equal(onCards.begin(), onCards.end(), order_.begin(),
+                               [this](const MatchSummary& card, int at) { return card == matches_[size_t(at)]; });
+    if (!sameCards) {
+        relist();
+        return;
+    }
+    // The cards show what they showed, where the user may have scrolled to already;
+    // the filters and what is built further down follow every match.
+    filterBar_->setChosen(sortMode_, filterMode_);
+    filterBar_->setTeamFiltersEnabled(ArchiveList::teamRelativeFiltersAvailable(matches_, teamName_));
+    QScrollBar* bar = scroll_->verticalScrollBar();
+    if (bar->maximum() <= 0 || bar->value() >= bar->maximum() - 400)
+        buildMoreCards();
+    update();
 }
 
 void MatchArchiveScreen::paintEvent(QPaintEvent* event)
 {
     QWidget::paintEvent(event);
+    if (restAfterPaint_) {
+        // The rest once the first screenful is on the screen.
+        restAfterPaint_ = false;
+        const int listing = listing_;
+        QTimer::singleShot(0, this, [this, listing] {
+            if (listing == listing_)
+                readRestAside();
+        });
+    }
     if (fillAfterPaint_) {
         fillAfterPaint_ = false;
         QTimer::singleShot(0, this, [] { MatchCardFill::start(); });
@@ -315,6 +433,11 @@ void MatchArchiveScreen::relist()
 {
     if (!filterBar_)
         return;
+    // Another order or filter needs every match at once.
+    if (restPending_ && !firstScreenfulFirst()) {
+        readRest();
+        return;
+    }
     filterBar_->setChosen(sortMode_, filterMode_);
     filterBar_->setTeamFiltersEnabled(ArchiveList::teamRelativeFiltersAvailable(matches_, teamName_));
     order_ = ArchiveList::arrange(matches_, sortMode_, filterMode_, teamName_, Clock::now());

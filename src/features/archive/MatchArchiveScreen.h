@@ -12,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 #include <QWidget>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -65,9 +66,14 @@ public:
     // Every match of the active team, and those the list shows, in order.
     int matchCount() const { return int(matches_.size()); }
     int shownCount() const { return int(order_.size()); }
-    // Matches are still being summarised after an update or an older version's
-    // import: the list shows those ready and a spinner, and fills in when done.
-    bool stillListing() const { return listPending_; }
+    // Not every match is listed yet: matches are still being summarised after an
+    // update or an older version's import (the list shows those ready and a spinner,
+    // and fills in when done), or the list shows its first screenful and reads the
+    // rest once that is painted.
+    bool stillListing() const { return listPending_ || restPending_; }
+    // The matches read before the first screenful is shown (upcoming fixtures, listed
+    // last, not counted).
+    static constexpr int kFirstRows = 32;
     const MatchSummary& shownMatch(int row) const;
     QString sortMode() const { return sortMode_; }
     QString filterMode() const { return filterMode_; }
@@ -149,6 +155,17 @@ private:
     // The active team's matches whose id is selected, in stored order.
     std::vector<Match> selectedMatches() const;
     void relist();
+    // Whether the list is in the order it is read in, so the matches it shows first
+    // are the first read.
+    bool firstScreenfulFirst() const;
+    // After a read of the matches: the fill, the rest and the retries it calls for.
+    void listed();
+    // Reads every match after the first screenful: on a worker, or at once (another
+    // order or filter needs every match now).
+    void readRestAside();
+    void readRest();
+    // Lists every match, keeping the cards built when they show the same.
+    void takeRest(std::vector<MatchSummary> whole);
     void buildMoreCards();
     void rebuildBottom();
     MatchCard* buildCard(int row);
@@ -170,6 +187,10 @@ private:
     std::vector<MatchSummary> matches_;
     bool listPending_ = false;
     bool fillAfterPaint_ = false;
+    bool restPending_ = false;     // only the first screenful is read
+    bool restAfterPaint_ = false;  // the rest is read once that is painted
+    int listing_ = 0;              // the newest read; a read of the rest gives way to a newer one
+    std::shared_ptr<std::atomic_bool> restStop_ = std::make_shared<std::atomic_bool>(false);
     std::vector<int> order_;
     QString sortMode_;
     QString filterMode_;

@@ -183,8 +183,7 @@ void DataManagementScreen::reload()
 {
     const int generation = ++generation_;
     // A page still being built in parts is given up.
-    ++building_;
-    midBuild_ = false;
+    parts_.cancel();
     view_ = View::pending;
     stack_->setCurrentWidget(pendingView_);
     deadline_->start(options_.timeLimit);
@@ -218,7 +217,7 @@ void DataManagementScreen::reload()
 
 void DataManagementScreen::rebuildTeams()
 {
-    if (!teamsHost_ || (view_ != View::loaded && !midBuild_))
+    if (!teamsHost_ || (view_ != View::loaded && !parts_.running()))
         return;
     // A tile's button may be the sender: the old section goes once control is back.
     if (teamsSection_) {
@@ -261,7 +260,7 @@ void DataManagementScreen::retranslate()
     retry_->setText(t.acctRetry());
     if (view_ == View::failed && failure_)
         error_->setText(failure_(t));
-    if ((view_ != View::loaded && !midBuild_) || !shown_)
+    if ((view_ != View::loaded && !parts_.running()) || !shown_)
         return;
     // The page is built again from what it shows, where the user was reading.
     QScrollBar* bar = scroll_->verticalScrollBar();
@@ -287,8 +286,7 @@ CollapsibleSection* DataManagementScreen::section(AppIconKind icon, const QStrin
 
 void DataManagementScreen::buildLoaded(const DataHubLoad& load, bool keepManagement, bool inTurns)
 {
-    const int build = ++building_;
-    midBuild_ = false;
+    parts_.cancel();
     shown_ = load;
     const DataHubSummary& summary = shown_->summary;
     auto* content = new QWidget;
@@ -372,22 +370,15 @@ void DataManagementScreen::buildLoaded(const DataHubLoad& load, bool keepManagem
     }
     // A part per turn of the event loop: the window answers between them, and the
     // figures are on the screen before the rest is built.
-    showPage();
-    midBuild_ = true;
-    const QPointer<QWidget> page(content);
-    QTimer::singleShot(0, this, [this, build, page, people, management] {
-        if (build != building_ || !page)
-            return;
-        people();
-        QTimer::singleShot(0, this, [this, build, page, management] {
-            if (build != building_ || !page)
-                return;
+    parts_.start({
+        showPage,
+        people,
+        [this, management] {
             management();
             // Laid out before it counts as loaded, as a page built at once is.
             CollapsibleSection::fitScrollingPage(management_);
-            midBuild_ = false;
             view_ = View::loaded;
-        });
+        },
     });
 }
 

@@ -3,6 +3,7 @@
 #include "core/AppIcon.h"
 #include "features/data_management/CollapsibleSection.h"
 #include "features/data_management/HubManagementSection.h"
+#include "widgets/PartsInTurns.h"
 #include "features/data_management/HubTeamsController.h"
 #include "features/data_management/HubTeamsSection.h"
 #include "logic/datahub/DataHubLoad.h"
@@ -110,8 +111,7 @@ private:
     Options options_;
     View view_ = View::pending;
     int generation_ = 0;
-    int building_ = 0;       // the newest build of the page; a build in parts gives way to a newer one
-    bool midBuild_ = false;  // the figures are shown, the rest is being built
+    PartsInTurns parts_;  // running: the figures are shown, the rest is being built
     QStackedWidget* stack_ = nullptr;
     QWidget* pendingView_ = nullptr;
     QWidget* errorView_ = nullptr;

@@ -17,6 +17,7 @@
 #include "widgets/FlowLayout.h"
 #include "widgets/HintCard.h"
 #include "widgets/PageNavigator.h"
+#include "widgets/PartsInTurns.h"
 #include "widgets/PendingProposalMark.h"
 #include "widgets/PlayerSectionTitle.h"
 #include "widgets/PlayerStatsTours.h"
@@ -275,9 +276,6 @@ void PlayerDetailScreen::showEmpty()
 
 void PlayerDetailScreen::showPage()
 {
-    state_ = State::shown;
-    const AppLocalizations& t = AppLocale::textsOf(this);
-    const QString language = t.localeName();
     const PlayerStatsData& data = *data_;
     QLayout* layout = clearBody();
     layout->setContentsMargins(0, 0, 0, 0);
@@ -300,39 +298,73 @@ void PlayerDetailScreen::showPage()
     column->setContentsMargins(16, 16, 16, 24);
     column->setSpacing(18);
 
-    header_ = buildHeader();
-    column->addWidget(header_);
-    column->addWidget(new HintCard(QStringLiteral("player_share_card"), AppIconKind::tip, t.playerShareHint(), columnHost));
+    const auto add = [column](QWidget* section) {
+        column->addWidget(section);
+        section->show();
+    };
+    // The header and the figures first, in this turn; each later section in a turn
+    // of its own, shown as it is added (the page is on the screen by then). A long
+    // season's shots, trend and match list then never hold the window together.
+    std::vector<PartsInTurns::Part> parts;
+    parts.push_back([this, layout, column, columnHost] {
+        const PlayerStatsData& data = *data_;
+        header_ = buildHeader();
+        column->addWidget(header_);
+        column->addWidget(new HintCard(QStringLiteral("player_share_card"), AppIconKind::tip,
+            AppLocale::textsOf(this).playerShareHint(), columnHost));
+        if (data.hasMatches()) {
+            quickStats_ = buildQuickStats();
+            column->addWidget(quickStats_);
+        }
+        scroll_->setWidget(content_);
+        layout->addWidget(scroll_);
+        // Shown now, not in a later turn, so the figures are painted before the next part.
+        scroll_->show();
+        shareButton_->setVisible(data.hasMatches());
+    });
     if (data.hasMatches()) {
-        quickStats_ = buildQuickStats();
-        column->addWidget(quickStats_);
-        skills_ = new PlayerSkillBreakdown(data, t, columnHost);
-        column->addWidget(skills_);
-        if (data.ralliesOnCourt > 0) {
-            onCourt_ = buildOnCourt();
-            column->addWidget(onCourt_);
-        }
-        if (!data.zoneAttackCounts.empty()) {
-            zones_ = buildZones();
-            column->addWidget(zones_);
-        }
+        parts.push_back([this, add, columnHost] {
+            const PlayerStatsData& data = *data_;
+            const AppLocalizations& t = AppLocale::textsOf(this);
+            skills_ = new PlayerSkillBreakdown(data, t, columnHost);
+            add(skills_);
+            if (data.ralliesOnCourt > 0) {
+                onCourt_ = buildOnCourt();
+                add(onCourt_);
+            }
+            if (!data.zoneAttackCounts.empty()) {
+                zones_ = buildZones();
+                add(zones_);
+            }
+        });
         if (!data.trajectoryActions.empty()) {
-            shotMapSection_ = buildShotMap();
-            column->addWidget(shotMapSection_);
+            parts.push_back([this, add] {
+                shotMapSection_ = buildShotMap();
+                add(shotMapSection_);
+            });
         }
-        trend_ = new PlayerTrendSection(data, t, columnHost);
-        column->addWidget(trend_);
-        matchHistory_ = new PlayerMatchHistory(data, language, t, columnHost);
-        column->addWidget(matchHistory_);
+        parts.push_back([this, add, columnHost] {
+            trend_ = new PlayerTrendSection(*data_, AppLocale::textsOf(this), columnHost);
+            add(trend_);
+        });
+        parts.push_back([this, add, columnHost] {
+            const AppLocalizations& t = AppLocale::textsOf(this);
+            matchHistory_ = new PlayerMatchHistory(*data_, t.localeName(), t, columnHost);
+            add(matchHistory_);
+        });
     }
-    if (!data.attendance.empty()) {
-        attendance_ = new PlayerAttendanceSection(data, language, t, columnHost);
-        column->addWidget(attendance_);
-    }
-    column->addStretch(1);
-    scroll_->setWidget(content_);
-    layout->addWidget(scroll_);
-    shareButton_->setVisible(data.hasMatches());
+    // The page counts as shown once its last section is in.
+    parts.push_back([this, add, column, columnHost] {
+        const PlayerStatsData& data = *data_;
+        if (!data.attendance.empty()) {
+            const AppLocalizations& t = AppLocale::textsOf(this);
+            attendance_ = new PlayerAttendanceSection(data, t.localeName(), t, columnHost);
+            add(attendance_);
+        }
+        column->addStretch(1);
+        state_ = State::shown;
+    });
+    parts_.start(std::move(parts));
 }
 
 QWidget* PlayerDetailScreen::buildHeader()

@@ -3,6 +3,7 @@
 #include "logic/players/PlayerStatsData.h"
 #include "logic/tours/ScreenTours.h"
 #include "models/TeamPlayer.h"
+#include "widgets/PartsInTurns.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -133,4 +134,5 @@ private:
     PlayerMatchHistory* matchHistory_ = nullptr;
     PlayerAttendanceSection* attendance_ = nullptr;
     ScreenTours::Registration tours_;
+    PartsInTurns parts_;  // the sections after the figures, a turn each
 };

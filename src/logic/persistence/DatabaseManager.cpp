@@ -369,9 +369,15 @@ std::vector<Match> readMatches(const std::optional<QString>& teamId)
 // Streams the rows and reads each one's summary from its kept card or the row's own
 // text, so a list of many long matches never holds their texts or their actions.
 // With `pending`, rows without a card are left to MatchCardFill while it can still
-// build them: they are not read, and `pending` says whether there were any.
-std::vector<MatchSummary> readSummaries(const std::optional<QString>& teamId, bool* pending = nullptr)
+// build them: they are not read, and `pending` says whether there were any. With
+// `enough`, the read stops once it holds for the summaries read so far; `whole` then
+// tells whether every row was read all the same.
+using EnoughSummaries = std::function<bool(const std::vector<MatchSummary>&)>;
+std::vector<MatchSummary> readSummaries(const std::optional<QString>& teamId, bool* pending = nullptr,
+    const EnoughSummaries& enough = {}, bool* whole = nullptr)
 {
+    if (whole)
+        *whole = true;
     auto& s = state();
     s.lastReadPartial = false;
     s.lastReadFailed = false;
@@ -396,7 +402,13 @@ std::vector<MatchSummary> readSummaries(const std::optional<QString>& teamId, bo
     std::vector<MatchSummary> summaries;
     std::vector<MatchSummary> toKeep;
     int skipped = 0;
-    while (stmt.step()) {
+    bool rowsLeft = false;
+    for (bool row = stmt.step(); row; row = stmt.step()) {
+        if (enough && enough(summaries)) {
+            // A row is left unread.
+            rowsLeft = true;
+            break;
+        }
         const qint64 id = stmt.columnInt64(0);
         std::optional<QByteArray> fetched;
         std::string_view text;
@@ -447,7 +459,9 @@ std::vector<MatchSummary> readSummaries(const std::optional<QString>& teamId, bo
         return {};
     }
     keepCards(toKeep);
-    if (pending && *pending)
+    if (whole)
+        *whole = !rowsLeft;
+    if ((pending && *pending) || rowsLeft)
         s.lastReadPartial = true;  // not every match is listed yet
     if (skipped > 0) {
         s.lastReadPartial = true;
@@ -734,6 +748,19 @@ std::vector<MatchSummary> DatabaseManager::getListedMatchSummaries(bool* pending
     if (DemoMode::active())
         return teamId ? getMatchSummariesOfActiveTeam() : getAllMatchSummaries();
     return readSummaries(teamId, pending);
+}
+
+std::vector<MatchSummary> DatabaseManager::getFirstListedMatchSummaries(
+    const std::function<bool(const std::vector<MatchSummary>&)>& enough, bool* pending, bool* whole)
+{
+    if (pending)
+        *pending = false;
+    if (whole)
+        *whole = true;
+    const auto teamId = TeamsService::activeId();
+    if (DemoMode::active())
+        return teamId ? getMatchSummariesOfActiveTeam() : getAllMatchSummaries();
+    return readSummaries(teamId, pending, enough, whole);
 }
 
 std::optional<Match> DatabaseManager::loadMatch(qint64 id, QString* error)

@@ -81,6 +81,13 @@ public:
     // read counts as partial). Lists start the fill once shown and read again when
     // it has finished; from then on this reads as above.
     static std::vector<MatchSummary> getListedMatchSummaries(bool* pending);
+    // The first of those, for a list that shows its first screenful before it has
+    // read every match: the same rows in the same order, read until `enough` holds
+    // for the summaries read so far (it is asked before each further row). `whole`
+    // tells whether no row was left: the answer is then getListedMatchSummaries'.
+    // `pending` as there, for the rows read.
+    static std::vector<MatchSummary> getFirstListedMatchSummaries(
+        const std::function<bool(const std::vector<MatchSummary>&)>& enough, bool* pending, bool* whole);
     // The whole match behind a summary (a demo match in demo mode). Nothing when its
     // row is gone or cannot be decoded; `error` then says why.
     static std::optional<Match> loadMatch(qint64 id, QString* error = nullptr);

@@ -15,6 +15,7 @@
 #include "core/Clock.h"
 #include "l10n/AppLocale.h"
 #include "l10n/AppLocalizations.h"
+#include "logic/archive/ArchiveList.h"
 #include "logic/persistence/DatabaseManager.h"
 #include "logic/persistence/DemoMode.h"
 #include "logic/persistence/GuestTeamsService.h"
@@ -941,6 +942,105 @@ TEST_F(MatchArchiveScreenTest, WithoutCurrentSummariesTheArchiveShowsAtOnceAndFi
     EXPECT_FALSE(archive()->stillListing());
     EXPECT_EQ(archive()->matchCount(), 6);
     EXPECT_FALSE(MatchCardFill::running());
+}
+
+// A long archive shows its first screenful before it has read every match: the
+// newest matches, painted while the rest is still unread, then every match in the
+// list's order with the cards already on the screen kept as they were. A match that
+// changed meanwhile is shown as it is now, and another order reads everything first.
+TEST_F(MatchArchiveScreenTest, ALongArchivePaintsItsFirstScreenfulAndThenListsEveryMatch)
+{
+    const int played = MatchArchiveScreen::kFirstRows + 20;
+    for (int i = 0; i < played; ++i)
+        store(QStringLiteral("Opp%1").arg(i), {{25, 20}}, 1 + i % 28, 1 + i / 28);
+    for (int i = 0; i < 2; ++i) {
+        Match planned;
+        planned.ourTeamName = QStringLiteral("Falcons");
+        planned.opponentName = QStringLiteral("Upcoming%1").arg(i);
+        planned.date = DateTime::fromParts(2099, 5, 1 + i, 18, 0);
+        planned.eventId = QStringLiteral("ev-%1").arg(i);
+        planned.sets.push_back(MatchSet{});
+        ASSERT_EQ(DatabaseManager::saveMatch(planned), WriteResult::saved);
+    }
+    const int total = played + 2;
+    const auto start = [this] {
+        AppLocale::select(QStringLiteral("en"));
+        app_ = std::make_unique<VolleyKelmApp>(MainFlowServices::standard(), MainFlowScreens::standard());
+        app_->resize(1008, 652);
+        app_->show();
+    };
+    // The order the list shows once it has read every match.
+    const auto whole = [] {
+        QStringList names;
+        const std::vector<MatchSummary> all = DatabaseManager::getListedMatchSummaries(nullptr);
+        for (int at : ArchiveList::arrange(all, ArchiveList::kDefaultSort, ArchiveList::kDefaultFilter,
+                 QStringLiteral("Falcons"), Clock::now()))
+            names << all[size_t(at)].opponentName;
+        return names;
+    };
+
+    start();
+    ASSERT_NE(archive(), nullptr);
+    EXPECT_TRUE(archive()->stillListing());
+    // The newest played matches (and the fixtures read before them, listed last).
+    EXPECT_EQ(archive()->matchCount(), MatchArchiveScreen::kFirstRows + 2);
+    EXPECT_EQ(shownOpponents().mid(0, MatchArchiveScreen::kFirstRows), whole().mid(0, MatchArchiveScreen::kFirstRows));
+    EXPECT_EQ(archive()->findChild<QWidget*>(QStringLiteral("match-list-loading")), nullptr);
+    // Watched before any event is let through: the rest is only read once a paint
+    // has asked for it.
+    bool paintedShort = false;
+    struct PaintWatch : QObject {
+        std::function<void()> painted;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() == QEvent::Paint)
+                painted();
+            return false;
+        }
+    } paints;
+    paints.painted = [&] { paintedShort = paintedShort || (archive() && archive()->stillListing()); };
+    archive()->installEventFilter(&paints);
+    std::vector<MatchCard*> first;
+    for (int row = 0; row < 4; ++row)
+        first.push_back(archive()->cardAt(row));
+    ASSERT_TRUE(uitest::waitUntil([this] { return !archive()->stillListing(); }));
+    EXPECT_TRUE(paintedShort);
+    EXPECT_EQ(archive()->matchCount(), total);
+    EXPECT_EQ(shownOpponents(), whole());
+    EXPECT_EQ(shownOpponents().mid(played), (QStringList{"Upcoming0", "Upcoming1"}));
+    for (int row = 0; row < 4; ++row)
+        EXPECT_EQ(archive()->cardAt(row), first[size_t(row)]) << row;
+    archive()->removeEventFilter(&paints);
+    shoot(QStringLiteral("archive-every-match-en"));
+
+    // Another program renames the newest match while the first screenful is shown:
+    // once every match is read, its card says the new name.
+    app_.reset();
+    uitest::processEvents();
+    start();
+    ASSERT_TRUE(archive()->stillListing());
+    const QString newest = shownOpponents().first();
+    const QByteArray rename = QStringLiteral("UPDATE matches SET data = replace(data, '\"%1\"', '\"Renamed\"') "
+                                             "WHERE data LIKE '%\"%1\"%'")
+                                  .arg(newest)
+                                  .toUtf8();
+    ASSERT_TRUE(DatabaseManager::execForTests(rename.constData()));
+    ASSERT_TRUE(uitest::waitUntil([this] { return !archive()->stillListing(); }));
+    EXPECT_EQ(archive()->matchCount(), total);
+    EXPECT_EQ(shownOpponents(), whole());
+    EXPECT_EQ(shownOpponents().first(), QStringLiteral("Renamed"));
+    EXPECT_TRUE(uitest::showsText(archive()->cardAt(0), QStringLiteral("Renamed")));
+
+    // Oldest first needs every match: it reads them at once.
+    app_.reset();
+    uitest::processEvents();
+    start();
+    ASSERT_TRUE(archive()->stillListing());
+    shoot(QStringLiteral("archive-first-screenful-en"));
+    archive()->setSortMode(QStringLiteral("date_asc"));
+    EXPECT_FALSE(archive()->stillListing());
+    EXPECT_EQ(archive()->matchCount(), total);
+    EXPECT_EQ(shownOpponents().first(), QStringLiteral("Opp0"));
 }
 
 // The selection: five matches, the second and fourth friendly.

@@ -57,6 +57,8 @@
 #include <QTest>
 #include <QToolButton>
 #include <sqlite3.h>
+#include <array>
+#include <optional>
 
 namespace {
 
@@ -64,6 +66,39 @@ using S = Skill;
 using E = Evaluation;
 
 const Trajectory kShot { 0.3, 0.8, 0.6, 0.2 };
+
+// Calls `seen` with every event the application delivers, and once in every turn
+// of the event loop with a null event.
+class TurnWatch : public QObject {
+public:
+    explicit TurnWatch(std::function<void(QObject*, QEvent*)> seen)
+        : seen_(std::move(seen))
+    {
+        qApp->installEventFilter(this);
+        QCoreApplication::postEvent(this, new QEvent(kTurn));
+    }
+    ~TurnWatch() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched != this)
+            seen_(watched, event);
+        return QObject::eventFilter(watched, event);
+    }
+    void customEvent(QEvent* event) override
+    {
+        if (event->type() != kTurn)
+            return;
+        seen_(this, nullptr);
+        // Delivered in the next turn: an event posted while the queue is sent waits for it.
+        QCoreApplication::postEvent(this, new QEvent(kTurn));
+    }
+
+private:
+    static inline const QEvent::Type kTurn = QEvent::Type(QEvent::registerEventType());
+    std::function<void(QObject*, QEvent*)> seen_;
+};
 
 // A match of the roster player #7 (match id 1) with teammates 2..6, whose actions
 // are appended one second apart.
@@ -170,7 +205,8 @@ protected:
 
     // The page as the user reaches it: the roster area of the real application,
     // then "view" on the player's card.
-    PlayerDetailScreen* open(const QString& playerId, const QString& language = QStringLiteral("it"),
+    // The page just opened, still counting its season.
+    PlayerDetailScreen* openLoading(const QString& playerId, const QString& language = QStringLiteral("it"),
         QSize size = QSize(1024, 700))
     {
         RosterScreen* roster = openRoster(language, size);
@@ -187,6 +223,15 @@ protected:
             return nullptr;
         }
         EXPECT_EQ(page->state(), PlayerDetailScreen::State::loading);
+        return page;
+    }
+
+    PlayerDetailScreen* open(const QString& playerId, const QString& language = QStringLiteral("it"),
+        QSize size = QSize(1024, 700))
+    {
+        PlayerDetailScreen* page = openLoading(playerId, language, size);
+        if (!page)
+            return nullptr;
         EXPECT_TRUE(uitest::waitUntil([page] { return page->state() != PlayerDetailScreen::State::loading; }));
         uitest::processEvents();
         return page;
@@ -278,6 +323,56 @@ TEST_F(PlayerDetailScreenTest, HeaderAndFiguresOfTheStoredSeason)
     }
     EXPECT_NE(page->trend(), nullptr);
     EXPECT_EQ(page->trend()->canvas()->dateLabels().size(), 3);
+}
+
+// The page is built a part per turn: the header and the figures are painted
+// before the sections after them are made, and each section comes in a turn of
+// its own; the page counts as shown once the last one is in.
+TEST_F(PlayerDetailScreenTest, TheFiguresArePaintedBeforeTheSectionsAfterThemAreBuilt)
+{
+    PlayerDetailScreen* page = openLoading(QStringLiteral("p7"), QStringLiteral("en"), QSize(1008, 652));
+    ASSERT_NE(page, nullptr);
+    using Seen = std::array<bool, 6>;  // skills, shot map, trend, matches, attendance, shown
+    const auto now = [page] {
+        return Seen { page->skills() != nullptr, page->trajectoryMap() != nullptr, page->trend() != nullptr,
+            page->matchHistory() != nullptr, page->attendance() != nullptr,
+            page->state() == PlayerDetailScreen::State::shown };
+    };
+    // What the page holds at the first paint of its figures, and once in every turn
+    // of the event loop (an event that posts itself again is delivered once a turn).
+    std::optional<Seen> atFiguresPaint;
+    std::vector<Seen> turns;
+    TurnWatch watch([&](QObject* watched, QEvent* event) {
+        QWidget* figures = page->quickStats();
+        if (!figures)
+            return;
+        if (!event) {
+            if (turns.empty() || turns.back() != now())
+                turns.push_back(now());
+        } else if (event->type() == QEvent::Paint && !atFiguresPaint
+            && (watched == figures || figures->isAncestorOf(qobject_cast<QWidget*>(watched)))) {
+            atFiguresPaint = now();
+        }
+    });
+    ASSERT_TRUE(uitest::waitUntil([page] { return page->state() == PlayerDetailScreen::State::shown; }));
+    if (turns.back() != now())
+        turns.push_back(now());
+
+    ASSERT_TRUE(atFiguresPaint.has_value());
+    EXPECT_EQ(*atFiguresPaint, (Seen { false, false, false, false, false, false }));
+    // The figures alone, then the skills, the shots, the trend, the matches and the
+    // attendance each in a later turn: no two came in together.
+    const std::vector<Seen> expected {
+        { false, false, false, false, false, false },
+        { true, false, false, false, false, false },
+        { true, true, false, false, false, false },
+        { true, true, true, false, false, false },
+        { true, true, true, true, false, false },
+        { true, true, true, true, true, true },
+    };
+    EXPECT_EQ(turns, expected);
+    EXPECT_EQ(valueOf(page->quickStats(), "playerStatMatches"), QStringLiteral("3"));
+    EXPECT_FALSE(uitest::shoot(app_.get(), QStringLiteral("player-in-parts-en-1008")).isNull());
 }
 
 TEST_F(PlayerDetailScreenTest, SkillBreakdownCardsBarsAndFormula)

@@ -191,6 +191,35 @@ TEST_F(MatchSummaryReadTest, SummariesFollowTheWholeMatchReadsExactly)
     EXPECT_TRUE(mine[5].hasVideo() && mine[5].isFriendly);
 }
 
+// A list's first rows are the first of the whole list, in its order: the read stops
+// once the list has enough, says whether rows were left, and reads them all when it
+// never has enough.
+TEST_F(MatchSummaryReadTest, TheFirstRowsOfTheListAreTheWholeListsFirst)
+{
+    for (int day = 1; day <= 9; ++day) {
+        Match m = match(day, 18, QString::fromLatin1(day == 5 ? "tX1" : "t_1"));
+        ASSERT_EQ(DatabaseManager::saveMatch(m), WriteResult::saved);
+    }
+    const std::vector<MatchSummary> whole = DatabaseManager::getListedMatchSummaries(nullptr);
+    ASSERT_EQ(whole.size(), 8u);  // the active team's
+    struct Case {
+        size_t enough;  // summaries the list needs; past the end: never enough
+        bool rowsLeft;
+    };
+    for (const Case c : {Case{1, true}, Case{3, true}, Case{7, true}, Case{8, false}, Case{20, false}}) {
+        SCOPED_TRACE(c.enough);
+        bool pending = true;
+        bool all = !c.rowsLeft;
+        const auto first = DatabaseManager::getFirstListedMatchSummaries(
+            [&c](const std::vector<MatchSummary>& read) { return read.size() >= c.enough; }, &pending, &all);
+        const size_t expected = std::min(c.enough, whole.size());
+        EXPECT_EQ(first, std::vector<MatchSummary>(whole.begin(), whole.begin() + qsizetype(expected)));
+        EXPECT_EQ(all, !c.rowsLeft);
+        EXPECT_FALSE(pending);
+        EXPECT_EQ(DatabaseManager::lastReadPartial(), c.rowsLeft);
+    }
+}
+
 TEST_F(MatchSummaryReadTest, UnreadableRowsAreSkippedKeptAndReported)
 {
     Match good = match(14, 20, QStringLiteral("t_1"));
