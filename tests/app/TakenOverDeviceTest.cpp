@@ -925,6 +925,8 @@ TEST_F(TakenOverDeviceTest, ABackupEmptiedOnAnotherDeviceAsksBeforeThisDeviceIsE
     EXPECT_EQ(localTeams(), justRays);
     EXPECT_EQ(playersOf(QStringLiteral("Rays")), 2);
     EXPECT_FALSE(cloudData().contains("Rays"));
+    EXPECT_FALSE(uitest::showsText(account, AppLocale::textsOf(account).acctSyncInStep()));
+    EXPECT_TRUE(uitest::renderToPng(app_.get(), uitest::screenshotDir() + QStringLiteral("/sync-emptied-taken-back-de.png")));
 
     // "Sync now" asks the same; keeping this device's data uploads them.
     ASSERT_TRUE(uitest::waitUntil([&] {
