@@ -386,6 +386,49 @@ protected:
         return QString::fromUtf8(cloud_->sql(statement, {id.toUtf8()}));
     }
 
+    // `owner`'s team `localId` shared and published as `name`; this device follows it and
+    // holds its copy. The online id.
+    QString followCopyOf(BackendClient& owner, const QString& localId, const QString& name)
+    {
+        const QString onlineId = collabtest::shareAndFollow(owner, BackendClient::current(), localId);
+        EXPECT_FALSE(onlineId.isEmpty());
+        const QJsonObject document{
+            {QStringLiteral("version"), 8},
+            {QStringLiteral("teams"), QJsonArray{QJsonObject{{QStringLiteral("id"), localId}, {QStringLiteral("teamName"), name},
+                                                             {QStringLiteral("players"), QJsonArray()}}}},
+            {QStringLiteral("matches"), QJsonArray()}, {QStringLiteral("schedule"), QJsonArray()},
+            {QStringLiteral("trainingSheets"), QJsonArray()}};
+        const CloudResult<QJsonArray> published = collabtest::await<QJsonArray>([&](auto done) {
+            owner.from(QStringLiteral("team_shared_data"))
+                .upsert({QJsonObject{{QStringLiteral("team_id"), onlineId}, {QStringLiteral("data"), document},
+                                     {QStringLiteral("updated_at"), QStringLiteral("2025-11-14T20:00:00.000Z")}}},
+                        QStringLiteral("team_id"), done);
+        });
+        EXPECT_TRUE(published.ok()) << published.error().message.toStdString();
+        std::optional<MyTeam> entry;
+        TeamService::myTeams([&](TeamResult<QList<MyTeam>> r) {
+            for (const MyTeam& team : r.ok() ? r.value() : QList<MyTeam>())
+                if (team.team.id == onlineId)
+                    entry = team;
+        });
+        EXPECT_TRUE(uitest::waitUntil([&] { return entry.has_value(); }, 20000ms));
+        std::optional<bool> loaded;
+        if (entry)
+            TeamService::loadFollowedSquadra(*entry, [&loaded](TeamStatus r) { loaded = r.ok(); });
+        EXPECT_TRUE(uitest::waitUntil([&] { return loaded.has_value(); }, 20000ms));
+        EXPECT_TRUE(loaded.value_or(false));
+        EXPECT_TRUE(GuestTeamsService::get(localId).has_value());
+        return onlineId;
+    }
+
+    static std::optional<TeamProfile> localTeam(const QString& id)
+    {
+        for (const TeamProfile& team : TeamsService::loadAll())
+            if (team.id == id)
+                return team;
+        return std::nullopt;
+    }
+
     static inline int serial_ = 0;
     QString email_;
     QString userId_;
@@ -969,42 +1012,14 @@ TEST_F(TakenOverDeviceTest, StoppingToFollowWhoseAnswerWasLostEndsAtTheNextPass)
         const QString localId = QStringLiteral("t-lions-") + lang;
         const QString name = QStringLiteral("Lions ") + lang;
         // The owner's team, published; this device follows it and holds its copy.
-        const QString onlineId = collabtest::shareAndFollow(*owner.client, BackendClient::current(), localId);
-        ASSERT_FALSE(onlineId.isEmpty());
-        const QJsonObject document{
-            {QStringLiteral("version"), 8},
-            {QStringLiteral("teams"), QJsonArray{QJsonObject{{QStringLiteral("id"), localId}, {QStringLiteral("teamName"), name},
-                                                             {QStringLiteral("players"), QJsonArray()}}}},
-            {QStringLiteral("matches"), QJsonArray()}, {QStringLiteral("schedule"), QJsonArray()},
-            {QStringLiteral("trainingSheets"), QJsonArray()}};
-        const CloudResult<QJsonArray> published = collabtest::await<QJsonArray>([&](auto done) {
-            owner.client->from(QStringLiteral("team_shared_data"))
-                .upsert({QJsonObject{{QStringLiteral("team_id"), onlineId}, {QStringLiteral("data"), document},
-                                     {QStringLiteral("updated_at"), QStringLiteral("2025-11-14T20:00:00.000Z")}}},
-                        QStringLiteral("team_id"), done);
-        });
-        ASSERT_TRUE(published.ok()) << published.error().message.toStdString();
-        std::optional<MyTeam> entry;
-        TeamService::myTeams([&](TeamResult<QList<MyTeam>> r) {
-            for (const MyTeam& team : r.ok() ? r.value() : QList<MyTeam>())
-                if (team.team.id == onlineId)
-                    entry = team;
-        });
-        ASSERT_TRUE(uitest::waitUntil([&] { return entry.has_value(); }, 20000ms));
-        std::optional<bool> loaded;
-        TeamService::loadFollowedSquadra(*entry, [&loaded](TeamStatus r) { loaded = r.ok(); });
-        ASSERT_TRUE(uitest::waitUntil([&] { return loaded.has_value(); }, 20000ms));
-        ASSERT_TRUE(*loaded);
-        ASSERT_TRUE(GuestTeamsService::get(localId).has_value());
+        const QString onlineId = followCopyOf(*owner.client, localId, name);
+        ASSERT_FALSE(HasFailure());
 
         startApp(lang);
         const AppLocalizations& t = AppLocale::textsOf(app_.get());
         DataManagementScreen* hub = openHub();
         ASSERT_NE(hub, nullptr);
-        std::optional<TeamProfile> copy;
-        for (const TeamProfile& team : TeamsService::loadAll())
-            if (team.id == localId)
-                copy = team;
+        const std::optional<TeamProfile> copy = localTeam(localId);
         ASSERT_TRUE(copy.has_value());
 
         // Stop following: the request arrives, its answer does not.
@@ -1073,31 +1088,8 @@ TEST_F(TakenOverDeviceTest, StoppingToFollowWhileTheServerIsHeldEndsAsTheServerD
         const bool askAgain = lang == QStringLiteral("ja");
         const QString localId = QStringLiteral("t-held-") + lang;
         const QString name = QStringLiteral("Falcons ") + lang;
-        const QString onlineId = collabtest::shareAndFollow(*owner.client, BackendClient::current(), localId);
-        ASSERT_FALSE(onlineId.isEmpty());
-        const QJsonObject document{
-            {QStringLiteral("version"), 8},
-            {QStringLiteral("teams"), QJsonArray{QJsonObject{{QStringLiteral("id"), localId}, {QStringLiteral("teamName"), name},
-                                                             {QStringLiteral("players"), QJsonArray()}}}},
-            {QStringLiteral("matches"), QJsonArray()}, {QStringLiteral("schedule"), QJsonArray()},
-            {QStringLiteral("trainingSheets"), QJsonArray()}};
-        ASSERT_TRUE(collabtest::await<QJsonArray>([&](auto done) {
-            owner.client->from(QStringLiteral("team_shared_data"))
-                .upsert({QJsonObject{{QStringLiteral("team_id"), onlineId}, {QStringLiteral("data"), document},
-                                     {QStringLiteral("updated_at"), QStringLiteral("2025-11-14T20:00:00.000Z")}}},
-                        QStringLiteral("team_id"), done);
-        }).ok());
-        std::optional<MyTeam> entry;
-        TeamService::myTeams([&](TeamResult<QList<MyTeam>> r) {
-            for (const MyTeam& team : r.ok() ? r.value() : QList<MyTeam>())
-                if (team.team.id == onlineId)
-                    entry = team;
-        });
-        ASSERT_TRUE(uitest::waitUntil([&] { return entry.has_value(); }, 20000ms));
-        std::optional<bool> loaded;
-        TeamService::loadFollowedSquadra(*entry, [&loaded](TeamStatus r) { loaded = r.ok(); });
-        ASSERT_TRUE(uitest::waitUntil([&] { return loaded.has_value(); }, 20000ms));
-        ASSERT_TRUE(*loaded);
+        const QString onlineId = followCopyOf(*owner.client, localId, name);
+        ASSERT_FALSE(HasFailure());
         // The followed copy is the team the device works on.
         ASSERT_EQ(TeamsService::activeId(), std::optional<QString>(localId));
 
@@ -1105,10 +1097,7 @@ TEST_F(TakenOverDeviceTest, StoppingToFollowWhileTheServerIsHeldEndsAsTheServerD
         const AppLocalizations& t = AppLocale::textsOf(app_.get());
         DataManagementScreen* hub = openHub();
         ASSERT_NE(hub, nullptr);
-        std::optional<TeamProfile> copy;
-        for (const TeamProfile& team : TeamsService::loadAll())
-            if (team.id == localId)
-                copy = team;
+        const std::optional<TeamProfile> copy = localTeam(localId);
         ASSERT_TRUE(copy.has_value());
 
         // Stop following with the gateway stopped: the request is taken by the system and waits.

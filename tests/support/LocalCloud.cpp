@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QProcessEnvironment>
 #include <csignal>
+#include <sys/prctl.h>
 
 namespace {
 constexpr const char* kJwtSecret = "a-test-secret-of-enough-length-for-hs256-signing";
@@ -76,6 +77,9 @@ std::unique_ptr<GatewayProcess> LocalCloud::gatewayProcess(QString* error)
     environment.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
     gateway->process_.setProcessEnvironment(environment);
     gateway->process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    // It goes with the test process, also one that ends without cleaning up (a held gateway
+    // would otherwise stay stopped for good).
+    gateway->process_.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
     const QString root = gateway->dir_.path();
     gateway->process_.start(QString::fromUtf8(VK_GATEWAY_BINARY),
                             {QStringLiteral("--database"), QString::fromUtf8(db_->conninfo()), QStringLiteral("--port"), QStringLiteral("0"),
