@@ -386,6 +386,16 @@ protected:
         return QString::fromUtf8(cloud_->sql(statement, {id.toUtf8()}));
     }
 
+    // This device's client anew, over `settings`, signed in to the account as before.
+    void signInThrough(const CloudSettings& settings, const QString& sessionFile)
+    {
+        BackendClient::install(nullptr);
+        ASSERT_EQ(BackendClient::start(settings, QDir(configDir()).filePath(sessionFile)), std::nullopt);
+        ASSERT_TRUE(collabtest::await<CloudUser>([&](auto done) {
+            BackendClient::current().signIn(email_, QString::fromLatin1(kPassword), done);
+        }).ok());
+    }
+
     // `owner`'s team `localId` shared and published as `name`; this device follows it and
     // holds its copy. The online id.
     QString followCopyOf(BackendClient& owner, const QString& localId, const QString& name)
@@ -996,12 +1006,7 @@ TEST_F(TakenOverDeviceTest, StoppingToFollowWhoseAnswerWasLostEndsAtTheNextPass)
     ASSERT_TRUE(DatabaseManager::init());
     // This device, signed in as before, over a connection that can lose answers.
     LosingProxy proxy(quint16(cloud_->settings().url.port()));
-    BackendClient::install(nullptr);
-    ASSERT_EQ(BackendClient::start(proxy.over(cloud_->settings()), QDir(configDir()).filePath(QStringLiteral("lossy.json"))),
-              std::nullopt);
-    ASSERT_TRUE(collabtest::await<CloudUser>([&](auto done) {
-        BackendClient::current().signIn(email_, QString::fromLatin1(kPassword), done);
-    }).ok());
+    ASSERT_NO_FATAL_FAILURE(signInThrough(proxy.over(cloud_->settings()), QStringLiteral("lossy.json")));
     collabtest::SecondDevice owner(cloud_->settings(), QDir(configDir()).filePath(QStringLiteral("owner.json")));
     ASSERT_TRUE(collabtest::signUp(*owner.client, QStringLiteral("stop.owner.%1@example.org").arg(serial_),
                                    QStringLiteral("coach"), QStringLiteral("Olga")));
@@ -1067,11 +1072,7 @@ TEST_F(TakenOverDeviceTest, StoppingToFollowWhileTheServerIsHeldEndsAsTheServerD
     const std::unique_ptr<GatewayProcess> gateway = cloud_->gatewayProcess(&error);
     ASSERT_NE(gateway, nullptr) << error.toStdString();
     // This device, signed in as before, through the gateway that will be held.
-    BackendClient::install(nullptr);
-    ASSERT_EQ(BackendClient::start(gateway->settings(), QDir(configDir()).filePath(QStringLiteral("held.json"))), std::nullopt);
-    ASSERT_TRUE(collabtest::await<CloudUser>([&](auto done) {
-        BackendClient::current().signIn(email_, QString::fromLatin1(kPassword), done);
-    }).ok());
+    ASSERT_NO_FATAL_FAILURE(signInThrough(gateway->settings(), QStringLiteral("held.json")));
     collabtest::SecondDevice owner(cloud_->settings(), QDir(configDir()).filePath(QStringLiteral("owner.json")));
     ASSERT_TRUE(collabtest::signUp(*owner.client, QStringLiteral("held.owner.%1@example.org").arg(serial_),
                                    QStringLiteral("coach"), QStringLiteral("Olga")));
@@ -1091,14 +1092,14 @@ TEST_F(TakenOverDeviceTest, StoppingToFollowWhileTheServerIsHeldEndsAsTheServerD
         const QString onlineId = followCopyOf(*owner.client, localId, name);
         ASSERT_FALSE(HasFailure());
         // The followed copy is the team the device works on.
+        const std::optional<TeamProfile> copy = localTeam(localId);
+        ASSERT_TRUE(copy.has_value());
         ASSERT_EQ(TeamsService::activeId(), std::optional<QString>(localId));
 
         startApp(lang);
         const AppLocalizations& t = AppLocale::textsOf(app_.get());
         DataManagementScreen* hub = openHub();
         ASSERT_NE(hub, nullptr);
-        const std::optional<TeamProfile> copy = localTeam(localId);
-        ASSERT_TRUE(copy.has_value());
 
         // Stop following with the gateway stopped: the request is taken by the system and waits.
         hub->teamsController()->removeGuest(*copy);
