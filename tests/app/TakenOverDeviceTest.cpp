@@ -97,7 +97,7 @@ protected:
     {
         AppLocale::select(language);
         app_ = std::make_unique<VolleyKelmApp>(MainFlowServices::standard(), MainFlowScreens::standard());
-        app_->resize(1024, 700);
+        app_->resize(1008, 652);
         app_->show();
         // After the first frame the application claims the account for this device.
         ASSERT_TRUE(uitest::waitUntil([&] { return holder() == SessionService::deviceId().toUtf8(); }, 20000ms));
@@ -384,6 +384,59 @@ protected:
     QString countOf(const char* statement, const QString& id)
     {
         return QString::fromUtf8(cloud_->sql(statement, {id.toUtf8()}));
+    }
+
+    // This device's client anew, over `settings`, signed in to the account as before.
+    void signInThrough(const CloudSettings& settings, const QString& sessionFile)
+    {
+        BackendClient::install(nullptr);
+        ASSERT_EQ(BackendClient::start(settings, QDir(configDir()).filePath(sessionFile)), std::nullopt);
+        ASSERT_TRUE(collabtest::await<CloudUser>([&](auto done) {
+            BackendClient::current().signIn(email_, QString::fromLatin1(kPassword), done);
+        }).ok());
+    }
+
+    // `owner`'s team `localId` shared and published as `name`; this device follows it and
+    // holds its copy. The online id.
+    QString followCopyOf(BackendClient& owner, const QString& localId, const QString& name)
+    {
+        const QString onlineId = collabtest::shareAndFollow(owner, BackendClient::current(), localId);
+        EXPECT_FALSE(onlineId.isEmpty());
+        const QJsonObject document{
+            {QStringLiteral("version"), 8},
+            {QStringLiteral("teams"), QJsonArray{QJsonObject{{QStringLiteral("id"), localId}, {QStringLiteral("teamName"), name},
+                                                             {QStringLiteral("players"), QJsonArray()}}}},
+            {QStringLiteral("matches"), QJsonArray()}, {QStringLiteral("schedule"), QJsonArray()},
+            {QStringLiteral("trainingSheets"), QJsonArray()}};
+        const CloudResult<QJsonArray> published = collabtest::await<QJsonArray>([&](auto done) {
+            owner.from(QStringLiteral("team_shared_data"))
+                .upsert({QJsonObject{{QStringLiteral("team_id"), onlineId}, {QStringLiteral("data"), document},
+                                     {QStringLiteral("updated_at"), QStringLiteral("2025-11-14T20:00:00.000Z")}}},
+                        QStringLiteral("team_id"), done);
+        });
+        EXPECT_TRUE(published.ok()) << published.error().message.toStdString();
+        std::optional<MyTeam> entry;
+        TeamService::myTeams([&](TeamResult<QList<MyTeam>> r) {
+            for (const MyTeam& team : r.ok() ? r.value() : QList<MyTeam>())
+                if (team.team.id == onlineId)
+                    entry = team;
+        });
+        EXPECT_TRUE(uitest::waitUntil([&] { return entry.has_value(); }, 20000ms));
+        std::optional<bool> loaded;
+        if (entry)
+            TeamService::loadFollowedSquadra(*entry, [&loaded](TeamStatus r) { loaded = r.ok(); });
+        EXPECT_TRUE(uitest::waitUntil([&] { return loaded.has_value(); }, 20000ms));
+        EXPECT_TRUE(loaded.value_or(false));
+        EXPECT_TRUE(GuestTeamsService::get(localId).has_value());
+        return onlineId;
+    }
+
+    static std::optional<TeamProfile> localTeam(const QString& id)
+    {
+        for (const TeamProfile& team : TeamsService::loadAll())
+            if (team.id == id)
+                return team;
+        return std::nullopt;
     }
 
     static inline int serial_ = 0;
@@ -914,10 +967,21 @@ TEST_F(TakenOverDeviceTest, ABackupEmptiedOnAnotherDeviceAsksBeforeThisDeviceIsE
     EXPECT_EQ(playersOf(QStringLiteral("Rays")), 2);
     EXPECT_FALSE(cloudData().contains("Rays"));
 
-    // "Sync now" asks the same; keeping this device's data uploads them.
+    // On the account page another device takes the account, and B takes it back from the banner:
+    // the pass that follows may take in whatever changed meanwhile, and still removes nothing.
     ASSERT_TRUE(app_->flow()->openArea(QStringLiteral("account"), {}));
     auto* account = qobject_cast<AccountScreen*>(top());
     ASSERT_NE(account, nullptr);
+    otherDeviceTakesOver(QStringLiteral("device-a"));
+    takeBack();
+    ASSERT_TRUE(uitest::waitUntil([] { return !CloudSyncService::running(); }, 20000ms));
+    EXPECT_EQ(localTeams(), justRays);
+    EXPECT_EQ(playersOf(QStringLiteral("Rays")), 2);
+    EXPECT_FALSE(cloudData().contains("Rays"));
+    EXPECT_FALSE(uitest::showsText(account, AppLocale::textsOf(account).acctSyncInStep()));
+    EXPECT_TRUE(uitest::renderToPng(app_.get(), uitest::screenshotDir() + QStringLiteral("/sync-emptied-taken-back-de.png")));
+
+    // "Sync now" asks the same; keeping this device's data uploads them.
     ASSERT_TRUE(uitest::waitUntil([&] {
         return account->signedInView() && account->signedInView()->syncNowButton()
             && account->signedInView()->syncNowButton()->isEnabled();
@@ -942,12 +1006,7 @@ TEST_F(TakenOverDeviceTest, StoppingToFollowWhoseAnswerWasLostEndsAtTheNextPass)
     ASSERT_TRUE(DatabaseManager::init());
     // This device, signed in as before, over a connection that can lose answers.
     LosingProxy proxy(quint16(cloud_->settings().url.port()));
-    BackendClient::install(nullptr);
-    ASSERT_EQ(BackendClient::start(proxy.over(cloud_->settings()), QDir(configDir()).filePath(QStringLiteral("lossy.json"))),
-              std::nullopt);
-    ASSERT_TRUE(collabtest::await<CloudUser>([&](auto done) {
-        BackendClient::current().signIn(email_, QString::fromLatin1(kPassword), done);
-    }).ok());
+    ASSERT_NO_FATAL_FAILURE(signInThrough(proxy.over(cloud_->settings()), QStringLiteral("lossy.json")));
     collabtest::SecondDevice owner(cloud_->settings(), QDir(configDir()).filePath(QStringLiteral("owner.json")));
     ASSERT_TRUE(collabtest::signUp(*owner.client, QStringLiteral("stop.owner.%1@example.org").arg(serial_),
                                    QStringLiteral("coach"), QStringLiteral("Olga")));
@@ -958,42 +1017,14 @@ TEST_F(TakenOverDeviceTest, StoppingToFollowWhoseAnswerWasLostEndsAtTheNextPass)
         const QString localId = QStringLiteral("t-lions-") + lang;
         const QString name = QStringLiteral("Lions ") + lang;
         // The owner's team, published; this device follows it and holds its copy.
-        const QString onlineId = collabtest::shareAndFollow(*owner.client, BackendClient::current(), localId);
-        ASSERT_FALSE(onlineId.isEmpty());
-        const QJsonObject document{
-            {QStringLiteral("version"), 8},
-            {QStringLiteral("teams"), QJsonArray{QJsonObject{{QStringLiteral("id"), localId}, {QStringLiteral("teamName"), name},
-                                                             {QStringLiteral("players"), QJsonArray()}}}},
-            {QStringLiteral("matches"), QJsonArray()}, {QStringLiteral("schedule"), QJsonArray()},
-            {QStringLiteral("trainingSheets"), QJsonArray()}};
-        const CloudResult<QJsonArray> published = collabtest::await<QJsonArray>([&](auto done) {
-            owner.client->from(QStringLiteral("team_shared_data"))
-                .upsert({QJsonObject{{QStringLiteral("team_id"), onlineId}, {QStringLiteral("data"), document},
-                                     {QStringLiteral("updated_at"), QStringLiteral("2025-11-14T20:00:00.000Z")}}},
-                        QStringLiteral("team_id"), done);
-        });
-        ASSERT_TRUE(published.ok()) << published.error().message.toStdString();
-        std::optional<MyTeam> entry;
-        TeamService::myTeams([&](TeamResult<QList<MyTeam>> r) {
-            for (const MyTeam& team : r.ok() ? r.value() : QList<MyTeam>())
-                if (team.team.id == onlineId)
-                    entry = team;
-        });
-        ASSERT_TRUE(uitest::waitUntil([&] { return entry.has_value(); }, 20000ms));
-        std::optional<bool> loaded;
-        TeamService::loadFollowedSquadra(*entry, [&loaded](TeamStatus r) { loaded = r.ok(); });
-        ASSERT_TRUE(uitest::waitUntil([&] { return loaded.has_value(); }, 20000ms));
-        ASSERT_TRUE(*loaded);
-        ASSERT_TRUE(GuestTeamsService::get(localId).has_value());
+        const QString onlineId = followCopyOf(*owner.client, localId, name);
+        ASSERT_FALSE(HasFailure());
 
         startApp(lang);
         const AppLocalizations& t = AppLocale::textsOf(app_.get());
         DataManagementScreen* hub = openHub();
         ASSERT_NE(hub, nullptr);
-        std::optional<TeamProfile> copy;
-        for (const TeamProfile& team : TeamsService::loadAll())
-            if (team.id == localId)
-                copy = team;
+        const std::optional<TeamProfile> copy = localTeam(localId);
         ASSERT_TRUE(copy.has_value());
 
         // Stop following: the request arrives, its answer does not.
@@ -1004,7 +1035,8 @@ TEST_F(TakenOverDeviceTest, StoppingToFollowWhoseAnswerWasLostEndsAtTheNextPass)
         app_->notices()->clear();
         ASSERT_TRUE(press(ask, t.acctStopFollowing()));
         ASSERT_TRUE(uitest::waitUntil([&] { return !noticeText().isEmpty(); }, 30000ms));
-        EXPECT_TRUE(noticeText().startsWith(t.acctErrLeaveFailed(QString()))) << noticeText().toStdString();
+        // No answer is no refusal: the device does not claim that the server kept the membership.
+        EXPECT_EQ(noticeText(), t.acctSomethingWentWrong());
         EXPECT_EQ(QString::fromUtf8(cloud_->sql("select count(*) from public.team_members where team_id = $1::uuid and user_id = $2::uuid",
                                                 {onlineId.toUtf8(), userId_.toUtf8()})),
                   QStringLiteral("0"));
@@ -1023,6 +1055,160 @@ TEST_F(TakenOverDeviceTest, StoppingToFollowWhoseAnswerWasLostEndsAtTheNextPass)
         ASSERT_NE(hub, nullptr);
         EXPECT_FALSE(uitest::showsText(hub, name));
         EXPECT_TRUE(uitest::renderToPng(app_.get(), uitest::screenshotDir() + QStringLiteral("/stop-following-ended-%1.png").arg(lang)));
+        closeApp();
+    }
+}
+
+// Stopping to follow the active team while the gateway is stopped (SIGSTOP): the request waits in
+// the gateway's socket and the device's wait runs out. The device says that it had no answer, not
+// that the server refused, and keeps the copy, as the server has not acted yet. Once the gateway
+// goes on it serves the waiting request and ends the membership. In German the next sync pass
+// finds out: the copy goes and an own team becomes the active one. In Japanese the user asks again
+// at once: leaving a team already left succeeds, and the copy goes.
+TEST_F(TakenOverDeviceTest, StoppingToFollowWhileTheServerIsHeldEndsAsTheServerDecided)
+{
+    ASSERT_TRUE(DatabaseManager::init());
+    QString error;
+    const std::unique_ptr<GatewayProcess> gateway = cloud_->gatewayProcess(&error);
+    ASSERT_NE(gateway, nullptr) << error.toStdString();
+    // This device, signed in as before, through the gateway that will be held.
+    ASSERT_NO_FATAL_FAILURE(signInThrough(gateway->settings(), QStringLiteral("held.json")));
+    collabtest::SecondDevice owner(cloud_->settings(), QDir(configDir()).filePath(QStringLiteral("owner.json")));
+    ASSERT_TRUE(collabtest::signUp(*owner.client, QStringLiteral("held.owner.%1@example.org").arg(serial_),
+                                   QStringLiteral("coach"), QStringLiteral("Olga")));
+    const std::optional<TeamProfile> home = TeamsService::create(QStringLiteral("Home"));
+    ASSERT_TRUE(home.has_value());
+    const auto members = [&](const QString& onlineId) {
+        return QString::fromUtf8(cloud_->sql("select count(*) from public.team_members where team_id = $1::uuid and user_id = $2::uuid",
+                                             {onlineId.toUtf8(), userId_.toUtf8()}));
+    };
+
+    for (const char* language : {"de", "ja"}) {
+        SCOPED_TRACE(language);
+        const QString lang = QString::fromLatin1(language);
+        const bool askAgain = lang == QStringLiteral("ja");
+        const QString localId = QStringLiteral("t-held-") + lang;
+        const QString name = QStringLiteral("Falcons ") + lang;
+        const QString onlineId = followCopyOf(*owner.client, localId, name);
+        ASSERT_FALSE(HasFailure());
+        // The followed copy is the team the device works on.
+        const std::optional<TeamProfile> copy = localTeam(localId);
+        ASSERT_TRUE(copy.has_value());
+        ASSERT_EQ(TeamsService::activeId(), std::optional<QString>(localId));
+
+        startApp(lang);
+        const AppLocalizations& t = AppLocale::textsOf(app_.get());
+        DataManagementScreen* hub = openHub();
+        ASSERT_NE(hub, nullptr);
+
+        // Stop following with the gateway stopped: the request is taken by the system and waits.
+        hub->teamsController()->removeGuest(*copy);
+        AlertDialog* ask = shownDialog(QStringLiteral("hub-confirm"));
+        ASSERT_NE(ask, nullptr);
+        app_->notices()->clear();
+        gateway->hold();
+        ASSERT_TRUE(press(ask, t.acctStopFollowing()));
+        // The device's wait runs out (90 seconds on its clock).
+        clock().advanceSeconds(91);
+        ASSERT_TRUE(uitest::waitUntil([&] { return !noticeText().isEmpty(); }, 30000ms));
+        EXPECT_EQ(noticeText(), t.acctSomethingWentWrong());
+        EXPECT_EQ(members(onlineId), QStringLiteral("1"));
+        EXPECT_TRUE(GuestTeamsService::get(localId).has_value());
+        EXPECT_EQ(TeamsService::activeId(), std::optional<QString>(localId));
+        EXPECT_TRUE(uitest::renderToPng(app_.get(), uitest::screenshotDir() + QStringLiteral("/stop-following-held-%1.png").arg(lang)));
+
+        // The gateway goes on and serves the request that waited: the membership ends.
+        gateway->release();
+        ASSERT_TRUE(uitest::waitUntil([&] { return members(onlineId) == QStringLiteral("0"); }, 30000ms));
+        EXPECT_TRUE(GuestTeamsService::get(localId).has_value());
+
+        if (askAgain) {
+            // Asked again, leaving the team already left succeeds and the copy goes.
+            ASSERT_TRUE(uitest::waitUntil([] { return !CloudSyncService::running(); }, 30000ms));
+            app_->notices()->clear();
+            hub->teamsController()->removeGuest(*copy);
+            ask = shownDialog(QStringLiteral("hub-confirm"));
+            ASSERT_NE(ask, nullptr);
+            ASSERT_TRUE(press(ask, t.acctStopFollowing()));
+            ASSERT_TRUE(uitest::waitUntil([&] { return noticeText() == t.dataStopFollowDone(name); }, 30000ms));
+            EXPECT_FALSE(GuestTeamsService::get(localId).has_value());
+            // Nor does the team left stand among the teams followed while the lists are read again.
+            EXPECT_FALSE(uitest::showsText(hub, QStringLiteral("Volley Test")));
+        } else {
+            // The next pass finds the membership ended and removes the copy.
+            app_->navigator()->popToRoot();
+            uitest::processEvents();
+            ASSERT_TRUE(uitest::waitUntil([] { return !CloudSyncService::running(); }, 30000ms));
+            app_->flow()->runAutoSync(false);
+            ASSERT_TRUE(uitest::waitUntil([&] { return !GuestTeamsService::get(localId).has_value(); }, 30000ms));
+            // The problem told before is over.
+            app_->notices()->clear();
+        }
+        EXPECT_FALSE(localTeams().contains(name));
+        EXPECT_EQ(TeamsService::activeId(), std::optional<QString>(home->id));
+        EXPECT_FALSE(ReadOnlyMode::active());
+        EXPECT_EQ(members(onlineId), QStringLiteral("0"));
+        hub = askAgain ? qobject_cast<DataManagementScreen*>(top()) : openHub();
+        ASSERT_NE(hub, nullptr);
+        ASSERT_TRUE(uitest::waitUntil([&] { return !hub->teamsController()->foreignPending(); }, 20000ms));
+        uitest::processEvents();
+        EXPECT_FALSE(uitest::showsText(hub, name));
+        EXPECT_FALSE(uitest::showsText(hub, QStringLiteral("Volley Test")));
+        EXPECT_TRUE(uitest::renderToPng(app_.get(), uitest::screenshotDir() + QStringLiteral("/stop-following-decided-%1.png").arg(lang)));
+        closeApp();
+    }
+}
+
+// "Follow by code" on a device that lost the account sends nothing, also when the code was typed
+// before the take-over. The server is made to take this device's guesses again (its record of the
+// holder dropped): any guess that reached it would be counted among its wrong guesses, and none is.
+// Taken back, the same wrong guess goes out and is counted once.
+TEST_F(TakenOverDeviceTest, FollowByCodeTypedBeforeTheTakeOverSendsNothing)
+{
+    ASSERT_TRUE(DatabaseManager::init());
+    ASSERT_TRUE(TeamsService::create(QStringLiteral("Rays")).has_value());
+    const auto guesses = [&] { return countOf("select count(*) from private.join_attempts where user_id = $1::uuid", userId_); };
+    const QString wrong = QStringLiteral("ZQ7XK2WM");
+    int claims = 0;
+    int counted = 0;
+    for (const char* language : {"de", "ja"}) {
+        SCOPED_TRACE(language);
+        const QString lang = QString::fromLatin1(language);
+        startApp(lang);
+        const AppLocalizations& t = AppLocale::textsOf(app_.get());
+        const QString takenOver = t.mainOtherDeviceBanner();
+        DataManagementScreen* hub = openHub();
+        ASSERT_NE(hub, nullptr);
+        QPushButton* follow = hub->teamsSection()->followButton();
+        ASSERT_TRUE(follow->isEnabled());
+
+        // The code is typed while this device holds the account, and confirmed after it lost it.
+        follow->click();
+        uitest::processEvents();
+        HubTextDialog* dialog = askedName();
+        ASSERT_NE(dialog, nullptr);
+        dialog->field()->setText(wrong);
+        otherDeviceTakesOver(QStringLiteral("tablet-%1").arg(++claims));
+        cloud_->sql("delete from private.session_holders where user_id = $1::uuid", {userId_.toUtf8()});
+        EXPECT_FALSE(follow->isEnabled());
+        EXPECT_EQ(follow->toolTip(), takenOver);
+        EXPECT_EQ(noticeAfter([&] { dialog->confirmButton()->click(); }), takenOver);
+        EXPECT_EQ(askedName(), nullptr);
+        EXPECT_TRUE(uitest::renderToPng(app_.get(), uitest::screenshotDir() + QStringLiteral("/taken-over-follow-typed-%1.png").arg(lang)));
+
+        // Taken back, the same guess reaches the server and is counted once: the one refused
+        // before never left the device.
+        takeBack();
+        ASSERT_TRUE(uitest::waitUntil([&] { return follow->isEnabled(); }, 5000ms));
+        follow->click();
+        uitest::processEvents();
+        dialog = askedName();
+        ASSERT_NE(dialog, nullptr);
+        dialog->field()->setText(wrong);
+        app_->notices()->clear();
+        dialog->confirmButton()->click();
+        ASSERT_TRUE(uitest::waitUntil([&] { return noticeText() == t.acctErrInvalidCode(); }, 20000ms)) << noticeText().toStdString();
+        EXPECT_EQ(guesses(), QString::number(++counted));
         closeApp();
     }
 }

@@ -5,6 +5,13 @@
 #include "Throwaway.h"
 
 #include <QDir>
+#include <QProcessEnvironment>
+#include <csignal>
+#include <sys/prctl.h>
+
+namespace {
+constexpr const char* kJwtSecret = "a-test-secret-of-enough-length-for-hs256-signing";
+}
 
 LocalCloud::LocalCloud() = default;
 
@@ -33,7 +40,7 @@ std::unique_ptr<gateway::Gateway> LocalCloud::makeGateway(bool confirmEmail, qui
 {
     gateway::GatewaySettings s;
     s.conninfo = db_->conninfo();
-    s.jwtSecret = "a-test-secret-of-enough-length-for-hs256-signing";
+    s.jwtSecret = kJwtSecret;
     s.apiKey = kApiKey;
     s.storageDir = dir_.filePath(QStringLiteral("objects"));
     s.mailDir = mailDir();
@@ -58,6 +65,73 @@ bool LocalCloud::restartGateway(QString* error)
     gateway_.reset();
     gateway_ = makeGateway(false, port_, error);
     return gateway_ != nullptr;
+}
+
+std::unique_ptr<GatewayProcess> LocalCloud::gatewayProcess(QString* error)
+{
+    auto gateway = std::make_unique<GatewayProcess>();
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("VK_GATEWAY_JWT_SECRET"), QString::fromLatin1(kJwtSecret));
+    environment.insert(QStringLiteral("VK_GATEWAY_API_KEY"), QString::fromLatin1(kApiKey));
+    // Stopped by a signal, it has nothing to report.
+    environment.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
+    gateway->process_.setProcessEnvironment(environment);
+    gateway->process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    // It goes with the test process, also one that ends without cleaning up (a held gateway
+    // would otherwise stay stopped for good).
+    gateway->process_.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
+    const QString root = gateway->dir_.path();
+    gateway->process_.start(QString::fromUtf8(VK_GATEWAY_BINARY),
+                            {QStringLiteral("--database"), QString::fromUtf8(db_->conninfo()), QStringLiteral("--port"), QStringLiteral("0"),
+                             QStringLiteral("--storage"), root + QStringLiteral("/objects"), QStringLiteral("--mail"), mailDir(),
+                             QStringLiteral("--sign-ups-per-address"), QStringLiteral("0")});
+    if (!gateway->process_.waitForStarted(20000)) {
+        *error = gateway->process_.errorString();
+        return nullptr;
+    }
+    // Its first line names its address once it listens.
+    QByteArray said;
+    while (!said.contains('\n') && gateway->process_.waitForReadyRead(20000))
+        said += gateway->process_.readAllStandardOutput();
+    const QByteArray first = said.left(said.indexOf('\n'));
+    if (!first.startsWith("VK_CLOUD_URL=")) {
+        *error = QStringLiteral("the gateway process said: ") + QString::fromUtf8(said);
+        return nullptr;
+    }
+    gateway->url_ = QUrl(QString::fromUtf8(first.mid(int(qstrlen("VK_CLOUD_URL=")))));
+    // Whatever it says later is read away, so that a full pipe never stops it.
+    QProcess* process = &gateway->process_;
+    QObject::connect(process, &QProcess::readyReadStandardOutput, process, [process] { process->readAllStandardOutput(); });
+    return gateway;
+}
+
+GatewayProcess::~GatewayProcess()
+{
+    release();
+    process_.terminate();
+    if (!process_.waitForFinished(10000))
+        process_.kill();
+    process_.waitForFinished(10000);
+}
+
+CloudSettings GatewayProcess::settings() const
+{
+    CloudSettings s;
+    s.url = url_;
+    s.key = QString::fromLatin1(LocalCloud::kApiKey);
+    return s;
+}
+
+void GatewayProcess::hold()
+{
+    if (!held_ && process_.processId() > 0)
+        held_ = ::kill(pid_t(process_.processId()), SIGSTOP) == 0;
+}
+
+void GatewayProcess::release()
+{
+    if (held_ && ::kill(pid_t(process_.processId()), SIGCONT) == 0)
+        held_ = false;
 }
 
 std::unique_ptr<gateway::Gateway> LocalCloud::confirmingGateway(QString* error)

@@ -3,14 +3,35 @@
 #include "platform/cloud/CloudSettings.h"
 
 #include <QByteArray>
+#include <QProcess>
 #include <QString>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <memory>
 
 namespace gateway {
 class Gateway;
 class ThrowawayDatabase;
 } // namespace gateway
+
+// The gateway as a process of its own, over the local cloud's database with its key and token
+// secret: an account signed in through either gateway is the same account. A test holds it as a
+// server that stops answering (SIGSTOP): connections are still taken by the system and the
+// requests sent meanwhile wait in its sockets, to be served when it goes on (SIGCONT).
+class GatewayProcess {
+public:
+    ~GatewayProcess();
+    CloudSettings settings() const;
+    void hold();
+    void release();
+
+private:
+    friend class LocalCloud;
+    QTemporaryDir dir_;
+    QProcess process_;
+    QUrl url_;
+    bool held_ = false;
+};
 
 // The real local cloud for client tests: a throwaway PostgreSQL loaded with the
 // schema's migrations and the gateway in front of it on 127.0.0.1. A suite starts it
@@ -27,6 +48,9 @@ public:
     // Stops the gateway and starts a new one on the same port, over the same database.
     bool restartGateway(QString* error);
     void stopGateway();
+
+    // A gateway process over the same database; null with the reason when it cannot start.
+    std::unique_ptr<GatewayProcess> gatewayProcess(QString* error);
 
     // Another gateway over the same database whose sign-ups wait for the mail link.
     std::unique_ptr<gateway::Gateway> confirmingGateway(QString* error);

@@ -546,6 +546,9 @@ void HubTeamsController::followByCode()
     look.code = true;
     look.capitals = true;
     askText(look, [this](const QString& code) {
+        // The account may have been taken over while the code was typed.
+        if (SessionGate::refuse(screen_))
+            return;
         const QPointer<HubTeamsController> self(this);
         TeamService::followByCode(code, [self](TeamResult<Team> followed) {
             if (!self || !self->alive())
@@ -639,15 +642,15 @@ void HubTeamsController::stopFollowingNotLoaded(const MyTeam& team)
     askStopFollowing(name, [self, name, onlineId] {
         if (!self || !self->alive())
             return;
-        TeamService::leaveTeam(onlineId, [self, name](TeamStatus left) {
+        TeamService::leaveTeam(onlineId, [self, name, onlineId](TeamStatus left) {
             if (!self || !self->alive())
                 return;
-            const AppLocalizations& t = self->texts();
             if (!left.ok()) {
-                const QString message = left.error().message;
-                AppFeedback::problem(self->screen_, message.isEmpty() ? t.dataOperationFailed() : message);
+                self->tellLeaveFailure(left.error());
                 return;
             }
+            const AppLocalizations& t = self->texts();
+            self->forgetFollowed(onlineId);
             self->loadForeign();
             AppFeedback::info(self->screen_, t.dataStopFollowDone(name));
         });
@@ -685,18 +688,37 @@ void HubTeamsController::stopFollowingCopy(const TeamProfile& team, const GuestT
             self->deleteCopy(team, self->texts().dataStopFollowDone(name));
             return;
         }
-        TeamService::leaveTeam(onlineId, [self, team, name](TeamStatus left) {
+        TeamService::leaveTeam(onlineId, [self, team, name, onlineId](TeamStatus left) {
             if (!self || !self->alive())
                 return;
-            const AppLocalizations& t = self->texts();
             if (!left.ok()) {
-                const QString message = left.error().message;
-                AppFeedback::problem(self->screen_, message.isEmpty() ? t.dataOperationFailed() : message);
+                self->tellLeaveFailure(left.error());
                 return;
             }
-            self->deleteCopy(team, t.dataStopFollowDone(name));
+            self->forgetFollowed(onlineId);
+            self->deleteCopy(team, self->texts().dataStopFollowDone(name));
         });
     });
+}
+
+void HubTeamsController::forgetFollowed(const QString& onlineId)
+{
+    // Until the online lists come back, a team just left must not stand among the teams
+    // followed but not loaded here.
+    state_.followedTeams.removeIf([&onlineId](const MyTeam& followed) { return followed.team.id == onlineId; });
+}
+
+void HubTeamsController::tellLeaveFailure(const TeamException& error)
+{
+    const AppLocalizations& t = texts();
+    // No answer is no refusal: the server may have acted on the request all the same. Asking
+    // again is safe (leaving a team already left succeeds), and the next sync pass finds out
+    // on its own and removes a copy whose membership has ended.
+    if (error.isTransport()) {
+        AppFeedback::problem(screen_, t.acctSomethingWentWrong());
+        return;
+    }
+    AppFeedback::problem(screen_, error.message.isEmpty() ? t.dataOperationFailed() : error.message);
 }
 
 void HubTeamsController::deleteCopy(const TeamProfile& team, const QString& doneText)

@@ -142,6 +142,9 @@ private:
     void notice(const QColor& color, const QString& text, int milliseconds = 4000) const;
     void stopFollowingCopy(const TeamProfile& team, const GuestTeam& guest);
     void deleteCopy(const TeamProfile& team, const QString& doneText);
+    void forgetFollowed(const QString& onlineId);
+    // A stop-following the server did not confirm, as the user reads it.
+    void tellLeaveFailure(const TeamException& error);
     void askStopFollowing(const QString& name, std::function<void()> confirmed);
     // Opens the text dialog over the hub; `then` gets the trimmed text once it is confirmed, unless
     // it is empty or the hub has gone.

@@ -634,6 +634,12 @@ void TeamService::followByCode(const QString& code, TeamCallback<Team> done)
         return;
     }
     if (uid()) {
+        // A sign-in that lost the account tries no code: the guess would count against the
+        // account's attempts although it could join nothing.
+        if (!SessionService::isActive()) {
+            done(textOnly(SessionService::takenOverText()));
+            return;
+        }
         follow(client, code, std::move(done));
         return;
     }
