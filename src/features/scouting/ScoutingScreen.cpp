@@ -243,6 +243,7 @@ void ScoutingScreen::connectBars()
     connect(this, &ScoutingScreen::setEndReached, scoreBar_, &ScoreBar::askSetEnd);
     connect(scoreBar_, &ScoreBar::currentSetRequested, this, [this](int setNumber) {
         currentSet_ = setNumber;
+        notices_->clearSetUndo();
         refresh();
     });
     connect(lineupBar_, &LineupBar::fullRosterChanged, this, [this](bool on) {
@@ -985,6 +986,7 @@ void ScoutingScreen::chooseSet(int setNumber)
         return;
     const int previous = currentSet_;
     currentSet_ = setNumber;
+    notices_->clearSetUndo();
     refresh();
     // Moving forward closes the set left behind; going back closes nothing.
     if (previous < setNumber && closeSet_)
