@@ -351,18 +351,11 @@ TEST_F(LivePageNoticesTest, ATouchsUndoEndsWhenTheSetChanges)
 {
     Match m = *DatabaseManager::getMatch(id_);
     m.sets.push_back(MatchSet{2, 0, 0, std::nullopt});
-    m.genericEvents.push_back(GenericEvent{GenericKind::ourPoint, m.date.addSecs(30), 1, std::nullopt});
-    VolleyballAction first;
-    first.skill = Skill::serve;
-    first.evaluation = Evaluation::plus;
-    first.playerId = 2;
-    first.setId = 1;
-    first.timestamp = m.date.addSecs(20);
-    m.addAction(first);
     ASSERT_EQ(DatabaseManager::saveMatch(m), WriteResult::saved);
     buildApp(QStringLiteral("en"), QSize(1008, 652));
     ASSERT_NO_FATAL_FAILURE(openFromArchive());
     ScoutingScreen* screen = scouting();
+    ASSERT_NO_FATAL_FAILURE(recordAttack());  // set 1 is played: set 2 is offered
     screen->chooseSet(2);
     uitest::processEvents();
     ASSERT_EQ(screen->currentSet(), 2);
@@ -377,9 +370,7 @@ TEST_F(LivePageNoticesTest, ATouchsUndoEndsWhenTheSetChanges)
     screen->chooseSet(1);
     uitest::processEvents();
     EXPECT_EQ(undoButton(), nullptr) << "the undo of the touch in set 2 floats over set 1";
-    const Match kept = *DatabaseManager::getMatch(id_);
-    EXPECT_EQ(kept.genericEvents.size(), 1u);
-    EXPECT_EQ(kept.allActions.size(), 2u);
+    EXPECT_EQ(storedTouches(), 2u);
 }
 
 // "Set over?" on a laptop: the focus starts on the filled "yes", Enter closes the

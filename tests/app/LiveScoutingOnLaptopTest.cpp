@@ -23,8 +23,7 @@
 #include "logic/persistence/TeamsService.h"
 #include "logic/rules/MatchRules.h"
 #include "logic/scouting/ScoutingInputRules.h"
-#include "logic/scouting/ScoutingTexts.h"
-#include "logic/scouting/TypedTouchTable.h"
+#include "features/scouting/TypedTouchKeys.h"
 #include "logic/season/SeasonReport.h"
 #include "models/Match.h"
 #include "support/TestEnvironment.h"
@@ -469,11 +468,7 @@ TEST_F(LiveScoutingOnLaptopTest, EveryRowOfTheTypedTouchTableOnTheLivePage)
     std::optional<qint64> id;  // one match in the archive, stored anew for each row
     for (const char* language : {"en", "de", "ja"}) {
         for (const typedtouch::Row& row : typedtouch::rows()) {
-            QString shown = QString::fromLatin1(row.typed);
-            shown.replace(u'\n', QStringLiteral("⏎"));
-            SCOPED_TRACE((QString::fromLatin1(language) + QStringLiteral(" ") + QString::fromLatin1(row.court)
-                          + QStringLiteral(" \"") + shown + QStringLiteral("\""))
-                             .toStdString());
+            SCOPED_TRACE(typedtouch::traceOf(QString::fromLatin1(language), row));
             const typedtouch::Court& court = typedtouch::court(row.court);
             Match m = typedtouch::matchOn(court);
             m.id = id;
@@ -490,40 +485,12 @@ TEST_F(LiveScoutingOnLaptopTest, EveryRowOfTheTypedTouchTableOnTheLivePage)
             ASSERT_EQ(strip, court.shown);
 
             ASSERT_NO_FATAL_FAILURE(click(chipOf(1)));
-            for (const char* c = row.typed; *c; ++c) {
-                QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : app_.get();
-                if (*c == '\n') {
-                    QTest::keyClick(target, Qt::Key_Return);
-                } else if (*c == '<') {
-                    QTest::keyClick(target, Qt::Key_Backspace);
-                } else if (const auto skill = typedtouch::skillOfLetter(QChar(*c))) {
-                    if (QChar(*c).isUpper())
-                        ASSERT_NO_FATAL_FAILURE(click(screen_->findChild<QWidget*>(
-                            QStringLiteral("skillChip_%1").arg(skillIndex(*skill)))));
-                    else
-                        QTest::keyClicks(target, ScoutingKeys::skillKey(t, *skill).toLower());
-                } else {
-                    QTest::keyClicks(target, QString(QChar(*c)));
-                }
-                uitest::processEvents();
-            }
-
-            std::vector<typedtouch::Stored> touches;
-            const Match saved = stored();
-            for (const auto& a : saved.allActions)
-                touches.push_back(typedtouch::Stored{saved.playerById(a->playerId)->number, a->skill, a->evaluation});
-            const auto notice = screen_->notices().current();
-            ASSERT_TRUE(notice.has_value());
-            if (row.stored) {
-                EXPECT_EQ(touches, std::vector<typedtouch::Stored>{*row.stored});
-                EXPECT_EQ(notice->text,
-                          ScoutingTexts::actionLine(t, row.stored->shirt, row.stored->skill, row.stored->evaluation));
-            } else {
-                EXPECT_TRUE(touches.empty()) << "stored for #" << (touches.empty() ? 0 : touches.front().shirt);
-                EXPECT_FALSE(screen_->selectedPlayerId().has_value());
-                const QString digits = QString::fromLatin1(row.nobody);
-                EXPECT_EQ(notice->text, row.onRoster ? t.scoutTypedNotOnCourt(digits) : t.scoutTypedNotInRoster(digits));
-            }
+            for (const char* c = row.typed; *c; ++c)
+                ASSERT_NO_FATAL_FAILURE(typedtouch::typeKey(*c, t, app_.get(), [this](Skill skill) {
+                    click(screen_->findChild<QWidget*>(QStringLiteral("skillChip_%1").arg(skillIndex(skill))));
+                }));
+            typedtouch::expectOutcome(row, t, typedtouch::touchesOf(stored()), screen_->notices().current(),
+                                      screen_->selectedPlayerId());
         }
     }
 }
