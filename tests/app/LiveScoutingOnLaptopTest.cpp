@@ -445,7 +445,11 @@ TEST_F(LiveScoutingOnLaptopTest, ATypedNumberOfNobodyOnCourtRecordsNothing)
         type(QStringLiteral("9") + key(Skill::attack) + QStringLiteral("#"));
         type(QStringLiteral("55") + key(Skill::reception) + QStringLiteral("!"));
         EXPECT_EQ(noticeText(), t.scoutTypedNotInRoster(QStringLiteral("55")));
-        type(QStringLiteral("10") + key(Skill::block) + QStringLiteral("#"));
+        EXPECT_FALSE(uitest::shoot(app_.get(), QStringLiteral("laptop-typed-nobody-%1").arg(language)).isNull());
+        // The digits of the next number wait in the banner until their skill.
+        type(QStringLiteral("1"));
+        EXPECT_FALSE(uitest::shoot(app_.get(), QStringLiteral("laptop-typed-digits-%1").arg(language)).isNull());
+        type(QStringLiteral("0") + key(Skill::block) + QStringLiteral("#"));
 
         using T = std::tuple<int, Skill, Evaluation>;
         std::vector<T> expected = {T{4, Skill::reception, Evaluation::plus}, T{2, Skill::serve, Evaluation::plus},
