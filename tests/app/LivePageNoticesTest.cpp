@@ -344,6 +344,35 @@ TEST_F(LivePageNoticesTest, ATouchsTimeUpClosesOnlyItsOwnNotice)
     EXPECT_EQ(app_->notices()->current(), other) << "the window's notice was closed by the touch's time";
 }
 
+// A touch's undo takes back the newest event of the set being scouted, so it ends
+// when the scout picks another set: pressed over set 1 it would take back set 1's
+// last point instead of the touch it names.
+TEST_F(LivePageNoticesTest, ATouchsUndoEndsWhenTheSetChanges)
+{
+    Match m = *DatabaseManager::getMatch(id_);
+    m.sets.push_back(MatchSet{2, 0, 0, std::nullopt});
+    ASSERT_EQ(DatabaseManager::saveMatch(m), WriteResult::saved);
+    buildApp(QStringLiteral("en"), QSize(1008, 652));
+    ASSERT_NO_FATAL_FAILURE(openFromArchive());
+    ScoutingScreen* screen = scouting();
+    ASSERT_NO_FATAL_FAILURE(recordAttack());  // set 1 is played: set 2 is offered
+    screen->chooseSet(2);
+    uitest::processEvents();
+    ASSERT_EQ(screen->currentSet(), 2);
+    // Moving on closed set 1: its notes are offered.
+    for (QPushButton* skip : app_->findChildren<QPushButton*>(QStringLiteral("setNotesSkip")))
+        if (skip->isVisible())
+            QTest::mouseClick(skip, Qt::LeftButton);
+    uitest::processEvents();
+    ASSERT_NO_FATAL_FAILURE(recordAttack());
+    ASSERT_NE(undoButton(), nullptr);
+
+    screen->chooseSet(1);
+    uitest::processEvents();
+    EXPECT_EQ(undoButton(), nullptr) << "the undo of the touch in set 2 floats over set 1";
+    EXPECT_EQ(storedTouches(), 2u);
+}
+
 // "Set over?" on a laptop: the focus starts on the filled "yes", Enter closes the
 // set (its notes are offered, the next set follows), Esc keeps it going and the
 // question is not asked again for that set.
@@ -386,6 +415,9 @@ TEST_F(LivePageNoticesTest, EnterOnTheSetEndQuestionClosesTheSetAndEscKeepsItGoi
         const Match closed = *DatabaseManager::getMatch(id_);
         ASSERT_FALSE(closed.sets.empty());
         EXPECT_EQ(std::pair(closed.sets[0].ourScore, closed.sets[0].opponentScore), std::pair(25, 0));
+        // The last point's undo takes back the newest event of the set being scouted:
+        // it went with the set it was made in.
+        EXPECT_EQ(undoButton(), nullptr) << "an undo of set 1 offered over set 2";
         EXPECT_FALSE(uitest::shoot(app_.get(), QStringLiteral("set-end-answered-by-enter-%1").arg(language)).isNull());
 
         // Set 2 to 25-0, then Esc: the set goes on, and 26-0 asks nothing.

@@ -23,6 +23,7 @@
 #include "logic/persistence/TeamsService.h"
 #include "logic/rules/MatchRules.h"
 #include "logic/scouting/ScoutingInputRules.h"
+#include "features/scouting/TypedTouchKeys.h"
 #include "logic/season/SeasonReport.h"
 #include "models/Match.h"
 #include "support/TestEnvironment.h"
@@ -444,7 +445,11 @@ TEST_F(LiveScoutingOnLaptopTest, ATypedNumberOfNobodyOnCourtRecordsNothing)
         type(QStringLiteral("9") + key(Skill::attack) + QStringLiteral("#"));
         type(QStringLiteral("55") + key(Skill::reception) + QStringLiteral("!"));
         EXPECT_EQ(noticeText(), t.scoutTypedNotInRoster(QStringLiteral("55")));
-        type(QStringLiteral("10") + key(Skill::block) + QStringLiteral("#"));
+        EXPECT_FALSE(uitest::shoot(app_.get(), QStringLiteral("laptop-typed-nobody-%1").arg(language)).isNull());
+        // The digits of the next number wait in the banner until their skill.
+        type(QStringLiteral("1"));
+        EXPECT_FALSE(uitest::shoot(app_.get(), QStringLiteral("laptop-typed-digits-%1").arg(language)).isNull());
+        type(QStringLiteral("0") + key(Skill::block) + QStringLiteral("#"));
 
         using T = std::tuple<int, Skill, Evaluation>;
         std::vector<T> expected = {T{4, Skill::reception, Evaluation::plus}, T{2, Skill::serve, Evaluation::plus},
@@ -455,6 +460,42 @@ TEST_F(LiveScoutingOnLaptopTest, ATypedNumberOfNobodyOnCourtRecordsNothing)
         std::sort(recorded.begin(), recorded.end());
         std::sort(expected.begin(), expected.end());
         EXPECT_EQ(recorded, expected);
+    }
+}
+
+// The typed-touch table on the live page of the whole application, opened from the
+// archive as a scout opens it, at 1008x652 in English, German and Japanese: each
+// row typed after a tap on shirt 1, then the touches read back from the database
+// and the notice compared with the catalog's text.
+TEST_F(LiveScoutingOnLaptopTest, EveryRowOfTheTypedTouchTableOnTheLivePage)
+{
+    std::optional<qint64> id;  // one match in the archive, stored anew for each row
+    for (const char* language : {"en", "de", "ja"}) {
+        for (const typedtouch::Row& row : typedtouch::rows()) {
+            SCOPED_TRACE(typedtouch::traceOf(QString::fromLatin1(language), row));
+            const typedtouch::Court& court = typedtouch::court(row.court);
+            Match m = typedtouch::matchOn(court);
+            m.id = id;
+            ASSERT_EQ(DatabaseManager::saveMatch(m), WriteResult::saved);
+            id = m.id;
+            ASSERT_NO_FATAL_FAILURE(openByKeyboard(QString::fromLatin1(language), QSize(1008, 652)));
+            ASSERT_EQ(screen_->currentSet(), 1);
+            const AppLocalizations& t = AppLocale::textsOf(screen_);
+            if (court.fullRoster)
+                ASSERT_NO_FATAL_FAILURE(click(screen_->findChild<QPushButton*>(QStringLiteral("lineupRosterToggle"))));
+            std::vector<int> strip;
+            for (PlayerChip* chip : screen_->findChild<PlayerStrip*>()->chips())
+                strip.push_back(chip->shirtNumber());
+            ASSERT_EQ(strip, court.shown);
+
+            ASSERT_NO_FATAL_FAILURE(click(chipOf(1)));
+            for (const char* c = row.typed; *c; ++c)
+                ASSERT_NO_FATAL_FAILURE(typedtouch::typeKey(*c, t, app_.get(), [this](Skill skill) {
+                    click(screen_->findChild<QWidget*>(QStringLiteral("skillChip_%1").arg(skillIndex(skill))));
+                }));
+            typedtouch::expectOutcome(row, t, typedtouch::touchesOf(stored()), screen_->notices().current(),
+                                      screen_->selectedPlayerId());
+        }
     }
 }
 
@@ -687,6 +728,62 @@ TEST_F(LiveScoutingOnLaptopTest, TouchesTypedWhileTheTrajectorySheetIsOpenAreKep
     const std::vector<std::tuple<int, Skill, Evaluation>> expected = {
         {1, Skill::serve, Evaluation::perfect}, {2, Skill::attack, Evaluation::error}, {4, Skill::reception, Evaluation::plus}};
     EXPECT_EQ(touchesOfSet(stored(), 2), expected);
+}
+
+// The touch typed after the one that ends a set waits for the set-end question:
+// answered by Enter it goes into the next set, answered by Esc into the set that
+// goes on; never into a set before the scout said whether it is over.
+TEST_F(LiveScoutingOnLaptopTest, TouchesTypedBeforeTheSetEndQuestionGoIntoTheSetItLeavesThemIn)
+{
+    Match m = storeMatch();
+    m.trackTrajectories = true;
+    for (int i = 0; i < 24; ++i)
+        m.genericEvents.push_back(GenericEvent{GenericKind::ourPoint, m.date.addSecs(200 + i), 2, std::nullopt});
+    for (const bool close : {true, false}) {
+        SCOPED_TRACE(close ? "Enter: set closed" : "Esc: set goes on");
+        Match fresh = m;
+        ASSERT_EQ(DatabaseManager::saveMatch(fresh), WriteResult::saved);
+        ASSERT_NO_FATAL_FAILURE(openByKeyboard(QStringLiteral("en"), QSize(1008, 652)));
+        ASSERT_EQ(screen_->currentSet(), 2);
+        const AppLocalizations& t = AppLocale::textsOf(screen_);
+        const auto key = [&t](Skill s) { return ScoutingKeys::skillKey(t, s); };
+        const auto visible = [this](const QString& name) -> QWidget* {
+            for (QWidget* w : app_->findChildren<QWidget*>(name))
+                if (w->isVisible())
+                    return w;
+            return nullptr;
+        };
+
+        // The kill that makes 25-0, and the next touch typed while its path is drawn.
+        type(QStringLiteral("1") + key(Skill::attack) + QStringLiteral("#"));
+        TrajectorySheet* sheet = nullptr;
+        for (TrajectorySheet* s : app_->findChildren<TrajectorySheet*>())
+            if (s->isVisible())
+                sheet = s;
+        ASSERT_NE(sheet, nullptr);
+        type(QStringLiteral("2") + key(Skill::reception) + QStringLiteral("+"));
+        sheet->reject();
+        ASSERT_TRUE(uitest::waitUntil([&] { return visible(QStringLiteral("setDoneDialog")) != nullptr; }));
+        EXPECT_EQ(touchesOfSet(stored(), 2).size(), 1u) << "only the kill, until the question is answered";
+        EXPECT_FALSE(screen_->typedAhead().isEmpty());
+
+        QWidget* question = visible(QStringLiteral("setDoneDialog"));
+        QTest::keyClick(question->focusWidget() ? question->focusWidget() : question,
+                        close ? Qt::Key_Return : Qt::Key_Escape);
+        if (close) {
+            ASSERT_TRUE(uitest::waitUntil([&] { return visible(QStringLiteral("setNotesSkip")) != nullptr; }));
+            EXPECT_FALSE(screen_->typedAhead().isEmpty()) << "still waiting while the notes are offered";
+            click(visible(QStringLiteral("setNotesSkip")));
+        }
+        const int set = close ? 3 : 2;
+        ASSERT_TRUE(uitest::waitUntil([&] { return touchesOfSet(stored(), set).size() == (close ? 1u : 2u); }));
+        EXPECT_EQ(screen_->currentSet(), set);
+        EXPECT_TRUE(screen_->typedAhead().isEmpty());
+        const std::tuple<int, Skill, Evaluation> reception{2, Skill::reception, Evaluation::plus};
+        EXPECT_EQ(touchesOfSet(stored(), set).back(), reception);
+        EXPECT_EQ(touchesOfSet(stored(), 2).front(), std::make_tuple(1, Skill::attack, Evaluation::perfect));
+        leaveToArchive();
+    }
 }
 
 // The rating buttons of every skill are one sixth of the row wide and as high as the

@@ -352,9 +352,17 @@ void ScoreBar::askSetEnd(int setNumber)
     auto* dialog
         = new AlertDialog(t.scoutSetDoneTitle(), t.scoutSetDoneBody(setNumber, score.us, score.them), window());
     dialog->setObjectName(QStringLiteral("setDoneDialog"));
-    dialog->addButton(t.scoutSetDoneNo(), AlertDialog::ButtonStyle::text, {})
-        ->setObjectName(QStringLiteral("setDoneNo"));
+    // Touches typed ahead of the question wait for its answer: they belong to the
+    // set the scout goes on in, the next one when this one is closed.
+    ++settling_;
     QPointer<ScoreBar> self(this);
+    const auto settled = [self] {
+        if (self)
+            self->settleSetEnd();
+    };
+    dialog->setOnDismiss(settled);
+    dialog->addButton(t.scoutSetDoneNo(), AlertDialog::ButtonStyle::text, settled)
+        ->setObjectName(QStringLiteral("setDoneNo"));
     dialog
         ->addButton(t.scoutSetDoneYes(), AlertDialog::ButtonStyle::filled,
             [self, setNumber] {
@@ -376,6 +384,7 @@ void ScoreBar::askSetEnd(int setNumber)
                     case SetClosing::Next::stay:
                         break;
                     }
+                    self->settleSetEnd();
                 });
             })
         ->setObjectName(QStringLiteral("setDoneYes"));
@@ -411,6 +420,12 @@ void ScoreBar::closeSetOnLeave(int setNumber)
     if (!SetClosing::writeDerivedScore(match_, setNumber))
         return;
     saveAndReport();
+}
+
+void ScoreBar::settleSetEnd()
+{
+    if (settling_ > 0 && --settling_ == 0)
+        Q_EMIT setEndSettled();
 }
 
 bool ScoreBar::saveAndReport()

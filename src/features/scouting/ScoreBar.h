@@ -81,8 +81,14 @@ public:
     QLabel* valueLabel(bool left) const { return left ? leftValue_ : rightValue_; }
     // The question on screen (set end or removing a point), if any.
     AlertDialog* openDialog() const { return dialog_; }
+    // The set-end question is on screen, or the closing it was answered with has
+    // not ended yet (the notes sheet, the move to the next set).
+    bool settlingSetEnd() const { return settling_ > 0; }
 
 Q_SIGNALS:
+    // The set-end question was answered no or dismissed, or the closing of the set
+    // it led to has ended: the scout is in the set touches now belong to.
+    void setEndSettled();
     // A set was closed through the set-end question and the scout moves on to this set.
     void currentSetRequested(int setNumber);
     // A save finished: true when it reached the database.
@@ -92,6 +98,7 @@ private:
     QWidget* buildHalf(bool left);
     bool leftIsUs() const;
     bool saveAndReport();
+    void settleSetEnd();
 
     OpenMatch& owner_;
     Match& match_;
@@ -101,6 +108,7 @@ private:
     SetEndQuestions ownQuestions_;
     SetEndQuestions* questions_ = &ownQuestions_;
     QPointer<AlertDialog> dialog_;
+    int settling_ = 0;  // set-end questions asked and not yet settled
 
     QLabel* leftCaption_ = nullptr;
     QLabel* leftValue_ = nullptr;

@@ -144,6 +144,13 @@ void ScoutingNotices::clearOwn()
     onAction_ = nullptr;
 }
 
+void ScoutingNotices::clearSetUndo()
+{
+    const std::optional<ScoutingNotice> shown = current();
+    if (shown && (shown->kind == ScoutingNotice::Kind::confirmation || shown->kind == ScoutingNotice::Kind::pointAdded))
+        clearOwn();
+}
+
 void ScoutingNotices::reportSavesOf(OpenMatch& owner)
 {
     owner.setProblemReporter(this, [this](WriteResult, OpenMatch::WayBack wayBack) {

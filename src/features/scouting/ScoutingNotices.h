@@ -29,6 +29,9 @@ public:
     // Removes the notice on screen when this screen showed it: its undo acts on this
     // screen and must not float over the controls of a page pushed over it.
     void clearOwn();
+    // Removes the confirmation of a touch or point on screen: its undo takes back the
+    // newest event of the set being scouted, so it must not outlive a change of set.
+    void clearSetUndo();
     // Makes these notices the place where the open match's failed or refused saves
     // are shown (the red warning, with an undo when the change has a way back).
     void reportSavesOf(OpenMatch& owner);

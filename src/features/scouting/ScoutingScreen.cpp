@@ -243,6 +243,7 @@ void ScoutingScreen::connectBars()
     connect(this, &ScoutingScreen::setEndReached, scoreBar_, &ScoreBar::askSetEnd);
     connect(scoreBar_, &ScoreBar::currentSetRequested, this, [this](int setNumber) {
         currentSet_ = setNumber;
+        notices_->clearSetUndo();
         refresh();
     });
     connect(lineupBar_, &LineupBar::fullRosterChanged, this, [this](bool on) {
@@ -250,6 +251,7 @@ void ScoutingScreen::connectBars()
         refresh();
     });
     connect(scoreBar_, &ScoreBar::saveFinished, this, &ScoutingScreen::saveFinished);
+    connect(scoreBar_, &ScoreBar::setEndSettled, this, &ScoutingScreen::replayTypedWhileRecording);
     connect(lineupBar_, &LineupBar::saveFinished, this, &ScoutingScreen::saveFinished);
 }
 
@@ -984,6 +986,7 @@ void ScoutingScreen::chooseSet(int setNumber)
         return;
     const int previous = currentSet_;
     currentSet_ = setNumber;
+    notices_->clearSetUndo();
     refresh();
     // Moving forward closes the set left behind; going back closes nothing.
     if (previous < setNumber && closeSet_)
@@ -1273,7 +1276,7 @@ QChar ScoutingScreen::typedKeyOf(const QKeyEvent& key)
 
 bool ScoutingScreen::handleTypedKey(QChar key)
 {
-    switch (ScoutingKeys::useOf(texts(), key, recording_ || drawingFirst_, !shirtTyping_.digits().isEmpty(),
+    switch (ScoutingKeys::useOf(texts(), key, keepsTypedKeys(), !shirtTyping_.digits().isEmpty(),
                                 !typedAhead_.empty())) {
     case TypedKeyUse::none:
         return false;
@@ -1404,7 +1407,14 @@ bool ScoutingScreen::recordRatingByKey(const QString& typed)
     return rating.has_value();
 }
 
+bool ScoutingScreen::keepsTypedKeys() const
+{
+    // A set-end question puts the set the next touch belongs to in doubt until it is
+    // settled.
+    return recording_ || drawingFirst_ || scoreBar_->settlingSetEnd();
+}
+
 void ScoutingScreen::replayTypedWhileRecording()
 {
-    typedAhead_.replay([this] { return recording_ || drawingFirst_; }, [this](QChar key) { handleTypedKey(key); });
+    typedAhead_.replay([this] { return keepsTypedKeys(); }, [this](QChar key) { handleTypedKey(key); });
 }

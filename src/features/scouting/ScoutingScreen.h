@@ -171,6 +171,9 @@ private:
     void chooseSkillByKey(Skill skill);
     bool recordRatingByKey(const QString& typed);
     std::vector<int> shownShirtNumbers() const;
+    // Typed keys are kept for later while a touch is being recorded or a set-end
+    // question is being settled.
+    bool keepsTypedKeys() const;
     void replayTypedWhileRecording();
 
     OpenMatch& owner_;

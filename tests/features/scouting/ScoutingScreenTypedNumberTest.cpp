@@ -8,6 +8,7 @@
 #include "logic/scouting/ScoutingKeys.h"
 #include "logic/scouting/ScoutingTexts.h"
 #include "logic/scouting/TypedTouchTable.h"
+#include "TypedTouchKeys.h"
 
 #include <QRegularExpression>
 
@@ -57,33 +58,10 @@ protected:
     // One key of the table's little language, sent where the focus is.
     void typeKey(char c)
     {
-        const AppLocalizations& t = AppLocale::textsOf(screen);
-        QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : screen;
-        if (c == '\n') {
-            QTest::keyClick(target, Qt::Key_Return);
-        } else if (c == '<') {
-            QTest::keyClick(target, Qt::Key_Backspace);
-        } else if (const auto skill = typedtouch::skillOfLetter(QChar(c))) {
-            if (QChar(c).isUpper())
-                click(skillChip(*skill));  // a tap on the chip
-            else
-                QTest::keyClicks(target, ScoutingKeys::skillKey(t, *skill).toLower());
-        } else {
-            QTest::keyClicks(target, QString(QChar(c)));
-        }
-        uitest::processEvents();
+        typedtouch::typeKey(c, AppLocale::textsOf(screen), screen, [this](Skill skill) { click(skillChip(skill)); });
     }
 
-    std::vector<Stored> storedTouches() const
-    {
-        std::vector<Stored> out;
-        const Match m = stored();
-        for (const auto& a : m.allActions) {
-            const Player* p = m.playerById(a->playerId);
-            out.push_back(Stored{p ? p->number : 0, a->skill, a->evaluation});
-        }
-        return out;
-    }
+    std::vector<Stored> storedTouches() const { return typedtouch::touchesOf(stored()); }
 };
 
 TEST_F(ScoutingTypedNumberTest, EveryTypedTouchOfTheTableStoresItsPlayersTouchOrNothing)
@@ -92,11 +70,7 @@ TEST_F(ScoutingTypedNumberTest, EveryTypedTouchOfTheTableStoresItsPlayersTouchOr
         const QString lang = QString::fromLatin1(language);
         const AppLocalizations& t = lookupAppLocalizations(lang);
         for (const typedtouch::Row& row : typedtouch::rows()) {
-            QString shown = QString::fromLatin1(row.typed);
-            shown.replace(u'\n', QStringLiteral("⏎"));
-            SCOPED_TRACE((lang + QStringLiteral(" ") + QString::fromLatin1(row.court) + QStringLiteral(" \"") + shown
-                          + QStringLiteral("\""))
-                             .toStdString());
+            SCOPED_TRACE(typedtouch::traceOf(lang, row));
             const typedtouch::Court& court = typedtouch::court(row.court);
             ASSERT_NO_FATAL_FAILURE(openOn(court, lang));
             ASSERT_EQ(shownShirts(), court.shown) << "the strip shows the court";
@@ -111,20 +85,7 @@ TEST_F(ScoutingTypedNumberTest, EveryTypedTouchOfTheTableStoresItsPlayersTouchOr
 
             const std::vector<Stored> touches = storedTouches();
             EXPECT_EQ(touches.size(), owner->match().allActions.size()) << "the open match and the database agree";
-            const std::optional<ScoutingNotice> n = notice();
-            ASSERT_TRUE(n.has_value());
-            if (row.stored) {
-                EXPECT_EQ(touches, std::vector<Stored>{*row.stored});
-                EXPECT_EQ(screen->selectedPlayerId(), qint64(row.stored->shirt));
-                EXPECT_EQ(n->text,
-                          ScoutingTexts::actionLine(t, row.stored->shirt, row.stored->skill, row.stored->evaluation));
-            } else {
-                EXPECT_TRUE(touches.empty()) << "stored for #" << (touches.empty() ? 0 : touches.front().shirt);
-                EXPECT_FALSE(screen->selectedPlayerId().has_value());
-                const QString digits = QString::fromLatin1(row.nobody);
-                EXPECT_EQ(n->text, row.onRoster ? t.scoutTypedNotOnCourt(digits) : t.scoutTypedNotInRoster(digits));
-                EXPECT_TRUE(n->text.contains(digits)) << "the number as typed";
-            }
+            typedtouch::expectOutcome(row, t, touches, notice(), screen->selectedPlayerId());
         }
     }
 }

@@ -64,7 +64,7 @@ TEST_F(ScoutingUndoTest, AnActionAndAPointWithTheSameTimeUndoTheActionFirst)
     EXPECT_EQ(noticeText(), QStringLiteral("DELETED (set 1): point AWAY"));
 }
 
-TEST_F(ScoutingUndoTest, UndoStaysInTheSetShownEvenFromAnOlderNotice)
+TEST_F(ScoutingUndoTest, UndoStaysInTheSetShownAndANoticesUndoEndsWithItsSet)
 {
     open();
     record(1, Skill::attack, Evaluation::perfect);
@@ -72,16 +72,20 @@ TEST_F(ScoutingUndoTest, UndoStaysInTheSetShownEvenFromAnOlderNotice)
     record(1, Skill::block, Evaluation::perfect);
     ASSERT_TRUE(notice()->offersUndo);
 
-    // The notice of set 1's block is still up when the scout moves to set 2, where
-    // a point was added; set 1 gets a newer point too.
+    // The scout moves to set 2 while the notice of set 1's block is up: its undo
+    // would take back set 2's newest event, not the block it names, so it goes.
     chooseSetFromTheMenu(2);
     EXPECT_EQ(screen->currentSet(), 2);
+    EXPECT_FALSE(notice().has_value());
+    EXPECT_FALSE(screen->notices().triggerAction());
+
+    // In set 2 a point was added; set 1 gets a newer point too.
     clock().advanceSeconds(1);
     point(GenericKind::oppError, 2);
     clock().advanceSeconds(1);
     point(GenericKind::ourError, 1);
 
-    EXPECT_TRUE(screen->notices().triggerAction());
+    screen->undoLast();
     EXPECT_EQ(noticeText(), QStringLiteral("DELETED (set 2): point HOME"));
     screen->undoLast();
     EXPECT_EQ(noticeText(), QStringLiteral("Nothing to undo in set 2"));
