@@ -5,6 +5,7 @@
 
 #include <QAbstractSpinBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTextEdit>
@@ -28,6 +29,27 @@ bool takesTyping(const QWidget& dialog)
             return true;
     }
     return false;
+}
+
+// A key still held from the page under the question (Enter ending a shirt number, Esc
+// dropping digits) repeats into the question as soon as it opens; only a fresh press
+// answers it.
+bool isHeldAnswer(const QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    const auto* key = static_cast<const QKeyEvent*>(event);
+    if (!key->isAutoRepeat())
+        return false;
+    switch (key->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Escape:
+    case Qt::Key_Space:
+        return true;
+    default:
+        return false;
+    }
 }
 
 // Side by side at equal widths the buttons are pills of the height the application's
@@ -86,6 +108,7 @@ QPushButton* AlertDialog::addButton(const QString& label, ButtonStyle style, std
         filled_ = button;
         button->setDefault(true);
     }
+    button->installEventFilter(this);
     buttons_->addWidget(button, equalButtons_ ? 1 : 0);
     connect(button, &QPushButton::clicked, this, [this, onPressed = std::move(onPressed)] {
         answered_ = true;
@@ -95,6 +118,22 @@ QPushButton* AlertDialog::addButton(const QString& label, ButtonStyle style, std
             QTimer::singleShot(0, onPressed);
     });
     return button;
+}
+
+void AlertDialog::keyPressEvent(QKeyEvent* event)
+{
+    if (isHeldAnswer(event)) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+bool AlertDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    if (isHeldAnswer(event))
+        return true;
+    return QDialog::eventFilter(watched, event);
 }
 
 void AlertDialog::applyButtonLook(QPushButton* button, ButtonStyle style, const QColor& color)

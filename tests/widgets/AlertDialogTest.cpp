@@ -6,6 +6,8 @@
 #include "support/UiTestHelper.h"
 #include "support/Waits.h"
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -81,7 +83,7 @@ TEST_F(AlertDialogTest, ButtonsThatDoNotFitSideBySideStandOneUnderTheOtherWhole)
 }
 
 // A question opens with the focus on its filled button: Enter answers with it, Esc
-// answers no. A button the user moved the focus to is what Enter presses; a field
+// answers no; a key repeating because it is held from before answers nothing. A button the user moved the focus to is what Enter presses; a field
 // to type into keeps the first focus.
 TEST_F(AlertDialogTest, EnterPressesTheFilledButtonAndEscAnswersNo)
 {
@@ -108,6 +110,15 @@ TEST_F(AlertDialogTest, EnterPressesTheFilledButtonAndEscAnswersNo)
         EXPECT_EQ(dialog->focusWidget(), yes) << "the focus starts on the filled button";
         EXPECT_TRUE(yes->isDefault());
         QPointer<AlertDialog> open = dialog;
+        // A key held down on the page under the question repeats into it: no answer.
+        for (const Qt::Key held : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape, Qt::Key_Space}) {
+            QKeyEvent repeat(QEvent::KeyPress, held, Qt::NoModifier, QString(), true);
+            QApplication::sendEvent(dialog->focusWidget(), &repeat);
+            QApplication::sendEvent(dialog, &repeat);
+        }
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(answer.isEmpty()) << answer.toStdString();
+        ASSERT_TRUE(open && open->isVisible()) << "a held key left the question open";
         switch (c.key) {
         case Key::enter:
             QTest::keyClick(dialog->focusWidget(), Qt::Key_Return);
