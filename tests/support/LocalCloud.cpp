@@ -5,6 +5,8 @@
 #include "Throwaway.h"
 
 #include <QDir>
+#include <QProcess>
+#include <QRegularExpression>
 
 LocalCloud::LocalCloud() = default;
 
@@ -33,7 +35,7 @@ std::unique_ptr<gateway::Gateway> LocalCloud::makeGateway(bool confirmEmail, qui
 {
     gateway::GatewaySettings s;
     s.conninfo = db_->conninfo();
-    s.jwtSecret = "a-test-secret-of-enough-length-for-hs256-signing";
+    s.jwtSecret = kJwtSecret;
     s.apiKey = kApiKey;
     s.storageDir = dir_.filePath(QStringLiteral("objects"));
     s.mailDir = mailDir();
@@ -63,6 +65,40 @@ bool LocalCloud::restartGateway(QString* error)
 std::unique_ptr<gateway::Gateway> LocalCloud::confirmingGateway(QString* error)
 {
     return makeGateway(true, 0, error);
+}
+
+std::unique_ptr<QProcess> LocalCloud::gatewayProcess(CloudSettings* settings, QString* error)
+{
+    auto process = std::make_unique<QProcess>();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    // The same secret and key as the gateway in this process: a sign-in made through one is
+    // good at the other.
+    env.insert(QStringLiteral("VK_GATEWAY_JWT_SECRET"), QString::fromLatin1(kJwtSecret));
+    env.insert(QStringLiteral("VK_GATEWAY_API_KEY"), QString::fromLatin1(kApiKey));
+    // What the program keeps at its exit is the gateway's own tests' matter, not this test's.
+    env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
+    process->setProcessEnvironment(env);
+    process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process->start(QStringLiteral(VK_GATEWAY_PROGRAM),
+                   {QStringLiteral("--database"), QString::fromUtf8(db_->conninfo()), QStringLiteral("--port"), QStringLiteral("0"),
+                    QStringLiteral("--storage"), dir_.filePath(QStringLiteral("objects")), QStringLiteral("--mail"), mailDir(),
+                    QStringLiteral("--site"), QStringLiteral("https://app.example"), QStringLiteral("--sign-ups-per-address"),
+                    QStringLiteral("0")});
+    // The program names its address once it listens.
+    static const QRegularExpression address(QStringLiteral("^VK_CLOUD_URL=(\\S+)$"), QRegularExpression::MultilineOption);
+    QByteArray said;
+    while (process->waitForReadyRead(30000)) {
+        said += process->readAllStandardOutput();
+        if (const QRegularExpressionMatch m = address.match(QString::fromUtf8(said)); m.hasMatch()) {
+            *settings = this->settings();
+            settings->url = QUrl(m.captured(1));
+            return process;
+        }
+    }
+    *error = QStringLiteral("the gateway program did not start: ") + process->errorString() + u' ' + QString::fromUtf8(said);
+    process->kill();
+    process->waitForFinished(5000);
+    return nullptr;
 }
 
 CloudSettings LocalCloud::settings() const

@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <memory>
 
+class QProcess;
+
 namespace gateway {
 class Gateway;
 class ThrowawayDatabase;
@@ -30,6 +32,10 @@ public:
 
     // Another gateway over the same database whose sign-ups wait for the mail link.
     std::unique_ptr<gateway::Gateway> confirmingGateway(QString* error);
+    // The gateway as a program of its own over the same database, for a test that holds it up
+    // (SIGSTOP) as a server that stops answering while requests reach it. `settings` reach it;
+    // null with the reason when it did not start.
+    std::unique_ptr<QProcess> gatewayProcess(CloudSettings* settings, QString* error);
 
     CloudSettings settings() const;
     QString mailDir() const { return dir_.filePath(QStringLiteral("mail")); }
@@ -38,6 +44,7 @@ public:
 
 private:
     std::unique_ptr<gateway::Gateway> makeGateway(bool confirmEmail, quint16 port, QString* error);
+    static constexpr const char* kJwtSecret = "a-test-secret-of-enough-length-for-hs256-signing";
 
     QTemporaryDir dir_;
     std::unique_ptr<gateway::ThrowawayDatabase> db_;
