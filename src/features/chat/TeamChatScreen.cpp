@@ -457,7 +457,8 @@ void TeamChatScreen::buildLayout()
     input_->setObjectName(QStringLiteral("chatInput"));
     input_->setPlaceholderText(t.chatInputHint());
     input_->setStyleSheet(QStringLiteral(
-        "QPlainTextEdit { background: #F1F3F5; border: none; border-radius: 18px; padding: 6px 10px; font-size: 14px; }"));
+        "QPlainTextEdit { background: #F1F3F5; border: none; border-radius: 18px; padding: 6px 10px; font-size: 14px; }"
+        "QPlainTextEdit:disabled { background: #E9EDF0; color: #9EAAB0; }"));
     input_->setFixedHeight(40);
     connect(input_, &QPlainTextEdit::textChanged, this, &TeamChatScreen::updateCounter);
     fieldColumn->addWidget(input_);
