@@ -114,8 +114,9 @@ protected:
         return cloud_->sql("select device_id from public.active_sessions where user_id = $1::uuid", {userId_.toUtf8()});
     }
 
-    // The other device signs in and claims the account, as its own start does.
-    void otherDeviceTakesOver(const QString& deviceId)
+    // The other device signs in and claims the account, as its own start does; this device hears
+    // of it unless its listening was cut.
+    void otherDeviceTakesOver(const QString& deviceId, bool heardHere = true)
     {
         if (!there_) {
             there_ = std::make_unique<BackendClient>(cloud_->settings(), &transport_,
@@ -131,7 +132,8 @@ protected:
                                  {QStringLiteral("device_label"), QStringLiteral("linux")}}},
                     QStringLiteral("user_id"), [&claimed](CloudResult<QJsonArray> r) { claimed = r.ok(); });
         ASSERT_TRUE(uitest::waitUntil([&] { return claimed; }, 20000ms));
-        ASSERT_TRUE(uitest::waitUntil([&] { return app_->flow()->otherDeviceBannerShown(); }, 20000ms));
+        if (heardHere)
+            ASSERT_TRUE(uitest::waitUntil([&] { return app_->flow()->otherDeviceBannerShown(); }, 20000ms));
     }
 
     void takeBack()
@@ -1288,6 +1290,67 @@ TEST_F(TakenOverDeviceTest, MemberActionsAndAnOpenCertificateAnswerTheTakeOverAt
         EXPECT_TRUE(TeamsService::loadAll().first().players.first().medCertExpiry.has_value());
         EXPECT_TRUE(uitest::renderToPng(app_.get(), uitest::screenshotDir() + QStringLiteral("/taken-over-certificate-%1.png").arg(lang)));
         takeBack();
+        closeApp();
+    }
+}
+
+// A take-over this device did not hear of (its listening was cut): the chat's send is refused by
+// the server, and the page names the take-over, not the connection, and then holds the field and
+// the send button with that cause; taken back, the line goes out once.
+TEST_F(TakenOverDeviceTest, AChatSendRefusedForATakeOverNotHeardOfNamesIt)
+{
+    ASSERT_TRUE(DatabaseManager::init());
+    TeamContextService::forgetOwned();
+    const TeamProfile local = TeamProfile::make(QStringLiteral("Rays"), {ada()}, QStringLiteral("t-unheard"));
+    const MyTeam mine = shareActiveTeam(local);
+    ASSERT_TRUE(mine.isOwner);
+    const QByteArray lines = "select count(*) from public.team_messages where team_id = $1::uuid and kind = 'message'";
+    int claims = 0;
+    int sent = 0;
+    for (const char* language : {"de", "ja"}) {
+        SCOPED_TRACE(language);
+        const QString lang = QString::fromLatin1(language);
+        startApp(lang);
+        const AppLocalizations& t = AppLocale::textsOf(app_.get());
+        const QString takenOver = t.mainOtherDeviceBanner();
+        EXPECT_EQ(takenOver, lang == QLatin1String("de") ? QStringLiteral("Ein anderes Gerät hat sich bei diesem Konto angemeldet.")
+                                                          : QStringLiteral("別の端末でこのアカウントにログインしました。"));
+        EXPECT_EQ(t.chatErrSendFailed(), lang == QLatin1String("de")
+                      ? QStringLiteral("Nachricht nicht gesendet. Prüfe die Verbindung und versuche es erneut.")
+                      : QStringLiteral("メッセージを送信できませんでした。接続を確認してもう一度お試しください。"));
+        TeamChatScreen* chat = nullptr;
+        ASSERT_NO_FATAL_FAILURE(openChatFromItsButton(chat));
+        ASSERT_TRUE(uitest::waitUntil([&] { return !chat->isLoading(); }, 20000ms));
+
+        RealtimeChannel* listening = BackendClient::current().realtime().channel(QStringLiteral("active_session_") + userId_);
+        listening->unsubscribe();
+        ASSERT_TRUE(uitest::waitUntil([&] { return listening->state() != RealtimeChannel::State::joined; }, 10000ms));
+        otherDeviceTakesOver(QStringLiteral("tablet-%1").arg(++claims), false);
+        uitest::processEvents();
+        ASSERT_FALSE(app_->flow()->otherDeviceBannerShown());
+        ASSERT_TRUE(chat->sendButton()->isEnabled());
+
+        const QString line = QStringLiteral("Training %1 at 19:30").arg(lang);
+        chat->composer()->setPlainText(line);
+        app_->notices()->clear();
+        chat->send();
+        ASSERT_TRUE(uitest::waitUntil([&] { return !chat->isSending() && !noticeText().isEmpty(); }, 20000ms));
+        EXPECT_EQ(noticeText(), takenOver);
+        EXPECT_NE(noticeText(), t.chatErrSendFailed());
+        ASSERT_TRUE(uitest::waitUntil([&] { return app_->flow()->otherDeviceBannerShown(); }, 5000ms));
+        EXPECT_FALSE(chat->sendButton()->isEnabled());
+        EXPECT_FALSE(chat->composer()->isEnabled());
+        EXPECT_EQ(chat->sendButton()->toolTip(), takenOver);
+        EXPECT_EQ(chat->composer()->toPlainText(), line);
+        EXPECT_EQ(cloud_->sql(lines, {mine.team.id.toUtf8()}), QByteArray::number(sent));
+        EXPECT_TRUE(uitest::renderToPng(app_.get(), uitest::screenshotDir() + QStringLiteral("/taken-over-unheard-chat-%1.png").arg(lang)));
+
+        takeBack();
+        ASSERT_TRUE(uitest::waitUntil([&] { return chat->sendButton()->isEnabled(); }, 5000ms));
+        chat->send();
+        ++sent;
+        ASSERT_TRUE(uitest::waitUntil([&] { return chat->composer()->toPlainText().isEmpty(); }, 20000ms));
+        EXPECT_EQ(cloud_->sql(lines, {mine.team.id.toUtf8()}), QByteArray::number(sent));
         closeApp();
     }
 }

@@ -619,6 +619,7 @@ void TeamChatScreen::send()
     sending_ = true;
     const QIcon icon = sendButton_->icon();
     showSpinner(sendButton_, sendSpinner_, true, {}, icon);
+    SessionGate::hold(sendButton_, false);
     QPointer<TeamChatScreen> self(this);
     const QString clientId = pending_->clientId;
     TeamChatService(client()).send(params_.teamId, text, std::nullopt, std::nullopt, [self, icon, clientId](CollabResult<TeamMessage> result) {
@@ -627,6 +628,8 @@ void TeamChatScreen::send()
             return;
         self->sending_ = false;
         showSpinner(self->sendButton_, self->sendSpinner_, false, {}, icon);
+        // The take-over may have come meanwhile, or be what the refusal just said.
+        SessionGate::hold(self->sendButton_);
         if (!result) {
             self->showNotice(result.message(), true);
             // The request may have arrived although its answer did not: the chat read
