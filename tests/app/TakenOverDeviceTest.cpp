@@ -346,6 +346,37 @@ protected:
         return -1;
     }
 
+    // This account's team "Rays" of one player, stored, active and shared; its membership.
+    MyTeam shareRays(const QString& localId, const TeamPlayer& player)
+    {
+        EXPECT_TRUE(DatabaseManager::init());
+        TeamContextService::forgetOwned();
+        return shareActiveTeam(TeamProfile::make(QStringLiteral("Rays"), {player}, localId));
+    }
+
+    // The application started in German or Japanese; the take-over's words in that language,
+    // checked against the catalog's (empty when the application did not start).
+    QString startReadingTakeOver(const QString& lang)
+    {
+        startApp(lang);
+        if (HasFatalFailure())
+            return QString();
+        const QString takenOver = AppLocale::textsOf(app_.get()).mainOtherDeviceBanner();
+        EXPECT_EQ(takenOver, lang == QLatin1String("de") ? QStringLiteral("Ein anderes Gerät hat sich bei diesem Konto angemeldet.")
+                                                          : QStringLiteral("別の端末でこのアカウントにログインしました。"));
+        return takenOver;
+    }
+
+    // The roster area with its one player shown; null when it did not get there.
+    RosterScreen* openRosterOfOne()
+    {
+        if (!app_->flow()->openArea(QStringLiteral("roster"), {}))
+            return nullptr;
+        auto* roster = qobject_cast<RosterScreen*>(top());
+        const bool ready = roster && uitest::waitUntil([roster] { return roster->shownPlayers().size() == 1; }, 10000ms);
+        return ready ? roster : nullptr;
+    }
+
     // A roster player, number 7.
     static TeamPlayer ada()
     {
@@ -1133,19 +1164,14 @@ double changedShare(const QImage& a, const QImage& b)
 // regeneration, the group permissions, the roster's two add buttons and the calendar's "+".
 TEST_F(TakenOverDeviceTest, EveryControlTheTakeOverHoldsIsDrawnDisabled)
 {
-    ASSERT_TRUE(DatabaseManager::init());
-    TeamContextService::forgetOwned();
-    const TeamProfile local = TeamProfile::make(QStringLiteral("Rays"), {ada()}, QStringLiteral("t-looks"));
-    const MyTeam mine = shareActiveTeam(local);
+    const MyTeam mine = shareRays(QStringLiteral("t-looks"), ada());
     ASSERT_TRUE(mine.isOwner);
     int claims = 0;
     for (const char* language : {"de", "ja"}) {
         SCOPED_TRACE(language);
         const QString lang = QString::fromLatin1(language);
-        startApp(lang);
-        const QString takenOver = AppLocale::textsOf(app_.get()).mainOtherDeviceBanner();
-        EXPECT_EQ(takenOver, lang == QLatin1String("de") ? QStringLiteral("Ein anderes Gerät hat sich bei diesem Konto angemeldet.")
-                                                          : QStringLiteral("別の端末でこのアカウントにログインしました。"));
+        const QString takenOver = startReadingTakeOver(lang);
+        ASSERT_FALSE(takenOver.isEmpty());
         // Each page is opened, taken over and taken back while it stays open; `held` finds the
         // page's held controls (a page may build them anew when the take-over comes or goes).
         const auto checkPage = [&](const QString& page, const std::function<QList<QWidget*>()>& held) {
@@ -1195,8 +1221,7 @@ TEST_F(TakenOverDeviceTest, EveryControlTheTakeOverHoldsIsDrawnDisabled)
                                    teamPage->findChild<QAbstractButton*>(QStringLiteral("group-perms"))};
         });
 
-        ASSERT_TRUE(app_->flow()->openArea(QStringLiteral("roster"), {}));
-        auto* roster = qobject_cast<RosterScreen*>(top());
+        RosterScreen* roster = openRosterOfOne();
         ASSERT_NE(roster, nullptr);
         checkPage(QStringLiteral("roster"), [&] { return QList<QWidget*>{roster->addPlayerButton(), roster->addStaffButton()}; });
 
@@ -1211,12 +1236,9 @@ TEST_F(TakenOverDeviceTest, EveryControlTheTakeOverHoldsIsDrawnDisabled)
 // answer the take-over at once: no question, no sheet, no file is asked for, and nothing changes.
 TEST_F(TakenOverDeviceTest, MemberActionsAndAnOpenCertificateAnswerTheTakeOverAtOnce)
 {
-    ASSERT_TRUE(DatabaseManager::init());
-    TeamContextService::forgetOwned();
     TeamPlayer player = ada();
     player.medCertExpiry = DateTime::fromParts(2026, 9, 30, 0, 0);
-    const TeamProfile local = TeamProfile::make(QStringLiteral("Rays"), {player}, QStringLiteral("t-members"));
-    const MyTeam mine = shareActiveTeam(local);
+    const MyTeam mine = shareRays(QStringLiteral("t-members"), player);
     ASSERT_TRUE(mine.isOwner);
     // A follower on a device of his own.
     collabtest::SecondDevice follower(cloud_->settings(), QDir(configDir()).filePath(QStringLiteral("follower.json")));
@@ -1234,10 +1256,8 @@ TEST_F(TakenOverDeviceTest, MemberActionsAndAnOpenCertificateAnswerTheTakeOverAt
     for (const char* language : {"de", "ja"}) {
         SCOPED_TRACE(language);
         const QString lang = QString::fromLatin1(language);
-        startApp(lang);
-        const QString takenOver = AppLocale::textsOf(app_.get()).mainOtherDeviceBanner();
-        EXPECT_EQ(takenOver, lang == QLatin1String("de") ? QStringLiteral("Ein anderes Gerät hat sich bei diesem Konto angemeldet.")
-                                                          : QStringLiteral("別の端末でこのアカウントにログインしました。"));
+        const QString takenOver = startReadingTakeOver(lang);
+        ASSERT_FALSE(takenOver.isEmpty());
         app_->navigator()->push(new TeamDetailScreen(mine, app_->navigator()));
         QWidget* teamPage = top();
         ASSERT_TRUE(uitest::waitUntil([&] {
@@ -1271,10 +1291,8 @@ TEST_F(TakenOverDeviceTest, MemberActionsAndAnOpenCertificateAnswerTheTakeOverAt
 
         // The certificate's dialog, open when the other device takes the account: deleting the
         // certificate asks nothing and keeps it.
-        ASSERT_TRUE(app_->flow()->openArea(QStringLiteral("roster"), {}));
-        auto* roster = qobject_cast<RosterScreen*>(top());
+        RosterScreen* roster = openRosterOfOne();
         ASSERT_NE(roster, nullptr);
-        ASSERT_TRUE(uitest::waitUntil([&] { return roster->shownPlayers().size() == 1; }, 10000ms));
         roster->runCardAction(QStringLiteral("cert"), player);
         CertificateViewDialog* view = nullptr;
         ASSERT_TRUE(uitest::waitUntil([&] {
@@ -1299,10 +1317,7 @@ TEST_F(TakenOverDeviceTest, MemberActionsAndAnOpenCertificateAnswerTheTakeOverAt
 // the send button with that cause; taken back, the line goes out once.
 TEST_F(TakenOverDeviceTest, AChatSendRefusedForATakeOverNotHeardOfNamesIt)
 {
-    ASSERT_TRUE(DatabaseManager::init());
-    TeamContextService::forgetOwned();
-    const TeamProfile local = TeamProfile::make(QStringLiteral("Rays"), {ada()}, QStringLiteral("t-unheard"));
-    const MyTeam mine = shareActiveTeam(local);
+    const MyTeam mine = shareRays(QStringLiteral("t-unheard"), ada());
     ASSERT_TRUE(mine.isOwner);
     const QByteArray lines = "select count(*) from public.team_messages where team_id = $1::uuid and kind = 'message'";
     int claims = 0;
@@ -1310,11 +1325,9 @@ TEST_F(TakenOverDeviceTest, AChatSendRefusedForATakeOverNotHeardOfNamesIt)
     for (const char* language : {"de", "ja"}) {
         SCOPED_TRACE(language);
         const QString lang = QString::fromLatin1(language);
-        startApp(lang);
+        const QString takenOver = startReadingTakeOver(lang);
+        ASSERT_FALSE(takenOver.isEmpty());
         const AppLocalizations& t = AppLocale::textsOf(app_.get());
-        const QString takenOver = t.mainOtherDeviceBanner();
-        EXPECT_EQ(takenOver, lang == QLatin1String("de") ? QStringLiteral("Ein anderes Gerät hat sich bei diesem Konto angemeldet.")
-                                                          : QStringLiteral("別の端末でこのアカウントにログインしました。"));
         EXPECT_EQ(t.chatErrSendFailed(), lang == QLatin1String("de")
                       ? QStringLiteral("Nachricht nicht gesendet. Prüfe die Verbindung und versuche es erneut.")
                       : QStringLiteral("メッセージを送信できませんでした。接続を確認してもう一度お試しください。"));

@@ -138,6 +138,21 @@ protected:
         ReadOnlyMode::refresh();
     }
 
+    // The member's chat page on a device of his own (`client`), shown in `host` at 1008×652.
+    TeamChatScreen* memberPage(QWidget& host, BackendClient& client)
+    {
+        host.resize(1008, 652);
+        TeamChatParams params;
+        params.teamId = online_;
+        params.teamName = QStringLiteral("Volley Test");
+        params.myUserId = client.sessionUser()->id;
+        params.client = &client;
+        auto* page = new TeamChatScreen(params, {}, &host);
+        page->resize(host.size());
+        host.show();
+        return page;
+    }
+
     TeamChatScreen* ownerPage(QWidget* host)
     {
         TeamChatParams params;
@@ -832,15 +847,7 @@ TEST_F(TeamChatScreenTest, ALineWhoseAnswerWasLostIsKeptOnceAndLeavesTheComposer
         }).ok());
 
         QWidget host;
-        host.resize(1008, 652);
-        TeamChatParams params;
-        params.teamId = online_;
-        params.teamName = QStringLiteral("Volley Test");
-        params.myUserId = device.client->sessionUser()->id;
-        params.client = device.client.get();
-        auto* page = new TeamChatScreen(params, {}, &host);
-        page->resize(host.size());
-        host.show();
+        TeamChatScreen* page = memberPage(host, *device.client);
         ASSERT_TRUE(uitest::waitUntil([&] { return !page->isLoading(); }, 20000ms));
         const int before = int(page->messages().size());
 
@@ -924,16 +931,8 @@ TEST_F(TeamChatScreenTest, ALineSentWhileTheServerIsHeldUpIsKeptOnceWhenItAnswer
             device.client->signIn(memberEmail_, QStringLiteral("correct horse"), done);
         }).ok());
         QWidget host;
-        host.resize(1008, 652);
         NoticeHost* notices = NoticeHost::install(&host);
-        TeamChatParams params;
-        params.teamId = online_;
-        params.teamName = QStringLiteral("Volley Test");
-        params.myUserId = device.client->sessionUser()->id;
-        params.client = device.client.get();
-        auto* page = new TeamChatScreen(params, {}, &host);
-        page->resize(host.size());
-        host.show();
+        TeamChatScreen* page = memberPage(host, *device.client);
         ASSERT_TRUE(uitest::waitUntil([&] { return !page->isLoading() && !page->error(); }, 20000ms));
         const auto shownNotice = [notices]() -> QString {
             if (!notices->current())
