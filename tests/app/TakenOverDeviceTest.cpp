@@ -20,8 +20,10 @@
 #include "features/data_management/HubTeamsSection.h"
 #include "features/data_management/TrashScreen.h"
 #include "features/roster/CertificateAddDialog.h"
+#include "features/roster/CertificateViewDialog.h"
 #include "features/roster/RosterScreen.h"
 #include "features/teams/TeamDetailScreen.h"
+#include "features/teams/PermissionSheets.h"
 #include "l10n/AppLocale.h"
 #include "l10n/AppLocalizations.h"
 #include "logic/cloud/CloudSync.h"
@@ -112,8 +114,9 @@ protected:
         return cloud_->sql("select device_id from public.active_sessions where user_id = $1::uuid", {userId_.toUtf8()});
     }
 
-    // The other device signs in and claims the account, as its own start does.
-    void otherDeviceTakesOver(const QString& deviceId)
+    // The other device signs in and claims the account, as its own start does; this device hears
+    // of it unless its listening was cut.
+    void otherDeviceTakesOver(const QString& deviceId, bool heardHere = true)
     {
         if (!there_) {
             there_ = std::make_unique<BackendClient>(cloud_->settings(), &transport_,
@@ -129,7 +132,8 @@ protected:
                                  {QStringLiteral("device_label"), QStringLiteral("linux")}}},
                     QStringLiteral("user_id"), [&claimed](CloudResult<QJsonArray> r) { claimed = r.ok(); });
         ASSERT_TRUE(uitest::waitUntil([&] { return claimed; }, 20000ms));
-        ASSERT_TRUE(uitest::waitUntil([&] { return app_->flow()->otherDeviceBannerShown(); }, 20000ms));
+        if (heardHere)
+            ASSERT_TRUE(uitest::waitUntil([&] { return app_->flow()->otherDeviceBannerShown(); }, 20000ms));
     }
 
     void takeBack()
@@ -340,6 +344,37 @@ protected:
             if (team.teamName == teamName)
                 return int(team.players.size());
         return -1;
+    }
+
+    // This account's team "Rays" of one player, stored, active and shared; its membership.
+    MyTeam shareRays(const QString& localId, const TeamPlayer& player)
+    {
+        EXPECT_TRUE(DatabaseManager::init());
+        TeamContextService::forgetOwned();
+        return shareActiveTeam(TeamProfile::make(QStringLiteral("Rays"), {player}, localId));
+    }
+
+    // The application started in German or Japanese; the take-over's words in that language,
+    // checked against the catalog's (empty when the application did not start).
+    QString startReadingTakeOver(const QString& lang)
+    {
+        startApp(lang);
+        if (HasFatalFailure())
+            return QString();
+        const QString takenOver = AppLocale::textsOf(app_.get()).mainOtherDeviceBanner();
+        EXPECT_EQ(takenOver, lang == QLatin1String("de") ? QStringLiteral("Ein anderes Gerät hat sich bei diesem Konto angemeldet.")
+                                                          : QStringLiteral("別の端末でこのアカウントにログインしました。"));
+        return takenOver;
+    }
+
+    // The roster area with its one player shown; null when it did not get there.
+    RosterScreen* openRosterOfOne()
+    {
+        if (!app_->flow()->openArea(QStringLiteral("roster"), {}))
+            return nullptr;
+        auto* roster = qobject_cast<RosterScreen*>(top());
+        const bool ready = roster && uitest::waitUntil([roster] { return roster->shownPlayers().size() == 1; }, 10000ms);
+        return ready ? roster : nullptr;
     }
 
     // A roster player, number 7.
@@ -1288,6 +1323,235 @@ TEST_F(TakenOverDeviceTest, AfterDeleteAllTheSyncAsksWhetherTheCloudDataComeBack
     EXPECT_EQ(shownDialog(QStringLiteral("sync-deleted-here-dialog")), nullptr);
     EXPECT_TRUE(localTeams().isEmpty());
     EXPECT_TRUE(cloudData().contains("Juniors"));
+}
+
+// `control` as the window draws it (its own colours, the page behind it, any effect on it).
+QImage drawnInWindow(QWidget* control)
+{
+    QWidget* window = control->window();
+    return window->grab(QRect(control->mapTo(window, QPoint(0, 0)), control->size())).toImage();
+}
+
+// The share of the pixels whose lightness differs by more than a faint shade between two
+// drawings of one control.
+double changedShare(const QImage& a, const QImage& b)
+{
+    if (a.size() != b.size() || a.isNull())
+        return 0;
+    qsizetype changed = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            changed += std::abs(a.pixelColor(x, y).lightness() - b.pixelColor(x, y).lightness()) > 30;
+    return double(changed) / double(a.width() * a.height());
+}
+
+// Every control the take-over holds is drawn disabled (not only refused with a tooltip), and drawn
+// as before once the account is taken back: the chat's field and send button, the join code's
+// regeneration, the group permissions, the roster's two add buttons and the calendar's "+".
+TEST_F(TakenOverDeviceTest, EveryControlTheTakeOverHoldsIsDrawnDisabled)
+{
+    const MyTeam mine = shareRays(QStringLiteral("t-looks"), ada());
+    ASSERT_TRUE(mine.isOwner);
+    int claims = 0;
+    for (const char* language : {"de", "ja"}) {
+        SCOPED_TRACE(language);
+        const QString lang = QString::fromLatin1(language);
+        const QString takenOver = startReadingTakeOver(lang);
+        ASSERT_FALSE(takenOver.isEmpty());
+        // Each page is opened, taken over and taken back while it stays open; `held` finds the
+        // page's held controls (a page may build them anew when the take-over comes or goes).
+        const auto checkPage = [&](const QString& page, const std::function<QList<QWidget*>()>& held) {
+            SCOPED_TRACE(page.toStdString());
+            QList<QWidget*> controls;
+            const auto standing = [&](bool enabled) {
+                return uitest::waitUntil([&] {
+                    controls = held();
+                    return !controls.isEmpty() && std::all_of(controls.cbegin(), controls.cend(), [enabled](QWidget* w) {
+                        return w && w->isVisible() && w->isEnabled() == enabled;
+                    });
+                }, 20000ms);
+            };
+            ASSERT_TRUE(standing(true));
+            uitest::processEvents();
+            QList<QImage> enabled;
+            for (QWidget* control : controls)
+                enabled << drawnInWindow(control);
+            otherDeviceTakesOver(QStringLiteral("tablet-%1").arg(++claims));
+            ASSERT_TRUE(standing(false));
+            uitest::processEvents();
+            EXPECT_TRUE(uitest::renderToPng(app_.get(), uitest::screenshotDir() + QStringLiteral("/held-looks-%1-%2.png").arg(page, lang)));
+            for (qsizetype i = 0; i < controls.size(); ++i) {
+                EXPECT_EQ(controls[i]->toolTip(), takenOver) << controls[i]->objectName().toStdString();
+                EXPECT_GT(changedShare(enabled[i], drawnInWindow(controls[i])), 0.02) << controls[i]->objectName().toStdString();
+            }
+            takeBack();
+            ASSERT_TRUE(standing(true));
+            uitest::processEvents();
+            for (qsizetype i = 0; i < controls.size(); ++i)
+                EXPECT_LT(changedShare(enabled[i], drawnInWindow(controls[i])), 0.005) << controls[i]->objectName().toStdString();
+            app_->navigator()->popToRoot();
+            uitest::processEvents();
+        };
+
+        TeamChatScreen* chat = nullptr;
+        ASSERT_NO_FATAL_FAILURE(openChatFromItsButton(chat));
+        ASSERT_TRUE(uitest::waitUntil([&] { return !chat->isLoading(); }, 20000ms));
+        // Text in the field, as when the take-over comes while a line is being written.
+        chat->composer()->setPlainText(QStringLiteral("Training at 19:30, Halle 2 — 練習"));
+        checkPage(QStringLiteral("chat"), [&] { return QList<QWidget*>{chat->composer(), chat->sendButton()}; });
+
+        app_->navigator()->push(new TeamDetailScreen(mine, app_->navigator()));
+        QWidget* teamPage = top();
+        checkPage(QStringLiteral("team"), [&] {
+            return QList<QWidget*>{teamPage->findChild<QAbstractButton*>(QStringLiteral("regen-code")),
+                                   teamPage->findChild<QAbstractButton*>(QStringLiteral("group-perms"))};
+        });
+
+        RosterScreen* roster = openRosterOfOne();
+        ASSERT_NE(roster, nullptr);
+        checkPage(QStringLiteral("roster"), [&] { return QList<QWidget*>{roster->addPlayerButton(), roster->addStaffButton()}; });
+
+        ASSERT_TRUE(app_->flow()->openArea(QStringLiteral("calendar"), {}));
+        QWidget* calendar = top();
+        checkPage(QStringLiteral("calendar"), [&] { return QList<QWidget*>{calendar->findChild<QAbstractButton*>(QStringLiteral("calendar-add"))}; });
+        closeApp();
+    }
+}
+
+// The owner's actions on a follower, and a certificate dialog opened before the take-over,
+// answer the take-over at once: no question, no sheet, no file is asked for, and nothing changes.
+TEST_F(TakenOverDeviceTest, MemberActionsAndAnOpenCertificateAnswerTheTakeOverAtOnce)
+{
+    TeamPlayer player = ada();
+    player.medCertExpiry = DateTime::fromParts(2026, 9, 30, 0, 0);
+    const MyTeam mine = shareRays(QStringLiteral("t-members"), player);
+    ASSERT_TRUE(mine.isOwner);
+    // A follower on a device of his own.
+    collabtest::SecondDevice follower(cloud_->settings(), QDir(configDir()).filePath(QStringLiteral("follower.json")));
+    ASSERT_TRUE(collabtest::signUp(*follower.client, QStringLiteral("member.follower.%1@example.org").arg(serial_),
+                                   QStringLiteral("athlete"), QStringLiteral("Fabio")));
+    const QString code = QString::fromUtf8(cloud_->sql("select code from private.team_codes where team_id = $1::uuid", {mine.team.id.toUtf8()}));
+    ASSERT_TRUE(collabtest::rpc(*follower.client, QStringLiteral("follow_team_by_code"), {{QStringLiteral("p_code"), code}}).ok());
+    const QString uid = follower.client->sessionUser()->id;
+    const QByteArray membership = "select status || ':' || coalesce(permissions::text, '') from public.team_members "
+                                  "where team_id = $1::uuid and user_id = $2::uuid";
+    const QByteArray before = cloud_->sql(membership, {mine.team.id.toUtf8(), uid.toUtf8()});
+    ASSERT_TRUE(before.startsWith("follower:"));
+
+    int claims = 0;
+    for (const char* language : {"de", "ja"}) {
+        SCOPED_TRACE(language);
+        const QString lang = QString::fromLatin1(language);
+        const QString takenOver = startReadingTakeOver(lang);
+        ASSERT_FALSE(takenOver.isEmpty());
+        app_->navigator()->push(new TeamDetailScreen(mine, app_->navigator()));
+        QWidget* teamPage = top();
+        ASSERT_TRUE(uitest::waitUntil([&] {
+            auto* remove = teamPage->findChild<QAbstractButton*>(QStringLiteral("remove-member-") + uid);
+            return remove && remove->isVisible();
+        }, 20000ms));
+        otherDeviceTakesOver(QStringLiteral("tablet-%1").arg(++claims));
+        int tried = 0;
+        for (const QString& action : {QStringLiteral("perms-"), QStringLiteral("block-"), QStringLiteral("remove-member-"),
+                                      QStringLiteral("link-member-"), QStringLiteral("add-member-"), QStringLiteral("demote-")}) {
+            SCOPED_TRACE(action.toStdString());
+            QAbstractButton* button = nullptr;
+            ASSERT_TRUE(uitest::waitUntil([&] {
+                button = teamPage->findChild<QAbstractButton*>(QStringLiteral("remove-member-") + uid);
+                return button && button->isVisible();
+            }, 20000ms));
+            button = teamPage->findChild<QAbstractButton*>(action + uid);
+            if (!button || !button->isVisible())
+                continue;
+            ++tried;
+            EXPECT_EQ(noticeAfter([&] { button->click(); }), takenOver);
+            EXPECT_EQ(shownDialog(QStringLiteral("teamConfirm")), nullptr);
+            EXPECT_EQ(app_->findChild<MemberPermissionSheet*>(), nullptr);
+        }
+        EXPECT_GE(tried, 3);
+        EXPECT_EQ(cloud_->sql(membership, {mine.team.id.toUtf8(), uid.toUtf8()}), before);
+        EXPECT_TRUE(uitest::renderToPng(app_.get(), uitest::screenshotDir() + QStringLiteral("/taken-over-members-%1.png").arg(lang)));
+        takeBack();
+        app_->navigator()->popToRoot();
+        uitest::processEvents();
+
+        // The certificate's dialog, open when the other device takes the account: deleting the
+        // certificate asks nothing and keeps it.
+        RosterScreen* roster = openRosterOfOne();
+        ASSERT_NE(roster, nullptr);
+        roster->runCardAction(QStringLiteral("cert"), player);
+        CertificateViewDialog* view = nullptr;
+        ASSERT_TRUE(uitest::waitUntil([&] {
+            view = app_->findChild<CertificateViewDialog*>();
+            return view && view->isVisible() && view->deleteButton();
+        }, 10000ms));
+        otherDeviceTakesOver(QStringLiteral("tablet-%1").arg(++claims));
+        app_->notices()->clear();
+        view->deleteButton()->click();
+        ASSERT_TRUE(uitest::waitUntil([&] { return noticeText() == takenOver; }, 5000ms)) << noticeText().toStdString();
+        EXPECT_EQ(shownDialog(QStringLiteral("certDeleteDialog")), nullptr);
+        ASSERT_EQ(TeamsService::loadAll().size(), 1);
+        EXPECT_TRUE(TeamsService::loadAll().first().players.first().medCertExpiry.has_value());
+        EXPECT_TRUE(uitest::renderToPng(app_.get(), uitest::screenshotDir() + QStringLiteral("/taken-over-certificate-%1.png").arg(lang)));
+        takeBack();
+        closeApp();
+    }
+}
+
+// A take-over this device did not hear of (its listening was cut): the chat's send is refused by
+// the server, and the page names the take-over, not the connection, and then holds the field and
+// the send button with that cause; taken back, the line goes out once.
+TEST_F(TakenOverDeviceTest, AChatSendRefusedForATakeOverNotHeardOfNamesIt)
+{
+    const MyTeam mine = shareRays(QStringLiteral("t-unheard"), ada());
+    ASSERT_TRUE(mine.isOwner);
+    const QByteArray lines = "select count(*) from public.team_messages where team_id = $1::uuid and kind = 'message'";
+    int claims = 0;
+    int sent = 0;
+    for (const char* language : {"de", "ja"}) {
+        SCOPED_TRACE(language);
+        const QString lang = QString::fromLatin1(language);
+        const QString takenOver = startReadingTakeOver(lang);
+        ASSERT_FALSE(takenOver.isEmpty());
+        const AppLocalizations& t = AppLocale::textsOf(app_.get());
+        EXPECT_EQ(t.chatErrSendFailed(), lang == QLatin1String("de")
+                      ? QStringLiteral("Nachricht nicht gesendet. Prüfe die Verbindung und versuche es erneut.")
+                      : QStringLiteral("メッセージを送信できませんでした。接続を確認してもう一度お試しください。"));
+        TeamChatScreen* chat = nullptr;
+        ASSERT_NO_FATAL_FAILURE(openChatFromItsButton(chat));
+        ASSERT_TRUE(uitest::waitUntil([&] { return !chat->isLoading(); }, 20000ms));
+
+        RealtimeChannel* listening = BackendClient::current().realtime().channel(QStringLiteral("active_session_") + userId_);
+        listening->unsubscribe();
+        ASSERT_TRUE(uitest::waitUntil([&] { return listening->state() != RealtimeChannel::State::joined; }, 10000ms));
+        otherDeviceTakesOver(QStringLiteral("tablet-%1").arg(++claims), false);
+        uitest::processEvents();
+        ASSERT_FALSE(app_->flow()->otherDeviceBannerShown());
+        ASSERT_TRUE(chat->sendButton()->isEnabled());
+
+        const QString line = QStringLiteral("Training %1 at 19:30").arg(lang);
+        chat->composer()->setPlainText(line);
+        app_->notices()->clear();
+        chat->send();
+        ASSERT_TRUE(uitest::waitUntil([&] { return !chat->isSending() && !noticeText().isEmpty(); }, 20000ms));
+        EXPECT_EQ(noticeText(), takenOver);
+        EXPECT_NE(noticeText(), t.chatErrSendFailed());
+        ASSERT_TRUE(uitest::waitUntil([&] { return app_->flow()->otherDeviceBannerShown(); }, 5000ms));
+        EXPECT_FALSE(chat->sendButton()->isEnabled());
+        EXPECT_FALSE(chat->composer()->isEnabled());
+        EXPECT_EQ(chat->sendButton()->toolTip(), takenOver);
+        EXPECT_EQ(chat->composer()->toPlainText(), line);
+        EXPECT_EQ(cloud_->sql(lines, {mine.team.id.toUtf8()}), QByteArray::number(sent));
+        EXPECT_TRUE(uitest::renderToPng(app_.get(), uitest::screenshotDir() + QStringLiteral("/taken-over-unheard-chat-%1.png").arg(lang)));
+
+        takeBack();
+        ASSERT_TRUE(uitest::waitUntil([&] { return chat->sendButton()->isEnabled(); }, 5000ms));
+        chat->send();
+        ++sent;
+        ASSERT_TRUE(uitest::waitUntil([&] { return chat->composer()->toPlainText().isEmpty(); }, 20000ms));
+        EXPECT_EQ(cloud_->sql(lines, {mine.team.id.toUtf8()}), QByteArray::number(sent));
+        closeApp();
+    }
 }
 
 } // namespace

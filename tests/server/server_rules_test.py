@@ -11,6 +11,7 @@ import hashlib
 import json
 import os
 import sys
+import threading
 import time
 import unittest
 import uuid
@@ -1228,6 +1229,43 @@ class ServerRules(unittest.TestCase):
                     break
             self.assertTrue(limited)
             self.assertEqual(c.q(line, t, 'First', mine).rows[0], kept)
+
+
+    def test_a_line_sent_again_while_its_first_send_is_being_written_gets_that_line(self):
+        # Two sends of one line let through at once, as by a server that was held up: the second
+        # waits for the first and answers with its line, instead of failing on the unique index.
+        t, mine = self.team, str(uuid.uuid4())
+        line = "select id::text, body from send_message($1, 'Held up', null, null, $2::uuid)"
+        first, second, watcher = CLUSTER.connect(), CLUSTER.connect(), CLUSTER.connect()
+        answers = {}
+        try:
+            with Caller(first, self.ids['athlete'], commit=True) as c:
+                answers['first'] = c.q(line, t, mine).rows[0]
+                pid = second.execute('select pg_backend_pid()').value()
+
+                def send_again():
+                    with Caller(second, self.ids['athlete'], commit=True) as again:
+                        try:
+                            answers['second'] = again.q(line, t, mine).rows[0]
+                        except pgcluster.DbError as e:
+                            answers['second'] = e
+
+                thread = threading.Thread(target=send_again)
+                thread.start()
+                # The second send waits on the first one's uncommitted line.
+                waiting = "select count(*) from pg_stat_activity where pid = $1 and wait_event_type = 'Lock'"
+                deadline = time.monotonic() + 20
+                while watcher.execute(waiting, pid).value() != '1' and time.monotonic() < deadline:
+                    time.sleep(0.01)
+                self.assertEqual(watcher.execute(waiting, pid).value(), '1')
+            thread.join(20)
+            self.assertFalse(thread.is_alive())
+            self.assertEqual(answers['second'], answers['first'])
+            self.assertEqual(self.db.execute('select count(*) from team_messages where client_id = $1::uuid', mine).value(), '1')
+        finally:
+            self.db.execute('delete from team_messages where client_id = $1::uuid', mine)
+            for db in (first, second, watcher):
+                db.close()
 
     def test_a_sign_in_that_lost_the_account_tries_no_join_code(self):
         claim = ("insert into active_sessions (user_id, device_id) values (auth.uid(), $1) "

@@ -457,7 +457,8 @@ void TeamChatScreen::buildLayout()
     input_->setObjectName(QStringLiteral("chatInput"));
     input_->setPlaceholderText(t.chatInputHint());
     input_->setStyleSheet(QStringLiteral(
-        "QPlainTextEdit { background: #F1F3F5; border: none; border-radius: 18px; padding: 6px 10px; font-size: 14px; }"));
+        "QPlainTextEdit { background: #F1F3F5; border: none; border-radius: 18px; padding: 6px 10px; font-size: 14px; }"
+        "QPlainTextEdit:disabled { background: #E9EDF0; color: #9EAAB0; }"));
     input_->setFixedHeight(40);
     connect(input_, &QPlainTextEdit::textChanged, this, &TeamChatScreen::updateCounter);
     fieldColumn->addWidget(input_);
@@ -618,6 +619,7 @@ void TeamChatScreen::send()
     sending_ = true;
     const QIcon icon = sendButton_->icon();
     showSpinner(sendButton_, sendSpinner_, true, {}, icon);
+    SessionGate::hold(sendButton_, false);
     QPointer<TeamChatScreen> self(this);
     const QString clientId = pending_->clientId;
     TeamChatService(client()).send(params_.teamId, text, std::nullopt, std::nullopt, [self, icon, clientId](CollabResult<TeamMessage> result) {
@@ -626,6 +628,8 @@ void TeamChatScreen::send()
             return;
         self->sending_ = false;
         showSpinner(self->sendButton_, self->sendSpinner_, false, {}, icon);
+        // The take-over may have come meanwhile, or be what the refusal just said.
+        SessionGate::hold(self->sendButton_);
         if (!result) {
             self->showNotice(result.message(), true);
             // The request may have arrived although its answer did not: the chat read

@@ -22,7 +22,8 @@ constexpr QRgb kDeleteRed = 0xFFE53935;
 
 QDialog* CertificateActions::open(QWidget* screen, const TeamPlayer& player, Update update)
 {
-    // A device that lost the account is told so before it is asked for a date it could not keep.
+    // A device that lost the account is told so before it is asked for a date it could not keep;
+    // a certificate it holds can still be looked at.
     if (!player.medCertExpiry && SessionGate::refuse(screen))
         return nullptr;
     const QPointer<QWidget> where(screen);
@@ -60,7 +61,8 @@ QDialog* CertificateActions::open(QWidget* screen, const TeamPlayer& player, Upd
 void CertificateActions::attachPdf(QWidget* screen, const TeamPlayer& player, Update update)
 {
     FileDialogs* dialogs = FileDialogs::instance();
-    if (!dialogs)
+    // No file is asked for that could not be kept.
+    if (!dialogs || SessionGate::refuse(screen))
         return;
     const QPointer<QWidget> where(screen);
     const std::optional<QString> path
@@ -106,6 +108,8 @@ void CertificateActions::openPdf(QWidget* screen, const TeamPlayer& player)
 
 QDialog* CertificateActions::confirmDelete(QWidget* screen, const TeamPlayer& player, Update update)
 {
+    if (SessionGate::refuse(screen))
+        return nullptr;
     const AppLocalizations& t = AppLocale::textsOf(screen);
     auto* dialog = new AlertDialog(t.teamDeleteCertTitle(), t.teamDeleteCertBody(player.fullName()), screen);
     dialog->setObjectName(QStringLiteral("certDeleteDialog"));

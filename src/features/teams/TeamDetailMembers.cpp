@@ -295,6 +295,8 @@ std::optional<QString> TeamDetailScreen::memberExtraLine(const TeamMember& membe
 
 void TeamDetailScreen::removeMember(const TeamMember& member)
 {
+    if (SessionGate::refuse(this))
+        return;
     const AppLocalizations& t = AppLocale::textsOf(this);
     const QString name = member.displayName();
     QPointer<TeamDetailScreen> self(this);
@@ -307,6 +309,8 @@ void TeamDetailScreen::removeMember(const TeamMember& member)
 
 void TeamDetailScreen::toggleBlock(const TeamMember& member)
 {
+    if (SessionGate::refuse(this))
+        return;
     const QString name = member.displayName();
     if (member.isBlocked()) {
         TeamService::blockMember(team_.team.id, member.userId, false, memberCallEnd(AppLocale::texts().acctUnblockedDone(name)));
@@ -323,6 +327,8 @@ void TeamDetailScreen::toggleBlock(const TeamMember& member)
 
 void TeamDetailScreen::demote(const TeamMember& member)
 {
+    if (SessionGate::refuse(this))
+        return;
     const AppLocalizations& t = AppLocale::textsOf(this);
     const QString name = member.displayName();
     QPointer<TeamDetailScreen> self(this);
@@ -335,6 +341,8 @@ void TeamDetailScreen::demote(const TeamMember& member)
 
 void TeamDetailScreen::linkMember(const TeamMember& member)
 {
+    if (SessionGate::refuse(this))
+        return;
     const QList<TeamPlayer> players = rosterPlayers();
     const QList<StaffMember> staff = rosterStaff();
     if (players.isEmpty() && staff.isEmpty()) {
@@ -353,6 +361,8 @@ void TeamDetailScreen::linkMember(const TeamMember& member)
 
 void TeamDetailScreen::addToTeam(const TeamMember& member)
 {
+    if (SessionGate::refuse(this))
+        return;
     const QList<TeamPlayer> players = rosterPlayers();
     const QList<StaffMember> staff = rosterStaff();
     if (players.isEmpty() && staff.isEmpty()) {
@@ -372,6 +382,8 @@ void TeamDetailScreen::addToTeam(const TeamMember& member)
 
 void TeamDetailScreen::editPermissions(const TeamMember& member)
 {
+    if (SessionGate::refuse(this))
+        return;
     const TeamPermissions group = teamperms::groupValues(team_.team, groupOverrides_, teamperms::groupOf(member));
     const TeamPermissions start = teamperms::editorStart(member, group);
     const bool coach = member.isCoach();

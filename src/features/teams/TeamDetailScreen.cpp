@@ -604,6 +604,8 @@ void TeamDetailScreen::updateSharedData()
 
 void TeamDetailScreen::suggestMyPlayer()
 {
+    if (SessionGate::refuse(this))
+        return;
     const QList<TeamPlayer> players = rosterPlayers();
     if (players.isEmpty()) {
         notice(AppLocale::texts().acctLinkNoRoster(), true);
@@ -631,6 +633,8 @@ void TeamDetailScreen::suggestMyPlayer()
 
 void TeamDetailScreen::leave()
 {
+    if (SessionGate::refuse(this))
+        return;
     const AppLocalizations& t = AppLocale::textsOf(this);
     QPointer<TeamDetailScreen> self(this);
     confirm(t.acctLeaveTitle(), t.acctLeaveBody(team_.team.name), t.acctLeaveConfirm(), [self] {
@@ -650,6 +654,8 @@ void TeamDetailScreen::leave()
 
 void TeamDetailScreen::deleteTeam()
 {
+    if (SessionGate::refuse(this))
+        return;
     const AppLocalizations& t = AppLocale::textsOf(this);
     QPointer<TeamDetailScreen> self(this);
     confirm(t.acctDeleteTeamTitle(), t.acctDeleteTeamBody(team_.team.name), t.commonDelete(), [self] {

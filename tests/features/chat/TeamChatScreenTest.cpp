@@ -29,6 +29,10 @@
 #include "core/Clock.h"
 #include "support/LosingProxy.h"
 #include "platform/PreferenceStore.h"
+#include "platform/cloud/TimeoutHttpClient.h"
+#include "widgets/FeedbackCard.h"
+#include "widgets/FloatingNotice.h"
+#include "widgets/NoticeHost.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -39,6 +43,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QToolButton>
+#include <map>
 
 using namespace std::chrono_literals;
 
@@ -128,6 +133,21 @@ protected:
         copy.name = QStringLiteral("Volley Test");
         ASSERT_EQ(GuestTeamsService::add(copy), WriteResult::saved);
         ReadOnlyMode::refresh();
+    }
+
+    // The member's chat page on a device of his own (`client`), shown in `host` at 1008×652.
+    TeamChatScreen* memberPage(QWidget& host, BackendClient& client)
+    {
+        host.resize(1008, 652);
+        TeamChatParams params;
+        params.teamId = online_;
+        params.teamName = QStringLiteral("Volley Test");
+        params.myUserId = client.sessionUser()->id;
+        params.client = &client;
+        auto* page = new TeamChatScreen(params, {}, &host);
+        page->resize(host.size());
+        host.show();
+        return page;
     }
 
     TeamChatScreen* ownerPage(QWidget* host)
@@ -824,15 +844,7 @@ TEST_F(TeamChatScreenTest, ALineWhoseAnswerWasLostIsKeptOnceAndLeavesTheComposer
         }).ok());
 
         QWidget host;
-        host.resize(1008, 652);
-        TeamChatParams params;
-        params.teamId = online_;
-        params.teamName = QStringLiteral("Volley Test");
-        params.myUserId = device.client->sessionUser()->id;
-        params.client = device.client.get();
-        auto* page = new TeamChatScreen(params, {}, &host);
-        page->resize(host.size());
-        host.show();
+        TeamChatScreen* page = memberPage(host, *device.client);
         ASSERT_TRUE(uitest::waitUntil([&] { return !page->isLoading(); }, 20000ms));
         const int before = int(page->messages().size());
 
@@ -877,6 +889,85 @@ TEST_F(TeamChatScreenTest, ALineWhoseAnswerWasLostIsKeptOnceAndLeavesTheComposer
         }, 30000ms));
         EXPECT_EQ(cloud_->sql(count, {online_.toUtf8(), line.toUtf8()}), "1");
         EXPECT_TRUE(uitest::renderToPng(&host, uitest::screenshotDir() + QStringLiteral("/chat-answer-found-%1.png").arg(lang)));
+    }
+}
+
+// The follower sends while the server is held up (its program stopped): the request waits at the
+// server, the device gives up on its answer, and the line is sent again while the server is still
+// held. Let go, the server takes both sends at once and keeps the line once; the second send is
+// answered with that line, which then shows once and leaves the composer.
+TEST_F(TeamChatScreenTest, ALineSentWhileTheServerIsHeldUpIsKeptOnceWhenItAnswersAgain)
+{
+    QString error;
+    const std::unique_ptr<GatewayProcess> server = cloud_->gatewayProcess(&error);
+    ASSERT_NE(server, nullptr) << error.toStdString();
+    const CloudSettings heldUp = server->settings();
+    const QByteArray count = "select count(*) from public.team_messages where team_id = $1::uuid and body = $2";
+    const std::map<QString, std::pair<QString, QString>> texts {
+        { QStringLiteral("de"), { QStringLiteral("Nachricht nicht gesendet. Prüfe die Verbindung und versuche es erneut."),
+                                    QStringLiteral("Der Chat konnte nicht geladen werden. Prüfe die Verbindung.") } },
+        { QStringLiteral("ja"), { QStringLiteral("メッセージを送信できませんでした。接続を確認してもう一度お試しください。"),
+                                    QStringLiteral("チャットを読み込めませんでした。接続を確認してください。") } } };
+    for (const auto& [lang, said] : texts) {
+        SCOPED_TRACE(lang.toStdString());
+        AppLocale::select(lang);
+        AppLocale::adopt(lang);
+        const AppLocalizations& t = AppLocale::texts();
+        EXPECT_EQ(t.chatErrSendFailed(), said.first);
+        EXPECT_EQ(t.chatErrLoadFailed(), said.second);
+        // The follower on a device of his own, through the server that will be held up.
+        collabtest::SecondDevice device(heldUp, QDir(configDir()).filePath(QStringLiteral("held-%1.json").arg(lang)));
+        ASSERT_TRUE(collabtest::await<CloudUser>([&](auto done) {
+            device.client->signIn(memberEmail_, QStringLiteral("correct horse"), done);
+        }).ok());
+        QWidget host;
+        NoticeHost* notices = NoticeHost::install(&host);
+        TeamChatScreen* page = memberPage(host, *device.client);
+        ASSERT_TRUE(uitest::waitUntil([&] { return !page->isLoading() && !page->error(); }, 20000ms));
+        const auto shownNotice = [notices]() -> QString {
+            if (!notices->current())
+                return {};
+            const auto* card = notices->current()->findChild<FeedbackCard*>();
+            return card ? card->message() : notices->current()->text();
+        };
+
+        const QString line = QStringLiteral("Training %1 at 19:30").arg(lang);
+        server->hold();
+        page->composer()->setPlainText(line);
+        page->send();
+        ASSERT_TRUE(page->isSending());
+        // The server holds the request and writes nothing; the device stops waiting after its
+        // allowance and keeps the line in the composer.
+        clock().advanceMicros(std::chrono::microseconds(TimeoutHttpClient::kBaseAllowance).count() + 1000000);
+        ASSERT_TRUE(uitest::waitUntil([&] { return !page->isSending(); }, 20000ms));
+        EXPECT_EQ(shownNotice(), t.chatErrSendFailed());
+        EXPECT_EQ(page->composer()->toPlainText(), line);
+        EXPECT_EQ(cloud_->sql(count, { online_.toUtf8(), line.toUtf8() }), "0");
+        uitest::shoot(&host, QStringLiteral("chat-held-up-") + lang);
+
+        // Sent again while the server is still held, then let go: both sends reach it at once.
+        notices->clear();
+        page->send();
+        ASSERT_TRUE(page->isSending());
+        server->release();
+        ASSERT_TRUE(uitest::waitUntil([&] { return !page->isSending(); }, 30000ms));
+        EXPECT_EQ(shownNotice(), QString());
+        EXPECT_TRUE(page->composer()->toPlainText().isEmpty());
+        ASSERT_TRUE(uitest::waitUntil([&] {
+            return std::count_if(page->messages().cbegin(), page->messages().cend(),
+                                 [&](const TeamMessage& m) { return m.body == line; }) == 1;
+        }, 20000ms));
+        // The chat read back, as after Retry, still shows it once; nothing is left to send.
+        int loads = 0;
+        QObject::connect(page, &TeamChatScreen::loaded, page, [&loads] { ++loads; });
+        page->reload();
+        ASSERT_TRUE(uitest::waitUntil([&] { return loads > 0; }, 20000ms));
+        page->send();
+        EXPECT_FALSE(page->isSending());
+        EXPECT_EQ(std::count_if(page->messages().cbegin(), page->messages().cend(),
+                                [&](const TeamMessage& m) { return m.body == line; }), 1);
+        EXPECT_EQ(cloud_->sql(count, { online_.toUtf8(), line.toUtf8() }), "1");
+        uitest::shoot(&host, QStringLiteral("chat-held-up-answered-") + lang);
     }
 }
 
