@@ -90,7 +90,7 @@ TeamException downloadRefusal(const CloudError& error)
         if (error.message.contains(QLatin1String("NOT_ALLOWED")))
             return TeamException{texts().acctAthleteSoon(), error, true};
     }
-    return TeamException{error.message, error};
+    return TeamException::of(error);
 }
 
 // Nothing of a download is kept unless the server's answers say the user sees the

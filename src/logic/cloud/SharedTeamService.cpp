@@ -27,7 +27,7 @@ BackendClient* reachableClient()
 
 TeamException plain(const CloudError& error)
 {
-    return TeamException{error.message, error};
+    return TeamException::of(error);
 }
 
 TeamException textOnly(const QString& message)
@@ -37,12 +37,27 @@ TeamException textOnly(const QString& message)
 
 // A refused team write as the user reads it. A sign-in that lost the account is told
 // so whatever the operation: the operation's own failure text would name a wrong cause.
+// A write that got no answer says what to check instead.
 TeamException refusal(const CloudError& error, const std::function<QString(const QString&)>& failureText)
 {
     if (auto takenOver = SessionService::takenOverAnswer(error))
         return TeamException{*takenOver, error};
+    // No answer is no refusal: the server may have done it all the same.
+    if (error.isTransport())
+        return TeamException::of(error);
     return TeamException{failureText ? failureText(error.message) : texts().acctErrOperationFailed(error.message), error};
 }
+
+}  // namespace
+
+TeamException TeamException::of(const CloudError& error)
+{
+    if (error.isTransport())
+        return TeamException{texts().acctSomethingWentWrong(), error};
+    return TeamException{error.message, error};
+}
+
+namespace {
 
 // Other people's profiles are read through the team's view of them, which holds the
 // private details only while their owner makes them public.

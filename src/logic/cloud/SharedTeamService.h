@@ -27,6 +27,11 @@ struct TeamException {
     bool dataRefused = false;
 
     bool isTransport() const { return cloudError && cloudError->isTransport(); }
+
+    // A failure that came back from the client as it stands: the server's own message,
+    // or, when no answer came (time-out, lost connection), what to check in the
+    // current language; the client's own wording of those is no text for a screen.
+    static TeamException of(const CloudError& error);
 };
 
 template <typename T>

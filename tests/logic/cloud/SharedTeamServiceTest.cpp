@@ -164,6 +164,30 @@ TEST_F(SharedTeamServiceTest, OwnerSharesOnceAndOthersJoinByCode)
     EXPECT_EQ(accessTo(team.id), std::make_tuple(true, true, true));
 }
 
+// No answer from the server is told in the page's language, as something to check and
+// try again: the client's own wording of a lost connection is no text for a screen.
+TEST_F(SharedTeamServiceTest, AnUnansweredRequestIsToldInThePagesLanguage)
+{
+    NEED_CLOUD();
+    const Person owner = people().signUp(QStringLiteral("Nina"), QStringLiteral("Owner"));
+    const Team team = share(owner, QStringLiteral("t-local-gone"), QStringLiteral("Owls"));
+    const Person fan = people().signUp(QStringLiteral("Gino"), QStringLiteral("Follower"));
+    ASSERT_EQ(follow(fan, team.joinCode).id, team.id);
+    cloud_->stopGateway();
+    for (const char* lang : {"de", "ja"}) {
+        SCOPED_TRACE(lang);
+        AppLocale::adopt(QString::fromLatin1(lang));
+        const QString told = AppLocale::texts().acctSomethingWentWrong();
+        EXPECT_EQ(failure(as(fan, [&](auto done) { TeamService::leaveTeam(team.id, done); })), told);
+        const auto members = await<QList<TeamMember>>([&](auto done) { TeamService::members(team.id, done); });
+        EXPECT_EQ(members.ok() ? QStringLiteral("(it worked)") : members.error().message, told);
+    }
+    AppLocale::adopt(QStringLiteral("en"));
+    QString error;
+    ASSERT_TRUE(cloud_->restartGateway(&error)) << error.toStdString();
+    EXPECT_TRUE(as(fan, [&](auto done) { TeamService::leaveTeam(team.id, done); }).ok());
+}
+
 TEST_F(SharedTeamServiceTest, FollowCodeErrorsMapToTheirTexts)
 {
     NEED_CLOUD();
