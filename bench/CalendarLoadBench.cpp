@@ -3,6 +3,7 @@
 // painted or armed, with the longest stretch the window's thread could not answer
 // and the peak memory. Beside them, a plain parse of the same file's bytes.
 #include "BenchSupport.h"
+#include "PaintTiming.h"
 #include "app/MainAppFlow.h"
 #include "app/MainFlowScreens.h"
 #include "app/MainFlowServices.h"
