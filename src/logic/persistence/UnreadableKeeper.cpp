@@ -23,6 +23,14 @@ std::optional<QString> UnreadableKeeper::storedText(const PreferenceStore& prefs
     return json::dump(*raw);
 }
 
+std::optional<std::string> UnreadableKeeper::storedUtf8(const PreferenceStore& prefs, const QString& key)
+{
+    std::optional<Json> raw = prefs.raw(key);
+    if (!raw)
+        return std::nullopt;
+    return raw->is_string() ? std::move(raw->get_ref<std::string&>()) : recordText(*raw);
+}
+
 bool UnreadableKeeper::holdsUnreadableList(const PreferenceStore& prefs, const QString& key)
 {
     const auto text = storedText(prefs, key);
@@ -103,13 +111,11 @@ struct Collected {
 Collected collectEntries(PreferenceStore& prefs, const QString& key, const UnreadableKeeper::Readable& readable)
 {
     Collected c{QList<QByteArray>{}, false};
-    std::optional<Json> raw = prefs.raw(key);
-    if (!raw)
-        return c;
     // Read as the stored bytes themselves: a great list is not copied into other forms.
-    const std::string text = raw->is_string() ? std::move(raw->get_ref<std::string&>()) : UnreadableKeeper::recordText(*raw);
-    raw.reset();
-    const bool list = UnreadableKeeper::forEachElement(text, [&](std::string_view elementText) {
+    const std::optional<std::string> text = UnreadableKeeper::storedUtf8(prefs, key);
+    if (!text)
+        return c;
+    const bool list = UnreadableKeeper::forEachElement(*text, [&](std::string_view elementText) {
         const QByteArray bytes = QByteArray::fromRawData(elementText.data(), qsizetype(elementText.size()));
         const auto element = json::parse(bytes);
         if (!element || !readable(*element))
@@ -117,7 +123,7 @@ Collected collectEntries(PreferenceStore& prefs, const QString& key, const Unrea
     });
     if (!list) {
         c.unreadableText = true;
-        if (!UnreadableKeeper::keepAside(prefs, key, QString::fromStdString(text)))
+        if (!UnreadableKeeper::keepAside(prefs, key, QString::fromStdString(*text)))
             c.kept.reset();
     }
     return c;
