@@ -32,17 +32,18 @@ QList<ScheduleEvent> CalendarBackupFile::decode(const QByteArray& bytes)
     if (text.starts_with("\xEF\xBB\xBF"))
         text.remove_prefix(3);
     std::vector<std::string_view> elements;
-    if (!UnreadableKeeper::forEachElement(text, [&elements](std::string_view element) { elements.push_back(element); }))
+    if (!UnreadableKeeper::forEachElementOfValid(text, [&elements](std::string_view element) { elements.push_back(element); }))
         throw JsonFormatError("the file does not hold a list of events");
     QList<ScheduleEvent> events;
     events.reserve(qsizetype(elements.size()));
     for (std::size_t i = 0; i < elements.size(); ++i) {
         events.append(json::within("[" + std::to_string(i) + "]", [&elements, i] {
-            const Json element = json::parseLimited(
-                QByteArray::fromRawData(elements[i].data(), qsizetype(elements[i].size())), JsonLimits { kMaxBytes, kMaxDepth });
-            if (!element.is_object())
+            // Checked with the whole text already: it parses, within the caps.
+            const std::optional<Json> element
+                = json::parse(QByteArray::fromRawData(elements[i].data(), qsizetype(elements[i].size())));
+            if (!element || !element->is_object())
                 throw JsonFormatError("not an event object");
-            return ScheduleEvent::fromJson(element);
+            return ScheduleEvent::fromJson(*element);
         }));
     }
     return events;

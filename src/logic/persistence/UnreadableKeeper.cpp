@@ -50,8 +50,11 @@ std::optional<QList<QByteArray>> UnreadableKeeper::listElements(const QString& t
 bool UnreadableKeeper::forEachElement(std::string_view utf8, const std::function<void(std::string_view)>& take)
 {
     // Validation builds no tree, whatever the depth.
-    if (!Json::accept(utf8.begin(), utf8.end()))
-        return false;
+    return Json::accept(utf8.begin(), utf8.end()) && forEachElementOfValid(utf8, take);
+}
+
+bool UnreadableKeeper::forEachElementOfValid(std::string_view utf8, const std::function<void(std::string_view)>& take)
+{
     const auto blank = [](char c) { return QChar::isSpace(uchar(c)); };
     size_t pos = 0;
     while (pos < utf8.size() && blank(utf8[pos]))

@@ -39,6 +39,8 @@ public:
     // The same, each element handed to `take` as a view into `utf8` (nothing copied);
     // false when the text is not valid JSON or not a list.
     static bool forEachElement(std::string_view utf8, const std::function<void(std::string_view)>& take);
+    // The same for a text already checked to be valid JSON, without checking it again.
+    static bool forEachElementOfValid(std::string_view utf8, const std::function<void(std::string_view)>& take);
     // A value is stored under `key` and it is no JSON list at all (a damaged text,
     // or a value of another type such as a number): every record of it is hidden.
     static bool holdsUnreadableList(const PreferenceStore& prefs, const QString& key);
