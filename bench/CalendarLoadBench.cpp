@@ -245,6 +245,8 @@ void runOnHome(benchmark::State& state, const std::function<void()>& begin, cons
     CalendarHome home(storedEvents(state));
     Runs runs;
     for (auto _ : state) {
+        // What building the home (or the run before) freed is not the operation's.
+        malloc_trim(0);
         resetPeakMemory();
         if (!runs.time(begin, done, 120, leftOutMs))
             state.SkipWithError(failure);
