@@ -3,6 +3,7 @@
 // painted or armed, with the longest stretch the window's thread could not answer
 // and the peak memory. Beside them, a plain parse of the same file's bytes.
 #include "BenchSupport.h"
+#include "PaintTiming.h"
 #include "app/MainAppFlow.h"
 #include "app/MainFlowScreens.h"
 #include "app/MainFlowServices.h"
@@ -175,15 +176,32 @@ struct Runs {
 
 int storedEvents(const benchmark::State& state) { return benchSize(int(state.range(0)), 2000); }
 
-// The baseline: the bytes of the imported file parsed and checked, nothing else.
+// The baseline: the bytes of the imported file parsed as one JSON tree, nothing else.
 void BM_CalendarFilePlainParse(benchmark::State& state)
 {
     const QByteArray bytes = CalendarBackupFile::encode(calendarOf(storedEvents(state) / 2, QStringLiteral("x"), QStringLiteral("f")));
     for (auto _ : state) {
-        const CalendarBackupFile::Read read = CalendarBackupFile::readBytes(bytes);
-        benchmark::DoNotOptimize(read.events.size());
+        const std::optional<Json> tree = json::parse(bytes);
+        benchmark::DoNotOptimize(tree->size());
     }
     state.counters["fileMb"] = double(bytes.size()) / 1e6;
+}
+
+// The import's first step, on a worker before the user chooses: the same bytes read,
+// checked and decoded into events, with the memory it takes.
+void BM_CalendarFileRead(benchmark::State& state)
+{
+    const QByteArray bytes = CalendarBackupFile::encode(calendarOf(storedEvents(state) / 2, QStringLiteral("x"), QStringLiteral("f")));
+    double peakMb = 0;
+    for (auto _ : state) {
+        malloc_trim(0);
+        resetPeakMemory();
+        const double before = processMemoryMb("VmRSS:");
+        const CalendarBackupFile::Read read = CalendarBackupFile::readBytes(bytes);
+        benchmark::DoNotOptimize(read.events.size());
+        peakMb = std::max(peakMb, processMemoryMb("VmHWM:") - before);
+    }
+    state.counters["addedMb"] = peakMb;
 }
 
 bool reminderRunDone() { return !NotificationService::reschedulePending() && !NotificationService::computing(); }
@@ -227,6 +245,8 @@ void runOnHome(benchmark::State& state, const std::function<void()>& begin, cons
     CalendarHome home(storedEvents(state));
     Runs runs;
     for (auto _ : state) {
+        // What building the home (or the run before) freed is not the operation's.
+        malloc_trim(0);
         resetPeakMemory();
         if (!runs.time(begin, done, 120, leftOutMs))
             state.SkipWithError(failure);
@@ -328,6 +348,7 @@ void BM_DeleteWhileAnotherProgramWrites(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_CalendarFilePlainParse)->Arg(50000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CalendarFileRead)->Arg(50000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CalendarImport)->Arg(50000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_CalendarOpen)->Arg(50000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ZeroFileBackupPreview)->Unit(benchmark::kMillisecond);

@@ -3,11 +3,14 @@
 #include "core/JsonCaps.h"
 #include "logic/persistence/RecordIds.h"
 #include "logic/persistence/ScheduleService.h"
+#include "logic/persistence/UnreadableKeeper.h"
 
 #include <QDebug>
 #include <QFile>
 #include <QSet>
 #include <algorithm>
+#include <string_view>
+#include <vector>
 
 QByteArray CalendarBackupFile::encode(const QList<ScheduleEvent>& events)
 {
@@ -20,17 +23,27 @@ QByteArray CalendarBackupFile::encode(const QList<ScheduleEvent>& events)
 QList<ScheduleEvent> CalendarBackupFile::decode(const QByteArray& bytes)
 {
     const JsonCaps caps { JsonLimits { kMaxBytes, kMaxDepth }, kMaxValues, { { "", kMaxEvents, "events" } } };
-    const Json document = json::parseCapped(bytes, caps);
-    if (!document.is_array())
+    // The whole text is checked against the caps without building anything, then each
+    // event is built from its own text alone: the file's tree of tens of thousands of
+    // objects is never held at once.
+    json::checkCapped(bytes, caps);
+    std::string_view text(bytes.constData(), size_t(bytes.size()));
+    // A byte order mark is skipped by the parser; the list starts after it.
+    if (text.starts_with("\xEF\xBB\xBF"))
+        text.remove_prefix(3);
+    std::vector<std::string_view> elements;
+    if (!UnreadableKeeper::forEachElementOfValid(text, [&elements](std::string_view element) { elements.push_back(element); }))
         throw JsonFormatError("the file does not hold a list of events");
     QList<ScheduleEvent> events;
-    events.reserve(qsizetype(document.size()));
-    for (std::size_t i = 0; i < document.size(); ++i) {
-        const Json& element = document[i];
-        events.append(json::within("[" + std::to_string(i) + "]", [&element] {
-            if (!element.is_object())
+    events.reserve(qsizetype(elements.size()));
+    for (std::size_t i = 0; i < elements.size(); ++i) {
+        events.append(json::within("[" + std::to_string(i) + "]", [&elements, i] {
+            // Checked with the whole text already: it parses, within the caps.
+            const std::optional<Json> element
+                = json::parse(QByteArray::fromRawData(elements[i].data(), qsizetype(elements[i].size())));
+            if (!element || !element->is_object())
                 throw JsonFormatError("not an event object");
-            return ScheduleEvent::fromJson(element);
+            return ScheduleEvent::fromJson(*element);
         }));
     }
     return events;
@@ -123,12 +136,10 @@ CalendarBackupFile::Stored CalendarBackupFile::store(const QList<ScheduleEvent>&
         if (!stored.result)
             continue;
         if (*stored.result == WriteResult::saved) {
-            stored.teamEvents.reserve(std::count_if(stored.outcome.events.cbegin(), stored.outcome.events.cend(),
-                [&activeTeamId](const ScheduleEvent& event) { return event.teamId == activeTeamId; }));
-            for (const ScheduleEvent& event : std::as_const(stored.outcome.events)) {
-                if (event.teamId == activeTeamId)
-                    stored.teamEvents.append(event);
-            }
+            // Handed over rather than copied: the whole list is not needed once written,
+            // and a club's tens of thousands of events would otherwise be held twice.
+            stored.teamEvents = std::move(stored.outcome.events);
+            stored.teamEvents.removeIf([&activeTeamId](const ScheduleEvent& event) { return event.teamId != activeTeamId; });
         }
         return stored;
     }

@@ -62,7 +62,7 @@ public:
     // not hold is refused before anything is written. The caller has asked StoreGuard
     // and, on the interface's thread, announces a saved write.
     struct Stored {
-        Outcome outcome;
+        Outcome outcome; // once saved, its events are handed over to teamEvents
         std::optional<WriteResult> result; // nothing: too large, nothing written
         QList<ScheduleEvent> teamEvents; // the active team's events as now stored
     };

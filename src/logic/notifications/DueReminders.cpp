@@ -4,6 +4,7 @@
 #include "l10n/TeamLabels.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -121,30 +122,40 @@ QList<Reminder> certificates(const QList<TeamPlayer>& players)
 
 // Events from today on, by day and then by start, the stored order deciding among
 // equals: with the cap of 100, the same events must make the cut at every reschedule.
-QList<ScheduleEvent> fromTodayByDay(const QList<ScheduleEvent>& events, const DateTime& now)
+// Each is pointed at where it lies: a club's tens of thousands are neither copied nor
+// moved to be ordered.
+std::vector<const ScheduleEvent*> fromTodayByDay(const QList<ScheduleEvent>& events, const DateTime& now)
 {
-    const QDate today = now.date();
-    QList<ScheduleEvent> kept;
-    for (const ScheduleEvent& e : events) {
-        if (!e.date.isNull() && e.date.date() >= today)
-            kept.append(e);
-    }
-    auto startMinutes = [](const ScheduleEvent& e) {
-        const auto start = DueReminders::parseTime(e.date, e.startTime);
-        return start ? start->hour() * 60 + start->minute() : -1;
+    struct Upcoming {
+        QDate day;
+        int startMinutes;
+        const ScheduleEvent* event;
     };
-    std::stable_sort(kept.begin(), kept.end(), [&](const ScheduleEvent& a, const ScheduleEvent& b) {
-        if (a.date.date() != b.date.date())
-            return a.date.date() < b.date.date();
-        return startMinutes(a) < startMinutes(b);
+    const QDate today = now.date();
+    std::vector<Upcoming> kept;
+    for (const ScheduleEvent& e : events) {
+        if (e.date.isNull() || e.date.date() < today)
+            continue;
+        const auto start = DueReminders::parseTime(e.date, e.startTime);
+        kept.push_back({e.date.date(), start ? start->hour() * 60 + start->minute() : -1, &e});
+    }
+    std::stable_sort(kept.begin(), kept.end(), [](const Upcoming& a, const Upcoming& b) {
+        if (a.day != b.day)
+            return a.day < b.day;
+        return a.startMinutes < b.startMinutes;
     });
-    return kept;
+    std::vector<const ScheduleEvent*> ordered;
+    ordered.reserve(kept.size());
+    for (const Upcoming& u : kept)
+        ordered.push_back(u.event);
+    return ordered;
 }
 
 QList<Reminder> eventReminders(const QList<ScheduleEvent>& events, const DateTime& now)
 {
     QList<Reminder> list;
-    for (const ScheduleEvent& e : fromTodayByDay(events, now)) {
+    for (const ScheduleEvent* event : fromTodayByDay(events, now)) {
+        const ScheduleEvent& e = *event;
         if (list.size() >= DueReminders::kMaxEventReminders)
             break;
         const QDate day = e.date.date();
@@ -163,7 +174,8 @@ QList<Reminder> attendanceReminders(const QList<ScheduleEvent>& events, const Da
 {
     const AppLocalizations& t = AppLocale::texts();
     QList<Reminder> list;
-    for (const ScheduleEvent& e : fromTodayByDay(events, now)) {
+    for (const ScheduleEvent* event : fromTodayByDay(events, now)) {
+        const ScheduleEvent& e = *event;
         if ((e.type != EventType::training && e.type != EventType::weights) || !e.attendances.isEmpty())
             continue;
         std::optional<DateTime> end = DueReminders::parseTime(e.date, e.endTime);
@@ -188,7 +200,8 @@ QList<Reminder> scoresReminders(const QList<ScheduleEvent>& events, const DateTi
 {
     const AppLocalizations& t = AppLocale::texts();
     QList<Reminder> list;
-    for (const ScheduleEvent& e : fromTodayByDay(events, now)) {
+    for (const ScheduleEvent* event : fromTodayByDay(events, now)) {
+        const ScheduleEvent& e = *event;
         if (e.type != EventType::match || withData.contains(e.id))
             continue;
         const std::optional<DateTime> start = DueReminders::parseTime(e.date, e.startTime);

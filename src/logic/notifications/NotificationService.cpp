@@ -18,6 +18,7 @@
 #include <QCoreApplication>
 #include <QPointer>
 #include <QtConcurrent/QtConcurrentRun>
+#include <algorithm>
 #include <exception>
 
 namespace {
@@ -108,13 +109,19 @@ void readEvents(Inputs& in, const NotificationSettings& on)
 {
     if (!on.events && !on.attendance && !on.scores)
         return;
-    for (const ScheduleEvent& e : ScheduleService::load()) {
-        const bool own = !e.teamId || !in.guests.contains(*e.teamId);
-        if (own || in.followed.contains(*e.teamId)) {
-            if (own)
-                in.ownEvents.append(e);
-            in.eventFamilyEvents.append(e);
-        }
+    const auto own = [&in](const ScheduleEvent& e) { return !e.teamId || !in.guests.contains(*e.teamId); };
+    // The events are read once and kept in place: a club's tens of thousands are not
+    // copied into each family's list.
+    QList<ScheduleEvent> events = ScheduleService::load();
+    events.removeIf([&](const ScheduleEvent& e) { return !own(e) && !in.followed.contains(*e.teamId); });
+    in.eventFamilyEvents = events;
+    if (std::all_of(events.cbegin(), events.cend(), own)) {
+        in.ownEvents = std::move(events);
+        return;
+    }
+    for (const ScheduleEvent& e : std::as_const(events)) {
+        if (own(e))
+            in.ownEvents.append(e);
     }
 }
 

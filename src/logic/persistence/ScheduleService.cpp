@@ -67,7 +67,7 @@ WriteResult writeEvents(const QList<ScheduleEvent>& events)
 
 TolerantList<ScheduleEvent> storedList()
 {
-    return UnreadableKeeper::readTolerant<ScheduleEvent>(UnreadableKeeper::storedText(Preferences::store(), kEvents),
+    return UnreadableKeeper::readStored<ScheduleEvent>(Preferences::store(), kEvents,
         [](const Json& j) { return ScheduleEvent::fromJson(j); });
 }
 
@@ -214,17 +214,16 @@ std::optional<WriteResult> ScheduleService::saveAllIfUnchanged(const QList<Sched
 ScheduleService::Rewrite ScheduleService::Rewrite::read()
 {
     Rewrite rewrite;
-    std::optional<Json> raw;
+    std::optional<std::string> stored;
     {
         std::lock_guard lock(listChange());
         rewrite.writes_ = writes();
-        raw = Preferences::store().raw(kEvents);
+        // An older list stored as JSON itself is read as its text.
+        stored = UnreadableKeeper::storedUtf8(Preferences::store(), kEvents);
     }
-    if (!raw)
+    if (!stored)
         return rewrite;
-    // An older list stored as JSON itself is read as its text.
-    std::string text = raw->is_string() ? std::move(raw->get_ref<std::string&>()) : UnreadableKeeper::recordText(*raw);
-    raw.reset();
+    const std::string& text = *stored;
     QSet<QString> taken;
     std::vector<size_t> withoutId;
     const bool list = UnreadableKeeper::forEachElement(text, [&](std::string_view element) {

@@ -23,6 +23,14 @@ std::optional<QString> UnreadableKeeper::storedText(const PreferenceStore& prefs
     return json::dump(*raw);
 }
 
+std::optional<std::string> UnreadableKeeper::storedUtf8(const PreferenceStore& prefs, const QString& key)
+{
+    std::optional<Json> raw = prefs.raw(key);
+    if (!raw)
+        return std::nullopt;
+    return raw->is_string() ? std::move(raw->get_ref<std::string&>()) : recordText(*raw);
+}
+
 bool UnreadableKeeper::holdsUnreadableList(const PreferenceStore& prefs, const QString& key)
 {
     const auto text = storedText(prefs, key);
@@ -42,8 +50,11 @@ std::optional<QList<QByteArray>> UnreadableKeeper::listElements(const QString& t
 bool UnreadableKeeper::forEachElement(std::string_view utf8, const std::function<void(std::string_view)>& take)
 {
     // Validation builds no tree, whatever the depth.
-    if (!Json::accept(utf8.begin(), utf8.end()))
-        return false;
+    return Json::accept(utf8.begin(), utf8.end()) && forEachElementOfValid(utf8, take);
+}
+
+bool UnreadableKeeper::forEachElementOfValid(std::string_view utf8, const std::function<void(std::string_view)>& take)
+{
     const auto blank = [](char c) { return QChar::isSpace(uchar(c)); };
     size_t pos = 0;
     while (pos < utf8.size() && blank(utf8[pos]))
@@ -103,13 +114,11 @@ struct Collected {
 Collected collectEntries(PreferenceStore& prefs, const QString& key, const UnreadableKeeper::Readable& readable)
 {
     Collected c{QList<QByteArray>{}, false};
-    std::optional<Json> raw = prefs.raw(key);
-    if (!raw)
-        return c;
     // Read as the stored bytes themselves: a great list is not copied into other forms.
-    const std::string text = raw->is_string() ? std::move(raw->get_ref<std::string&>()) : UnreadableKeeper::recordText(*raw);
-    raw.reset();
-    const bool list = UnreadableKeeper::forEachElement(text, [&](std::string_view elementText) {
+    const std::optional<std::string> text = UnreadableKeeper::storedUtf8(prefs, key);
+    if (!text)
+        return c;
+    const bool list = UnreadableKeeper::forEachElement(*text, [&](std::string_view elementText) {
         const QByteArray bytes = QByteArray::fromRawData(elementText.data(), qsizetype(elementText.size()));
         const auto element = json::parse(bytes);
         if (!element || !readable(*element))
@@ -117,7 +126,7 @@ Collected collectEntries(PreferenceStore& prefs, const QString& key, const Unrea
     });
     if (!list) {
         c.unreadableText = true;
-        if (!UnreadableKeeper::keepAside(prefs, key, QString::fromStdString(text)))
+        if (!UnreadableKeeper::keepAside(prefs, key, QString::fromStdString(*text)))
             c.kept.reset();
     }
     return c;

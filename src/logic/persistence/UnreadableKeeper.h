@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class PreferenceStore;
 
@@ -38,6 +39,8 @@ public:
     // The same, each element handed to `take` as a view into `utf8` (nothing copied);
     // false when the text is not valid JSON or not a list.
     static bool forEachElement(std::string_view utf8, const std::function<void(std::string_view)>& take);
+    // The same for a text already checked to be valid JSON, without checking it again.
+    static bool forEachElementOfValid(std::string_view utf8, const std::function<void(std::string_view)>& take);
     // A value is stored under `key` and it is no JSON list at all (a damaged text,
     // or a value of another type such as a number): every record of it is hidden.
     static bool holdsUnreadableList(const PreferenceStore& prefs, const QString& key);
@@ -45,29 +48,22 @@ public:
     template <class T, class FromJson>
     static TolerantList<T> readTolerant(const std::optional<QString>& text, FromJson&& fromJson)
     {
-        TolerantList<T> out;
         if (!text)
-            return out;
-        const auto elements = listElements(*text);
-        if (!elements) {
-            out.partial = true;
-            out.unreadableText = true;
-            return out;
-        }
-        for (const QByteArray& elementText : *elements) {
-            const auto element = json::parse(elementText);
-            if (!element || !element->is_object()) {
-                out.partial = true;
-                continue;
-            }
-            try {
-                out.records.append(fromJson(*element));
-            } catch (const std::exception&) {
-                out.partial = true;
-            }
-        }
-        return out;
+            return {};
+        const QByteArray utf8 = text->toUtf8();
+        return readElements<T>(std::string_view(utf8.constData(), size_t(utf8.size())), fromJson);
     }
+    // The same, read from the store's own bytes: a great list is neither copied into
+    // UTF-16 nor held a second time as element texts while it is decoded.
+    template <class T, class FromJson>
+    static TolerantList<T> readStored(const PreferenceStore& prefs, const QString& key, FromJson&& fromJson)
+    {
+        const std::optional<std::string> text = storedUtf8(prefs, key);
+        return text ? readElements<T>(*text, fromJson) : TolerantList<T>{};
+    }
+    // The stored value as UTF-8 text, moved out of the store's copy; a value stored as
+    // another JSON type is its JSON text.
+    static std::optional<std::string> storedUtf8(const PreferenceStore& prefs, const QString& key);
 
     // A predicate that tells whether `fromJson` reads an element.
     template <class FromJson> static Readable readableBy(FromJson fromJson)
@@ -114,4 +110,31 @@ public:
     static bool keepAside(PreferenceStore& prefs, const QString& key, const QString& text);
     static QStringList asideKeys(const PreferenceStore& prefs, const QString& key);
     static bool removeAsideCopies(PreferenceStore& prefs, const QString& key);
+
+private:
+    template <class T, class FromJson> static TolerantList<T> readElements(std::string_view utf8, FromJson& fromJson)
+    {
+        TolerantList<T> out;
+        // The elements are counted first, so that the records never move as the list grows.
+        std::vector<std::string_view> elements;
+        if (!forEachElement(utf8, [&elements](std::string_view element) { elements.push_back(element); })) {
+            out.partial = true;
+            out.unreadableText = true;
+            return out;
+        }
+        out.records.reserve(qsizetype(elements.size()));
+        for (const std::string_view elementText : elements) {
+            const auto element = json::parse(QByteArray::fromRawData(elementText.data(), qsizetype(elementText.size())));
+            if (!element || !element->is_object()) {
+                out.partial = true;
+                continue;
+            }
+            try {
+                out.records.append(fromJson(*element));
+            } catch (const std::exception&) {
+                out.partial = true;
+            }
+        }
+        return out;
+    }
 };

@@ -104,13 +104,41 @@ TEST_F(CalendarBackupFileTest, AFileWithOneBadElementIsRefusedWhole)
         "[{\"id\":\"1\",\"date\":\"2025-03-01\"}",                              // cut off
         "[{\"id\":\"\xC3\x28\",\"date\":\"2025-03-01\"}]",                      // not UTF-8
         "[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]", // nested too deep
+        // nested too deep inside an event that is otherwise whole
+        "[{\"id\":\"1\",\"date\":\"2025-03-01\",\"attendances\":[[[[[[[[[[[[[[[[[[[[]]]]]]]]]]]]]]]]]]]]}]",
+        "[{\"id\":\"1\",\"date\":\"2025-03-01\"}] []",                        // a second document after the list
+        "\xEF\xBB\xBF{\"id\":\"1\",\"date\":\"2025-03-01\"}",                  // marked UTF-8, not a list
+        "",
+        " \n ",
     };
     for (const char* text : refused) {
         SCOPED_TRACE(text);
         EXPECT_THROW(CalendarBackupFile::decode(QByteArray(text)), JsonFormatError);
     }
     EXPECT_THROW(CalendarBackupFile::decode(QByteArray(CalendarBackupFile::kMaxBytes + 1, ' ')), JsonFormatError);
+    // One event more than a calendar file may hold, each too small to be read on its own.
+    QByteArray tooMany = "[";
+    for (int i = 0; i <= CalendarBackupFile::kMaxEvents; ++i)
+        tooMany += i == 0 ? "{}" : ",{}";
+    EXPECT_THROW(CalendarBackupFile::decode(tooMany + "]"), JsonFormatError);
     EXPECT_TRUE(CalendarBackupFile::decode("[]").isEmpty());
+}
+
+TEST_F(CalendarBackupFileTest, EventsAreReadOneByOneInFileOrderWhateverTheLayout)
+{
+    ScheduleEvent match = event(QStringLiteral("m, [1]"), QStringLiteral("a"));
+    match.type = EventType::match;
+    match.opponent = QStringLiteral("Virtus \"Blu\" [A], {B}");
+    match.notes = QStringLiteral("line\nbreak \u00e8\u65e5");
+    match.attendances = { PlayerAttendance { QStringLiteral("p1"), AttendanceStatus::assente } };
+    const QList<ScheduleEvent> events { match, event(QStringLiteral("2"), QStringLiteral("b")), event(QString(), {}) };
+    const QByteArray indented = CalendarBackupFile::encode(events);
+    // The same list written on one line, and behind a byte order mark with blank lines around.
+    const QByteArray compact = json::dump(Json::parse(indented.toStdString())).toUtf8();
+    for (const QByteArray& bytes : { indented, compact, QByteArray("\xEF\xBB\xBF\n") + indented + "\n\n" }) {
+        SCOPED_TRACE(bytes.left(40).toStdString());
+        EXPECT_EQ(CalendarBackupFile::decode(bytes), events);
+    }
 }
 
 } // namespace
