@@ -9,6 +9,7 @@
 #include "logic/persistence/TourPause.h"
 #include "logic/tours/ScreenTours.h"
 #include "logic/tours/TourRequest.h"
+#include "support/CaseProgress.h"
 #include "support/TestEnvironment.h"
 
 #include <QApplication>
@@ -82,6 +83,15 @@ public:
         std::lock_guard lock(mutex_);
         armed_ = false;
     }
+
+    void madeProgress()
+    {
+        std::lock_guard lock(mutex_);
+        if (armed_)
+            deadline_ = std::chrono::steady_clock::now() + limit_;
+    }
+
+    static inline CaseWatchdog* running = nullptr;
 
 private:
     void watch()
@@ -196,6 +206,12 @@ constexpr int kAllSkippedExitCode = 77;
 
 } // namespace
 
+void vktest::caseMadeProgress()
+{
+    if (CaseWatchdog::running)
+        CaseWatchdog::running->madeProgress();
+}
+
 int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -221,11 +237,14 @@ int main(int argc, char** argv)
     if (const int seconds = qEnvironmentVariableIntValue("VK_TEST_CASE_TIMEOUT"); seconds > 0) {
         watchdog = new CaseWatchdog(seconds);
         listeners.Append(watchdog);
+        CaseWatchdog::running = watchdog;
     }
     const int result = RUN_ALL_TESTS();
     delete listeners.Release(freshState);
-    if (watchdog)
+    if (watchdog) {
+        CaseWatchdog::running = nullptr;
         delete listeners.Release(watchdog);
+    }
     waitForPooledThreadsToEnd();
     const auto* unit = ::testing::UnitTest::GetInstance();
     if (result == 0 && unit->test_to_run_count() > 0 && unit->skipped_test_count() == unit->test_to_run_count())

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/CaseProgress.h"
+
 #include <QtGlobal>
 #include <algorithm>
 #include <random>
@@ -26,6 +28,9 @@ public:
     // Where the last kill landed: before the commit (the old data) or after it.
     void landed(bool afterCommit)
     {
+        // On a loaded machine the rounds together may take longer than one case may;
+        // each round is still held to it.
+        vktest::caseMadeProgress();
         ++done_;
         (afterCommit ? after_ : before_) += 1;
         const bool sameSide = streak_ > 0 && afterCommit == lastAfter_;
