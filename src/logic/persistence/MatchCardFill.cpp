@@ -9,7 +9,7 @@
 
 #include <QCoreApplication>
 #include <QDebug>
-#include <QtConcurrent/QtConcurrentMap>
+#include <QtConcurrent/QtConcurrentRun>
 #include <atomic>
 #include <deque>
 #include <sqlite3.h>
@@ -239,14 +239,16 @@ int pass(SqliteDatabase& db, const char* select, const std::function<bool(Sqlite
         batch.seen = *seen;
         return batch;
     };
-    // Batches being worked on, the oldest first; every one is waited for before the
-    // rows it works on go.
+    // Batches being worked on, the oldest first, a task per row (a batch's rows differ
+    // in length, and the pool goes on with the next batch's rows meanwhile); every
+    // task is waited for before the rows it works on go.
     struct Working {
-        std::deque<std::pair<Batch, QFuture<void>>> batches;
+        std::deque<std::pair<Batch, std::vector<QFuture<void>>>> batches;
         ~Working()
         {
-            for (auto& [batch, future] : batches)
-                future.waitForFinished();
+            for (auto& [batch, tasks] : batches)
+                for (QFuture<void>& task : tasks)
+                    task.waitForFinished();
         }
     } working;
     int written = 0;
@@ -260,13 +262,16 @@ int pass(SqliteDatabase& db, const char* select, const std::function<bool(Sqlite
                 more = false;
                 break;
             }
-            auto& [batch, future] = working.batches.emplace_back(std::move(*next), QFuture<void>());
-            future = QtConcurrent::map(batch.rows, work);
+            auto& [batch, tasks] = working.batches.emplace_back(std::move(*next), std::vector<QFuture<void>>());
+            tasks.reserve(batch.rows.size());
+            for (Pending& row : batch.rows)
+                tasks.push_back(QtConcurrent::run([&row, work] { work(row); }));
         }
         if (working.batches.empty() || cancelled())
             return written;
-        auto& [current, future] = working.batches.front();
-        future.waitForFinished();
+        auto& [current, tasks] = working.batches.front();
+        for (QFuture<void>& task : tasks)
+            task.waitForFinished();
         if (cancelled())
             return written;
         // Write: when another connection committed since the read, only rows still

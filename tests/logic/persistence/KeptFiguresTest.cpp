@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QThreadPool>
+#include <sqlite3.h>
 #include <algorithm>
 #include <functional>
 #include <map>
