@@ -121,20 +121,16 @@ TEST_F(MatchJsonReaderTest, HandsOverAnythingButThePlainForm)
 // leniently than before).
 TEST_F(MatchJsonReaderTest, DamagedTextIsNeverReadMoreLeniently)
 {
-    const std::string plain = MatchTextWriter::write(scoutedMatch()).toStdString();
-    // One change per byte, the kinds taken in turn: each kind meets every part of the text.
-    const std::string replacements[] = {"\"", "\\", "0", "9", "-", "e", ".", "}", "]", ",", " ", "n", "\x80", "\xc3", "", "{"};
     int accepted = 0;
-    for (size_t at = 0; at < plain.size(); ++at) {
-        std::string text = plain;
-        text.replace(at, 1, replacements[at % std::size(replacements)]);
-        const QByteArray utf8 = QByteArray::fromStdString(text);
+    forEachDamagedScoutedText([&accepted](const std::string& text, const QByteArray& utf8) {
         if (!readInOnePass(utf8))
-            continue;
+            return true;
         const std::optional<std::string> read = viaText(utf8);
+        const std::optional<std::string> tree = viaTree(utf8);
         accepted += read.has_value();
-        ASSERT_EQ(read, viaTree(utf8)) << text;
-    }
+        EXPECT_EQ(read, tree) << text;
+        return read == tree;
+    });
     // Many changes leave a readable match (a digit for a digit, a space, a letter in a name).
     EXPECT_GT(accepted, 100);
 }

@@ -4,6 +4,9 @@
 // produces (so a read followed by a write must give them back byte for byte).
 
 #include "models/Match.h"
+#include "models/MatchTextWriter.h"
+
+#include <string>
 
 // Every key of every record, unknown keys at the top and in an action, a raw
 // action, microseconds in a timestamp, a UTC timestamp, a non-ASCII name.
@@ -102,4 +105,20 @@ inline Match scoutedMatch()
     }
     m.genericEvents.push_back(GenericEvent{GenericKind::oppError, t.addMicros(5), 2, 14});
     return m;
+}
+
+// The writer's text of scoutedMatch damaged at every byte in turn, one change per
+// byte and the kinds taken in turn, so that each kind meets every part of the text;
+// `check` sees each damaged copy and returns false to stop.
+template <class Check>
+void forEachDamagedScoutedText(Check&& check)
+{
+    const std::string plain = MatchTextWriter::write(scoutedMatch()).toStdString();
+    const std::string replacements[] = {"\"", "\\", "0", "9", "-", "e", ".", "}", "]", ",", " ", "n", "\x80", "\xc3", "", "{"};
+    for (size_t at = 0; at < plain.size(); ++at) {
+        std::string text = plain;
+        text.replace(at, 1, replacements[at % std::size(replacements)]);
+        if (!check(text, QByteArray::fromStdString(text)))
+            return;
+    }
 }

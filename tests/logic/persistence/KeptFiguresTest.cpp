@@ -508,17 +508,12 @@ TEST_F(KeptFiguresTest, FiguresCountedWhileReadingAreThoseOfTheWholeMatch)
     EXPECT_GT(live->players[0].ralliesOnCourt, 0);
     EXPECT_FALSE(live->players[0].trajectoryActions.empty());
 
-    const std::string every = MatchTextWriter::write(scoutedMatch()).toStdString();
-    const std::string replacements[] = { "\"", "\\", "0", "9", "-", "e", ".", "}", "]", ",", " ", "n", "\x80", "", "{", "2" };
     int decoding = 0;
-    for (size_t at = 0; at < every.size(); ++at) {
-        std::string text = every;
-        text.replace(at, 1, replacements[at % std::size(replacements)]);
+    forEachDamagedScoutedText([&](const std::string& text, const QByteArray& utf8) {
         SCOPED_TRACE(text);
-        decoding += expectSame(QByteArray::fromStdString(text));
-        if (HasFailure())
-            break;
-    }
+        decoding += expectSame(utf8);
+        return !HasFailure();
+    });
     EXPECT_GT(decoding, 100);
 }
 
