@@ -3,8 +3,9 @@
 // an older version's file: MatchCardFill's whole pass, on the file of the page-open
 // benchmarks with every card's figures of an older rule, and with no card at all.
 // Beside it, in the same rounds, every text of the same rows read in row order
-// through a plain SQLite connection: a pass that goes back over the rows it has read
-// drifts away from that read as the archive grows.
+// through a plain SQLite connection, once before the pass (so that both find the
+// file in memory alike) and timed after it: a pass that goes back over the rows it
+// has read drifts away from that read as the archive grows.
 #include "BenchSupport.h"
 #include "PageOpenProbe.h"
 #include "PaintTiming.h"
@@ -27,7 +28,7 @@ void timeFill(benchmark::State& state, Stale stale)
         return;
     }
     const QString file = PageOpenProbe::databaseFile(home);
-    std::vector<double> fills, reads;
+    std::vector<double> fills, reads, firstReads;
     for (auto _ : state) {
         {
             SqliteDatabase db;
@@ -38,6 +39,10 @@ void timeFill(benchmark::State& state, Stale stale)
                 return;
             }
         }
+        // Both find the rows as the other left them: a file larger than what the
+        // system keeps in memory beside the other programs is read from the disk
+        // by whichever comes first.
+        firstReads.push_back(PageOpenProbe::plainReadMs(home, "SELECT id, data FROM matches ORDER BY id"));
         QElapsedTimer clock;
         clock.start();
         QString error;
@@ -59,6 +64,7 @@ void timeFill(benchmark::State& state, Stale stale)
     state.counters["plain_read_ms"] = read;
     state.counters["plain_read_worst_ms"] = reads.empty() ? 0 : *std::max_element(reads.begin(), reads.end());
     state.counters["x_plain_read"] = read > 0 ? fill / read : 0;
+    state.counters["plain_read_before_ms"] = medianOf(firstReads);
     state.counters["archive_build_s"] = PageOpenProbe::archiveBuildSeconds(matches, PageOpenProbe::longMatchBytes());
 }
 

@@ -1,5 +1,6 @@
 #include "BenchSupport.h"
 #include "core/Json.h"
+#include "logic/persistence/MatchFigures.h"
 #include "models/Match.h"
 #include "models/MatchTextWriter.h"
 
@@ -70,6 +71,38 @@ BENCHMARK(BM_MatchDecode)->Arg(benchSize(2000, 200))->Unit(benchmark::kMilliseco
 
 // Baseline: the same text with one escaped letter in a name, which the one-pass
 // reader leaves to the general one (a tree of everything but allActions).
+// What the fill keeps of one stored text, its figures and shots encoded: counted as
+// the text is read, beside the whole match decoded and counted as it was before, and
+// the bare walk over the same bytes (a copy of them) as the floor.
+void figuresOfText(benchmark::State& state, bool whole)
+{
+    const QByteArray text = MatchTextWriter::write(scoutedMatch(int(state.range(0))));
+    for (auto _ : state) {
+        const std::optional<MatchFigures> figures
+            = whole ? std::optional<MatchFigures>(MatchFigures::of(Match::fromJsonText(text))) : MatchFigures::ofText(text);
+        const QByteArray kept = figures->encode() + figures->encodeShots();
+        benchmark::DoNotOptimize(kept.data());
+    }
+    state.SetBytesProcessed(state.iterations() * text.size());
+}
+
+void BM_FiguresOfText(benchmark::State& state) { figuresOfText(state, false); }
+BENCHMARK(BM_FiguresOfText)->Arg(benchSize(2000, 200))->Unit(benchmark::kMillisecond);
+
+void BM_FiguresOfWholeMatch(benchmark::State& state) { figuresOfText(state, true); }
+BENCHMARK(BM_FiguresOfWholeMatch)->Arg(benchSize(2000, 200))->Unit(benchmark::kMillisecond);
+
+void BM_StoredTextCopy(benchmark::State& state)
+{
+    const QByteArray text = MatchTextWriter::write(scoutedMatch(int(state.range(0))));
+    for (auto _ : state) {
+        QByteArray copy(text.constData(), text.size());
+        benchmark::DoNotOptimize(copy.data());
+    }
+    state.SetBytesProcessed(state.iterations() * text.size());
+}
+BENCHMARK(BM_StoredTextCopy)->Arg(benchSize(2000, 200))->Unit(benchmark::kMillisecond);
+
 void BM_MatchDecodeGeneral(benchmark::State& state)
 {
     Match match = scoutedMatch(int(state.range(0)));

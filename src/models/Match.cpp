@@ -304,6 +304,18 @@ std::optional<Match> MatchJsonReader::readWithin(const QByteArray& utf8, const J
     }
 }
 
+std::optional<Match> MatchJsonReader::readVisiting(QByteArrayView utf8, PlayerVisitor& visitor)
+{
+    Json head;
+    if (!tryVisit(utf8, head, visitor))
+        return std::nullopt;
+    try {
+        return readWithPlayers(head, {});
+    } catch (const JsonFormatError&) {
+        return std::nullopt;
+    }
+}
+
 Json Match::toJson() const
 {
     Json out = extra.is_object() ? extra : Json::object();

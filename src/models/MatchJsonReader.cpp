@@ -1,10 +1,13 @@
 #include "models/MatchJsonReader.h"
 
 
+#include <QSet>
 #include <QString>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <string_view>
@@ -20,6 +23,15 @@ struct Unhandled {};
 constexpr int kMaxDepth = 32;
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Bytes that stand for themselves inside a string: printable ASCII but the quote
+// and the backslash.
+constexpr std::array<bool, 256> kPlainInString = [] {
+    std::array<bool, 256> plain{};
+    for (int c = 0x20; c < 0x80; ++c)
+        plain[size_t(c)] = c != '"' && c != '\\';
+    return plain;
+}();
 
 enum class ActionKey {
     skill,
@@ -69,6 +81,20 @@ public:
     // The players, and every other top-level member but allActions as a tree.
     void document(Json& head, std::vector<Player>& players)
     {
+        players_ = &players;
+        document(head);
+    }
+
+    // The same with the players handed to `visitor`, whose ids must all differ.
+    void document(Json& head, MatchJsonReader::PlayerVisitor& visitor)
+    {
+        visitor_ = &visitor;
+        document(head);
+    }
+
+private:
+    void document(Json& head)
+    {
         counted();
         bool sawPlayers = false;
         bool sawAllActions = false;
@@ -77,13 +103,13 @@ public:
                 if (sawPlayers)
                     unhandled();
                 sawPlayers = true;
-                readPlayers(players);
+                readPlayers();
             } else if (key == "allActions") {
                 // Rebuilt from the players; the stored copy only has to be well formed.
                 if (sawAllActions)
                     unhandled();
                 sawAllActions = true;
-                skip(1);
+                storedActions();
             } else {
                 std::string name(key);
                 if (head.contains(name))
@@ -101,7 +127,6 @@ public:
             unhandled();
     }
 
-private:
     void space()
     {
         while (p_ < end_ && (*p_ == ' ' || *p_ == '\n' || *p_ == '\r' || *p_ == '\t'))
@@ -224,6 +249,9 @@ private:
     std::string_view string()
     {
         const char* start = ++p_;
+        // Plain ASCII, nearly every byte of stored text, a table look-up each.
+        while (p_ < end_ && kPlainInString[static_cast<unsigned char>(*p_)])
+            ++p_;
         for (;;) {
             if (p_ >= end_)
                 unhandled();
@@ -469,9 +497,27 @@ private:
         return t;
     }
 
-    ActionPtr action()
+    // Every field the text can set is set again: one object serves every action of a
+    // visited match.
+    void action(VolleyballAction& a)
     {
-        auto a = std::make_shared<VolleyballAction>();
+        const auto clear = [&a] {
+            a.videoSeconds.reset();
+            a.trajectory.reset();
+            a.trajectory2.reset();
+            a.netTouch = false;
+            a.serveType.reset();
+            a.zone.reset();
+            a.rotationIndex.reset();
+        };
+        clear();
+        const char* start = p_;
+        const int depth = depth_;
+        if (plainAction(a))
+            return;
+        p_ = start;
+        depth_ = depth;
+        clear();
         unsigned seen = 0;
         object([&](std::string_view name) {
             const ActionKey key = actionKey(name);
@@ -481,52 +527,105 @@ private:
             if (seen & bit)
                 unhandled();
             seen |= bit;
-            switch (key) {
-            case ActionKey::skill: {
-                const auto skill = skillFromIndex(integer());
-                if (!skill)
-                    unhandled();
-                a->skill = *skill;
-                break;
-            }
-            case ActionKey::evaluation: {
-                const auto evaluation = evaluationFromIndex(integer());
-                if (!evaluation)
-                    unhandled();
-                a->evaluation = *evaluation;
-                break;
-            }
-            case ActionKey::timestamp: a->timestamp = timestamp(); break;
-            case ActionKey::playerId: a->playerId = integer(); break;
-            case ActionKey::setId: a->setId = integer32(); break;
-            case ActionKey::videoSeconds: a->videoSeconds = optionalInteger32(); break;
-            case ActionKey::trajectory: a->trajectory = trajectory(); break;
-            case ActionKey::trajectory2: a->trajectory2 = trajectory(); break;
-            case ActionKey::netTouch:
-                if (peek() == 't') {
-                    literal("true");
-                    a->netTouch = true;
-                } else {
-                    skip(3);
-                }
-                break;
-            case ActionKey::serveType:
-                if (peek() == '"')
-                    a->serveType = serveTypeFromName(string());
-                else
-                    skip(3);
-                break;
-            case ActionKey::zone: a->zone = optionalInteger32(); break;
-            case ActionKey::rotationIndex: a->rotationIndex = optionalInteger32(); break;
-            case ActionKey::unknown: break;
-            }
+            actionValue(key, a);
         });
-        constexpr unsigned required = (1u << unsigned(ActionKey::skill)) | (1u << unsigned(ActionKey::evaluation))
-                                      | (1u << unsigned(ActionKey::timestamp)) | (1u << unsigned(ActionKey::playerId))
-                                      | (1u << unsigned(ActionKey::setId));
-        if ((seen & required) != required)
+        if ((seen & kRequiredActionKeys) != kRequiredActionKeys)
             unhandled();
-        return a;
+    }
+
+    static constexpr unsigned kRequiredActionKeys
+        = (1u << unsigned(ActionKey::skill)) | (1u << unsigned(ActionKey::evaluation))
+          | (1u << unsigned(ActionKey::timestamp)) | (1u << unsigned(ActionKey::playerId))
+          | (1u << unsigned(ActionKey::setId));
+
+    // The value of one known key of an action, with the reader at its start.
+    void actionValue(ActionKey key, VolleyballAction& a)
+    {
+        switch (key) {
+        case ActionKey::skill: {
+            const auto skill = skillFromIndex(integer());
+            if (!skill)
+                unhandled();
+            a.skill = *skill;
+            break;
+        }
+        case ActionKey::evaluation: {
+            const auto evaluation = evaluationFromIndex(integer());
+            if (!evaluation)
+                unhandled();
+            a.evaluation = *evaluation;
+            break;
+        }
+        case ActionKey::timestamp: a.timestamp = timestamp(); break;
+        case ActionKey::playerId: a.playerId = integer(); break;
+        case ActionKey::setId: a.setId = integer32(); break;
+        case ActionKey::videoSeconds: a.videoSeconds = optionalInteger32(); break;
+        case ActionKey::trajectory: a.trajectory = trajectory(); break;
+        case ActionKey::trajectory2: a.trajectory2 = trajectory(); break;
+        case ActionKey::netTouch:
+            if (peek() == 't') {
+                literal("true");
+                a.netTouch = true;
+            } else {
+                skip(3);
+            }
+            break;
+        case ActionKey::serveType:
+            if (peek() == '"')
+                a.serveType = serveTypeFromName(string());
+            else
+                skip(3);
+            break;
+        case ActionKey::zone: a.zone = optionalInteger32(); break;
+        case ActionKey::rotationIndex: a.rotationIndex = optionalInteger32(); break;
+        case ActionKey::unknown: break;
+        }
+    }
+
+    // An action whose keys stand as our writer puts them: in the order of ActionKey,
+    // with no space or escape around them. The keys are matched byte for byte and
+    // each value read as action() reads it; false (the reader anywhere in the object)
+    // for anything else, which action() then reads as any object is read.
+    bool plainAction(VolleyballAction& a)
+    {
+        if (bounds_.maxValues > 0 || bounds_.maxDepth != std::numeric_limits<int>::max() || p_ >= end_ || *p_ != '{')
+            return false;
+        ++p_;
+        ++depth_;
+        // Each key's text with its quotes and colon, after the comma that leads it.
+        static constexpr std::string_view kKeys[] = {"\"skill\":", "\"evaluation\":", "\"timestamp\":",
+            "\"playerId\":", "\"setId\":", "\"videoSeconds\":", "\"trajectory\":", "\"trajectory2\":",
+            "\"netTouch\":", "\"serveType\":", "\"zone\":", "\"rotationIndex\":"};
+        static_assert(std::size(kKeys) == size_t(ActionKey::unknown));
+        size_t next = 0;
+        for (;;) {
+            if (next > 0) {
+                if (p_ >= end_)
+                    return false;
+                if (*p_ == '}' && next > size_t(ActionKey::setId)) {
+                    ++p_;
+                    --depth_;
+                    return true;
+                }
+                if (*p_ != ',')
+                    return false;
+                ++p_;
+            }
+            // Required keys come in turn; an optional one may be left out.
+            while (next < std::size(kKeys)) {
+                const std::string_view key = kKeys[next];
+                if (size_t(end_ - p_) >= key.size() && std::memcmp(p_, key.data(), key.size()) == 0)
+                    break;
+                if (next <= size_t(ActionKey::setId))
+                    return false;
+                ++next;
+            }
+            if (next == std::size(kKeys))
+                return false;
+            p_ += kKeys[next].size();
+            actionValue(ActionKey(next), a);
+            ++next;
+        }
     }
 
     Player player()
@@ -550,7 +649,18 @@ private:
                 p.number = integer32();
             } else if (key == "actions") {
                 once(8);
-                array([&] { p.actions.push_back(action()); });
+                array([&] {
+                    const char* at = p_;
+                    if (visitor_) {
+                        action(visited_);
+                        visitor_->action(visited_);
+                    } else {
+                        auto a = std::make_shared<VolleyballAction>();
+                        action(*a);
+                        p.actions.push_back(std::move(a));
+                    }
+                    readAction(at);
+                });
             } else if (key == "roles") {
                 once(16);
                 if (!atNull())
@@ -565,10 +675,86 @@ private:
         return p;
     }
 
-    void readPlayers(std::vector<Player>& players)
+    void readPlayers()
     {
-        array([&] { players.push_back(player()); });
+        array([&] {
+            Player p = player();
+            if (!visitor_) {
+                players_->push_back(std::move(p));
+                return;
+            }
+            if (ids_.contains(p.id))
+                unhandled();
+            ids_.insert(p.id);
+            visitor_->player(p.id, p.name, p.number);
+        });
     }
+
+    // The stored copy of every action in time order, which our writer gives the
+    // bytes of the players' own: an element with the bytes of an action read above
+    // is as well formed as that one, and is passed over without reading it again.
+    // Anything else is read as any value is. Not where the values are counted (each
+    // would count once more).
+    void storedActions()
+    {
+        if (bounds_.maxValues > 0 || actions_.empty() || peek() != '[') {
+            skip(1);
+            return;
+        }
+        size_t slots = 16;
+        while (slots < actions_.size() * 2)
+            slots *= 2;
+        const size_t mask = slots - 1;
+        std::vector<quint32> table(slots, 0);  // an index into actions_ plus one; 0: free
+        for (size_t i = 0; i < actions_.size(); ++i) {
+            size_t at = size_t(actions_[i].hash) & mask;
+            while (table[at] != 0)
+                at = (at + 1) & mask;
+            table[at] = quint32(i + 1);
+        }
+        array([&] {
+            if (size_t(end_ - p_) >= kActionHead) {
+                const quint64 hash = headHash(p_);
+                for (size_t at = size_t(hash) & mask; table[at] != 0; at = (at + 1) & mask) {
+                    const ReadAction& a = actions_[table[at] - 1];
+                    if (a.hash == hash && size_t(end_ - p_) >= a.length && std::memcmp(p_, a.at, a.length) == 0) {
+                        p_ += a.length;
+                        return;
+                    }
+                }
+            }
+            skip(2);
+        });
+    }
+
+    // An action's first bytes hold its rating and time: enough to tell most apart.
+    static constexpr size_t kActionHead = 64;
+
+    static quint64 headHash(const char* at)
+    {
+        quint64 hash = 0x9E3779B97F4A7C15ull;
+        for (size_t i = 0; i < kActionHead; i += 8) {
+            quint64 word;
+            std::memcpy(&word, at + i, 8);
+            hash = (hash ^ word) * 0xFF51AFD7ED558CCDull;
+            hash ^= hash >> 29;
+        }
+        return hash;
+    }
+
+    void readAction(const char* at)
+    {
+        const size_t length = size_t(p_ - at);
+        if (bounds_.maxValues == 0 && length >= kActionHead && length <= std::numeric_limits<quint32>::max())
+            actions_.push_back({at, quint32(length), headHash(at)});
+    }
+
+    struct ReadAction {
+        const char* at;
+        quint32 length;
+        quint64 hash;
+    };
+    std::vector<ReadAction> actions_;
 
     const char* p_;
     const char* end_;
@@ -576,6 +762,10 @@ private:
     int depth_ = 0;
     qint64 values_ = 0;
     std::string scratch_;
+    std::vector<Player>* players_ = nullptr;
+    MatchJsonReader::PlayerVisitor* visitor_ = nullptr;
+    VolleyballAction visited_;
+    QSet<qint64> ids_;  // of the visited players
 };
 
 } // namespace
@@ -583,6 +773,17 @@ private:
 bool MatchJsonReader::tryRead(QByteArrayView utf8, Json& head, std::vector<Player>& players)
 {
     return tryRead(utf8, head, players, Bounds{});
+}
+
+bool MatchJsonReader::tryVisit(QByteArrayView utf8, Json& head, PlayerVisitor& visitor)
+{
+    head = Json::object();
+    try {
+        Reader(utf8.data(), utf8.data() + utf8.size(), Bounds{}).document(head, visitor);
+        return true;
+    } catch (const Unhandled&) {
+        return false;
+    }
 }
 
 bool MatchJsonReader::tryRead(QByteArrayView utf8, Json& head, std::vector<Player>& players, Bounds bounds)

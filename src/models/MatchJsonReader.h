@@ -37,6 +37,27 @@ public:
     static bool tryRead(QByteArrayView utf8, Json& head, std::vector<Player>& players);
     static bool tryRead(QByteArrayView utf8, Json& head, std::vector<Player>& players, Bounds bounds);
 
+    // Hands each player's actions to it one at a time instead of building the players:
+    // a pass that only counts them allocates nothing per action.
+    class PlayerVisitor {
+    public:
+        virtual ~PlayerVisitor() = default;
+        // Each action of the player being read, as the reader builds it but with the
+        // playerId its text gives; valid during the call only.
+        virtual void action(const VolleyballAction& action) = 0;
+        // The player whose actions came just before, once its whole object is read.
+        virtual void player(qint64 id, const QString& name, int number) = 0;
+    };
+
+    // tryRead with the players handed to `visitor`; false also when two players share an id.
+    static bool tryVisit(QByteArrayView utf8, Json& head, PlayerVisitor& visitor);
+    // What Match::fromJsonText gives but for `players` and `allActions` (left empty),
+    // the players going to `visitor` as they are read. Nothing (the visitor perhaps
+    // told some of them) when the text is left to the general reader, also when two
+    // players share an id (that reader gives one of them a new id from the clock). Defined
+    // beside Match::fromJsonText, whose reading rules it shares.
+    static std::optional<Match> readVisiting(QByteArrayView utf8, PlayerVisitor& visitor);
+
     // A match from outside, checked within `caps` and read in the same pass when its
     // text is in the plain form: a match returned is one that json::checkCapped
     // accepts within the caps and Match::fromJsonText reads the same. Nothing

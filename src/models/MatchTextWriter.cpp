@@ -935,6 +935,21 @@ QByteArray MatchTextWriter::write(const Match& match)
     return writeWith(match, nullptr, direct);
 }
 
+std::string MatchTextWriter::actionText(const VolleyballAction& action)
+{
+    // Keys this version does not know are rare and written by the tree, which also
+    // refuses what it cannot write.
+    if (!action.extra.is_object() || !action.extra.empty())
+        return action.toJson().dump();
+    TextBuffer out(256);
+    try {
+        Writer(out, nullptr).encode(action);
+    } catch (const NotDirect&) {
+        return action.toJson().dump();
+    }
+    return out.take().toStdString();
+}
+
 QByteArray MatchTextWriter::write(const Match& match, MatchTextCache& cache)
 {
     MatchTextCache::Texts& texts = cache.texts();

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 
 struct Match;
@@ -23,6 +24,8 @@ public:
     // The same bytes, reusing from `cache` the text of every action that has not
     // changed since the cache last saw it, and leaving in it the texts of this write.
     static QByteArray write(const Match& match, MatchTextCache& cache);
+    // One action as action.toJson().dump() gives it, byte for byte (and refused the same way).
+    static std::string actionText(const VolleyballAction& action);
 };
 
 // The text of each action of one match as it was last written, so that a write of the

@@ -42,61 +42,6 @@ std::optional<std::string> viaTree(const QByteArray& text)
     }
 }
 
-// A scouted match with every kind of field our writer produces: non-ASCII names,
-// a quote and a backslash, UTC and microsecond timestamps, trajectories, serve
-// types, net touches, point events, lineups, objectives and a top-level key of a
-// newer version.
-Match scoutedMatch()
-{
-    Match m;
-    m.id = 12;
-    m.uid = QStringLiteral("3f2b8c1e-9a4d-4e7f-8b2a-1c3d5e7f9a0b");
-    m.ourTeamName = QStringLiteral("Volley Zoë \"A\" \\ 日本");
-    m.opponentName = QStringLiteral("Ünal 🏐");
-    m.date = DateTime::fromParts(2025, 11, 14, 20, 30);
-    m.teamId = QStringLiteral("team-1");
-    m.myTeamIsHome = false;
-    m.liveScouting = true;
-    m.trackTrajectories = true;
-    m.eventId = QStringLiteral("ev/7");
-    m.objectives = MatchObjectives{-5.5, 12.0, 40.0, 30.25};
-    m.extra["appVersion"] = "9.1";
-    m.players.emplace_back(1731612665000001, QStringLiteral("Anna Rossi"), 7, QStringList{QStringLiteral("Banda")});
-    m.players.emplace_back(-3, QStringLiteral("Chiara\tB"), 12, QStringList{});
-    m.players.emplace_back(1731612665000003, QStringLiteral("Lía"), 1, QStringList{QStringLiteral("Libero"), QStringLiteral("Centrale")});
-    m.sets = {MatchSet{1, 25, 23, QStringLiteral("note")}, MatchSet{2, 3, 1, std::nullopt}};
-    Lineup lineup;
-    lineup.setId = 1;
-    lineup.start = {1, 2, 3, 4, 5, 6};
-    m.lineups.push_back(lineup);
-    DateTime t = m.date;
-    for (int i = 0; i < 9; ++i) {
-        t = t.addMicros(i % 2 ? 1500123 : 2000000);
-        VolleyballAction a;
-        a.skill = kAllSkills[size_t(i % 4)];
-        a.evaluation = kAllEvaluations[size_t(i % 6)];
-        a.timestamp = i == 4 ? t.toUtc() : t;
-        a.playerId = m.players[size_t(i % 3)].id;
-        a.setId = 1 + i / 6;
-        if (i % 3 == 0)
-            a.videoSeconds = 60 * i;
-        if (i % 2 == 0)
-            a.trajectory = Trajectory{0.1 * i, 0.9, 1.0 / 3.0, 1e-7};
-        if (i == 5)
-            a.trajectory2 = Trajectory{0, 1, 0.5, -0.0};
-        a.netTouch = i == 2;
-        if (i % 4 == 0)
-            a.serveType = ServeType::jumpSpin;
-        if (i != 7) {
-            a.zone = 1 + i % 6;
-            a.rotationIndex = i % 6;
-        }
-        m.addAction(std::move(a));
-    }
-    m.genericEvents.push_back(GenericEvent{GenericKind::oppError, t.addMicros(5), 2, 14});
-    return m;
-}
-
 class MatchJsonReaderTest : public VkTest {};
 
 // Our own writer's text is read in one pass, and the result is what the tree
@@ -176,20 +121,16 @@ TEST_F(MatchJsonReaderTest, HandsOverAnythingButThePlainForm)
 // leniently than before).
 TEST_F(MatchJsonReaderTest, DamagedTextIsNeverReadMoreLeniently)
 {
-    const std::string plain = MatchTextWriter::write(scoutedMatch()).toStdString();
-    // One change per byte, the kinds taken in turn: each kind meets every part of the text.
-    const std::string replacements[] = {"\"", "\\", "0", "9", "-", "e", ".", "}", "]", ",", " ", "n", "\x80", "\xc3", "", "{"};
     int accepted = 0;
-    for (size_t at = 0; at < plain.size(); ++at) {
-        std::string text = plain;
-        text.replace(at, 1, replacements[at % std::size(replacements)]);
-        const QByteArray utf8 = QByteArray::fromStdString(text);
+    forEachDamagedScoutedText([&accepted](const std::string& text, const QByteArray& utf8) {
         if (!readInOnePass(utf8))
-            continue;
+            return true;
         const std::optional<std::string> read = viaText(utf8);
+        const std::optional<std::string> tree = viaTree(utf8);
         accepted += read.has_value();
-        ASSERT_EQ(read, viaTree(utf8)) << text;
-    }
+        EXPECT_EQ(read, tree) << text;
+        return read == tree;
+    });
     // Many changes leave a readable match (a digit for a digit, a space, a letter in a name).
     EXPECT_GT(accepted, 100);
 }

@@ -24,6 +24,7 @@
 #include <QCoreApplication>
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentMap>
+#include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 #include <sqlite3.h>
 #ifdef Q_OS_UNIX
@@ -134,13 +135,18 @@ void ensureReadIndexes()
         qWarning().noquote() << "SQLite: no index of the summaries: " + db.errorMessage();
     if (cards && !state().readOnly && QCoreApplication::instance()) {
         // Figures written by an older version, or none: built once the window is up.
-        SqliteStatement stale = db.prepare("SELECT 1 FROM match_cards WHERE card <> '' AND (figures_rule IS NOT ?1 "
-                                           "OR figures IS NULL OR shots IS NULL) LIMIT 1");
-        if (stale.isValid() && stale.bind(1, qint64(MatchFigures::kRule)) && stale.step())
-            QTimer::singleShot(kFiguresFillDelayMs, MatchCardFill::instance(), [] {
-                if (DatabaseManager::isOpen())
-                    MatchCardFill::buildFigures();
-            });
+        // Whether there are any is asked then too, aside: the question reads every card
+        // of a long archive, which the first screen has no need to wait for.
+        QTimer::singleShot(kFiguresFillDelayMs, MatchCardFill::instance(), [] {
+            if (!DatabaseManager::isOpen())
+                return;
+            const QString file = DatabaseManager::filePath();
+            (void)QtConcurrent::run([file] { return MatchCardFill::figuresMissing(file); })
+                .then(MatchCardFill::instance(), [file](bool missing) {
+                    if (missing && DatabaseManager::isOpen() && DatabaseManager::filePath() == file)
+                        MatchCardFill::buildFigures();
+                });
+        });
     }
 }
 

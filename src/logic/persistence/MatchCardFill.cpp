@@ -9,8 +9,9 @@
 
 #include <QCoreApplication>
 #include <QDebug>
-#include <QtConcurrent/QtConcurrentMap>
+#include <QtConcurrent/QtConcurrentRun>
 #include <atomic>
+#include <deque>
 #include <sqlite3.h>
 #include <thread>
 
@@ -20,6 +21,9 @@ namespace {
 // small so that a save from the interface never waits long for it.
 constexpr size_t kBatchRows = 32;
 constexpr qsizetype kBatchBytes = 4 * 1024 * 1024;
+// Batches worked on at once: the pool goes on with the next rows while a batch waits
+// for its last row and while it is written.
+constexpr size_t kBatchesInFlight = 3;
 constexpr int kBusyTimeoutMs = 5000;
 
 struct Fill {
@@ -149,13 +153,16 @@ struct Batch {
     qint64 seen = 0;  // the file's data_version when they were read
 };
 
-// The figures of a text that decodes whole.
-void countFigures(Pending& row, const Match& match)
+// The figures `count` gives (none: the text does not decode whole), encoded.
+template <class Count>
+void keepFigures(Pending& row, Count&& count)
 {
     try {
-        const MatchFigures figures = MatchFigures::of(match);
-        row.figures = figures.encode();
-        row.shots = figures.encodeShots();
+        const std::optional<MatchFigures> figures = count();
+        if (!figures)
+            return;
+        row.figures = figures->encode();
+        row.shots = figures->encodeShots();
     } catch (const std::exception&) {
         // Left without: the pages count it from its text, which says why.
         row.figures.clear();
@@ -176,7 +183,7 @@ void summarise(Pending& row)
         // Summarised from its head below, which tells what it can.
     }
     if (match)
-        countFigures(row, *match);
+        keepFigures(row, [&match] { return std::optional<MatchFigures>(MatchFigures::of(*match)); });
     try {
         MatchSummary summary = match && match->liveScouting
                                    ? MatchSummary::of(*match)
@@ -192,15 +199,11 @@ void summarise(Pending& row)
 
 void figuresOf(Pending& row)
 {
-    try {
-        countFigures(row, Match::fromJsonText(row.text));
-    } catch (const std::exception&) {
-        // Left without: the pages count it from its text, which says why.
-    }
+    keepFigures(row, [&row] { return MatchFigures::ofText(row.text); });
 }
 
 // One pass over the rows `select` gives after the last one read: each batch is read
-// in a short read transaction, worked on the thread pool while the next batch is
+// in a short read transaction, worked on the thread pool while the next batches are
 // read, and then written in a short transaction of its own by `write` with
 // `whenUnchanged`, or `whenChanged` when another connection committed since the
 // batch was read. `write` returns false on a failed statement. The number `write`
@@ -236,15 +239,39 @@ int pass(SqliteDatabase& db, const char* select, const std::function<bool(Sqlite
         batch.seen = *seen;
         return batch;
     };
+    // Batches being worked on, the oldest first, a task per row (a batch's rows differ
+    // in length, and the pool goes on with the next batch's rows meanwhile); every
+    // task is waited for before the rows it works on go.
+    struct Working {
+        std::deque<std::pair<Batch, std::vector<QFuture<void>>>> batches;
+        ~Working()
+        {
+            for (auto& [batch, tasks] : batches)
+                for (QFuture<void>& task : tasks)
+                    task.waitForFinished();
+        }
+    } working;
     int written = 0;
-    std::optional<Batch> next = read();
-    while (next && !next->rows.empty() && !cancelled()) {
-        Batch current = std::move(*next);
-        QFuture<void> working = QtConcurrent::map(current.rows, work);
-        next = read();
-        working.waitForFinished();
-        if (!next)
-            break;
+    bool more = true;
+    for (;;) {
+        while (more && working.batches.size() < kBatchesInFlight && !cancelled()) {
+            std::optional<Batch> next = read();
+            if (!next)
+                return -1;
+            if (next->rows.empty()) {
+                more = false;
+                break;
+            }
+            auto& [batch, tasks] = working.batches.emplace_back(std::move(*next), std::vector<QFuture<void>>());
+            tasks.reserve(batch.rows.size());
+            for (Pending& row : batch.rows)
+                tasks.push_back(QtConcurrent::run([&row, work] { work(row); }));
+        }
+        if (working.batches.empty() || cancelled())
+            return written;
+        auto& [current, tasks] = working.batches.front();
+        for (QFuture<void>& task : tasks)
+            task.waitForFinished();
         if (cancelled())
             return written;
         // Write: when another connection committed since the read, only rows still
@@ -262,8 +289,8 @@ int pass(SqliteDatabase& db, const char* select, const std::function<bool(Sqlite
         }
         if (!db.exec("COMMIT"))
             return -1;
+        working.batches.pop_front();
     }
-    return next ? written : -1;
 }
 
 bool bindFiguresOf(SqliteStatement& write, const Pending& row, int first)
@@ -275,6 +302,16 @@ bool bindFiguresOf(SqliteStatement& write, const Pending& row, int first)
 }
 
 } // namespace
+
+bool MatchCardFill::figuresMissing(const QString& path)
+{
+    SqliteDatabase db;
+    if (!db.openReadOnly(path, true))
+        return false;
+    SqliteStatement stale = db.prepare("SELECT 1 FROM match_cards WHERE card <> '' AND (figures_rule IS NOT ?1 "
+                                       "OR figures IS NULL OR shots IS NULL) LIMIT 1");
+    return stale.isValid() && stale.bind(1, qint64(MatchFigures::kRule)) && stale.step();
+}
 
 int MatchCardFill::fillFile(const QString& path, const std::function<bool()>& cancelled, QString* error,
     const std::function<void()>& cardsBuilt, int* figuresBuilt)

@@ -34,6 +34,10 @@ public:
     // Stops a running pass and waits for it; the next file starts afresh.
     static void stop();
 
+    // Whether a card of the file at `path` lacks figures of the current rule. Reads
+    // every card of a file without any: not on the interface thread.
+    static bool figuresMissing(const QString& path);
+
     // One pass over the file at `path` on the calling thread: every match row
     // without a card of the current rule gets one (then `cardsBuilt` is called),
     // and every row with a card gets its figures of the current rule, until

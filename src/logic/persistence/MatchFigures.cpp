@@ -3,8 +3,11 @@
 #include "core/Json.h"
 #include "logic/rules/MatchRules.h"
 #include "models/Match.h"
+#include "models/MatchJsonReader.h"
+#include "models/MatchScore.h"
 #include "models/MatchTextWriter.h"
 
+#include <functional>
 #include <set>
 
 namespace {
@@ -49,16 +52,88 @@ bool PlayerFigures::operator==(const PlayerFigures& o) const
            && sameActions(trajectoryActions, o.trajectoryActions);
 }
 
-MatchFigures MatchFigures::of(const Match& match)
+namespace {
+
+// What one action adds to its player's counts (its shot aside).
+void tally(PlayerFigures& p, const VolleyballAction& a)
 {
-    // Rallies on court of every player, set by set: one lineup per set counts (a
-    // second one for the same set would count its rallies twice).
+    ++p.actions;
+    ++p.counts[size_t(skillIndex(a.skill))][size_t(evaluationIndex(a.evaluation))];
+    if (a.skill == Skill::attack && a.zone && *a.zone >= 1 && *a.zone <= 6)
+        ++p.zoneAttacks[*a.zone][size_t(evaluationIndex(a.evaluation))];
+    if (a.evaluation == Evaluation::perfect && a.skill != Skill::reception)
+        ++p.points;
+    if (a.evaluation == Evaluation::error)
+        ++p.errors;
+}
+
+// Rallies on court of every player, set by set: one lineup per set counts (a second
+// one for the same set would count its rallies twice).
+void addTimeOnCourt(std::vector<PlayerFigures>& players, const std::vector<Lineup>& lineups,
+    const std::function<RalliesOnCourt(const Lineup&)>& ralliesOf)
+{
     std::vector<RalliesOnCourt> sets;
     std::set<int> seenSets;
-    for (const Lineup& lineup : match.lineups)
+    for (const Lineup& lineup : lineups)
         if (seenSets.insert(lineup.setId).second)
-            sets.push_back(ralliesOnCourtInSet(match, lineup.setId));
+            sets.push_back(ralliesOf(lineup));
+    for (PlayerFigures& p : players) {
+        for (const RalliesOnCourt& rallies : sets) {
+            const auto it = rallies.find(p.id);
+            if (it != rallies.end() && it->second >= 1) {
+                p.ralliesOnCourt += it->second;
+                ++p.setsOnCourt;
+            }
+        }
+    }
+}
 
+// Counts a match's players as its text is read: the figures without the match.
+class FiguresVisitor : public MatchJsonReader::PlayerVisitor {
+public:
+    void action(const VolleyballAction& a) override
+    {
+        tally(current_, a);
+        if (a.trajectory)
+            current_.trajectoryActions.push_back(std::make_shared<VolleyballAction>(a));
+        if (outcomeOf(a.skill, a.evaluation) != PointOutcome::none)
+            ++rallies_[a.setId];
+    }
+
+    void player(qint64 id, const QString& name, int number) override
+    {
+        current_.id = id;
+        current_.name = name;
+        current_.number = number;
+        // Every action takes its player's id, as the match reader gives it.
+        for (const ActionPtr& shot : current_.trajectoryActions)
+            shot->playerId = id;
+        figures.players.push_back(std::move(current_));
+        current_ = PlayerFigures();
+    }
+
+    // The rallies of each set, once the point events are known.
+    void finish(const Match& head)
+    {
+        for (const GenericEvent& event : head.genericEvents)
+            ++rallies_[event.setId];
+        addTimeOnCourt(figures.players, head.lineups, [this](const Lineup& lineup) {
+            const auto it = rallies_.find(lineup.setId);
+            return ralliesOnCourt(lineup, it == rallies_.end() ? 0 : it->second);
+        });
+    }
+
+    MatchFigures figures;
+
+private:
+    PlayerFigures current_;
+    std::map<int, size_t> rallies_;  // by set
+};
+
+} // namespace
+
+MatchFigures MatchFigures::of(const Match& match)
+{
     MatchFigures figures;
     figures.players.reserve(match.players.size());
     for (const Player& player : match.players) {
@@ -66,29 +141,32 @@ MatchFigures MatchFigures::of(const Match& match)
         p.id = player.id;
         p.name = player.name;
         p.number = player.number;
-        p.actions = int(player.actions.size());
         for (const ActionPtr& action : player.actions) {
-            const VolleyballAction& a = *action;
-            ++p.counts[size_t(skillIndex(a.skill))][size_t(evaluationIndex(a.evaluation))];
-            if (a.trajectory)
+            tally(p, *action);
+            if (action->trajectory)
                 p.trajectoryActions.push_back(action);
-            if (a.skill == Skill::attack && a.zone && *a.zone >= 1 && *a.zone <= 6)
-                ++p.zoneAttacks[*a.zone][size_t(evaluationIndex(a.evaluation))];
-            if (a.evaluation == Evaluation::perfect && a.skill != Skill::reception)
-                ++p.points;
-            if (a.evaluation == Evaluation::error)
-                ++p.errors;
-        }
-        for (const RalliesOnCourt& rallies : sets) {
-            const auto it = rallies.find(player.id);
-            if (it != rallies.end() && it->second >= 1) {
-                p.ralliesOnCourt += it->second;
-                ++p.setsOnCourt;
-            }
         }
         figures.players.push_back(std::move(p));
     }
+    addTimeOnCourt(figures.players, match.lineups,
+        [&match](const Lineup& lineup) { return ralliesOnCourtInSet(match, lineup.setId); });
     return figures;
+}
+
+std::optional<MatchFigures> MatchFigures::ofText(const QByteArray& utf8)
+{
+    // Our own plain text is counted as it is read: a season of long matches is mostly
+    // actions, and building each of them only to count it took most of the time.
+    FiguresVisitor visitor;
+    if (const std::optional<Match> head = MatchJsonReader::readVisiting(utf8, visitor)) {
+        visitor.finish(*head);
+        return std::move(visitor.figures);
+    }
+    try {
+        return of(Match::fromJsonText(utf8));
+    } catch (const std::exception&) {
+        return std::nullopt;  // the pages count it from its text, which says why
+    }
 }
 
 QByteArray MatchFigures::encode() const
@@ -164,7 +242,7 @@ QByteArray MatchFigures::encodeShots(const MatchTextCache* texts) const
             if (kept)
                 out += *kept;
             else
-                out += action->toJson().dump();
+                out += MatchTextWriter::actionText(*action);
         }
         out += "]]";
     }

@@ -43,6 +43,9 @@ struct MatchFigures {
     std::vector<PlayerFigures> players;
 
     static MatchFigures of(const Match& match);
+    // of(Match::fromJsonText(utf8)), nothing where that throws; a text in the plain
+    // form our writer gives is counted as it is read, without building the match.
+    static std::optional<MatchFigures> ofText(const QByteArray& utf8);
 
     // The counts, and apart from them the players' shots (their trajectory actions),
     // which only the player page reads: decode(encode(f)) then readShots(encodeShots(f))

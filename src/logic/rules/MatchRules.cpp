@@ -175,17 +175,19 @@ PointsByRotation matchPointsByRotation(const Match& match)
 RalliesOnCourt ralliesOnCourtInSet(const Match& match, int setNumber)
 {
     const Lineup* lineup = match.lineupOfSet(setNumber);
-    if (!lineup)
-        return {};
-    const size_t rallies = rallyCount(match, setNumber);
+    return lineup ? ralliesOnCourt(*lineup, rallyCount(match, setNumber)) : RalliesOnCourt{};
+}
+
+RalliesOnCourt ralliesOnCourt(const Lineup& lineup, size_t rallies)
+{
     if (rallies == 0)
         return {};
 
-    std::vector<SubEvent> subs = lineup->subs;
+    std::vector<SubEvent> subs = lineup.subs;
     std::stable_sort(subs.begin(), subs.end(), [](const SubEvent& a, const SubEvent& b) { return a.at < b.at; });
 
     RalliesOnCourt out;
-    std::vector<qint64> court = lineup->start;
+    std::vector<qint64> court = lineup.start;
     size_t nextSub = 0;
     // The court only changes where a substitution applies, so count whole stretches
     // of rallies between those points.

@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+struct Lineup;
 struct Match;
 
 // The volleyball facts derived from a match's recorded touches and point events:
@@ -82,3 +83,6 @@ PointsByRotation matchPointsByRotation(const Match& match);
 // are not counted. A player holding two places at once counts once per rally. Empty
 // without a lineup or without a rally.
 RalliesOnCourt ralliesOnCourtInSet(const Match& match, int setNumber);
+// The same for a set of `rallies` rallies (its point events and the actions that end
+// a rally) played from `lineup`.
+RalliesOnCourt ralliesOnCourt(const Lineup& lineup, size_t rallies);

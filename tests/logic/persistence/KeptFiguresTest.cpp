@@ -7,12 +7,15 @@
 #include "logic/persistence/MatchFigures.h"
 #include "logic/persistence/SqliteDatabase.h"
 #include "logic/persistence/TeamsService.h"
+#include "models/MatchJsonReader.h"
+#include "models/MatchTestDocuments.h"
 #include "models/MatchTextWriter.h"
 #include "support/Waits.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QThreadPool>
+#include <sqlite3.h>
 #include <algorithm>
 #include <functional>
 #include <map>
@@ -86,6 +89,95 @@ protected:
         for (const Match& m : DatabaseManager::getAllMatches())
             out.emplace(*m.id, MatchFigures::of(m));
         return out;
+    }
+
+    // The figures the pass kept before it counted texts as they are read: the whole
+    // match decoded and counted; nothing where the text does not decode whole.
+    static std::optional<MatchFigures> decodedWhole(const QByteArray& text)
+    {
+        try {
+            return MatchFigures::of(Match::fromJsonText(text));
+        } catch (const std::exception&) {
+            return std::nullopt;
+        }
+    }
+
+    // Stored texts of the shapes a file holds, named; `plain`: our own writer's form,
+    // which is counted as it is read.
+    struct Shape {
+        const char* name;
+        QByteArray text;
+        bool plain;
+    };
+
+    static std::vector<Shape> storedShapes()
+    {
+        const QByteArray every = MatchTextWriter::write(scoutedMatch());
+        const QByteArray season = MatchTextWriter::write(match(4, 40));
+        const auto replaced = [](QByteArray text, const char* from, const char* to) {
+            EXPECT_TRUE(text.contains(from)) << from;
+            return text.replace(from, to);
+        };
+        Match live = match(9, 600);
+        live.liveScouting = true;
+        live.trackTrajectories = true;
+        live.allActions[5]->trajectory2 = Trajectory { 0.1 + 0.2, 1.0 / 3.0, -0.0, 1e-7 };
+        live.allActions[8]->serveType = ServeType::jumpSpin;
+        live.allActions[8]->videoSeconds = 93;
+        live.allActions[11]->netTouch = true;
+        for (int set = 1; set <= 2; ++set)
+            live.genericEvents.push_back(GenericEvent { GenericKind::oppError, live.date.addSecs(700 + set), set, 3 });
+        Match twice = match(5, 30);
+        Lineup again = twice.lineups.front();
+        again.start = { 3, 2, 4, 5, 6, 8 };
+        twice.lineups.push_back(again);
+        twice.lineups.push_back(Lineup { 2, { 2, 1, 4, 5, 6, 8 }, { SubEvent { 1, 3, 1 }, SubEvent { 2, 3, 0 } } });
+        Match noLineup = match(6, 25);
+        noLineup.lineups.clear();
+        Match sameIds = scoutedMatch();
+        sameIds.players[2].id = sameIds.players[0].id;
+        Match empty;
+        empty.ourTeamName = QStringLiteral("A");
+        empty.date = DateTime::fromParts(2025, 1, 2, 3, 4, 5);
+        return {
+            { "a season's match", season, true },
+            { "a long live match", MatchTextWriter::write(live), true },
+            { "every field", every, true },
+            { "a second lineup for a set, substitutions out of order", MatchTextWriter::write(twice), true },
+            { "no lineup", MatchTextWriter::write(noLineup), true },
+            { "no player", MatchTextWriter::write(empty), true },
+            { "two players with one id", MatchTextWriter::write(sameIds), false },
+            { "unknown keys and a raw action", kFullMatchDocument, false },
+            { "never saved", kMinimalMatchDocument, true },
+            { "the older libero keys", replaced(season, "\"liberos\":[{\"id\":3,\"covers\":[]}]", "\"liberoId\":3"),
+                true },
+            { "a timestamp of another form",
+                replaced(every, "\"timestamp\":\"2025-11-14T20:30:02.000\"", "\"timestamp\":\" 2025-11-14 20:30:02,5+01:00\""),
+                true },
+            { "an escaped name", replaced(every, "\"name\":\"Anna Rossi\"", "\"name\":\"Anna\\u0020Rossi\""), false },
+            { "a rating out of range", replaced(every, "\"skill\":0", "\"skill\":9"), false },
+            { "no sets", replaced(every, "\"sets\":", "\"sets_\":"), false },
+            { "a point event without a set", replaced(every, "\"setId\":2,\"videoSeconds\":14}", "\"videoSeconds\":14}"), false },
+            { "damaged stored actions", replaced(every, "\"allActions\":[", "\"allActions\":[01,"), false },
+            { "a coordinate out of range", replaced(every, "\"sx\":0.0", "\"sx\":1e999"), false },
+            { "cut short", every.left(every.size() / 2), false },
+            { "not a match", "[]", false },
+            { "nothing", "", false },
+        };
+    }
+
+    // What the pass must keep for a text: the encoded figures and shots of the whole
+    // match, each shot through its action's JSON tree; nothing for a text that does not
+    // decode whole.
+    static std::optional<std::pair<QByteArray, QByteArray>> keptFor(const QByteArray& text)
+    {
+        const std::optional<MatchFigures> figures = decodedWhole(text);
+        if (!figures)
+            return std::nullopt;
+        for (const PlayerFigures& p : figures->players)
+            for (const ActionPtr& shot : p.trajectoryActions)
+                EXPECT_EQ(MatchTextWriter::actionText(*shot), shot->toJson().dump());
+        return std::make_pair(figures->encode(), figures->encodeShots());
     }
 
     static int rowsWithCurrentFigures()
@@ -383,6 +475,145 @@ TEST_F(KeptFiguresTest, AFillPassWalksTheRowsByIdWhateverTheIndexes)
     EXPECT_EQ(figures, stale);
     EXPECT_EQ(rowsWithCurrentFigures(), kRows);
     EXPECT_EQ(read(), counted());
+}
+
+// Figures counted as the text is read are those of the whole match decoded and
+// counted, for every shape a file holds: our own text, older and outside forms,
+// odd matches, texts that do not decode, and our text damaged at every byte.
+TEST_F(KeptFiguresTest, FiguresCountedWhileReadingAreThoseOfTheWholeMatch)
+{
+    const auto expectSame = [](const QByteArray& text) {
+        const std::optional<MatchFigures> whole = decodedWhole(text);
+        const std::optional<MatchFigures> read = MatchFigures::ofText(text);
+        EXPECT_EQ(read, whole);
+        if (read && whole) {
+            EXPECT_EQ(read->encode(), whole->encode());
+            EXPECT_EQ(read->encodeShots(), whole->encodeShots());
+        }
+        return whole.has_value();
+    };
+    for (const Shape& shape : storedShapes()) {
+        SCOPED_TRACE(shape.name);
+        const bool decodes = expectSame(shape.text);
+        // Our own text is the one counted without building the match.
+        struct Counter : MatchJsonReader::PlayerVisitor {
+            void action(const VolleyballAction&) override {}
+            void player(qint64, const QString&, int) override {}
+        } counter;
+        EXPECT_EQ(MatchJsonReader::readVisiting(shape.text, counter).has_value(), shape.plain);
+        EXPECT_TRUE(decodes || !shape.plain);
+    }
+    const std::optional<MatchFigures> live = MatchFigures::ofText(storedShapes()[1].text);
+    ASSERT_TRUE(live.has_value());
+    EXPECT_GT(live->players[0].ralliesOnCourt, 0);
+    EXPECT_FALSE(live->players[0].trajectoryActions.empty());
+
+    int decoding = 0;
+    forEachDamagedScoutedText([&](const std::string& text, const QByteArray& utf8) {
+        SCOPED_TRACE(text);
+        decoding += expectSame(utf8);
+        return !HasFailure();
+    });
+    EXPECT_GT(decoding, 100);
+}
+
+// The pass over a file of every shape, first without cards and then with figures of
+// an older rule: it keeps, row by row, the bytes of the whole match's figures, leaves
+// the rows that do not decode as they were, and keeps unreadable rows unreadable.
+TEST_F(KeptFiguresTest, AFillKeepsTheFiguresOfTheWholeMatchForEveryShape)
+{
+    ASSERT_TRUE(DatabaseManager::init());
+    const std::vector<Shape> shapes = storedShapes();
+    std::map<qint64, QByteArray> texts;
+    for (int copy = 0; copy < 3; ++copy)
+        for (const Shape& shape : shapes) {
+            const std::optional<qint64> id = DatabaseManager::insertRawRowForTests(QStringLiteral("2025-11-14"), shape.text);
+            ASSERT_TRUE(id.has_value());
+            texts.emplace(*id, shape.text);
+        }
+    ASSERT_TRUE(DatabaseManager::execForTests("INSERT INTO matches (date, data) VALUES ('2025-11-14', x'7b00ff')"));
+    ASSERT_TRUE(DatabaseManager::execForTests("INSERT INTO matches (date, data) VALUES ('2025-11-14', NULL)"));
+
+    struct Kept {
+        QByteArray card;
+        std::optional<qint64> rule;
+        std::optional<QByteArray> figures, shots;
+        bool operator==(const Kept&) const = default;
+    };
+    const auto kept = [] {
+        std::map<qint64, Kept> out;
+        SqliteDatabase db;
+        EXPECT_TRUE(db.openReadOnly(DatabaseManager::filePath(), true));
+        SqliteStatement stmt = db.prepare("SELECT id, card, figures_rule, figures, shots FROM match_cards ORDER BY id");
+        while (stmt.step()) {
+            const auto optionalText = [&stmt](int column) {
+                return stmt.columnType(column) == SQLITE_NULL ? std::nullopt : std::optional<QByteArray>(stmt.columnText(column));
+            };
+            out[stmt.columnInt64(0)] = Kept { stmt.columnText(1),
+                stmt.columnType(2) == SQLITE_NULL ? std::nullopt : std::optional<qint64>(stmt.columnInt64(2)),
+                optionalText(3), optionalText(4) };
+        }
+        EXPECT_FALSE(stmt.failed());
+        return out;
+    };
+    // The figures built; `cards` the cards built, any number for -2.
+    const auto fill = [&](int cards) {
+        QString error;
+        int figures = 0;
+        const int built = MatchCardFill::fillFile(DatabaseManager::filePath(), [] { return false; }, &error, {}, &figures);
+        EXPECT_GE(built, 0) << error.toStdString();
+        if (cards != -2)
+            EXPECT_EQ(built, cards);
+        else {
+            const std::map<qint64, Kept> rows = kept();
+            EXPECT_EQ(built, int(std::count_if(rows.begin(), rows.end(),
+                                 [](const auto& row) { return row.second.card != MatchCards::kUnreadable; })));
+        }
+        return figures;
+    };
+    const auto expectKeptAsWhole = [&](const std::map<qint64, Kept>& rows, const std::map<qint64, Kept>& before) {
+        ASSERT_EQ(rows.size(), texts.size() + 2);
+        for (const auto& [id, row] : rows) {
+            SCOPED_TRACE(id);
+            const auto text = texts.find(id);
+            const std::optional<std::pair<QByteArray, QByteArray>> expected
+                = text == texts.end() || row.card == MatchCards::kUnreadable ? std::nullopt : keptFor(text->second);
+            if (expected) {
+                EXPECT_EQ(row.rule, MatchFigures::kRule);
+                EXPECT_EQ(row.figures, expected->first);
+                EXPECT_EQ(row.shots, expected->second);
+            } else if (before.count(id)) {
+                EXPECT_EQ(row, before.at(id));  // left as it was
+            } else {
+                EXPECT_EQ(row.figures, std::nullopt);
+                EXPECT_EQ(row.shots, std::nullopt);
+            }
+        }
+    };
+
+    // No card at all: the summaries and the figures with them.
+    ASSERT_TRUE(DatabaseManager::execForTests("DELETE FROM match_cards"));
+    const int figuresBuilt = fill(-2);
+    const std::map<qint64, Kept> cards = kept();
+    expectKeptAsWhole(cards, {});
+    int unreadable = 0;
+    for (const auto& [id, row] : cards)
+        unreadable += row.card == MatchCards::kUnreadable;
+    EXPECT_GE(unreadable, 2);
+    int withFigures = 0;
+    for (const auto& [id, row] : cards)
+        withFigures += row.figures.has_value();
+    EXPECT_EQ(figuresBuilt, withFigures);
+
+    // Figures of an older rule, or damaged: counted again from the texts.
+    ASSERT_TRUE(DatabaseManager::execForTests("UPDATE match_cards SET figures_rule = figures_rule - 1"));
+    ASSERT_TRUE(DatabaseManager::execForTests("UPDATE match_cards SET figures = NULL, shots = NULL WHERE id % 4 = 0"));
+    const std::map<qint64, Kept> stale = kept();
+    int decoding = 0;
+    for (const auto& [id, text] : texts)
+        decoding += stale.at(id).card != MatchCards::kUnreadable && keptFor(text).has_value();
+    EXPECT_EQ(fill(0), decoding);
+    expectKeptAsWhole(kept(), stale);
 }
 
 } // namespace
