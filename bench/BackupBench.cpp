@@ -94,6 +94,15 @@ std::optional<SeasonFile> writeSeasonFile(const QString& path, int matches)
     return season;
 }
 
+// The season file of `matches` matches in `dir`; the benchmark is skipped without it.
+std::optional<SeasonFile> seasonFileOrSkip(benchmark::State& state, const QTemporaryDir& dir, int matches)
+{
+    std::optional<SeasonFile> season = writeSeasonFile(dir.filePath(QStringLiteral("season.json")), matches);
+    if (!season)
+        state.SkipWithError("the season file could not be written");
+    return season;
+}
+
 // The file's bytes read as plainly as can be, in the blocks the application reads
 // it in: a block that stays in the processor's cache reads a cached file fastest.
 qint64 plainRead(const QString& path)
@@ -211,11 +220,9 @@ void BM_BackupPreview(benchmark::State& state)
 {
     QTemporaryDir dir;
     const int matches = int(state.range(0));
-    const std::optional<SeasonFile> season = writeSeasonFile(dir.filePath(QStringLiteral("season.json")), matches);
-    if (!season) {
-        state.SkipWithError("the season file could not be written");
+    const std::optional<SeasonFile> season = seasonFileOrSkip(state, dir, matches);
+    if (!season)
         return;
-    }
     Rounds rounds;
     rounds.run(
         state, *season,
@@ -250,11 +257,9 @@ void BM_BackupRestore(benchmark::State& state)
 {
     QTemporaryDir dir;
     const int matches = int(state.range(0));
-    const std::optional<SeasonFile> season = writeSeasonFile(dir.filePath(QStringLiteral("season.json")), matches);
-    if (!season) {
-        state.SkipWithError("the season file could not be written");
+    const std::optional<SeasonFile> season = seasonFileOrSkip(state, dir, matches);
+    if (!season)
         return;
-    }
     FileDialogs::setInstance(std::make_unique<BenchOpenDialogs>(season->path));
     const QString database = dir.filePath(QStringLiteral("plain.db"));
     Rounds rounds;
@@ -334,17 +339,12 @@ void BM_RestoreClickToPixels(benchmark::State& state)
 {
     QTemporaryDir dir;
     const int matches = int(state.range(0));
-    const std::optional<SeasonFile> season = writeSeasonFile(dir.filePath(QStringLiteral("season.json")), matches);
-    if (!season) {
-        state.SkipWithError("the season file could not be written");
+    const std::optional<SeasonFile> season = seasonFileOrSkip(state, dir, matches);
+    if (!season)
         return;
-    }
-    QString why;
-    const std::unique_ptr<XScreen> x = XScreen::open(&why);
-    if (!x) {
-        state.SkipWithError(why.toStdString().c_str());
+    const std::unique_ptr<XScreen> x = screenOrSkip(state);
+    if (!x)
         return;
-    }
     const QString database = dir.filePath(QStringLiteral("plain.db"));
     std::vector<double> opens, painted, blocked, blockedCpu, baselines;
     double rss = 0;

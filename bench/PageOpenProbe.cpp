@@ -373,6 +373,16 @@ std::optional<PageOpenProbe::Result> PageOpenProbe::run(const QString& home, Pag
 
 namespace {
 
+// Lets the window settle on the screen, then starts counting the loop's silences.
+void settleThenBeat(LoopHeartbeat& heartbeat)
+{
+    const QDeadlineTimer settle(300);
+    while (!settle.hasExpired())
+        QApplication::processEvents();
+    heartbeat.start();
+    QApplication::processEvents();
+}
+
 // Waits for the parent's line that lets the child go on (the screen stood), turning
 // the event loop meanwhile.
 void awaitParent(const QDeadlineTimer& deadline)
@@ -423,12 +433,8 @@ int runRestoreChild(QWidget& window, QVBoxLayout* column, const QString& file)
         std::fprintf(stderr, "the backup file was not previewed\n");
         return 3;
     }
-    const QDeadlineTimer settle(300);
-    while (!settle.hasExpired())
-        QApplication::processEvents();
     LoopHeartbeat heartbeat;
-    heartbeat.start();
-    QApplication::processEvents();
+    settleThenBeat(heartbeat);
     qint64 opened = 0;
     QObject::connect(dialog->restoreButton(), &QPushButton::pressed, &window, [&opened] { opened = monotonicNs(); });
     const FiguresPainted watch(hub, [&] {
@@ -490,13 +496,8 @@ int PageOpenProbe::runChild(int argc, char* argv[])
     window.setGeometry(0, 0, StartupProbe::kWindowWidth, StartupProbe::kWindowHeight);
     window.show();
     window.activateWindow();
-    const QDeadlineTimer settle(300);
-    while (!settle.hasExpired())
-        QApplication::processEvents();
-
     LoopHeartbeat heartbeat;
-    heartbeat.start();
-    QApplication::processEvents();
+    settleThenBeat(heartbeat);
 
     qint64 opened = 0;
     QWidget* screen = nullptr;
@@ -635,6 +636,15 @@ void pageOpenSizes(benchmark::internal::Benchmark* benchmark)
         ->Unit(benchmark::kMillisecond);
 }
 
+std::unique_ptr<XScreen> screenOrSkip(benchmark::State& state)
+{
+    QString why;
+    std::unique_ptr<XScreen> x = XScreen::open(&why);
+    if (!x)
+        state.SkipWithError(why.toStdString().c_str());
+    return x;
+}
+
 void timePageOpen(benchmark::State& state, PageOpenProbe::Page page)
 {
     const int matches = int(state.range(0));
@@ -644,12 +654,9 @@ void timePageOpen(benchmark::State& state, PageOpenProbe::Page page)
         state.SkipWithError("the matches could not be stored");
         return;
     }
-    QString why;
-    const std::unique_ptr<XScreen> x = XScreen::open(&why);
-    if (!x) {
-        state.SkipWithError(why.toStdString().c_str());
+    const std::unique_ptr<XScreen> x = screenOrSkip(state);
+    if (!x)
         return;
-    }
     const bool oneTeam = page != PageOpenProbe::Page::myData;
     std::vector<double> painted, opens, blocked, blockedCpu, texts, summaries, kept, wholes, completes, drags, pdfs, pdfBlocked, pdfBaselines;
     const bool report = page == PageOpenProbe::Page::seasonReport;

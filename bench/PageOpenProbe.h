@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 #include <benchmark/benchmark.h>
+#include <memory>
 #include <optional>
 
 class XScreen;
@@ -80,5 +81,7 @@ public:
 // blocked stretch and the peak memory as counters. The season report's PDF is timed
 // beside writing as many bytes to a file.
 void timePageOpen(benchmark::State& state, PageOpenProbe::Page page);
+// An X server for the probes (DISPLAY's, or one started); the benchmark is skipped without one.
+std::unique_ptr<XScreen> screenOrSkip(benchmark::State& state);
 // The sizes and rounds of those benchmarks: 300, 3,000 and 10,000 matches, five rounds each.
 void pageOpenSizes(benchmark::internal::Benchmark* benchmark);
