@@ -3,6 +3,8 @@
 // Writing a backup is timed in BackupExportBench.
 
 #include "BenchSupport.h"
+#include "PageOpenProbe.h"
+#include "XScreen.h"
 #include "features/data_management/BackupCard.h"
 #include "features/data_management/BackupRestoreDialog.h"
 #include "logic/backup/BackupService.h"
@@ -89,6 +91,15 @@ std::optional<SeasonFile> writeSeasonFile(const QString& path, int matches)
     season.bytes = file.size();
     season.matches = matches;
     season.storedText = MatchTextWriter::write(match);
+    return season;
+}
+
+// The season file of `matches` matches in `dir`; the benchmark is skipped without it.
+std::optional<SeasonFile> seasonFileOrSkip(benchmark::State& state, const QTemporaryDir& dir, int matches)
+{
+    std::optional<SeasonFile> season = writeSeasonFile(dir.filePath(QStringLiteral("season.json")), matches);
+    if (!season)
+        state.SkipWithError("the season file could not be written");
     return season;
 }
 
@@ -209,11 +220,9 @@ void BM_BackupPreview(benchmark::State& state)
 {
     QTemporaryDir dir;
     const int matches = int(state.range(0));
-    const std::optional<SeasonFile> season = writeSeasonFile(dir.filePath(QStringLiteral("season.json")), matches);
-    if (!season) {
-        state.SkipWithError("the season file could not be written");
+    const std::optional<SeasonFile> season = seasonFileOrSkip(state, dir, matches);
+    if (!season)
         return;
-    }
     Rounds rounds;
     rounds.run(
         state, *season,
@@ -248,11 +257,9 @@ void BM_BackupRestore(benchmark::State& state)
 {
     QTemporaryDir dir;
     const int matches = int(state.range(0));
-    const std::optional<SeasonFile> season = writeSeasonFile(dir.filePath(QStringLiteral("season.json")), matches);
-    if (!season) {
-        state.SkipWithError("the season file could not be written");
+    const std::optional<SeasonFile> season = seasonFileOrSkip(state, dir, matches);
+    if (!season)
         return;
-    }
     FileDialogs::setInstance(std::make_unique<BenchOpenDialogs>(season->path));
     const QString database = dir.filePath(QStringLiteral("plain.db"));
     Rounds rounds;
@@ -319,6 +326,77 @@ void BM_BackupRestore(benchmark::State& state)
 BENCHMARK(BM_BackupRestore)
     ->Apply([](benchmark::internal::Benchmark* b) { restoreSizes(b); })
     ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// The same restore as the user sees it: "My data" in a window of its own process on
+// an X server, the file previewed through its backup card; the click on "restore"
+// pressed through the server's test extension until the page, loaded again, stands on
+// the screen counting the restored matches, with the longest stretch the window's
+// thread could not answer meanwhile. Each round restores into an empty store of its own, beside plain
+// reads of the file and plain inserts of the same texts in one transaction.
+void BM_RestoreClickToPixels(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    const int matches = int(state.range(0));
+    const std::optional<SeasonFile> season = seasonFileOrSkip(state, dir, matches);
+    if (!season)
+        return;
+    const std::unique_ptr<XScreen> x = screenOrSkip(state);
+    if (!x)
+        return;
+    const QString database = dir.filePath(QStringLiteral("plain.db"));
+    std::vector<double> opens, painted, blocked, blockedCpu, baselines;
+    double rss = 0;
+    for (auto _ : state) {
+        QTemporaryDir home;
+        QString error;
+        const auto result = PageOpenProbe::run(home.path(), PageOpenProbe::Page::restore, *x, &error, { season->path });
+        if (!result) {
+            state.SkipWithError(error.toStdString().c_str());
+            return;
+        }
+        if (result->matches != matches) {
+            state.SkipWithError("not every match was stored");
+            return;
+        }
+        state.SetIterationTime(result->ms / 1e3);
+        opens.push_back(result->ms);
+        painted.push_back(result->paintedMs);
+        blocked.push_back(result->blockedMs);
+        blockedCpu.push_back(result->blockedCpuMs);
+        rss = std::max(rss, result->maxRssMb);
+        QElapsedTimer clock;
+        clock.start();
+        const bool plain = plainRead(season->path) == season->bytes && plainInsert(database, *season);
+        baselines.push_back(msSince(clock));
+        for (const char* suffix : { "", "-wal", "-shm" })
+            QFile::remove(database + QLatin1String(suffix));
+        if (!plain) {
+            state.SkipWithError("the plain baseline failed");
+            return;
+        }
+    }
+    const double open = median(opens);
+    state.counters["open_ms"] = open;
+    state.counters["open_worst_ms"] = opens.empty() ? 0 : *std::max_element(opens.begin(), opens.end());
+    state.counters["painted_in_app_ms"] = median(painted);
+    state.counters["ui_blocked_ms"] = median(blocked);
+    state.counters["ui_blocked_worst_ms"] = blocked.empty() ? 0 : *std::max_element(blocked.begin(), blocked.end());
+    state.counters["ui_blocked_cpu_worst_ms"]
+        = blockedCpu.empty() ? 0 : *std::max_element(blockedCpu.begin(), blockedCpu.end());
+    state.counters["baseline_ms"] = median(baselines);
+    state.counters["x_baseline"] = median(baselines) > 0 ? open / median(baselines) : 0;
+    state.counters["peak_rss_mb"] = rss;
+    state.counters["file_mb"] = double(season->bytes) / (1024.0 * 1024.0);
+}
+BENCHMARK(BM_RestoreClickToPixels)
+    ->Apply([](benchmark::internal::Benchmark* b) {
+        b->Arg(benchSize(300, 20));
+        if (!benchSmoke())
+            b->Arg(3000)->Arg(10000);
+    })
+    ->Iterations(benchSize(5, 1))
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 

@@ -5,6 +5,8 @@
 #include "StartupProbe.h"
 #include "XScreen.h"
 #include "app/AppLook.h"
+#include "features/data_management/BackupCard.h"
+#include "features/data_management/BackupRestoreDialog.h"
 #include "features/data_management/DataManagementScreen.h"
 #include "features/data_management/HubStatTile.h"
 #include "features/players/PlayerDetailScreen.h"
@@ -18,6 +20,7 @@
 #include "logic/persistence/TeamsService.h"
 #include "models/MatchTextWriter.h"
 #include "platform/AppPaths.h"
+#include "platform/FileDialogs.h"
 #include "platform/PreferenceStore.h"
 #include "widgets/LazyRowList.h"
 
@@ -258,6 +261,7 @@ double PageOpenProbe::readKeptMs(const QString& home, Page page)
             "WHERE c.team_id = ?1 ORDER BY m.date DESC, m.id ASC",
             archiveTeamId(home).toUtf8());
     case Page::seasonReport:
+    case Page::restore:
         break;
     }
     return timedPlainRead(home,
@@ -296,7 +300,8 @@ double PageOpenProbe::readWholeMs(const QString& home, bool oneTeam)
     });
 }
 
-std::optional<PageOpenProbe::Result> PageOpenProbe::run(const QString& home, Page page, XScreen& screen, QString* error)
+std::optional<PageOpenProbe::Result> PageOpenProbe::run(const QString& home, Page page, XScreen& screen, QString* error,
+    const QStringList& arguments)
 {
     const auto fail = [error](const QString& why) -> std::optional<Result> {
         if (error)
@@ -306,7 +311,8 @@ std::optional<PageOpenProbe::Result> PageOpenProbe::run(const QString& home, Pag
     QProcess child;
     child.setProcessEnvironment(StartupProbe::childEnvironment(home, &screen));
     child.setProcessChannelMode(QProcess::SeparateChannels);
-    child.start(QCoreApplication::applicationFilePath(), { QString::fromLatin1(kChildFlag), QString::number(int(page)) });
+    child.start(QCoreApplication::applicationFilePath(),
+        QStringList { QString::fromLatin1(kChildFlag), QString::number(int(page)) } + arguments);
     if (!child.waitForStarted(10000))
         return fail(QStringLiteral("the probe did not start"));
     const auto stop = [&child] {
@@ -345,7 +351,7 @@ std::optional<PageOpenProbe::Result> PageOpenProbe::run(const QString& home, Pag
     if (!child.waitForFinished(30000))
         stop();
     const QList<QByteArray> parts = line.split(' ');
-    if (parts.size() != 10 || parts[0] != kReportTag)
+    if (parts.size() != 11 || parts[0] != kReportTag)
         return fail(QStringLiteral("the probe gave no report: ")
             + QString::fromLocal8Bit(child.readAllStandardError().right(400)));
     if (watch.lastChangeNs() <= before || watch.lastChangeNs() < clicked)
@@ -361,8 +367,100 @@ std::optional<PageOpenProbe::Result> PageOpenProbe::run(const QString& home, Pag
     result.pdfMs = double(parts[7].toLongLong()) / 1e6;
     result.pdfBlockedMs = double(parts[8].toLongLong()) / 1e6;
     result.pdfBytes = parts[9].toLongLong();
+    result.blockedCpuMs = double(parts[10].toLongLong()) / 1e6;
     return result;
 }
+
+namespace {
+
+// Lets the window settle on the screen, then starts counting the loop's silences.
+void settleThenBeat(LoopHeartbeat& heartbeat)
+{
+    const QDeadlineTimer settle(300);
+    while (!settle.hasExpired())
+        QApplication::processEvents();
+    heartbeat.start();
+    QApplication::processEvents();
+}
+
+// Waits for the parent's line that lets the child go on (the screen stood), turning
+// the event loop meanwhile.
+void awaitParent(const QDeadlineTimer& deadline)
+{
+    for (QByteArray given; !given.contains('\n') && !deadline.hasExpired();) {
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+        pollfd input{STDIN_FILENO, POLLIN, 0};
+        char buffer[16];
+        const ssize_t got = ::poll(&input, 1, 0) > 0 ? ::read(STDIN_FILENO, buffer, sizeof buffer) : 0;
+        if (got < 0 || (got == 0 && (input.revents & POLLHUP)))
+            break;
+        given.append(buffer, qsizetype(got));
+    }
+}
+
+// The restore's child: "My data" over an empty store, the file picked in its backup
+// card and previewed as the user reads it before choosing; the parent clicks
+// "restore", and the figures are the page counting the restored matches, painted.
+int runRestoreChild(QWidget& window, QVBoxLayout* column, const QString& file)
+{
+    FileDialogs::setInstance(std::make_unique<BenchOpenDialogs>(file));
+    auto* hub = new DataManagementScreen(&window);
+    column->addWidget(hub);
+    window.setGeometry(0, 0, StartupProbe::kWindowWidth, StartupProbe::kWindowHeight);
+    window.show();
+    window.activateWindow();
+    const auto counted = [hub] {
+        const auto tiles = hub->summarySection() ? hub->summarySection()->findChildren<HubStatTile*>()
+                                                 : QList<HubStatTile*>();
+        return tiles.isEmpty() ? -1 : tiles.first()->value().toInt();
+    };
+    const QDeadlineTimer deadline(600000);
+    const auto until = [&deadline](const std::function<bool()>& done) {
+        while (!done() && !deadline.hasExpired())
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
+        return done();
+    };
+    BackupCard* card = nullptr;
+    BackupRestoreDialog* dialog = nullptr;
+    if (!until([&] {
+            return hub->view() == DataManagementScreen::View::loaded && (card = hub->findChild<BackupCard*>()) != nullptr;
+        })) {
+        std::fprintf(stderr, "the page showed no backup card\n");
+        return 3;
+    }
+    card->importButton()->click();
+    if (!until([&] { return (dialog = window.findChild<BackupRestoreDialog*>()) != nullptr; })) {
+        std::fprintf(stderr, "the backup file was not previewed\n");
+        return 3;
+    }
+    LoopHeartbeat heartbeat;
+    settleThenBeat(heartbeat);
+    qint64 opened = 0;
+    QObject::connect(dialog->restoreButton(), &QPushButton::pressed, &window, [&opened] { opened = monotonicNs(); });
+    const FiguresPainted watch(hub, [&] {
+        return opened != 0 && hub->view() == DataManagementScreen::View::loaded && counted() > 0;
+    });
+    const QPoint at = dialog->restoreButton()->mapToGlobal(dialog->restoreButton()->rect().center());
+    std::printf("ready %llu %d %d\n", static_cast<unsigned long long>(dialog->winId()), at.x(), at.y());
+    std::fflush(stdout);
+    if (!until([&watch] { return watch.painted; })) {
+        std::fprintf(stderr, "the restored matches were not painted\n");
+        return 3;
+    }
+    const qint64 painted = monotonicNs();
+    std::printf("figures\n");
+    std::fflush(stdout);
+    awaitParent(deadline);
+    heartbeat.stop();
+    std::printf("%s %lld %lld %lld %d 0 0 -1 0 0 %lld\n", kReportTag, static_cast<long long>(painted - opened),
+        static_cast<long long>(heartbeat.longestNs()), static_cast<long long>(processMemoryKb("VmHWM:")), counted(),
+        static_cast<long long>(heartbeat.longestCpuNs()));
+    std::fflush(stdout);
+    FileDialogs::setInstance(nullptr);
+    return 0;
+}
+
+} // namespace
 
 int PageOpenProbe::runChild(int argc, char* argv[])
 {
@@ -371,6 +469,16 @@ int PageOpenProbe::runChild(int argc, char* argv[])
     AppLook::apply(app);
     Preferences::setStore(std::make_unique<JsonFilePreferenceStore>(Preferences::defaultFilePath()));
     AppLocale::adopt(QStringLiteral("en"));
+    if (argc >= 4 && Page(std::atoi(argv[2])) == Page::restore) {
+        if (!DatabaseManager::init()) {
+            std::fprintf(stderr, "no store to restore into\n");
+            return 2;
+        }
+        QWidget window;
+        auto* column = new QVBoxLayout(&window);
+        column->setContentsMargins(0, 0, 0, 0);
+        return runRestoreChild(window, column, QString::fromLocal8Bit(argv[3]));
+    }
     const std::optional<TeamProfile> team = TeamsService::loadActive();
     if (argc < 3 || !DatabaseManager::init() || !team || team->players.isEmpty()) {
         std::fprintf(stderr, "no archive to open\n");
@@ -388,13 +496,8 @@ int PageOpenProbe::runChild(int argc, char* argv[])
     window.setGeometry(0, 0, StartupProbe::kWindowWidth, StartupProbe::kWindowHeight);
     window.show();
     window.activateWindow();
-    const QDeadlineTimer settle(300);
-    while (!settle.hasExpired())
-        QApplication::processEvents();
-
     LoopHeartbeat heartbeat;
-    heartbeat.start();
-    QApplication::processEvents();
+    settleThenBeat(heartbeat);
 
     qint64 opened = 0;
     QWidget* screen = nullptr;
@@ -437,6 +540,8 @@ int PageOpenProbe::runChild(int argc, char* argv[])
             screen = report;
             break;
         }
+        case Page::restore:
+            return;
         }
         watch = std::make_unique<FiguresPainted>(screen, loaded);
         // The page takes the way in's place.
@@ -458,15 +563,7 @@ int PageOpenProbe::runChild(int argc, char* argv[])
     // The parent reads the screen until it stands, then lets the user go on.
     std::printf("figures\n");
     std::fflush(stdout);
-    for (QByteArray given; !given.contains('\n') && !deadline.hasExpired();) {
-        QApplication::processEvents(QEventLoop::AllEvents, 5);
-        pollfd input{STDIN_FILENO, POLLIN, 0};
-        char buffer[16];
-        const ssize_t got = ::poll(&input, 1, 0) > 0 ? ::read(STDIN_FILENO, buffer, sizeof buffer) : 0;
-        if (got < 0 || (got == 0 && (input.revents & POLLHUP)))
-            break;
-        given.append(buffer, qsizetype(got));
-    }
+    awaitParent(deadline);
     // The user then drags the page to its end: the list is whole once the row of the
     // oldest match is there and painted. A minute at most; a list still short of it
     // then reports -1.
@@ -519,10 +616,11 @@ int PageOpenProbe::runChild(int argc, char* argv[])
         pdfBytes = dialogs->lastBytes();
         FileDialogs::setInstance(nullptr);
     }
-    std::printf("%s %lld %lld %lld %d %lld %lld %lld %lld %lld\n", kReportTag, static_cast<long long>(painted - opened),
+    std::printf("%s %lld %lld %lld %d %lld %lld %lld %lld %lld %lld\n", kReportTag, static_cast<long long>(painted - opened),
         static_cast<long long>(heartbeat.longestNs()), static_cast<long long>(processMemoryKb("VmHWM:")), counted(),
         static_cast<long long>(complete - opened), static_cast<long long>(drag.longestNs()), static_cast<long long>(pdf),
-        static_cast<long long>(pdfBeat.longestNs()), static_cast<long long>(pdfBytes));
+        static_cast<long long>(pdfBeat.longestNs()), static_cast<long long>(pdfBytes),
+        static_cast<long long>(heartbeat.longestCpuNs()));
     std::fflush(stdout);
     return 0;
 }
@@ -538,6 +636,15 @@ void pageOpenSizes(benchmark::internal::Benchmark* benchmark)
         ->Unit(benchmark::kMillisecond);
 }
 
+std::unique_ptr<XScreen> screenOrSkip(benchmark::State& state)
+{
+    QString why;
+    std::unique_ptr<XScreen> x = XScreen::open(&why);
+    if (!x)
+        state.SkipWithError(why.toStdString().c_str());
+    return x;
+}
+
 void timePageOpen(benchmark::State& state, PageOpenProbe::Page page)
 {
     const int matches = int(state.range(0));
@@ -547,14 +654,11 @@ void timePageOpen(benchmark::State& state, PageOpenProbe::Page page)
         state.SkipWithError("the matches could not be stored");
         return;
     }
-    QString why;
-    const std::unique_ptr<XScreen> x = XScreen::open(&why);
-    if (!x) {
-        state.SkipWithError(why.toStdString().c_str());
+    const std::unique_ptr<XScreen> x = screenOrSkip(state);
+    if (!x)
         return;
-    }
     const bool oneTeam = page != PageOpenProbe::Page::myData;
-    std::vector<double> painted, opens, blocked, texts, summaries, kept, wholes, completes, drags, pdfs, pdfBlocked, pdfBaselines;
+    std::vector<double> painted, opens, blocked, blockedCpu, texts, summaries, kept, wholes, completes, drags, pdfs, pdfBlocked, pdfBaselines;
     const bool report = page == PageOpenProbe::Page::seasonReport;
     QTemporaryDir written;
     // The old whole read holds every match at once: about 3 GB at 10,000.
@@ -572,6 +676,7 @@ void timePageOpen(benchmark::State& state, PageOpenProbe::Page page)
         opens.push_back(result->ms);
         painted.push_back(result->paintedMs);
         blocked.push_back(result->blockedMs);
+        blockedCpu.push_back(result->blockedCpuMs);
         completes.push_back(result->completeMs);
         drags.push_back(result->dragBlockedMs);
         rss = std::max(rss, result->maxRssMb);
@@ -621,6 +726,9 @@ void timePageOpen(benchmark::State& state, PageOpenProbe::Page page)
         state.counters["ui_blocked_drag_ms"] = medianOf(drags);
     }
     state.counters["ui_blocked_worst_ms"] = blocked.empty() ? 0 : *std::max_element(blocked.begin(), blocked.end());
+    state.counters["ui_blocked_cpu_ms"] = medianOf(blockedCpu);
+    state.counters["ui_blocked_cpu_worst_ms"]
+        = blockedCpu.empty() ? 0 : *std::max_element(blockedCpu.begin(), blockedCpu.end());
     state.counters["texts_ms"] = medianOf(texts);
     state.counters["summaries_ms"] = medianOf(summaries);
     state.counters["x_texts"] = medianOf(texts) > 0 ? open / medianOf(texts) : 0;

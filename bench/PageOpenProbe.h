@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <benchmark/benchmark.h>
+#include <memory>
 #include <optional>
 
 class XScreen;
@@ -19,12 +21,17 @@ class PageOpenProbe {
 public:
     static constexpr const char* kChildFlag = "--vk-page-open-probe-child";
 
-    enum class Page { myData, player, ranking, seasonReport };
+    // `restore`: "My data" over an empty store with a backup file previewed through its
+    // backup card; the click is on the preview's "restore", the figures are the page
+    // counting the restored matches (the file is the run's `arguments`).
+    enum class Page { myData, player, ranking, seasonReport, restore };
 
     struct Result {
         double ms = 0;          // the click's release to the screen's last change before the figures stood
         double paintedMs = 0;   // the click's arrival in the child to its paint of the figures
         double blockedMs = 0;   // the interface thread's longest stretch without a turn of its event loop
+        double blockedCpuMs = 0; // the most processor time it spent in one such stretch: its own work,
+                                 // without the time a busy machine kept it waiting
         double completeMs = 0;  // opening to the last row of a long list painted once the page is
                                 // dragged to its end (the player page's matches); -1 when it was
                                 // not there a minute after the figures
@@ -62,7 +69,8 @@ public:
     // they counted on a worker (what the interface waited for then).
     static double readWholeMs(const QString& home, bool oneTeam);
 
-    static std::optional<Result> run(const QString& home, Page page, XScreen& screen, QString* error = nullptr);
+    static std::optional<Result> run(const QString& home, Page page, XScreen& screen, QString* error = nullptr,
+        const QStringList& arguments = {});
     static int runChild(int argc, char* argv[]);
 };
 
@@ -73,5 +81,7 @@ public:
 // blocked stretch and the peak memory as counters. The season report's PDF is timed
 // beside writing as many bytes to a file.
 void timePageOpen(benchmark::State& state, PageOpenProbe::Page page);
+// An X server for the probes (DISPLAY's, or one started); the benchmark is skipped without one.
+std::unique_ptr<XScreen> screenOrSkip(benchmark::State& state);
 // The sizes and rounds of those benchmarks: 300, 3,000 and 10,000 matches, five rounds each.
 void pageOpenSizes(benchmark::internal::Benchmark* benchmark);

@@ -39,6 +39,9 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr int kContentMaxWidth = 760;
+// Player cards built in one turn of a page built in turns: each card is a few
+// milliseconds of styling and layout.
+constexpr qsizetype kPlayerCardsPerTurn = 6;
 
 // The progress indicator is painted first; then the other stores are read and the
 // matches counted on a worker thread, so a long archive never holds up the page.
@@ -316,7 +319,9 @@ void DataManagementScreen::buildLoaded(const DataHubLoad& load, bool keepManagem
 
     // Then the roster and the players, then the management: each shown as it is
     // added, since on a page already on the screen a new child waits for a later turn.
-    const auto people = [this, content, column] {
+    // Built in turns, the players' section comes with its first cards; the others
+    // follow a few per turn, so a long list of players never holds the window.
+    const auto profile = [this, content, column] {
         const AppLocalizations& t = AppLocale::textsOf(this);
         const DataHubSummary& summary = shown_->summary;
         profile_ = nullptr;
@@ -329,8 +334,11 @@ void DataManagementScreen::buildLoaded(const DataHubLoad& load, bool keepManagem
             column->addWidget(profile_);
             profile_->show();
         }
-        players_ = section(AppIconKind::person, t.dataPlayersTitle(), playersBody(t, summary, content), &playersOpen_,
-            content);
+    };
+    const auto players = [this, content, column](qsizetype cards) {
+        const AppLocalizations& t = AppLocale::textsOf(this);
+        players_ = section(AppIconKind::person, t.dataPlayersTitle(), playersBody(t, shown_->summary, content, cards),
+            &playersOpen_, content);
         players_->setObjectName(QStringLiteral("players-section"));
         column->addWidget(players_);
         players_->show();
@@ -361,8 +369,10 @@ void DataManagementScreen::buildLoaded(const DataHubLoad& load, bool keepManagem
             old->deleteLater();
         stack_->setCurrentWidget(scroll_);
     };
+    const qsizetype playerCount = summary.players.size();
     if (!inTurns) {
-        people();
+        profile();
+        players(playerCount);
         management();
         showPage();
         view_ = View::loaded;
@@ -370,16 +380,21 @@ void DataManagementScreen::buildLoaded(const DataHubLoad& load, bool keepManagem
     }
     // A part per turn of the event loop: the window answers between them, and the
     // figures are on the screen before the rest is built.
-    parts_.start({
-        showPage,
-        people,
-        [this, management] {
-            management();
-            // Laid out before it counts as loaded, as a page built at once is.
-            CollapsibleSection::fitScrollingPage(management_);
-            view_ = View::loaded;
-        },
+    std::vector<PartsInTurns::Part> parts { showPage, profile,
+        [players, playerCount] { players(std::min(playerCount, kPlayerCardsPerTurn)); } };
+    for (qsizetype from = kPlayerCardsPerTurn; from < playerCount; from += kPlayerCardsPerTurn) {
+        parts.push_back([this, from, playerCount] {
+            if (players_)
+                addPlayerCards(AppLocale::textsOf(this), players_->body(), from, std::min(playerCount, from + kPlayerCardsPerTurn));
+        });
+    }
+    parts.push_back([this, management] {
+        management();
+        // Laid out before it counts as loaded, as a page built at once is.
+        CollapsibleSection::fitScrollingPage(management_);
+        view_ = View::loaded;
     });
+    parts_.start(std::move(parts));
 }
 
 QPushButton* DataManagementScreen::reportBannerFor(const AppLocalizations& t, QWidget* parent)
@@ -468,7 +483,8 @@ QWidget* DataManagementScreen::summaryBody(const AppLocalizations& t, const Data
     return grid;
 }
 
-QWidget* DataManagementScreen::playersBody(const AppLocalizations& t, const DataHubSummary& summary, QWidget* parent)
+QWidget* DataManagementScreen::playersBody(const AppLocalizations& t, const DataHubSummary& summary, QWidget* parent,
+    qsizetype cards)
 {
     if (summary.players.isEmpty())
         return HubBadges::emptyCard(t.dataNoPlayersYet(), parent);
@@ -478,17 +494,28 @@ QWidget* DataManagementScreen::playersBody(const AppLocalizations& t, const Data
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(10);
     column->addWidget(new HintCard(QStringLiteral("player_detail_chart"), AppIconKind::chart, t.dataPlayersHint(), body));
+    addPlayerCards(t, body, 0, cards);
+    return body;
+}
+
+void DataManagementScreen::addPlayerCards(const AppLocalizations& t, QWidget* body, qsizetype from, qsizetype to)
+{
     const QPointer<DataManagementScreen> self(this);
-    for (const HubPlayerStats& entry : summary.players) {
-        column->addWidget(HubPlayerRows::playerCard(
+    const QList<HubPlayerStats>& players = shown_->summary.players;
+    for (qsizetype i = from; i < std::min(to, players.size()); ++i) {
+        const HubPlayerStats entry = players[i];
+        QWidget* card = HubPlayerRows::playerCard(
             t, entry,
             [self, entry] {
                 if (self)
                     self->showAddToRoster(entry);
             },
-            body));
+            body);
+        body->layout()->addWidget(card);
+        // A body already on the screen shows a new card only when told.
+        if (body->isVisible())
+            card->show();
     }
-    return body;
 }
 
 void DataManagementScreen::showAddToRoster(const HubPlayerStats& entry)

@@ -101,7 +101,10 @@ private:
     void rebuildTeams();
     QPushButton* reportBannerFor(const AppLocalizations& t, QWidget* parent);
     QWidget* summaryBody(const AppLocalizations& t, const DataHubSummary& summary, QWidget* parent);
-    QWidget* playersBody(const AppLocalizations& t, const DataHubSummary& summary, QWidget* parent);
+    // The players' section's body with the first `cards` of the summary's players;
+    // addPlayerCards() adds the cards [from, to) of them after those.
+    QWidget* playersBody(const AppLocalizations& t, const DataHubSummary& summary, QWidget* parent, qsizetype cards);
+    void addPlayerCards(const AppLocalizations& t, QWidget* body, qsizetype from, qsizetype to);
     CollapsibleSection* section(AppIconKind icon, const QString& title, QWidget* body, bool* flag, QWidget* parent);
 
     // The coach marks, registered as "data" and (longer) "data:detail" while the

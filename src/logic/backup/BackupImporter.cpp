@@ -595,6 +595,11 @@ void BackupImporter::commitMatches()
         committed_ = WriteResult::failed;
     else
         committed_ = matchWrite_ ? writer_->commit(mark_) : WriteResult::saved;
+    // complete() lets no setting change before the matches' commit is on the disk; a
+    // large restore's log takes a while to sync, so that wait is had here, off the
+    // interface's thread, and complete() finds it over.
+    if (matchWrite_ && committed_ == WriteResult::saved)
+        (void)DatabaseManager::waitUntilOnDisk();
 }
 
 BackupResult BackupImporter::complete()

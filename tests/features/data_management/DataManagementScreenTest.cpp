@@ -190,6 +190,45 @@ TEST_F(DataManagementScreenTest, SectionsComeInOrderFoldAsSetAndKeepTheirStateAc
     EXPECT_FALSE(screen->managementSection()->isOpen());
 }
 
+// A long list of players is built a few cards per turn after the figures: the page
+// counts as loaded with every player's card in, once each, in the summary's order, and
+// the cards added while the section was on the screen show when it opens.
+TEST_F(DataManagementScreenTest, ALongListOfPlayersIsWholeInOrderAndShown)
+{
+    DataHubLoad load;
+    for (int number = 1; number <= 15; ++number) {
+        HubPlayerStats player;
+        player.name = QStringLiteral("Player %1").arg(number);
+        player.number = number;
+        player.matches = 1;
+        load.summary.players.append(player);
+    }
+    load.summary.matchCount = 1;
+    DataManagementScreen::Options options;
+    options.loader = [load](QObject*, std::function<void(DataHubLoad)> done, std::function<void(QString)>) {
+        done(load);
+    };
+    DataManagementScreen* screen = open(QStringLiteral("en"), { 1024, 700 }, options);
+    ASSERT_TRUE(loaded(screen));
+    const auto cards = [screen] {
+        QList<QWidget*> found = screen->playersSection()->findChildren<QWidget*>(QStringLiteral("player-card"));
+        std::sort(found.begin(), found.end(), [](QWidget* a, QWidget* b) { return a->y() < b->y(); });
+        return found;
+    };
+    screen->playersSection()->header()->click();
+    ASSERT_TRUE(uitest::waitUntil([screen] { return screen->playersSection()->body()->isVisible(); }));
+    uitest::processEvents();
+    const QList<QWidget*> shown = cards();
+    ASSERT_EQ(shown.size(), 15);
+    for (qsizetype i = 0; i < shown.size(); ++i) {
+        EXPECT_TRUE(shown[i]->isVisible()) << i;
+        QStringList texts;
+        for (QLabel* label : shown[i]->findChildren<QLabel*>())
+            texts << label->text();
+        EXPECT_TRUE(texts.join(QLatin1Char('|')).contains(QStringLiteral("Player %1").arg(i + 1))) << i;
+    }
+}
+
 // The calendar, the sheets and the catalog are read on a worker: the page opens at once,
 // whatever their size, and shows the figures when they come.
 TEST_F(DataManagementScreenTest, OpeningLeavesTheOtherStoresToAWorker)
