@@ -1,5 +1,6 @@
 #include "features/scouting/ScoutingNotices.h"
 
+#include "features/scouting/LayoutFence.h"
 #include "l10n/AppLocale.h"
 #include "l10n/AppLocalizations.h"
 #include "logic/scouting/OpenMatch.h"
@@ -19,10 +20,13 @@ namespace {
 QWidget* noticeContent(const ScoutingNotice& notice, const QString& actionLabel, std::function<void()> onAction,
                        QWidget* parent)
 {
-    auto* content = new QWidget(parent);
+    // A touch after a touch changes the text in place: fenced, the new text does not
+    // make the window lay out its pages again, unless the notice needs another size.
+    auto* content = new LayoutFence(parent);
     content->setObjectName(QStringLiteral("scoutingNotice"));
     content->setAttribute(Qt::WA_TranslucentBackground);
-    auto* row = new QHBoxLayout(content);
+    content->inner()->setAttribute(Qt::WA_TranslucentBackground);
+    auto* row = new QHBoxLayout(content->inner());
     row->setContentsMargins(16, 13, onAction ? 6 : 16, 13);
     row->setSpacing(8);
     auto* label = new QLabel(notice.text, content);

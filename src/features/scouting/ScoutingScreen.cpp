@@ -130,7 +130,7 @@ QToolButton* topBarButton(const QString& name, QWidget* parent)
 }  // namespace
 
 ScoutingScreen::ScoutingScreen(OpenMatch& owner, QWidget* parent)
-    : QWidget(parent), owner_(owner), match_(owner.match())
+    : LayoutFence(parent), owner_(owner), match_(owner.match())
 {
     setObjectName(QStringLiteral("scoutingScreen"));
     matrixInput_ = ScoutingSettingsService::matrixInput();
@@ -144,6 +144,13 @@ ScoutingScreen::ScoutingScreen(OpenMatch& owner, QWidget* parent)
     // Only the touch's own notice goes: by then the window may show another page's
     // notice (a deletion's undo in the action list, a sync report), which keeps its time.
     connect(noticeTimer_, &ClockTimer::timeout, this, [this] { notices_->clearOwn(); });
+    // A timer, not a posted call: the window paints the saved touch and runs its own
+    // timers before the keys typed meanwhile start the next one, so that a fast
+    // typist's touches do not run into one long turn of the window.
+    replayAfterPaint_ = new QTimer(this);
+    replayAfterPaint_->setSingleShot(true);
+    replayAfterPaint_->setInterval(0);
+    connect(replayAfterPaint_, &QTimer::timeout, this, &ScoutingScreen::replayTypedWhileRecording);
     build();
     FocusRing::attach(this);
     connectBars();
@@ -289,7 +296,9 @@ void ScoutingScreen::build()
     pal.setColor(QPalette::Window, QColor(0xF7, 0xF9, 0xFB));
     setPalette(pal);
 
-    auto* root = new QVBoxLayout(this);
+    // A touch changes texts all over the page; laid out inside the fence, none of them
+    // makes the window lay out its other pages again.
+    auto* root = new QVBoxLayout(inner());
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
     root->addWidget(buildTopBar());
@@ -612,6 +621,8 @@ bool ScoutingScreen::eventFilter(QObject* watched, QEvent* event)
     auto* button = qobject_cast<QAbstractButton*>(watched);
     if (!button)
         return QWidget::eventFilter(watched, event);
+    if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::KeyPress)
+        playKeysTypedBefore();
     switch (event->type()) {
     case QEvent::MouseButtonDblClick:
         return true;
@@ -655,7 +666,7 @@ bool ScoutingScreen::event(QEvent* event)
         scoreBar_->refresh();
         lineupBar_->refresh();
     }
-    return QWidget::event(event);
+    return LayoutFence::event(event);
 }
 
 void ScoutingScreen::keyPressEvent(QKeyEvent* event)
@@ -673,7 +684,7 @@ void ScoutingScreen::keyPressEvent(QKeyEvent* event)
 
 void ScoutingScreen::resizeEvent(QResizeEvent* event)
 {
-    QWidget::resizeEvent(event);
+    LayoutFence::resizeEvent(event);
     const bool compact = height() < kCompactBelow;
     subtitleLabel_->setVisible(!compact);
     skillsHeading_->setVisible(!compact);
@@ -1110,7 +1121,8 @@ void ScoutingScreen::saveRecordedAction(const ActionPtr& action)
         focusAfterRecording(skill);
     Q_EMIT saveFinished(saved);
     checkSetEnd();
-    replayTypedWhileRecording();
+    if (!typedAhead_.empty())
+        replayAfterPaint_->start();
 }
 
 void ScoutingScreen::showNotice(const ScoutingNotice& notice, bool withUndo)
@@ -1140,6 +1152,7 @@ void ScoutingScreen::checkSetEnd()
 
 void ScoutingScreen::undoLast()
 {
+    playKeysTypedBefore();
     if (recording_)
         return;
     const AppLocalizations& t = texts();
@@ -1276,6 +1289,7 @@ QChar ScoutingScreen::typedKeyOf(const QKeyEvent& key)
 
 bool ScoutingScreen::handleTypedKey(QChar key)
 {
+    playKeysTypedBefore();
     switch (ScoutingKeys::useOf(texts(), key, keepsTypedKeys(), !shirtTyping_.digits().isEmpty(),
                                 !typedAhead_.empty())) {
     case TypedKeyUse::none:
@@ -1365,6 +1379,10 @@ void ScoutingScreen::selectShirtNumber(int number)
 
 bool ScoutingScreen::endTypedNumberForTap()
 {
+    // A tap after keys not yet played comes after them, as it did on the screen.
+    playKeysTypedBefore();
+    if (recording_ || drawingFirst_)
+        return false;
     if (shirtTyping_.digits().isEmpty())
         return true;
     return finishShirtNumber();
@@ -1412,6 +1430,14 @@ bool ScoutingScreen::keepsTypedKeys() const
     // A set-end question puts the set the next touch belongs to in doubt until it is
     // settled.
     return recording_ || drawingFirst_ || scoreBar_->settlingSetEnd();
+}
+
+void ScoutingScreen::playKeysTypedBefore()
+{
+    if (replayAfterPaint_->isActive()) {
+        replayAfterPaint_->stop();
+        replayTypedWhileRecording();
+    }
 }
 
 void ScoutingScreen::replayTypedWhileRecording()

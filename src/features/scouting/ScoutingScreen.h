@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/MatchEnums.h"
+#include "features/scouting/LayoutFence.h"
 #include "logic/court/TrajectoryResult.h"
 #include "logic/scouting/ScoutingInputRules.h"
 #include "logic/scouting/ScoutingKeys.h"
@@ -15,6 +16,7 @@
 
 class AppLocalizations;
 class ClockTimer;
+class QTimer;
 class LineupBar;
 class OpenMatch;
 class PlayerStrip;
@@ -49,7 +51,7 @@ struct ScoutingNotice;
 //
 // Input is ignored from a rating tap until its save has finished, and the second
 // press of a double click is never a new tap, so a hurried double tap records once.
-class ScoutingScreen : public QWidget {
+class ScoutingScreen : public LayoutFence {
     Q_OBJECT
 public:
     // Closes a set (writes its derived score, offers the notes) and then calls `done`.
@@ -174,6 +176,7 @@ private:
     // Typed keys are kept for later while a touch is being recorded or a set-end
     // question is being settled.
     bool keepsTypedKeys() const;
+    void playKeysTypedBefore();
     void replayTypedWhileRecording();
 
     OpenMatch& owner_;
@@ -234,6 +237,7 @@ private:
     ShirtNumberTyping shirtTyping_;
     TypedAhead typedAhead_;
     ClockTimer* noticeTimer_ = nullptr;  // closes the notice that offers undo
+    QTimer* replayAfterPaint_ = nullptr;  // plays the keys typed while a touch was saved
     QPointer<QWidget> trajectorySheet_;  // the sheet drawing the touch being recorded
     QObject* keyWatcher_ = nullptr;
     ScreenTours::Registration tours_;
