@@ -522,14 +522,25 @@ void CalendarScreen::buildMonthGroups(std::shared_ptr<const QList<CalendarDays::
         return buildEventCard(event, parent);
     };
     // A month of a busy club holds hundreds of cards: they are built a few days at a
-    // time, each batch in a turn of its own, so the window answers in between.
+    // time, each batch in a turn of its own, so the window answers in between. A turn's
+    // days are built out of sight into one block of a fixed height, polished and laid
+    // out before it joins the list: the days already shown keep their size and place,
+    // so a turn costs the same at the month's end as at its start.
     const qsizetype to = EventGroupList::batchEnd(*groups, from);
+    auto* batch = new QWidget(monthColumn_);
+    batch->setObjectName(QStringLiteral("calendar-month-batch"));
+    batch->hide();
+    auto* column = new QVBoxLayout(batch);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
     for (qsizetype i = from; i < to; ++i) {
         const CalendarDays::DayGroup& group = groups->at(i);
-        monthColumnLayout_->addWidget(EventGroupList::buildGroup(group,
-            CalendarDateTexts::dayLabel(group.day, today, false, t), group.day == today, i == 0 ? 0 : 8, cards,
-            monthColumn_));
+        column->addWidget(EventGroupList::buildGroup(group, CalendarDateTexts::dayLabel(group.day, today, false, t),
+            group.day == today, i == 0 ? 0 : 8, cards, batch));
     }
+    EventGroupList::seal(batch);
+    monthColumnLayout_->addWidget(batch);
+    batch->show();
     if (to < groups->size())
         QTimer::singleShot(0, this, [this, groups, to, build] { buildMonthGroups(groups, to, build); });
 }
