@@ -361,6 +361,11 @@ QWidget* CalendarScreen::buildCalendarTab()
     monthColumnLayout_ = new QVBoxLayout(monthColumn_);
     monthColumnLayout_->setContentsMargins(16, 12, 16, 0);
     monthColumnLayout_->setSpacing(0);
+    // Room the list is given beyond its days goes under them, and the list grows before
+    // its days are placed when one joins: spread or squeezed, every day shown would be
+    // moved and laid out again each time.
+    monthColumnLayout_->addStretch(1);
+    monthColumnLayout_->setSizeConstraint(QLayout::SetMinimumSize);
     monthColumn->addWidget(centred(monthColumn_, monthContent));
     monthColumn->addSpacing(kListEndRoom);
     monthColumn->addStretch(1);
@@ -504,7 +509,7 @@ void CalendarScreen::refreshMonth()
         auto* empty = new CalendarEmptyState(CalendarEmptyState::Size::compact, t.calNoEventsMonth(), t.calAddEvent(),
             bool(routines_.editor), !readOnly(), monthColumn_);
         connect(empty, &CalendarEmptyState::addClicked, this, &CalendarScreen::addEvent);
-        monthColumnLayout_->addWidget(empty);
+        monthColumnLayout_->insertWidget(monthColumnLayout_->count() - 1, empty);
         return;
     }
     buildMonthGroups(std::make_shared<const QList<CalendarDays::DayGroup>>(CalendarDays::groupByDay(shown)), 0,
@@ -539,7 +544,7 @@ void CalendarScreen::buildMonthGroups(std::shared_ptr<const QList<CalendarDays::
             group.day == today, i == 0 ? 0 : 8, cards, batch));
     }
     EventGroupList::seal(batch);
-    monthColumnLayout_->addWidget(batch);
+    monthColumnLayout_->insertWidget(monthColumnLayout_->count() - 1, batch);
     batch->show();
     if (to < groups->size())
         QTimer::singleShot(0, this, [this, groups, to, build] { buildMonthGroups(groups, to, build); });

@@ -1029,6 +1029,7 @@ TEST_F(CalendarScreenTest, AGreatImportShowsTheMergedMonthAndLetsTheOldDaysGo)
 struct RelayWatch : QObject {
     QSet<const QObject*> watched;
     QSet<const QObject*> touched;
+    QSet<int> types;
     bool eventFilter(QObject* object, QEvent* event) override
     {
         switch (event->type()) {
@@ -1037,8 +1038,10 @@ struct RelayWatch : QObject {
         case QEvent::LayoutRequest:
         case QEvent::Polish:
         case QEvent::StyleChange:
-            if (watched.contains(object))
+            if (watched.contains(object)) {
                 touched.insert(object);
+                types.insert(int(event->type()));
+            }
             break;
         default: break;
         }
@@ -1074,22 +1077,26 @@ TEST_F(CalendarScreenTest, AFullMonthIsBuiltWithoutLayingOutItsEarlierDaysAgain)
                 days << day;
         return days;
     };
-    // Each turn, the days built two turns before (laid out and shown by now) are watched
+    // Each turn, the days built three turns before (laid out and shown by now) are watched
     // with everything in them: none of them may be laid out, moved or polished again.
     QList<QList<QWidget*>> builtBefore;
     int turns = 0;
     int relaid = 0;
     QStringList relaidDays;
-    while (shownIds(screen_->calendarCards()).size() < month.size() || turns < 3) {
+    while (shownIds(screen_->calendarCards()).size() < month.size() || turns < 4) {
         ASSERT_LT(++turns, 400) << "the month never finished";
         builtBefore.append(shownDays());
         watch.watched.clear();
         watch.touched.clear();
+        watch.types.clear();
         QHash<const QObject*, QWidget*> dayOf;
-        if (builtBefore.size() >= 3) {
-            for (QWidget* day : builtBefore.at(builtBefore.size() - 3)) {
-                watch.watched.insert(day);
-                dayOf.insert(day, day);
+        if (builtBefore.size() >= 4) {
+            for (QWidget* day : builtBefore.at(builtBefore.size() - 4)) {
+                // The day, whatever holds it within the list, and all it holds.
+                for (QWidget* outer = day; outer && outer != screen_->monthColumn(); outer = outer->parentWidget()) {
+                    watch.watched.insert(outer);
+                    dayOf.insert(outer, day);
+                }
                 for (QWidget* inside : day->findChildren<QWidget*>()) {
                     watch.watched.insert(inside);
                     dayOf.insert(inside, day);
@@ -1101,8 +1108,15 @@ TEST_F(CalendarScreenTest, AFullMonthIsBuiltWithoutLayingOutItsEarlierDaysAgain)
         for (const QObject* object : std::as_const(watch.touched))
             days.insert(dayOf.value(object));
         relaid += int(days.size());
+        QStringList types;
+        for (int type : std::as_const(watch.types))
+            types << QString::number(type);
         if (!days.isEmpty())
-            relaidDays << QStringLiteral("turn %1: %2 of %3").arg(turns).arg(days.size()).arg(watch.watched.size());
+            relaidDays << QStringLiteral("turn %1: %2 of %3 (events %4)")
+                              .arg(turns)
+                              .arg(days.size())
+                              .arg(watch.watched.size())
+                              .arg(types.join(u','));
     }
     qApp->removeEventFilter(&watch);
     EXPECT_GT(turns, 10) << "the month is built a few days a turn";
