@@ -361,6 +361,11 @@ QWidget* CalendarScreen::buildCalendarTab()
     monthColumnLayout_ = new QVBoxLayout(monthColumn_);
     monthColumnLayout_->setContentsMargins(16, 12, 16, 0);
     monthColumnLayout_->setSpacing(0);
+    // Room the list is given beyond its days goes under them, and the list grows before
+    // its days are placed when one joins: spread or squeezed, every day shown would be
+    // moved and laid out again each time.
+    monthColumnLayout_->addStretch(1);
+    monthColumnLayout_->setSizeConstraint(QLayout::SetMinimumSize);
     monthColumn->addWidget(centred(monthColumn_, monthContent));
     monthColumn->addSpacing(kListEndRoom);
     monthColumn->addStretch(1);
@@ -504,7 +509,7 @@ void CalendarScreen::refreshMonth()
         auto* empty = new CalendarEmptyState(CalendarEmptyState::Size::compact, t.calNoEventsMonth(), t.calAddEvent(),
             bool(routines_.editor), !readOnly(), monthColumn_);
         connect(empty, &CalendarEmptyState::addClicked, this, &CalendarScreen::addEvent);
-        monthColumnLayout_->addWidget(empty);
+        monthColumnLayout_->insertWidget(monthColumnLayout_->count() - 1, empty);
         return;
     }
     buildMonthGroups(std::make_shared<const QList<CalendarDays::DayGroup>>(CalendarDays::groupByDay(shown)), 0,
@@ -522,14 +527,25 @@ void CalendarScreen::buildMonthGroups(std::shared_ptr<const QList<CalendarDays::
         return buildEventCard(event, parent);
     };
     // A month of a busy club holds hundreds of cards: they are built a few days at a
-    // time, each batch in a turn of its own, so the window answers in between.
+    // time, each batch in a turn of its own, so the window answers in between. A turn's
+    // days are built out of sight into one block of a fixed height, polished and laid
+    // out before it joins the list: the days already shown keep their size and place,
+    // so a turn costs the same at the month's end as at its start.
     const qsizetype to = EventGroupList::batchEnd(*groups, from);
+    auto* batch = new QWidget(monthColumn_);
+    batch->setObjectName(QStringLiteral("calendar-month-batch"));
+    batch->hide();
+    auto* column = new QVBoxLayout(batch);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
     for (qsizetype i = from; i < to; ++i) {
         const CalendarDays::DayGroup& group = groups->at(i);
-        monthColumnLayout_->addWidget(EventGroupList::buildGroup(group,
-            CalendarDateTexts::dayLabel(group.day, today, false, t), group.day == today, i == 0 ? 0 : 8, cards,
-            monthColumn_));
+        column->addWidget(EventGroupList::buildGroup(group, CalendarDateTexts::dayLabel(group.day, today, false, t),
+            group.day == today, i == 0 ? 0 : 8, cards, batch));
     }
+    EventGroupList::seal(batch);
+    monthColumnLayout_->insertWidget(monthColumnLayout_->count() - 1, batch);
+    batch->show();
     if (to < groups->size())
         QTimer::singleShot(0, this, [this, groups, to, build] { buildMonthGroups(groups, to, build); });
 }

@@ -78,6 +78,12 @@ QWidget* EventGroupList::buildGroup(const CalendarDays::DayGroup& group, const Q
     return block;
 }
 
+void EventGroupList::seal(QWidget* block)
+{
+    block->ensurePolished();
+    block->setFixedHeight(block->sizeHint().height());
+}
+
 void EventGroupList::setGroups(const QList<CalendarDays::DayGroup>& groups, PillText pillText, const QDate& today)
 {
     const int scrolled = verticalScrollBar()->value();

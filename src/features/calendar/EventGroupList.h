@@ -40,6 +40,10 @@ public:
     // A day's pill and cards as one block, 8 px under the pill; `spaceAbove` before it.
     static QWidget* buildGroup(const CalendarDays::DayGroup& group, const QString& pillText, bool today,
         int spaceAbove, const CardFactory& cards, QWidget* parent);
+    // Polishes `block` (built hidden) and fixes its height to what its days need: a
+    // card's height does not depend on its width, and a list laid out again after a
+    // block joins it leaves the blocks before it as they are.
+    static void seal(QWidget* block);
     static QLabel* dayPill(const QString& text, bool today, QWidget* parent);
     // Takes the widgets of `column` out of it (other items stay): hidden at once, deleted a
     // few a turn later. Hiding leaves them where they are: taking a busy month's

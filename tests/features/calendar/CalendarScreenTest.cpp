@@ -5,6 +5,7 @@
 #include "features/calendar/CalendarEmptyState.h"
 #include "features/calendar/DayNavBar.h"
 #include "features/calendar/EventCard.h"
+#include "features/calendar/EventGroupList.h"
 #include "features/calendar/MonthGrid.h"
 #include "features/calendar/WeekStrip.h"
 #include "core/Clock.h"
@@ -1022,6 +1023,111 @@ TEST_F(CalendarScreenTest, AGreatImportShowsTheMergedMonthAndLetsTheOldDaysGo)
         return screen_->findChildren<EventCard*>().size() == screen_->calendarCards().size() + screen_->agendaCards().size();
     }));
     EXPECT_FALSE(uitest::shoot(window_.get(), QStringLiteral("calendar-great-import-en")).isNull());
+}
+
+// Records which of the given widgets were laid out, moved or polished again.
+struct RelayWatch : QObject {
+    QSet<const QObject*> watched;
+    QSet<const QObject*> touched;
+    QSet<int> types;
+    bool eventFilter(QObject* object, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::Resize:
+        case QEvent::Move:
+        case QEvent::LayoutRequest:
+        case QEvent::Polish:
+        case QEvent::StyleChange:
+            if (watched.contains(object)) {
+                touched.insert(object);
+                types.insert(int(event->type()));
+            }
+            break;
+        default: break;
+        }
+        return false;
+    }
+};
+
+TEST_F(CalendarScreenTest, AFullMonthIsBuiltWithoutLayingOutItsEarlierDaysAgain)
+{
+    // A busy club's month: eight events a day, hundreds of cards built over many turns.
+    const QDate first(CalendarDays::today().year(), CalendarDays::today().month(), 1);
+    QList<ScheduleEvent> month;
+    for (int day = 0; day < first.daysInMonth(); ++day) {
+        for (int i = 0; i < 8; ++i) {
+            ScheduleEvent e;
+            e.id = QStringLiteral("m%1-%2").arg(day).arg(i);
+            e.type = EventType::training;
+            e.date = DateTime::fromDate(first.addDays(day));
+            e.startTime = QStringLiteral("%1:00").arg(8 + i, 2, 10, QLatin1Char('0'));
+            e.gymName = QStringLiteral("Palestra Comunale");
+            e.teamId = teamId_;
+            month << e;
+        }
+    }
+    ASSERT_EQ(ScheduleService::saveAll(month), WriteResult::saved);
+    RelayWatch watch;
+    qApp->installEventFilter(&watch);
+    openScreen();
+    const auto shownDays = [&] {
+        QList<QWidget*> days;
+        for (QWidget* day : screen_->monthColumn()->findChildren<QWidget*>(QStringLiteral("calendar-day-group")))
+            if (!EventGroupList::discarded(day, screen_->monthColumn()))
+                days << day;
+        return days;
+    };
+    // Each turn, the days built three turns before (laid out and shown by now) are watched
+    // with everything in them: none of them may be laid out, moved or polished again.
+    QList<QList<QWidget*>> builtBefore;
+    int turns = 0;
+    int relaid = 0;
+    QStringList relaidDays;
+    while (shownIds(screen_->calendarCards()).size() < month.size() || turns < 4) {
+        ASSERT_LT(++turns, 400) << "the month never finished";
+        builtBefore.append(shownDays());
+        watch.watched.clear();
+        watch.touched.clear();
+        watch.types.clear();
+        QHash<const QObject*, QWidget*> dayOf;
+        if (builtBefore.size() >= 4) {
+            for (QWidget* day : builtBefore.at(builtBefore.size() - 4)) {
+                // The day, whatever holds it within the list, and all it holds.
+                for (QWidget* outer = day; outer && outer != screen_->monthColumn(); outer = outer->parentWidget()) {
+                    watch.watched.insert(outer);
+                    dayOf.insert(outer, day);
+                }
+                for (QWidget* inside : day->findChildren<QWidget*>()) {
+                    watch.watched.insert(inside);
+                    dayOf.insert(inside, day);
+                }
+            }
+        }
+        QCoreApplication::processEvents();
+        QSet<QWidget*> days;
+        for (const QObject* object : std::as_const(watch.touched))
+            days.insert(dayOf.value(object));
+        relaid += int(days.size());
+        QStringList types;
+        for (int type : std::as_const(watch.types))
+            types << QString::number(type);
+        if (!days.isEmpty())
+            relaidDays << QStringLiteral("turn %1: %2 of %3 (events %4)")
+                              .arg(turns)
+                              .arg(days.size())
+                              .arg(watch.watched.size())
+                              .arg(types.join(u','));
+    }
+    qApp->removeEventFilter(&watch);
+    EXPECT_GT(turns, 10) << "the month is built a few days a turn";
+    EXPECT_EQ(relaid, 0) << relaidDays.join(QStringLiteral("; ")).toStdString();
+    // Still every day once, in order, each under its pill.
+    const QStringList pills = screen_->calendarPillTexts();
+    EXPECT_EQ(pills.size(), first.daysInMonth());
+    QStringList ids;
+    for (const ScheduleEvent& e : month)
+        ids << e.id;
+    EXPECT_EQ(shownIds(screen_->calendarCards()), ids);
 }
 
 } // namespace
