@@ -710,15 +710,10 @@ void HubTeamsController::forgetFollowed(const QString& onlineId)
 
 void HubTeamsController::tellLeaveFailure(const TeamException& error)
 {
-    const AppLocalizations& t = texts();
-    // No answer is no refusal: the server may have acted on the request all the same. Asking
-    // again is safe (leaving a team already left succeeds), and the next sync pass finds out
-    // on its own and removes a copy whose membership has ended.
-    if (error.isTransport()) {
-        AppFeedback::problem(screen_, t.acctSomethingWentWrong());
-        return;
-    }
-    AppFeedback::problem(screen_, error.message.isEmpty() ? t.dataOperationFailed() : error.message);
+    // A leave that got no answer comes as "check your connection and try again": asking again
+    // is safe (leaving a team already left succeeds), and the next sync pass finds out on its
+    // own and removes a copy whose membership has ended.
+    AppFeedback::problem(screen_, error.message.isEmpty() ? texts().dataOperationFailed() : error.message);
 }
 
 void HubTeamsController::deleteCopy(const TeamProfile& team, const QString& doneText)

@@ -25,11 +25,6 @@ BackendClient* reachableClient()
     return cloudaccess::client();
 }
 
-TeamException plain(const CloudError& error)
-{
-    return TeamException::of(error);
-}
-
 TeamException textOnly(const QString& message)
 {
     return TeamException{message, std::nullopt};
@@ -323,7 +318,7 @@ void foreignTeamsForAdmin(const QSet<QString>& excluded, TeamCallback<QList<MyTe
     client->from(QStringLiteral("teams")).select(QStringLiteral("*")).fetch([excluded, done](CloudResult<QJsonArray> r) {
         if (!r.ok()) {
             if (r.error().isTransport())
-                done(plain(r.error()));
+                done(TeamException::of(r.error()));
             else
                 done(QList<MyTeam>{});
             return;
@@ -391,7 +386,7 @@ void TeamService::myTeams(TeamCallback<QList<MyTeam>> done)
         .eq(QStringLiteral("user_id"), *me)
         .fetch([me, done](CloudResult<QJsonArray> r) {
             if (!r.ok()) {
-                done(plain(r.error()));
+                done(TeamException::of(r.error()));
                 return;
             }
             QList<MyTeam> own;
@@ -478,7 +473,7 @@ void TeamService::members(const QString& onlineTeamId, TeamCallback<QList<TeamMe
         .eq(QStringLiteral("team_id"), onlineTeamId)
         .fetch([onlineTeamId, done](CloudResult<QJsonArray> r) {
             if (!r.ok()) {
-                done(plain(r.error()));
+                done(TeamException::of(r.error()));
                 return;
             }
             const auto me = uid();
@@ -554,7 +549,7 @@ void TeamService::ownedOnlineTeam(const QString& localTeamId, TeamCallback<std::
         .fetchFirst([done, throwOnError](CloudResult<std::optional<QJsonObject>> r) {
             if (!r.ok()) {
                 if (throwOnError)
-                    done(plain(r.error()));
+                    done(TeamException::of(r.error()));
                 else
                     done(std::optional<Team>());
                 return;
