@@ -189,7 +189,8 @@ TEST_F(ShellScreensTest, TheArchiveOpensTheWholeMatchAndReportsOneThatCannotBeRe
     buildApp(QStringLiteral("de"));
     auto* list = qobject_cast<MatchArchiveScreen*>(app_->flow()->currentScreen());
     ASSERT_NE(list, nullptr);
-    ASSERT_EQ(list->matchCount(), 2);
+    // The raw row has no kept summary: the list shows it once the worker has built one.
+    ASSERT_TRUE(uitest::waitUntil([list] { return list->matchCount() == 2; })) << list->matchCount();
 
     list->openAt(0);
     EXPECT_EQ(app_->flow()->state(), AppState::archive);
