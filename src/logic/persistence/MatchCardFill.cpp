@@ -12,9 +12,8 @@
 #include <QThread>
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <deque>
-#include <mutex>
+#include <semaphore>
 #ifdef Q_OS_LINUX
 #include <pthread.h>
 #include <sched.h>
@@ -160,7 +159,6 @@ struct Pending {
 struct Batch {
     std::vector<Pending> rows;
     qint64 seen = 0;  // the file's data_version when they were read
-    size_t left = 0;  // rows not yet worked on, under the workers' lock
 };
 
 // The figures `count` gives (none: the text does not decode whole), encoded.
@@ -225,14 +223,23 @@ void yieldToWakers()
 #endif
 }
 
+// A batch being worked on, and how many of its rows are still to do.
+struct Working {
+    explicit Working(Batch&& read) : batch(std::move(read)), left(batch.rows.size()) {}
+    Batch batch;
+    std::atomic<size_t> left;
+};
+
 // Threads of the pass's own that work on the rows the reading thread hands them, the
 // oldest first. The reading thread never works on a row itself, not even while it
 // waits for one: a thread pool's waiting caller takes queued rows over, and on a busy
-// machine the reading then stalls behind a long match's decoding while the other
-// threads run out of rows.
+// machine the reading then stalls behind a long match's decoding. Nor does it ever
+// wait for a lock a worker holds (a worker pushed off its core would hold the reading
+// up for a time slice): rows go over a ring that is counted, not locked.
 class RowWorkers {
 public:
-    explicit RowWorkers(void (*work)(Pending&)) : work_(work)
+    // At most `capacity` rows are handed over and not yet worked on at any time.
+    RowWorkers(void (*work)(Pending&), size_t capacity) : work_(work), ring_(capacity)
     {
         const int count = std::max(1, QThread::idealThreadCount() - 1);
         for (int i = 0; i < count; ++i)
@@ -241,11 +248,8 @@ public:
 
     ~RowWorkers()
     {
-        {
-            const std::lock_guard lock(mutex_);
-            stopping_ = true;
-        }
-        wake_.notify_all();
+        stopping_ = true;
+        queued_.release(std::ptrdiff_t(threads_.size()));
         for (std::thread& thread : threads_)
             thread.join();
     }
@@ -253,23 +257,22 @@ public:
     RowWorkers(const RowWorkers&) = delete;
     RowWorkers& operator=(const RowWorkers&) = delete;
 
-    // `batch` stays where it is until worked on or until these threads have ended.
-    void hand(Batch& batch)
+    // `working` stays where it is until worked on or until these threads have ended.
+    void hand(Working& working)
     {
-        {
-            const std::lock_guard lock(mutex_);
-            batch.left = batch.rows.size();
-            for (Pending& row : batch.rows)
-                queue_.emplace_back(&row, &batch);
-        }
-        wake_.notify_all();
+        for (Pending& row : working.batch.rows)
+            ring_[handed_++ % ring_.size()] = {&row, &working};
+        queued_.release(std::ptrdiff_t(working.batch.rows.size()));
     }
 
-    // Whether every row of `batch` is worked on, after waiting for it at most `wait`.
-    bool waitFor(const Batch& batch, std::chrono::milliseconds wait)
+    // Whether every row of `working` is worked on, after waiting for it at most `wait`.
+    bool waitFor(const Working& working, std::chrono::milliseconds wait)
     {
-        std::unique_lock lock(mutex_);
-        return finished_.wait_for(lock, wait, [&batch] { return batch.left == 0; });
+        if (working.left.load() == 0)
+            return true;
+        // A batch finished since the last wait may have left its mark: look again.
+        (void)finished_.try_acquire_for(wait);
+        return working.left.load() == 0;
     }
 
 private:
@@ -277,28 +280,25 @@ private:
     {
         yieldToWakers();
         for (;;) {
-            std::pair<Pending*, Batch*> next;
-            {
-                std::unique_lock lock(mutex_);
-                wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
-                if (stopping_)
-                    return;
-                next = queue_.front();
-                queue_.pop_front();
-            }
-            work_(*next.first);
-            const std::lock_guard lock(mutex_);
-            if (--next.second->left == 0)
-                finished_.notify_all();
+            queued_.acquire();
+            if (stopping_)
+                return;
+            // Each count taken stands for a row handed over: the rows taken before
+            // this one were counted before it, and so were written before it.
+            const auto [row, working] = ring_[taken_.fetch_add(1) % ring_.size()];
+            work_(*row);
+            if (working->left.fetch_sub(1) == 1)
+                finished_.release();
         }
     }
 
     void (*work_)(Pending&);
-    std::mutex mutex_;
-    std::condition_variable wake_;  // rows queued, or stopping
-    std::condition_variable finished_;  // a batch's last row worked on
-    std::deque<std::pair<Pending*, Batch*>> queue_;
-    bool stopping_ = false;
+    std::vector<std::pair<Pending*, Working*>> ring_;
+    size_t handed_ = 0;  // the reading thread's only
+    std::atomic<size_t> taken_{0};
+    std::counting_semaphore<> queued_{0};  // rows handed over and not yet taken
+    std::counting_semaphore<> finished_{0};  // batches done since the reader last looked
+    std::atomic<bool> stopping_{false};
     std::vector<std::thread> threads_;
 };
 
@@ -339,8 +339,8 @@ int pass(SqliteDatabase& db, const char* select, const std::function<bool(Sqlite
         return batch;
     };
     // Declared first so that the workers have ended before the rows they work on go.
-    std::deque<Batch> working;  // the oldest first
-    RowWorkers workers(work);
+    std::deque<Working> working;  // the oldest first
+    RowWorkers workers(work, kBatchesInFlight * kBatchRows);
     int written = 0;
     bool more = true;
     for (;;) {
@@ -356,9 +356,9 @@ int pass(SqliteDatabase& db, const char* select, const std::function<bool(Sqlite
         }
         if (working.empty() || cancelled())
             return written;
-        Batch& current = working.front();
-        if (!workers.waitFor(current, kCancelPoll))
+        if (!workers.waitFor(working.front(), kCancelPoll))
             continue;
+        const Batch& current = working.front().batch;
         // Write: when another connection committed since the read, only rows still
         // holding the text that was worked on.
         if (!db.exec("BEGIN IMMEDIATE"))
