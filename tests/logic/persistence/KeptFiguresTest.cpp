@@ -507,13 +507,15 @@ TEST_F(KeptFiguresTest, KeptFiguresAreTheCompactTextOfTheirTree)
     const QString names[] = {QStringLiteral("Rossi"), QString(), QStringLiteral("Anna \"Nina\" Rossi"),
         QStringLiteral("back\\slash/"), QStringLiteral("tab\there\nand\x01 \x1f \x7f"),
         QStringLiteral("M\u00fcller \u5c71\u7530"), QString::fromUtf8("\xf0\x9f\x8f\x90 ~")};
-    qint64 id = -3;
-    for (const QString& name : names) {
+    const qint64 ids[] = {-3, 0, 7, 1731612665000001, std::numeric_limits<qint64>::max(),
+        std::numeric_limits<qint64>::min(), 42};
+    static_assert(std::size(ids) == std::size(names));
+    for (size_t i = 0; i < std::size(names); ++i) {
+        const QString& name = names[i];
         PlayerFigures p;
-        p.id = id;
-        id = id * -1000003 + 7;
+        p.id = ids[i];
         p.name = name;
-        p.number = int(id % 100);
+        p.number = int(i) * 11 - 20;
         p.actions = 1234567;
         p.points = -1;
         p.errors = std::numeric_limits<int>::max();
