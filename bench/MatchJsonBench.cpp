@@ -74,9 +74,8 @@ BENCHMARK(BM_MatchDecode)->Arg(benchSize(2000, 200))->Unit(benchmark::kMilliseco
 // What the fill keeps of one stored text, its figures and shots encoded: counted as
 // the text is read, beside the whole match decoded and counted as it was before, and
 // the bare walk over the same bytes (a copy of them) as the floor.
-void figuresOfText(benchmark::State& state, bool whole)
+void figuresOf(benchmark::State& state, const QByteArray& text, bool whole)
 {
-    const QByteArray text = MatchTextWriter::write(scoutedMatch(int(state.range(0))));
     for (auto _ : state) {
         const std::optional<MatchFigures> figures
             = whole ? std::optional<MatchFigures>(MatchFigures::of(Match::fromJsonText(text))) : MatchFigures::ofText(text);
@@ -86,11 +85,24 @@ void figuresOfText(benchmark::State& state, bool whole)
     state.SetBytesProcessed(state.iterations() * text.size());
 }
 
+void figuresOfText(benchmark::State& state, bool whole)
+{
+    figuresOf(state, MatchTextWriter::write(scoutedMatch(int(state.range(0)))), whole);
+}
+
 void BM_FiguresOfText(benchmark::State& state) { figuresOfText(state, false); }
 BENCHMARK(BM_FiguresOfText)->Arg(benchSize(2000, 200))->Unit(benchmark::kMillisecond);
 
 void BM_FiguresOfWholeMatch(benchmark::State& state) { figuresOfText(state, true); }
 BENCHMARK(BM_FiguresOfWholeMatch)->Arg(benchSize(2000, 200))->Unit(benchmark::kMillisecond);
+
+// One row of the archive the fill benchmark keeps figures for (a long season match
+// without shots, about 240 KB), as the fill counts it; BM_StoredTextCopy is the floor.
+void BM_FiguresOfArchiveRow(benchmark::State& state)
+{
+    figuresOf(state, MatchTextWriter::write(longMatch(int(state.range(0)))), false);
+}
+BENCHMARK(BM_FiguresOfArchiveRow)->Arg(benchSize(1050, 100))->Unit(benchmark::kMicrosecond);
 
 void BM_StoredTextCopy(benchmark::State& state)
 {

@@ -76,6 +76,9 @@ public:
     Reader(const char* begin, const char* end, MatchJsonReader::Bounds bounds)
         : p_(begin), end_(end), bounds_(bounds)
     {
+        // Each action stands twice in our text, at about a hundred bytes each time.
+        if (bounds_.maxValues == 0)
+            actions_.reserve(size_t(end - begin) / 256);
     }
 
     // The players, and every other top-level member but allActions as a tree.
@@ -372,6 +375,16 @@ private:
     qint64 integer()
     {
         space();
+        // Most integers of a match are a digit or two (ratings, sets, zones).
+        if (end_ - p_ >= 3 && p_[0] >= '1' && p_[0] <= '9') {
+            if (!isDigit(p_[1]) && p_[1] != '.' && p_[1] != 'e' && p_[1] != 'E')
+                return *p_++ - '0';
+            if (!isDigit(p_[2]) && p_[2] != '.' && p_[2] != 'e' && p_[2] != 'E') {
+                const qint64 value = (p_[0] - '0') * 10 + (p_[1] - '0');
+                p_ += 2;
+                return value;
+            }
+        }
         const Number n = number();
         if (!n.integer)
             unhandled();
@@ -592,11 +605,7 @@ private:
             return false;
         ++p_;
         ++depth_;
-        // Each key's text with its quotes and colon, after the comma that leads it.
-        static constexpr std::string_view kKeys[] = {"\"skill\":", "\"evaluation\":", "\"timestamp\":",
-            "\"playerId\":", "\"setId\":", "\"videoSeconds\":", "\"trajectory\":", "\"trajectory2\":",
-            "\"netTouch\":", "\"serveType\":", "\"zone\":", "\"rotationIndex\":"};
-        static_assert(std::size(kKeys) == size_t(ActionKey::unknown));
+        constexpr size_t kKeys = size_t(ActionKey::unknown);
         size_t next = 0;
         for (;;) {
             if (next > 0) {
@@ -612,20 +621,48 @@ private:
                 ++p_;
             }
             // Required keys come in turn; an optional one may be left out.
-            while (next < std::size(kKeys)) {
-                const std::string_view key = kKeys[next];
-                if (size_t(end_ - p_) >= key.size() && std::memcmp(p_, key.data(), key.size()) == 0)
-                    break;
+            size_t length = 0;
+            while (next < kKeys && (length = plainKey(ActionKey(next))) == 0) {
                 if (next <= size_t(ActionKey::setId))
                     return false;
                 ++next;
             }
-            if (next == std::size(kKeys))
+            if (next == kKeys)
                 return false;
-            p_ += kKeys[next].size();
+            p_ += length;
             actionValue(ActionKey(next), a);
             ++next;
         }
+    }
+
+    // The length of `key`'s text with its quotes and colon where the text goes on
+    // with it; 0 where it does not. Each length is known here, so that the compiler
+    // compares a few words instead of calling memcmp a dozen times per action.
+    size_t plainKey(ActionKey key) const
+    {
+        switch (key) {
+        case ActionKey::skill: return startsWith("\"skill\":");
+        case ActionKey::evaluation: return startsWith("\"evaluation\":");
+        case ActionKey::timestamp: return startsWith("\"timestamp\":");
+        case ActionKey::playerId: return startsWith("\"playerId\":");
+        case ActionKey::setId: return startsWith("\"setId\":");
+        case ActionKey::videoSeconds: return startsWith("\"videoSeconds\":");
+        case ActionKey::trajectory: return startsWith("\"trajectory\":");
+        case ActionKey::trajectory2: return startsWith("\"trajectory2\":");
+        case ActionKey::netTouch: return startsWith("\"netTouch\":");
+        case ActionKey::serveType: return startsWith("\"serveType\":");
+        case ActionKey::zone: return startsWith("\"zone\":");
+        case ActionKey::rotationIndex: return startsWith("\"rotationIndex\":");
+        case ActionKey::unknown: break;
+        }
+        return 0;
+    }
+
+    template <size_t N>
+    size_t startsWith(const char (&text)[N]) const
+    {
+        constexpr size_t length = N - 1;
+        return size_t(end_ - p_) >= length && std::memcmp(p_, text, length) == 0 ? length : 0;
     }
 
     Player player()
@@ -770,6 +807,14 @@ private:
 
 } // namespace
 
+namespace {
+
+// Room for every member a match has: the head grows member by member, and a vector
+// of (const key, value) pairs copies every value it holds when it grows.
+void reserveHead(Json& head) { head.get_ref<Json::object_t&>().reserve(24); }
+
+} // namespace
+
 bool MatchJsonReader::tryRead(QByteArrayView utf8, Json& head, std::vector<Player>& players)
 {
     return tryRead(utf8, head, players, Bounds{});
@@ -778,6 +823,7 @@ bool MatchJsonReader::tryRead(QByteArrayView utf8, Json& head, std::vector<Playe
 bool MatchJsonReader::tryVisit(QByteArrayView utf8, Json& head, PlayerVisitor& visitor)
 {
     head = Json::object();
+    reserveHead(head);
     try {
         Reader(utf8.data(), utf8.data() + utf8.size(), Bounds{}).document(head, visitor);
         return true;
@@ -789,6 +835,7 @@ bool MatchJsonReader::tryVisit(QByteArrayView utf8, Json& head, PlayerVisitor& v
 bool MatchJsonReader::tryRead(QByteArrayView utf8, Json& head, std::vector<Player>& players, Bounds bounds)
 {
     head = Json::object();
+    reserveHead(head);
     players.clear();
     try {
         Reader(utf8.data(), utf8.data() + utf8.size(), bounds).document(head, players);

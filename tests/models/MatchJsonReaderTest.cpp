@@ -87,6 +87,11 @@ TEST_F(MatchJsonReaderTest, HandsOverAnythingButThePlainForm)
         replaced("\"name\":\"Anna Rossi\"", "\"name\":\"Anna\\u0020Rossi\""),
         replaced("\"skill\":0", "\"skill\":0,\"skill\":1"),
         replaced("\"skill\":0", "\"skill\":0.0"),
+        replaced("\"skill\":0", "\"skill\":1e0"),
+        replaced("\"skill\":0", "\"skill\":01"),
+        replaced("\"skill\":0", "\"skill\":1-"),
+        replaced("\"setId\":1", "\"setId\":12.5"),
+        replaced("\"setId\":1", "\"setId\":1E1"),
         replaced("\"skill\":0", "\"skill\":9"),
         replaced("\"setId\":1", "\"setId\":4294967296"),
         replaced("\"playerId\":1731612665000001", "\"playerId\":99999999999999999999"),
@@ -109,7 +114,11 @@ TEST_F(MatchJsonReaderTest, HandsOverAnythingButThePlainForm)
          {replaced("\"timestamp\":\"2025-11-14T20:30:02.000\"", "\"timestamp\":\" 2025-11-14 20:30:02,5+01:00\""),
           replaced("\"netTouch\":true", "\"netTouch\":[1]"), replaced("\"serveType\":\"jumpSpin\"", "\"serveType\":7"),
           replaced("\"roles\":[\"Banda\"]", "\"roles\":null,\"future\":{\"a\":[true,false,null,-1.5e3]}"),
-          replaced("\"sx\":0.0", "\"sx\":0,\"sx\":2E-1,\"zz\":\"\\n\"")}) {
+          replaced("\"sx\":0.0", "\"sx\":0,\"sx\":2E-1,\"zz\":\"\\n\""),
+          // Integers of one, two and more digits, as the end of a value or before a space.
+          replaced("\"setId\":1", "\"setId\":12"), replaced("\"setId\":1", "\"setId\":123"),
+          replaced("\"setId\":1,", "\"setId\":4 ,"), replaced("\"setId\":1,", "\"setId\":47 ,"),
+          replaced("\"setId\":1", "\"setId\": 9")}) {
         const QByteArray utf8 = QByteArray::fromStdString(text);
         ASSERT_TRUE(readInOnePass(utf8)) << text;
         EXPECT_EQ(viaText(utf8), viaTree(utf8)) << text;

@@ -9,9 +9,15 @@
 
 #include <QCoreApplication>
 #include <QDebug>
-#include <QtConcurrent/QtConcurrentRun>
+#include <QThread>
 #include <atomic>
+#include <chrono>
 #include <deque>
+#include <semaphore>
+#ifdef Q_OS_LINUX
+#include <pthread.h>
+#include <sched.h>
+#endif
 #include <sqlite3.h>
 #include <thread>
 
@@ -21,10 +27,12 @@ namespace {
 // small so that a save from the interface never waits long for it.
 constexpr size_t kBatchRows = 32;
 constexpr qsizetype kBatchBytes = 4 * 1024 * 1024;
-// Batches worked on at once: the pool goes on with the next rows while a batch waits
+// Batches worked on at once: the workers go on with the next rows while a batch waits
 // for its last row and while it is written.
-constexpr size_t kBatchesInFlight = 3;
+constexpr size_t kBatchesInFlight = 4;
 constexpr int kBusyTimeoutMs = 5000;
+// How soon a pass waiting for its workers sees that it is to stop.
+constexpr std::chrono::milliseconds kCancelPoll{20};
 
 struct Fill {
     std::thread worker;
@@ -202,12 +210,104 @@ void figuresOf(Pending& row)
     keepFigures(row, [&row] { return MatchFigures::ofText(row.text); });
 }
 
+// Marks the calling thread as one that never takes the processor from the thread
+// that woke it: each batch handed over wakes the workers, and on a busy machine the
+// woken workers would otherwise push the reading thread off its core for a time slice
+// each, so that the reading, which every row waits for, stalled behind the decoding.
+// The workers still get their fair share of the processor.
+void yieldToWakers()
+{
+#ifdef Q_OS_LINUX
+    const sched_param normal{};
+    pthread_setschedparam(pthread_self(), SCHED_BATCH, &normal);
+#endif
+}
+
+// A batch being worked on, and how many of its rows are still to do.
+struct Working {
+    explicit Working(Batch&& read) : batch(std::move(read)), left(batch.rows.size()) {}
+    Batch batch;
+    std::atomic<size_t> left;
+};
+
+// Threads of the pass's own that work on the rows the reading thread hands them, the
+// oldest first. The reading thread never works on a row itself, not even while it
+// waits for one: a thread pool's waiting caller takes queued rows over, and on a busy
+// machine the reading then stalls behind a long match's decoding. Nor does it ever
+// wait for a lock a worker holds (a worker pushed off its core would hold the reading
+// up for a time slice): rows go over a ring that is counted, not locked.
+class RowWorkers {
+public:
+    // At most `capacity` rows are handed over and not yet worked on at any time.
+    RowWorkers(void (*work)(Pending&), size_t capacity) : work_(work), ring_(capacity)
+    {
+        const int count = std::max(1, QThread::idealThreadCount() - 1);
+        for (int i = 0; i < count; ++i)
+            threads_.emplace_back([this] { run(); });
+    }
+
+    ~RowWorkers()
+    {
+        stopping_ = true;
+        queued_.release(std::ptrdiff_t(threads_.size()));
+        for (std::thread& thread : threads_)
+            thread.join();
+    }
+
+    RowWorkers(const RowWorkers&) = delete;
+    RowWorkers& operator=(const RowWorkers&) = delete;
+
+    // `working` stays where it is until worked on or until these threads have ended.
+    void hand(Working& working)
+    {
+        for (Pending& row : working.batch.rows)
+            ring_[handed_++ % ring_.size()] = {&row, &working};
+        queued_.release(std::ptrdiff_t(working.batch.rows.size()));
+    }
+
+    // Whether every row of `working` is worked on, after waiting for it at most `wait`.
+    bool waitFor(const Working& working, std::chrono::milliseconds wait)
+    {
+        if (working.left.load() == 0)
+            return true;
+        // A batch finished since the last wait may have left its mark: look again.
+        (void)finished_.try_acquire_for(wait);
+        return working.left.load() == 0;
+    }
+
+private:
+    void run()
+    {
+        yieldToWakers();
+        for (;;) {
+            queued_.acquire();
+            if (stopping_)
+                return;
+            // Each count taken stands for a row handed over: the rows taken before
+            // this one were counted before it, and so were written before it.
+            const auto [row, working] = ring_[taken_.fetch_add(1) % ring_.size()];
+            work_(*row);
+            if (working->left.fetch_sub(1) == 1)
+                finished_.release();
+        }
+    }
+
+    void (*work_)(Pending&);
+    std::vector<std::pair<Pending*, Working*>> ring_;
+    size_t handed_ = 0;  // the reading thread's only
+    std::atomic<size_t> taken_{0};
+    std::counting_semaphore<> queued_{0};  // rows handed over and not yet taken
+    std::counting_semaphore<> finished_{0};  // batches done since the reader last looked
+    std::atomic<bool> stopping_{false};
+    std::vector<std::thread> threads_;
+};
+
 // One pass over the rows `select` gives after the last one read: each batch is read
-// in a short read transaction, worked on the thread pool while the next batches are
-// read, and then written in a short transaction of its own by `write` with
-// `whenUnchanged`, or `whenChanged` when another connection committed since the
-// batch was read. `write` returns false on a failed statement. The number `write`
-// counted; -1 on failure.
+// in a short read transaction and handed to the pass's workers, which work on it while
+// the next batches are read; then it is written in a short transaction of its own by
+// `write` with `whenUnchanged`, or `whenChanged` when another connection committed
+// since the batch was read. `write` returns false on a failed statement. The number
+// `write` counted; -1 on failure.
 int pass(SqliteDatabase& db, const char* select, const std::function<bool(SqliteStatement&, qint64)>& bindRead,
     void (*work)(Pending&), const char* whenUnchanged, const char* whenChanged,
     const std::function<bool(SqliteStatement&, const Pending&, bool unchanged, int& written)>& write,
@@ -219,42 +319,32 @@ int pass(SqliteDatabase& db, const char* select, const std::function<bool(Sqlite
         qsizetype bytes = 0;
         if (!db.exec("BEGIN"))
             return std::nullopt;
-        {
-            SqliteStatement stmt = db.prepare(select);
-            if (!stmt.isValid() || !bindRead(stmt, after))
-                return std::nullopt;
-            while (batch.rows.size() < kBatchRows && bytes < kBatchBytes && stmt.step()) {
-                after = stmt.columnInt64(0);
-                // No match text at all is marked unreadable like a text that does not read.
-                const bool text = stmt.columnType(1) == SQLITE_TEXT;
-                batch.rows.push_back({after, text ? stmt.columnText(1) : QByteArray(), text, std::nullopt, {}, {}});
-                bytes += batch.rows.back().text.size();
-            }
-            if (stmt.failed())
-                return std::nullopt;
+        SqliteStatement& stmt = db.kept(select);
+        const bool bound = stmt.isValid() && bindRead(stmt, after);
+        while (bound && batch.rows.size() < kBatchRows && bytes < kBatchBytes && stmt.step()) {
+            after = stmt.columnInt64(0);
+            // No match text at all is marked unreadable like a text that does not read.
+            const bool text = stmt.columnType(1) == SQLITE_TEXT;
+            batch.rows.push_back({after, text ? stmt.columnText(1) : QByteArray(), text, std::nullopt, {}, {}});
+            bytes += batch.rows.back().text.size();
         }
+        const bool failed = !bound || stmt.failed();
+        stmt.reset();  // ends its hold on the read transaction
+        if (failed)
+            return std::nullopt;
         const std::optional<qint64> seen = db.pragmaInt("data_version");
         if (!seen || !db.exec("COMMIT"))
             return std::nullopt;
         batch.seen = *seen;
         return batch;
     };
-    // Batches being worked on, the oldest first, a task per row (a batch's rows differ
-    // in length, and the pool goes on with the next batch's rows meanwhile); every
-    // task is waited for before the rows it works on go.
-    struct Working {
-        std::deque<std::pair<Batch, std::vector<QFuture<void>>>> batches;
-        ~Working()
-        {
-            for (auto& [batch, tasks] : batches)
-                for (QFuture<void>& task : tasks)
-                    task.waitForFinished();
-        }
-    } working;
+    // Declared first so that the workers have ended before the rows they work on go.
+    std::deque<Working> working;  // the oldest first
+    RowWorkers workers(work, kBatchesInFlight * kBatchRows);
     int written = 0;
     bool more = true;
     for (;;) {
-        while (more && working.batches.size() < kBatchesInFlight && !cancelled()) {
+        while (more && working.size() < kBatchesInFlight && !cancelled()) {
             std::optional<Batch> next = read();
             if (!next)
                 return -1;
@@ -262,18 +352,13 @@ int pass(SqliteDatabase& db, const char* select, const std::function<bool(Sqlite
                 more = false;
                 break;
             }
-            auto& [batch, tasks] = working.batches.emplace_back(std::move(*next), std::vector<QFuture<void>>());
-            tasks.reserve(batch.rows.size());
-            for (Pending& row : batch.rows)
-                tasks.push_back(QtConcurrent::run([&row, work] { work(row); }));
+            workers.hand(working.emplace_back(std::move(*next)));
         }
-        if (working.batches.empty() || cancelled())
+        if (working.empty() || cancelled())
             return written;
-        auto& [current, tasks] = working.batches.front();
-        for (QFuture<void>& task : tasks)
-            task.waitForFinished();
-        if (cancelled())
-            return written;
+        if (!workers.waitFor(working.front(), kCancelPoll))
+            continue;
+        const Batch& current = working.front().batch;
         // Write: when another connection committed since the read, only rows still
         // holding the text that was worked on.
         if (!db.exec("BEGIN IMMEDIATE"))
@@ -289,7 +374,7 @@ int pass(SqliteDatabase& db, const char* select, const std::function<bool(Sqlite
         }
         if (!db.exec("COMMIT"))
             return -1;
-        working.batches.pop_front();
+        working.pop_front();
     }
 }
 

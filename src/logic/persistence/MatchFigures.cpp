@@ -7,7 +7,10 @@
 #include "models/MatchScore.h"
 #include "models/MatchTextWriter.h"
 
+#include <algorithm>
+#include <charconv>
 #include <functional>
+#include <iterator>
 #include <set>
 
 namespace {
@@ -15,14 +18,6 @@ namespace {
 bool isInt(const Json& value) { return value.is_number_integer(); }
 
 int intOf(const Json& value) { return int(value.get<qint64>()); }
-
-Json tallyJson(const PlayerFigures::Tally& tally)
-{
-    Json out = Json::array();
-    for (int n : tally)
-        out.push_back(n);
-    return out;
-}
 
 bool readTally(const Json& value, PlayerFigures::Tally& out)
 {
@@ -34,6 +29,16 @@ bool readTally(const Json& value, PlayerFigures::Tally& out)
         out[i] = intOf(value[i]);
     }
     return true;
+}
+
+// A name as the JSON dump writes it: plain printable ASCII stands as it is between
+// quotes; anything else is left to the dump, which knows its escapes.
+std::string plainName(const QString& name)
+{
+    const std::string utf8 = name.toStdString();
+    const bool plain = std::all_of(utf8.begin(), utf8.end(),
+        [](char c) { return c >= 0x20 && c < 0x7F && c != '"' && c != '\\'; });
+    return plain ? '"' + utf8 + '"' : json::fromQString(name).dump();
 }
 
 bool sameActions(const std::vector<ActionPtr>& a, const std::vector<ActionPtr>& b)
@@ -171,18 +176,61 @@ std::optional<MatchFigures> MatchFigures::ofText(const QByteArray& utf8)
 
 QByteArray MatchFigures::encode() const
 {
-    Json out = Json::array();
+    // The compact text of [[id, name, number, actions, points, errors, counts, zones,
+    // setsOnCourt, ralliesOnCourt], ...], written straight out: building the tree first
+    // took as long as counting a long match.
+    std::string out = "[";
+    const auto number = [&out](qint64 value) {
+        char digits[24];
+        const auto end = std::to_chars(std::begin(digits), std::end(digits), value).ptr;
+        out.append(digits, end);
+    };
+    const auto tally = [&](const PlayerFigures::Tally& counts) {
+        out += '[';
+        for (size_t i = 0; i < counts.size(); ++i) {
+            if (i > 0)
+                out += ',';
+            number(counts[i]);
+        }
+        out += ']';
+    };
     for (const PlayerFigures& p : players) {
-        Json counts = Json::array();
-        for (const PlayerFigures::Tally& skill : p.counts)
-            counts.push_back(tallyJson(skill));
-        Json zones = Json::array();
-        for (const auto& [zone, tally] : p.zoneAttacks)
-            zones.push_back(Json::array({zone, tallyJson(tally)}));
-        out.push_back(Json::array({p.id, json::fromQString(p.name), p.number, p.actions, p.points, p.errors,
-            std::move(counts), std::move(zones), p.setsOnCourt, p.ralliesOnCourt}));
+        if (out.size() > 1)
+            out += ',';
+        out += '[';
+        number(p.id);
+        out += ',';
+        out += plainName(p.name);
+        for (const int value : {p.number, p.actions, p.points, p.errors}) {
+            out += ',';
+            number(value);
+        }
+        out += ",[";
+        for (size_t s = 0; s < p.counts.size(); ++s) {
+            if (s > 0)
+                out += ',';
+            tally(p.counts[s]);
+        }
+        out += "],[";
+        bool firstZone = true;
+        for (const auto& [zone, counts] : p.zoneAttacks) {
+            if (!firstZone)
+                out += ',';
+            firstZone = false;
+            out += '[';
+            number(zone);
+            out += ',';
+            tally(counts);
+            out += ']';
+        }
+        out += "],";
+        number(p.setsOnCourt);
+        out += ',';
+        number(p.ralliesOnCourt);
+        out += ']';
     }
-    return QByteArray::fromStdString(out.dump());
+    out += ']';
+    return QByteArray::fromStdString(out);
 }
 
 std::optional<MatchFigures> MatchFigures::decode(std::string_view text)

@@ -1,6 +1,7 @@
 #include "logic/persistence/DatabaseManager.h"
 
 #include "StoreTestFixture.h"
+#include "core/Json.h"
 #include "logic/persistence/KeptMatchRead.h"
 #include "logic/persistence/MatchCardFill.h"
 #include "logic/persistence/MatchCards.h"
@@ -18,6 +19,7 @@
 #include <sqlite3.h>
 #include <algorithm>
 #include <functional>
+#include <limits>
 #include <map>
 
 namespace {
@@ -475,6 +477,65 @@ TEST_F(KeptFiguresTest, AFillPassWalksTheRowsByIdWhateverTheIndexes)
     EXPECT_EQ(figures, stale);
     EXPECT_EQ(rowsWithCurrentFigures(), kRows);
     EXPECT_EQ(read(), counted());
+}
+
+// The kept figures are the compact text of their JSON tree, byte for byte, whatever
+// a player's name holds: files written before keep matching what is written now.
+TEST_F(KeptFiguresTest, KeptFiguresAreTheCompactTextOfTheirTree)
+{
+    const auto tree = [](const MatchFigures& figures) {
+        const auto tally = [](const PlayerFigures::Tally& counts) {
+            Json out = Json::array();
+            for (int n : counts)
+                out.push_back(n);
+            return out;
+        };
+        Json out = Json::array();
+        for (const PlayerFigures& p : figures.players) {
+            Json counts = Json::array();
+            for (const PlayerFigures::Tally& skill : p.counts)
+                counts.push_back(tally(skill));
+            Json zones = Json::array();
+            for (const auto& [zone, counts] : p.zoneAttacks)
+                zones.push_back(Json::array({zone, tally(counts)}));
+            out.push_back(Json::array({p.id, json::fromQString(p.name), p.number, p.actions, p.points, p.errors,
+                std::move(counts), std::move(zones), p.setsOnCourt, p.ralliesOnCourt}));
+        }
+        return QByteArray::fromStdString(out.dump());
+    };
+    MatchFigures figures;
+    const QString names[] = {QStringLiteral("Rossi"), QString(), QStringLiteral("Anna \"Nina\" Rossi"),
+        QStringLiteral("back\\slash/"), QStringLiteral("tab\there\nand\x01 \x1f \x7f"),
+        QStringLiteral("M\u00fcller \u5c71\u7530"), QString::fromUtf8("\xf0\x9f\x8f\x90 ~")};
+    const qint64 ids[] = {-3, 0, 7, 1731612665000001, std::numeric_limits<qint64>::max(),
+        std::numeric_limits<qint64>::min(), 42};
+    static_assert(std::size(ids) == std::size(names));
+    for (size_t i = 0; i < std::size(names); ++i) {
+        const QString& name = names[i];
+        PlayerFigures p;
+        p.id = ids[i];
+        p.name = name;
+        p.number = int(i) * 11 - 20;
+        p.actions = 1234567;
+        p.points = -1;
+        p.errors = std::numeric_limits<int>::max();
+        p.counts[0] = {1, 2, 3, 4, 5, 6};
+        p.counts[3] = {0, 0, 0, 0, 0, std::numeric_limits<int>::min()};
+        if (name.size() % 2 == 0) {
+            p.zoneAttacks[1] = {1, 0, 0, 0, 0, 0};
+            p.zoneAttacks[6] = {0, 0, 0, 0, 9, 10};
+        }
+        p.setsOnCourt = 5;
+        p.ralliesOnCourt = 211;
+        figures.players.push_back(std::move(p));
+    }
+    for (const MatchFigures& shape : {MatchFigures(), MatchFigures{{figures.players[0]}}, figures}) {
+        const QByteArray text = shape.encode();
+        EXPECT_EQ(text, tree(shape));
+        const std::optional<MatchFigures> read = MatchFigures::decode(std::string_view(text.constData(), size_t(text.size())));
+        ASSERT_TRUE(read.has_value()) << text.toStdString();
+        EXPECT_EQ(*read, shape);
+    }
 }
 
 // Figures counted as the text is read are those of the whole match decoded and
