@@ -289,8 +289,7 @@ void MatchArchiveScreen::takeRest(std::vector<MatchSummary> whole)
     // the filters and what is built further down follow every match.
     filterBar_->setChosen(sortMode_, filterMode_);
     filterBar_->setTeamFiltersEnabled(ArchiveList::teamRelativeFiltersAvailable(matches_, teamName_));
-    QScrollBar* bar = scroll_->verticalScrollBar();
-    if (bar->maximum() <= 0 || bar->value() >= bar->maximum() - 400)
+    if (wantsMoreCards())
         buildMoreCards();
     update();
 }
@@ -399,15 +398,12 @@ void MatchArchiveScreen::buildBody()
         rows_->setSpacing(8);
         rows_->addStretch(1);
         scroll_->setWidget(listBox_);
-        connect(scroll_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
-            if (value >= scroll_->verticalScrollBar()->maximum() - 400)
+        const auto more = [this] {
+            if (wantsMoreCards())
                 buildMoreCards();
-        });
-        connect(scroll_->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this](int, int max) {
-            // A tall window shows more than a batch: fill it.
-            if (max <= 0 || scroll_->verticalScrollBar()->value() >= max - 400)
-                buildMoreCards();
-        });
+        };
+        connect(scroll_->verticalScrollBar(), &QScrollBar::valueChanged, this, more);
+        connect(scroll_->verticalScrollBar(), &QScrollBar::rangeChanged, this, more);
         column->addWidget(scroll_, 1);
 
         auto* none = centredText(t.archNoMatchesFilter(), kEmpty, body_);
@@ -449,6 +445,16 @@ void MatchArchiveScreen::relist()
     noneFiltered_->setVisible(none);
     scroll_->verticalScrollBar()->setValue(0);
     buildMoreCards();
+}
+
+bool MatchArchiveScreen::wantsMoreCards() const
+{
+    // A list that does not fill its window yet (a tall one shows more than a batch),
+    // or one scrolled near its end. A list resting at its top waits for the first
+    // scroll: the cards past the window cost a start and change nothing on screen
+    // but the scroll bar.
+    const QScrollBar* bar = scroll_ ? scroll_->verticalScrollBar() : nullptr;
+    return bar && (bar->maximum() <= 0 || (bar->value() > 0 && bar->value() >= bar->maximum() - kCardsAhead));
 }
 
 void MatchArchiveScreen::buildMoreCards()

@@ -166,6 +166,10 @@ private:
     void readRest();
     // Lists every match, keeping the cards built when they show the same.
     void takeRest(std::vector<MatchSummary> whole);
+    // Whether the list should build its next batch of cards now.
+    bool wantsMoreCards() const;
+    // How near the list's end a scroll builds the next batch, in pixels.
+    static constexpr int kCardsAhead = 400;
     void buildMoreCards();
     void rebuildBottom();
     MatchCard* buildCard(int row);
