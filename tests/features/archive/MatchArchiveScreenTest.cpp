@@ -1082,6 +1082,7 @@ TEST_F(MatchArchiveScreenTest, CardsAreBuiltAsTheListShowsThemAndScrolledToItsEn
     };
     const auto scrollToTheEnd = [&] {
         for (int round = 0; round < total; ++round) {
+            uitest::processEvents();
             const qsizetype built = cards().size();
             scrollBar()->setValue(scrollBar()->maximum());
             uitest::processEvents();
@@ -1129,16 +1130,17 @@ TEST_F(MatchArchiveScreenTest, CardsAreBuiltAsTheListShowsThemAndScrolledToItsEn
     AppLocale::select(QStringLiteral("en"));
     app_ = std::make_unique<VolleyKelmApp>(MainFlowServices::standard(), MainFlowScreens::standard());
     app_->resize(1008, 652);
-    app_->show();
-    ASSERT_TRUE(archive()->stillListing());
-    ASSERT_NE(archive()->cardAt(MatchArchiveScreen::kFirstRows - 1), nullptr);
     // Laid out, not yet painted: the rest waits for the first paint.
-    for (int pass = 0; pass < 4; ++pass)
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    app_->setUpdatesEnabled(false);
+    app_->show();
+    ASSERT_NE(archive()->cardAt(MatchArchiveScreen::kFirstRows - 1), nullptr);
+    uitest::processEvents();
     ASSERT_TRUE(archive()->stillListing());
     ASSERT_GT(scrollBar()->maximum(), 0);
     scrollBar()->setValue(scrollBar()->maximum());
+    uitest::processEvents();
     EXPECT_EQ(cards().size(), MatchArchiveScreen::kFirstRows);
+    app_->setUpdatesEnabled(true);
     ASSERT_TRUE(uitest::waitUntil([this] { return !archive()->stillListing(); }));
     EXPECT_GT(cards().size(), MatchArchiveScreen::kFirstRows);
     scrollToTheEnd();
