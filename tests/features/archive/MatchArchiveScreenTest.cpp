@@ -1114,6 +1114,15 @@ TEST_F(MatchArchiveScreenTest, CardsAreBuiltAsTheListShowsThemAndScrolledToItsEn
         }
     }
     shoot(QStringLiteral("archive-scrolled-to-the-end-en"));
+    for (const char* language : {"en", "de", "ja"}) {
+        app_.reset();
+        uitest::processEvents();
+        buildApp(QString::fromLatin1(language), QSize(1008, 652));
+        ASSERT_TRUE(uitest::waitUntil([this] { return !archive()->stillListing(); }));
+        uitest::processEvents();
+        EXPECT_LT(unseen(), 8) << language;
+        shoot(QStringLiteral("archive-after-start-") + QString::fromLatin1(language));
+    }
 
     // The filters take from every match, those read after the first screenful too.
     archive()->filterBar()->filterChip(QStringLiteral("friendly"))->click();
