@@ -166,6 +166,17 @@ protected:
 
     int rowOf(const QString& opponent) const { return int(shownOpponents().indexOf(opponent)); }
 
+    // The opponents in the order the list shows once it has read every stored match.
+    static QStringList wholeList()
+    {
+        QStringList names;
+        const std::vector<MatchSummary> all = DatabaseManager::getListedMatchSummaries(nullptr);
+        for (int at : ArchiveList::arrange(all, ArchiveList::kDefaultSort, ArchiveList::kDefaultFilter,
+                 QStringLiteral("Falcons"), Clock::now()))
+            names << all[size_t(at)].opponentName;
+        return names;
+    }
+
     // The chips that stand, wholly or in part, outside the filter bar as the window shows it.
     QStringList chipsPastTheBar() const
     {
@@ -971,22 +982,13 @@ TEST_F(MatchArchiveScreenTest, ALongArchivePaintsItsFirstScreenfulAndThenListsEv
         app_->resize(1008, 652);
         app_->show();
     };
-    // The order the list shows once it has read every match.
-    const auto whole = [] {
-        QStringList names;
-        const std::vector<MatchSummary> all = DatabaseManager::getListedMatchSummaries(nullptr);
-        for (int at : ArchiveList::arrange(all, ArchiveList::kDefaultSort, ArchiveList::kDefaultFilter,
-                 QStringLiteral("Falcons"), Clock::now()))
-            names << all[size_t(at)].opponentName;
-        return names;
-    };
 
     start();
     ASSERT_NE(archive(), nullptr);
     EXPECT_TRUE(archive()->stillListing());
     // The newest played matches (and the fixtures read before them, listed last).
     EXPECT_EQ(archive()->matchCount(), MatchArchiveScreen::kFirstRows + 2);
-    EXPECT_EQ(shownOpponents().mid(0, MatchArchiveScreen::kFirstRows), whole().mid(0, MatchArchiveScreen::kFirstRows));
+    EXPECT_EQ(shownOpponents().mid(0, MatchArchiveScreen::kFirstRows), wholeList().mid(0, MatchArchiveScreen::kFirstRows));
     EXPECT_EQ(archive()->findChild<QWidget*>(QStringLiteral("match-list-loading")), nullptr);
     // Watched before any event is let through: the rest is only read once a paint
     // has asked for it.
@@ -1008,7 +1010,7 @@ TEST_F(MatchArchiveScreenTest, ALongArchivePaintsItsFirstScreenfulAndThenListsEv
     ASSERT_TRUE(uitest::waitUntil([this] { return !archive()->stillListing(); }));
     EXPECT_TRUE(paintedShort);
     EXPECT_EQ(archive()->matchCount(), total);
-    EXPECT_EQ(shownOpponents(), whole());
+    EXPECT_EQ(shownOpponents(), wholeList());
     EXPECT_EQ(shownOpponents().mid(played), (QStringList{"Upcoming0", "Upcoming1"}));
     for (int row = 0; row < 4; ++row)
         EXPECT_EQ(archive()->cardAt(row), first[size_t(row)]) << row;
@@ -1029,7 +1031,7 @@ TEST_F(MatchArchiveScreenTest, ALongArchivePaintsItsFirstScreenfulAndThenListsEv
     ASSERT_TRUE(DatabaseManager::execForTests(rename.constData()));
     ASSERT_TRUE(uitest::waitUntil([this] { return !archive()->stillListing(); }));
     EXPECT_EQ(archive()->matchCount(), total);
-    EXPECT_EQ(shownOpponents(), whole());
+    EXPECT_EQ(shownOpponents(), wholeList());
     EXPECT_EQ(shownOpponents().first(), QStringLiteral("Renamed"));
     EXPECT_TRUE(uitest::showsText(archive()->cardAt(0), QStringLiteral("Renamed")));
 
@@ -1062,14 +1064,6 @@ TEST_F(MatchArchiveScreenTest, CardsAreBuiltAsTheListShowsThemAndScrolledToItsEn
             ++friendlies;
         }
     }
-    const auto whole = [] {
-        QStringList names;
-        const std::vector<MatchSummary> all = DatabaseManager::getListedMatchSummaries(nullptr);
-        for (int at : ArchiveList::arrange(all, ArchiveList::kDefaultSort, ArchiveList::kDefaultFilter,
-                 QStringLiteral("Falcons"), Clock::now()))
-            names << all[size_t(at)].opponentName;
-        return names;
-    };
     const auto cards = [this] { return archive()->findChildren<MatchCard*>(); };
     const auto viewport = [this] { return archive()->findChild<QScrollArea*>()->viewport(); };
     const auto scrollBar = [this] { return archive()->findChild<QScrollArea*>()->verticalScrollBar(); };
@@ -1104,7 +1098,7 @@ TEST_F(MatchArchiveScreenTest, CardsAreBuiltAsTheListShowsThemAndScrolledToItsEn
 
         scrollToTheEnd();
         ASSERT_EQ(cards().size(), total);
-        EXPECT_EQ(shownOpponents(), whole());
+        EXPECT_EQ(shownOpponents(), wholeList());
         int lastTop = -1;
         for (int row = 0; row < total; ++row) {
             MatchCard* card = archive()->cardAt(row);
@@ -1154,7 +1148,7 @@ TEST_F(MatchArchiveScreenTest, CardsAreBuiltAsTheListShowsThemAndScrolledToItsEn
     EXPECT_GT(cards().size(), MatchArchiveScreen::kFirstRows);
     scrollToTheEnd();
     EXPECT_EQ(cards().size(), total);
-    EXPECT_EQ(shownOpponents(), whole());
+    EXPECT_EQ(shownOpponents(), wholeList());
 }
 
 // The selection: five matches, the second and fourth friendly.
