@@ -45,23 +45,66 @@ enum class StartState {
 // A folder per size with its matches stored by the import path, never started
 // on, kept for the whole run: storing thousands of long matches takes far longer
 // than a start, so every home of that size is a copy of it.
+// With VK_BENCH_KEEP_HOMES naming a folder, the stored homes are kept there and
+// found again by the next run, which then starts timing at once; a home is taken
+// only once the file beside it says it was finished.
+class BenchHome {
+public:
+    explicit BenchHome(const QString& name)
+    {
+        const QString kept = qEnvironmentVariable("VK_BENCH_KEEP_HOMES");
+        if (kept.isEmpty()) {
+            temporary_ = std::make_unique<QTemporaryDir>();
+            path_ = temporary_->isValid() ? temporary_->path() : QString();
+            return;
+        }
+        path_ = QDir(kept).filePath(name);
+        QFile done(path_ + QStringLiteral(".done"));
+        if (done.open(QIODevice::ReadOnly)) {
+            kb_ = done.readAll().toDouble();
+            ready_ = true;
+            return;
+        }
+        QDir(path_).removeRecursively();
+        if (!QDir().mkpath(path_))
+            path_.clear();
+    }
+    QString path() const { return path_; }
+    bool ready() const { return ready_; }
+    double kb() const { return kb_; }
+    // Marks a kept home finished; true without a kept folder.
+    bool finish(double kb)
+    {
+        kb_ = kb;
+        ready_ = true;
+        if (temporary_)
+            return true;
+        QFile done(path_ + QStringLiteral(".done"));
+        return done.open(QIODevice::WriteOnly) && done.write(QByteArray::number(kb)) > 0;
+    }
+
+private:
+    std::unique_ptr<QTemporaryDir> temporary_;
+    QString path_;
+    double kb_ = 0;
+    bool ready_ = false;
+};
+
 QString importedHome(int matches, double* kbPerMatch)
 {
-    struct Home {
-        std::unique_ptr<QTemporaryDir> dir;
-        double kb = 0;
-    };
-    static std::map<int, Home> homes;
+    static std::map<int, std::unique_ptr<BenchHome>> homes;
     auto it = homes.find(matches);
     if (it == homes.end()) {
-        Home home{std::make_unique<QTemporaryDir>(), 0};
-        if (!home.dir->isValid() || !StartupProbe::prepareHome(home.dir->path(), matches, &home.kb))
+        auto home = std::make_unique<BenchHome>(QStringLiteral("imported-%1").arg(matches));
+        double kb = 0;
+        if (home->path().isEmpty()
+            || (!home->ready() && !(StartupProbe::prepareHome(home->path(), matches, &kb) && home->finish(kb))))
             return {};
         it = homes.emplace(matches, std::move(home)).first;
     }
     if (kbPerMatch)
-        *kbPerMatch = it->second.kb;
-    return it->second.dir->path();
+        *kbPerMatch = it->second->kb();
+    return it->second->path();
 }
 
 // A copy of importedHome(matches) in `into`, byte for byte and on disk; false when
@@ -90,11 +133,13 @@ bool copyImportedHome(int matches, const QString& into)
 // whole run: the normal start, and the one an update ages.
 QString normalHome(int matches, double* kbPerMatch)
 {
-    static std::map<int, std::unique_ptr<QTemporaryDir>> homes;
+    static std::map<int, std::unique_ptr<BenchHome>> homes;
     auto it = homes.find(matches);
     if (it == homes.end()) {
-        auto home = std::make_unique<QTemporaryDir>();
-        if (!home->isValid() || !copyImportedHome(matches, home->path()) || !StartupProbe::run(home->path()))
+        auto home = std::make_unique<BenchHome>(QStringLiteral("normal-%1").arg(matches));
+        if (home->path().isEmpty()
+            || (!home->ready()
+                && !(copyImportedHome(matches, home->path()) && StartupProbe::run(home->path()) && home->finish(0))))
             return {};
         it = homes.emplace(matches, std::move(home)).first;
     }

@@ -36,6 +36,19 @@ namespace {
 
 constexpr const char* kStartVariable = "VK_PROBE_START_NS";
 constexpr const char* kReportTag = "archive-painted";
+// Set to a file's path, the child appends there one line per phase of its start:
+// the phase's name and the milliseconds since the parent started it.
+constexpr const char* kTraceVariable = "VK_PROBE_TRACE";
+
+void tracePhase(const QString& phase, qint64 start = qgetenv(kStartVariable).toLongLong(), qint64 at = monotonicNs())
+{
+    static const QByteArray path = qgetenv(kTraceVariable);
+    if (path.isEmpty())
+        return;
+    QFile file(QString::fromLocal8Bit(path));
+    if (file.open(QIODevice::Append | QIODevice::Text))
+        file.write(QStringLiteral("%1 %2\n").arg(phase).arg(double(at - start) / 1e6, 0, 'f', 1).toUtf8());
+}
 
 // Notes the archive's first paint (after its first paint event, when the rest of
 // that frame, its rows, has been drawn too) and reports once a painted archive
@@ -47,15 +60,24 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
+        if (!reported_ && (event->type() == QEvent::UpdateRequest || event->type() == QEvent::Expose)) {
+            if (auto* window = qobject_cast<QWidget*>(watched); window && window->isWindow())
+                tracePhase(QString::fromLatin1(event->type() == QEvent::Expose ? "window-exposed" : "window-update"));
+        }
         if (!reported_ && event->type() == QEvent::Paint) {
             // The archive itself or any part of it: its rows may cover it whole.
             MatchArchiveScreen* archive = nullptr;
             for (QObject* o = watched; o && !archive; o = o->parent())
                 archive = qobject_cast<MatchArchiveScreen*>(o);
             if (archive) {
-                if (painted_ == 0)
+                if (painted_ == 0) {
                     painted_ = monotonicNs();
+                    tracePhase(QStringLiteral("archive-paint-begin"));
+                    // After the frame: its widgets drawn and handed to the display.
+                    QTimer::singleShot(0, this, [] { tracePhase(QStringLiteral("archive-frame-end")); });
+                }
                 if (!archive->stillListing()) {
+                    tracePhase(QStringLiteral("archive-whole-paint"));
                     reported_ = true;
                     const int rows = archive->matchCount();
                     QTimer::singleShot(0, this, [this, rows] { report(rows); });
@@ -241,8 +263,15 @@ std::optional<StartupProbe::Result> StartupProbe::run(const QString& home, QStri
     // The window's place on the screen, read from before the start: a server without
     // a window manager shows the new window there.
     std::optional<XScreen::Watch> watch;
-    if (screen)
+    if (screen) {
+        // The pointer rests outside the window, where the click that started the
+        // program left it: over the window it would give whatever lies under it a
+        // hover look of its own (a match card's border) a frame after the first.
+        const QSize size = screen->size();
+        if (size.width() > kWindowWidth || size.height() > kWindowHeight)
+            screen->movePointer(QPoint(size.width() - 1, size.height() - 1));
         watch.emplace(*screen, QRect(0, 0, kWindowWidth, kWindowHeight));
+    }
     QProcess child;
     QProcessEnvironment env = childEnvironment(home, screen);
     const qint64 started = monotonicNs();
@@ -253,16 +282,31 @@ std::optional<StartupProbe::Result> StartupProbe::run(const QString& home, QStri
     if (!child.waitForStarted(10000))
         return fail(QStringLiteral("the probe did not start"));
 
+    // Every change of the screen, for the trace.
+    std::vector<qint64> changes;
+    const auto sample = [&watch, &changes] {
+        const qint64 before = watch->lastChangeNs();
+        watch->sample();
+        if (watch->lastChangeNs() != before)
+            changes.push_back(watch->lastChangeNs());
+    };
     const QByteArray line = readLineStartingWith(child, kReportTag, 180000,
-        watch ? std::function<void()>([&watch] { watch->sample(); }) : std::function<void()>());
+        watch ? std::function<void()>(sample) : std::function<void()>());
     // What the child handed the server before its report is on the screen by now.
-    if (watch && line.startsWith(kReportTag))
-        watch->settle(200);
+    if (watch && line.startsWith(kReportTag)) {
+        const qint64 settled = monotonicNs() + 200'000'000;
+        while (monotonicNs() < settled) {
+            sample();
+            usleep(500);
+        }
+    }
     child.closeWriteChannel();
     if (!child.waitForFinished(30000)) {
         child.kill();
         child.waitForFinished();
     }
+    for (const qint64 change : changes)
+        tracePhase(QStringLiteral("screen-changed"), started, change);
     const QList<QByteArray> parts = line.split(' ');
     if (parts.size() != 5 || parts[0] != kReportTag)
         return fail(QStringLiteral("the probe gave no report: ") + QString::fromLocal8Bit(child.readAllStandardError().right(400)));
@@ -282,22 +326,50 @@ std::optional<StartupProbe::Result> StartupProbe::run(const QString& home, QStri
 int StartupProbe::runChild(int argc, char* argv[])
 {
     // As main starts the application, with a watch for the archive's first frame.
+    tracePhase(QStringLiteral("main"));
     GuardedApplication::installMessageHandler();
     GuardedApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("volley-kelm"));
     const bool darkPlatform = AppLook::platformIsDark();
     AppLook::apply(app);
+    tracePhase(QStringLiteral("application"));
     ArchivePaintWatch watch;
     app.installEventFilter(&watch);
     // Start-up is measured on this machine alone: the update check asks nobody.
     UpdateSettings::setCurrent(UpdateSettings());
-    AppBoot boot([] { return InitServices::standard().steps(); },
+    const auto steps = [] {
+        std::vector<StartupStep> steps = InitServices::standard().steps();
+        for (StartupStep& step : steps) {
+            if (!step.run)
+                continue;
+            step.run = [name = step.name, run = step.run](StartupStep::Done done) {
+                tracePhase(name + QStringLiteral("-begin"));
+                run([name, done](StepResult result) {
+                    tracePhase(name + QStringLiteral("-end"));
+                    done(std::move(result));
+                });
+            };
+        }
+        return steps;
+    };
+    AppBoot boot(steps,
                  [](QWidget* parent) {
-                     return new VolleyKelmApp(MainFlowServices::standard(), MainFlowScreens::standard(), {}, parent);
+                     tracePhase(QStringLiteral("shell-begin"));
+                     MainFlowScreens screens = MainFlowScreens::standard();
+                     screens.archive = [archive = screens.archive](const ArchiveRoutines& routines, QWidget* area) {
+                         tracePhase(QStringLiteral("archive-begin"));
+                         QWidget* screen = archive(routines, area);
+                         tracePhase(QStringLiteral("archive-end"));
+                         return screen;
+                     };
+                     auto* shell = new VolleyKelmApp(MainFlowServices::standard(), std::move(screens), {}, parent);
+                     tracePhase(QStringLiteral("shell-end"));
+                     return shell;
                  },
                  darkPlatform);
     // Where the parent reads the screen when there is one.
     boot.setGeometry(0, 0, kWindowWidth, kWindowHeight);
     boot.show();
+    tracePhase(QStringLiteral("shown"));
     return app.exec();
 }

@@ -14,6 +14,11 @@ class XScreen;
 // has been painted, when it lists every match, and how much memory it took. Given
 // an X server, the child shows its window there and the parent reads the screen
 // until the archive is shown: process start to the pixels.
+//
+// With VK_PROBE_TRACE naming a file, every start appends its phases there (the start-up
+// steps, the shell and the archive built, the window's updates, the archive's first
+// frame and the paint that lists every match, each screen change the parent saw), in
+// milliseconds since the parent started the child: where a start spends its time.
 class StartupProbe {
 public:
     static constexpr const char* kChildFlag = "--vk-startup-probe-child";

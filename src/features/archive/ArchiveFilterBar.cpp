@@ -210,7 +210,12 @@ ArchiveFilterBar::ArchiveFilterBar(QWidget* parent)
     divider_->setFixedSize(1, 22);
     divider_->setStyleSheet(QStringLiteral("background: rgba(255,255,255,60);"));
     setChosen(ArchiveList::kDefaultSort, ArchiveList::kDefaultFilter);
-    arrange(Arrangement::scrollingRows);
+    // Arranged for the window it is made in, which the bar spans; its first resize
+    // arranges it for its own width. The scrolling rows of a phone's width cost a
+    // start more than the other arrangements, so a window not sized yet (a desktop's)
+    // is taken for a wide one.
+    const QWidget* window = parent ? parent->window() : nullptr;
+    arrange(arrangementFor(window && window->testAttribute(Qt::WA_Resized) ? window->width() : kOneRowWidth + 1));
 }
 
 QWidget* ArchiveFilterBar::group(const QString& label, const QStringList& keys, bool sorts)

@@ -289,8 +289,8 @@ void MatchArchiveScreen::takeRest(std::vector<MatchSummary> whole)
     // the filters and what is built further down follow every match.
     filterBar_->setChosen(sortMode_, filterMode_);
     filterBar_->setTeamFiltersEnabled(ArchiveList::teamRelativeFiltersAvailable(matches_, teamName_));
-    QScrollBar* bar = scroll_->verticalScrollBar();
-    if (bar->maximum() <= 0 || bar->value() >= bar->maximum() - 400)
+    fillList();
+    if (scrolledNearTheEnd())
         buildMoreCards();
     update();
 }
@@ -399,15 +399,17 @@ void MatchArchiveScreen::buildBody()
         rows_->setSpacing(8);
         rows_->addStretch(1);
         scroll_->setWidget(listBox_);
-        connect(scroll_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
-            if (value >= scroll_->verticalScrollBar()->maximum() - 400)
+        connect(scroll_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
+            if (scrolledNearTheEnd())
                 buildMoreCards();
         });
-        connect(scroll_->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this](int, int max) {
-            // A tall window shows more than a batch: fill it.
-            if (max <= 0 || scroll_->verticalScrollBar()->value() >= max - 400)
+        connect(scroll_->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] {
+            fillList();
+            if (scrolledNearTheEnd())
                 buildMoreCards();
         });
+        // A taller window may need more cards while the list's range stays at none.
+        scroll_->viewport()->installEventFilter(this);
         column->addWidget(scroll_, 1);
 
         auto* none = centredText(t.archNoMatchesFilter(), kEmpty, body_);
@@ -449,6 +451,23 @@ void MatchArchiveScreen::relist()
     noneFiltered_->setVisible(none);
     scroll_->verticalScrollBar()->setValue(0);
     buildMoreCards();
+    fillList();
+}
+
+bool MatchArchiveScreen::scrolledNearTheEnd() const
+{
+    // A list resting at its top waits for the first scroll: the cards past the
+    // window cost a start and change nothing on screen but the scroll bar.
+    const QScrollBar* bar = scroll_ ? scroll_->verticalScrollBar() : nullptr;
+    return bar && bar->value() > 0 && bar->value() >= bar->maximum() - kCardsAhead;
+}
+
+void MatchArchiveScreen::fillList()
+{
+    // Measured by the cards' own heights, known before the list is laid out: a list
+    // that does not cover its window has no range to scroll by to the cards it lacks.
+    while (rows_ && cards_.size() < order_.size() && listBox_->sizeHint().height() <= scroll_->viewport()->height())
+        buildMoreCards();
 }
 
 void MatchArchiveScreen::buildMoreCards()
@@ -994,6 +1013,8 @@ QCoro::Task<bool> MatchArchiveScreen::howToTour(QPointer<MatchArchiveScreen> scr
 // Enter on a card opens its match, as a tap does; Up and Down walk the cards.
 bool MatchArchiveScreen::eventFilter(QObject* watched, QEvent* event)
 {
+    if (scroll_ && watched == scroll_->viewport() && event->type() == QEvent::Resize)
+        fillList();
     auto* card = qobject_cast<MatchCard*>(watched);
     if (card && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);

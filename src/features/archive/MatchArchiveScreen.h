@@ -166,6 +166,12 @@ private:
     void readRest();
     // Lists every match, keeping the cards built when they show the same.
     void takeRest(std::vector<MatchSummary> whole);
+    // Whether the list is scrolled so near its end (kCardsAhead pixels) that it
+    // builds the next batch of cards.
+    bool scrolledNearTheEnd() const;
+    static constexpr int kCardsAhead = 400;
+    // Builds batches of cards until they cover the list's window.
+    void fillList();
     void buildMoreCards();
     void rebuildBottom();
     MatchCard* buildCard(int row);

@@ -116,13 +116,8 @@ MatchCard::MatchCard(const MatchSummary& match, bool upcoming, bool readOnly, QW
     row->setContentsMargins(12, 10, 6, 10);
     row->setSpacing(12);
 
-    check_ = new QLabel(this);
-    check_->setObjectName(QStringLiteral("match-row-check"));
-    check_->setAttribute(Qt::WA_TransparentForMouseEvents);
-    check_->setFixedSize(24, 24);
-    check_->hide();
-    row->addWidget(check_, 0, Qt::AlignVCenter);
-
+    // The check of selection mode is made when that mode first shows it: a start
+    // builds a screenful of cards, never in that mode.
     auto* box = plainLabel(ArchiveList::setCountText(match), 15, QFont::Bold, this);
     box->setObjectName(QStringLiteral("match-row-sets"));
     box->setAlignment(Qt::AlignCenter);
@@ -207,7 +202,15 @@ QSize MatchCard::minimumSizeHint() const
 void MatchCard::setSelection(std::optional<bool> selected)
 {
     selection_ = selected;
-    check_->setVisible(selected.has_value());
+    if (!check_ && selected) {
+        check_ = new QLabel(this);
+        check_->setObjectName(QStringLiteral("match-row-check"));
+        check_->setAttribute(Qt::WA_TransparentForMouseEvents);
+        check_->setFixedSize(24, 24);
+        static_cast<QBoxLayout*>(layout())->insertWidget(0, check_, 0, Qt::AlignVCenter);
+    }
+    if (check_)
+        check_->setVisible(selected.has_value());
     if (selected) {
         check_->setPixmap(*selected ? AppIcon::pixmap(AppIconKind::checkCircleFilled, QColor::fromRgba(kChecked), 24)
                                     : AppIcon::pixmap(AppIconKind::radioUnchecked, QColor::fromRgba(kUnchecked), 24));

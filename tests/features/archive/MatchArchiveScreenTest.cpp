@@ -58,6 +58,8 @@
 #include <QWidgetAction>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
 #include <QTimer>
@@ -163,6 +165,17 @@ protected:
     }
 
     int rowOf(const QString& opponent) const { return int(shownOpponents().indexOf(opponent)); }
+
+    // The opponents in the order the list shows once it has read every stored match.
+    static QStringList wholeList()
+    {
+        QStringList names;
+        const std::vector<MatchSummary> all = DatabaseManager::getListedMatchSummaries(nullptr);
+        for (int at : ArchiveList::arrange(all, ArchiveList::kDefaultSort, ArchiveList::kDefaultFilter,
+                 QStringLiteral("Falcons"), Clock::now()))
+            names << all[size_t(at)].opponentName;
+        return names;
+    }
 
     // The chips that stand, wholly or in part, outside the filter bar as the window shows it.
     QStringList chipsPastTheBar() const
@@ -969,22 +982,13 @@ TEST_F(MatchArchiveScreenTest, ALongArchivePaintsItsFirstScreenfulAndThenListsEv
         app_->resize(1008, 652);
         app_->show();
     };
-    // The order the list shows once it has read every match.
-    const auto whole = [] {
-        QStringList names;
-        const std::vector<MatchSummary> all = DatabaseManager::getListedMatchSummaries(nullptr);
-        for (int at : ArchiveList::arrange(all, ArchiveList::kDefaultSort, ArchiveList::kDefaultFilter,
-                 QStringLiteral("Falcons"), Clock::now()))
-            names << all[size_t(at)].opponentName;
-        return names;
-    };
 
     start();
     ASSERT_NE(archive(), nullptr);
     EXPECT_TRUE(archive()->stillListing());
     // The newest played matches (and the fixtures read before them, listed last).
     EXPECT_EQ(archive()->matchCount(), MatchArchiveScreen::kFirstRows + 2);
-    EXPECT_EQ(shownOpponents().mid(0, MatchArchiveScreen::kFirstRows), whole().mid(0, MatchArchiveScreen::kFirstRows));
+    EXPECT_EQ(shownOpponents().mid(0, MatchArchiveScreen::kFirstRows), wholeList().mid(0, MatchArchiveScreen::kFirstRows));
     EXPECT_EQ(archive()->findChild<QWidget*>(QStringLiteral("match-list-loading")), nullptr);
     // Watched before any event is let through: the rest is only read once a paint
     // has asked for it.
@@ -1006,7 +1010,7 @@ TEST_F(MatchArchiveScreenTest, ALongArchivePaintsItsFirstScreenfulAndThenListsEv
     ASSERT_TRUE(uitest::waitUntil([this] { return !archive()->stillListing(); }));
     EXPECT_TRUE(paintedShort);
     EXPECT_EQ(archive()->matchCount(), total);
-    EXPECT_EQ(shownOpponents(), whole());
+    EXPECT_EQ(shownOpponents(), wholeList());
     EXPECT_EQ(shownOpponents().mid(played), (QStringList{"Upcoming0", "Upcoming1"}));
     for (int row = 0; row < 4; ++row)
         EXPECT_EQ(archive()->cardAt(row), first[size_t(row)]) << row;
@@ -1027,7 +1031,7 @@ TEST_F(MatchArchiveScreenTest, ALongArchivePaintsItsFirstScreenfulAndThenListsEv
     ASSERT_TRUE(DatabaseManager::execForTests(rename.constData()));
     ASSERT_TRUE(uitest::waitUntil([this] { return !archive()->stillListing(); }));
     EXPECT_EQ(archive()->matchCount(), total);
-    EXPECT_EQ(shownOpponents(), whole());
+    EXPECT_EQ(shownOpponents(), wholeList());
     EXPECT_EQ(shownOpponents().first(), QStringLiteral("Renamed"));
     EXPECT_TRUE(uitest::showsText(archive()->cardAt(0), QStringLiteral("Renamed")));
 
@@ -1041,6 +1045,110 @@ TEST_F(MatchArchiveScreenTest, ALongArchivePaintsItsFirstScreenfulAndThenListsEv
     EXPECT_FALSE(archive()->stillListing());
     EXPECT_EQ(archive()->matchCount(), total);
     EXPECT_EQ(shownOpponents().first(), QStringLiteral("Opp0"));
+}
+
+// The cards of a long archive are built as far as the window shows them, and the
+// others as the list is scrolled towards them: at any window height the list is
+// covered, and scrolled to its end it holds every match once, in the list's order,
+// the filters taking from every match. A list scrolled to the end of its first
+// screenful before the rest is read goes on when the rest comes in.
+TEST_F(MatchArchiveScreenTest, CardsAreBuiltAsTheListShowsThemAndScrolledToItsEndItHoldsEveryMatch)
+{
+    const int total = MatchArchiveScreen::kFirstRows + 40;
+    int friendlies = 0;
+    for (int i = 0; i < total; ++i) {
+        Match match = store(QStringLiteral("Opp%1").arg(i), {{25, 20 + i % 5}}, 1 + i % 28, 1 + i / 28);
+        if (i % 5 == 3) {
+            match.isFriendly = true;
+            EXPECT_EQ(DatabaseManager::saveMatch(match), WriteResult::saved);
+            ++friendlies;
+        }
+    }
+    const auto cards = [this] { return archive()->findChildren<MatchCard*>(); };
+    const auto viewport = [this] { return archive()->findChild<QScrollArea*>()->viewport(); };
+    const auto scrollBar = [this] { return archive()->findChild<QScrollArea*>()->verticalScrollBar(); };
+    // Cards the window does not reach: at most the batch that ends the list's cover.
+    const auto unseen = [&] {
+        int below = 0;
+        for (MatchCard* card : cards())
+            below += card->mapTo(viewport(), QPoint(0, 0)).y() >= viewport()->height() ? 1 : 0;
+        return below;
+    };
+    const auto scrollToTheEnd = [&] {
+        for (int round = 0; round < total; ++round) {
+            uitest::processEvents();
+            const qsizetype built = cards().size();
+            scrollBar()->setValue(scrollBar()->maximum());
+            uitest::processEvents();
+            if (cards().size() == built)
+                return;
+        }
+    };
+
+    for (const QSize size : {QSize(1008, 652), QSize(1008, 1900)}) {
+        SCOPED_TRACE(size.height());
+        app_.reset();
+        uitest::processEvents();
+        buildApp(QStringLiteral("en"), size);
+        ASSERT_TRUE(uitest::waitUntil([this] { return !archive()->stillListing(); }));
+        uitest::processEvents();
+        EXPECT_GT(scrollBar()->maximum(), 0) << "the cards do not cover the list";
+        EXPECT_LT(unseen(), 8) << cards().size() << " cards built";
+        EXPECT_EQ(archive()->matchCount(), total);
+
+        scrollToTheEnd();
+        ASSERT_EQ(cards().size(), total);
+        EXPECT_EQ(shownOpponents(), wholeList());
+        int lastTop = -1;
+        for (int row = 0; row < total; ++row) {
+            MatchCard* card = archive()->cardAt(row);
+            EXPECT_TRUE(uitest::showsText(card, archive()->shownMatch(row).opponentName)) << row;
+            EXPECT_GT(card->y(), lastTop) << row;
+            lastTop = card->y();
+        }
+    }
+    shoot(QStringLiteral("archive-scrolled-to-the-end-en"));
+    for (const char* language : {"en", "de", "ja"}) {
+        app_.reset();
+        uitest::processEvents();
+        buildApp(QString::fromLatin1(language), QSize(1008, 652));
+        ASSERT_TRUE(uitest::waitUntil([this] { return !archive()->stillListing(); }));
+        uitest::processEvents();
+        EXPECT_LT(unseen(), 8) << language;
+        shoot(QStringLiteral("archive-after-start-") + QString::fromLatin1(language));
+    }
+
+    // The filters take from every match, those read after the first screenful too.
+    archive()->filterBar()->filterChip(QStringLiteral("friendly"))->click();
+    EXPECT_EQ(archive()->shownCount(), friendlies);
+    for (int row = 0; row < archive()->shownCount(); ++row)
+        EXPECT_TRUE(archive()->shownMatch(row).isFriendly) << row;
+    scrollToTheEnd();
+    EXPECT_EQ(cards().size(), friendlies);
+
+    // Scrolled to the end of the first screenful before the rest is read: the rest
+    // brings the next cards without another scroll.
+    app_.reset();
+    uitest::processEvents();
+    AppLocale::select(QStringLiteral("en"));
+    app_ = std::make_unique<VolleyKelmApp>(MainFlowServices::standard(), MainFlowScreens::standard());
+    app_->resize(1008, 652);
+    // Laid out, not yet painted: the rest waits for the first paint.
+    app_->setUpdatesEnabled(false);
+    app_->show();
+    ASSERT_NE(archive()->cardAt(MatchArchiveScreen::kFirstRows - 1), nullptr);
+    uitest::processEvents();
+    ASSERT_TRUE(archive()->stillListing());
+    ASSERT_GT(scrollBar()->maximum(), 0);
+    scrollBar()->setValue(scrollBar()->maximum());
+    uitest::processEvents();
+    EXPECT_EQ(cards().size(), MatchArchiveScreen::kFirstRows);
+    app_->setUpdatesEnabled(true);
+    ASSERT_TRUE(uitest::waitUntil([this] { return !archive()->stillListing(); }));
+    EXPECT_GT(cards().size(), MatchArchiveScreen::kFirstRows);
+    scrollToTheEnd();
+    EXPECT_EQ(cards().size(), total);
+    EXPECT_EQ(shownOpponents(), wholeList());
 }
 
 // The selection: five matches, the second and fourth friendly.
