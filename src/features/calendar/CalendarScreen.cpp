@@ -653,7 +653,7 @@ bool CalendarScreen::event(QEvent* event)
         if (!cards.isEmpty()) {
             ++monthBuilds_; // the month's later days are not built any more
             hide();
-            for (qsizetype i = 0; i < cards.size() && i < kCardsDeletedPerTurn; ++i)
+            for (qsizetype i = 0; i < cards.size() && i < EventGroupList::kCardsDeletedPerTurn; ++i)
                 delete cards[i];
             deleteLater();
             return true;

@@ -116,9 +116,6 @@ public:
     QWidget* monthColumn() const { return monthColumn_; }
     HintCard* hintCard() const { return hint_; }
 
-    // Cards a closed calendar deletes in one turn before it deletes itself.
-    static constexpr int kCardsDeletedPerTurn = 12;
-
 protected:
     bool event(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;

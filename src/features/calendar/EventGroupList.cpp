@@ -1,6 +1,7 @@
 #include "features/calendar/EventGroupList.h"
 
 #include "features/calendar/CalendarLook.h"
+#include "features/calendar/EventCard.h"
 
 #include <QHBoxLayout>
 #include <QApplication>
@@ -136,12 +137,18 @@ void EventGroupList::deleteInTurns(QList<QPointer<QWidget>> widgets)
     if (widgets.isEmpty())
         return;
     QTimer::singleShot(0, qApp, [widgets = std::move(widgets)] {
+        // A turn's worth of cards: a month's block may hold a few days of them.
         QList<QPointer<QWidget>> rest;
+        qsizetype cards = 0;
         for (qsizetype i = 0; i < widgets.size(); ++i) {
-            if (i < kBatch)
-                delete widgets[i].data();
-            else
+            if (i == 0 || (i < kBatch && cards < kCardsDeletedPerTurn)) {
+                if (QWidget* widget = widgets[i].data()) {
+                    cards += widget->findChildren<EventCard*>().size();
+                    delete widget;
+                }
+            } else {
                 rest.append(widgets[i]);
+            }
         }
         deleteInTurns(std::move(rest));
     });

@@ -21,6 +21,8 @@ public:
     // Cards built in one turn at most (a busy day's are built whole): the window
     // answers between turns however full the days are.
     static constexpr int kCardsPerTurn = 6;
+    // Cards deleted in one turn at most, when days or a closed screen go.
+    static constexpr int kCardsDeletedPerTurn = 12;
     // Where the batch of days from `from` on ends: at most kBatch days, and no more
     // days once kCardsPerTurn cards are reached (at least one day).
     static qsizetype batchEnd(const CalendarDays::DayIndex& days, qsizetype from);
