@@ -155,6 +155,21 @@ protected:
         return e;
     }
 
+    // `count` events of the team, `perDay` a day from `first` on, each day's at 8:00, 9:00 ...
+    QList<ScheduleEvent> calendarOf(const char* prefix, int count, const QDate& first, int perDay) const
+    {
+        QList<ScheduleEvent> events;
+        for (int i = 0; i < count; ++i) {
+            ScheduleEvent e;
+            e.id = QStringLiteral("%1%2").arg(QLatin1String(prefix)).arg(i);
+            e.date = DateTime::fromDate(first.addDays(i / perDay));
+            e.startTime = QStringLiteral("%1:00").arg(8 + i % perDay, 2, 10, QLatin1Char('0'));
+            e.teamId = teamId_;
+            events << e;
+        }
+        return events;
+    }
+
     QStringList shownIds(const QList<EventCard*>& cards) const
     {
         QStringList ids;
@@ -992,18 +1007,7 @@ TEST_F(CalendarScreenTest, ThePlanOfTheShownWeekIsDrawnUnderANoticeAndOfferedAsA
 TEST_F(CalendarScreenTest, AGreatImportShowsTheMergedMonthAndLetsTheOldDaysGo)
 {
     const QDate today = CalendarDays::today();
-    const auto calendar = [&](const char* prefix, int count) {
-        QList<ScheduleEvent> events;
-        for (int i = 0; i < count; ++i) {
-            ScheduleEvent e;
-            e.id = QStringLiteral("%1%2").arg(QLatin1String(prefix)).arg(i);
-            e.date = DateTime::fromDate(today.addDays(i / 4 - 300));
-            e.startTime = QStringLiteral("%1:00").arg(8 + i % 4, 2, 10, QLatin1Char('0'));
-            e.teamId = teamId_;
-            events << e;
-        }
-        return events;
-    };
+    const auto calendar = [&](const char* prefix, int count) { return calendarOf(prefix, count, today.addDays(-300), 4); };
     const QList<ScheduleEvent> stored = calendar("s", 6000);
     ASSERT_EQ(ScheduleService::saveAll(stored), WriteResult::saved);
     openScreen();
@@ -1044,19 +1048,7 @@ TEST_F(CalendarScreenTest, AGreatImportBuildsAFewCardsOfTheViewInSightEachTurn)
 {
     const QDate today = CalendarDays::today();
     const QDate first(today.year(), today.month(), 1);
-    const auto calendar = [&](const char* prefix, int count) {
-        QList<ScheduleEvent> events;
-        for (int i = 0; i < count; ++i) {
-            ScheduleEvent e;
-            e.id = QStringLiteral("%1%2").arg(QLatin1String(prefix)).arg(i);
-            e.date = DateTime::fromDate(first.addDays(i / 2 - 200));
-            e.startTime = QStringLiteral("%1:00").arg(8 + i % 2, 2, 10, QLatin1Char('0'));
-            e.gymName = QStringLiteral("Palestra Comunale");
-            e.teamId = teamId_;
-            events << e;
-        }
-        return events;
-    };
+    const auto calendar = [&](const char* prefix, int count) { return calendarOf(prefix, count, first.addDays(-200), 2); };
     const QList<ScheduleEvent> stored = calendar("s", 6000);
     ASSERT_EQ(ScheduleService::saveAll(stored), WriteResult::saved);
     openScreen();
@@ -1120,17 +1112,7 @@ TEST_F(CalendarScreenTest, AGreatImportBuildsAFewCardsOfTheViewInSightEachTurn)
 TEST_F(CalendarScreenTest, AClosedCalendarDeletesItsCardsAFewATurn)
 {
     const QDate first(CalendarDays::today().year(), CalendarDays::today().month(), 1);
-    QList<ScheduleEvent> month;
-    for (int day = 0; day < first.daysInMonth(); ++day) {
-        for (int i = 0; i < 8; ++i) {
-            ScheduleEvent e;
-            e.id = QStringLiteral("m%1-%2").arg(day).arg(i);
-            e.date = DateTime::fromDate(first.addDays(day));
-            e.startTime = QStringLiteral("%1:00").arg(8 + i, 2, 10, QLatin1Char('0'));
-            e.teamId = teamId_;
-            month << e;
-        }
-    }
+    const QList<ScheduleEvent> month = calendarOf("m", 8 * first.daysInMonth(), first, 8);
     ASSERT_EQ(ScheduleService::saveAll(month), WriteResult::saved);
     window_ = std::make_unique<QWidget>();
     window_->resize(760, 900);
