@@ -176,13 +176,6 @@ void discard(QWidget* widget)
     widget->deleteLater();
 }
 
-// Lets go of a great calendar's events on a worker: freeing tens of thousands of them
-// holds a thread longer than a frame, and the window's must answer.
-template <class Held> void letGoOnWorker(Held held)
-{
-    (void)QtConcurrent::run([held = std::move(held)]() mutable { held = Held(); });
-}
-
 // Hands the room a great calendar's reading or writing freed back to the system: the
 // allocator keeps each worker's freed room for that worker alone, so the room of one
 // step would stay taken while the next step, on another worker, takes its own.
@@ -191,6 +184,16 @@ void returnFreedMemory()
 #ifdef __GLIBC__
     malloc_trim(0);
 #endif
+}
+
+// Lets go of a great calendar's events on a worker: freeing tens of thousands of them
+// holds a thread longer than a frame, and the window's must answer.
+template <class Held> void letGoOnWorker(Held held)
+{
+    (void)QtConcurrent::run([held = std::move(held)]() mutable {
+        held = Held();
+        returnFreedMemory();
+    });
 }
 
 QSet<QDate> daysWithEvents(const QList<ScheduleEvent>& events)
@@ -299,7 +302,12 @@ CalendarScreen::CalendarScreen(CalendarRoutines routines, QWidget* parent)
     reload();
 }
 
-CalendarScreen::~CalendarScreen() = default;
+CalendarScreen::~CalendarScreen()
+{
+    // A club's calendar takes a fifth of a second to free: the window goes on meanwhile.
+    // The agenda's list shares the events and lets go of them too.
+    letGoOnWorker(std::tuple(std::move(events_), std::move(agenda_), agendaList_->takeDays()));
+}
 
 QWidget* CalendarScreen::buildCalendarTab()
 {
@@ -442,9 +450,10 @@ void CalendarScreen::reload()
     const QDate today = CalendarDays::today();
     (void)QtConcurrent::run([today] {
         QList<ScheduleEvent> events = ScheduleService::loadForActiveTeam();
-        QList<CalendarDays::DayGroup> agenda = CalendarDays::upcomingByDay(events, today);
+        returnFreedMemory();
+        CalendarDays::DayIndex agenda = CalendarDays::DayIndex::upcoming(events, today);
         return std::pair(std::move(events), std::move(agenda));
-    }).then(qApp, [self, generation, today](std::pair<QList<ScheduleEvent>, QList<CalendarDays::DayGroup>> read) {
+    }).then(qApp, [self, generation, today](std::pair<QList<ScheduleEvent>, CalendarDays::DayIndex> read) {
         if (self && self->loads_ == generation)
             self->showRead(std::move(read.first), std::move(read.second), today);
         else
@@ -452,7 +461,7 @@ void CalendarScreen::reload()
     });
 }
 
-void CalendarScreen::showRead(QList<ScheduleEvent> events, QList<CalendarDays::DayGroup> agenda, const QDate& day)
+void CalendarScreen::showRead(QList<ScheduleEvent> events, CalendarDays::DayIndex agenda, const QDate& day)
 {
     // The views let go of the calendar shown so far as they take the new one; what is
     // left of it is freed on a worker.
@@ -512,11 +521,17 @@ void CalendarScreen::refreshMonth()
         monthColumnLayout_->insertWidget(monthColumnLayout_->count() - 1, empty);
         return;
     }
-    buildMonthGroups(std::make_shared<const QList<CalendarDays::DayGroup>>(CalendarDays::groupByDay(shown)), 0,
-        ++monthBuilds_);
+    auto days = std::make_shared<const CalendarDays::DayIndex>(CalendarDays::DayIndex::of(CalendarDays::groupByDay(shown)));
+    const quint64 build = ++monthBuilds_;
+    // A month out of sight (under the agenda) starts in the next turn: the turn that
+    // refreshes every view builds the cards of the one in sight alone.
+    if (monthColumn_->isVisible())
+        buildMonthGroups(std::move(days), 0, build);
+    else
+        QTimer::singleShot(0, this, [this, days = std::move(days), build] { buildMonthGroups(days, 0, build); });
 }
 
-void CalendarScreen::buildMonthGroups(std::shared_ptr<const QList<CalendarDays::DayGroup>> groups, qsizetype from,
+void CalendarScreen::buildMonthGroups(std::shared_ptr<const CalendarDays::DayIndex> days, qsizetype from,
     quint64 build)
 {
     if (build != monthBuilds_)
@@ -531,7 +546,7 @@ void CalendarScreen::buildMonthGroups(std::shared_ptr<const QList<CalendarDays::
     // days are built out of sight into one block of a fixed height, polished and laid
     // out before it joins the list: the days already shown keep their size and place,
     // so a turn costs the same at the month's end as at its start.
-    const qsizetype to = EventGroupList::batchEnd(*groups, from);
+    const qsizetype to = EventGroupList::batchEnd(*days, from);
     auto* batch = new QWidget(monthColumn_);
     batch->setObjectName(QStringLiteral("calendar-month-batch"));
     batch->hide();
@@ -539,15 +554,15 @@ void CalendarScreen::buildMonthGroups(std::shared_ptr<const QList<CalendarDays::
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     for (qsizetype i = from; i < to; ++i) {
-        const CalendarDays::DayGroup& group = groups->at(i);
+        const CalendarDays::DayGroup group = days->group(i);
         column->addWidget(EventGroupList::buildGroup(group, CalendarDateTexts::dayLabel(group.day, today, false, t),
             group.day == today, i == 0 ? 0 : 8, cards, batch));
     }
     EventGroupList::seal(batch);
     monthColumnLayout_->insertWidget(monthColumnLayout_->count() - 1, batch);
     batch->show();
-    if (to < groups->size())
-        QTimer::singleShot(0, this, [this, groups, to, build] { buildMonthGroups(groups, to, build); });
+    if (to < days->size())
+        QTimer::singleShot(0, this, [this, days, to, build] { buildMonthGroups(days, to, build); });
 }
 
 void CalendarScreen::refreshWeek()
@@ -599,11 +614,10 @@ void CalendarScreen::refreshAgenda()
 {
     const AppLocalizations& t = AppLocale::textsOf(this);
     const QDate today = CalendarDays::today();
-    // Grouped on a worker along with a great calendar's reading, unless the day turned since.
-    QList<CalendarDays::DayGroup> groups
-        = agenda_ && agendaDay_ == today ? *agenda_ : CalendarDays::upcomingByDay(events_, today);
+    // Sorted on a worker along with a great calendar's reading, unless the day turned since.
+    CalendarDays::DayIndex days = agenda_ && agendaDay_ == today ? *agenda_ : CalendarDays::DayIndex::upcoming(events_, today);
     discard(agendaEmpty_);
-    if (groups.isEmpty()) {
+    if (days.isEmpty()) {
         agendaEmpty_ = new CalendarEmptyState(CalendarEmptyState::Size::large, t.calNoUpcoming(), t.calAddFirstEvent(),
             bool(routines_.editor), !readOnly(), agendaBody_);
         connect(agendaEmpty_, &CalendarEmptyState::addClicked, this, &CalendarScreen::addEvent);
@@ -613,7 +627,7 @@ void CalendarScreen::refreshAgenda()
         return;
     }
     const QPointer<CalendarScreen> self(this);
-    agendaList_->setGroups(std::move(groups),
+    agendaList_->setDays(std::move(days),
         [self, today](const QDate& day) {
             return self ? CalendarDateTexts::dayLabel(day, today, true, AppLocale::textsOf(self)) : QString();
         },
@@ -628,6 +642,24 @@ void CalendarScreen::refreshAddButton()
     add_->setVisible((!readOnly() || SessionGate::takenOver()) && bool(routines_.editor));
     SessionGate::hold(add_);
     placeAddButton();
+}
+
+bool CalendarScreen::event(QEvent* event)
+{
+    // Deleting a busy month's hundreds of cards at once holds the window a fifth of a
+    // second: a closed calendar deletes a few of them a turn, out of sight, then itself.
+    if (event->type() == QEvent::DeferredDelete) {
+        const QList<EventCard*> cards = findChildren<EventCard*>();
+        if (!cards.isEmpty()) {
+            ++monthBuilds_; // the month's later days are not built any more
+            hide();
+            for (qsizetype i = 0; i < cards.size() && i < EventGroupList::kCardsDeletedPerTurn; ++i)
+                delete cards[i];
+            deleteLater();
+            return true;
+        }
+    }
+    return QWidget::event(event);
 }
 
 void CalendarScreen::resizeEvent(QResizeEvent* event)
@@ -1264,9 +1296,9 @@ void CalendarScreen::applyImport(const QList<ScheduleEvent>& read, bool replace)
         // The whole stored list is not shown: it is freed here, not by the window.
         stored.outcome.events = {};
         returnFreedMemory();
-        QList<CalendarDays::DayGroup> agenda = CalendarDays::upcomingByDay(stored.teamEvents, today);
+        CalendarDays::DayIndex agenda = CalendarDays::DayIndex::upcoming(stored.teamEvents, today);
         return std::pair(std::move(stored), std::move(agenda));
-    }).then(qApp, [self, id = *activeId, today](std::pair<CalendarBackupFile::Stored, QList<CalendarDays::DayGroup>> done) {
+    }).then(qApp, [self, id = *activeId, today](std::pair<CalendarBackupFile::Stored, CalendarDays::DayIndex> done) {
             // Whatever the window does not take is freed on a worker.
             const auto letGo = qScopeGuard([&done] { letGoOnWorker(std::move(done)); });
             CalendarBackupFile::Stored& stored = done.first;

@@ -117,6 +117,7 @@ public:
     HintCard* hintCard() const { return hint_; }
 
 protected:
+    bool event(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
@@ -148,13 +149,13 @@ private:
     CalendarRoutines routines_;
     QList<ScheduleEvent> events_;
     quint64 loads_ = 0;  // reads of the events begun, so that only the latest is shown
-    // The agenda's days of `events_`, when they were grouped on a worker for `agendaDay_`.
-    std::optional<QList<CalendarDays::DayGroup>> agenda_;
+    // The agenda's days of `events_`, when they were sorted on a worker for `agendaDay_`.
+    std::optional<CalendarDays::DayIndex> agenda_;
     QDate agendaDay_;
-    // Takes events read on a worker, with their agenda grouped there too.
-    void showRead(QList<ScheduleEvent> events, QList<CalendarDays::DayGroup> agenda, const QDate& day);
+    // Takes events read on a worker, with their agenda sorted there too.
+    void showRead(QList<ScheduleEvent> events, CalendarDays::DayIndex agenda, const QDate& day);
     // The month's days from `from` on, unless a later refresh began another `build`.
-    void buildMonthGroups(std::shared_ptr<const QList<CalendarDays::DayGroup>> groups, qsizetype from, quint64 build);
+    void buildMonthGroups(std::shared_ptr<const CalendarDays::DayIndex> days, qsizetype from, quint64 build);
     quint64 monthBuilds_ = 0;
     View view_ = View::month;
     QDate selected_;

@@ -1,6 +1,7 @@
 #include "features/calendar/EventGroupList.h"
 
 #include "features/calendar/CalendarLook.h"
+#include "features/calendar/EventCard.h"
 
 #include <QHBoxLayout>
 #include <QApplication>
@@ -86,23 +87,25 @@ void EventGroupList::seal(QWidget* block)
 
 void EventGroupList::setGroups(const QList<CalendarDays::DayGroup>& groups, PillText pillText, const QDate& today)
 {
+    setDays(CalendarDays::DayIndex::of(groups), std::move(pillText), today);
+}
+
+void EventGroupList::setDays(CalendarDays::DayIndex days, PillText pillText, const QDate& today)
+{
     const int scrolled = verticalScrollBar()->value();
     pillText_ = std::move(pillText);
     today_ = today;
-    groups_.clear();
     // Without pills every card is an entry of its own.
-    if (pillText_) {
-        groups_ = groups;
-    } else {
-        for (const CalendarDays::DayGroup& group : groups)
-            for (const ScheduleEvent& event : group.events)
-                groups_.append({ group.day, { event } });
-    }
+    days_ = pillText_ ? std::move(days) : days.eventByEvent();
     built_ = 0;
     // The days shown so far go; the stretch under them stays last.
     discardInTurns(column_);
-    buildMore();
-    buildWhileInView();
+    // A list out of sight is built when it is shown: a turn that refreshes every view
+    // builds the cards of the one in sight alone.
+    if (isVisible()) {
+        buildMore();
+        buildWhileInView();
+    }
     verticalScrollBar()->setValue(scrolled);
 }
 
@@ -134,31 +137,39 @@ void EventGroupList::deleteInTurns(QList<QPointer<QWidget>> widgets)
     if (widgets.isEmpty())
         return;
     QTimer::singleShot(0, qApp, [widgets = std::move(widgets)] {
+        // A turn's worth of cards: a month's block may hold a few days of them.
         QList<QPointer<QWidget>> rest;
+        qsizetype cards = 0;
         for (qsizetype i = 0; i < widgets.size(); ++i) {
-            if (i < kBatch)
-                delete widgets[i].data();
-            else
+            if (i == 0 || (i < kBatch && cards < kCardsDeletedPerTurn)) {
+                if (QWidget* widget = widgets[i].data()) {
+                    cards += widget->findChildren<EventCard*>().size();
+                    delete widget;
+                }
+            } else {
                 rest.append(widgets[i]);
+            }
         }
         deleteInTurns(std::move(rest));
     });
 }
 
-qsizetype EventGroupList::batchEnd(const QList<CalendarDays::DayGroup>& groups, qsizetype from)
+CalendarDays::DayIndex EventGroupList::takeDays()
 {
-    const qsizetype last = std::min(groups.size(), from + kBatch);
-    qsizetype end = from;
-    for (qsizetype cards = 0; end < last && (end == from || cards < kCardsPerTurn); ++end)
-        cards += groups.at(end).events.size();
-    return end;
+    built_ = 0;
+    return std::exchange(days_, {});
+}
+
+qsizetype EventGroupList::batchEnd(const CalendarDays::DayIndex& days, qsizetype from)
+{
+    return days.batchEnd(from, kBatch, kCardsPerTurn);
 }
 
 void EventGroupList::buildMore()
 {
-    const int end = int(batchEnd(groups_, built_));
+    const int end = int(batchEnd(days_, built_));
     for (; built_ < end; ++built_) {
-        const CalendarDays::DayGroup& group = groups_.at(built_);
+        const CalendarDays::DayGroup group = days_.group(built_);
         const QString pill = pillText_ ? pillText_(group.day) : QString();
         QWidget* block = buildGroup(group, pill, group.day == today_, pillText_ && built_ > 0 ? 16 : 0, cards_, content_);
         column_->insertWidget(column_->count() - 1, block);
@@ -169,7 +180,7 @@ void EventGroupList::buildMore()
 void EventGroupList::buildWhileInView()
 {
     // Queued: the new blocks are laid out before the view is measured again.
-    if (built_ >= groups_.size() || !isVisible())
+    if (built_ >= days_.size() || !isVisible())
         return;
     const QScrollBar* bar = verticalScrollBar();
     if (bar->maximum() - bar->value() > viewport()->height())
@@ -186,6 +197,6 @@ void EventGroupList::showEvent(QShowEvent* event)
 
 void EventGroupList::buildAll()
 {
-    while (built_ < groups_.size())
+    while (built_ < days_.size())
         buildMore();
 }

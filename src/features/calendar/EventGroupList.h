@@ -20,10 +20,12 @@ public:
     static constexpr int kBatch = 8; // days (or cards without pills) built at a time at most
     // Cards built in one turn at most (a busy day's are built whole): the window
     // answers between turns however full the days are.
-    static constexpr int kCardsPerTurn = 12;
+    static constexpr int kCardsPerTurn = 6;
+    // Cards deleted in one turn at most, when days or a closed screen go.
+    static constexpr int kCardsDeletedPerTurn = 12;
     // Where the batch of days from `from` on ends: at most kBatch days, and no more
     // days once kCardsPerTurn cards are reached (at least one day).
-    static qsizetype batchEnd(const QList<CalendarDays::DayGroup>& groups, qsizetype from);
+    static qsizetype batchEnd(const CalendarDays::DayIndex& days, qsizetype from);
     static constexpr int kCardGap = 10;
 
     using CardFactory = std::function<QWidget*(const ScheduleEvent& event, QWidget* parent)>;
@@ -32,7 +34,13 @@ public:
     EventGroupList(CardFactory cards, QWidget* parent = nullptr);
 
     void setGroups(const QList<CalendarDays::DayGroup>& groups, PillText pillText, const QDate& today);
-    int groupCount() const { return int(groups_.size()); }
+    // The days of a list held elsewhere: only the days built are copied out of it. A
+    // list out of sight builds nothing until it is shown.
+    void setDays(CalendarDays::DayIndex days, PillText pillText, const QDate& today);
+    // Hands over the days, for a screen that closes: a list shared with a great
+    // calendar is freed where its taker lets go of it, not here.
+    CalendarDays::DayIndex takeDays();
+    int groupCount() const { return int(days_.size()); }
     int builtCount() const { return built_; }
     // Builds the rest at once (the plan picture and tests look at all of it).
     void buildAll();
@@ -64,7 +72,7 @@ private:
     CardFactory cards_;
     PillText pillText_;
     QDate today_;
-    QList<CalendarDays::DayGroup> groups_;
+    CalendarDays::DayIndex days_;
     int built_ = 0;
     QWidget* content_ = nullptr;
     QVBoxLayout* column_ = nullptr;

@@ -118,32 +118,6 @@ QList<ScheduleEvent> CalendarDays::upcoming(const QList<ScheduleEvent>& events, 
     return inEventOrder(picked);
 }
 
-QList<CalendarDays::DayGroup> CalendarDays::upcomingByDay(const QList<ScheduleEvent>& events, const QDate& today)
-{
-    std::vector<const ScheduleEvent*> picked;
-    for (const ScheduleEvent& e : events) {
-        if (e.date.date() >= today)
-            picked.push_back(&e);
-    }
-    std::stable_sort(picked.begin(), picked.end(),
-        [](const ScheduleEvent* a, const ScheduleEvent* b) { return eventBefore(*a, *b); });
-    // Each day's list is made at its size: grown an event at a time, a day's lists
-    // would hold up to twice the room their events take.
-    QList<DayGroup> groups;
-    for (size_t from = 0; from < picked.size();) {
-        const QDate day = picked[from]->date.date();
-        size_t to = from + 1;
-        while (to < picked.size() && picked[to]->date.date() == day)
-            ++to;
-        DayGroup group { day, {} };
-        group.events.reserve(qsizetype(to - from));
-        for (; from < to; ++from)
-            group.events.append(*picked[from]);
-        groups.append(std::move(group));
-    }
-    return groups;
-}
-
 bool CalendarDays::hasEventOn(const QList<ScheduleEvent>& events, const QDate& day)
 {
     return std::any_of(events.begin(), events.end(), [&day](const ScheduleEvent& e) { return e.date.date() == day; });
@@ -159,4 +133,72 @@ QList<CalendarDays::DayGroup> CalendarDays::groupByDay(const QList<ScheduleEvent
     for (auto& [day, dayEvents] : byDay)
         groups.append(DayGroup { day, std::move(dayEvents) });
     return groups;
+}
+
+CalendarDays::DayIndex CalendarDays::DayIndex::upcoming(const QList<ScheduleEvent>& events, const QDate& today)
+{
+    DayIndex index;
+    index.events_ = events;
+    for (qsizetype i = 0; i < events.size(); ++i) {
+        if (events[i].date.date() >= today)
+            index.order_.append(i);
+    }
+    std::stable_sort(index.order_.begin(), index.order_.end(),
+        [&events](qsizetype a, qsizetype b) { return eventBefore(events[a], events[b]); });
+    for (qsizetype i = 0; i < index.order_.size(); ++i) {
+        if (i == 0 || events[index.order_[i]].date.date() != events[index.order_[i - 1]].date.date())
+            index.starts_.append(i);
+    }
+    if (!index.order_.isEmpty())
+        index.starts_.append(index.order_.size());
+    return index;
+}
+
+CalendarDays::DayIndex CalendarDays::DayIndex::of(const QList<DayGroup>& groups)
+{
+    DayIndex index;
+    for (const DayGroup& group : groups) {
+        if (group.events.isEmpty())
+            continue;
+        index.starts_.append(index.events_.size());
+        for (const ScheduleEvent& e : group.events) {
+            index.order_.append(index.events_.size());
+            index.events_.append(e);
+        }
+    }
+    if (!index.starts_.isEmpty())
+        index.starts_.append(index.events_.size());
+    return index;
+}
+
+QDate CalendarDays::DayIndex::day(qsizetype i) const
+{
+    return events_.at(order_.at(starts_.at(i))).date.date();
+}
+
+CalendarDays::DayGroup CalendarDays::DayIndex::group(qsizetype i) const
+{
+    DayGroup group { day(i), {} };
+    group.events.reserve(eventCount(i));
+    for (qsizetype at = starts_.at(i); at < starts_.at(i + 1); ++at)
+        group.events.append(events_.at(order_.at(at)));
+    return group;
+}
+
+CalendarDays::DayIndex CalendarDays::DayIndex::eventByEvent() const
+{
+    DayIndex index = *this;
+    index.starts_.clear();
+    for (qsizetype i = 0; i <= order_.size() && !order_.isEmpty(); ++i)
+        index.starts_.append(i);
+    return index;
+}
+
+qsizetype CalendarDays::DayIndex::batchEnd(qsizetype from, qsizetype days, qsizetype cards) const
+{
+    const qsizetype last = std::min(size(), from + days);
+    qsizetype end = from;
+    for (qsizetype count = 0; end < last && (end == from || count < cards); ++end)
+        count += eventCount(end);
+    return end;
 }

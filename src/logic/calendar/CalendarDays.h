@@ -47,7 +47,35 @@ public:
 
     // Consecutive runs of ordered events by day, days ascending.
     static QList<DayGroup> groupByDay(const QList<ScheduleEvent>& events);
-    // groupByDay(upcoming(events, today)), with each event copied once: a club's tens
-    // of thousands of events are not held ordered and grouped at the same time.
-    static QList<DayGroup> upcomingByDay(const QList<ScheduleEvent>& events, const QDate& today);
+
+    // Events by day, in event order, over a list that stays whole: the index shares
+    // that list and holds only where each event lies in it, so a club's tens of
+    // thousands of upcoming events are not copied to be shown a few days at a time.
+    class DayIndex {
+    public:
+        DayIndex() = default;
+        // Every event from the start of `today` on (as upcoming()), by day.
+        static DayIndex upcoming(const QList<ScheduleEvent>& events, const QDate& today);
+        // The days as given, in their order.
+        static DayIndex of(const QList<DayGroup>& groups);
+
+        qsizetype size() const { return starts_.isEmpty() ? 0 : starts_.size() - 1; }
+        bool isEmpty() const { return size() == 0; }
+        QDate day(qsizetype i) const;
+        qsizetype eventCount(qsizetype i) const { return starts_.at(i + 1) - starts_.at(i); }
+        // The day's events, copied out of the list.
+        DayGroup group(qsizetype i) const;
+        // Whether the index reads the events of `events` itself, not a copy of them.
+        bool sharesEventsWith(const QList<ScheduleEvent>& events) const { return events_.isSharedWith(events); }
+        // Every event as a day of its own, in the same order.
+        DayIndex eventByEvent() const;
+        // Where the batch of days from `from` on ends: at most `days` days, and no more
+        // days once `cards` events are reached (at least one day).
+        qsizetype batchEnd(qsizetype from, qsizetype days, qsizetype cards) const;
+
+    private:
+        QList<ScheduleEvent> events_; // shared with the list the index was made from
+        QList<qsizetype> order_;      // positions in events_, in event order
+        QList<qsizetype> starts_;     // where each day begins in order_, then its end
+    };
 };

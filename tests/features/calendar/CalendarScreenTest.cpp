@@ -40,10 +40,12 @@
 #include "platform/FileDialogs.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QFile>
 
 #include <QLabel>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QSemaphore>
 #include <QThread>
@@ -151,6 +153,21 @@ protected:
         e.teamId = teamId ? teamId : std::optional(teamId_);
         EXPECT_EQ(ScheduleService::addOrUpdate(e), WriteResult::saved);
         return e;
+    }
+
+    // `count` events of the team, `perDay` a day from `first` on, each day's at 8:00, 9:00 ...
+    QList<ScheduleEvent> calendarOf(const char* prefix, int count, const QDate& first, int perDay) const
+    {
+        QList<ScheduleEvent> events;
+        for (int i = 0; i < count; ++i) {
+            ScheduleEvent e;
+            e.id = QStringLiteral("%1%2").arg(QLatin1String(prefix)).arg(i);
+            e.date = DateTime::fromDate(first.addDays(i / perDay));
+            e.startTime = QStringLiteral("%1:00").arg(8 + i % perDay, 2, 10, QLatin1Char('0'));
+            e.teamId = teamId_;
+            events << e;
+        }
+        return events;
     }
 
     QStringList shownIds(const QList<EventCard*>& cards) const
@@ -990,18 +1007,7 @@ TEST_F(CalendarScreenTest, ThePlanOfTheShownWeekIsDrawnUnderANoticeAndOfferedAsA
 TEST_F(CalendarScreenTest, AGreatImportShowsTheMergedMonthAndLetsTheOldDaysGo)
 {
     const QDate today = CalendarDays::today();
-    const auto calendar = [&](const char* prefix, int count) {
-        QList<ScheduleEvent> events;
-        for (int i = 0; i < count; ++i) {
-            ScheduleEvent e;
-            e.id = QStringLiteral("%1%2").arg(QLatin1String(prefix)).arg(i);
-            e.date = DateTime::fromDate(today.addDays(i / 4 - 300));
-            e.startTime = QStringLiteral("%1:00").arg(8 + i % 4, 2, 10, QLatin1Char('0'));
-            e.teamId = teamId_;
-            events << e;
-        }
-        return events;
-    };
+    const auto calendar = [&](const char* prefix, int count) { return calendarOf(prefix, count, today.addDays(-300), 4); };
     const QList<ScheduleEvent> stored = calendar("s", 6000);
     ASSERT_EQ(ScheduleService::saveAll(stored), WriteResult::saved);
     openScreen();
@@ -1023,6 +1029,118 @@ TEST_F(CalendarScreenTest, AGreatImportShowsTheMergedMonthAndLetsTheOldDaysGo)
         return screen_->findChildren<EventCard*>().size() == screen_->calendarCards().size() + screen_->agendaCards().size();
     }));
     EXPECT_FALSE(uitest::shoot(window_.get(), QStringLiteral("calendar-great-import-en")).isNull());
+}
+
+// Counts the event cards polished (each once, as it is built) in each turn.
+struct CardBuildCounter : QObject {
+    int count = 0;
+    bool eventFilter(QObject* object, QEvent* event) override
+    {
+        if (event->type() == QEvent::Polish && qobject_cast<EventCard*>(object))
+            ++count;
+        return false;
+    }
+};
+
+// The turn that shows a great import's result, and every turn after it, builds a few
+// cards of the view in sight alone: the agenda under its tab is built when it is shown.
+TEST_F(CalendarScreenTest, AGreatImportBuildsAFewCardsOfTheViewInSightEachTurn)
+{
+    const QDate today = CalendarDays::today();
+    const QDate first(today.year(), today.month(), 1);
+    const auto calendar = [&](const char* prefix, int count) { return calendarOf(prefix, count, first.addDays(-200), 2); };
+    const QList<ScheduleEvent> stored = calendar("s", 6000);
+    ASSERT_EQ(ScheduleService::saveAll(stored), WriteResult::saved);
+    openScreen();
+    ASSERT_TRUE(uitest::waitUntil([&] { return screen_->events().size() == stored.size(); }, 60s));
+    const int thisMonth = 2 * first.daysInMonth();
+    ASSERT_TRUE(uitest::waitUntil([&] { return shownIds(screen_->calendarCards()).size() == thisMonth; }));
+    EXPECT_TRUE(screen_->agendaCards().isEmpty()) << "the agenda is built out of sight";
+
+    screen_->importBytes(CalendarBackupFile::encode(calendar("f", 6000)));
+    ASSERT_TRUE(uitest::waitUntil([] { return importChoice() != nullptr; }, 60s));
+    // The month shown so far goes a few cards a turn too.
+    int deleted = 0;
+    const QList<EventCard*> old = screen_->findChildren<EventCard*>();
+    for (EventCard* card : old)
+        QObject::connect(card, &QObject::destroyed, [&deleted] { ++deleted; });
+    CardBuildCounter built;
+    qApp->installEventFilter(&built);
+    importChoice()->findChild<QPushButton*>(QStringLiteral("calendar-import-merge"))->click();
+    // Four events a day from both calendars: a turn stops at the day that reaches its
+    // share of cards, so it builds at most that share and three more. A turn deletes
+    // blocks of days until its share is reached, and a block of the old month (two
+    // events a day) holds a turn's cards at most.
+    const int most = EventGroupList::kCardsPerTurn + 3;
+    const int mostDeleted = EventGroupList::kCardsDeletedPerTurn - 1 + EventGroupList::kCardsPerTurn;
+    QList<int> turns;
+    QList<int> deletions;
+    const QDeadlineTimer deadline(60s);
+    while ((shownIds(screen_->calendarCards()).size() < 2 * thisMonth || deleted < old.size()) && !deadline.hasExpired()) {
+        built.count = 0;
+        const int before = deleted;
+        QCoreApplication::processEvents();
+        if (built.count > 0)
+            turns << built.count;
+        if (deleted > before)
+            deletions << deleted - before;
+        if (screen_->events().size() < 2 * stored.size())
+            QThread::msleep(2);
+    }
+    qApp->removeEventFilter(&built);
+    ASSERT_EQ(shownIds(screen_->calendarCards()).size(), 2 * thisMonth);
+    EXPECT_EQ(deleted, old.size());
+    for (int count : std::as_const(deletions))
+        EXPECT_LE(count, mostDeleted) << "cards deleted per turn: " << QDebug::toString(deletions).toStdString();
+    EXPECT_EQ(screen_->events().size(), 2 * stored.size());
+    EXPECT_GT(turns.size(), 4);
+    for (int count : std::as_const(turns))
+        EXPECT_LE(count, most) << "cards built per turn: " << QDebug::toString(turns).toStdString();
+    EXPECT_TRUE(screen_->agendaCards().isEmpty());
+
+    // Shown, the agenda starts with today's days, both calendars' events.
+    screen_->showAgenda(true);
+    ASSERT_TRUE(uitest::waitUntil([&] { return !screen_->agendaCards().isEmpty(); }));
+    const QStringList agenda = shownIds(screen_->agendaCards());
+    EXPECT_TRUE(agenda.contains(QStringLiteral("s%1").arg((today.toJulianDay() - first.toJulianDay() + 200) * 2)));
+    EXPECT_TRUE(agenda.contains(QStringLiteral("f%1").arg((today.toJulianDay() - first.toJulianDay() + 200) * 2)));
+    EXPECT_EQ(screen_->agendaPillTexts().value(0), CalendarDateTexts::dayLabel(today, today, true, AppLocale::textsOf(screen_)));
+}
+
+// A calendar closed with a busy month in it deletes its cards a few a turn, then
+// itself: the window answers meanwhile.
+TEST_F(CalendarScreenTest, AClosedCalendarDeletesItsCardsAFewATurn)
+{
+    const QDate first(CalendarDays::today().year(), CalendarDays::today().month(), 1);
+    const QList<ScheduleEvent> month = calendarOf("m", 8 * first.daysInMonth(), first, 8);
+    ASSERT_EQ(ScheduleService::saveAll(month), WriteResult::saved);
+    window_ = std::make_unique<QWidget>();
+    window_->resize(760, 900);
+    AppLocale::setContextLanguage(window_.get(), QStringLiteral("en"));
+    auto* column = new QVBoxLayout(window_.get());
+    navigator_ = new PageNavigator(window_.get());
+    column->addWidget(navigator_);
+    navigator_->setRoot(new QWidget(navigator_));
+    window_->show();
+    QPointer<CalendarScreen> screen = new CalendarScreen(recordingRoutines(), navigator_);
+    navigator_->push(screen);
+    ASSERT_TRUE(uitest::waitUntil([&] { return shownIds(screen->calendarCards()).size() == month.size(); }));
+
+    int deleted = 0;
+    for (EventCard* card : screen->findChildren<EventCard*>())
+        QObject::connect(card, &QObject::destroyed, [&deleted] { ++deleted; });
+    const int cards = int(screen->findChildren<EventCard*>().size());
+    navigator_->pop();
+    int turns = 0;
+    while (screen && turns < 1000) {
+        const int before = deleted;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ++turns;
+        EXPECT_LE(deleted - before, EventGroupList::kCardsDeletedPerTurn) << "turn " << turns;
+    }
+    EXPECT_TRUE(screen.isNull());
+    EXPECT_EQ(deleted, cards);
+    EXPECT_GE(turns, cards / EventGroupList::kCardsDeletedPerTurn);
 }
 
 // Records which of the given widgets were laid out, moved or polished again.

@@ -85,6 +85,51 @@ TEST_F(CalendarDaysTest, TheAgendaKeepsAllOfTodayAndGroupsByDay)
     EXPECT_EQ(groups[0].day, today);
     EXPECT_EQ(idsOf(groups[0].events), (QStringList { "today-undated", "today-morning" }));
     EXPECT_EQ(groups[2].day, QDate(2026, 1, 5));
+
+    // The agenda's index gives the same days, pointing into the list it was made from.
+    const CalendarDays::DayIndex index = CalendarDays::DayIndex::upcoming(events, today);
+    EXPECT_TRUE(index.sharesEventsWith(events));
+    ASSERT_EQ(index.size(), groups.size());
+    for (qsizetype i = 0; i < groups.size(); ++i) {
+        EXPECT_EQ(index.day(i), groups[i].day);
+        EXPECT_EQ(index.eventCount(i), groups[i].events.size());
+        EXPECT_EQ(index.group(i), groups[i]);
+    }
+    // Without pills every event is an entry of its own, in the same order.
+    const CalendarDays::DayIndex single = index.eventByEvent();
+    QStringList ids;
+    for (qsizetype i = 0; i < single.size(); ++i)
+        ids << idsOf(single.group(i).events);
+    EXPECT_EQ(ids, idsOf(upcoming));
+    EXPECT_TRUE(CalendarDays::DayIndex::upcoming(events, QDate(2027, 1, 1)).isEmpty());
+    EXPECT_TRUE(CalendarDays::DayIndex().eventByEvent().isEmpty());
+}
+
+TEST_F(CalendarDaysTest, DaysAreBuiltInBatchesThatStopAtAFullTurn)
+{
+    // Days of 1, 5, 9, 1, 1 and 2 events.
+    QList<CalendarDays::DayGroup> groups;
+    const int sizes[] = { 1, 5, 9, 1, 1, 2 };
+    for (int d = 0; d < 6; ++d) {
+        CalendarDays::DayGroup group { QDate(2025, 3, 1 + d), {} };
+        for (int i = 0; i < sizes[d]; ++i)
+            group.events << event(QStringLiteral("d%1-%2").arg(d).arg(i), DateTime::fromParts(2025, 3, 1 + d));
+        groups << group;
+    }
+    groups.insert(2, CalendarDays::DayGroup { QDate(2025, 3, 2), {} }); // an empty day is no day
+    const CalendarDays::DayIndex index = CalendarDays::DayIndex::of(groups);
+    ASSERT_EQ(index.size(), 6);
+    struct Case {
+        qsizetype from, days, cards, end;
+    } const cases[] = {
+        { 0, 8, 12, 3 },  // 1 + 5 + 9: the day that reaches twelve cards is the last
+        { 0, 2, 12, 2 },  // no more than two days
+        { 2, 8, 4, 3 },   // a day fuller than a turn is built whole
+        { 3, 8, 12, 6 },  // to the end
+        { 6, 8, 12, 6 },  // nothing left
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(index.batchEnd(c.from, c.days, c.cards), c.end) << c.from << " " << c.days << " " << c.cards;
 }
 
 TEST_F(CalendarDaysTest, TextsOfDaysInTheirLanguage)
