@@ -1,8 +1,9 @@
 // A restore of a club's calendar into a preference file too full to take it: the
 // restore must be refused at its last check before anything is written. Timed are
-// the steps the backup card runs on the window's thread (planning the restore, then
-// staging and checking its preferences) and the calendar's reading and joining on the
-// worker, each with the peak memory it adds, and the size check alone; beside them, a
+// the steps the backup card runs on the window's thread (planning the restore,
+// staging its preferences, telling the refusal) and those on the worker (reading and
+// joining the calendar; the size check, which frees what was refused), each with the
+// peak memory it adds, and the size check alone; beside them, a
 // plain parse of the same backup's bytes. The whole refusal is timed through the card
 // too, from the click on "restore" to its message, with the window's longest silence.
 #include "BenchSupport.h"
@@ -156,7 +157,7 @@ void BM_RestoreRefusedAtTheLastCheck(benchmark::State& state)
         return;
     }
     const QString restoredText = QString::fromUtf8(store.backup());
-    Step plan, worker, prepare, fit, baseline;
+    Step plan, worker, prepare, check, told, fit, baseline;
     bool refused = true;
     for (auto _ : state) {
         // Read on a worker in the application; not timed here.
@@ -176,10 +177,18 @@ void BM_RestoreRefusedAtTheLastCheck(benchmark::State& state)
             importer->joinCalendar();
         });
         prepare.measure([&] {
+            if (importer->calendarOutdated())
+                refused = false;
+            importer->prepare();
+        });
+        // On the worker in the application: the size check, and the refused changes freed.
+        check.measure([&] {
+            importer->commitMatches();
+            importer->storePreferences();
+        });
+        told.measure([&] {
             try {
-                if (importer->calendarOutdated())
-                    refused = false;
-                importer->prepare();
+                (void)importer->complete();
                 refused = false;
             } catch (const BackupImportError& error) {
                 refused = refused && error.kind() == BackupImportError::Kind::tooLarge;
@@ -192,7 +201,8 @@ void BM_RestoreRefusedAtTheLastCheck(benchmark::State& state)
         fit.measure([&] { refused = refused && staged && !Preferences::store().stagedFit(); });
         Preferences::store().discardStaged();
         baseline.measure([&] { benchmark::DoNotOptimize(json::parse(store.backup())); });
-        state.SetIterationTime((plan.ms + prepare.ms) / 1e3);
+        // What the window's thread does of the restore.
+        state.SetIterationTime((plan.ms + prepare.ms + told.ms) / 1e3);
     }
     if (!refused || !store.unchanged())
         state.SkipWithError("the restore was not refused, or the preference file changed");
@@ -201,8 +211,11 @@ void BM_RestoreRefusedAtTheLastCheck(benchmark::State& state)
     state.counters["plan_added_mb"] = plan.addedMb;
     state.counters["worker_ms"] = worker.ms;
     state.counters["worker_added_mb"] = worker.addedMb;
-    state.counters["check_ms"] = prepare.ms;
-    state.counters["check_added_mb"] = prepare.addedMb;
+    state.counters["prepare_ms"] = prepare.ms;
+    state.counters["prepare_added_mb"] = prepare.addedMb;
+    state.counters["check_ms"] = check.ms;
+    state.counters["check_added_mb"] = check.addedMb;
+    state.counters["told_ms"] = told.ms;
     state.counters["fit_ms"] = fit.ms;
     state.counters["fit_added_mb"] = fit.addedMb;
     state.counters["baseline_parse_ms"] = baseline.ms;

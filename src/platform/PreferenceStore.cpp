@@ -13,6 +13,7 @@
 #include <QSet>
 #include <algorithm>
 #include <cmath>
+#include <set>
 #include <utility>
 
 std::optional<QString> PreferenceStore::getString(const QString& key) const
@@ -168,6 +169,17 @@ std::vector<PreferenceStore::Change> PreferenceStore::stagedChanges() const
     return staged_;
 }
 
+std::vector<PreferenceStore::Change> PreferenceStore::takeStaged()
+{
+    std::lock_guard change(changing_);
+    std::vector<Change> taken;
+    publish([&] {
+        staging_ = false;
+        taken.swap(staged_);
+    });
+    return taken;
+}
+
 bool PreferenceStore::commitStaged()
 {
     std::lock_guard change(changing_);
@@ -196,6 +208,18 @@ bool PreferenceStore::stagedFit() const
 {
     std::shared_lock read(reading_);
     return fits(staged_);
+}
+
+bool PreferenceStore::changesFit(const std::vector<Change>& changes) const
+{
+    std::shared_lock read(reading_);
+    return fits(changes);
+}
+
+bool PreferenceStore::writeChanges(std::vector<Change> changes)
+{
+    std::lock_guard change(changing_);
+    return changes.empty() || writeManyTaking(changes);
 }
 
 std::optional<qint64> PreferenceStore::roomFor(const QString& key) const
@@ -635,6 +659,27 @@ bool JsonFilePreferenceStore::fits(const std::vector<Change>& changes) const
 bool JsonFilePreferenceStore::writeMany(const std::vector<Change>& changes)
 {
     Json next = withChanges(changes);
+    return persist(next);
+}
+
+bool JsonFilePreferenceStore::writeManyTaking(std::vector<Change>& changes)
+{
+    // As withChanges, but a value about to be replaced is not copied first, and the
+    // new values are moved in: each entry keeps its place, new keys come last.
+    std::set<std::string> changed;
+    for (const Change& change : changes)
+        changed.insert(change.key.toStdString());
+    Json next = Json::object();
+    for (auto it = document_.begin(); it != document_.end(); ++it)
+        next[it.key()] = changed.count(it.key()) ? Json() : it.value();
+    for (Change& change : changes) {
+        const std::string k = change.key.toStdString();
+        if (change.value)
+            next[k] = std::move(*change.value);
+        else
+            next.erase(k);
+    }
+    changes.clear();
     return persist(next);
 }
 

@@ -62,6 +62,10 @@ public:
     void beginStaging();
     // The staged changes in the order they were first made.
     std::vector<Change> stagedChanges() const;
+    // Ends staging and hands the staged changes over as they are, without copying
+    // them: a restore's calendar of tens of megabytes is moved, not duplicated.
+    // Reads see the stored values again.
+    std::vector<Change> takeStaged();
     // Makes the staged changes durable in one write and ends staging; on failure
     // nothing of them is kept, in memory or on disk.
     bool commitStaged();
@@ -70,6 +74,11 @@ public:
     // limit answers before anything is written, so that a restore that could not end
     // is refused rather than left half done.
     bool stagedFit() const;
+    // The same for changes taken from the store (any thread).
+    bool changesFit(const std::vector<Change>& changes) const;
+    // Makes `changes` durable in one write, outside any staging, consuming their
+    // values instead of copying them (any thread); on failure nothing of them is kept.
+    bool writeChanges(std::vector<Change> changes);
     // How many bytes a value under `key` may take in the store's file in place of the
     // one it holds; nothing when the store sets no limit.
     std::optional<qint64> roomFor(const QString& key) const;
@@ -98,6 +107,8 @@ protected:
     virtual bool write(const QString& key, std::optional<Json> value) = 0;
     // Applies several changes and makes them durable together; by default one by one.
     virtual bool writeMany(const std::vector<Change>& changes);
+    // The same, free to move the values out of `changes`; by default writeMany.
+    virtual bool writeManyTaking(std::vector<Change>& changes) { return writeMany(changes); }
     virtual bool writeClear() = 0;
     virtual QStringList allKeys() const = 0;
     virtual bool fits(const std::vector<Change>& /*changes*/) const { return true; }
@@ -168,6 +179,7 @@ protected:
     std::optional<Json> stored(const QString& key) const override;
     bool write(const QString& key, std::optional<Json> value) override;
     bool writeMany(const std::vector<Change>& changes) override;
+    bool writeManyTaking(std::vector<Change>& changes) override;
     bool writeClear() override;
     QStringList allKeys() const override;
     bool fits(const std::vector<Change>& changes) const override;

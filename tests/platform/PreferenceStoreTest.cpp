@@ -181,6 +181,54 @@ TEST_F(PreferenceFileTest, StagedChangesAreSeenAtOnceAndWrittenTogetherOrNotAtAl
     EXPECT_FALSE(reopened.contains(QStringLiteral("gone_v1")));
 }
 
+// A restore takes its staged changes over and writes them later, on a worker: the
+// file is then byte for byte what committing the staging would have written (each
+// key in its place, new keys last), and a write that fails keeps nothing.
+TEST_F(PreferenceFileTest, ChangesTakenFromTheStagingAreWrittenAsTheirCommitWouldWriteThem)
+{
+    const QString committedPath = tempPath(QStringLiteral("committed/preferences.json"));
+    const auto stage = [](PreferenceStore& store) {
+        store.beginStaging();
+        EXPECT_TRUE(store.setString(QStringLiteral("b_v1"), QStringLiteral("replaced")));
+        EXPECT_TRUE(store.remove(QStringLiteral("c_v1")));
+        EXPECT_TRUE(store.setString(QStringLiteral("new_v1"), QStringLiteral("first")));
+        EXPECT_TRUE(store.remove(QStringLiteral("new_v1")));
+        EXPECT_TRUE(store.setInt(QStringLiteral("later_v1"), 7));
+        EXPECT_TRUE(store.setString(QStringLiteral("new_v1"), QStringLiteral("again")));
+        EXPECT_TRUE(store.setString(QStringLiteral("a_v1"), QString(4096, QLatin1Char('a'))));
+    };
+    for (const QString& file : {path(), committedPath}) {
+        JsonFilePreferenceStore store(file);
+        for (const char* key : {"a_v1", "b_v1", "c_v1", "d_v1"})
+            ASSERT_TRUE(store.setString(QString::fromLatin1(key), QStringLiteral("old")));
+    }
+    const QByteArray before = readFile(path());
+    JsonFilePreferenceStore committed(committedPath);
+    stage(committed);
+    ASSERT_TRUE(committed.commitStaged());
+
+    JsonFilePreferenceStore store(path());
+    stage(store);
+    std::vector<PreferenceStore::Change> taken = store.takeStaged();
+    EXPECT_EQ(taken.size(), 5u);
+    // Taken over, the changes are no longer seen: the store reads what it holds.
+    EXPECT_FALSE(store.isStaging());
+    EXPECT_EQ(store.getString(QStringLiteral("b_v1")), QStringLiteral("old"));
+    EXPECT_FALSE(store.contains(QStringLiteral("new_v1")));
+    EXPECT_TRUE(store.changesFit(taken));
+
+    store.setWriteHook([](const QByteArray&) { return false; });
+    EXPECT_FALSE(store.writeChanges(taken));
+    EXPECT_EQ(readFile(path()), before);
+    EXPECT_EQ(store.getString(QStringLiteral("b_v1")), QStringLiteral("old"));
+
+    store.setWriteHook({});
+    EXPECT_TRUE(std::async(std::launch::async, [&store, &taken] { return store.writeChanges(std::move(taken)); }).get());
+    EXPECT_EQ(readFile(path()), readFile(committedPath));
+    EXPECT_EQ(store.getString(QStringLiteral("new_v1")), QStringLiteral("again"));
+    EXPECT_FALSE(store.contains(QStringLiteral("c_v1")));
+}
+
 TEST_F(PreferenceFileTest, EveryUnreadableFileIsKept)
 {
     const QByteArray bad[] = {"{ first", "{ second", "{ first"};

@@ -442,15 +442,16 @@ void BackupCard::restore(const std::shared_ptr<const BackupPreview>& preview, bo
     options.replaceEvents = replaceEvents;
     auto importer = std::make_shared<BackupImporter>(options);
     try {
-        importer->plan(*preview);
+        // The importer shares the document from here on and frees it on the worker.
+        importer->plan(preview);
     } catch (const std::exception& error) {
         tellFailure(failureOf(error));
         return;
     }
     // The matches are read and written on the worker into a transaction that only
-    // the last step, back here, commits together with the preferences. The calendar
-    // is joined there too: a club's tens of thousands of events take seconds.
-    inWorker([importer, preview](Reading& reading) {
+    // the last steps commit together with the preferences. The calendar is joined
+    // there too: a club's tens of thousands of events take seconds.
+    inWorker([importer](Reading& reading) {
         try {
             importer->readCalendar();
             importer->writeMatches([&reading](double done) {
@@ -463,7 +464,7 @@ void BackupCard::restore(const std::shared_ptr<const BackupPreview>& preview, bo
         } catch (const std::exception& error) {
             reading.failure = failureOf(error);
         }
-    }, [importer, preview](BackupCard* card, const Reading& reading) { card->apply(importer, reading); });
+    }, [importer](BackupCard* card, const Reading& reading) { card->apply(importer, reading); });
 }
 
 void BackupCard::apply(const std::shared_ptr<BackupImporter>& importer, const Reading& reading, int joins)
@@ -497,14 +498,20 @@ void BackupCard::apply(const std::shared_ptr<BackupImporter>& importer, const Re
         tellFailure(failureOf(error));
         return;
     }
-    // The commit takes seconds after a large restore; the interface stays free
-    // meanwhile, and the importer finishes even when the card is gone by then (a
-    // restore whose matches are committed must have its preferences written too).
+    // The rest waits for the disk or handles the calendar's tens of megabytes: the
+    // check that the preference file can hold the restore, the journal, the matches'
+    // commit and the preferences' write run on the worker, which also frees what the
+    // document held, so the interface stays free meanwhile, a refusal included. The
+    // importer finishes even when the card is gone by then (a restore whose matches
+    // are committed must have its preferences written too).
     committing_ = true;
     import_->setEnabled(false);
     export_->setEnabled(false);
     const QPointer<BackupCard> self(this);
-    (void)QtConcurrent::run(workers(), [importer] { importer->commitMatches(); }).then(qApp, [self, importer] {
+    (void)QtConcurrent::run(workers(), [importer] {
+        importer->commitMatches();
+        importer->storePreferences();
+    }).then(qApp, [self, importer] {
         std::optional<BackupResult> result;
         std::optional<Failure> failure;
         try {

@@ -215,6 +215,12 @@ BackupResult BackupImporter::run(const BackupPreview& preview)
     return result;
 }
 
+void BackupImporter::plan(std::shared_ptr<const BackupPreview> preview)
+{
+    held_ = std::move(preview);
+    plan(*held_);
+}
+
 void BackupImporter::plan(const BackupPreview& preview)
 {
     preview_ = &preview;
@@ -578,12 +584,6 @@ void BackupImporter::prepare()
         journal_.reset();  // drops what was staged
         throw;
     }
-    // Asked before the matches commit: past that point the restore must end, and a
-    // preference file that refuses its share would leave it mixed for good.
-    if (!Preferences::store().stagedFit()) {
-        journal_.reset();
-        throw BackupImportError("the teams, calendar and settings would not fit the preference file", Kind::tooLarge);
-    }
     mark_ = journal_->prepare();
     if (matchWrite_)
         writer_->holdCheckpoints();
@@ -591,32 +591,70 @@ void BackupImporter::prepare()
 
 void BackupImporter::commitMatches()
 {
-    if (!journal_->write(matchWrite_))
+    // Asked before the matches commit: past that point the restore must end, and a
+    // preference file that refuses its share would leave it mixed for good. The
+    // refused changes and the matches' transaction go here, off the interface's thread.
+    if (!journal_->fits()) {
+        tooLarge_ = true;
+        journal_.reset();
+        if (matchWrite_)
+            writer_->rollback();
         committed_ = WriteResult::failed;
-    else
+    } else if (!journal_->write(matchWrite_)) {
+        committed_ = WriteResult::failed;
+    } else {
         committed_ = matchWrite_ ? writer_->commit(mark_) : WriteResult::saved;
+    }
     // complete() lets no setting change before the matches' commit is on the disk; a
     // large restore's log takes a while to sync, so that wait is had here, off the
     // interface's thread, and complete() finds it over.
     if (matchWrite_ && committed_ == WriteResult::saved)
         (void)DatabaseManager::waitUntilOnDisk();
+    dropDocument();
+}
+
+void BackupImporter::storePreferences()
+{
+    if (!journal_)
+        return;
+    written_ = journal_->complete(committed_);
+    result_.preferencesPending = journal_->preferencesPending();
+    journal_.reset();
+}
+
+void BackupImporter::dropDocument()
+{
+    d_.reset();
+    teams_.reset();
+    calendar_.reset();
+    uids_ = {};
+    protectedUids_ = {};
+    keys_ = {};
+    preview_ = nullptr;
+    held_.reset();
 }
 
 BackupResult BackupImporter::complete()
 {
-    const WriteResult written = journal_ ? journal_->complete(committed_) : WriteResult::failed;
-    result_.preferencesPending = journal_ && journal_->preferencesPending();
-    journal_.reset();
-    if (written != WriteResult::saved) {
+    storePreferences();
+    if (tooLarge_) {
+        if (matchWrite_)
+            writer_->checkpointed();
+        throw BackupImportError("the teams, calendar and settings would not fit the preference file", Kind::tooLarge);
+    }
+    if (written_ != WriteResult::saved) {
         if (matchWrite_) {
             writer_->rollback();
             writer_->checkpointed();
             ConsoleLog::write(QStringLiteral("Ripristino: %1 partite non salvate").arg(writer_->inserted()));
         }
-        if (written == WriteResult::refused)
-            refusedOrNotStored(written, "the matches");
+        if (written_ == WriteResult::refused)
+            refusedOrNotStored(written_, "the matches");
         notStored(matchWrite_ ? writer_.get() : nullptr);
     }
+    // A journal left for the next start still needs its mark.
+    if (!result_.preferencesPending)
+        RestoreJournal::clearMarks();
     if (matchWrite_) {
         writer_->announce();
         result_.matches += writer_->inserted();

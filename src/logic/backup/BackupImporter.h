@@ -35,13 +35,15 @@
 // a time, decoded on the worker threads and written into one transaction of a
 // connection of their own (DatabaseManager::BulkInsert), which commits only with the
 // rest of the restore. So the import runs in steps: plan() on the interface's thread
-// reads and checks everything but the matches and the calendar, readCalendar(),
-// writeMatches() and joinCalendar() may run on a worker (the second with progress
-// and cancel), prepare() on the interface's
-// thread stages the preferences, commitMatches() writes the journal and commits the matches (a worker:
-// both wait for the disk, seconds after a large restore), and complete() on the
-// interface's thread writes the preferences. The preferences are staged only within prepare(), so
-// nothing the interface writes meanwhile is swept into the restore.
+// reads and checks everything but the matches and the calendar; readCalendar(),
+// writeMatches() (with progress and cancel) and joinCalendar() may run on a worker;
+// prepare() on the interface's thread stages the preferences and takes them over,
+// in one turn, so nothing the interface writes meanwhile is swept into the restore;
+// commitMatches() checks that the preference file can hold them, writes the journal
+// and commits the matches, and storePreferences() writes the preferences (a worker:
+// they wait for the disk and handle the calendar's tens of megabytes); complete() on
+// the interface's thread tells the screens. What the document held is freed on the
+// worker as well, once the matches are committed.
 class RestoreJournal;
 
 class BackupImporter {
@@ -55,6 +57,9 @@ public:
     // `preview` must outlive the importer. BackupImportError when the document cannot
     // be imported; nothing is written.
     void plan(const BackupPreview& preview);
+    // The same, the importer sharing the preview until its matches are committed, so
+    // that a document of tens of thousands of events is freed where they are.
+    void plan(std::shared_ptr<const BackupPreview> preview);
     // BackupImportError (nothing kept) or JsonReadCancelled from `progress`.
     void writeMatches(const JsonProgress& progress = {});
     // Reads the document's calendar (any thread, after plan()): one event that cannot
@@ -72,11 +77,17 @@ public:
     // BackupImportError when the teams, calendar or settings cannot be staged;
     // nothing is kept.
     void prepare();
-    // Writes the restore's journal and commits the matches (a worker); never throws:
-    // complete() tells how it went.
+    // Checks that the preference file can hold the staged changes, then writes the
+    // restore's journal and commits the matches (a worker); never throws: complete()
+    // tells how it went, a refusal included.
     void commitMatches();
-    // BackupImportError when nothing was kept. After a prepare() that succeeded it
-    // must run, even when the matches' commit was never started.
+    // Writes the preferences once the matches are committed, or drops the journal
+    // when they were not (a worker, after commitMatches()); run by complete() when
+    // not yet done.
+    void storePreferences();
+    // BackupImportError when nothing was kept (`tooLarge` when the preference file
+    // could not hold the restore). After a prepare() that succeeded it must run, even
+    // when the matches' commit was never started.
     BackupResult complete();
     // Folds the committed matches into the file's main part (a worker, after
     // complete()), then settled() on the interface's thread.
@@ -113,6 +124,8 @@ private:
     void writeEvents();
     void writeSheetsAndCatalog();
     void writeSettings();
+    // Frees what was read of the document, once nothing more is staged from it.
+    void dropDocument();
 
     QString mapped(const std::optional<QString>& teamId) const;
     bool isProtected(const std::optional<QString>& teamId) const;
@@ -120,6 +133,7 @@ private:
 
     BackupService::ImportOptions options_;
     const BackupPreview* preview_ = nullptr;
+    std::shared_ptr<const BackupPreview> held_;
     std::unique_ptr<Decoded> d_;
     std::unique_ptr<TeamPlan> teams_;
     std::unique_ptr<CalendarJoin> calendar_;
@@ -135,6 +149,8 @@ private:
     std::unique_ptr<RestoreJournal> journal_;
     QString mark_;
     WriteResult committed_ = WriteResult::failed;
+    WriteResult written_ = WriteResult::failed;  // of the preferences, after the matches
+    bool tooLarge_ = false;  // the preference file could not hold the restore
     WriteResult writerOpened_ = WriteResult::failed;
     bool matchWrite_ = false;
     // A replace that met an unreadable match touches no match (set by the batch

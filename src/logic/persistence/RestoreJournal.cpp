@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
+#include <utility>
 
 namespace {
 
@@ -86,27 +87,19 @@ std::optional<Journal> readJournal()
     return journal;
 }
 
-// Writes the journaled changes in one write of the preference file.
-bool apply(const std::vector<PreferenceStore::Change>& changes)
+// Writes the journaled changes in one write of the preference file, consuming them.
+bool apply(std::vector<PreferenceStore::Change> changes)
 {
-    PreferenceStore& prefs = Preferences::store();
-    prefs.beginStaging();
-    for (const PreferenceStore::Change& change : changes) {
-        if (change.value)
-            prefs.setRaw(change.key, *change.value);
-        else
-            prefs.remove(change.key);
-    }
-    return prefs.commitStaged();
+    return Preferences::store().writeChanges(std::move(changes));
 }
 
-// Ends a restore whose preferences are durable: the journal goes first, so a cut
-// here never makes a finished restore look rolled back.
-void finish()
+// Ends a restore whose preferences are durable. The journal goes before the marks
+// (RestoreJournal::clearMarks), so a cut in between never makes a finished restore
+// look rolled back.
+void removeJournal()
 {
     if (!QFile::remove(RestoreJournal::filePath()) && QFile::exists(RestoreJournal::filePath()))
         ConsoleLog::write(QStringLiteral("Ripristino: registro non rimosso"));
-    DatabaseManager::clearRestoreMarks();
 }
 
 } // namespace
@@ -134,12 +127,15 @@ QString RestoreJournal::prepare()
     if (!active_)
         return QString();
     active_ = false;
-    PreferenceStore& prefs = Preferences::store();
-    changes_ = prefs.stagedChanges();
-    prefs.discardStaged();
+    changes_ = Preferences::store().takeStaged();
     mark_ = Ids::newUuidV4();
     prepared_ = true;
     return mark_;
+}
+
+bool RestoreJournal::fits() const
+{
+    return !prepared_ || Preferences::store().changesFit(changes_);
 }
 
 bool RestoreJournal::write(bool withMatches)
@@ -159,8 +155,7 @@ WriteResult RestoreJournal::complete(WriteResult matches)
     if (!prepared_)
         return matches;
     prepared_ = false;
-    const std::vector<PreferenceStore::Change> changes = std::move(changes_);
-    changes_.clear();
+    std::vector<PreferenceStore::Change> changes = std::exchange(changes_, {});
     if (!written_)
         return WriteResult::failed;
     if (matches != WriteResult::saved) {
@@ -172,14 +167,16 @@ WriteResult RestoreJournal::complete(WriteResult matches)
     if (!DatabaseManager::waitUntilOnDisk())
         ConsoleLog::write(QStringLiteral("Ripristino: partite non ancora scritte su disco"));
     // From here on the restore counts as done: a failed write is completed at the next start.
-    if (!apply(changes)) {
+    if (!apply(std::move(changes))) {
         ConsoleLog::write(QStringLiteral("Ripristino: preferenze non scritte, completate al prossimo avvio"));
         preferencesPending_ = true;
         return WriteResult::saved;
     }
-    finish();
+    removeJournal();
     return WriteResult::saved;
 }
+
+void RestoreJournal::clearMarks() { DatabaseManager::clearRestoreMarks(); }
 
 RestoreJournal::Outcome RestoreJournal::recover()
 {
@@ -202,7 +199,7 @@ RestoreJournal::Outcome RestoreJournal::recover()
             committed = *marked;
         }
         if (committed) {
-            if (!apply(journal->changes)) {
+            if (!apply(std::move(journal->changes))) {
                 ConsoleLog::write(QStringLiteral("Ripristino interrotto: preferenze non scritte, si riprova al prossimo avvio"));
                 recovered() = Outcome::pending;
                 return Outcome::pending;
@@ -210,7 +207,8 @@ RestoreJournal::Outcome RestoreJournal::recover()
             outcome = Outcome::completed;
         }
     }
-    finish();
+    removeJournal();
+    clearMarks();
     ConsoleLog::write(outcome == Outcome::completed ? QStringLiteral("Ripristino interrotto: completato")
                                                     : QStringLiteral("Ripristino interrotto: annullato"));
     recovered() = outcome;

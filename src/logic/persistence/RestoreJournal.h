@@ -18,12 +18,14 @@
 // the journaled preferences again. Without a database change the journal itself is
 // written as committed.
 //
-// The journal's file and the matches' transaction may be written on a worker, since
-// both wait for the disk and a large restore's commit takes seconds: prepare() and
-// complete() run on the interface's thread before and after them. In between the
-// preference store stages nothing any more: what the interface writes meanwhile is
-// its own, neither swept into the restore nor lost with it, and complete() writes
-// the journaled changes over it, as the next start would.
+// Only the staging belongs to the interface's thread: the constructor and prepare()
+// run there, in one turn, so that nothing the interface writes is swept into the
+// restore. Everything after waits for the disk or handles tens of megabytes (a
+// club's calendar) and may run on a worker: the size check, the journal's file, the
+// matches' transaction, and complete(), which writes the preferences. From prepare()
+// on the store stages nothing any more: what the interface writes meanwhile is its
+// own, neither swept into the restore nor lost with it, and complete() writes the
+// journaled changes over it, as the next start would.
 class RestoreJournal {
 public:
     enum class Outcome { none, completed, rolledBack, pending };
@@ -37,19 +39,26 @@ public:
     RestoreJournal(const RestoreJournal&) = delete;
     RestoreJournal& operator=(const RestoreJournal&) = delete;
 
-    // Takes the staged changes into the journal and ends the staging (interface's
-    // thread). Returns the mark the matches' transaction must record; empty within
-    // another unit, which commits.
+    // Takes the staged changes over into the journal, without copying them, and ends
+    // the staging (interface's thread). Returns the mark the matches' transaction
+    // must record; empty within another unit, which commits.
     QString prepare();
+    // Whether the preference file can hold the journaled changes beside what it holds
+    // now (any thread, after prepare()): a restore that could not end is refused
+    // before anything is written.
+    bool fits() const;
     // Writes the journal's file (any thread), before the matches' transaction; false
     // when it could not be written: then the matches must not be committed.
     // `withMatches`: a transaction recording the mark follows.
     bool write(bool withMatches);
     // After the matches' transaction ended with `matches` (saved when there was none):
-    // writes the preferences and ends the journal (interface's thread). Anything but
-    // saved, or a journal that was not written, leaves the preferences and the
-    // matches as they were, and is returned (failed).
+    // writes the preferences and removes the journal (any thread); the changes are
+    // freed there. Anything but saved, or a journal that was not written, leaves the
+    // preferences and the matches as they were, and is returned (failed).
     WriteResult complete(WriteResult matches);
+    // Forgets the marks of restores that ended (interface's thread, after complete()
+    // removed the journal).
+    static void clearMarks();
     // complete() returned saved with the matches committed, but the preferences could
     // not be written: the journal stays, and the next start completes the restore.
     bool preferencesPending() const { return preferencesPending_; }

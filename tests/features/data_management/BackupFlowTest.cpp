@@ -690,7 +690,9 @@ TEST_F(BackupFlowTest, AMatchTooLargeToRestoreIsToldAsSuch)
 TEST_F(BackupFlowTest, ARestoreRefusedAtItsLastCheckLeavesEveryFileAsItWas)
 {
     const QString prefsPath = configDir() + QStringLiteral("/preferences.json");
-    Preferences::setStore(std::make_unique<JsonFilePreferenceStore>(prefsPath));
+    auto owned = std::make_unique<ThreadNotingPreferences>(prefsPath);
+    ThreadNotingPreferences* prefs = owned.get();
+    Preferences::setStore(std::move(owned));
     const TeamProfile tigers = *TeamsService::create(QStringLiteral("Tigers"));
     const Match kept = stored("Tigers", "Kept", 28, tigers.id);
     QList<ScheduleEvent> calendar;
@@ -747,6 +749,9 @@ TEST_F(BackupFlowTest, ARestoreRefusedAtItsLastCheckLeavesEveryFileAsItWas)
         shownRestoreDialog()->restoreButton()->click();
         ASSERT_TRUE(uitest::waitUntil([&] { return !noticeText().isEmpty(); }, std::chrono::seconds(60)));
         EXPECT_EQ(noticeText(), AppLocale::textsOf(page).dataBackupTooLargeToRestore(32));
+        // The check reads the calendar's whole text: the worker's, never the window's.
+        EXPECT_FALSE(prefs->checks().isEmpty());
+        EXPECT_FALSE(prefs->checks().contains(QThread::currentThread()));
         ASSERT_TRUE(uitest::waitUntil([&] { return card(page)->importButton()->isEnabled(); }));
         EXPECT_EQ(bytesOf(prefsPath), before);
         EXPECT_FALSE(QFile::exists(RestoreJournal::filePath()));

@@ -4,9 +4,12 @@
 #include "logic/backup/BackupService.h"
 #include "logic/persistence/DatabaseManager.h"
 #include "platform/FileDialogs.h"
+#include "platform/PreferenceStore.h"
 
 #include <QFile>
 #include <QSaveFile>
+#include <QThread>
+#include <mutex>
 
 // Dialogs that really write and read files: the save goes to `savePath` (nothing
 // when it is empty, as when the user dismisses the dialog), the open returns `openPath`.
@@ -42,6 +45,43 @@ public:
     std::optional<QString> openPath;
     QString lastSuggestedName;
     QString lastFilter;
+};
+
+// The application's preference file, noting the threads that checked whether changes
+// fit it and that wrote several changes at once (a restore's two big steps).
+class ThreadNotingPreferences : public JsonFilePreferenceStore {
+public:
+    using JsonFilePreferenceStore::JsonFilePreferenceStore;
+
+    QList<QThread*> checks() const { return noted(checks_); }
+    QList<QThread*> writes() const { return noted(writes_); }
+
+protected:
+    bool fits(const std::vector<Change>& changes) const override
+    {
+        note(checks_);
+        return JsonFilePreferenceStore::fits(changes);
+    }
+    bool writeManyTaking(std::vector<Change>& changes) override
+    {
+        note(writes_);
+        return JsonFilePreferenceStore::writeManyTaking(changes);
+    }
+
+private:
+    void note(QList<QThread*>& threads) const
+    {
+        std::lock_guard lock(mutex_);
+        threads.append(QThread::currentThread());
+    }
+    QList<QThread*> noted(const QList<QThread*>& threads) const
+    {
+        std::lock_guard lock(mutex_);
+        return threads;
+    }
+    mutable std::mutex mutex_;
+    mutable QList<QThread*> checks_;
+    mutable QList<QThread*> writes_;
 };
 
 // The real stores on a temporary database and in-memory preferences.

@@ -9,6 +9,7 @@
 #include "logic/persistence/TeamsService.h"
 
 #include <QElapsedTimer>
+#include <QThread>
 #include <QFile>
 #include <QFileInfo>
 #include <csignal>
@@ -184,7 +185,8 @@ protected:
     }
 
     // The card's restore run in a child process up to `steps` of its steps after the
-    // match write (prepare, the worker's journal and commit, complete), then stopped
+    // match write (prepare, the worker's check, journal and commit, the worker's
+    // write of the preferences, complete), then stopped
     // dead as a kill leaves it: nothing of the process's own clean-up runs. With
     // `commitFails`, the matches' commit fails after the journal was written, which
     // leaves the files as a cut between the two does.
@@ -208,6 +210,8 @@ protected:
                 if (steps >= 2)
                     importer->commitMatches();
                 if (steps >= 3)
+                    importer->storePreferences();
+                if (steps >= 4)
                     ok = ok && importer->complete().matches == kNewMatches;
             } catch (const std::exception&) {
                 ok = false;
@@ -285,7 +289,8 @@ TEST_F(RestoreKillTest, ARestoreCutAfterEachOfItsStepsIsRolledBackBeforeItsMatch
         {"after the preferences were staged", 1, false, "old", "old", RestoreJournal::Outcome::none},
         {"after the journal was written", 2, true, "old", "old", RestoreJournal::Outcome::rolledBack},
         {"after the worker's commit", 2, false, "mixed", "new", RestoreJournal::Outcome::completed},
-        {"after the preferences were written", 3, false, "new", "new", RestoreJournal::Outcome::none},
+        {"after the worker wrote the preferences", 3, false, "new", "new", RestoreJournal::Outcome::none},
+        {"after the restore was told", 4, false, "new", "new", RestoreJournal::Outcome::none},
     };
     for (const Cut& cut : cuts) {
         SCOPED_TRACE(cut.name);
@@ -327,6 +332,69 @@ TEST_F(RestoreKillTest, WhatTheInterfaceWritesWhileTheMatchesCommitIsKeptWhichev
         const QString verdict = lookAfterStart(nullptr).verdict();
         EXPECT_EQ(verdict, QString::fromLatin1(commits ? "new" : "old"));
         EXPECT_EQ(Preferences::store().getString(QStringLiteral("mine_v1")), QStringLiteral("kept"));
+    }
+}
+
+// What the interface's thread does of a restore is the staging alone: whether the
+// preference file can hold the restore is asked on the worker, the preferences are
+// written there, and the document is freed there, whether the restore goes ahead or
+// is refused at that check; the interface's last step only tells the result.
+TEST_F(RestoreKillTest, TheCheckTheWriteAndTheDocumentsEndAreTheWorkersWhicheverWayTheRestoreEnds)
+{
+    const BackupPreview backup = setUpRestore();
+    for (const bool fits : {true, false}) {
+        SCOPED_TRACE(fits ? "committed" : "refused at the last check");
+        reset();
+        auto owned = std::make_unique<ThreadNotingPreferences>(prefsPath());
+        ThreadNotingPreferences* prefs = owned.get();
+        Preferences::setStore(std::move(owned));
+        if (!fits) {
+            // Filled to within half a kilobyte of its size: the backup's team and
+            // calendar no longer fit beside it.
+            const qint64 probe = 1024;
+            ASSERT_TRUE(prefs->setString(QStringLiteral("bulk_v1"), QString(probe, QLatin1Char('x'))));
+            const qint64 room = JsonFilePreferenceStore::kMaxFileBytes - QFileInfo(prefsPath()).size();
+            ASSERT_TRUE(prefs->setString(QStringLiteral("bulk_v1"), QString(probe + room - 512, QLatin1Char('x'))));
+        }
+        const QByteArray before = read(prefsPath());
+        ASSERT_TRUE(DatabaseManager::init());
+        auto preview = std::make_shared<const BackupPreview>(backup);
+        const std::weak_ptr<const BackupPreview> document = preview;
+        BackupImporter importer(replacing());
+        importer.plan(std::move(preview));
+        importer.writeMatches();
+        importer.prepare();
+        EXPECT_FALSE(prefs->isStaging());
+        EXPECT_TRUE(prefs->checks().isEmpty());
+        EXPECT_FALSE(document.expired());
+
+        QThread* worker = QThread::create([&importer] {
+            importer.commitMatches();
+            importer.storePreferences();
+        });
+        worker->start();
+        ASSERT_TRUE(worker->wait(QDeadlineTimer(std::chrono::minutes(2))));
+        EXPECT_TRUE(document.expired()) << "the document outlived the worker's steps";
+        EXPECT_EQ(prefs->checks(), QList<QThread*>{worker});
+        EXPECT_EQ(prefs->writes(), fits ? QList<QThread*>{worker} : QList<QThread*>{});
+
+        if (fits) {
+            EXPECT_EQ(importer.complete().matches, kNewMatches);
+        } else {
+            try {
+                (void)importer.complete();
+                ADD_FAILURE() << "the restore went ahead";
+            } catch (const BackupImportError& error) {
+                EXPECT_EQ(error.kind(), BackupImportError::Kind::tooLarge);
+            }
+            EXPECT_EQ(read(prefsPath()), before);
+        }
+        EXPECT_EQ(prefs->writes().size(), fits ? 1 : 0);
+        delete worker;
+        EXPECT_FALSE(QFile::exists(RestoreJournal::filePath()));
+        RestoreJournal::Outcome outcome = RestoreJournal::Outcome::completed;
+        EXPECT_EQ(lookAfterStart(&outcome).verdict(), QString::fromLatin1(fits ? "new" : "old"));
+        EXPECT_EQ(outcome, RestoreJournal::Outcome::none);
     }
 }
 
