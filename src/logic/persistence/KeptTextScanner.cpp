@@ -38,8 +38,10 @@ public:
         const bool negative = take('-');
         const char* first = at_;
         qint64 value = 0;
-        while (ok_ && at_ < end_ && *at_ >= '0' && *at_ <= '9')
-            value = value * 10 + (*at_++ - '0');
+        for (; ok_ && at_ < end_ && *at_ >= '0' && *at_ <= '9'; ++at_) {
+            if (at_ - first < 18)
+                value = value * 10 + (*at_ - '0');
+        }
         const qsizetype digits = at_ - first;
         // "-0", a leading zero or a number too long to be sure of: the full decoder.
         if (digits == 0 || digits > 18 || (digits > 1 && *first == '0') || (negative && value == 0))
