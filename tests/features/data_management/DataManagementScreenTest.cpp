@@ -23,6 +23,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
 
@@ -320,7 +321,8 @@ TEST_F(DataManagementScreenTest, TheHubAndItsPlayersInEachLanguage)
         ASSERT_TRUE(uitest::waitUntil([screen] { return screen->playersSection()->body()->isVisible(); }));
         QTest::qWait(CollapsibleSection::kDurationMs + 50);
         auto* scroll = screen->findChild<QScrollArea*>(QStringLiteral("data-scroll"));
-        scroll->ensureWidgetVisible(screen->playersSection(), 0, 0);
+        scroll->verticalScrollBar()->setValue(
+            screen->playersSection()->mapTo(scroll->widget(), QPoint(0, 0)).y() - 12);
         uitest::processEvents();
         const QList<QWidget*> cards = screen->playersSection()->findChildren<QWidget*>(QStringLiteral("player-card"));
         EXPECT_EQ(cards.size(), 8);
