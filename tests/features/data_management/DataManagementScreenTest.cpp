@@ -57,6 +57,31 @@ protected:
         return screen;
     }
 
+    // One match's load with players "Player 1" to "Player `count`", numbered so.
+    static DataHubLoad playersLoad(int count)
+    {
+        DataHubLoad load;
+        for (int number = 1; number <= count; ++number) {
+            HubPlayerStats player;
+            player.name = QStringLiteral("Player %1").arg(number);
+            player.number = number;
+            player.matches = 1;
+            load.summary.players.append(player);
+        }
+        load.summary.matchCount = 1;
+        return load;
+    }
+
+    // Options whose loader answers with `load` at once.
+    static DataManagementScreen::Options answering(const DataHubLoad& load)
+    {
+        DataManagementScreen::Options options;
+        options.loader = [load](QObject*, std::function<void(DataHubLoad)> done, std::function<void(QString)>) {
+            done(load);
+        };
+        return options;
+    }
+
     static bool loaded(DataManagementScreen* screen)
     {
         return uitest::waitUntil([screen] { return screen->view() == DataManagementScreen::View::loaded; });
@@ -192,25 +217,12 @@ TEST_F(DataManagementScreenTest, SectionsComeInOrderFoldAsSetAndKeepTheirStateAc
     EXPECT_FALSE(screen->managementSection()->isOpen());
 }
 
-// A long list of players is built a few cards per turn after the figures: the page
-// counts as loaded with every player's card in, once each, in the summary's order, and
-// the cards added while the section was on the screen show when it opens.
+// A long list of players is built a few cards per turn after the figures: opened, the
+// section holds every player's card, once each, in the summary's order, and the cards
+// added while it was shut show.
 TEST_F(DataManagementScreenTest, ALongListOfPlayersIsWholeInOrderAndShown)
 {
-    DataHubLoad load;
-    for (int number = 1; number <= 15; ++number) {
-        HubPlayerStats player;
-        player.name = QStringLiteral("Player %1").arg(number);
-        player.number = number;
-        player.matches = 1;
-        load.summary.players.append(player);
-    }
-    load.summary.matchCount = 1;
-    DataManagementScreen::Options options;
-    options.loader = [load](QObject*, std::function<void(DataHubLoad)> done, std::function<void(QString)>) {
-        done(load);
-    };
-    DataManagementScreen* screen = open(QStringLiteral("en"), { 1024, 700 }, options);
+    DataManagementScreen* screen = open(QStringLiteral("en"), { 1024, 700 }, answering(playersLoad(15)));
     ASSERT_TRUE(loaded(screen));
     const auto cards = [screen] {
         QList<QWidget*> found = screen->playersSection()->findChildren<QWidget*>(QStringLiteral("player-card"));
@@ -235,20 +247,8 @@ TEST_F(DataManagementScreenTest, ALongListOfPlayersIsWholeInOrderAndShown)
 // they are all in, the section gets the rest at once, and none twice.
 TEST_F(DataManagementScreenTest, PlayersOpenedBeforeTheirCardsAreInGetThemAllOnce)
 {
-    DataHubLoad load;
-    for (int number = 1; number <= 20; ++number) {
-        HubPlayerStats player;
-        player.name = QStringLiteral("Player %1").arg(number);
-        player.number = number;
-        player.matches = 1;
-        load.summary.players.append(player);
-    }
-    load.summary.matchCount = 1;
-    DataManagementScreen::Options options;
-    options.loader = [load](QObject*, std::function<void(DataHubLoad)> done, std::function<void(QString)>) {
-        done(load);
-    };
-    DataManagementScreen* screen = open(QStringLiteral("en"), { 1024, 700 }, options);
+    const DataHubLoad load = playersLoad(20);
+    DataManagementScreen* screen = open(QStringLiteral("en"), { 1024, 700 }, answering(load));
     // In the order of the section's layout (a card added this turn has no place yet).
     const auto cards = [screen] {
         QLayout* layout = screen->playersSection()->body()->layout();
@@ -291,26 +291,19 @@ TEST_F(DataManagementScreenTest, PlayersOpenedBeforeTheirCardsAreInGetThemAllOnc
 // The hub as it stands, then with its players opened, in three languages.
 TEST_F(DataManagementScreenTest, TheHubAndItsPlayersInEachLanguage)
 {
-    DataHubLoad load;
-    for (int number = 1; number <= 8; ++number) {
-        HubPlayerStats player;
-        player.name = QStringLiteral("Player %1").arg(number);
-        player.number = number;
-        player.matches = number;
-        player.actions = 40 * number;
-        player.points = 3 * number;
-        player.errors = number;
-        load.summary.players.append(player);
+    DataHubLoad load = playersLoad(8);
+    for (HubPlayerStats& player : load.summary.players) {
+        player.matches = player.number;
+        player.actions = 40 * player.number;
+        player.points = 3 * player.number;
+        player.errors = player.number;
     }
     load.summary.matchCount = 3000;
     load.summary.actionCount = 480000;
     load.summary.playerCount = 8;
     load.summary.firstDate = DateTime::fromParts(2017, 3, 1);
     load.summary.lastDate = DateTime::fromParts(2025, 11, 14);
-    DataManagementScreen::Options options;
-    options.loader = [load](QObject*, std::function<void(DataHubLoad)> done, std::function<void(QString)>) {
-        done(load);
-    };
+    const DataManagementScreen::Options options = answering(load);
     for (const QString language : { QStringLiteral("en"), QStringLiteral("de"), QStringLiteral("ja") }) {
         SCOPED_TRACE(language.toStdString());
         DataManagementScreen* screen = open(language, { 1008, 652 }, options);
