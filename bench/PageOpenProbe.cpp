@@ -373,6 +373,15 @@ std::optional<PageOpenProbe::Result> PageOpenProbe::run(const QString& home, Pag
 
 namespace {
 
+// The beat of the child's heartbeat. The child idles as the application does, asleep
+// until an event comes; a beat each millisecond wakes it to count the loop's silences.
+// A beat of zero kept the thread spinning, a core taken from the page's own reading
+// and painting that the application never takes.
+constexpr int kBeatMs = 1;
+
+// One turn of the event loop, waiting for an event (at the latest the next beat).
+void turn() { QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents); }
+
 // Lets the window settle on the screen, then starts counting the loop's silences.
 void settleThenBeat(LoopHeartbeat& heartbeat)
 {
@@ -388,7 +397,7 @@ void settleThenBeat(LoopHeartbeat& heartbeat)
 void awaitParent(const QDeadlineTimer& deadline)
 {
     for (QByteArray given; !given.contains('\n') && !deadline.hasExpired();) {
-        QApplication::processEvents(QEventLoop::AllEvents, 5);
+        turn();
         pollfd input{STDIN_FILENO, POLLIN, 0};
         char buffer[16];
         const ssize_t got = ::poll(&input, 1, 0) > 0 ? ::read(STDIN_FILENO, buffer, sizeof buffer) : 0;
@@ -417,7 +426,7 @@ int runRestoreChild(QWidget& window, QVBoxLayout* column, const QString& file)
     const QDeadlineTimer deadline(600000);
     const auto until = [&deadline](const std::function<bool()>& done) {
         while (!done() && !deadline.hasExpired())
-            QApplication::processEvents(QEventLoop::AllEvents, 5);
+            turn();
         return done();
     };
     BackupCard* card = nullptr;
@@ -433,7 +442,7 @@ int runRestoreChild(QWidget& window, QVBoxLayout* column, const QString& file)
         std::fprintf(stderr, "the backup file was not previewed\n");
         return 3;
     }
-    LoopHeartbeat heartbeat;
+    LoopHeartbeat heartbeat(kBeatMs);
     settleThenBeat(heartbeat);
     qint64 opened = 0;
     QObject::connect(dialog->restoreButton(), &QPushButton::pressed, &window, [&opened] { opened = monotonicNs(); });
@@ -496,7 +505,7 @@ int PageOpenProbe::runChild(int argc, char* argv[])
     window.setGeometry(0, 0, StartupProbe::kWindowWidth, StartupProbe::kWindowHeight);
     window.show();
     window.activateWindow();
-    LoopHeartbeat heartbeat;
+    LoopHeartbeat heartbeat(kBeatMs);
     settleThenBeat(heartbeat);
 
     qint64 opened = 0;
@@ -554,7 +563,7 @@ int PageOpenProbe::runChild(int argc, char* argv[])
     std::fflush(stdout);
     const QDeadlineTimer deadline(240000);
     while (!(watch && watch->painted) && !deadline.hasExpired())
-        QApplication::processEvents(QEventLoop::AllEvents, 5);
+        turn();
     const qint64 painted = monotonicNs();
     if (!watch || !watch->painted) {
         std::fprintf(stderr, "the figures were not painted\n");

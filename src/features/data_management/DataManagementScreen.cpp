@@ -337,9 +337,15 @@ void DataManagementScreen::buildLoaded(const DataHubLoad& load, bool keepManagem
     };
     const auto players = [this, content, column](qsizetype cards) {
         const AppLocalizations& t = AppLocale::textsOf(this);
+        playerCards_ = 0;
         players_ = section(AppIconKind::person, t.dataPlayersTitle(), playersBody(t, shown_->summary, content, cards),
             &playersOpen_, content);
         players_->setObjectName(QStringLiteral("players-section"));
+        const QPointer<CollapsibleSection> opened(players_);
+        connect(players_, &CollapsibleSection::toggleRequested, this, [this, opened] {
+            if (opened && playersOpen_ && shown_)
+                addPlayerCards(AppLocale::textsOf(this), opened->body(), playerCards_, shown_->summary.players.size());
+        });
         column->addWidget(players_);
         players_->show();
     };
@@ -379,21 +385,29 @@ void DataManagementScreen::buildLoaded(const DataHubLoad& load, bool keepManagem
         return;
     }
     // A part per turn of the event loop: the window answers between them, and the
-    // figures are on the screen before the rest is built.
+    // figures are on the screen before the rest is built. The cards of a shut players'
+    // section show nothing: they are built after the page stands, and all at once
+    // when the user opens the section before then.
+    const bool cardsFirst = playersOpen_;
     std::vector<PartsInTurns::Part> parts { showPage, profile,
-        [players, playerCount] { players(std::min(playerCount, kPlayerCardsPerTurn)); } };
-    for (qsizetype from = kPlayerCardsPerTurn; from < playerCount; from += kPlayerCardsPerTurn) {
-        parts.push_back([this, from, playerCount] {
+        [players, playerCount, cardsFirst] { players(cardsFirst ? std::min(playerCount, kPlayerCardsPerTurn) : 0); } };
+    std::vector<PartsInTurns::Part> cards;
+    for (qsizetype from = cardsFirst ? kPlayerCardsPerTurn : 0; from < playerCount; from += kPlayerCardsPerTurn) {
+        cards.push_back([this, from, playerCount] {
             if (players_)
                 addPlayerCards(AppLocale::textsOf(this), players_->body(), from, std::min(playerCount, from + kPlayerCardsPerTurn));
         });
     }
+    if (cardsFirst)
+        parts.insert(parts.end(), cards.begin(), cards.end());
     parts.push_back([this, management] {
         management();
         // Laid out before it counts as loaded, as a page built at once is.
         CollapsibleSection::fitScrollingPage(management_);
         view_ = View::loaded;
     });
+    if (!cardsFirst)
+        parts.insert(parts.end(), cards.begin(), cards.end());
     parts_.start(std::move(parts));
 }
 
@@ -502,6 +516,8 @@ void DataManagementScreen::addPlayerCards(const AppLocalizations& t, QWidget* bo
 {
     const QPointer<DataManagementScreen> self(this);
     const QList<HubPlayerStats>& players = shown_->summary.players;
+    // Cards already built (the section was opened meanwhile) are not built again.
+    from = std::max(from, playerCards_);
     for (qsizetype i = from; i < std::min(to, players.size()); ++i) {
         const HubPlayerStats entry = players[i];
         QWidget* card = HubPlayerRows::playerCard(
@@ -515,6 +531,7 @@ void DataManagementScreen::addPlayerCards(const AppLocalizations& t, QWidget* bo
         // A body already on the screen shows a new card only when told.
         if (body->isVisible())
             card->show();
+        playerCards_ = i + 1;
     }
 }
 

@@ -102,7 +102,8 @@ private:
     QPushButton* reportBannerFor(const AppLocalizations& t, QWidget* parent);
     QWidget* summaryBody(const AppLocalizations& t, const DataHubSummary& summary, QWidget* parent);
     // The players' section's body with the first `cards` of the summary's players;
-    // addPlayerCards() adds the cards [from, to) of them after those.
+    // addPlayerCards() adds the cards [from, to) of them after those (none it built
+    // already).
     QWidget* playersBody(const AppLocalizations& t, const DataHubSummary& summary, QWidget* parent, qsizetype cards);
     void addPlayerCards(const AppLocalizations& t, QWidget* body, qsizetype from, qsizetype to);
     CollapsibleSection* section(AppIconKind icon, const QString& title, QWidget* body, bool* flag, QWidget* parent);
@@ -115,6 +116,7 @@ private:
     View view_ = View::pending;
     int generation_ = 0;
     PartsInTurns parts_;  // running: the figures are shown, the rest is being built
+    qsizetype playerCards_ = 0;  // cards in the players' section built so far
     QStackedWidget* stack_ = nullptr;
     QWidget* pendingView_ = nullptr;
     QWidget* errorView_ = nullptr;

@@ -15,16 +15,23 @@ void DataHubSummary::Builder::add(const Match& match)
 void DataHubSummary::Builder::add(const DateTime& date, const MatchFigures& match)
 {
     for (const PlayerFigures& player : match.players) {
-        const QString key = playerKey(player.name, player.number);
-        auto found = index_.constFind(key);
-        if (found == index_.constEnd()) {
-            HubPlayerStats entry;
-            entry.name = player.name;
-            entry.number = player.number;
-            found = index_.insert(key, summary_.players.size());
-            summary_.players.append(entry);
+        // The same players come back match after match with the same names: known as
+        // stored, they are found without building their key again.
+        const std::pair<QString, int> stored { player.name, player.number };
+        auto seen = byStored_.constFind(stored);
+        if (seen == byStored_.constEnd()) {
+            const QString key = playerKey(player.name, player.number);
+            auto found = index_.constFind(key);
+            if (found == index_.constEnd()) {
+                HubPlayerStats entry;
+                entry.name = player.name;
+                entry.number = player.number;
+                found = index_.insert(key, summary_.players.size());
+                summary_.players.append(entry);
+            }
+            seen = byStored_.insert(stored, *found);
         }
-        HubPlayerStats& entry = summary_.players[*found];
+        HubPlayerStats& entry = summary_.players[*seen];
         entry.matches += 1;
         entry.actions += player.actions;
         entry.points += player.points;

@@ -61,4 +61,5 @@ public:
 private:
     DataHubSummary summary_;
     QHash<QString, qsizetype> index_;
+    QHash<std::pair<QString, int>, qsizetype> byStored_;  // a match player's name and number as stored
 };

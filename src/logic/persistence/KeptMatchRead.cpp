@@ -1,5 +1,6 @@
 #include "logic/persistence/KeptMatchRead.h"
 
+#include "logic/persistence/KeptTextScanner.h"
 #include "logic/persistence/MatchCards.h"
 #include "logic/persistence/SqliteDatabase.h"
 #include "logic/persistence/StoredMatchStream.h"
@@ -44,34 +45,63 @@ Read fromText(qint64 id, const QByteArray& text, bool figures)
     return out;
 }
 
+// A row's card and figures, read plainly when our writer laid them out, else by the
+// full decoders.
+std::optional<MatchSummary> cardOf(std::string_view text)
+{
+    std::optional<MatchSummary> card = KeptTextScanner::card(text);
+    return card ? card : MatchCards::decode(text);
+}
+
+std::optional<MatchFigures> figuresOf(std::string_view text)
+{
+    std::optional<MatchFigures> figures = KeptTextScanner::figures(text);
+    return figures ? figures : MatchFigures::decode(text);
+}
+
+// A row as read from its kept bytes; nothing when they do not read (the row's text
+// then decides). `figures` and `shots` are the row's bytes when asked for and kept.
+std::optional<Read> fromKept(qint64 id, std::string_view card, std::optional<std::string_view> figures,
+    std::optional<std::string_view> shots, bool withFigures, bool withShots)
+{
+    Read out { id, cardOf(card), std::nullopt, {} };
+    if (!out.summary)
+        return std::nullopt;
+    if (withFigures) {
+        if (figures)
+            out.figures = figuresOf(*figures);
+        if (out.figures && withShots && (!shots || !out.figures->readShots(*shots)))
+            out.figures.reset();
+        if (!out.figures)
+            return std::nullopt;
+    }
+    out.summary->id = id;
+    return out;
+}
+
 // One row's kept bytes, copied off the statement so that another thread decodes them.
 struct KeptBytes {
     qint64 id = 0;
     QByteArray card;
     std::optional<QByteArray> figures;  // nothing: none of this version kept
     std::optional<QByteArray> shots;
+
+    std::optional<Read> read(bool withFigures, bool withShots) const
+    {
+        const auto view = [](const std::optional<QByteArray>& bytes) -> std::optional<std::string_view> {
+            if (!bytes)
+                return std::nullopt;
+            return std::string_view(bytes->constData(), size_t(bytes->size()));
+        };
+        return fromKept(id, std::string_view(card.constData(), size_t(card.size())), view(figures), view(shots),
+            withFigures, withShots);
+    }
 };
 
-// A row as read from its kept bytes; nothing when they do not read (the row's text
-// then decides).
-std::optional<Read> fromKept(const KeptBytes& kept, bool figures, bool shots)
-{
-    Read out { kept.id, MatchCards::decode(std::string_view(kept.card.constData(), size_t(kept.card.size()))),
-        std::nullopt, {} };
-    if (!out.summary)
-        return std::nullopt;
-    if (figures) {
-        if (kept.figures)
-            out.figures = MatchFigures::decode(std::string_view(kept.figures->constData(), size_t(kept.figures->size())));
-        if (out.figures && shots
-            && (!kept.shots || !out.figures->readShots(std::string_view(kept.shots->constData(), size_t(kept.shots->size())))))
-            out.figures.reset();
-        if (!out.figures)
-            return std::nullopt;
-    }
-    out.summary->id = kept.id;
-    return out;
-}
+// Shots longer than this are decoded on a worker (each is a whole action); a row
+// without them is read at once on the reading thread, which is cheaper than handing
+// it over, and on a busy machine never waits for a worker's turn.
+constexpr int kShotBytesReadAtOnce = 256;
 
 // Kept rows decoded together on one worker: a few dozen rows per task keep the
 // thread pool's cost per row small while every core decodes.
@@ -184,21 +214,23 @@ KeptMatchRead::Result KeptMatchRead::forEach(const QString& databasePath, const 
         textOf.reset();
         return text;
     };
+    // Kept bytes that did not read: the row's text decides, as for a row without them.
+    const auto handOnItsText = [&](qint64 id) {
+        const std::optional<QByteArray> text = textOfRow(id, false);
+        if (!text)
+            return;  // not a match text; the interface's reads report such rows
+        ++result.fromText;
+        handOn(fromText(id, *text, which.figures));
+    };
     const auto handOnOldest = [&] {
         Pending pending = std::move(inFlight.front());
         inFlight.pop_front();
         std::vector<std::optional<Read>> reads = pending.take();
         for (size_t i = 0; i < reads.size(); ++i) {
-            if (reads[i]) {
+            if (reads[i])
                 handOn(*reads[i]);
-                continue;
-            }
-            // Kept bytes that did not read: the row's text decides, as for a row without them.
-            const std::optional<QByteArray> text = textOfRow(pending.ids[i], false);
-            if (!text)
-                continue;  // not a match text; the interface's reads report such rows
-            ++result.fromText;
-            handOn(fromText(pending.ids[i], *text, which.figures));
+            else
+                handOnItsText(pending.ids[i]);
         }
     };
     const auto drop = [&] {
@@ -218,7 +250,7 @@ KeptMatchRead::Result KeptMatchRead::forEach(const QString& databasePath, const 
                 std::vector<std::optional<Read>> out;
                 out.reserve(rows.size());
                 for (const KeptBytes& row : rows)
-                    out.push_back(fromKept(row, figures, shots));
+                    out.push_back(row.read(figures, shots));
                 return out;
             });
         kept.clear();
@@ -240,6 +272,10 @@ KeptMatchRead::Result KeptMatchRead::forEach(const QString& databasePath, const 
                 result.outcome = Result::Outcome::stopped;
                 return result;
             }
+            // Rows decoded meanwhile are handed on, so that the rows after them can be
+            // read at once again.
+            while (!inFlight.empty() && inFlight.front().decoding.isFinished())
+                handOnOldest();
             const qint64 id = stmt.columnInt64(0);
             // A row with all it needs kept (a file without kept figures has none) is
             // decoded from those bytes; the others from their texts.
@@ -247,7 +283,23 @@ KeptMatchRead::Result KeptMatchRead::forEach(const QString& databasePath, const 
                                  && (!which.figures
                                      || (keptFigures && stmt.columnType(3) == SQLITE_TEXT
                                          && (!which.shots || stmt.columnType(4) == SQLITE_TEXT)));
-            if (keptRow) {
+            // Nothing ahead of it still being decoded, and no long shots: read at once.
+            if (keptRow && inFlight.empty() && kept.empty()
+                && (!which.shots || stmt.columnType(4) != SQLITE_TEXT
+                    || stmt.columnTextView(4).size() <= size_t(kShotBytesReadAtOnce))) {
+                const bool figures = keptFigures && which.figures;
+                const auto view = [&stmt](int column) -> std::optional<std::string_view> {
+                    if (stmt.columnType(column) != SQLITE_TEXT)
+                        return std::nullopt;
+                    return stmt.columnTextView(column);
+                };
+                const std::optional<Read> read = fromKept(id, *view(1), figures ? view(3) : std::nullopt,
+                    which.shots ? view(4) : std::nullopt, figures, which.shots);
+                if (read)
+                    handOn(*read);
+                else
+                    handOnItsText(id);
+            } else if (keptRow) {
                 KeptBytes row { id, stmt.columnText(1), std::nullopt, std::nullopt };
                 if (which.figures && stmt.columnType(3) == SQLITE_TEXT)
                     row.figures = stmt.columnText(3);

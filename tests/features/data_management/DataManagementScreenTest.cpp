@@ -22,6 +22,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
 
@@ -53,6 +55,31 @@ protected:
         navigator_->show();
         uitest::processEvents();
         return screen;
+    }
+
+    // One match's load with players "Player 1" to "Player `count`", numbered so.
+    static DataHubLoad playersLoad(int count)
+    {
+        DataHubLoad load;
+        for (int number = 1; number <= count; ++number) {
+            HubPlayerStats player;
+            player.name = QStringLiteral("Player %1").arg(number);
+            player.number = number;
+            player.matches = 1;
+            load.summary.players.append(player);
+        }
+        load.summary.matchCount = 1;
+        return load;
+    }
+
+    // Options whose loader answers with `load` at once.
+    static DataManagementScreen::Options answering(const DataHubLoad& load)
+    {
+        DataManagementScreen::Options options;
+        options.loader = [load](QObject*, std::function<void(DataHubLoad)> done, std::function<void(QString)>) {
+            done(load);
+        };
+        return options;
     }
 
     static bool loaded(DataManagementScreen* screen)
@@ -190,25 +217,12 @@ TEST_F(DataManagementScreenTest, SectionsComeInOrderFoldAsSetAndKeepTheirStateAc
     EXPECT_FALSE(screen->managementSection()->isOpen());
 }
 
-// A long list of players is built a few cards per turn after the figures: the page
-// counts as loaded with every player's card in, once each, in the summary's order, and
-// the cards added while the section was on the screen show when it opens.
+// A long list of players is built a few cards per turn after the figures: opened, the
+// section holds every player's card, once each, in the summary's order, and the cards
+// added while it was shut show.
 TEST_F(DataManagementScreenTest, ALongListOfPlayersIsWholeInOrderAndShown)
 {
-    DataHubLoad load;
-    for (int number = 1; number <= 15; ++number) {
-        HubPlayerStats player;
-        player.name = QStringLiteral("Player %1").arg(number);
-        player.number = number;
-        player.matches = 1;
-        load.summary.players.append(player);
-    }
-    load.summary.matchCount = 1;
-    DataManagementScreen::Options options;
-    options.loader = [load](QObject*, std::function<void(DataHubLoad)> done, std::function<void(QString)>) {
-        done(load);
-    };
-    DataManagementScreen* screen = open(QStringLiteral("en"), { 1024, 700 }, options);
+    DataManagementScreen* screen = open(QStringLiteral("en"), { 1024, 700 }, answering(playersLoad(15)));
     ASSERT_TRUE(loaded(screen));
     const auto cards = [screen] {
         QList<QWidget*> found = screen->playersSection()->findChildren<QWidget*>(QStringLiteral("player-card"));
@@ -226,6 +240,86 @@ TEST_F(DataManagementScreenTest, ALongListOfPlayersIsWholeInOrderAndShown)
         for (QLabel* label : shown[i]->findChildren<QLabel*>())
             texts << label->text();
         EXPECT_TRUE(texts.join(QLatin1Char('|')).contains(QStringLiteral("Player %1").arg(i + 1))) << i;
+    }
+}
+
+// The cards of the shut players' section come after the page stands; opened before
+// they are all in, the section gets the rest at once, and none twice.
+TEST_F(DataManagementScreenTest, PlayersOpenedBeforeTheirCardsAreInGetThemAllOnce)
+{
+    const DataHubLoad load = playersLoad(20);
+    DataManagementScreen* screen = open(QStringLiteral("en"), { 1024, 700 }, answering(load));
+    // In the order of the section's layout (a card added this turn has no place yet).
+    const auto cards = [screen] {
+        QLayout* layout = screen->playersSection()->body()->layout();
+        QList<QWidget*> found = screen->playersSection()->findChildren<QWidget*>(QStringLiteral("player-card"));
+        std::sort(found.begin(), found.end(),
+            [layout](QWidget* a, QWidget* b) { return layout->indexOf(a) < layout->indexOf(b); });
+        return found;
+    };
+    const auto names = [&cards] {
+        QStringList out;
+        for (QWidget* card : cards())
+            out << card->findChild<QLabel*>(QStringLiteral("player-name"))->text();
+        return out;
+    };
+    QStringList expected;
+    for (const HubPlayerStats& player : load.summary.players)
+        expected << player.name;
+
+    // A reload builds the page again in turns; the section is opened as soon as it is there.
+    ASSERT_TRUE(loaded(screen));
+    const QPointer<CollapsibleSection> before(screen->playersSection());
+    screen->reload();
+    ASSERT_TRUE(uitest::waitUntil([screen, &before] { return !before && screen->playersSection(); }));
+    ASSERT_LT(cards().size(), 20);
+    screen->playersSection()->header()->click();
+    EXPECT_EQ(names(), expected);
+    ASSERT_TRUE(loaded(screen));
+    ASSERT_TRUE(uitest::waitUntil([screen] { return screen->playersSection()->body()->isVisible(); }));
+    uitest::processEvents();
+    EXPECT_EQ(names(), expected);
+    for (QWidget* card : cards())
+        EXPECT_TRUE(card->isVisible());
+
+    // Left open, the next load builds the cards before the page counts as loaded.
+    screen->reload();
+    ASSERT_TRUE(loaded(screen));
+    EXPECT_EQ(names(), expected);
+}
+
+// The hub as it stands, then with its players opened, in three languages.
+TEST_F(DataManagementScreenTest, TheHubAndItsPlayersInEachLanguage)
+{
+    DataHubLoad load = playersLoad(8);
+    for (HubPlayerStats& player : load.summary.players) {
+        player.matches = player.number;
+        player.actions = 40 * player.number;
+        player.points = 3 * player.number;
+        player.errors = player.number;
+    }
+    load.summary.matchCount = 3000;
+    load.summary.actionCount = 480000;
+    load.summary.playerCount = 8;
+    load.summary.firstDate = DateTime::fromParts(2017, 3, 1);
+    load.summary.lastDate = DateTime::fromParts(2025, 11, 14);
+    const DataManagementScreen::Options options = answering(load);
+    for (const QString language : { QStringLiteral("en"), QStringLiteral("de"), QStringLiteral("ja") }) {
+        SCOPED_TRACE(language.toStdString());
+        DataManagementScreen* screen = open(language, { 1008, 652 }, options);
+        ASSERT_TRUE(loaded(screen));
+        uitest::processEvents();
+        EXPECT_FALSE(uitest::shoot(navigator_.get(), QStringLiteral("hub-loaded-") + language).isNull());
+        screen->playersSection()->header()->click();
+        ASSERT_TRUE(uitest::waitUntil([screen] { return screen->playersSection()->body()->isVisible(); }));
+        QTest::qWait(CollapsibleSection::kDurationMs + 50);
+        auto* scroll = screen->findChild<QScrollArea*>(QStringLiteral("data-scroll"));
+        scroll->verticalScrollBar()->setValue(
+            screen->playersSection()->mapTo(scroll->widget(), QPoint(0, 0)).y() - 12);
+        uitest::processEvents();
+        const QList<QWidget*> cards = screen->playersSection()->findChildren<QWidget*>(QStringLiteral("player-card"));
+        EXPECT_EQ(cards.size(), 8);
+        EXPECT_FALSE(uitest::shoot(navigator_.get(), QStringLiteral("hub-players-") + language).isNull());
     }
 }
 
