@@ -533,19 +533,8 @@ bool JsonFilePreferenceStore::persist(Json& document)
 
 bool JsonFilePreferenceStore::write(const QString& key, std::optional<Json> value)
 {
-    // Every other entry copied in its place; the one replaced is not copied first, as
-    // a great list would be for nothing.
-    const std::string k = key.toStdString();
-    Json next = Json::object();
-    for (auto it = document_.begin(); it != document_.end(); ++it) {
-        if (it.key() != k)
-            next[it.key()] = it.value();
-        else if (value)
-            next[k] = std::move(*std::exchange(value, std::nullopt));
-    }
-    if (value)
-        next[k] = std::move(*value);
-    return persist(next);
+    std::vector<Change> one { { key, std::move(value) } };
+    return persistTaking(one);
 }
 
 std::string JsonFilePreferenceStore::fileText(const Json& document)
@@ -605,19 +594,6 @@ qint64 JsonFilePreferenceStore::writtenBytes(const Json& value, qint64 indent)
 
 qint64 JsonFilePreferenceStore::fileSize(const Json& document) { return writtenBytes(document, 0); }
 
-Json JsonFilePreferenceStore::withChanges(const std::vector<Change>& changes) const
-{
-    Json next = document_;
-    for (const Change& change : changes) {
-        const std::string k = change.key.toStdString();
-        if (change.value)
-            next[k] = *change.value;
-        else
-            next.erase(k);
-    }
-    return next;
-}
-
 std::optional<qint64> JsonFilePreferenceStore::room(const QString& key) const
 {
     const std::string k = key.toStdString();
@@ -658,14 +634,17 @@ bool JsonFilePreferenceStore::fits(const std::vector<Change>& changes) const
 
 bool JsonFilePreferenceStore::writeMany(const std::vector<Change>& changes)
 {
-    Json next = withChanges(changes);
-    return persist(next);
+    std::vector<Change> taken = changes;
+    return persistTaking(taken);
 }
 
-bool JsonFilePreferenceStore::writeManyTaking(std::vector<Change>& changes)
+bool JsonFilePreferenceStore::writeManyTaking(std::vector<Change>& changes) { return persistTaking(changes); }
+
+bool JsonFilePreferenceStore::persistTaking(std::vector<Change>& changes)
 {
-    // As withChanges, but a value about to be replaced is not copied first, and the
-    // new values are moved in: each entry keeps its place, new keys come last.
+    // Every other entry copied in its place, new keys last, the changes made in their
+    // order. A value about to be replaced is not copied first, as a great list would
+    // be for nothing, and the new values are moved in.
     std::set<std::string> changed;
     for (const Change& change : changes)
         changed.insert(change.key.toStdString());

@@ -188,7 +188,8 @@ protected:
 
 private:
     void load();
-    Json withChanges(const std::vector<Change>& changes) const;
+    // Makes `changes` and stores the document, moving the new values out of them.
+    bool persistTaking(std::vector<Change>& changes);
     static std::string fileText(const Json& document);
     // Moves a file too large to read to the first free set-aside name: renaming
     // neither reads nor copies its bytes.
