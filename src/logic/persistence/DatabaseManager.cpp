@@ -624,7 +624,8 @@ bool DatabaseManager::init()
     return true;
 }
 
-bool DatabaseManager::isOpen() { return state().db.isOpen(); }
+// Whether the store is open does not depend on the writes in flight: asked without waiting for them.
+bool DatabaseManager::isOpen() { return stateNow().db.isOpen(); }
 
 bool DatabaseManager::folderWritable()
 {
@@ -633,7 +634,7 @@ bool DatabaseManager::folderWritable()
     return folder.isDir() && folder.isWritable() && (!file.exists() || file.isWritable());
 }
 
-bool DatabaseManager::openedReadOnly() { return state().readOnly && state().db.isOpen(); }
+bool DatabaseManager::openedReadOnly() { return stateNow().readOnly && stateNow().db.isOpen(); }
 
 void DatabaseManager::close()
 {
