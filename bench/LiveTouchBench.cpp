@@ -500,8 +500,14 @@ void BM_TouchBurstHold(benchmark::State& state)
     const std::optional<TypedWindows> windows = openTypedWindows(state);
     if (!windows)
         return;
-    // The longest hold in ms and the touches recorded; nothing when the child did not answer.
-    const auto burst = [&](LiveTouchProbe& probe) -> std::optional<std::pair<double, int>> {
+    // The longest hold in ms, the touches recorded and the most processor time the
+    // window's thread spent between two beats; nothing when the child did not answer.
+    struct Burst {
+        double holdMs = 0;
+        int touches = 0;
+        double cpuMs = 0;
+    };
+    const auto burst = [&](LiveTouchProbe& probe) -> std::optional<Burst> {
         windows->x->focus(probe.window());
         if (probe.ask("prep", "prepped").isEmpty()
             || probe.ask("burst " + QByteArray::number(kTouches), "burst-armed").isEmpty())
@@ -513,15 +519,15 @@ void BM_TouchBurstHold(benchmark::State& state)
             windows->x->type(u'+');
         }
         const QList<QByteArray> report = probe.ask("burst-report", "burst-report").split(' ');
-        if (report.size() != 3)
+        if (report.size() != 4)
             return std::nullopt;
-        return std::make_pair(report[1].toDouble() / 1e6, report[2].toInt());
+        return Burst{ report[1].toDouble() / 1e6, report[2].toInt(), report[3].toDouble() / 1e6 };
     };
-    std::vector<double> holds, baselines;
+    std::vector<double> holds, holdsCpu, baselines;
     int round = 0;
     for (auto _ : state) {
         const bool baselineFirst = round++ % 2 == 1;
-        std::optional<std::pair<double, int>> base;
+        std::optional<Burst> base;
         if (baselineFirst)
             base = burst(*windows->label);
         const auto page = burst(*windows->live);
@@ -531,16 +537,20 @@ void BM_TouchBurstHold(benchmark::State& state)
             state.SkipWithError("a window did not answer");
             break;
         }
-        if (page->second != kTouches) {
+        if (page->touches != kTouches) {
             state.SkipWithError("not every touch typed was recorded");
             break;
         }
-        holds.push_back(page->first);
-        baselines.push_back(base->first);
-        state.SetIterationTime(page->first / 1000.0);
+        holds.push_back(page->holdMs);
+        holdsCpu.push_back(page->cpuMs);
+        baselines.push_back(base->holdMs);
+        state.SetIterationTime(page->holdMs / 1000.0);
     }
     state.counters["hold_ms"] = median(holds);
     state.counters["hold_worst_ms"] = holds.empty() ? 0 : *std::max_element(holds.begin(), holds.end());
+    // The work itself: a hold far longer than this waited on something else (the
+    // display server, other threads, a busy machine).
+    state.counters["hold_cpu_worst_ms"] = holdsCpu.empty() ? 0 : *std::max_element(holdsCpu.begin(), holdsCpu.end());
     state.counters["baseline_hold_ms"] = median(baselines);
     state.counters["baseline_hold_worst_ms"]
         = baselines.empty() ? 0 : *std::max_element(baselines.begin(), baselines.end());

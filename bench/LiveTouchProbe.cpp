@@ -352,7 +352,11 @@ int LiveTouchProbe::runChild(int argc, char* argv[])
                         routines.match->removeAction(routines.match->allActions.back());
                     routines.owner->commit();
                 }
-                say(QStringLiteral("burst-report %1 %2").arg(heartbeat.longestNs()).arg(got).toLatin1());
+                say(QStringLiteral("burst-report %1 %2 %3")
+                        .arg(heartbeat.longestNs())
+                        .arg(got)
+                        .arg(heartbeat.longestCpuNs())
+                        .toLatin1());
             } else if (command == "report") {
                 const QDeadlineTimer deadline(10000);
                 while (!(clock.done() && (!screen || (savedNs > 0 && !screen->recording()))) && !deadline.hasExpired())

@@ -722,7 +722,8 @@ TEST_F(LiveScoutingOnLaptopTest, TouchesTypedWhileTheTrajectorySheetIsOpenAreKep
     ASSERT_NE(second, nullptr) << "the typed attack asks for its path";
     EXPECT_NE(second, first);
     second->reject();
-    uitest::processEvents();
+    // The reception kept behind the attack is played once the attack is stored, and stored in turn.
+    ASSERT_TRUE(uitest::waitUntil([&] { return screen_->typedAhead().isEmpty() && !screen_->recording(); }));
     EXPECT_EQ(openSheet(), nullptr);
 
     const std::vector<std::tuple<int, Skill, Evaluation>> expected = {

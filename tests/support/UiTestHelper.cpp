@@ -1,5 +1,7 @@
 #include "support/UiTestHelper.h"
 
+#include "logic/persistence/DatabaseManager.h"
+
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QApplication>
@@ -239,6 +241,8 @@ QString screenshotDir()
 void processEvents()
 {
     for (int i = 0; i < 3; ++i) {
+        // A touch written on the store's writer answers through the event loop.
+        DatabaseManager::waitForBackgroundSaves();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCoreApplication::processEvents(QEventLoop::AllEvents);
     }

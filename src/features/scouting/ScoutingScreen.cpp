@@ -1104,13 +1104,24 @@ void ScoutingScreen::saveRecordedAction(const ActionPtr& action)
     // comes next in the chain (the empty state's undo button).
     QWidget* focused = QApplication::focusWidget();
     const bool focusInRatings = focused && ratingsPage_->isAncestorOf(focused);
-    const Skill skill = action->skill;
     selectedSkill_.reset();
+    // The touch is written on the store's writer thread: the window answers meanwhile.
+    // Until the write has returned the screen is still recording: keys typed meanwhile
+    // are kept and played after it, taps are ignored.
+    QPointer<ScoutingScreen> self(this);
+    owner_.commitInBackground([self, action, focusInRatings](bool saved) {
+        if (self)
+            self->finishRecording(action, saved, focusInRatings);
+    });
+}
+
+void ScoutingScreen::finishRecording(const ActionPtr& action, bool saved, bool focusInRatings)
+{
+    const Skill skill = action->skill;
     recording_ = false;
-    // The owner's announcement refreshes the screen; a save that did not reach the
+    // The owner's announcement has refreshed the screen; a save that did not reach the
     // database is shown by the owner's reporter instead of the confirmation. Either
     // takes the place of the notice on screen (the previous touch's, made over).
-    const bool saved = owner_.commit();
     if (saved) {
         const Player* player = match_.playerById(action->playerId);
         showNotice(ScoutingNotice::confirmation(texts(), player ? player->number : 0, action->skill,

@@ -138,6 +138,7 @@ private:
                         std::function<void(const TrajectoryResult&)> done);
     void finishSubmit(const ActionPtr& action);
     void saveRecordedAction(const ActionPtr& action);
+    void finishRecording(const ActionPtr& action, bool saved, bool focusInRatings);
     void showNotice(const ScoutingNotice& notice, bool withUndo);
     void autoDismissNotice();
     void checkSetEnd();

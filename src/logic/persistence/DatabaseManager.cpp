@@ -8,6 +8,7 @@
 #include "logic/persistence/MatchCardFill.h"
 #include "logic/persistence/MatchCards.h"
 #include "logic/persistence/MatchFigures.h"
+#include "logic/persistence/MatchWriter.h"
 #include "logic/persistence/ReadOnlyMode.h"
 #include "logic/persistence/RescheduleRequest.h"
 #include "logic/persistence/SqliteDatabase.h"
@@ -22,6 +23,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QCoreApplication>
+#include <QPointer>
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentMap>
 #include <QtConcurrent/QtConcurrentRun>
@@ -46,13 +48,26 @@ struct State {
     bool cards = false;  // the file keeps the summaries of its rows (MatchCards)
     bool readOnly = false;  // opened for reading: its folder cannot be written
     bool zeroesFreedPages = false;  // this SQLite clears every page it frees (secure_delete on)
+    bool waitsForTheDisk = false;  // a sync was refused: every commit waits for the disk itself
     std::function<bool(const Match&)> trashRecorder;
     std::function<std::vector<Match>()> demoMatches;
+    // Declared after the checkpointer: its connection closes before the checkpointer stops.
+    MatchWriter writer;
 };
 
-State& state()
+// The store as it is, without waiting for the writer (what the writer's own jobs use).
+State& stateNow()
 {
     static State s;
+    return s;
+}
+
+// The store as the thread that saves the open match in the background must see it:
+// with every save it handed to the writer made.
+State& state()
+{
+    State& s = stateNow();
+    s.writer.waitIfPostedHere();
     return s;
 }
 
@@ -175,23 +190,77 @@ bool writeCard(SqliteDatabase& db, const MatchSummary& summary, const Match* mat
     std::optional<MatchFigures> figures;
     if (match)
         figures = MatchFigures::of(*match);
-    SqliteStatement& stmt = db.kept(figures ? MatchCards::kWriteWithFigures : MatchCards::kWrite);
-    bool ok = stmt.isValid() && MatchCards::bind(stmt, summary);
-    try {
-        ok = ok && (!figures || MatchCards::bindFigures(stmt, *figures, texts));
-    } catch (const std::exception& e) {
-        // A shot that could not be read back: the card goes without figures, and the
-        // pages count this match from its text.
-        qDebug().noquote() << "Figures not kept: " + QString::fromUtf8(e.what());
-        ok = ok && stmt.bindNull(5) && stmt.bindNull(6) && stmt.bindNull(7);
-    }
-    ok = ok && (stmt.step(), stmt.done());
+    return MatchCards::Row::of(summary, figures ? &*figures : nullptr, texts).write(db);
+}
+
+// What a save writes, made from the match on the thread that owns it: the writer's
+// thread may then write it while the match goes on changing.
+struct RowWrite {
+    std::optional<qint64> id;  // none: a new row, whose id is set here once written
+    QString date;
+    QByteArray text;
+    std::optional<MatchCards::Row> card;  // when the file keeps cards
+    bool hasEvent = false;                // the match belongs to a calendar event
+};
+
+// The card a row of `match` keeps, with its figures (their shots' texts lent by
+// `texts` when the match was just written with them).
+MatchCards::Row cardOf(const Match& match, const MatchTextCache* texts)
+{
+    const MatchFigures figures = MatchFigures::of(match);
+    return MatchCards::Row::of(MatchSummary::of(match), &figures, texts);
+}
+
+// Writes a match's row: a new one when `write` has no id (which then takes the new
+// row's id), else over its row; then, in the caller's transaction, the row's card,
+// which the triggers have just dropped, so that lists and the player pages never have
+// to read this text. False when the row was not written, or when an update found no
+// row (`problem` says why). A card that cannot be written is read from the text later.
+bool writeRowAndCard(SqliteDatabase& db, RowWrite& write, QString& problem)
+{
+    SqliteStatement& stmt = write.id ? db.kept("UPDATE matches SET date = ?, data = ? WHERE id = ?")
+                                     : db.kept("INSERT INTO matches (date, data) VALUES (?, ?)");
+    const bool stored = stmt.isValid() && stmt.bind(1, write.date) && stmt.bind(2, write.text)
+                        && (!write.id || stmt.bind(3, *write.id)) && (stmt.step(), stmt.done());
+    if (!stored)
+        problem = db.errorMessage();
+    // Ended at once: a kept statement holds no lock, nor the document's text.
     stmt.reset();
-    if (figures) {
-        stmt.bindNull(6);
-        stmt.bindNull(7);
+    stmt.bindNull(2);
+    if (!stored)
+        return false;
+    if (!write.id) {
+        write.id = db.lastInsertRowId();
+    } else if (db.changes() == 0) {
+        problem = QStringLiteral("no row with id %1").arg(*write.id);
+        return false;
     }
-    return ok;
+    if (write.card) {
+        write.card->id = *write.id;
+        if (!write.card->write(db)) {
+            problem = db.errorMessage();
+            qDebug().noquote() << "SQLite: summary not kept: " + problem;
+            // A failure that ended the whole transaction took the row with it.
+            if (!db.inTransaction())
+                return false;
+        }
+    }
+    return true;
+}
+
+// A bulk write's row (see writeRowAndCard); `cards`: the file keeps summaries.
+bool writeRow(SqliteDatabase& db, bool cards, Match& match, const QByteArray& text, QString& problem)
+{
+    RowWrite write;
+    write.id = match.id;
+    write.date = match.date.toIso();
+    write.text = text;
+    if (cards)
+        write.card = cardOf(match, nullptr);
+    if (!writeRowAndCard(db, write, problem))
+        return false;
+    match.id = write.id;
+    return true;
 }
 
 // Keeps the summaries read from row texts. A card that cannot be written costs the
@@ -214,45 +283,6 @@ void keepCards(const std::vector<MatchSummary>& summaries)
     db.exec("RELEASE keep_cards");
 }
 
-// Writes a match's row: a new one for a match without id (which takes the new row's
-// id), else over its row; then, in the caller's transaction, the row's card, which
-// the triggers have just dropped, with its figures, so that lists and the player
-// pages never have to read this text. False
-// when the row was not written (`problem` says why); `found` tells whether an update
-// found its row. A card that cannot be written is read from the text later. On the
-// interface's connection, or on a restore's own (`cards`: the file keeps summaries).
-bool writeRow(SqliteDatabase& db, bool cards, Match& match, const QByteArray& text, QString& problem,
-              bool* found = nullptr, const MatchTextCache* texts = nullptr)
-{
-    const QString date = match.date.toIso();
-    SqliteStatement& stmt = match.id ? db.kept("UPDATE matches SET date = ?, data = ? WHERE id = ?")
-                                     : db.kept("INSERT INTO matches (date, data) VALUES (?, ?)");
-    const bool stored = stmt.isValid() && stmt.bind(1, date) && stmt.bind(2, text)
-                        && (!match.id || stmt.bind(3, *match.id)) && (stmt.step(), stmt.done());
-    if (!stored)
-        problem = db.errorMessage();
-    // Ended at once: a kept statement holds no lock, nor the document's text.
-    stmt.reset();
-    stmt.bindNull(2);
-    if (!stored)
-        return false;
-    if (!match.id) {
-        match.id = db.lastInsertRowId();
-    } else if (db.changes() == 0) {
-        if (found)
-            *found = false;
-        return true;
-    }
-    if (cards && !writeCard(db, MatchSummary::of(match), &match, texts)) {
-        problem = db.errorMessage();
-        qDebug().noquote() << "SQLite: summary not kept: " + problem;
-        // A failure that ended the whole transaction took the row with it.
-        if (!db.inTransaction())
-            return false;
-    }
-    return true;
-}
-
 struct QueriedRows {
     std::vector<StoredMatchRow> rows;
     int skipped = 0;  // rows whose id or data is not what the table holds
@@ -267,6 +297,7 @@ void noteReadFailure()
     // A malformed file is left exactly as it is: no later statement may write to it.
     if (isDamage(s.db.errorCode())) {
         s.damaged = true;
+        s.writer.stop();
         s.checkpointer.stop();
         s.db.close();
     }
@@ -579,7 +610,7 @@ bool DatabaseManager::init()
     }
     db.setBusyTimeout(kBusyTimeoutMs);
     // A touch's commit only writes the log; the worker folds it into the file.
-    db.onLogWritten([](int pages) { state().checkpointer.committed(pages); });
+    db.onLogWritten([](int pages) { stateNow().checkpointer.committed(pages); });
     state().checkpointer.start(filePath());
 #ifdef Q_OS_UNIX
     // A commit returns once the system holds its pages: no crash of the application
@@ -593,7 +624,8 @@ bool DatabaseManager::init()
     return true;
 }
 
-bool DatabaseManager::isOpen() { return state().db.isOpen(); }
+// Whether the store is open does not depend on the writes in flight: asked without waiting for them.
+bool DatabaseManager::isOpen() { return stateNow().db.isOpen(); }
 
 bool DatabaseManager::folderWritable()
 {
@@ -602,12 +634,14 @@ bool DatabaseManager::folderWritable()
     return folder.isDir() && folder.isWritable() && (!file.exists() || file.isWritable());
 }
 
-bool DatabaseManager::openedReadOnly() { return state().readOnly && state().db.isOpen(); }
+bool DatabaseManager::openedReadOnly() { return stateNow().readOnly && stateNow().db.isOpen(); }
 
 void DatabaseManager::close()
 {
     MatchCardFill::stop();
-    // Its connection first: the last one to close folds the log in and removes it.
+    // The writer's connection and the checkpointer's first: the last one to close folds
+    // the log in and removes it.
+    state().writer.stop();
     state().checkpointer.stop();
     state().db.close();
     state().cards = false;
@@ -811,62 +845,71 @@ void syncInlineAfterARefusal()
 {
     if (state().checkpointer.takeSyncFailure()) {
         qWarning() << "SQLite: the disk refused a sync; every write now waits for the disk";
+        state().waitsForTheDisk = true;
         state().db.exec("PRAGMA synchronous=FULL");
     }
 }
 
-} // namespace
-
-bool DatabaseManager::waitUntilOnDisk() { return state().checkpointer.waitSynced(); }
-
-WriteResult DatabaseManager::saveMatch(Match& match) { return saveMatch(match, SaveOptions{}); }
-
-WriteResult DatabaseManager::saveMatch(Match& match, const SaveOptions& options)
+// Checks that the match may be written and makes what its save writes; nothing, with
+// the result to report, when there is nothing to write (demo mode, a refusal, a text
+// that could not be made, a store that cannot be opened). Fills a missing uid, team and side.
+std::optional<RowWrite> prepareSave(Match& match, const DatabaseManager::SaveOptions& options, WriteResult& result)
 {
+    result = WriteResult::saved;
     if (DemoMode::active())
-        return WriteResult::saved;
+        return std::nullopt;
+    result = WriteResult::refused;
     if (ReadOnlyMode::blocksWrites())
-        return WriteResult::refused;
+        return std::nullopt;
+    result = WriteResult::failed;
 
     if (!match.uid)
         match.uid = Match::newUid();
     fillTeamAndSide(match, options.mayCreateTeam);
 
-    QByteArray text;
+    RowWrite write;
+    write.id = match.id;
+    write.date = match.date.toIso();
+    write.hasEvent = match.eventId.has_value();
     try {
-        text = options.texts ? MatchTextWriter::write(match, *options.texts) : MatchTextWriter::write(match);
+        write.text = options.texts ? MatchTextWriter::write(match, *options.texts) : MatchTextWriter::write(match);
     } catch (const std::exception& e) {
         qWarning().noquote() << QStringLiteral("ERROR saving match (SQLite): ") + QString::fromUtf8(e.what());
-        return WriteResult::failed;
+        return std::nullopt;
     }
-    auto& db = state().db;
     if (!ensureOpen() || state().readOnly)
-        return WriteResult::failed;
+        return std::nullopt;
     syncInlineAfterARefusal();
+    // The figures' shots are lent by the texts just written; a new row's card takes
+    // its id once the row has one.
+    if (state().cards)
+        write.card = cardOf(match, options.texts);
+    return write;
+}
 
-    // The row and its card together: a savepoint, so a caller's own transaction holds both.
+// Writes the row and its card under one savepoint, so that a caller's own transaction
+// holds both. False when the row was not written (`problem` says why), or when an
+// update found no row: the row is gone (deleted or replaced elsewhere), and saying
+// "saved" would lose every later touch. A card that cannot be written is read from
+// the text later.
+bool storeRow(SqliteDatabase& db, RowWrite& write, bool zeroesFreedPages, QString& problem)
+{
     const bool outerTransaction = db.inTransaction();
     if (!db.exec("SAVEPOINT save_match")) {
-        qWarning().noquote() << "ERROR saving match (SQLite): " + db.errorMessage();
-        return WriteResult::failed;
+        problem = db.errorMessage();
+        qWarning().noquote() << "ERROR saving match (SQLite): " + problem;
+        return false;
     }
-    const bool wasNew = !match.id;
-    bool found = true;
-    QString problem;
+    const bool wasNew = !write.id;
     // Where SQLite is built to clear every page it frees, an update would write the
     // row's previous text a second time, as zeros: half of what a touch writes. Those
     // pages hold this same match as it was before the change (and the log keeps that
     // version anyway), so the update leaves them; pages of the tree are still cleared,
     // which costs no extra write. Other deletions keep clearing everything.
-    const bool leaveFreedPages = !wasNew && state().zeroesFreedPages && db.exec("PRAGMA secure_delete=FAST");
-    bool stored = writeRow(state().db, state().cards, match, text, problem, &found, options.texts);
+    const bool leaveFreedPages = !wasNew && zeroesFreedPages && db.exec("PRAGMA secure_delete=FAST");
+    bool stored = writeRowAndCard(db, write, problem);
     if (leaveFreedPages)
         db.exec("PRAGMA secure_delete=ON");
-    if (stored && !found) {
-        // The row is gone (deleted or replaced elsewhere): saying "saved" would lose every later touch.
-        stored = false;
-        problem = QStringLiteral("no row with id %1").arg(*match.id);
-    }
     if (stored && !db.exec("RELEASE save_match")) {
         stored = false;
         problem = db.errorMessage();
@@ -879,14 +922,91 @@ WriteResult DatabaseManager::saveMatch(Match& match, const SaveOptions& options)
         if (!outerTransaction && db.inTransaction())
             db.exec("ROLLBACK");
         if (wasNew)
-            match.id.reset();
-        return WriteResult::failed;
+            write.id.reset();
     }
+    return stored;
+}
+
+// A stored match is announced to whoever shows stored matches.
+void announceStored(bool hasEvent)
+{
     ChangeSignal::notify();
-    if (match.eventId)
+    if (hasEvent)
         RescheduleRequest::raise();
+}
+
+// Sets up a connection the writer opened as the store's own is set up.
+bool setUpWriterConnection(SqliteDatabase& db, bool waitsForTheDisk)
+{
+    db.setBusyTimeout(DatabaseManager::kBusyTimeoutMs);
+    db.onLogWritten([](int pages) { stateNow().checkpointer.committed(pages); });
+#ifdef Q_OS_UNIX
+    return db.exec(waitsForTheDisk ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=NORMAL");
+#else
+    return true;
+#endif
+}
+
+} // namespace
+
+bool DatabaseManager::waitUntilOnDisk() { return state().checkpointer.waitSynced(); }
+
+WriteResult DatabaseManager::saveMatch(Match& match) { return saveMatch(match, SaveOptions{}); }
+
+WriteResult DatabaseManager::saveMatch(Match& match, const SaveOptions& options)
+{
+    WriteResult result = WriteResult::failed;
+    std::optional<RowWrite> write = prepareSave(match, options, result);
+    if (!write)
+        return result;
+    QString problem;
+    if (!storeRow(state().db, *write, state().zeroesFreedPages, problem))
+        return WriteResult::failed;
+    match.id = write->id;
+    announceStored(write->hasEvent);
     return WriteResult::saved;
 }
+
+void DatabaseManager::saveMatchInBackground(Match& match, const SaveOptions& options, QObject* context,
+                                            std::function<void(WriteResult)> done)
+{
+    // A new match must know its row's id before anything else refers to it.
+    if (!match.id) {
+        done(saveMatch(match, options));
+        return;
+    }
+    WriteResult result = WriteResult::failed;
+    std::optional<RowWrite> write = prepareSave(match, options, result);
+    if (!write) {
+        done(result);
+        return;
+    }
+    const bool waitsForTheDisk = state().waitsForTheDisk;
+    const bool zeroesFreedPages = state().zeroesFreedPages;
+    QPointer<QObject> answerTo(context);
+    state().writer.post(
+        filePath(), [waitsForTheDisk](SqliteDatabase& db) { return setUpWriterConnection(db, waitsForTheDisk); },
+        [write = std::move(*write), zeroesFreedPages, answerTo, done = std::move(done)](SqliteDatabase& db) mutable {
+            QString problem = QStringLiteral("the file could not be opened");
+            const bool stored = db.isOpen() && storeRow(db, write, zeroesFreedPages, problem);
+            if (!db.isOpen())
+                qWarning().noquote() << "ERROR saving match (SQLite): " + problem;
+            const bool hasEvent = write.hasEvent;
+            // Told on the window's thread; the texts written are freed here.
+            write = RowWrite{};
+            QMetaObject::invokeMethod(
+                qApp, [stored, hasEvent] { if (stored) announceStored(hasEvent); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                qApp,
+                [answerTo, stored, done = std::move(done)] {
+                    if (answerTo)
+                        done(stored ? WriteResult::saved : WriteResult::failed);
+                },
+                Qt::QueuedConnection);
+        });
+}
+
+void DatabaseManager::waitForBackgroundSaves() { stateNow().writer.waitIfPostedHere(); }
 
 bool DatabaseManager::writableWithin(int waitMs)
 {

@@ -14,6 +14,7 @@
 #include <vector>
 
 class MatchTextCache;
+class QObject;
 class SqliteDatabase;
 
 // One row of the matches table as stored.
@@ -106,6 +107,19 @@ public:
     // undo it); the store's worker has it on the disk a moment later.
     static WriteResult saveMatch(Match& match);
     static WriteResult saveMatch(Match& match, const SaveOptions& options);
+    // The same save, written on the store's writer thread, so that the caller's thread
+    // goes on while hundreds of pages are written: this thread checks the match and
+    // makes its text and card (a match still without a row is saved at once), and
+    // `done` gets the result on the application's thread once the write has returned,
+    // when the system holds it as it holds saveMatch's, unless `context` is gone by
+    // then. A save refused or failed before writing is answered within this call.
+    // Any later use of the store on this thread first waits for the writes in flight,
+    // so it sees them as if saveMatch had made them.
+    static void saveMatchInBackground(Match& match, const SaveOptions& options, QObject* context,
+                                      std::function<void(WriteResult)> done);
+    // Waits until every save this thread handed to the writer has returned; their
+    // answers are then posted to the application's thread.
+    static void waitForBackgroundSaves();
     // Waits until every write so far is on the disk; false when the disk refused one
     // (the next write then waits for the disk itself and reports a refusal).
     static bool waitUntilOnDisk();

@@ -4,6 +4,7 @@
 #include "logic/persistence/MatchFigures.h"
 #include "logic/persistence/SqliteDatabase.h"
 
+#include <QDebug>
 #include <algorithm>
 
 namespace MatchCards {
@@ -40,6 +41,41 @@ bool bindFigures(SqliteStatement& statement, const MatchFigures& figures, const 
 {
     return statement.bind(5, qint64(MatchFigures::kRule)) && statement.bind(6, figures.encode())
            && statement.bind(7, figures.encodeShots(texts));
+}
+
+Row Row::of(const MatchSummary& summary, const MatchFigures* figures, const MatchTextCache* texts)
+{
+    Row row;
+    row.id = summary.id;
+    row.teamId = summary.teamId;
+    row.card = encode(summary);
+    if (!figures)
+        return row;
+    try {
+        row.shots = figures->encodeShots(texts);
+        row.figures = figures->encode();
+        row.withFigures = true;
+    } catch (const std::exception& e) {
+        qDebug().noquote() << "Figures not kept: " + QString::fromUtf8(e.what());
+    }
+    return row;
+}
+
+bool Row::write(SqliteDatabase& db) const
+{
+    SqliteStatement& stmt = db.kept(withFigures ? kWriteWithFigures : kWrite);
+    const bool ok = stmt.isValid() && stmt.bind(1, id) && stmt.bind(2, qint64(kRule))
+                    && (teamId ? stmt.bind(3, *teamId) : stmt.bindNull(3)) && stmt.bind(4, card)
+                    && (!withFigures
+                        || (stmt.bind(5, qint64(MatchFigures::kRule)) && stmt.bind(6, figures) && stmt.bind(7, shots)))
+                    && (stmt.step(), stmt.done());
+    // Ended at once, and without the large texts: a kept statement holds no lock.
+    stmt.reset();
+    if (withFigures) {
+        stmt.bindNull(6);
+        stmt.bindNull(7);
+    }
+    return ok;
 }
 
 QByteArray encode(const MatchSummary& s)

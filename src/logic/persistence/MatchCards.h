@@ -6,6 +6,7 @@
 #include <optional>
 #include <string_view>
 
+class SqliteDatabase;
 class SqliteStatement;
 struct MatchFigures;
 class MatchTextCache;
@@ -74,6 +75,25 @@ bool bindFigures(SqliteStatement& statement, const MatchFigures& figures, const 
 // Binds the summary's row id, this version's rule, its team and its card as the
 // first four values of kWrite (or a statement that takes them in that order).
 bool bind(SqliteStatement& statement, const MatchSummary& summary);
+
+// One row's card with its values already made, so that it can be written on another
+// thread than the one that owns the match: the figures and their shots are read from
+// the match (and from the texts lent for it) when the row is made.
+struct Row {
+    qint64 id = 0;
+    std::optional<QString> teamId;
+    QByteArray card;
+    // Without figures (none given, or a shot that could not be read back) the row
+    // keeps the card alone and the pages count this match from its text.
+    bool withFigures = false;
+    QByteArray figures;
+    QByteArray shots;
+
+    static Row of(const MatchSummary& summary, const MatchFigures* figures = nullptr,
+                  const MatchTextCache* texts = nullptr);
+    // Keeps the row through `db`'s kept statements; false when the statement failed.
+    bool write(SqliteDatabase& db) const;
+};
 
 // The side (`myTeamIsHome`) a card records, found without decoding the card:
 // nothing when it records none or the text is not a card laid out as encode writes it.

@@ -28,17 +28,21 @@ WriteResult OpenMatch::store(Match& match, const WayBack& wayBack)
     DatabaseManager::SaveOptions options;
     options.texts = &texts_;
     const WriteResult result = DatabaseManager::saveMatch(match, options);
-    if (result == WriteResult::saved)
-        return result;
+    if (result != WriteResult::saved)
+        report(result, wayBack);
+    return result;
+}
+
+void OpenMatch::report(WriteResult result, const WayBack& wayBack)
+{
     std::erase_if(reporters_, [](const Reporter& r) { return !r.context; });
     if (reporters_.empty()) {
         qWarning() << "The open match was not stored and no screen is there to say so";
-        return result;
+        return;
     }
     // Copied: the reporter may install another one while it runs.
-    const ProblemReporter report = reporters_.back().report;
-    report(result, wayBack);
-    return result;
+    const ProblemReporter reporter = reporters_.back().report;
+    reporter(result, wayBack);
 }
 
 bool OpenMatch::commit(WayBack wayBack)
@@ -46,6 +50,18 @@ bool OpenMatch::commit(WayBack wayBack)
     const bool saved = store(*match_, wayBack) == WriteResult::saved;
     Q_EMIT changed();
     return saved;
+}
+
+void OpenMatch::commitInBackground(std::function<void(bool saved)> done)
+{
+    DatabaseManager::SaveOptions options;
+    options.texts = &texts_;
+    DatabaseManager::saveMatchInBackground(*match_, options, this, [this, done = std::move(done)](WriteResult result) {
+        if (result != WriteResult::saved)
+            report(result, {});
+        Q_EMIT changed();
+        done(result == WriteResult::saved);
+    });
 }
 
 void OpenMatch::announce()

@@ -46,6 +46,13 @@ public:
     // The caller changed the match: stores it, reports a save that did not reach
     // the database and announces the change. True when it was stored.
     bool commit(WayBack wayBack = {});
+    // The same for a touch, with the match written on the store's writer thread, so
+    // that the window goes on answering meanwhile: `done` gets whether it was stored,
+    // on this thread, once the write has returned (at once when it was refused or
+    // failed before writing; never when this owner is gone by then). The change is
+    // announced then, after its save, as commit() announces it; a save that did not
+    // reach the database is reported as commit() reports it.
+    void commitInBackground(std::function<void(bool saved)> done);
     // A change that is not stored by itself (a set being chosen, a drawing pending).
     void announce();
     // A new touch joins the match, not yet announced: the commit after its
@@ -62,6 +69,8 @@ Q_SIGNALS:
 
 private:
     WriteResult store(Match& match, const WayBack& wayBack);
+    // Shows a save that did not reach the database through the newest living reporter.
+    void report(WriteResult result, const WayBack& wayBack);
 
     struct Reporter {
         QPointer<QObject> context;

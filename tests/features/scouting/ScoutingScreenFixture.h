@@ -21,6 +21,34 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <memory>
+#include <sqlite3.h>
+
+// Another program's write on the store, holding its write lock until released: a
+// save made meanwhile waits for it (up to the store's busy time-out).
+class OtherProgramsWrite {
+public:
+    OtherProgramsWrite()
+    {
+        if (sqlite3_open(DatabaseManager::filePath().toUtf8().constData(), &db_) != SQLITE_OK
+            || sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
+            release();
+    }
+    ~OtherProgramsWrite() { release(); }
+    OtherProgramsWrite(const OtherProgramsWrite&) = delete;
+    OtherProgramsWrite& operator=(const OtherProgramsWrite&) = delete;
+    bool holds() const { return db_ != nullptr; }
+    void release()
+    {
+        if (!db_)
+            return;
+        sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+        sqlite3_close(db_);
+        db_ = nullptr;
+    }
+
+private:
+    sqlite3* db_ = nullptr;
+};
 
 // A real scouting screen in a shown window, over a match already stored in a
 // temporary database, with English texts and a clock that only moves when told.

@@ -1,4 +1,5 @@
 #include "ScoutingScreenFixture.h"
+#include "support/Waits.h"
 
 namespace {
 
@@ -143,9 +144,11 @@ TEST_F(ScoutingKeyboardTest, TheTypedRatingPutsTheStoredScoreOnScreenBeforeTheRe
         us, [this] { return stored().allActions.size(); }, [this] { return notice().has_value(); });
 
     typeText(QStringLiteral("#"));
-    // Only what the key itself set off: posted events, no timer.
-    for (int pass = 0; pass < 3; ++pass)
+    // Only what the key itself set off: posted events (the write's answer among them), no timer.
+    for (int pass = 0; pass < 3; ++pass) {
+        DatabaseManager::waitForBackgroundSaves();
         QCoreApplication::sendPostedEvents();
+    }
 
     ASSERT_FALSE(watch.paints.empty()) << "the new score was not painted without a timer's tick";
     const ScorePaints::Paint& first = watch.paints.front();
@@ -155,6 +158,38 @@ TEST_F(ScoutingKeyboardTest, TheTypedRatingPutsTheStoredScoreOnScreenBeforeTheRe
     // update of everything else the touch changed, the notice among it.
     EXPECT_FALSE(first.noticeUp);
     EXPECT_EQ(notice()->text, QStringLiteral("5 - ATTACK #"));
+}
+
+TEST_F(ScoutingKeyboardTest, KeysTypedWhileATouchIsWrittenMakeTheNextTouchOnceItIsStored)
+{
+    openFocused();
+    screen->selectPlayer(5);
+    screen->selectSkill(Skill::reception);
+    skillChip(Skill::reception)->setFocus();
+    uitest::processEvents();
+    OtherProgramsWrite other;
+    ASSERT_TRUE(other.holds());
+
+    typeText(QStringLiteral("!"));
+    for (int pass = 0; pass < 3; ++pass)
+        QCoreApplication::sendPostedEvents();
+    ASSERT_TRUE(screen->recording()) << "the touch's write returned while the store was locked";
+    // The next touch, typed at once: kept until the first is stored.
+    typeText(QStringLiteral("11a+"));
+    for (int pass = 0; pass < 3; ++pass)
+        QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(match.allActions.size(), 1u);
+
+    other.release();
+    ASSERT_TRUE(uitest::waitUntil([&] { return match.allActions.size() == 2 && !screen->recording(); }));
+    const Match m = stored();
+    ASSERT_EQ(m.allActions.size(), 2u);
+    EXPECT_EQ(m.allActions[0]->skill, Skill::reception);
+    EXPECT_EQ(m.allActions[0]->evaluation, Evaluation::neutral);
+    EXPECT_EQ(m.allActions[1]->skill, Skill::attack);
+    EXPECT_EQ(m.allActions[1]->evaluation, Evaluation::plus);
+    EXPECT_EQ(m.allActions[1]->playerId, 5);
+    EXPECT_EQ(notice()->text, QStringLiteral("11 - ATTACK +"));
 }
 
 TEST_F(ScoutingKeyboardTest, TheFocusNeverFallsOntoAnUndoControlWhenItsControlGoesAway)

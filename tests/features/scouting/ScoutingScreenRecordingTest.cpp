@@ -4,9 +4,11 @@
 
 #include "logic/persistence/ScoutingSettingsService.h"
 
+#include <QDeadlineTimer>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <QWheelEvent>
 
 namespace {
@@ -169,6 +171,38 @@ TEST_F(ScoutingScreenTest, EveryOtherInputWaitsWhileASaveIsInFlight)
     uitest::processEvents();
     EXPECT_FALSE(screen->recording());
     EXPECT_EQ(stored().allActions.size(), 1u);
+}
+
+TEST_F(ScoutingScreenTest, TheWindowGoesOnWhileATouchIsWrittenAndConfirmsItOnceStored)
+{
+    open();
+    OtherProgramsWrite other;
+    ASSERT_TRUE(other.holds());
+    click(chip(1));
+    click(skillChip(Skill::serve));
+    click(rating(Skill::serve, Evaluation::perfect));
+
+    // The write waits for the other program; the window's thread does not.
+    int ticks = 0;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] { ++ticks; });
+    tick.start(5);
+    const QDeadlineTimer deadline(1500);
+    while (ticks < 10 && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    EXPECT_GE(ticks, 10);
+    ASSERT_TRUE(screen->recording()) << "the touch's write returned while the store was locked";
+    EXPECT_FALSE(notice().has_value()) << "confirmed before it was stored";
+    // Until it is stored the screen takes no other tap.
+    click(chip(3));
+    EXPECT_EQ(screen->selectedPlayerId(), 1);
+
+    other.release();
+    ASSERT_TRUE(uitest::waitUntil([&] { return !screen->recording(); }));
+    ASSERT_TRUE(notice().has_value());
+    EXPECT_EQ(notice()->kind, ScoutingNotice::Kind::confirmation);
+    ASSERT_EQ(stored().allActions.size(), 1u);
+    EXPECT_EQ(stored().allActions[0]->evaluation, Evaluation::perfect);
 }
 
 TEST_F(ScoutingScreenTest, ASaveThatDoesNotSucceedShowsTheRedWarningAndKeepsTheAction)

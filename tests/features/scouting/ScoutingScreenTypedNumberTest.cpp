@@ -3,6 +3,7 @@
 // match read back from the database.
 
 #include "ScoutingScreenFixture.h"
+#include "support/Waits.h"
 
 #include "l10n/AppLocalizations.h"
 #include "logic/scouting/ScoutingKeys.h"
@@ -147,8 +148,8 @@ TEST_F(ScoutingTypedNumberTest, DigitsWaitForTheirEndAndKeysTypedDuringASaveAreK
     QTest::keyClicks(target, ScoutingKeys::skillKey(AppLocale::textsOf(screen), Skill::attack) + QStringLiteral("#"));
     EXPECT_EQ(screen->typedAhead(), QStringLiteral("11\r") + ScoutingKeys::skillKey(AppLocale::textsOf(screen), Skill::attack)
                                         + QStringLiteral("#"));
-    uitest::processEvents();
-    EXPECT_TRUE(screen->typedAhead().isEmpty());
+    // Played once the first is stored, and stored in turn.
+    ASSERT_TRUE(uitest::waitUntil([&] { return screen->typedAhead().isEmpty() && !screen->recording(); }));
     const std::vector<Stored> expected = {{7, Skill::reception, Evaluation::plus}, {11, Skill::attack, Evaluation::perfect}};
     EXPECT_EQ(storedTouches(), expected);
 }

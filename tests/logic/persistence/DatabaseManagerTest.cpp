@@ -14,6 +14,8 @@
 
 #include <QFile>
 #include <functional>
+#include <optional>
+#include <thread>
 #include <memory>
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -169,6 +171,71 @@ TEST_F(DatabaseManagerTest, UpdateOfAVanishedRowFails)
     ASSERT_TRUE(DatabaseManager::execForTests("DELETE FROM matches"));
     m.sets[0].ourScore = 3;
     EXPECT_EQ(DatabaseManager::saveMatch(m), WriteResult::failed);
+}
+
+TEST_F(DatabaseManagerTest, ABackgroundSaveIsWrittenOffThisThreadAndEveryLaterUseHereSeesIt)
+{
+    Match m = match("A", "B", 14, QStringLiteral("t1"));
+    ASSERT_EQ(DatabaseManager::saveMatch(m), WriteResult::saved);
+    const QByteArray before = storedData(*m.id);
+
+    // Another program holds the write lock: the write waits for it, and this thread does not.
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(DatabaseManager::filePath().toUtf8().constData(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    changeSignals = 0;
+    QObject context;
+    std::optional<WriteResult> answer;
+    std::thread::id answeredOn;
+    const auto save = [&] {
+        answer.reset();
+        DatabaseManager::saveMatchInBackground(m, {}, &context, [&](WriteResult result) {
+            answer = result;
+            answeredOn = std::this_thread::get_id();
+        });
+    };
+    m.opponentName = QStringLiteral("Changed");
+    save();
+    EXPECT_FALSE(answer.has_value());
+    EXPECT_EQ(storedData(*m.id), before);
+
+    // Any use of the store here waits for the write in flight, which waits for the lock.
+    std::thread otherProgram([other] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+    });
+    const std::optional<Match> read = DatabaseManager::getMatch(*m.id);
+    otherProgram.join();
+    sqlite3_close(other);
+    ASSERT_TRUE(read.has_value());
+    EXPECT_EQ(read->opponentName, QStringLiteral("Changed"));
+    EXPECT_EQ(DatabaseManager::getAllMatchSummaries().at(0).opponentName, QStringLiteral("Changed"))
+        << "the kept summary is written with the row";
+    // The answer and the announcement come through this thread's event loop.
+    EXPECT_FALSE(answer.has_value());
+    EXPECT_EQ(changeSignals, 0);
+    ASSERT_TRUE(uitest::waitUntil([&] { return answer.has_value(); }));
+    EXPECT_EQ(*answer, WriteResult::saved);
+    EXPECT_EQ(answeredOn, std::this_thread::get_id());
+    EXPECT_EQ(changeSignals, 1);
+
+    // A row gone meanwhile fails as saveMatch fails; a save refused is answered at once.
+    ASSERT_TRUE(DatabaseManager::execForTests("DELETE FROM matches"));
+    save();
+    ASSERT_TRUE(uitest::waitUntil([&] { return answer.has_value(); }));
+    EXPECT_EQ(*answer, WriteResult::failed);
+    {
+        DemoMode::Session demo;
+        save();
+        EXPECT_EQ(answer, WriteResult::saved);
+    }
+    ASSERT_TRUE(DatabaseManager::execForTests("INSERT INTO matches (id, date, data) VALUES (99, '', '{}')"));
+    m.id = 99;
+    ASSERT_EQ(TeamsService::replaceAll({team("t1", "A")}, QStringLiteral("t1")), WriteResult::saved);
+    ASSERT_EQ(GuestTeamsService::add(follower("t1")), WriteResult::saved);
+    save();
+    EXPECT_EQ(answer, WriteResult::refused);
+    EXPECT_EQ(storedData(99), QByteArray("{}"));
 }
 
 TEST_F(DatabaseManagerTest, GuardsRefuseWritesAndDemoReportsSaved)
