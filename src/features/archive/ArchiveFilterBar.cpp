@@ -72,8 +72,13 @@ public:
 
     QSize sizeHint() const override
     {
-        const int textWidth = fontMetrics().horizontalAdvance(text());
-        return QSize(14 + (iconKind_ ? kIconSize + 5 : 0) + textWidth + 14, kChipHeight);
+        // Asked for again on every arrangement of the bar; measured once per text and font.
+        if (text() != measured_ || font() != measuredFont_) {
+            measured_ = text();
+            measuredFont_ = font();
+            textWidth_ = fontMetrics().horizontalAdvance(measured_);
+        }
+        return QSize(14 + (iconKind_ ? kIconSize + 5 : 0) + textWidth_ + 14, kChipHeight);
     }
     QSize minimumSizeHint() const override { return sizeHint(); }
 
@@ -117,6 +122,9 @@ private:
     QVariantAnimation animation_;
     qreal look_ = 0;
     bool chosen_ = false;
+    mutable QString measured_;
+    mutable QFont measuredFont_;
+    mutable int textWidth_ = 0;
 };
 
 QString sortLabel(const AppLocalizations& t, const QString& key)
