@@ -5,6 +5,7 @@
 #include "l10n/AppLocalizations.h"
 #include "logic/archive/ArchiveList.h"
 #include "widgets/FlowLayout.h"
+#include "widgets/MeasuredText.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
@@ -72,13 +73,9 @@ public:
 
     QSize sizeHint() const override
     {
-        // Asked for again on every arrangement of the bar; measured once per text and font.
-        if (text() != measured_ || font() != measuredFont_) {
-            measured_ = text();
-            measuredFont_ = font();
-            textWidth_ = fontMetrics().horizontalAdvance(measured_);
-        }
-        return QSize(14 + (iconKind_ ? kIconSize + 5 : 0) + textWidth_ + 14, kChipHeight);
+        // Asked for again on every arrangement of the bar.
+        const int textWidth = measured_.advance(text(), font());
+        return QSize(14 + (iconKind_ ? kIconSize + 5 : 0) + textWidth + 14, kChipHeight);
     }
     QSize minimumSizeHint() const override { return sizeHint(); }
 
@@ -122,9 +119,7 @@ private:
     QVariantAnimation animation_;
     qreal look_ = 0;
     bool chosen_ = false;
-    mutable QString measured_;
-    mutable QFont measuredFont_;
-    mutable int textWidth_ = 0;
+    mutable MeasuredText measured_;
 };
 
 QString sortLabel(const AppLocalizations& t, const QString& key)

@@ -5,6 +5,7 @@
 #include "l10n/AppLocalizations.h"
 #include "l10n/LocaleCase.h"
 #include "logic/archive/ArchiveList.h"
+#include "widgets/MeasuredText.h"
 #include "widgets/PendingProposalMark.h"
 #include "widgets/WrappingLabel.h"
 
@@ -82,17 +83,10 @@ private:
     int oneLine() const
     {
         const QMargins margins = contentsMargins();
-        if (text() != measured_ || font() != measuredFont_) {
-            measured_ = text();
-            measuredFont_ = font();
-            advance_ = fontMetrics().horizontalAdvance(measured_);
-        }
-        return advance_ + margins.left() + margins.right() + 2 * margin() + 1;
+        return measured_.advance(text(), font()) + margins.left() + margins.right() + 2 * margin() + 1;
     }
 
-    mutable QString measured_;
-    mutable QFont measuredFont_;
-    mutable int advance_ = 0;
+    mutable MeasuredText measured_;
 };
 
 } // namespace
