@@ -29,6 +29,7 @@
 #include <cstdio>
 #include <iterator>
 #include <random>
+#include <time.h>
 #include <unistd.h>
 #include <QFile>
 
@@ -40,6 +41,15 @@ constexpr const char* kReportTag = "archive-painted";
 // the phase's name and the milliseconds since the parent started it.
 constexpr const char* kTraceVariable = "VK_PROBE_TRACE";
 
+// The processor time the calling thread has had: on a busy machine the wall-clock
+// phases stretch with the load, while what the start itself costs stays.
+double threadCpuMs()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
 void tracePhase(const QString& phase, qint64 start = qgetenv(kStartVariable).toLongLong(), qint64 at = monotonicNs())
 {
     static const QByteArray path = qgetenv(kTraceVariable);
@@ -47,7 +57,11 @@ void tracePhase(const QString& phase, qint64 start = qgetenv(kStartVariable).toL
         return;
     QFile file(QString::fromLocal8Bit(path));
     if (file.open(QIODevice::Append | QIODevice::Text))
-        file.write(QStringLiteral("%1 %2\n").arg(phase).arg(double(at - start) / 1e6, 0, 'f', 1).toUtf8());
+        file.write(QStringLiteral("%1 %2 %3\n")
+                       .arg(phase)
+                       .arg(double(at - start) / 1e6, 0, 'f', 1)
+                       .arg(threadCpuMs(), 0, 'f', 1)
+                       .toUtf8());
 }
 
 // Notes the archive's first paint (after its first paint event, when the rest of

@@ -18,7 +18,9 @@ class XScreen;
 // With VK_PROBE_TRACE naming a file, every start appends its phases there (the start-up
 // steps, the shell and the archive built, the window's updates, the archive's first
 // frame and the paint that lists every match, each screen change the parent saw), in
-// milliseconds since the parent started the child: where a start spends its time.
+// milliseconds since the parent started the child, then the processor time the
+// tracing thread has had by then (the parent's for the screen's changes): where a
+// start spends its time, and what it costs whatever else the machine is doing.
 class StartupProbe {
 public:
     static constexpr const char* kChildFlag = "--vk-startup-probe-child";

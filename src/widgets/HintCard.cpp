@@ -4,6 +4,7 @@
 #include "l10n/AppLocalizations.h"
 #include "logic/persistence/OnboardingService.h"
 #include "widgets/AppColors.h"
+#include "widgets/WrappingLabel.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -49,9 +50,8 @@ HintCard::HintCard(QString id, const QIcon& icon, QString text, QColor accent, Q
     iconLabel->setFixedSize(kIconSize, kIconSize);
     row->addWidget(iconLabel, 0, Qt::AlignTop);
 
-    label_ = new QLabel(this);
+    label_ = new WrappingLabel(QString(), this);
     label_->setObjectName(QStringLiteral("hint-card-text"));
-    label_->setWordWrap(true);
     label_->setTextFormat(Qt::RichText);
     label_->setText(QStringLiteral("<div style=\"line-height:135%\">%1</div>")
                         .arg(text_.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>"))));

@@ -5,6 +5,7 @@
 #include "l10n/AppLocalizations.h"
 #include "logic/archive/ArchiveList.h"
 #include "widgets/FlowLayout.h"
+#include "widgets/MeasuredText.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
@@ -72,7 +73,8 @@ public:
 
     QSize sizeHint() const override
     {
-        const int textWidth = fontMetrics().horizontalAdvance(text());
+        // Asked for again on every arrangement of the bar.
+        const int textWidth = measured_.advance(text(), font());
         return QSize(14 + (iconKind_ ? kIconSize + 5 : 0) + textWidth + 14, kChipHeight);
     }
     QSize minimumSizeHint() const override { return sizeHint(); }
@@ -117,6 +119,7 @@ private:
     QVariantAnimation animation_;
     qreal look_ = 0;
     bool chosen_ = false;
+    mutable MeasuredText measured_;
 };
 
 QString sortLabel(const AppLocalizations& t, const QString& key)

@@ -411,11 +411,6 @@ void MatchArchiveScreen::buildBody()
         // A taller window may need more cards while the list's range stays at none.
         scroll_->viewport()->installEventFilter(this);
         column->addWidget(scroll_, 1);
-
-        auto* none = centredText(t.archNoMatchesFilter(), kEmpty, body_);
-        none->setObjectName(QStringLiteral("match-list-none-filtered"));
-        noneFiltered_ = emptyState(AppIconKind::filterOff, none, body_);
-        column->addWidget(noneFiltered_, 1);
     }
     if (old) {
         // It may hold the card whose routine brought us here: it goes once that returns.
@@ -448,7 +443,15 @@ void MatchArchiveScreen::relist()
     cards_.clear();
     const bool none = order_.empty();
     scroll_->setVisible(!none);
-    noneFiltered_->setVisible(none);
+    // Made when a filter first leaves nothing to show: a start shows matches.
+    if (none && !noneFiltered_) {
+        auto* said = centredText(AppLocale::textsOf(this).archNoMatchesFilter(), kEmpty, body_);
+        said->setObjectName(QStringLiteral("match-list-none-filtered"));
+        noneFiltered_ = emptyState(AppIconKind::filterOff, said, body_);
+        static_cast<QVBoxLayout*>(body_->layout())->addWidget(noneFiltered_, 1);
+    }
+    if (noneFiltered_)
+        noneFiltered_->setVisible(none);
     scroll_->verticalScrollBar()->setValue(0);
     buildMoreCards();
     fillList();

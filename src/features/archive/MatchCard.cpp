@@ -5,7 +5,9 @@
 #include "l10n/AppLocalizations.h"
 #include "l10n/LocaleCase.h"
 #include "logic/archive/ArchiveList.h"
+#include "widgets/MeasuredText.h"
 #include "widgets/PendingProposalMark.h"
+#include "widgets/WrappingLabel.h"
 
 #include <QContextMenuEvent>
 #include <QHash>
@@ -14,6 +16,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPixmapCache>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -62,16 +65,28 @@ QToolButton* iconButton(AppIconKind icon, QRgb color, const QString& tooltip, QW
 // The match's title: on one line while the card has room for it, wrapped only on a
 // narrow card. (A wrapping label alone asks for a fraction of its text's width and
 // wraps a short title with most of the row empty.)
-class TitleLabel : public QLabel {
+class TitleLabel : public WrappingLabel {
 public:
-    using QLabel::QLabel;
+    using WrappingLabel::WrappingLabel;
 
     QSize sizeHint() const override
     {
-        const QMargins margins = contentsMargins();
-        const int oneLine = fontMetrics().horizontalAdvance(text()) + margins.left() + margins.right() + 2 * margin() + 1;
-        return { std::max(oneLine, QLabel::minimumSizeHint().width()), heightForWidth(oneLine) };
+        const int line = oneLine();
+        return { std::max(line, QLabel::minimumSizeHint().width()), heightForWidth(line) };
     }
+
+    // Any width that holds the title on one line gives it one line's height: one
+    // answer for all of them, from one layout of the text.
+    int heightForWidth(int width) const override { return WrappingLabel::heightForWidth(std::min(width, oneLine())); }
+
+private:
+    int oneLine() const
+    {
+        const QMargins margins = contentsMargins();
+        return measured_.advance(text(), font()) + margins.left() + margins.right() + 2 * margin() + 1;
+    }
+
+    mutable MeasuredText measured_;
 };
 
 } // namespace
@@ -253,14 +268,29 @@ void MatchCard::mouseReleaseEvent(QMouseEvent* event)
 
 void MatchCard::paintEvent(QPaintEvent*)
 {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     const bool focused = hasFocus() || underMouse();
     const bool selected = selection_.value_or(false);
-    p.setPen(QPen(QColor::fromRgba(selected ? kChecked : focused ? kInk : 0xFFEEEEEE), selected ? 1.5 : 1));
-    p.setBrush(QColor::fromRgba(selected ? 0xFFE3F2FD : upcoming_ ? 0xFFF5F5F5 : 0xFFFFFFFF));
-    p.drawRoundedRect(box, 12, 12);
+    const QRgb pen = selected ? kChecked : focused ? kInk : 0xFFEEEEEE;
+    const QRgb fill = selected ? 0xFFE3F2FD : upcoming_ ? 0xFFF5F5F5 : 0xFFFFFFFF;
+    const qreal ratio = devicePixelRatioF();
+    // The cards of a list are mostly of one size and look: the rounded box is drawn
+    // once and copied, an antialiased outline over a whole row costing far more.
+    const QString key = QStringLiteral("vk-match-card/%1x%2@%3/%4/%5/%6")
+                            .arg(width()).arg(height()).arg(ratio).arg(pen, 0, 16).arg(fill, 0, 16).arg(int(selected));
+    QPixmap frame;
+    if (!QPixmapCache::find(key, &frame)) {
+        frame = QPixmap(size() * ratio);
+        frame.setDevicePixelRatio(ratio);
+        frame.fill(Qt::transparent);
+        QPainter p(&frame);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(QColor::fromRgba(pen), selected ? 1.5 : 1));
+        p.setBrush(QColor::fromRgba(fill));
+        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+        p.end();
+        QPixmapCache::insert(key, frame);
+    }
+    QPainter(this).drawPixmap(0, 0, frame);
 }
 
 // A right click opens the same menu as the three dots.
