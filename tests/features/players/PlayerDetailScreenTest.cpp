@@ -335,9 +335,15 @@ TEST_F(PlayerDetailScreenTest, HeaderAndFiguresOfTheStoredSeason)
 // turn, before the new page's show is delivered, and leaves the figures out.
 TEST_F(PlayerDetailScreenTest, TheFiguresArePaintedBeforeTheSectionsAfterThemAreBuilt)
 {
-    for (const bool behindAPaint : { false, true }) {
-        SCOPED_TRACE(behindAPaint ? "answer behind a paint asked for" : "answer alone");
-        PlayerDetailScreen* page = openLoading(QStringLiteral("p7"), QStringLiteral("en"), QSize(1008, 652));
+    const struct {
+        const char* language;
+        bool behindAPaint;
+    } cases[] = { { "en", false }, { "de", true }, { "ja", true } };
+    for (const auto& c : cases) {
+        const bool behindAPaint = c.behindAPaint;
+        const QString language = QString::fromLatin1(c.language);
+        SCOPED_TRACE(language.toStdString() + (behindAPaint ? ", answer behind a paint asked for" : ", answer alone"));
+        PlayerDetailScreen* page = openLoading(QStringLiteral("p7"), language, QSize(1008, 652));
         ASSERT_NE(page, nullptr);
         if (behindAPaint) {
             // The season is counted on a worker; its answer is posted once it is done.
@@ -388,8 +394,7 @@ TEST_F(PlayerDetailScreenTest, TheFiguresArePaintedBeforeTheSectionsAfterThemAre
         };
         EXPECT_EQ(turns, expected);
         EXPECT_EQ(valueOf(page->quickStats(), "playerStatMatches"), QStringLiteral("3"));
-        if (!behindAPaint)
-            EXPECT_FALSE(uitest::shoot(app_.get(), QStringLiteral("player-in-parts-en-1008")).isNull());
+        EXPECT_FALSE(uitest::shoot(app_.get(), QStringLiteral("player-in-parts-%1-1008").arg(language)).isNull());
     }
 }
 
