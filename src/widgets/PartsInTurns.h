@@ -1,16 +1,19 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 
 #include <deque>
 #include <functional>
 #include <vector>
 
+class QWidget;
+
 // A page built a part per turn of the event loop: the first part runs at once, each
-// of the others in a later turn, so the window answers between them and what the
-// first part shows (the figures) is painted before the rest is made. A widget added
-// to a page already on the screen is only shown in a later turn: a part shows what
-// it adds.
+// of the others in a later turn, so the window answers between them. A part whose
+// widget must be on the screen before the rest is made (the figures) names it, and
+// the next part waits for its paint. A widget added to a page already on the screen
+// is only shown in a later turn: a part shows what it adds.
 //
 // Starting again, or cancel(), gives up the parts not yet run; so does the end of
 // the page that holds this (as a member).
@@ -22,16 +25,30 @@ public:
 
     void start(std::vector<Part> parts);
     void cancel();
+    // Called by the running part: the next part waits until `shown` has been painted.
+    // A paint the window asked for before this part ran can come first and leave
+    // `shown` out (it is only marked for painting once its show is delivered), so
+    // the next part waits for the paint itself. It does not wait for a widget that is
+    // hidden or gone: no paint of it would come.
+    void nextAfterPaintOf(QWidget* shown);
     // Parts are still to run (or one is running).
     bool running() const { return running_ || !parts_.empty(); }
 
 protected:
     void customEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void runNext();
+    void postNext();
+    void stopWaiting();
+    bool unseen() const;
 
     std::deque<Part> parts_;
     int run_ = 0;
     bool running_ = false;
+    QPointer<QWidget> awaited_;  // the widget whose paint the next part waits for
+    QPointer<QWidget> window_;   // its window: after each sync, is the widget still shown?
+    bool waiting_ = false;
+    bool painted_ = false;  // painted while the part that asked was still running
 };

@@ -303,8 +303,9 @@ void PlayerDetailScreen::showPage()
         section->show();
     };
     // The header and the figures first, in this turn; each later section in a turn
-    // of its own, shown as it is added (the page is on the screen by then). A long
-    // season's shots, trend and match list then never hold the window together.
+    // of its own once the figures are painted, shown as it is added (the page is on
+    // the screen by then). A long season's shots, trend and match list then never
+    // hold the window together.
     std::vector<PartsInTurns::Part> parts;
     parts.push_back([this, layout, column, columnHost] {
         const PlayerStatsData& data = *data_;
@@ -318,9 +319,10 @@ void PlayerDetailScreen::showPage()
         }
         scroll_->setWidget(content_);
         layout->addWidget(scroll_);
-        // Shown now, not in a later turn, so the figures are painted before the next part.
+        // Shown now, not in a later turn; the next part waits for the figures' paint.
         scroll_->show();
         shareButton_->setVisible(data.hasMatches());
+        parts_.nextAfterPaintOf(quickStats_ ? quickStats_ : header_);
     });
     if (data.hasMatches()) {
         parts.push_back([this, add, columnHost] {

@@ -55,6 +55,8 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+#include <QThreadPool>
+#include <QFutureWatcher>
 #include <QToolButton>
 #include <sqlite3.h>
 #include <array>
@@ -327,52 +329,73 @@ TEST_F(PlayerDetailScreenTest, HeaderAndFiguresOfTheStoredSeason)
 
 // The page is built a part per turn: the header and the figures are painted
 // before the sections after them are made, and each section comes in a turn of
-// its own; the page counts as shown once the last one is in.
+// its own; the page counts as shown once the last one is in. That holds too when
+// the season's answer comes in behind a paint the window already asked for (a
+// frame of the spinner, on a busy machine): that paint is made in the answer's own
+// turn, before the new page's show is delivered, and leaves the figures out.
 TEST_F(PlayerDetailScreenTest, TheFiguresArePaintedBeforeTheSectionsAfterThemAreBuilt)
 {
-    PlayerDetailScreen* page = openLoading(QStringLiteral("p7"), QStringLiteral("en"), QSize(1008, 652));
-    ASSERT_NE(page, nullptr);
-    using Seen = std::array<bool, 6>;  // skills, shot map, trend, matches, attendance, shown
-    const auto now = [page] {
-        return Seen { page->skills() != nullptr, page->trajectoryMap() != nullptr, page->trend() != nullptr,
-            page->matchHistory() != nullptr, page->attendance() != nullptr,
-            page->state() == PlayerDetailScreen::State::shown };
-    };
-    // What the page holds at the first paint of its figures, and once in every turn
-    // of the event loop (an event that posts itself again is delivered once a turn).
-    std::optional<Seen> atFiguresPaint;
-    std::vector<Seen> turns;
-    TurnWatch watch([&](QObject* watched, QEvent* event) {
-        QWidget* figures = page->quickStats();
-        if (!figures)
-            return;
-        if (!event) {
-            if (turns.empty() || turns.back() != now())
-                turns.push_back(now());
-        } else if (event->type() == QEvent::Paint && !atFiguresPaint
-            && (watched == figures || figures->isAncestorOf(qobject_cast<QWidget*>(watched)))) {
-            atFiguresPaint = now();
+    const struct {
+        const char* language;
+        bool behindAPaint;
+    } cases[] = { { "en", false }, { "de", true }, { "ja", true } };
+    for (const auto& c : cases) {
+        const bool behindAPaint = c.behindAPaint;
+        const QString language = QString::fromLatin1(c.language);
+        SCOPED_TRACE(language.toStdString() + (behindAPaint ? ", answer behind a paint asked for" : ", answer alone"));
+        PlayerDetailScreen* page = openLoading(QStringLiteral("p7"), language, QSize(1008, 652));
+        ASSERT_NE(page, nullptr);
+        if (behindAPaint) {
+            // The season is counted on a worker; its answer is posted once it is done.
+            ASSERT_TRUE(uitest::waitUntil([page] { return page->findChild<QFutureWatcherBase*>() != nullptr; }));
+            QThreadPool::globalInstance()->waitForDone();
+            ASSERT_EQ(page->state(), PlayerDetailScreen::State::loading);
+            auto* spinner = page->findChild<BusySpinner*>(QStringLiteral("playerDetailSpinner"));
+            ASSERT_NE(spinner, nullptr);
+            spinner->update();  // what its frame timer does
         }
-    });
-    ASSERT_TRUE(uitest::waitUntil([page] { return page->state() == PlayerDetailScreen::State::shown; }));
-    if (turns.back() != now())
-        turns.push_back(now());
+        using Seen = std::array<bool, 6>;  // skills, shot map, trend, matches, attendance, shown
+        const auto now = [page] {
+            return Seen { page->skills() != nullptr, page->trajectoryMap() != nullptr, page->trend() != nullptr,
+                page->matchHistory() != nullptr, page->attendance() != nullptr,
+                page->state() == PlayerDetailScreen::State::shown };
+        };
+        // What the page holds at the first paint of its figures, and once in every turn
+        // of the event loop (an event that posts itself again is delivered once a turn).
+        std::optional<Seen> atFiguresPaint;
+        std::vector<Seen> turns;
+        TurnWatch watch([&](QObject* watched, QEvent* event) {
+            QWidget* figures = page->quickStats();
+            if (!figures)
+                return;
+            if (!event) {
+                if (turns.empty() || turns.back() != now())
+                    turns.push_back(now());
+            } else if (event->type() == QEvent::Paint && !atFiguresPaint
+                && (watched == figures || figures->isAncestorOf(qobject_cast<QWidget*>(watched)))) {
+                atFiguresPaint = now();
+            }
+        });
+        ASSERT_TRUE(uitest::waitUntil([page] { return page->state() == PlayerDetailScreen::State::shown; }));
+        if (turns.back() != now())
+            turns.push_back(now());
 
-    ASSERT_TRUE(atFiguresPaint.has_value());
-    EXPECT_EQ(*atFiguresPaint, (Seen { false, false, false, false, false, false }));
-    // The figures alone, then the skills, the shots, the trend, the matches and the
-    // attendance each in a later turn: no two came in together.
-    const std::vector<Seen> expected {
-        { false, false, false, false, false, false },
-        { true, false, false, false, false, false },
-        { true, true, false, false, false, false },
-        { true, true, true, false, false, false },
-        { true, true, true, true, false, false },
-        { true, true, true, true, true, true },
-    };
-    EXPECT_EQ(turns, expected);
-    EXPECT_EQ(valueOf(page->quickStats(), "playerStatMatches"), QStringLiteral("3"));
-    EXPECT_FALSE(uitest::shoot(app_.get(), QStringLiteral("player-in-parts-en-1008")).isNull());
+        ASSERT_TRUE(atFiguresPaint.has_value());
+        EXPECT_EQ(*atFiguresPaint, (Seen { false, false, false, false, false, false }));
+        // The figures alone, then the skills, the shots, the trend, the matches and the
+        // attendance each in a later turn: no two came in together.
+        const std::vector<Seen> expected {
+            { false, false, false, false, false, false },
+            { true, false, false, false, false, false },
+            { true, true, false, false, false, false },
+            { true, true, true, false, false, false },
+            { true, true, true, true, false, false },
+            { true, true, true, true, true, true },
+        };
+        EXPECT_EQ(turns, expected);
+        EXPECT_EQ(valueOf(page->quickStats(), "playerStatMatches"), QStringLiteral("3"));
+        EXPECT_FALSE(uitest::shoot(app_.get(), QStringLiteral("player-in-parts-%1-1008").arg(language)).isNull());
+    }
 }
 
 TEST_F(PlayerDetailScreenTest, SkillBreakdownCardsBarsAndFormula)
