@@ -96,12 +96,16 @@ QString databaseOf(const QString& home)
 }
 
 // Reports once the page has been painted with its figures: the first paint of it
-// after it has them, when the rest of that frame has been drawn too.
+// after it has them, when the rest of that frame has been drawn too. A page that
+// paints its figures first and builds the rest after them (`figures`: their
+// widget's name) is whole once loaded after that paint: the parts it adds after
+// the figures may add nothing in sight, and so no paint.
 class FiguresPainted : public QObject {
 public:
-    FiguresPainted(QWidget* page, std::function<bool()> loaded)
+    FiguresPainted(QWidget* page, std::function<bool()> loaded, QString figures = {})
         : page_(page)
         , loaded_(std::move(loaded))
+        , figures_(std::move(figures))
     {
         qApp->installEventFilter(this);
     }
@@ -109,13 +113,26 @@ public:
 
     bool painted = false;
 
+    // Called at the end of each turn of the wait.
+    void turnEnded()
+    {
+        if (!seen_ && figuresPainted_ && loaded_()) {
+            seen_ = true;
+            painted = true;
+        }
+    }
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (!seen_ && event->type() == QEvent::Paint && watched->isWidgetType() && page_
-            && (watched == page_ || page_->isAncestorOf(static_cast<QWidget*>(watched))) && loaded_()) {
-            seen_ = true;
-            QTimer::singleShot(0, this, [this] { painted = true; });
+            && (watched == page_ || page_->isAncestorOf(static_cast<QWidget*>(watched)))) {
+            if (!figures_.isEmpty() && watched->objectName() == figures_)
+                figuresPainted_ = true;
+            if (loaded_()) {
+                seen_ = true;
+                QTimer::singleShot(0, this, [this] { painted = true; });
+            }
         }
         return QObject::eventFilter(watched, event);
     }
@@ -123,6 +140,8 @@ protected:
 private:
     QPointer<QWidget> page_;
     std::function<bool()> loaded_;
+    QString figures_;
+    bool figuresPainted_ = false;
     bool seen_ = false;
 };
 
@@ -552,7 +571,8 @@ int PageOpenProbe::runChild(int argc, char* argv[])
         case Page::restore:
             return;
         }
-        watch = std::make_unique<FiguresPainted>(screen, loaded);
+        watch = std::make_unique<FiguresPainted>(
+            screen, loaded, page == Page::player ? QStringLiteral("playerQuickStats") : QString());
         // The page takes the way in's place.
         way->hide();
         column->addWidget(screen);
@@ -562,8 +582,11 @@ int PageOpenProbe::runChild(int argc, char* argv[])
         way->mapToGlobal(way->rect().center()).x(), way->mapToGlobal(way->rect().center()).y());
     std::fflush(stdout);
     const QDeadlineTimer deadline(240000);
-    while (!(watch && watch->painted) && !deadline.hasExpired())
+    while (!(watch && watch->painted) && !deadline.hasExpired()) {
         turn();
+        if (watch)
+            watch->turnEnded();
+    }
     const qint64 painted = monotonicNs();
     if (!watch || !watch->painted) {
         std::fprintf(stderr, "the figures were not painted\n");
