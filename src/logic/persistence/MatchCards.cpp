@@ -28,19 +28,18 @@ bool readOptionalText(const Json& value, std::optional<QString>& out)
 
 bool isInt(const Json& value) { return value.is_number_integer(); }
 
+// The row's id, this version's rule, its team and its card: the first four values.
+bool bindCard(SqliteStatement& statement, qint64 id, const std::optional<QString>& teamId, const QByteArray& card)
+{
+    return statement.bind(1, id) && statement.bind(2, qint64(kRule))
+           && (teamId ? statement.bind(3, *teamId) : statement.bindNull(3)) && statement.bind(4, card);
+}
+
 } // namespace
 
 bool bind(SqliteStatement& statement, const MatchSummary& summary)
 {
-    return statement.bind(1, summary.id) && statement.bind(2, qint64(kRule))
-           && (summary.teamId ? statement.bind(3, *summary.teamId) : statement.bindNull(3))
-           && statement.bind(4, encode(summary));
-}
-
-bool bindFigures(SqliteStatement& statement, const MatchFigures& figures, const MatchTextCache* texts)
-{
-    return statement.bind(5, qint64(MatchFigures::kRule)) && statement.bind(6, figures.encode())
-           && statement.bind(7, figures.encodeShots(texts));
+    return bindCard(statement, summary.id, summary.teamId, encode(summary));
 }
 
 Row Row::of(const MatchSummary& summary, const MatchFigures* figures, const MatchTextCache* texts)
@@ -64,8 +63,7 @@ Row Row::of(const MatchSummary& summary, const MatchFigures* figures, const Matc
 bool Row::write(SqliteDatabase& db) const
 {
     SqliteStatement& stmt = db.kept(withFigures ? kWriteWithFigures : kWrite);
-    const bool ok = stmt.isValid() && stmt.bind(1, id) && stmt.bind(2, qint64(kRule))
-                    && (teamId ? stmt.bind(3, *teamId) : stmt.bindNull(3)) && stmt.bind(4, card)
+    const bool ok = stmt.isValid() && bindCard(stmt, id, teamId, card)
                     && (!withFigures
                         || (stmt.bind(5, qint64(MatchFigures::kRule)) && stmt.bind(6, figures) && stmt.bind(7, shots)))
                     && (stmt.step(), stmt.done());

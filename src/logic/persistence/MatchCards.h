@@ -64,13 +64,11 @@ inline constexpr const char* kUnreadable = "";
 
 // Keeps one row's card: bind it with `bind`.
 inline constexpr const char* kWrite = "INSERT OR REPLACE INTO match_cards (id, rule, team_id, card) VALUES (?, ?, ?, ?)";
-// Keeps one row's card with its match's figures: bind with `bind`, then `bindFigures`.
+// Keeps one row's card with its match's figures: bind with `bind`, then this version's
+// figures rule, the encoded figures and their shots as values 5 to 7 (see Row).
 inline constexpr const char* kWriteWithFigures
     = "INSERT OR REPLACE INTO match_cards (id, rule, team_id, card, figures_rule, figures, shots) "
       "VALUES (?, ?, ?, ?, ?, ?, ?)";
-// Binds this version's figures rule, the encoded figures and their shots as values 5 to 7;
-// `texts`: see MatchFigures::encodeShots.
-bool bindFigures(SqliteStatement& statement, const MatchFigures& figures, const MatchTextCache* texts = nullptr);
 
 // Binds the summary's row id, this version's rule, its team and its card as the
 // first four values of kWrite (or a statement that takes them in that order).
