@@ -349,8 +349,8 @@ void BM_DeleteWhileAnotherProgramWrites(benchmark::State& state)
 
 BENCHMARK(BM_CalendarFilePlainParse)->Arg(50000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CalendarFileRead)->Arg(50000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CalendarImport)->Arg(50000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(BM_CalendarOpen)->Arg(50000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_CalendarImport)->Arg(50000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(benchSize(2, 1));
+BENCHMARK(BM_CalendarOpen)->Arg(50000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(benchSize(3, 1));
 BENCHMARK(BM_ZeroFileBackupPreview)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DeleteWhileAnotherProgramWrites)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_ReminderReschedule)->Arg(50000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_DeleteWhileAnotherProgramWrites)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(benchSize(3, 1));
+BENCHMARK(BM_ReminderReschedule)->Arg(50000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(benchSize(3, 1));

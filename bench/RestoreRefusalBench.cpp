@@ -304,5 +304,5 @@ void BM_RestoreRefusedThroughTheCard(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_RestoreRefusedAtTheLastCheck)->Arg(50000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
-BENCHMARK(BM_RestoreRefusedThroughTheCard)->Arg(50000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(BM_RestoreRefusedAtTheLastCheck)->Arg(50000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(benchSize(3, 1));
+BENCHMARK(BM_RestoreRefusedThroughTheCard)->Arg(50000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(benchSize(3, 1));
