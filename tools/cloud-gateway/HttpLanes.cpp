@@ -174,9 +174,6 @@ private:
     qint64 held_ = 0;
 };
 
-// Set on a connection once the HTTP server has it.
-const char* const kServedName = "vk-served";
-
 QByteArray plainAnswer(int status, const QByteArray& reason, const QByteArray& message)
 {
     const QByteArray body = R"({"message":")" + message + R"("})";
@@ -265,22 +262,14 @@ void HttpLane::holdPlace(QTcpSocket* socket, const QByteArray& address)
 
 void HttpLane::handToRealtime(QTcpSocket* socket)
 {
+    // The connection goes on in a socket of its own (a second descriptor of it), with the bytes
+    // already read put back in front, and this one ends here as any other. This very socket cannot
+    // go: the hand-over runs inside its readyRead, and until that returns on this thread the socket
+    // holds itself still busy emitting it, so a first frame the realtime side read meanwhile (the
+    // client sends it as soon as the upgrade is answered) would raise no readyRead there and wait
+    // unread for the client's next frame. Nor could a socket the HTTP server served: the server
+    // frees its record of a connection only when it deletes that socket itself.
     releaseBodyCharge(socket);
-    delete socket->findChild<QTimer*>(QString::fromLatin1(kHeadClockName), Qt::FindDirectChildrenOnly);
-    if (!socket->property(kServedName).toBool()) {
-        // The realtime side owns it from now on, and closes it itself; its heartbeats keep it alive.
-        delete socket->findChild<QTimer*>(QString::fromLatin1(kClockName), Qt::FindDirectChildrenOnly);
-        delete socket->findChild<QObject*>(QString::fromLatin1(kChargeName), Qt::FindDirectChildrenOnly);
-        disconnect(socket, &QTcpSocket::readyRead, nullptr, nullptr);
-        disconnect(socket, &QTcpSocket::disconnected, nullptr, nullptr);
-        socket->setParent(nullptr);
-        webSockets_(socket);
-        return;
-    }
-    // The HTTP server keeps a record of each connection it served and frees it only when it
-    // deletes that socket itself. So the connection goes on in a socket of its own (a second
-    // descriptor of it), with the bytes already read put back in front, and the server's socket
-    // ends as any other.
     const QByteArray pending = socket->readAll();
     const QByteArray address = socket->property("vk-client-address").toByteArray();
     const int descriptor = ::dup(int(socket->socketDescriptor()));
@@ -295,6 +284,7 @@ void HttpLane::handToRealtime(QTcpSocket* socket)
         delete fresh;
         return;
     }
+    // The realtime side closes it itself; its heartbeats keep it alive, so no request clock goes with it.
     counts_->add(address);
     holdPlace(fresh, address);
     for (auto it = pending.crbegin(); it != pending.crend(); ++it)
@@ -404,7 +394,6 @@ void HttpLane::refuse(QTcpSocket* socket, int status, const QByteArray& reason, 
 
 void HttpLane::serve(QTcpSocket* socket)
 {
-    socket->setProperty(kServedName, true);
     inbox_->take(socket);
     // The first request already waits in the socket's buffer: its readyRead came before the server took the socket.
     QPointer<QTcpSocket> guard(socket);

@@ -15,8 +15,11 @@
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QSemaphore>
 #include <QTcpSocket>
 #include <QTest>
+#include <QThread>
+#include <QThreadPool>
 #include <QTimer>
 #include <QUrlQuery>
 #include <QWebSocket>
@@ -1202,6 +1205,51 @@ TEST_F(GatewayWireTest, AWebSocketMayFollowRequestsOnTheSameConnection)
     // Its end frees its place among the open connections.
     socket.abort();
     EXPECT_TRUE(QTest::qWaitFor([&]() { return gateway_->openConnections() == 0; }, 10000)) << gateway_->openConnections();
+}
+
+// A websocket's connection leaves its network thread from inside that thread's readyRead. On a busy
+// machine the thread may come back from that call only after the realtime side has answered the
+// upgrade and read the client's first frame; that frame must still raise readyRead there at once,
+// not wait unread for the client's next one (a realtime join left unanswered).
+TEST(GatewayLanes, AFirstFrameIsHeardWhileTheNetworkThreadIsStillReturning)
+{
+    QThread* realtimeThread = QThread::currentThread();
+    QSemaphore frameRead;
+    std::atomic<QTcpSocket*> handed{nullptr};
+    QThreadPool workers;
+    HttpLanes lanes(
+        1, [](const Request&) { return Response::empty(404); },
+        [&](QTcpSocket* socket) {
+            // As the gateway hands it over: on to the realtime side's thread...
+            socket->moveToThread(realtimeThread);
+            handed = socket;
+            // ...and this thread held up, as a loaded machine may, until the frame was read there.
+            frameRead.tryAcquire(1, 10000);
+        },
+        &workers);
+    FrontDoor door;
+    door.setDescriptorTaker([&](qintptr descriptor) { lanes.handOver(descriptor); });
+    ASSERT_TRUE(door.listen(QHostAddress::LocalHost, 0));
+
+    QTcpSocket client;
+    client.connectToHost(QHostAddress::LocalHost, door.serverPort());
+    ASSERT_TRUE(client.waitForConnected(5000));
+    const QByteArray head = "GET /realtime/v1/websocket?apikey=" + kApiKey + "&vsn=2.0.0 HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                            "Upgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n"
+                            "Sec-WebSocket-Version: 13\r\n\r\n";
+    client.write(head);
+    ASSERT_TRUE(QTest::qWaitFor([&]() { return handed.load() != nullptr; }, 10000));
+    std::unique_ptr<QTcpSocket> socket(handed.load());
+    int readyReads = 0;
+    QObject::connect(socket.get(), &QTcpSocket::readyRead, socket.get(), [&]() { ++readyReads; });
+
+    const QByteArray frame = "the first frame";
+    client.write(frame);
+    const bool read = QTest::qWaitFor([&]() { return socket->bytesAvailable() >= head.size() + frame.size(); }, 10000);
+    frameRead.release();
+    ASSERT_TRUE(read) << socket->bytesAvailable();
+    EXPECT_TRUE(QTest::qWaitFor([&]() { return readyReads > 0; }, 3000));
+    EXPECT_EQ(socket->readAll(), head + frame);
 }
 
 // Raw connections from chosen loopback addresses (127.0.0.x), each standing for a client machine.
