@@ -5,6 +5,7 @@
 #include "l10n/AppLocalizations.h"
 #include "l10n/LocaleCase.h"
 #include "logic/archive/ArchiveList.h"
+#include "widgets/LineLabel.h"
 #include "widgets/MeasuredText.h"
 #include "widgets/PendingProposalMark.h"
 #include "widgets/WrappingLabel.h"
@@ -30,7 +31,9 @@ constexpr qreal kUpcomingOpacity = 0.55;
 constexpr QRgb kChecked = 0xFF1565C0;
 constexpr QRgb kUnchecked = 0xFF90A4AE;
 
-template <class Label = QLabel>
+// The card's texts of one line are laid out once each: a start builds a screenful of
+// cards, and QLabel would lay every text out four times before the first frame.
+template <class Label = LineLabel>
 Label* plainLabel(const QString& text, int pixelSize, QFont::Weight weight, QWidget* parent)
 {
     auto* label = new Label(text, parent);
