@@ -17,6 +17,8 @@
 // word boundaries) and answers from that. Sizes and pixels are QLabel's own: the same
 // hints and heights, the same frame, style sheet and indent, the text drawn where
 // QLabel draws it; a text its room cannot hold whole goes through QLabel's own paint.
+// Its ink is the palette's, as a style sheet sets it: a style sheet that colours labels
+// by state (:hover, :focus) needs QLabel itself.
 class CachedTextLabel : public QLabel {
     Q_OBJECT
 public:
