@@ -149,11 +149,12 @@ QString normalHome(int matches, double* kbPerMatch)
 
 // Process start to the archive shown listing every match on an X server (one the
 // benchmark starts when none is given), for the matches of one start state, each
-// round after its baseline in the same run on the same screen: a normal start over
-// the same matches (for the normal state, a start without any match). Counters
-// (medians over the rounds, with the worst round beside): the target's pixels, its
-// own first paint and the paint that lists every match, the baseline's pixels, their
-// ratios, peak memory of the child, rows listed, text per match.
+// round beside its baseline (before it and after it in turn) in the same run on the
+// same screen: a normal start over the same matches (for the normal state, a start
+// without any match). Counters (medians over the rounds, with the worst round
+// beside): the target's pixels, its own first paint and the paint that lists every
+// match, the baseline's pixels, their ratios, peak memory of the child, rows listed,
+// text per match.
 void startupToArchivePaint(benchmark::State& state, StartState start)
 {
     const int matches = int(state.range(0));
@@ -174,12 +175,20 @@ void startupToArchivePaint(benchmark::State& state, StartState start)
     std::vector<double> pixels, painted, complete, baseline;
     double rss = 0, baselineRss = 0;
     int rows = 0;
+    const QString baseHome = start == StartState::normal ? empty : normal;
+    int round = 0;
     for (auto _ : state) {
         QString error;
-        const auto base = StartupProbe::run(start == StartState::normal ? empty : normal, &error, x.get());
+        // The baseline first in one round and second in the next: whatever a start
+        // leaves the next one (a warmer processor, a server busy with the last
+        // window's end) falls on both sides alike.
+        const bool baseFirst = round++ % 2 == 0;
+        std::optional<StartupProbe::Result> base;
+        if (baseFirst)
+            base = StartupProbe::run(baseHome, &error, x.get());
         std::unique_ptr<QTemporaryDir> imported;
         QString home = normal;
-        bool ready = base.has_value();
+        bool ready = !baseFirst || base.has_value();
         if (ready && (start == StartState::afterImport || start == StartState::afterRestore)) {
             imported = std::make_unique<QTemporaryDir>();
             home = imported->path();
@@ -191,7 +200,9 @@ void startupToArchivePaint(benchmark::State& state, StartState start)
             error = QStringLiteral("the kept summaries could not be aged");
         }
         const auto result = ready ? StartupProbe::run(home, &error, x.get()) : std::nullopt;
-        if (!result) {
+        if (result && !baseFirst)
+            base = StartupProbe::run(baseHome, &error, x.get());
+        if (!result || !base) {
             state.SkipWithError(error.toStdString().c_str());
             return;
         }
@@ -232,10 +243,13 @@ void startupSizes(benchmark::internal::Benchmark* b)
 }
 
 void BM_StartupToArchivePaint(benchmark::State& state) { startupToArchivePaint(state, StartState::normal); }
+// Fifteen rounds: one start varies by a fifth from the next on a quiet machine (the
+// processor time of its window's thread alone by half), and the median of five
+// moved the ratio to the empty start by more than the goal's margin from run to run.
 BENCHMARK(BM_StartupToArchivePaint)
     ->Apply(startupSizes)
     ->UseManualTime()
-    ->Iterations(benchSize(5, 1))
+    ->Iterations(benchSize(15, 2))
     ->Unit(benchmark::kMillisecond);
 
 void BM_StartupToArchivePaintAfterImport(benchmark::State& state) { startupToArchivePaint(state, StartState::afterImport); }

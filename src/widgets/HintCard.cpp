@@ -4,17 +4,170 @@
 #include "l10n/AppLocalizations.h"
 #include "logic/persistence/OnboardingService.h"
 #include "widgets/AppColors.h"
-#include "widgets/WrappingLabel.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QStyleOption>
+#include <QTextLayout>
 #include <QToolButton>
+#include <array>
+#include <cmath>
+#include <memory>
 
 namespace {
 
 constexpr int kIconSize = 18;
 constexpr int kTextPixelSize = 13; // 12.5 px rounded: fonts take whole pixels
+constexpr int kLineHeightPercent = 135;
+
+// The tip, wrapped at word boundaries with its lines 135 % of their height apart: what a
+// rich-text label makes of `<div style="line-height:135%">` and the text, pixel for
+// pixel and size for size, without the document behind it. That label lays the whole
+// text out twice for every height it is asked, several times for its size hints and
+// again on every paint; this one keeps the lines it made for the last widths it used.
+class HintText : public QLabel {
+public:
+    explicit HintText(const QString& text, QWidget* parent)
+        : QLabel(parent)
+    {
+        setWordWrap(true);
+        setTextFormat(Qt::PlainText);
+        // As the markup shows it: spaces run together, none at a line's ends.
+        QStringList parts = text.split(QLatin1Char('\n'));
+        for (QString& part : parts)
+            part = part.simplified();
+        setText(parts.join(QChar::LineSeparator));
+    }
+
+    int heightForWidth(int width) const override { return sizeFor(width).height(); }
+
+    QSize sizeHint() const override
+    {
+        ensurePolished();
+        return sizeFor(-1);
+    }
+
+    QSize minimumSizeHint() const override
+    {
+        ensurePolished();
+        // One line's height (unless the text is shorter still), the widest word's width.
+        return { sizeFor(0).width(), std::min(sizeFor(QWIDGETSIZE_MAX).height(), sizeFor(-1).height()) };
+    }
+
+protected:
+    bool event(QEvent* event) override
+    {
+        if (event->type() == QEvent::FontChange || event->type() == QEvent::LayoutDirectionChange)
+            for (Lines& lines : lines_)
+                lines = Lines();
+        return QLabel::event(event);
+    }
+
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        drawFrame(&painter);
+        const QRect room = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
+        const Lines& lines = laidOut(room.width());
+        qreal below = 0;
+        if (alignment() & Qt::AlignVCenter)
+            below = std::max((room.height() - lines.height) / 2, qreal(0));
+        else if (alignment() & Qt::AlignBottom)
+            below = std::max(room.height() - lines.height, qreal(0));
+        // On whole pixels, as the label places its document.
+        const QRect placed = QRectF(room.x(), room.y() + below, room.width(), room.height()).toAlignedRect();
+        painter.translate(placed.topLeft());
+        painter.setClipRect(QRect(QPoint(0, 0), placed.size()));
+        QStyleOption option;
+        option.initFrom(this);
+        painter.setPen(option.palette.color(foregroundRole()));
+        lines.layout->draw(&painter, QPointF(0, 0));
+    }
+
+private:
+    struct Lines {
+        qreal width = -1;
+        qreal height = 0;
+        qreal widest = 0;  // the longest line's natural width
+        std::unique_ptr<QTextLayout> layout;
+    };
+
+    // The label's size when given `width` (-1: the size the document picks for itself),
+    // as QLabel works it out for a document.
+    QSize sizeFor(int width) const
+    {
+        const QMargins m = contentsMargins();
+        const QSize extra(2 * margin() + m.left() + m.right(), 2 * margin() + m.top() + m.bottom());
+        if (minimumWidth() > 0)
+            width = std::max(width, minimumWidth());
+        const QSizeF document = width >= 0 ? documentSize(std::max(width - extra.width(), 0)) : adjustedSize();
+        return (QSize(int(std::ceil(document.width())), int(std::ceil(document.height()))) + extra).expandedTo(minimumSize());
+    }
+
+    QSizeF documentSize(qreal width) const
+    {
+        const Lines& lines = laidOut(width);
+        return { std::max(width, lines.widest), lines.height };
+    }
+
+    // The width a document picks for itself: about five to three, then its longest line.
+    QSizeF adjustedSize() const
+    {
+        const int most = fontMetrics().horizontalAdvance(QLatin1Char('x')) * 80;
+        const auto root = [](qreal value) { return int(std::sqrt(double(uint(value)))); };
+        QSizeF size = documentSize(most);
+        const Lines* last = &laidOut(most);
+        if (size.width() != 0) {
+            int width = root(5 * size.height() * size.width() / 3);
+            size = documentSize(std::min(width, most));
+            last = &laidOut(std::min(width, most));
+            if (width * 3 < 5 * size.height()) {
+                width = root(2 * size.height() * size.width());
+                last = &laidOut(std::min(width, most));
+            }
+        }
+        return documentSize(last->widest);
+    }
+
+    // As the document lays out a block: each line's height (a font's leading left out)
+    // rounded up to whole pixels, times the block's line height, cut to 1/64 pixel; each
+    // line at the sum of those above it.
+    const Lines& laidOut(qreal width) const
+    {
+        for (const Lines& lines : lines_)
+            if (lines.layout && lines.width == width)
+                return lines;
+        Lines& lines = lines_[next_];
+        next_ = (next_ + 1) % lines_.size();
+        const QString shown = text();
+        lines.width = width;
+        lines.widest = 0;
+        lines.layout = std::make_unique<QTextLayout>(shown, font(), this);
+        QTextOption option(Qt::AlignLeft);
+        option.setWrapMode(QTextOption::WordWrap);
+        option.setTextDirection(shown.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
+        lines.layout->setTextOption(option);
+        lines.layout->setCacheEnabled(true);
+        const auto fixed = [](qreal value) { return qint64(value * 64); };
+        qint64 y = 0;
+        lines.layout->beginLayout();
+        for (QTextLine line = lines.layout->createLine(); line.isValid(); line = lines.layout->createLine()) {
+            line.setLineWidth(width);
+            line.setPosition(QPointF(0, qreal(y) / 64));
+            lines.widest = std::max(lines.widest, qreal(fixed(line.naturalTextWidth())) / 64);
+            const qreal raw = std::ceil(line.ascent() + line.descent());
+            y += fixed(raw * kLineHeightPercent / 100.0);
+        }
+        lines.layout->endLayout();
+        lines.height = qreal(y) / 64;
+        return lines;
+    }
+
+    mutable std::array<Lines, 8> lines_;
+    mutable size_t next_ = 0;
+};
 
 } // namespace
 
@@ -50,11 +203,8 @@ HintCard::HintCard(QString id, const QIcon& icon, QString text, QColor accent, Q
     iconLabel->setFixedSize(kIconSize, kIconSize);
     row->addWidget(iconLabel, 0, Qt::AlignTop);
 
-    label_ = new WrappingLabel(QString(), this);
+    label_ = new HintText(text_, this);
     label_->setObjectName(QStringLiteral("hint-card-text"));
-    label_->setTextFormat(Qt::RichText);
-    label_->setText(QStringLiteral("<div style=\"line-height:135%\">%1</div>")
-                        .arg(text_.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>"))));
     QFont font = label_->font();
     font.setPixelSize(kTextPixelSize);
     label_->setFont(font);

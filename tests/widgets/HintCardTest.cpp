@@ -174,4 +174,54 @@ TEST_F(HintCardTest, ACardIsAsHighAsItsTextInThreeLanguages)
     }
 }
 
+// The tip's lines are the ones a rich-text label shows for it in a block of 135 % line
+// height: the same size hints, the same height for every width, the same pixels, in
+// three languages, with a line break, spaces the markup runs together, a word longer
+// than the line and a word alone.
+TEST_F(HintCardTest, TheTextShowsAsItsRichTextWouldAtAnyWidth)
+{
+    for (const QString language : { QStringLiteral("en"), QStringLiteral("de"), QStringLiteral("ja") }) {
+        SCOPED_TRACE(language.toStdString());
+        const AppLocalizations& t = lookupAppLocalizations(language);
+        const QStringList texts = { t.archMatchActionsHint(), t.dataPlayersHint(),
+                                    t.archMatchActionsHint() + QStringLiteral("\n  ") + t.dataPlayersHint() + QStringLiteral("  <b>&amp;</b>"),
+                                    QStringLiteral("Ok"),
+                                    QStringLiteral("Donaudampfschifffahrtsgesellschaftskapit\u00e4nsm\u00fctze und so weiter") };
+        for (const QString& text : texts) {
+            SCOPED_TRACE(text.toStdString());
+            QWidget screen;
+            AppLocale::setContextLanguage(&screen, language);
+            auto* card = new HintCard(QStringLiteral("archive_match_actions"), AppIconKind::tip, text, &screen);
+            auto* shown = card->findChild<QLabel*>(QStringLiteral("hint-card-text"));
+            ASSERT_NE(shown, nullptr);
+            // The label as the card made it from markup.
+            auto* markup = new QLabel(card);
+            markup->setWordWrap(true);
+            markup->setTextFormat(Qt::RichText);
+            markup->setText(QStringLiteral("<div style=\"line-height:135%\">%1</div>")
+                                .arg(text.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>"))));
+            markup->setFont(shown->font());
+            markup->setPalette(shown->palette());
+            screen.resize(1100, 600);
+            screen.show();
+            uitest::processEvents();
+            EXPECT_EQ(shown->sizeHint(), markup->sizeHint());
+            EXPECT_EQ(shown->minimumSizeHint(), markup->minimumSizeHint());
+            for (int width = 24; width <= 1100; width += 13)
+                ASSERT_EQ(shown->heightForWidth(width), markup->heightForWidth(width)) << width;
+            for (const int width : { 90, 200, 317, 360, 640, 1008 }) {
+                SCOPED_TRACE(width);
+                const QSize size(width, markup->heightForWidth(width) + 3);
+                shown->setFixedSize(size);
+                markup->setFixedSize(size);
+                uitest::processEvents();
+                const QImage drawn = shown->grab().toImage();
+                const QImage fromMarkup = markup->grab().toImage();
+                ASSERT_EQ(drawn.size(), fromMarkup.size());
+                EXPECT_TRUE(drawn == fromMarkup);
+            }
+        }
+    }
+}
+
 } // namespace

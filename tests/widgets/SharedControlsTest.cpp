@@ -5,7 +5,6 @@
 #include "widgets/DashedBorderBox.h"
 #include "widgets/PageNavigator.h"
 #include "widgets/SheetNotice.h"
-#include "widgets/WrappingLabel.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -241,35 +240,3 @@ TEST(PageNavigatorTest, BackClosesTheTopPageUnlessItHandlesBackItself)
 }
 
 } // namespace
-
-// The heights a wrapped label remembers are those a plain one gives, also after its
-// text, font, margins or style change between two questions at the same width.
-TEST(WrappingLabelTest, RemembersHeightsOnlyWhileTheyHold)
-{
-    QWidget host;
-    auto* cached = new WrappingLabel(QStringLiteral("Tap a match to open it"), &host);
-    auto* plain = new QLabel(cached->text(), &host);
-    plain->setWordWrap(true);
-    const auto expectAlike = [&](const char* after) {
-        SCOPED_TRACE(after);
-        for (const int width : {40, 90, 160, 400, 90, 40})
-            EXPECT_EQ(cached->heightForWidth(width), plain->heightForWidth(width)) << width;
-    };
-    expectAlike("as made");
-    const QString longer = QStringLiteral("Hold a card to select several matches, or open its menu for more");
-    for (QLabel* label : {static_cast<QLabel*>(cached), plain})
-        label->setText(longer);
-    expectAlike("a longer text");
-    QFont big = cached->font();
-    big.setPixelSize(24);
-    for (QLabel* label : {static_cast<QLabel*>(cached), plain})
-        label->setFont(big);
-    expectAlike("a larger font");
-    for (QLabel* label : {static_cast<QLabel*>(cached), plain})
-        label->setMargin(12);
-    expectAlike("a margin");
-    for (QLabel* label : {static_cast<QLabel*>(cached), plain})
-        label->setStyleSheet(QStringLiteral("padding: 0 30px;"));
-    expectAlike("a style sheet's padding");
-    EXPECT_GT(cached->heightForWidth(160), cached->fontMetrics().lineSpacing());
-}

@@ -4,12 +4,12 @@
 #include "l10n/AppLocale.h"
 #include "l10n/AppLocalizations.h"
 #include "logic/archive/ArchiveList.h"
+#include "widgets/CachedTextLabel.h"
 #include "widgets/FlowLayout.h"
 #include "widgets/MeasuredText.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 #include <QResizeEvent>
@@ -228,7 +228,7 @@ QWidget* ArchiveFilterBar::group(const QString& label, const QStringList& keys, 
     // One line while its row scrolls; wrapped when the chips of a wide window would
     // otherwise run past its edge.
     auto* row = new FlowLayout(kChipGap, 6, box);
-    auto* caption = new QLabel(label, box);
+    auto* caption = new CachedTextLabel(label, box);
     QFont f = caption->font();
     f.setPixelSize(11);
     caption->setFont(f);

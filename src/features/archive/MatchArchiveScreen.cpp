@@ -453,7 +453,6 @@ void MatchArchiveScreen::relist()
     if (noneFiltered_)
         noneFiltered_->setVisible(none);
     scroll_->verticalScrollBar()->setValue(0);
-    buildMoreCards();
     fillList();
 }
 
@@ -467,22 +466,26 @@ bool MatchArchiveScreen::scrolledNearTheEnd() const
 
 void MatchArchiveScreen::fillList()
 {
-    // Measured by the cards' own heights, known before the list is laid out: a list
-    // that does not cover its window has no range to scroll by to the cards it lacks.
+    // Card by card, measured by the cards' own heights, known before the list is laid
+    // out: a start builds the cards its window shows and no more, and a list that does
+    // not cover its window has no range to scroll by to the cards it lacks.
     while (rows_ && cards_.size() < order_.size() && listBox_->sizeHint().height() <= scroll_->viewport()->height())
-        buildMoreCards();
+        appendCard();
 }
 
 void MatchArchiveScreen::buildMoreCards()
 {
-    if (!rows_ || cards_.size() >= order_.size())
+    if (!rows_)
         return;
-    const int end = std::min(int(order_.size()), int(cards_.size()) + kCardBatch);
-    for (int row = int(cards_.size()); row < end; ++row) {
-        MatchCard* card = buildCard(row);
-        rows_->insertWidget(rows_->count() - 1, card);
-        cards_.push_back(card);
-    }
+    for (int built = 0; built < kCardBatch && cards_.size() < order_.size(); ++built)
+        appendCard();
+}
+
+void MatchArchiveScreen::appendCard()
+{
+    MatchCard* card = buildCard(int(cards_.size()));
+    rows_->insertWidget(rows_->count() - 1, card);
+    cards_.push_back(card);
 }
 
 MatchCard* MatchArchiveScreen::cardAt(int row)

@@ -170,9 +170,11 @@ private:
     // builds the next batch of cards.
     bool scrolledNearTheEnd() const;
     static constexpr int kCardsAhead = 400;
-    // Builds batches of cards until they cover the list's window.
+    // Builds cards one by one until they cover the list's window.
     void fillList();
+    // The next batch, as the list is scrolled towards its end.
     void buildMoreCards();
+    void appendCard();
     void rebuildBottom();
     MatchCard* buildCard(int row);
     QMenu* buildMenu(int row);

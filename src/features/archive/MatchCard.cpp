@@ -5,9 +5,9 @@
 #include "l10n/AppLocalizations.h"
 #include "l10n/LocaleCase.h"
 #include "logic/archive/ArchiveList.h"
+#include "widgets/CachedTextLabel.h"
 #include "widgets/MeasuredText.h"
 #include "widgets/PendingProposalMark.h"
-#include "widgets/WrappingLabel.h"
 
 #include <QContextMenuEvent>
 #include <QHash>
@@ -30,7 +30,10 @@ constexpr qreal kUpcomingOpacity = 0.55;
 constexpr QRgb kChecked = 0xFF1565C0;
 constexpr QRgb kUnchecked = 0xFF90A4AE;
 
-template <class Label = QLabel>
+// The card's texts are laid out once for each width they meet: a start builds a
+// screenful of cards, and QLabel would lay every text out four to seven times before
+// the first frame.
+template <class Label = CachedTextLabel>
 Label* plainLabel(const QString& text, int pixelSize, QFont::Weight weight, QWidget* parent)
 {
     auto* label = new Label(text, parent);
@@ -65,19 +68,19 @@ QToolButton* iconButton(AppIconKind icon, QRgb color, const QString& tooltip, QW
 // The match's title: on one line while the card has room for it, wrapped only on a
 // narrow card. (A wrapping label alone asks for a fraction of its text's width and
 // wraps a short title with most of the row empty.)
-class TitleLabel : public WrappingLabel {
+class TitleLabel : public CachedTextLabel {
 public:
-    using WrappingLabel::WrappingLabel;
+    using CachedTextLabel::CachedTextLabel;
 
     QSize sizeHint() const override
     {
         const int line = oneLine();
-        return { std::max(line, QLabel::minimumSizeHint().width()), heightForWidth(line) };
+        return { std::max(line, CachedTextLabel::minimumSizeHint().width()), heightForWidth(line) };
     }
 
     // Any width that holds the title on one line gives it one line's height: one
     // answer for all of them, from one layout of the text.
-    int heightForWidth(int width) const override { return WrappingLabel::heightForWidth(std::min(width, oneLine())); }
+    int heightForWidth(int width) const override { return CachedTextLabel::heightForWidth(std::min(width, oneLine())); }
 
 private:
     int oneLine() const

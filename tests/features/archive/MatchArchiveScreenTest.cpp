@@ -778,6 +778,9 @@ TEST_F(MatchArchiveScreenTest, CardsAndMenuAtALaptopsWidthInThreeLanguages)
         EXPECT_TRUE(today->faded());
         EXPECT_EQ(archive()->cardAt(rowOf(QStringLiteral("PastFixture")))->findChild<QLabel*>(QStringLiteral("match-row-planned")), nullptr);
 
+        // The cards below the window are built when asked for, and laid out after.
+        ASSERT_NE(archive()->cardAt(archive()->shownCount() - 1), nullptr);
+        uitest::processEvents();
         for (int row = 0; row < archive()->shownCount(); ++row) {
             auto* title = archive()->cardAt(row)->findChild<QLabel*>(QStringLiteral("match-row-title"));
             EXPECT_LT(title->height(), 2 * title->fontMetrics().lineSpacing()) << title->text().toStdString();
@@ -1067,7 +1070,7 @@ TEST_F(MatchArchiveScreenTest, CardsAreBuiltAsTheListShowsThemAndScrolledToItsEn
     const auto cards = [this] { return archive()->findChildren<MatchCard*>(); };
     const auto viewport = [this] { return archive()->findChild<QScrollArea*>()->viewport(); };
     const auto scrollBar = [this] { return archive()->findChild<QScrollArea*>()->verticalScrollBar(); };
-    // Cards the window does not reach: at most the batch that ends the list's cover.
+    // Cards the window does not reach: none at a start, which builds the cards it shows.
     const auto unseen = [&] {
         int below = 0;
         for (MatchCard* card : cards())
@@ -1093,7 +1096,7 @@ TEST_F(MatchArchiveScreenTest, CardsAreBuiltAsTheListShowsThemAndScrolledToItsEn
         ASSERT_TRUE(uitest::waitUntil([this] { return !archive()->stillListing(); }));
         uitest::processEvents();
         EXPECT_GT(scrollBar()->maximum(), 0) << "the cards do not cover the list";
-        EXPECT_LT(unseen(), 8) << cards().size() << " cards built";
+        EXPECT_EQ(unseen(), 0) << cards().size() << " cards built";
         EXPECT_EQ(archive()->matchCount(), total);
 
         scrollToTheEnd();
