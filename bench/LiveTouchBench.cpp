@@ -483,6 +483,15 @@ void BM_TouchKeyToPixels(benchmark::State& state)
     state.counters["painted_to_update_done_ms"] = median(toFlushed);
     state.counters["window_updates"] = median(updates);
     state.counters["baseline_key_to_update_done_ms"] = median(baseToFlushed);
+    // The slowest round's own split, so that a slow round says where it waited.
+    if (!pixels.empty()) {
+        const size_t w = size_t(std::max_element(pixels.begin(), pixels.end()) - pixels.begin());
+        state.counters["worst_x_to_app_ms"] = toKey[w];
+        state.counters["worst_app_to_saved_ms"] = toSaved[w];
+        state.counters["worst_saved_to_score_painted_ms"] = toPainted[w];
+        state.counters["worst_painted_to_update_done_ms"] = toFlushed[w];
+        state.counters["worst_update_done_to_pixels_ms"] = pixels[w] - toKey[w] - toSaved[w] - toPainted[w] - toFlushed[w];
+    }
 }
 BENCHMARK(BM_TouchKeyToPixels)
     ->ArgsProduct({benchSmoke() ? std::vector<int64_t>{500} : std::vector<int64_t>{500, 2000, 5000}})

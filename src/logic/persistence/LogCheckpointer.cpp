@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <utility>
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
@@ -37,6 +38,22 @@ bool checkpointed(SqliteDatabase& db, const char* sql, qint64* logPages = nullpt
         *logPages = stmt.columnInt64(1);
     // busy, pages in the log, pages folded in
     return stmt.columnInt64(0) == 0 && stmt.columnInt64(1) == stmt.columnInt64(2);
+}
+
+// Writes the first page of a log just started over, so that no writer does: SQLite
+// syncs a log's header before the first page written after a restart, and on a
+// writer that sync is a touch waiting for the disk, tens of milliseconds while the
+// pages just folded in are still going out. The page is the file's own header with
+// its version number written back unchanged. A writer already at work has started
+// the log itself.
+void startLog(SqliteDatabase& db)
+{
+    if (!db.exec("BEGIN IMMEDIATE"))
+        return;
+    const std::optional<qint64> version = db.pragmaInt("user_version");
+    const QByteArray same = "PRAGMA user_version = " + QByteArray::number(version.value_or(0));
+    if (!version || !db.exec(same.constData()) || !db.exec("COMMIT"))
+        db.exec("ROLLBACK");
 }
 
 // Folds the log in without holding up a writer, then has it started over: a writer
@@ -69,8 +86,10 @@ void fold(SqliteDatabase& db, const std::function<quint64()>& commits)
         const bool restarted = checkpointed(db, "PRAGMA wal_checkpoint(RESTART)");
         if (forced)
             db.setBusyTimeout(kBusyTimeoutMs);
-        if (restarted)
+        if (restarted) {
+            startLog(db);
             return;
+        }
     }
 }
 
@@ -231,7 +250,9 @@ void LogCheckpointer::run(const QString& path)
         wanted_ = false;
         lock.unlock();
         // Opened at the first checkpoint: a run that never fills the log opens nothing.
-        if (!db.isOpen() && !db.open(path, kBusyTimeoutMs)) {
+        // Its one kind of commit, a restarted log's first page, holds off the writers:
+        // it waits for the disk no longer than the log's header takes.
+        if (!db.isOpen() && !(db.open(path, kBusyTimeoutMs) && db.exec("PRAGMA synchronous=NORMAL"))) {
             qWarning().noquote() << "SQLite: log not folded in: " + db.errorMessage();
             db.close();
         } else {

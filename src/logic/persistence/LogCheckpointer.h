@@ -14,7 +14,9 @@
 // The writing connections leave the log alone and tell this of each commit; from
 // kPagesToFold pages in the log the worker runs passive checkpoints, which never wait
 // for a reader or a writer and never block one, one at a time, and then has the log
-// started over, so that it stays about that long.
+// started over, so that it stays about that long. It writes the restarted log's first
+// page itself: the sync of the log's header that SQLite makes before that page is
+// then no writer's.
 //
 // The worker also has every commit's pages written to the disk. The interface's
 // connection commits without waiting for the disk (PRAGMA synchronous=NORMAL): once
