@@ -1006,6 +1006,22 @@ void DatabaseManager::saveMatchInBackground(Match& match, const SaveOptions& opt
         });
 }
 
+void DatabaseManager::prepareBackgroundSaves(qint64 id)
+{
+    if (DemoMode::active() || ReadOnlyMode::blocksWrites() || !ensureOpen() || state().readOnly)
+        return;
+    const bool waitsForTheDisk = state().waitsForTheDisk;
+    state().writer.post(
+        filePath(), [waitsForTheDisk](SqliteDatabase& db) { return setUpWriterConnection(db, waitsForTheDisk); },
+        [id](SqliteDatabase& db) {
+            SqliteStatement& stmt = db.kept("SELECT length(CAST(data AS BLOB)) FROM matches WHERE id = ?1");
+            if (stmt.isValid() && stmt.bind(1, id))
+                stmt.step();
+            stmt.reset();
+        },
+        MatchWriter::Awaited::no);
+}
+
 void DatabaseManager::waitForBackgroundSaves() { stateNow().writer.waitIfPostedHere(); }
 
 bool DatabaseManager::writableWithin(int waitMs)

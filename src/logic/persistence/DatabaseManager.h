@@ -117,6 +117,10 @@ public:
     // so it sees them as if saveMatch had made them.
     static void saveMatchInBackground(Match& match, const SaveOptions& options, QObject* context,
                                       std::function<void(WriteResult)> done);
+    // Has the writer open its connection and read the stored row of match `id`, so
+    // that the first background save of that match finds them ready. Nothing is
+    // written; nothing happens where saves are refused.
+    static void prepareBackgroundSaves(qint64 id);
     // Waits until every save this thread handed to the writer has returned; their
     // answers are then posted to the application's thread.
     static void waitForBackgroundSaves();

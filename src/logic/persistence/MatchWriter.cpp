@@ -4,12 +4,13 @@
 
 MatchWriter::~MatchWriter() { stop(); }
 
-void MatchWriter::post(const QString& path, SetUp setUp, Job job)
+void MatchWriter::post(const QString& path, SetUp setUp, Job job, Awaited awaited)
 {
     std::lock_guard lock(mutex_);
     poster_ = std::this_thread::get_id();
-    queue_.push_back({ path, std::move(setUp), std::move(job) });
-    ++inFlight_;
+    queue_.push_back({ path, std::move(setUp), std::move(job), awaited });
+    if (awaited == Awaited::yes)
+        ++inFlight_;
     if (!worker_.joinable())
         worker_ = std::thread([this] { run(); });
     wake_.notify_one();
@@ -61,10 +62,11 @@ void MatchWriter::run()
             }
         }
         posted.job(db);
+        const bool awaited = posted.awaited == Awaited::yes;
         // The job's own captures (the match's text) are freed here, not on the window.
         posted = {};
         lock.lock();
-        if (--inFlight_ == 0)
+        if (awaited && --inFlight_ == 0)
             idle_.notify_all();
     }
     lock.unlock();

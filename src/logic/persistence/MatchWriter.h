@@ -33,7 +33,9 @@ public:
 
     // Queues `job` on the connection to `path` (opened, or opened again for another
     // path, before it runs; a job whose connection cannot be opened gets a closed one).
-    void post(const QString& path, SetUp setUp, Job job);
+    // A job that writes nothing may be left out of what waitIfPostedHere waits for.
+    enum class Awaited { yes, no };
+    void post(const QString& path, SetUp setUp, Job job, Awaited awaited = Awaited::yes);
     // Waits until every job posted so far has run, when called on the thread that
     // posted them; at once otherwise, and when none is in flight.
     void waitIfPostedHere();
@@ -51,9 +53,10 @@ private:
         QString path;
         SetUp setUp;
         Job job;
+        Awaited awaited;
     };
     std::deque<Posted> queue_;
-    // Jobs posted and not yet run; read without the lock on every use of the store.
+    // Awaited jobs posted and not yet run; read without the lock on every use of the store.
     std::atomic<int> inFlight_ = 0;
     std::thread::id poster_;
     bool stopping_ = false;

@@ -8,6 +8,18 @@ OpenMatch::OpenMatch(std::shared_ptr<Match> match, QObject* parent)
     : QObject(parent)
     , match_(match ? std::move(match) : std::make_shared<Match>())
 {
+    // The first touch's save then writes that touch alone, as every later one does,
+    // instead of every action of a long match while the scout waits for the score.
+    if (!match_->allActions.empty()) {
+        try {
+            MatchTextWriter::write(*match_, texts_);
+        } catch (const std::exception&) {
+            // Its first save refuses it and says why.
+            texts_.clear();
+        }
+    }
+    if (match_->id)
+        DatabaseManager::prepareBackgroundSaves(*match_->id);
 }
 
 OpenMatch::~OpenMatch()
