@@ -41,10 +41,9 @@ QPixmap chevronAt(qreal openness)
 
 } // namespace
 
-CollapsibleSection::CollapsibleSection(AppIconKind icon, const QString& title, QWidget* body, bool open,
+CollapsibleSection::CollapsibleSection(AppIconKind icon, const QString& title, const BodyMaker& body, bool open,
     QWidget* parent)
     : QWidget(parent)
-    , body_(body)
     , open_(open)
     , openness_(open ? 1 : 0)
 {
@@ -88,7 +87,7 @@ CollapsibleSection::CollapsibleSection(AppIconKind icon, const QString& title, Q
     auto* clipColumn = new QVBoxLayout(clip_);
     clipColumn->setContentsMargins(0, 12, 0, 0);
     clipColumn->setSpacing(0);
-    body_->setParent(clip_);
+    body_ = body(clip_);
     clipColumn->addWidget(body_);
     clipColumn->setSizeConstraint(QLayout::SetNoConstraint);
     column->addWidget(clip_);
