@@ -45,7 +45,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void applyHeight(qreal openness);
+    void applyHeight(qreal openness, bool fitPage = true);
 
     QToolButton* header_ = nullptr;
     QLabel* chevron_ = nullptr;
