@@ -36,6 +36,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <chrono>
@@ -45,6 +46,7 @@
 #include <memory>
 #include <poll.h>
 #include <sqlite3.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace {
@@ -490,9 +492,77 @@ int runRestoreChild(QWidget& window, QVBoxLayout* column, const QString& file)
 
 } // namespace
 
+namespace {
+
+// With VK_PAGE_OPEN_TRACE naming a file, the child writes there every delivery on
+// the interface thread that took 3 ms or more (nested ones indented), with its
+// start after the process began, its length and the thread's processor time in
+// it: what a long stretch without a turn was spent on. Off, the child is a plain
+// QApplication.
+class TracingApplication : public QApplication {
+public:
+    TracingApplication(int& argc, char** argv, FILE* out) : QApplication(argc, argv), out_(out) {}
+    ~TracingApplication() override { std::fclose(out_); }
+
+    bool notify(QObject* receiver, QEvent* event) override
+    {
+        if (QThread::currentThread() != thread())
+            return QApplication::notify(receiver, event);
+        const qint64 start = monotonicNs();
+        const qint64 cpu = threadCpu();
+        const int type = event->type();
+        // The heartbeat's timer: a gap between two of its events is a stretch without a turn.
+        if (depth_ == 0 && type == QEvent::Timer) {
+            if (lastTimer_ != 0 && start - lastTimer_ >= 10'000'000)
+                std::fprintf(out_, "-- no timer from %.1f for %.1f ms (cpu %.1f)\n", double(lastTimer_ - began_) / 1e6,
+                    double(start - lastTimer_) / 1e6, double(cpu - lastTimerCpu_) / 1e6);
+            lastTimer_ = start;
+            lastTimerCpu_ = cpu;
+        }
+        const char* kind = receiver->metaObject()->className();
+        const QByteArray name = receiver->objectName().toUtf8();
+        ++depth_;
+        const bool answered = QApplication::notify(receiver, event);
+        --depth_;
+        const qint64 took = monotonicNs() - start;
+        if (took >= 3'000'000)
+            std::fprintf(out_, "%*s%.1f +%.1f ms (cpu %.1f) %s '%s' event %d\n", depth_ * 2, "",
+                double(start - began_) / 1e6, double(took) / 1e6, double(threadCpu() - cpu) / 1e6, kind,
+                name.constData(), type);
+        if (depth_ == 0)
+            std::fflush(out_);
+        return answered;
+    }
+
+private:
+    static qint64 threadCpu()
+    {
+        timespec now {};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+    }
+
+    FILE* out_;
+    qint64 began_ = monotonicNs();
+    qint64 lastTimer_ = 0;
+    qint64 lastTimerCpu_ = 0;
+    int depth_ = 0;
+};
+
+std::unique_ptr<QApplication> childApplication(int& argc, char** argv)
+{
+    const QByteArray trace = qgetenv("VK_PAGE_OPEN_TRACE");
+    if (FILE* out = trace.isEmpty() ? nullptr : std::fopen(trace.constData(), "a"))
+        return std::make_unique<TracingApplication>(argc, argv, out);
+    return std::make_unique<QApplication>(argc, argv);
+}
+
+} // namespace
+
 int PageOpenProbe::runChild(int argc, char* argv[])
 {
-    QApplication app(argc, argv);
+    const std::unique_ptr<QApplication> application = childApplication(argc, argv);
+    QApplication& app = *application;
     QApplication::setApplicationName(QStringLiteral("volley-kelm"));
     AppLook::apply(app);
     Preferences::setStore(std::make_unique<JsonFilePreferenceStore>(Preferences::defaultFilePath()));

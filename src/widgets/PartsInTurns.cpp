@@ -2,16 +2,24 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QTimer>
 #include <QWidget>
 #include <iterator>
 
 namespace {
 
-const QEvent::Type kNextPart = QEvent::Type(QEvent::registerEventType());
 // Looks, after a sync of the window, whether the awaited widget can still be painted.
 const QEvent::Type kLookAgain = QEvent::Type(QEvent::registerEventType());
 
 } // namespace
+
+PartsInTurns::PartsInTurns()
+    : next_(new QTimer(this))
+{
+    next_->setSingleShot(true);
+    next_->setInterval(0);
+    connect(next_, &QTimer::timeout, this, &PartsInTurns::runNext);
+}
 
 void PartsInTurns::start(std::vector<Part> parts)
 {
@@ -25,7 +33,7 @@ void PartsInTurns::cancel()
     ++run_;
     parts_.clear();
     stopWaiting();
-    QCoreApplication::removePostedEvents(this, kNextPart);
+    next_->stop();
     QCoreApplication::removePostedEvents(this, kLookAgain);
 }
 
@@ -86,8 +94,8 @@ void PartsInTurns::runNext()
 void PartsInTurns::postNext()
 {
     stopWaiting();
-    // Posted while a paint or this part is delivered, it comes in a later turn.
-    QCoreApplication::postEvent(this, new QEvent(kNextPart), Qt::LowEventPriority);
+    // Started while a paint or this part is delivered, it fires in a later turn.
+    next_->start();
 }
 
 bool PartsInTurns::eventFilter(QObject* watched, QEvent* event)
@@ -107,9 +115,7 @@ bool PartsInTurns::eventFilter(QObject* watched, QEvent* event)
 
 void PartsInTurns::customEvent(QEvent* event)
 {
-    if (event->type() == kNextPart)
-        runNext();
-    else if (event->type() == kLookAgain) {
+    if (event->type() == kLookAgain) {
         if (waiting_ && !running_ && unseen())
             postNext();
     } else

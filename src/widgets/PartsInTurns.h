@@ -7,10 +7,14 @@
 #include <functional>
 #include <vector>
 
+class QTimer;
 class QWidget;
 
 // A page built a part per turn of the event loop: the first part runs at once, each
-// of the others in a later turn, so the window answers between them. A part whose
+// of the others in a later turn, so the window answers between them. The next part
+// is a timer, behind the timers already due (an animation's frame, the input a
+// window waits for): the event loop hands out all posted events before any timer,
+// so parts posted as events kept those waiting two parts long. A part whose
 // widget must be on the screen before the rest is made (the figures) names it, and
 // the next part waits for its paint. A widget added to a page already on the screen
 // is only shown in a later turn: a part shows what it adds.
@@ -21,7 +25,7 @@ class PartsInTurns : public QObject {
 public:
     using Part = std::function<void()>;
 
-    PartsInTurns() = default;
+    PartsInTurns();
 
     void start(std::vector<Part> parts);
     void cancel();
@@ -44,6 +48,7 @@ private:
     void stopWaiting();
     bool unseen() const;
 
+    QTimer* next_ = nullptr;  // runs the next part
     std::deque<Part> parts_;
     int run_ = 0;
     bool running_ = false;

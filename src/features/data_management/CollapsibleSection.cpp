@@ -41,10 +41,9 @@ QPixmap chevronAt(qreal openness)
 
 } // namespace
 
-CollapsibleSection::CollapsibleSection(AppIconKind icon, const QString& title, QWidget* body, bool open,
+CollapsibleSection::CollapsibleSection(AppIconKind icon, const QString& title, const BodyMaker& body, bool open,
     QWidget* parent)
     : QWidget(parent)
-    , body_(body)
     , open_(open)
     , openness_(open ? 1 : 0)
 {
@@ -88,7 +87,7 @@ CollapsibleSection::CollapsibleSection(AppIconKind icon, const QString& title, Q
     auto* clipColumn = new QVBoxLayout(clip_);
     clipColumn->setContentsMargins(0, 12, 0, 0);
     clipColumn->setSpacing(0);
-    body_->setParent(clip_);
+    body_ = body(clip_);
     clipColumn->addWidget(body_);
     clipColumn->setSizeConstraint(QLayout::SetNoConstraint);
     column->addWidget(clip_);
@@ -99,7 +98,8 @@ CollapsibleSection::CollapsibleSection(AppIconKind icon, const QString& title, Q
     animation_->setEasingCurve(QEasingCurve::InOutCubic);
     connect(animation_, &QVariantAnimation::valueChanged, this,
         [this](const QVariant& value) { applyHeight(value.toReal()); });
-    applyHeight(openness_);
+    // Not in its page's layout yet: the page is laid out once the section is added.
+    applyHeight(openness_, false);
 }
 
 void CollapsibleSection::setOpen(bool open, bool animated)
@@ -152,13 +152,14 @@ void CollapsibleSection::fitScrollingPage(QWidget* inside)
             level->layout()->activate();
 }
 
-void CollapsibleSection::applyHeight(qreal openness)
+void CollapsibleSection::applyHeight(qreal openness, bool fitPage)
 {
     openness_ = openness;
     const int full = 12 + body_->sizeHint().height();
     clip_->setMaximumHeight(openness >= 1 ? QWIDGETSIZE_MAX : int(full * openness));
     // Showing the body lays out the page at once: it has its new height before.
-    fitScrollingPage(this);
+    if (fitPage)
+        fitScrollingPage(this);
     clip_->setVisible(openness > 0);
     chevron_->setPixmap(chevronAt(openness));
 }

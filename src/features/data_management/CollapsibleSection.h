@@ -3,6 +3,7 @@
 #include "core/AppIcon.h"
 
 #include <QWidget>
+#include <functional>
 
 class QLabel;
 class QToolButton;
@@ -16,7 +17,13 @@ class CollapsibleSection : public QWidget {
 public:
     static constexpr int kDurationMs = 220;
 
-    CollapsibleSection(AppIconKind icon, const QString& title, QWidget* body, bool open, QWidget* parent = nullptr);
+    // `body` makes the body under the parent it is given, where it stays: a tree
+    // moved under another parent after it was made is styled all over again. A body
+    // made elsewhere before is moved in.
+    using BodyMaker = std::function<QWidget*(QWidget* parent)>;
+
+    CollapsibleSection(AppIconKind icon, const QString& title, const BodyMaker& body, bool open,
+        QWidget* parent = nullptr);
 
     bool isOpen() const { return open_; }
     // Without animation (the initial state, or a state that must hold at once).
@@ -38,7 +45,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void applyHeight(qreal openness);
+    void applyHeight(qreal openness, bool fitPage = true);
 
     QToolButton* header_ = nullptr;
     QLabel* chevron_ = nullptr;

@@ -274,8 +274,8 @@ void DataManagementScreen::retranslate()
     QTimer::singleShot(0, scroll_, [scroll, at] { scroll->verticalScrollBar()->setValue(at); });
 }
 
-CollapsibleSection* DataManagementScreen::section(AppIconKind icon, const QString& title, QWidget* body, bool* flag,
-    QWidget* parent)
+CollapsibleSection* DataManagementScreen::section(AppIconKind icon, const QString& title,
+    const CollapsibleSection::BodyMaker& body, bool* flag, QWidget* parent)
 {
     auto* section = new CollapsibleSection(icon, title, body, *flag, parent);
     const QPointer<CollapsibleSection> guard(section);
@@ -297,6 +297,20 @@ void DataManagementScreen::buildLoaded(const DataHubLoad& load, bool keepManagem
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(16, 16, 16, 32);
     column->setSpacing(20);
+    QWidget* page = centred(content, nullptr);
+    // Every widget is made where it stays: under the application's style sheet a tree
+    // moved under another parent is styled again down to its last label, which cost
+    // the first turn as much as making it. A page built in turns goes into the scroll
+    // area at once, hidden behind the progress indicator until it shows its figures;
+    // one built at once keeps the page it replaces on the screen until it is whole.
+    const auto placePage = [this, page] {
+        QWidget* old = scroll_->takeWidget();
+        scroll_->setWidget(page);
+        if (old)
+            old->deleteLater();
+    };
+    if (inTurns)
+        placePage();
 
     // The figures first: the banner, the teams and the summary.
     const AppLocalizations& t = AppLocale::textsOf(this);
@@ -312,8 +326,9 @@ void DataManagementScreen::buildLoaded(const DataHubLoad& load, bool keepManagem
     teamsSection_ = new HubTeamsSection(teamsController_, teamsHost_);
     teamsColumn->addWidget(teamsSection_);
     column->addWidget(teamsHost_);
-    summary_ = section(AppIconKind::chart, t.dataSummaryTitle(), summaryBody(t, summary, content), &summaryOpen_,
-        content);
+    summary_ = section(
+        AppIconKind::chart, t.dataSummaryTitle(),
+        [this, &t, &summary](QWidget* parent) { return summaryBody(t, summary, parent); }, &summaryOpen_, content);
     summary_->setObjectName(QStringLiteral("summary-section"));
     column->addWidget(summary_);
 
@@ -327,8 +342,10 @@ void DataManagementScreen::buildLoaded(const DataHubLoad& load, bool keepManagem
         profile_ = nullptr;
         if (summary.team) {
             const QString name = summary.team->displayName().trimmed();
-            QWidget* body = summary.team->players.isEmpty() ? HubBadges::emptyCard(t.dataNoPlayersInRoster(), content)
-                                                            : HubPlayerRows::rosterCard(t, *summary.team, content);
+            const auto body = [&t, &summary](QWidget* parent) {
+                return summary.team->players.isEmpty() ? HubBadges::emptyCard(t.dataNoPlayersInRoster(), parent)
+                                                       : HubPlayerRows::rosterCard(t, *summary.team, parent);
+            };
             profile_ = section(AppIconKind::people, name.isEmpty() ? t.dataMyTeam() : name, body, &profileOpen_, content);
             profile_->setObjectName(QStringLiteral("profile-section"));
             column->addWidget(profile_);
@@ -338,7 +355,9 @@ void DataManagementScreen::buildLoaded(const DataHubLoad& load, bool keepManagem
     const auto players = [this, content, column](qsizetype cards) {
         const AppLocalizations& t = AppLocale::textsOf(this);
         playerCards_ = 0;
-        players_ = section(AppIconKind::person, t.dataPlayersTitle(), playersBody(t, shown_->summary, content, cards),
+        players_ = section(
+            AppIconKind::person, t.dataPlayersTitle(),
+            [this, &t, cards](QWidget* parent) { return playersBody(t, shown_->summary, parent, cards); },
             &playersOpen_, content);
         players_->setObjectName(QStringLiteral("players-section"));
         const QPointer<CollapsibleSection> opened(players_);
@@ -351,28 +370,30 @@ void DataManagementScreen::buildLoaded(const DataHubLoad& load, bool keepManagem
     };
     const auto management = [this, content, column, keepManagement] {
         const QPointer<DataManagementScreen> self(this);
-        if (!keepManagement || !managementBody_) {
-            managementBody_ = new HubManagementSection(
-                *shown_,
-                [self] {
-                    if (self)
-                        self->reload();
-                },
-                content);
-        }
-        management_ = section(AppIconKind::settings, AppLocale::textsOf(this).dataManagementTitle(), managementBody_,
+        const bool kept = keepManagement && managementBody_;
+        const auto body = [this, self, kept](QWidget* parent) -> QWidget* {
+            if (!kept) {
+                managementBody_ = new HubManagementSection(
+                    *shown_,
+                    [self] {
+                        if (self)
+                            self->reload();
+                    },
+                    parent);
+            }
+            return managementBody_;
+        };
+        management_ = section(AppIconKind::settings, AppLocale::textsOf(this).dataManagementTitle(), body,
             &managementOpen_, content);
         management_->setObjectName(QStringLiteral("management-section-frame"));
         column->addWidget(management_);
         management_->show();
         column->addStretch(1);
     };
-    const auto showPage = [this, content] {
-        QWidget* old = scroll_->takeWidget();
-        scroll_->setWidget(centred(content, nullptr));
+    const auto showPage = [this, content, inTurns, placePage] {
+        if (!inTurns)
+            placePage();
         content->installEventFilter(this);
-        if (old)
-            old->deleteLater();
         stack_->setCurrentWidget(scroll_);
     };
     const qsizetype playerCount = summary.players.size();

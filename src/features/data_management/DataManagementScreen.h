@@ -106,7 +106,8 @@ private:
     // already).
     QWidget* playersBody(const AppLocalizations& t, const DataHubSummary& summary, QWidget* parent, qsizetype cards);
     void addPlayerCards(const AppLocalizations& t, QWidget* body, qsizetype from, qsizetype to);
-    CollapsibleSection* section(AppIconKind icon, const QString& title, QWidget* body, bool* flag, QWidget* parent);
+    CollapsibleSection* section(AppIconKind icon, const QString& title, const CollapsibleSection::BodyMaker& body,
+        bool* flag, QWidget* parent);
 
     // The coach marks, registered as "data" and (longer) "data:detail" while the
     // page exists. The management section is unfolded for the run when it was shut.
