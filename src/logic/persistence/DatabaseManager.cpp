@@ -1008,10 +1008,12 @@ void DatabaseManager::saveMatchInBackground(Match& match, const SaveOptions& opt
 
 void DatabaseManager::prepareBackgroundSaves(qint64 id)
 {
-    if (DemoMode::active() || ReadOnlyMode::blocksWrites() || !ensureOpen() || state().readOnly)
+    // Neither opens the store nor waits for the saves in flight: it only readies.
+    State& s = stateNow();
+    if (DemoMode::active() || ReadOnlyMode::blocksWrites() || !s.db.isOpen() || s.readOnly)
         return;
-    const bool waitsForTheDisk = state().waitsForTheDisk;
-    state().writer.post(
+    const bool waitsForTheDisk = s.waitsForTheDisk;
+    s.writer.post(
         filePath(), [waitsForTheDisk](SqliteDatabase& db) { return setUpWriterConnection(db, waitsForTheDisk); },
         [id](SqliteDatabase& db) {
             SqliteStatement& stmt = db.kept("SELECT length(CAST(data AS BLOB)) FROM matches WHERE id = ?1");
