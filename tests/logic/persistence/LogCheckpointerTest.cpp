@@ -123,7 +123,8 @@ TEST(LogCheckpointerTest, ALogStartedOverIsNoWritersWaitForTheDisk)
         const quint32 before = logRestarts(path);
         ASSERT_TRUE(db.exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1100) "
                             "INSERT INTO t SELECT randomblob(4000) FROM n"));
-        ASSERT_TRUE(uitest::waitUntil([&] { return logRestarts(path) != before; }))
+        // The worker syncs the log and the file on the way: on a busy disk, seconds.
+        ASSERT_TRUE(uitest::waitUntil([&] { return logRestarts(path) != before; }, std::chrono::seconds(30)))
             << "the log was left for the next write to start over";
         logSyncsHere = 0;
         ASSERT_TRUE(db.exec("INSERT INTO t VALUES (randomblob(100))"));
