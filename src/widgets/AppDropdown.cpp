@@ -2,6 +2,7 @@
 
 #include "core/AppIcon.h"
 #include "widgets/AppColors.h"
+#include "widgets/FocusedWheel.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -123,6 +124,7 @@ AppDropdown::AppDropdown(const QString& label, QWidget* parent)
     combo_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     combo_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     combo_->setCursor(Qt::PointingHandCursor);
+    FocusedWheel::install(combo_);
     combo_->view()->setStyleSheet(QStringLiteral(
         "QAbstractItemView { background: white; border: 1px solid #E0E0E0; border-radius: 12px;"
         " padding: 6px 0; outline: 0; }"));

@@ -16,6 +16,15 @@
 
 #include <cstdlib>
 
+// Qt's window-system entry for a wheel turn, which its test library offers for keys
+// and the mouse buttons but not for the wheel; declared here as Qt's library exports it.
+class QWindowSystemInterface {
+public:
+    static bool handleWheelEvent(QWindow* window, const QPointF& local, const QPointF& global, QPoint pixelDelta,
+                                 QPoint angleDelta, Qt::KeyboardModifiers mods, Qt::ScrollPhase phase,
+                                 Qt::MouseEventSource source);
+};
+
 namespace uitest {
 
 namespace {
@@ -94,6 +103,18 @@ void drag(QWidget* widget, QPoint from, QPoint to)
     QTest::mouseMove(window, (from + to) / 2);
     QTest::mouseMove(window, to);
     QTest::mouseRelease(window, Qt::LeftButton, {}, to);
+    processEvents();
+}
+
+void wheel(QWidget* widget, QPoint at, int notches)
+{
+    QWidget* top = widget->window();
+    QWindow* window = top->windowHandle();
+    if (!window)
+        return;
+    const QPoint local = widget->mapTo(top, at);
+    QWindowSystemInterface::handleWheelEvent(window, local, top->mapToGlobal(local), QPoint(), QPoint(0, 120 * notches),
+                                             Qt::NoModifier, Qt::NoScrollPhase, Qt::MouseEventNotSynthesized);
     processEvents();
 }
 

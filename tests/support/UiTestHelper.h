@@ -47,6 +47,12 @@ bool wholeInSight(QWidget* widget);
 // took the press, however it moves meanwhile).
 void drag(QWidget* widget, QPoint from, QPoint to);
 
+// Turns the mouse wheel by `notches` (positive: away from the user, which scrolls
+// up) over `at`, a point of `widget`, as the window system delivers it: to the
+// widget under the pointer first and on to its parents while each leaves it
+// unaccepted. (An event sent straight to a widget goes to that widget alone.)
+void wheel(QWidget* widget, QPoint at, int notches);
+
 // Where screenshots of a test run go: $VK_SCREENSHOT_DIR, else a temporary folder.
 QString screenshotDir();
 

@@ -16,6 +16,7 @@
 #include "widgets/AppFeedback.h"
 #include "widgets/BottomSheet.h"
 #include "widgets/ChoiceSheet.h"
+#include "widgets/FocusedWheel.h"
 #include "widgets/SessionGate.h"
 
 #include <QCheckBox>
@@ -236,22 +237,31 @@ private:
         case SuggestKind::date: {
             const QDate today = QDate::currentDate();
             QDateTime start(currentDate ? currentDate->toLocal().toQDateTime() : QDateTime(today, QTime(0, 0)));
+            // Five years either side of today, and wide enough for the current value: a
+            // range that clamped it would open at a date nobody chose, and sending it
+            // as it stands would propose that date.
+            const QDate earliest = std::min(QDate(today.year() - 5, 1, 1), start.date());
+            const QDate latest = std::max(QDate(today.year() + 5, 1, 1), start.date());
             // The day as the current value above writes it, in the language's own order.
             const std::optional<QString> day = DateSkeleton::editorFormat(t.localeName(), "yMd");
             if (field_.kind == SuggestKind::dateTime) {
-                dateTime_ = new QDateTimeEdit(start, content());
+                dateTime_ = new QDateTimeEdit(content());
                 dateTime_->setDisplayFormat(day.value_or(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" HH:mm"));
                 dateTime_->setObjectName(QStringLiteral("suggestValue"));
                 dateTime_->setCalendarPopup(true);
-                dateTime_->setDateRange(QDate(today.year() - 5, 1, 1), QDate(today.year() + 5, 1, 1));
+                dateTime_->setDateRange(earliest, latest);
+                dateTime_->setDateTime(start);
+                FocusedWheel::install(dateTime_);
                 column->addWidget(dateTime_);
             } else {
-                date_ = new QDateEdit(start.date(), content());
+                date_ = new QDateEdit(content());
                 if (day)
                     date_->setDisplayFormat(*day);
                 date_->setObjectName(QStringLiteral("suggestValue"));
                 date_->setCalendarPopup(true);
-                date_->setDateRange(QDate(today.year() - 5, 1, 1), QDate(today.year() + 5, 1, 1));
+                date_->setDateRange(earliest, latest);
+                date_->setDate(start.date());
+                FocusedWheel::install(date_);
                 column->addWidget(date_);
             }
             break;
@@ -267,6 +277,7 @@ private:
             time_ = new QTimeEdit(start.isValid() ? start : QTime(18, 0), content());
             time_->setObjectName(QStringLiteral("suggestValue"));
             time_->setDisplayFormat(QStringLiteral("HH:mm"));
+            FocusedWheel::install(time_);
             column->addWidget(time_);
             break;
         }

@@ -21,6 +21,7 @@
 #include "widgets/AlertDialog.h"
 #include "widgets/AppColors.h"
 #include "widgets/CaptainBadge.h"
+#include "widgets/FloatingAddButton.h"
 #include "widgets/MenuEntry.h"
 #include "widgets/NoticeHost.h"
 #include "widgets/PageNavigator.h"
@@ -240,24 +241,14 @@ RosterScreen::RosterScreen(RosterRoutines routines, QWidget* parent)
     column->addStretch(1);
     scroll_->setWidget(content_);
     outer->addWidget(scroll_, 1);
-    addButtonBand_ = new QWidget(this);
-    addButtonBand_->setObjectName(QStringLiteral("rosterAddButtonBand"));
-    addButtonBand_->hide();
-    outer->addWidget(addButtonBand_);
 
-    addButton_ = new QToolButton(this);
+    addButton_ = new FloatingAddButton(AppIcon::icon(AppIconKind::personAdd, Qt::white, 26), QString(), this);
     addButton_->setObjectName(QStringLiteral("rosterAddPlayer"));
     addButton_->setToolTip(t.teamAddPlayerTooltip());
     addButton_->setAccessibleName(t.teamAddPlayerTooltip());
-    addButton_->setIcon(AppIcon::icon(AppIconKind::personAdd, Qt::white, 26));
-    addButton_->setIconSize(QSize(26, 26));
-    addButton_->setFixedSize(56, 56);
-    addButton_->setCursor(Qt::PointingHandCursor);
-    addButton_->setStyleSheet(QStringLiteral("QToolButton { background: #263238; border: none; border-radius: 16px; }"
-                                             "QToolButton:hover { background: #37474F; }"
-                                             "QToolButton:focus { border: 2px solid #90CAF9; }"
-                                             "QToolButton:disabled { background: #B0BEC5; }"));
-    connect(addButton_, &QToolButton::clicked, this, [this] { openPlayerForm(std::nullopt); });
+    // The staff section's own Add button ends the page, right where this one floats.
+    addButton_->keepClearOf(scroll_);
+    connect(addButton_, &QPushButton::clicked, this, [this] { openPlayerForm(std::nullopt); });
 
     const QPointer<RosterScreen> self(this);
     auto run = [self](bool detailed, bool essential) -> QCoro::Task<bool> {
@@ -292,33 +283,6 @@ RosterScreen::~RosterScreen()
     }
 }
 
-void RosterScreen::resizeEvent(QResizeEvent* event)
-{
-    QWidget::resizeEvent(event);
-    addButton_->move(width() - addButton_->width() - 20, height() - addButton_->height() - 20);
-    addButton_->raise();
-    QTimer::singleShot(0, this, &RosterScreen::keepClearOfAddButton);
-}
-
-void RosterScreen::keepClearOfAddButton()
-{
-    // A long roster scrolls clear of the round add button (the list ends with room for
-    // it). Where the staff section's own add button would lie under it as the page
-    // stands (one player listed in a low window), the list ends above the band the
-    // round button takes instead: the staff button is then in sight or scrolled to,
-    // never covered.
-    bool covered = false;
-    if (addStaff_ && addButton_->isVisible()) {
-        const int band = addButton_->height() + 2 * 20;
-        addButtonBand_->setFixedHeight(band);
-        const QPoint inContent = addStaff_->mapTo(content_, QPoint(0, 0));
-        const int top = scroll_->y() + inContent.y() - scroll_->verticalScrollBar()->value();
-        const int left = addStaff_->mapTo(this, QPoint(0, 0)).x();
-        const QRect staff(left, top, addStaff_->width(), addStaff_->height());
-        covered = staff.intersects(addButton_->geometry().adjusted(-8, -8, 8, 8));
-    }
-    addButtonBand_->setVisible(covered);
-}
 
 void RosterScreen::load()
 {
@@ -424,8 +388,7 @@ void RosterScreen::rebuild()
         dynamicColumn_->addWidget(buildRoleCard());
     if (term.isEmpty())
         dynamicColumn_->addWidget(buildStaffSection());
-    dynamicColumn_->addSpacing(80);
-    QTimer::singleShot(0, this, &RosterScreen::keepClearOfAddButton);
+    dynamicColumn_->addSpacing(16);
 }
 
 QWidget* RosterScreen::buildBanner()

@@ -3,6 +3,7 @@
 #include "logic/persistence/WriteResult.h"
 #include "logic/tours/ScreenTours.h"
 #include "models/TeamProfile.h"
+#include "widgets/FloatingAddButton.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -56,7 +57,7 @@ public:
     QLineEdit* nameField() const { return nameField_; }
     QLineEdit* searchField() const { return searchField_; }
     QToolButton* clearSearchButton() const { return clearSearch_; }
-    QToolButton* addPlayerButton() const { return addButton_; }
+    FloatingAddButton* addPlayerButton() const { return addButton_; }
     QPushButton* addStaffButton() const { return addStaff_; }
     QToolButton* menuButton() const { return menuButton_; }
     QToolButton* rankingButton() const { return rankingButton_; }
@@ -111,10 +112,6 @@ private:
 
     QCoro::Task<bool> tour(bool detailed, bool essential);
 
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-    void keepClearOfAddButton();
-
 private:
 
     RosterRoutines routines_;
@@ -127,7 +124,6 @@ private:
     QToolButton* rankingButton_ = nullptr;
     QToolButton* menuButton_ = nullptr;
     QScrollArea* scroll_ = nullptr;
-    QWidget* addButtonBand_ = nullptr; // below a roster too short to scroll
     QWidget* content_ = nullptr;
     QFrame* nameCard_ = nullptr;
     QLineEdit* nameField_ = nullptr;
@@ -136,7 +132,7 @@ private:
     QToolButton* clearSearch_ = nullptr;
     QWidget* dynamic_ = nullptr;
     QVBoxLayout* dynamicColumn_ = nullptr;
-    QToolButton* addButton_ = nullptr;
+    FloatingAddButton* addButton_ = nullptr;
     QPushButton* addStaff_ = nullptr;
     QPointer<QWidget> firstCardMenu_;
     QPointer<QWidget> staffSection_;

@@ -15,6 +15,7 @@
 #include "widgets/AppColors.h"
 #include "widgets/AppFeedback.h"
 #include "widgets/DeleteWithUndo.h"
+#include "widgets/FloatingAddButton.h"
 #include "widgets/FocusRing.h"
 #include "widgets/HintCard.h"
 #include "widgets/NoticeHost.h"
@@ -37,7 +38,9 @@ namespace {
 
 constexpr QRgb kBackground = 0xFFF5F6FA;
 constexpr QRgb kGrey = 0xFF90A4AE;
-constexpr int kBottomRoom = 90; // the floating button never hides the last card
+// The empty page's room under its centred column for the floating button; the list
+// keeps its own band clear of it.
+constexpr int kBottomRoom = 90;
 
 } // namespace
 
@@ -124,7 +127,7 @@ ExerciseCatalogScreen::ExerciseCatalogScreen(QWidget* parent, Form form)
     scroll_->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
     auto* content = new QWidget(scroll_);
     listColumn_ = new QVBoxLayout(content);
-    listColumn_->setContentsMargins(0, 0, 0, kBottomRoom);
+    listColumn_->setContentsMargins(0, 0, 0, 12);
     listColumn_->setSpacing(8);
     noResults_ = new QLabel(t.trainCatalogNoResults(), content);
     noResults_->setObjectName(QStringLiteral("catalog-no-results"));
@@ -141,14 +144,10 @@ ExerciseCatalogScreen::ExerciseCatalogScreen(QWidget* parent, Form form)
     empty_ = buildEmpty();
     stack_->addWidget(empty_);
 
-    fab_ = new QPushButton(AppIcon::icon(AppIconKind::add, Qt::white, 20), t.trainCatalogFab(), this);
-    fab_->setObjectName(QStringLiteral("catalog-add"));
-    fab_->setCursor(Qt::PointingHandCursor);
-    fab_->setMinimumHeight(48);
-    fab_->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 16px;"
-                                       " padding: 0 20px; font-size: 15px; font-weight: bold; }"
-                                       "QPushButton:hover { background: #37474F; }")
-            .arg(QColor::fromRgba(AppColors::seed).name()));
+    auto* fab = new FloatingAddButton(AppIcon::icon(AppIconKind::add, Qt::white, 20), t.trainCatalogFab(), this);
+    fab->setObjectName(QStringLiteral("catalog-add"));
+    fab->keepClearOf(scroll_);
+    fab_ = fab;
     connect(fab_, &QPushButton::clicked, this, [this] { openForm(std::nullopt); });
 
     connect(ReadOnlyMode::instance(), &ReadOnlyMode::changed, this, &ExerciseCatalogScreen::refreshReadOnly);
@@ -218,8 +217,6 @@ void ExerciseCatalogScreen::rebuild()
     emptyStarter_->setVisible(editable);
     emptyImport_->setVisible(editable);
     fab_->setVisible(editable && bool(form_));
-    fab_->raise();
-    placeAddButton();
     if (items_.isEmpty()) {
         stack_->setCurrentWidget(empty_);
         return;
@@ -284,19 +281,6 @@ void ExerciseCatalogScreen::refreshReadOnly()
         return;
     readOnly_ = ReadOnlyMode::active();
     rebuild();
-}
-
-void ExerciseCatalogScreen::resizeEvent(QResizeEvent* event)
-{
-    QWidget::resizeEvent(event);
-    placeAddButton();
-}
-
-void ExerciseCatalogScreen::placeAddButton()
-{
-    const QSize size = fab_->sizeHint().expandedTo(QSize(0, 48));
-    fab_->setGeometry(width() - size.width() - 16, height() - size.height() - 16, size.width(), size.height());
-    fab_->raise();
 }
 
 void ExerciseCatalogScreen::plainNotice(const QString& text)

@@ -60,14 +60,10 @@ public:
     QPushButton* emptyImportButton() const { return emptyImport_; }
     QLabel* noResults() const { return noResults_; }
 
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-
 private:
     void rebuild();
     void rebuildList();
     void refreshReadOnly();
-    void placeAddButton();
     QWidget* buildEmpty();
     void saveStarter(const QList<ExerciseCatalogItem>& candidates);
     void saveFromForm(const ExerciseCatalogItem& item);

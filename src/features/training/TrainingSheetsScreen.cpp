@@ -15,6 +15,7 @@
 #include "widgets/AppFeedback.h"
 #include "widgets/ChoiceSheet.h"
 #include "widgets/DeleteWithUndo.h"
+#include "widgets/FloatingAddButton.h"
 #include "widgets/FocusRing.h"
 #include "widgets/HintCard.h"
 #include "widgets/MenuEntry.h"
@@ -45,7 +46,9 @@ constexpr QRgb kBlue = 0xFF1565C0;
 constexpr QRgb kGrey = 0xFF90A4AE;
 constexpr QRgb kDanger = 0xFFE53935;
 constexpr QRgb kHintStrip = 0xFFE3F2FD;
-constexpr int kBottomRoom = 90; // the floating button never hides the last card
+// The empty page's room under its centred column for the floating button; the list
+// keeps its own band clear of it.
+constexpr int kBottomRoom = 90;
 constexpr int kHintFadeMs = 200;
 constexpr int kHintSizeMs = 250;
 
@@ -133,7 +136,7 @@ TrainingSheetsScreen::TrainingSheetsScreen(QWidget* parent, TrainingPages pages)
     scroll_->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
     auto* content = new QWidget(scroll_);
     listColumn_ = new QVBoxLayout(content);
-    listColumn_->setContentsMargins(16, 12, 16, kBottomRoom);
+    listColumn_->setContentsMargins(16, 12, 16, 12);
     listColumn_->setSpacing(8);
 
     dragHint_ = new QWidget(content);
@@ -167,14 +170,10 @@ TrainingSheetsScreen::TrainingSheetsScreen(QWidget* parent, TrainingPages pages)
     empty_ = buildEmpty();
     stack_->addWidget(empty_);
 
-    newSheet_ = new QPushButton(AppIcon::icon(AppIconKind::add, Qt::white, 20), t.trainNewSheet(), this);
-    newSheet_->setObjectName(QStringLiteral("sheets-new"));
-    newSheet_->setCursor(Qt::PointingHandCursor);
-    newSheet_->setMinimumHeight(48);
-    newSheet_->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 16px;"
-                                            " padding: 0 20px; font-size: 15px; font-weight: bold; }"
-                                            "QPushButton:hover { background: #37474F; }")
-            .arg(QColor::fromRgba(AppColors::seed).name()));
+    auto* newSheet = new FloatingAddButton(AppIcon::icon(AppIconKind::add, Qt::white, 20), t.trainNewSheet(), this);
+    newSheet->setObjectName(QStringLiteral("sheets-new"));
+    newSheet->keepClearOf(scroll_);
+    newSheet_ = newSheet;
     connect(newSheet_, &QPushButton::clicked, this, &TrainingSheetsScreen::newSheet);
 
     connect(&hintTimer_, &ClockTimer::timeout, this, [this] {
@@ -280,8 +279,6 @@ void TrainingSheetsScreen::rebuild()
     firstMenu_ = nullptr;
 
     newSheet_->setVisible(!readOnly_ && bool(pages_.editor));
-    newSheet_->raise();
-    placeNewSheetButton();
     if (sheets_.isEmpty()) {
         stack_->setCurrentWidget(empty_);
         return;
@@ -483,19 +480,6 @@ void TrainingSheetsScreen::refreshReadOnly()
         return;
     readOnly_ = ReadOnlyMode::active();
     rebuild();
-}
-
-void TrainingSheetsScreen::resizeEvent(QResizeEvent* event)
-{
-    QWidget::resizeEvent(event);
-    placeNewSheetButton();
-}
-
-void TrainingSheetsScreen::placeNewSheetButton()
-{
-    const QSize size = newSheet_->sizeHint().expandedTo(QSize(0, 48));
-    newSheet_->setGeometry(width() - size.width() - 16, height() - size.height() - 16, size.width(), size.height());
-    newSheet_->raise();
 }
 
 std::optional<QString> TrainingSheetsScreen::playerName(const std::optional<QString>& id) const

@@ -63,9 +63,6 @@ public:
     QToolButton* catalogButton() const { return catalogButton_; }
     QPushButton* newSheetButton() const { return newSheet_; }
 
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-
 private:
     void load(bool flashHint);
     void rebuild();
@@ -74,7 +71,6 @@ private:
     SheetCard* buildCard(const TrainingSheet& sheet, QWidget* parent);
     void flashDragHint();
     void setDragHintVisible(bool visible);
-    void placeNewSheetButton();
     void refreshReadOnly();
     void openEditor(const std::optional<TrainingSheet>& existing, std::optional<SheetType> type,
         const std::optional<QString>& playerId);

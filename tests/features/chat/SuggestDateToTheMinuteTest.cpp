@@ -16,6 +16,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QPushButton>
+#include <QTest>
 
 using namespace std::chrono_literals;
 
@@ -185,6 +186,63 @@ TEST_F(SuggestDateToTheMinuteTest, TheFieldWritesTheDayAsTheCurrentValueAndTheTi
         EXPECT_TRUE(uitest::wholeInSight(title));
         EXPECT_TRUE(uitest::wholeInSight(picker));
         uitest::shoot(editor, QStringLiteral("suggest-date-error-") + language);
+        qobject_cast<QDialog*>(editor)->reject();
+        ASSERT_TRUE(uitest::waitUntil([] { return !visible<QWidget>(QStringLiteral("suggestEditor")); }, 5s));
+    }
+}
+
+// A match or event dated beyond five years from today: the field opens at its date,
+// as the current value above says, and a send as it stands proposes nothing new.
+// The wheel turned over the field on its way down the sheet leaves it as it is.
+TEST_F(SuggestDateToTheMinuteTest, AStoredDateBeyondFiveYearsOpensAsItIsAndIgnoresAPassingWheel)
+{
+    const QDate today = QDate::currentDate();
+    const QDateTime old(QDate(today.year() - 11, 5, 9), QTime(19, 0));
+    const QDateTime far(QDate(today.year() + 14, 3, 2), QTime(20, 15));
+    const Match match = lupi("match-uid-6", DateTime::fromQDateTime(old));
+    ScheduleEvent event;
+    event.id = QStringLiteral("event-6");
+    event.teamId = kTeam;
+    event.type = EventType::match;
+    event.date = DateTime::fromQDateTime(far);
+
+    for (const QString language : { QStringLiteral("en"), QStringLiteral("de"), QStringLiteral("ja") }) {
+        SCOPED_TRACE(language.toStdString());
+        QWidget screen;
+        showIn(screen, language, QSize(1008, 652));
+        const AppLocalizations& t = AppLocale::textsOf(&screen);
+
+        QWidget* editor = openEditor(&screen, SuggestChangeFlow::matchFields(t, match, kTeam), 1);
+        ASSERT_TRUE(editor);
+        auto* picker = editor->findChild<QDateTimeEdit*>(QStringLiteral("suggestValue"));
+        ASSERT_TRUE(picker);
+        EXPECT_EQ(picker->dateTime(), old);
+        // The rest of the range stays: five years back and ahead of today.
+        EXPECT_EQ(picker->maximumDate(), QDate(today.year() + 5, 1, 1));
+        EXPECT_FALSE(picker->hasFocus());
+        uitest::wheel(picker, picker->rect().center(), -1);
+        uitest::wheel(picker, picker->rect().center(), 1);
+        uitest::wheel(picker, picker->rect().center(), 1);
+        EXPECT_EQ(picker->dateTime(), old);
+        EXPECT_EQ(sendAndReadError(editor), t.proposalErrUnchanged());
+        uitest::shoot(editor, QStringLiteral("suggest-old-date-") + language);
+        // Once the user clicked into it, the field is theirs to turn.
+        QTest::mouseClick(picker, Qt::LeftButton, {}, QPoint(6, picker->height() / 2));
+        ASSERT_TRUE(uitest::waitUntil([&] { return picker->hasFocus(); }, 5s));
+        uitest::wheel(picker, picker->rect().center(), 1);
+        EXPECT_NE(picker->dateTime(), old);
+        qobject_cast<QDialog*>(editor)->reject();
+        ASSERT_TRUE(uitest::waitUntil([] { return !visible<QWidget>(QStringLiteral("suggestEditor")); }, 5s));
+
+        editor = openEditor(&screen, SuggestChangeFlow::eventFields(t, event, kTeam), 0);
+        ASSERT_TRUE(editor);
+        auto* day = editor->findChild<QDateEdit*>(QStringLiteral("suggestValue"));
+        ASSERT_TRUE(day);
+        EXPECT_EQ(day->date(), far.date());
+        EXPECT_EQ(day->minimumDate(), QDate(today.year() - 5, 1, 1));
+        uitest::wheel(day, day->rect().center(), -2);
+        EXPECT_EQ(day->date(), far.date());
+        EXPECT_EQ(sendAndReadError(editor), t.proposalErrUnchanged());
         qobject_cast<QDialog*>(editor)->reject();
         ASSERT_TRUE(uitest::waitUntil([] { return !visible<QWidget>(QStringLiteral("suggestEditor")); }, 5s));
     }

@@ -757,6 +757,46 @@ TEST_F(RosterScreenTest, DeletionsReadRedAndThePlayerDeletionAsksInTheBadgedDial
     }
 }
 
+// The first player saved on an empty roster rebuilds the page under the round add
+// button: at every scroll position the staff section's Add button is either out of
+// sight or clear of it, and in sight once scrolled to the end.
+TEST_F(RosterScreenTest, TheFirstPlayerSavedLeavesTheStaffAddButtonFree)
+{
+    TeamProfile team = *TeamsService::loadActive();
+    team.players.clear();
+    team.captainId.reset();
+    for (const char* language : { "en", "de", "ja" }) {
+        SCOPED_TRACE(language);
+        ASSERT_EQ(TeamsService::save(team), WriteResult::saved);
+        RosterScreen* screen = open(QString::fromLatin1(language), QSize(1008, 652));
+        ASSERT_NE(screen, nullptr);
+        ASSERT_TRUE(cardNumbers(screen).isEmpty());
+        screen->addPlayerButton()->click();
+        auto* form = topLevel<PlayerFormSheet>(QStringLiteral("playerFormSheet"));
+        ASSERT_NE(form, nullptr);
+        QTest::keyClicks(form->firstNameField(), QStringLiteral("Lia"));
+        form->saveButton()->click();
+        ASSERT_TRUE(uitest::waitUntil([&] { return cardNumbers(screen).size() == 1; }));
+        uitest::processEvents();
+        QPushButton* addStaff = screen->addStaffButton();
+        ASSERT_NE(addStaff, nullptr);
+        QScrollBar* bar = screen->findChild<QAbstractScrollArea*>()->verticalScrollBar();
+        const QRect round = screen->addPlayerButton()->geometry();
+        for (int position = 0;; position = std::min(position + 40, bar->maximum())) {
+            bar->setValue(position);
+            uitest::processEvents();
+            const QRect staff(addStaff->mapTo(screen, QPoint(0, 0)), addStaff->size());
+            EXPECT_TRUE(!uitest::wholeInSight(addStaff) || !staff.intersects(round)) << "position " << position;
+            if (position == bar->maximum())
+                break;
+        }
+        EXPECT_TRUE(uitest::wholeInSight(addStaff));
+        EXPECT_FALSE(uitest::shoot(screen, QStringLiteral("roster-first-player-%1").arg(language)).isNull());
+        app_.reset();
+        uitest::processEvents();
+    }
+}
+
 // With one player listed in a laptop's window, the round add-player button does not
 // lie over the staff section's Add button: both can be pressed.
 TEST_F(RosterScreenTest, TheRoundAddButtonLeavesTheStaffAddButtonFree)

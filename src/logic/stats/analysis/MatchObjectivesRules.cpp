@@ -93,5 +93,9 @@ QString MatchObjectivesRules::editorText(double value)
 
 double MatchObjectivesRules::fieldValue(const QString& typed, double openedWith)
 {
+    // A point is the only decimal sign: a comma, like letters, leaves the value the
+    // editor opened with rather than a guess at what was meant.
+    if (typed.contains(u','))
+        return openedWith;
     return numbers::parseDecimal(typed).value_or(openedWith);
 }

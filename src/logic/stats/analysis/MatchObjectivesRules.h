@@ -47,7 +47,8 @@ public:
 
     // What an editor field starts with: the value rounded to a whole number.
     static QString editorText(double value);
-    // A confirmed field: a decimal with "," or "." (blanks around it allowed), or the
-    // value the editor opened with when the field is empty or unreadable.
+    // A confirmed field: a number with "." as its decimal point (blanks around it
+    // allowed), or the value the editor opened with when the field is empty or
+    // holds anything else (a comma, letters).
     static double fieldValue(const QString& typed, double openedWith);
 };

@@ -203,7 +203,7 @@ TEST_F(AnalysisPanelTest, EditorSavesTheMatchAndOnRequestTheTeamDefault)
     ASSERT_NE(editor->teamDefaultBox(), nullptr);
     EXPECT_FALSE(editor->teamDefaultBox()->isChecked());
 
-    editor->receptionMinField()->setText(QStringLiteral("45,5"));
+    editor->receptionMinField()->setText(QStringLiteral("45.5"));
     editor->serveMaxField()->clear();  // keeps what the editor opened with
     editor->teamDefaultBox()->setChecked(true);
     QTest::mouseClick(editor->confirmButton(), Qt::LeftButton);
@@ -217,6 +217,42 @@ TEST_F(AnalysisPanelTest, EditorSavesTheMatchAndOnRequestTheTeamDefault)
     EXPECT_EQ(targetTexts(sidePanel()), (std::vector<QString>{"-10% / +10%", "≥ 45.5%", "≥ 13%"}));
     EXPECT_TRUE(noticeText().isEmpty());
     EXPECT_EQ(panelHost->editor(), nullptr);
+}
+
+// Typed by key, as a user types: a comma decimal or letters leave the value the editor
+// opened with, whatever the language's own decimal sign.
+TEST_F(AnalysisPanelTest, ACommaOrLettersKeepTheValueTheEditorOpenedWith)
+{
+    struct Case {
+        const char* typed;
+        double stored;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"12,5", 35, "≥ 35%"},
+        {"abc", 35, "≥ 35%"},  // letters do not go in: the field still holds 35
+        {"12.5", 12.5, "≥ 12.5%"},
+    };
+    for (const QString language : {QStringLiteral("en"), QStringLiteral("de"), QStringLiteral("ja")}) {
+        for (const Case& c : cases) {
+            match->objectives.reset();
+            open({1400, 1000}, language);
+            click(sidePanel(), AnalysisAction::editObjectives);
+            ObjectivesEditorDialog* editor = panelHost->editor();
+            ASSERT_NE(editor, nullptr) << language.toStdString();
+            QLineEdit* field = editor->attackMinField();
+            ASSERT_EQ(field->text(), QStringLiteral("35"));
+            field->setFocus();
+            field->selectAll();
+            QTest::keyClicks(field, QString::fromUtf8(c.typed));
+            QTest::mouseClick(editor->confirmButton(), Qt::LeftButton);
+            uitest::processEvents();
+            ASSERT_TRUE(match->objectives.has_value()) << c.typed;
+            EXPECT_EQ(match->objectives->attackEffMin, c.stored) << c.typed << " " << language.toStdString();
+            EXPECT_EQ(DatabaseManager::getMatch(*match->id)->objectives->attackEffMin, c.stored) << c.typed;
+            EXPECT_EQ(targetTexts(sidePanel())[2], QString::fromUtf8(c.shown)) << c.typed;
+        }
+    }
 }
 
 TEST_F(AnalysisPanelTest, CancelAndAClosedScreenSaveNothing)

@@ -137,7 +137,7 @@ TEST_F(MatchObjectivesRowsTest, RowsInOrderWithValuesAndVerdicts)
     EXPECT_FALSE(rows[2].met);
 }
 
-TEST(MatchObjectivesRulesTest, EditorFieldsStartRoundedAndReadBothSeparators)
+TEST(MatchObjectivesRulesTest, EditorFieldsStartRoundedAndReadOnlyAPointDecimal)
 {
     EXPECT_EQ(MatchObjectivesRules::editorText(12.5), QStringLiteral("13"));
     EXPECT_EQ(MatchObjectivesRules::editorText(-12.5), QStringLiteral("-13"));
@@ -151,13 +151,16 @@ TEST(MatchObjectivesRulesTest, EditorFieldsStartRoundedAndReadBothSeparators)
     const double openedWith = 12.5;
     const Case cases[] = {
         {"13", 13},        // confirming the rounded start value stores it
-        {"12,5", 12.5},    // a comma decimal is read, not dropped
+        {"12,5", openedWith},  // a comma is no decimal point here
+        {"12,", openedWith},
         {"12.5", 12.5},
         {" -7 ", -7},
         {"+40", 40},
         {"", openedWith},  // empty or unreadable keeps the value the editor opened with
         {"abc", openedWith},
         {"1,2,3", openedWith},
+        {"1.2.3", openedWith},
+        {"12a", openedWith},
         {"-", openedWith},
     };
     for (const Case& c : cases)
