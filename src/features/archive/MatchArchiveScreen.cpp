@@ -4,34 +4,30 @@
 #include "core/Clock.h"
 #include "features/archive/ArchiveDrawer.h"
 #include "features/archive/ArchiveFilterBar.h"
+#include "features/archive/ArchiveMatchFiles.h"
+#include "features/archive/ArchiveVideos.h"
 #include "features/archive/MatchCard.h"
 #include "features/archive/PlannedMatchSheet.h"
 #include "l10n/AppLocale.h"
 #include "l10n/AppLocalizations.h"
 #include "l10n/LocaleCase.h"
 #include "logic/archive/ArchiveList.h"
-#include "logic/exports/ExportService.h"
-#include "logic/exports/ImportExportService.h"
 #include "logic/persistence/DatabaseManager.h"
 #include "logic/persistence/KeptMatchRead.h"
 #include "logic/persistence/MatchCardFill.h"
 #include "logic/persistence/ReadOnlyMode.h"
 #include "logic/persistence/TeamsService.h"
-#include "platform/FileDialogs.h"
 #include "widgets/EdgeShadow.h"
 #include "widgets/AlertDialog.h"
 #include "widgets/AppFeedback.h"
 #include "widgets/BusySpinner.h"
-#include "widgets/ChoiceSheet.h"
 #include "widgets/DeleteWithUndo.h"
 #include "widgets/FocusRing.h"
 #include "widgets/HintCard.h"
 #include "widgets/MenuEntry.h"
-#include "widgets/NoticeHost.h"
 #include "widgets/PageNavigator.h"
 #include "widgets/SpotlightTour.h"
 #include "widgets/TopBar.h"
-#include "widgets/VideoLinkDialog.h"
 
 #include <QtConcurrent/QtConcurrentRun>
 #include <QCoro/QCoroTimer>
@@ -40,7 +36,6 @@
 #include <QKeyEvent>
 #include <QTimer>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
@@ -55,10 +50,8 @@ namespace {
 constexpr QRgb kBackground = 0xFFF8F9FA;
 constexpr QRgb kInk = 0xFF263238;
 constexpr QRgb kEmpty = 0xFF90A4AE;
-constexpr QRgb kOrange = 0xFFE8862B;
 constexpr QRgb kDanger = 0xFFFF5252;
 constexpr QRgb kDeleteButton = 0xFFF44336;
-constexpr QRgb kLinkRed = 0xFFE53935;
 constexpr QRgb kUnavailable = 0xFF263238;
 constexpr QRgb kSelectionBar = 0xFF455A64;
 constexpr QRgb kExportIcon = 0xFFE8862B;
@@ -66,7 +59,6 @@ constexpr QRgb kImportIcon = 0xFF1565C0;
 // Cards are built in batches as the list scrolls towards its end, so a long
 // archive shows (and re-lists after a filter change) as fast as a short one.
 constexpr int kCardBatch = 8;
-constexpr auto kFileSavedDuration = std::chrono::milliseconds(5000);
 const QString kHintId = QStringLiteral("archive_match_actions");
 
 QLabel* centredText(const QString& text, QRgb color, QWidget* parent)
@@ -721,19 +713,7 @@ std::vector<Match> MatchArchiveScreen::selectedMatches() const
 
 void MatchArchiveScreen::exportSelected()
 {
-    const std::vector<Match> matches = selectedMatches();
-    if (matches.empty())
-        return;
-    const QPointer<MatchArchiveScreen> self(this);
-    const QString done = AppLocale::textsOf(this).archExportedCount(int(matches.size()));
-    try {
-        // A dismissed dialog exported nothing and says nothing.
-        if (ImportExportService::exportMatches(matches, this) && self)
-            AppFeedback::info(self, done);
-    } catch (const std::exception& e) {
-        if (self)
-            AppFeedback::problem(self, AppLocale::textsOf(self).archLoadError(QString::fromUtf8(e.what())));
-    }
+    ArchiveMatchFiles::exportSelected(this, selectedMatches());
 }
 
 void MatchArchiveScreen::openGlobalStats()
@@ -784,64 +764,9 @@ void MatchArchiveScreen::chooseExportImport(const QString& key)
     if (!exportImportKeys().contains(key))
         return;
     if (key == QLatin1String("export"))
-        exportAll();
+        ArchiveMatchFiles::exportAll(this);
     else
-        importFile();
-}
-
-void MatchArchiveScreen::exportAll()
-{
-    const std::vector<Match> matches = DatabaseManager::getMatchesOfActiveTeam();
-    if (matches.empty()) {
-        AppFeedback::info(this, AppLocale::textsOf(this).archNoMatchesToExport());
-        return;
-    }
-    const QPointer<MatchArchiveScreen> self(this);
-    try {
-        static_cast<void>(ImportExportService::exportMatches(matches, this));
-    } catch (const std::exception& e) {
-        if (self)
-            AppFeedback::problem(self, AppLocale::textsOf(self).archLoadError(QString::fromUtf8(e.what())));
-    }
-}
-
-void MatchArchiveScreen::importFile()
-{
-    const QPointer<MatchArchiveScreen> self(this);
-    const MatchImportResult result = ImportExportService::importMatches(this);
-    if (!self)
-        return;
-    const AppLocalizations& t = AppLocale::textsOf(this);
-    switch (result.status) {
-    case MatchImportResult::Status::dismissed:
-        // Nothing was chosen, so nothing was looked for.
-        return;
-    case MatchImportResult::Status::refused:
-        AppFeedback::problem(this, t.dataBlockedReadOnly());
-        return;
-    case MatchImportResult::Status::failed:
-        if (result.refusal == MatchImportResult::Refusal::tooLarge) {
-            AppFeedback::problem(this, t.archFileTooLarge(int(ImportExportService::kMaxFileBytes / (1024 * 1024))));
-            return;
-        }
-        if (result.refusal == MatchImportResult::Refusal::tooManyMatches) {
-            AppFeedback::problem(this, t.archFileTooManyMatches(int(ImportExportService::kMaxMatches)));
-            return;
-        }
-        // Not JSON, cut off or nested past any match: a malformed file, which the
-        // calendar's import calls by the same words. "No matches" is for a file that
-        // was read and held none.
-        AppFeedback::problem(this, t.calImportInvalid());
-        return;
-    case MatchImportResult::Status::imported:
-        break;
-    }
-    if (result.imported < 1) {
-        AppFeedback::info(this, t.archNoMatchesInFile());
-        return;
-    }
-    refreshMatches();
-    AppFeedback::info(this, t.archImported(result.imported));
+        ArchiveMatchFiles::importFile(this, [this] { refreshMatches(); });
 }
 
 void MatchArchiveScreen::updateDrawer()
@@ -1135,7 +1060,7 @@ void MatchArchiveScreen::chooseMenuEntry(int row, const QString& key)
         if (std::shared_ptr<Match> match = wholeMatch(row))
             routines_.suggest(std::move(match), this);
     } else if (key == QLatin1String("share")) {
-        showExportOptions(row);
+        ArchiveMatchFiles::showExportOptions(this, shownMatch(row));
     } else if (key == QLatin1String("delete")) {
         confirmDelete(row);
     }
@@ -1188,87 +1113,6 @@ void MatchArchiveScreen::deleteMatch(qint64 id)
         .then(this, [run](bool) { run(kFrameWaitMs); });
 }
 
-void MatchArchiveScreen::showExportOptions(int row)
-{
-    const AppLocalizations& t = AppLocale::textsOf(this);
-    const MatchSummary& summary = shownMatch(row);
-    const qint64 id = summary.id;
-    std::vector<ChoiceSheet::Entry> entries{
-        {t.archExportJson(), t.archExportJsonSub(), AppIcon::icon(AppIconKind::save, QColor::fromRgba(kInk), 26),
-         QStringLiteral("share-match-file")},
-        {t.archExportExcel(), t.archExportExcelSub(),
-         AppIcon::icon(AppIconKind::table, QColor::fromRgba(kOrange), 26), QStringLiteral("share-workbook")},
-    };
-    const QPointer<MatchArchiveScreen> self(this);
-    auto* sheet = new ChoiceSheet(
-        t.archExportTitle(summary.ourTeamName, summary.opponentName), QString(), entries,
-        [self, id](std::optional<int> chosen) {
-            if (!self || !chosen)
-                return;
-            QString error;
-            const std::optional<Match> match = DatabaseManager::loadMatch(id, &error);
-            if (!match) {
-                AppFeedback::problem(self, AppLocale::textsOf(self).archLoadError(error));
-                return;
-            }
-            if (*chosen == 0)
-                self->exportMatchFile(*match);
-            else
-                self->exportWorkbook(*match);
-        },
-        this);
-    sheet->setObjectName(QStringLiteral("share-sheet"));
-    sheet->openSheet();
-}
-
-void MatchArchiveScreen::exportMatchFile(const Match& match)
-{
-    const QPointer<MatchArchiveScreen> self(this);
-    std::optional<QString> path;
-    try {
-        path = ImportExportService::exportMatch(match, this);
-    } catch (const std::exception& e) {
-        if (self)
-            AppFeedback::problem(self, AppLocale::textsOf(self).archLoadError(QString::fromUtf8(e.what())));
-        return;
-    }
-    if (!self || !path)
-        return;
-    if (NoticeHost* host = NoticeHost::of(self)) {
-        Notice notice;
-        notice.text = AppLocale::textsOf(self).archFileSaved(*path);
-        notice.duration = kFileSavedDuration;
-        host->hideCurrent();
-        host->show(std::move(notice));
-    }
-}
-
-void MatchArchiveScreen::exportWorkbook(const Match& match)
-{
-    // The notice area is taken before the save dialog: the screen may go meanwhile.
-    const QPointer<NoticeHost> host = NoticeHost::of(this);
-    const AppLocalizations& t = AppLocale::textsOf(this);
-    const QString done = t.archExcelExported();
-    try {
-        if (!ExportService::exportMatchToExcel(match, std::nullopt, this))
-            return;
-        if (host) {
-            Notice notice;
-            notice.text = done;
-            host->hideCurrent();
-            host->show(std::move(notice));
-        }
-    } catch (const std::exception& e) {
-        if (host) {
-            Notice notice;
-            notice.text = t.archExcelError(QString::fromUtf8(e.what()));
-            notice.duration = AppFeedback::kLongDuration;
-            host->hideCurrent();
-            host->show(std::move(notice));
-        }
-    }
-}
-
 void MatchArchiveScreen::showPlannedInfo(int row)
 {
     auto* sheet = new PlannedMatchSheet(shownMatch(row), this);
@@ -1287,83 +1131,13 @@ void MatchArchiveScreen::handleVideoTap(int row)
             openVideoPage(std::move(match));
         return;
     }
-    showAddVideoSheet(row);
-}
-
-void MatchArchiveScreen::showAddVideoSheet(int row)
-{
-    const AppLocalizations& t = AppLocale::textsOf(this);
-    const MatchSummary& summary = shownMatch(row);
-    const qint64 id = summary.id;
-    std::vector<ChoiceSheet::Entry> entries{
-        {t.archAddVideoYt(), t.archAddVideoYtSub(), AppIcon::icon(AppIconKind::link, QColor::fromRgba(kLinkRed), 26),
-         QStringLiteral("add-video-link")},
-        {t.archAddVideoFile(), t.archAddVideoFileSub(), AppIcon::icon(AppIconKind::folder, QColor::fromRgba(kInk), 26),
-         QStringLiteral("add-video-file")},
-    };
     const QPointer<MatchArchiveScreen> self(this);
-    auto* sheet = new ChoiceSheet(
-        t.archAddVideoTitle(summary.ourTeamName, summary.opponentName), QString(), entries,
-        [self, id](std::optional<int> chosen) {
-            if (!self || !chosen)
-                return;
-            if (*chosen == 0)
-                self->showLinkDialog(id);
-            else
-                self->pickLocalVideo(id);
-        },
-        this);
-    sheet->setObjectName(QStringLiteral("add-video-sheet"));
-    sheet->openSheet();
-}
-
-void MatchArchiveScreen::showLinkDialog(qint64 id)
-{
-    const QPointer<MatchArchiveScreen> self(this);
-    auto* dialog = new VideoLinkDialog(QString(), AppLocale::textsOf(this).archAddVideoSaveWatch(),
-                                       [self, id](const QString& link) {
-                                           if (self)
-                                               self->saveVideoAndWatch(id, link);
-                                       },
-                                       this);
-    dialog->open();
-    dialog->field()->setFocus();
-}
-
-void MatchArchiveScreen::pickLocalVideo(qint64 id)
-{
-    FileDialogs* dialogs = FileDialogs::instance();
-    if (!dialogs)
-        return;
-    const QPointer<MatchArchiveScreen> self(this);
-    const std::optional<QString> path
-        = dialogs->openFile(this, AppLocale::textsOf(this).archAddVideoFile(), VideoLinkDialog::kVideoFileFilter);
-    if (!self || !path || path->isEmpty())
-        return;
-    saveVideoAndWatch(id, *path);
-}
-
-void MatchArchiveScreen::saveVideoAndWatch(qint64 id, const QString& link)
-{
-    const AppLocalizations& t = AppLocale::textsOf(this);
-    QString error;
-    std::optional<Match> loaded = DatabaseManager::loadMatch(id, &error);
-    if (!loaded) {
-        AppFeedback::problem(this, t.archLoadError(error));
-        return;
-    }
-    auto match = std::make_shared<Match>(std::move(*loaded));
-    match->videoUrl = link;
-    // The link lives only in the stored match: a save that did not reach the store
-    // is reported, and the video page (which would show a link that is not kept)
-    // stays closed.
-    const WriteResult result = DatabaseManager::saveMatch(*match);
-    if (result != WriteResult::saved) {
-        AppFeedback::problem(this, result == WriteResult::refused ? t.dataBlockedReadOnly() : t.scoutSaveFailed());
-        return;
-    }
-    refreshMatches();
-    openVideoPage(std::move(match));
+    ArchiveVideos::offerToAdd(this, summary, [self](std::shared_ptr<Match> match) {
+        if (!self)
+            return;
+        self->refreshMatches();
+        self->openVideoPage(std::move(match));
+    });
 }
 
 void MatchArchiveScreen::openVideoPage(std::shared_ptr<Match> match)

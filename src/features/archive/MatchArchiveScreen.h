@@ -144,8 +144,6 @@ private:
     void buildBody();
     void rebuildTopBar();
     void showExportImportMenu();
-    void exportAll();
-    void importFile();
     // Deletes the match after the confirmation, never holding the window while
     // another program writes to the database.
     void deleteMatch(qint64 id);
@@ -181,14 +179,7 @@ private:
     std::shared_ptr<Match> wholeMatch(int row);
 
     void confirmDelete(int row);
-    void showExportOptions(int row);
-    void exportMatchFile(const Match& match);
-    void exportWorkbook(const Match& match);
     void showPlannedInfo(int row);
-    void showAddVideoSheet(int row);
-    void showLinkDialog(qint64 id);
-    void pickLocalVideo(qint64 id);
-    void saveVideoAndWatch(qint64 id, const QString& link);
     void openVideoPage(std::shared_ptr<Match> match);
 
     Routines routines_;
