@@ -176,6 +176,14 @@ QSize CachedTextLabel::minimumSizeHint() const
     return *minimumHint_;
 }
 
+int CachedTextLabel::oneLineWidth() const
+{
+    if (text().isEmpty())
+        return QLabel::sizeHint().width();
+    ensurePolished();
+    return sizeForWidth(QWIDGETSIZE_MAX).width();
+}
+
 int CachedTextLabel::heightForWidth(int width) const
 {
     return text().isEmpty() ? QLabel::heightForWidth(width) : sizeForWidth(width).height();

@@ -27,6 +27,11 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
     int heightForWidth(int width) const override;
+    // The narrowest width that shows the whole text on one line, frame and margins
+    // included: from the very layout the label paints, so a label this wide never
+    // wraps (a text's advance in its font metrics can fall short of it by a pixel or
+    // two, enough to break the last word onto a second line).
+    int oneLineWidth() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -6,7 +6,6 @@
 #include "l10n/LocaleCase.h"
 #include "logic/archive/ArchiveList.h"
 #include "widgets/CachedTextLabel.h"
-#include "widgets/MeasuredText.h"
 #include "widgets/PendingProposalMark.h"
 
 #include <QContextMenuEvent>
@@ -74,22 +73,16 @@ public:
 
     QSize sizeHint() const override
     {
-        const int line = oneLine();
+        const int line = oneLineWidth();
         return { std::max(line, CachedTextLabel::minimumSizeHint().width()), heightForWidth(line) };
     }
 
     // Any width that holds the title on one line gives it one line's height: one
     // answer for all of them, from one layout of the text.
-    int heightForWidth(int width) const override { return CachedTextLabel::heightForWidth(std::min(width, oneLine())); }
-
-private:
-    int oneLine() const
+    int heightForWidth(int width) const override
     {
-        const QMargins margins = contentsMargins();
-        return measured_.advance(text(), font()) + margins.left() + margins.right() + 2 * margin() + 1;
+        return CachedTextLabel::heightForWidth(std::min(width, oneLineWidth()));
     }
-
-    mutable MeasuredText measured_;
 };
 
 } // namespace

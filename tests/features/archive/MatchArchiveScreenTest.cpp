@@ -33,6 +33,7 @@
 #include "support/UiTestHelper.h"
 #include "support/Waits.h"
 #include "widgets/AlertDialog.h"
+#include "widgets/CachedTextLabel.h"
 #include "widgets/ChoiceSheet.h"
 #include "widgets/FeedbackCard.h"
 #include "widgets/FloatingNotice.h"
@@ -1721,6 +1722,92 @@ TEST_F(MatchArchiveScreenTest, ATitleStaysOnOneLineAndAClickedChipLooksSelected)
         const QColor fill = uitest::colorAt(shot, app_.get(), chip, QPoint(8, chip->height() / 2));
         EXPECT_TRUE(uitest::alike(fill, Qt::white, 20)) << fill.name().toStdString();
 
+        app_.reset();
+        uitest::processEvents();
+    }
+}
+
+// Titles as clubs write them, in every language whose texts were seen wrapping, in a
+// laptop's window and again after a restart: each takes one line, as wide as the line
+// the label paints, while the rest of its card stays empty.
+TEST_F(MatchArchiveScreenTest, TitlesTakeOneLineInSixLanguagesAndAfterARestart)
+{
+    const struct {
+        const char* ours;
+        const char* theirs;
+    } titles[] = {
+        {"Braslovče", "Nova KBM Branik"},
+        {"ACH Volley", "Maribor"},
+        {"Takımım", "Birlik"},
+        {"Łódź Siatkówka", "Évian Volley"},
+    };
+    int day = 1;
+    for (const auto& title : titles) {
+        Match match = store(QString::fromUtf8(title.theirs), {{25, 20}, {25, 18}, {25, 10}}, day++);
+        match.ourTeamName = QString::fromUtf8(title.ours);
+        ASSERT_EQ(DatabaseManager::saveMatch(match), WriteResult::saved);
+    }
+    for (const char* language : {"en", "de", "ja", "tr", "fr", "pl"}) {
+        for (int start = 0; start < 2; ++start) {
+            SCOPED_TRACE(std::string(language) + (start ? " after a restart" : ""));
+            buildApp(QString::fromLatin1(language), QSize(1008, 652));
+            for (const auto& title : titles) {
+                const int row = rowOf(QString::fromUtf8(title.theirs));
+                ASSERT_GE(row, 0);
+                MatchCard* card = archive()->cardAt(row);
+                uitest::processEvents();
+                auto* label = card->findChild<CachedTextLabel*>(QStringLiteral("match-row-title"));
+                ASSERT_NE(label, nullptr);
+                EXPECT_GE(label->width(), label->oneLineWidth()) << label->text().toStdString();
+                EXPECT_LT(label->height(), 2 * label->fontMetrics().lineSpacing()) << label->text().toStdString();
+                // The title ends far left of the buttons at the card's right end.
+                EXPECT_LT(label->mapTo(card, QPoint(label->width(), 0)).x(), card->width() - 300);
+            }
+            if (start == 0)
+                uitest::shoot(app_.get(), QStringLiteral("archive-titles-%1").arg(QString::fromLatin1(language)));
+            app_.reset();
+            uitest::processEvents();
+        }
+    }
+}
+
+// Right after matches were imported (their cards' summaries still being built), each
+// tapped sort chip shows the white "selected" fill, tap after tap.
+TEST_F(MatchArchiveScreenTest, ASortChipTappedAfterAnImportLooksSelected)
+{
+    seed();
+    for (const char* language : {"en", "de", "ja"}) {
+        SCOPED_TRACE(language);
+        buildApp(QString::fromLatin1(language), QSize(1008, 652));
+        const QString path = tempPath(QStringLiteral("season-%1.json").arg(QString::fromLatin1(language)));
+        dialogs_->nextSave = FileSaveOutcome{FileSaveOutcome::Status::saved, path, {}};
+        archive()->chooseExportImport(QStringLiteral("export"));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(dialogs_->lastBytes);
+        file.close();
+        const int before = archive()->matchCount();
+        dialogs_->nextOpen = path;
+        archive()->chooseExportImport(QStringLiteral("import"));
+        ASSERT_GT(archive()->matchCount(), before);
+
+        const char* taps[] = {"won_first", "lost_first", "date_asc", "won_first", "date_desc", "lost_first", "won_first"};
+        for (const char* key : taps) {
+            SCOPED_TRACE(key);
+            QAbstractButton* chip = archive()->filterBar()->sortChip(QString::fromLatin1(key));
+            ASSERT_NE(chip, nullptr);
+            QTest::mouseClick(chip, Qt::LeftButton, {}, chip->rect().center());
+            // The change of look takes its 150 ms; the list may be rebuilt meanwhile.
+            QTest::qWait(300);
+            uitest::processEvents();
+            QAbstractButton* shown = archive()->filterBar()->sortChip(QString::fromLatin1(key));
+            ASSERT_NE(shown, nullptr);
+            EXPECT_TRUE(shown->isVisible());
+            EXPECT_EQ(shown->accessibleDescription(), QStringLiteral("selected"));
+            const QImage shot = uitest::shoot(app_.get(), QStringLiteral("archive-chip-after-import"));
+            const QColor fill = uitest::colorAt(shot, app_.get(), shown, QPoint(8, shown->height() / 2));
+            EXPECT_TRUE(uitest::alike(fill, Qt::white, 20)) << fill.name().toStdString();
+        }
         app_.reset();
         uitest::processEvents();
     }

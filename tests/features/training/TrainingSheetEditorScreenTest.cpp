@@ -40,6 +40,9 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QComboBox>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -393,6 +396,57 @@ TEST_F(TrainingSheetEditorScreenTest, ARefusedSaveKeepsThePageAndTheSheetKeepsIt
     EXPECT_EQ(feedback(), AppLocale::textsOf(editor_).dataBlockedReadOnly());
     EXPECT_EQ(editor_->titleField()->text(), QStringLiteral("Ricezione C"));
     EXPECT_EQ(loadSheet(other.id)->title, QStringLiteral("Ricezione B"));
+}
+
+// The page scrolled by the wheel in a laptop's window: the pointer stays where it is
+// and the blocks' phase dropdowns pass beneath it. None of them changes; the page goes
+// on scrolling.
+TEST_F(TrainingSheetEditorScreenTest, AWheelPassingOverAPhaseScrollsThePageAndLeavesThePhase)
+{
+    TrainingSheet stored = storedSheet();
+    stored.blocks = {};
+    for (int i = 0; i < 5; ++i)
+        stored.blocks.append(SheetBlock { QStringLiteral("Riscaldamento"), { exercise("Corsa"), exercise("Bagher") } });
+    ASSERT_EQ(TrainingSheetService::addOrUpdateSheet(stored), WriteResult::saved);
+    for (const QString language : { QStringLiteral("en"), QStringLiteral("de"), QStringLiteral("ja") }) {
+        SCOPED_TRACE(language.toStdString());
+        openEditor(stored, SheetType::session, language);
+        window_->resize(1008, 652);
+        uitest::processEvents();
+        const QList<SheetEditorBlockCard*> cards = editor_->blockCards();
+        ASSERT_EQ(cards.size(), 5);
+        QScrollArea* page = nullptr;
+        for (QWidget* w = cards[0]; w && !page; w = w->parentWidget())
+            page = qobject_cast<QScrollArea*>(w);
+        ASSERT_NE(page, nullptr);
+        QScrollBar* bar = page->verticalScrollBar();
+        ASSERT_GT(bar->maximum(), 0);
+        const auto phases = [&cards] {
+            QStringList out;
+            for (SheetEditorBlockCard* card : cards)
+                out << card->phaseDropdown()->selectedEntry()->label;
+            return out;
+        };
+        const QStringList before = phases();
+        int passed = 0;
+        for (SheetEditorBlockCard* card : cards) {
+            QComboBox* box = card->phaseDropdown()->comboBox();
+            page->ensureWidgetVisible(box, 0, 40);
+            uitest::processEvents();
+            if (!uitest::wholeInSight(box) || bar->value() == bar->maximum())
+                continue;
+            const int at = bar->value();
+            uitest::wheel(box, box->rect().center(), -1);
+            EXPECT_GT(bar->value(), at);
+            EXPECT_EQ(phases(), before);
+            EXPECT_FALSE(box->hasFocus());
+            ++passed;
+        }
+        EXPECT_GE(passed, 2);
+        EXPECT_FALSE(editor_->changed());
+        window_.reset();
+        uitest::processEvents();
+    }
 }
 
 TEST_F(TrainingSheetEditorScreenTest, PhasesOfOnesOwnAreNamedInTheBlock)
