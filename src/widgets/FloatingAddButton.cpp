@@ -3,12 +3,30 @@
 #include "widgets/AppColors.h"
 
 #include <QAbstractScrollArea>
+#include <QColor>
 #include <QEvent>
+#include <algorithm>
 
 namespace {
 
 constexpr int kRoundSize = 56;
 constexpr int kPillHeight = 48;
+
+// A scroll area's viewport margins are for its own subclasses to set; the lists of the
+// screens are plain scroll areas. (Its contents margins are no way round: a frame sets
+// them anew on every layout of its children.)
+struct ViewportMargins : QAbstractScrollArea {
+    static void set(QAbstractScrollArea* area, const QMargins& margins)
+    {
+        void (QAbstractScrollArea::*setter)(const QMargins&) = &ViewportMargins::setViewportMargins;
+        (area->*setter)(margins);
+    }
+    static QMargins of(const QAbstractScrollArea* area)
+    {
+        QMargins (QAbstractScrollArea::*getter)() const = &ViewportMargins::viewportMargins;
+        return (area->*getter)();
+    }
+};
 
 } // namespace
 
@@ -43,7 +61,7 @@ int FloatingAddButton::band() const
 void FloatingAddButton::keepClearOf(QAbstractScrollArea* list)
 {
     if (list_ && list_ != list)
-        list_->setContentsMargins(0, 0, 0, 0);
+        ViewportMargins::set(list_, QMargins());
     list_ = list;
     reserveBand();
 }
@@ -63,12 +81,11 @@ void FloatingAddButton::reserveBand()
 {
     if (!list_)
         return;
-    // The scroll area lays its rows and scroll bars out inside its contents margins:
-    // a bottom margin shortens the list itself, where padding inside it would still
-    // let a short list's last row stand under the button.
-    const int bottom = isVisibleTo(parentWidget()) ? band() : 0;
-    if (list_->contentsMargins().bottom() != bottom)
-        list_->setContentsMargins(0, 0, 0, bottom);
+    // The list's window itself ends above the band: padding inside the list would
+    // still let a short list's last row stand under the button.
+    const QMargins margins(0, 0, 0, isVisibleTo(parentWidget()) ? band() : 0);
+    if (ViewportMargins::of(list_) != margins)
+        ViewportMargins::set(list_, margins);
 }
 
 bool FloatingAddButton::eventFilter(QObject* watched, QEvent* event)

@@ -87,14 +87,16 @@ TEST(FloatingAddButtonTest, NoRowOfTheListEverLiesUnderTheButton)
             EXPECT_TRUE(screen.neverUnderTheButton(last));
             // Scrolled to its end, the list's last button is in sight.
             EXPECT_TRUE(uitest::wholeInSight(last));
-            EXPECT_LE(screen.list->geometry().bottom() + 1, screen.add->geometry().top() - FloatingAddButton::kMargin);
+            const QWidget* window = screen.list->viewport();
+            EXPECT_EQ(window->mapTo(&screen.window, QPoint(0, window->height())).y(),
+                      screen.add->geometry().top() - FloatingAddButton::kMargin);
         }
     }
 }
 
 TEST(FloatingAddButtonTest, AHiddenButtonGivesTheListItsBandBackAndFollowsTheWindow)
 {
-    Screen screen(QString());
+    Screen screen{QString()};
     screen.rebuild(3);
     const int withButton = screen.list->viewport()->height();
     screen.add->hide();

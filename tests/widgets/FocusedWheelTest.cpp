@@ -20,11 +20,15 @@ struct Page {
     AppDropdown* dropdown = nullptr;
     NumericStepper* stepper = nullptr;
     QDateTimeEdit* when = nullptr;
+    QLineEdit* title = nullptr;
 
     Page()
     {
         auto* content = new QWidget;
         auto* column = new QVBoxLayout(content);
+        // The form's first field holds the focus, as when the page opened.
+        title = new QLineEdit(content);
+        column->addWidget(title);
         dropdown = new AppDropdown(QStringLiteral("Phase"), content);
         dropdown->setEntries({{QString(), QStringLiteral("None"), QIcon(), true},
                               {QStringLiteral("warm"), QStringLiteral("Warm-up"), QIcon(), false},
@@ -44,6 +48,7 @@ struct Page {
         area.setWidgetResizable(true);
         area.resize(400, 420);
         area.show();
+        title->setFocus();
         uitest::processEvents();
     }
 

@@ -242,6 +242,10 @@ QWidget* ArchiveFilterBar::group(const QString& label, const QStringList& keys, 
         connect(chip, &QAbstractButton::clicked, this, [this, chip, key, sorts] {
             if (chip->chosen())
                 return;
+            // The tapped chip looks chosen at once; only the one it takes over from
+            // fades. A list rebuilt right after an import keeps the window busy, and
+            // a chip fading in meanwhile showed nothing but its focus ring.
+            chip->setChosen(true, false);
             if (sorts)
                 Q_EMIT sortChosen(key);
             else

@@ -1771,8 +1771,8 @@ TEST_F(MatchArchiveScreenTest, TitlesTakeOneLineInSixLanguagesAndAfterARestart)
     }
 }
 
-// Right after matches were imported (their cards' summaries still being built), each
-// tapped sort chip shows the white "selected" fill, tap after tap.
+// Right after matches were imported, each tapped sort chip shows the white "selected"
+// fill at once, tap after tap, however busy the rebuilt list keeps the window.
 TEST_F(MatchArchiveScreenTest, ASortChipTappedAfterAnImportLooksSelected)
 {
     seed();
@@ -1797,13 +1797,15 @@ TEST_F(MatchArchiveScreenTest, ASortChipTappedAfterAnImportLooksSelected)
             QAbstractButton* chip = archive()->filterBar()->sortChip(QString::fromLatin1(key));
             ASSERT_NE(chip, nullptr);
             QTest::mouseClick(chip, Qt::LeftButton, {}, chip->rect().center());
-            // The change of look takes its 150 ms; the list may be rebuilt meanwhile.
-            QTest::qWait(300);
+            // No wait for the change of look: the tapped chip is chosen at once.
             uitest::processEvents();
             QAbstractButton* shown = archive()->filterBar()->sortChip(QString::fromLatin1(key));
             ASSERT_NE(shown, nullptr);
             EXPECT_TRUE(shown->isVisible());
-            EXPECT_EQ(shown->accessibleDescription(), QStringLiteral("selected"));
+            for (const QString& other : ArchiveList::sortKeys())
+                EXPECT_EQ(archive()->filterBar()->sortChip(other)->accessibleDescription(),
+                          other == QLatin1String(key) ? QStringLiteral("selected") : QString())
+                    << other.toStdString();
             const QImage shot = uitest::shoot(app_.get(), QStringLiteral("archive-chip-after-import"));
             const QColor fill = uitest::colorAt(shot, app_.get(), shown, QPoint(8, shown->height() / 2));
             EXPECT_TRUE(uitest::alike(fill, Qt::white, 20)) << fill.name().toStdString();

@@ -219,7 +219,11 @@ TEST_F(SuggestDateToTheMinuteTest, AStoredDateBeyondFiveYearsOpensAsItIsAndIgnor
         EXPECT_EQ(picker->dateTime(), old);
         // The rest of the range stays: five years back and ahead of today.
         EXPECT_EQ(picker->maximumDate(), QDate(today.year() + 5, 1, 1));
-        EXPECT_FALSE(picker->hasFocus());
+        // Typing a note, the wheel turned on the way down the sheet.
+        auto* note = editor->findChild<QWidget*>(QStringLiteral("suggestNote"));
+        ASSERT_TRUE(note);
+        note->setFocus(Qt::MouseFocusReason);
+        ASSERT_TRUE(uitest::waitUntil([&] { return note->hasFocus(); }, 5s));
         uitest::wheel(picker, picker->rect().center(), -1);
         uitest::wheel(picker, picker->rect().center(), 1);
         uitest::wheel(picker, picker->rect().center(), 1);
@@ -240,6 +244,10 @@ TEST_F(SuggestDateToTheMinuteTest, AStoredDateBeyondFiveYearsOpensAsItIsAndIgnor
         ASSERT_TRUE(day);
         EXPECT_EQ(day->date(), far.date());
         EXPECT_EQ(day->minimumDate(), QDate(today.year() - 5, 1, 1));
+        note = editor->findChild<QWidget*>(QStringLiteral("suggestNote"));
+        ASSERT_TRUE(note);
+        note->setFocus(Qt::MouseFocusReason);
+        ASSERT_TRUE(uitest::waitUntil([&] { return note->hasFocus(); }, 5s));
         uitest::wheel(day, day->rect().center(), -2);
         EXPECT_EQ(day->date(), far.date());
         EXPECT_EQ(sendAndReadError(editor), t.proposalErrUnchanged());
