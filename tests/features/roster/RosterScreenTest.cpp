@@ -775,8 +775,9 @@ TEST_F(RosterScreenTest, TheFirstPlayerSavedLeavesTheStaffAddButtonFree)
         auto* form = topLevel<PlayerFormSheet>(QStringLiteral("playerFormSheet"));
         ASSERT_NE(form, nullptr);
         QTest::keyClicks(form->firstNameField(), QStringLiteral("Lia"));
+        QTest::keyClicks(form->numberField(), QStringLiteral("9"));
         form->saveButton()->click();
-        ASSERT_TRUE(uitest::waitUntil([&] { return cardNumbers(screen).size() == 1; }));
+        ASSERT_TRUE(uitest::waitUntil([&] { return cardNumbers(screen) == QList<int>{ 9 }; }));
         uitest::processEvents();
         QPushButton* addStaff = screen->addStaffButton();
         ASSERT_NE(addStaff, nullptr);
