@@ -67,6 +67,23 @@ protected:
         return match;
     }
 
+    static ScheduleEvent fixture(const char* id, const DateTime& date)
+    {
+        ScheduleEvent event;
+        event.id = QString::fromLatin1(id);
+        event.teamId = kTeam;
+        event.type = EventType::match;
+        event.date = date;
+        return event;
+    }
+
+    // Closes the editor as its cancel does, and waits until it has gone.
+    static bool closeEditor(QWidget* editor)
+    {
+        qobject_cast<QDialog*>(editor)->reject();
+        return uitest::waitUntil([] { return !visible<QWidget>(QStringLiteral("suggestEditor")); }, 5s);
+    }
+
     // A window of `size` in `language`, shown, for the sheets to open over.
     static void showIn(QWidget& screen, const QString& language, QSize size)
     {
@@ -109,11 +126,7 @@ TEST_F(SuggestDateToTheMinuteTest, TheComparisonGoesToTheMinuteOnlyForDateTimes)
 TEST_F(SuggestDateToTheMinuteTest, ADateLeftAsThePickerOpenedIsRefusedAndAMovedMinuteIsSent)
 {
     const Match match = lupi("match-uid-4", DateTime::fromParts(2026, 12, 16, 7, 33, 41, 250000));
-    ScheduleEvent event;
-    event.id = QStringLiteral("event-4");
-    event.teamId = kTeam;
-    event.type = EventType::match;
-    event.date = DateTime::fromParts(2026, 12, 19, 18, 30, 5);
+    const ScheduleEvent event = fixture("event-4", DateTime::fromParts(2026, 12, 19, 18, 30, 5));
 
     for (const QString language : { QStringLiteral("en"), QStringLiteral("de"), QStringLiteral("ja") }) {
         SCOPED_TRACE(language.toStdString());
@@ -200,11 +213,7 @@ TEST_F(SuggestDateToTheMinuteTest, AStoredDateBeyondFiveYearsOpensAsItIsAndIgnor
     const QDateTime old(QDate(today.year() - 11, 5, 9), QTime(19, 0));
     const QDateTime far(QDate(today.year() + 14, 3, 2), QTime(20, 15));
     const Match match = lupi("match-uid-6", DateTime::fromQDateTime(old));
-    ScheduleEvent event;
-    event.id = QStringLiteral("event-6");
-    event.teamId = kTeam;
-    event.type = EventType::match;
-    event.date = DateTime::fromQDateTime(far);
+    const ScheduleEvent event = fixture("event-6", DateTime::fromQDateTime(far));
 
     for (const QString language : { QStringLiteral("en"), QStringLiteral("de"), QStringLiteral("ja") }) {
         SCOPED_TRACE(language.toStdString());
@@ -235,8 +244,7 @@ TEST_F(SuggestDateToTheMinuteTest, AStoredDateBeyondFiveYearsOpensAsItIsAndIgnor
         ASSERT_TRUE(uitest::waitUntil([&] { return picker->hasFocus(); }, 5s));
         uitest::wheel(picker, picker->rect().center(), 1);
         EXPECT_NE(picker->dateTime(), old);
-        qobject_cast<QDialog*>(editor)->reject();
-        ASSERT_TRUE(uitest::waitUntil([] { return !visible<QWidget>(QStringLiteral("suggestEditor")); }, 5s));
+        ASSERT_TRUE(closeEditor(editor));
 
         editor = openEditor(&screen, SuggestChangeFlow::eventFields(t, event, kTeam), 0);
         ASSERT_TRUE(editor);
@@ -251,8 +259,7 @@ TEST_F(SuggestDateToTheMinuteTest, AStoredDateBeyondFiveYearsOpensAsItIsAndIgnor
         uitest::wheel(day, day->rect().center(), -2);
         EXPECT_EQ(day->date(), far.date());
         EXPECT_EQ(sendAndReadError(editor), t.proposalErrUnchanged());
-        qobject_cast<QDialog*>(editor)->reject();
-        ASSERT_TRUE(uitest::waitUntil([] { return !visible<QWidget>(QStringLiteral("suggestEditor")); }, 5s));
+        ASSERT_TRUE(closeEditor(editor));
     }
 }
 
