@@ -1,6 +1,7 @@
 // The gateway spoken to over the wire, as the application's cloud client will: Qt Network requests
 // with the service's paths, headers and filter syntax, and the realtime websocket, against a
 // throwaway PostgreSQL that each test starts and removes.
+#include "FairWorkers.h"
 #include "Gateway.h"
 #include "Pg.h"
 #include "Throwaway.h"
@@ -1850,6 +1851,80 @@ TEST_F(GatewayWireTest, OneAccountCannotFillTheServersDisk)
     EXPECT_TRUE(r.body.contains("QUOTA_EXCEEDED")) << r.body.toStdString();
     EXPECT_FALSE(QFile::exists(tempPath(QStringLiteral("objects/files/") + ada.userId + QStringLiteral("/two.bin"))));
     EXPECT_EQ(get(files + QStringLiteral("one.bin"), ada.accessToken).body.size(), 6 * 1024 * 1024);
+}
+
+
+// The workers taken in turn: a client with a pile of requests that do not finish holds at most its
+// share of the workers, and another client's request runs meanwhile and comes back first.
+TEST(GatewayFairWorkers, OneClientsPileLeavesAWorkerForOthers)
+{
+    QThreadPool pool;
+    pool.setMaxThreadCount(4);
+    const auto fair = std::make_shared<FairWorkers>(&pool);
+    ASSERT_EQ(fair->perClient(), 3);
+    QSemaphore release;
+    std::atomic<int> running{0};
+    std::atomic<int> mostAtOnce{0};
+    std::atomic<int> greedyDone{0};
+    for (int i = 0; i < 24; ++i) {
+        fair->submit("greedy", [&]() {
+            const int now = ++running;
+            for (int seen = mostAtOnce.load(); now > seen && !mostAtOnce.compare_exchange_weak(seen, now);) {
+            }
+            release.acquire();
+            --running;
+            ++greedyDone;
+        });
+    }
+    std::atomic<bool> otherDone{false};
+    fair->submit("other", [&]() { otherDone = true; });
+    EXPECT_TRUE(QTest::qWaitFor([&]() { return otherDone.load(); }, 10000));
+    EXPECT_EQ(greedyDone.load(), 0);
+    EXPECT_EQ(mostAtOnce.load(), 3);
+    release.release(24);
+    EXPECT_TRUE(QTest::qWaitFor([&]() { return greedyDone.load() == 24; }, 10000)) << greedyDone.load();
+    EXPECT_LE(mostAtOnce.load(), 3);
+    pool.waitForDone();
+}
+
+// One account's pile of requests stuck in the database (its trash writes wait on a lock) from one
+// address: another account's read from another address is answered while they wait, and the pile
+// is answered too once the lock goes.
+TEST_F(GatewayWireTest, OneClientsStuckRequestsDoNotHoldUpAnother)
+{
+    const Session ada = signUp(QStringLiteral("ada@example.org"));
+    const Session bob = signUp(QStringLiteral("bob@example.org"));
+    PgConnection holder(db_->conninfo());
+    ASSERT_TRUE(holder.exec("select pg_advisory_lock(hashtextextended('trash:' || $1, 0))", {ada.userId.toUtf8()}).ok);
+    const LoopbackClients clients(gateway_->port());
+    std::vector<std::unique_ptr<QTcpSocket>> pile;
+    for (int i = 0; i < 24; ++i) {
+        const QByteArray body = R"({"p_item":{"local_id":"stuck)" + QByteArray::number(i)
+            + R"(","kind":"match","deleted_at":1765000000000,"expires_at":4102444800000,"payload":{}}})";
+        pile.push_back(clients.open(QStringLiteral("127.0.0.2")));
+        pile.back()->write("POST /rest/v1/rpc/trash_push HTTP/1.1\r\nHost: 127.0.0.1\r\napikey: " + kApiKey + "\r\nAuthorization: Bearer "
+                           + ada.accessToken + "\r\nContent-Type: application/json\r\nContent-Length: " + QByteArray::number(body.size())
+                           + "\r\n\r\n" + body);
+    }
+    // The pile has reached the database and waits there.
+    EXPECT_TRUE(QTest::qWaitFor([&]() {
+        return sql("select count(*) from pg_stat_activity where wait_event_type = 'Lock'").value().toInt() >= 3;
+    }, 10000));
+
+    auto read = clients.open(QStringLiteral("127.0.0.3"));
+    read->write("GET /rest/v1/profiles?select=id HTTP/1.1\r\nHost: 127.0.0.1\r\napikey: " + kApiKey + "\r\nAuthorization: Bearer "
+                + bob.accessToken + "\r\n\r\n");
+    const QByteArray answer = LoopbackClients::answer(*read, 10000);
+    EXPECT_TRUE(answer.startsWith("HTTP/1.1 200")) << answer.left(200).toStdString();
+    for (const auto& socket : pile)
+        EXPECT_EQ(socket->bytesAvailable(), 0);
+
+    ASSERT_TRUE(holder.exec("select pg_advisory_unlock_all()").ok);
+    for (std::size_t i = 0; i < pile.size(); ++i) {
+        const QByteArray got = LoopbackClients::answer(*pile[i], 20000);
+        EXPECT_TRUE(got.startsWith("HTTP/1.1 204")) << i << ' ' << got.left(200).toStdString();
+    }
+    EXPECT_EQ(sql("select count(*) from trash_items where local_id like 'stuck%'").value(), "24");
 }
 
 } // namespace
