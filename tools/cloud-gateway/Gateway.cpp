@@ -914,7 +914,7 @@ Response Gateway::signInWithPassword(const Request& request)
     // While a wait runs no password is checked at all, so guessing goes no faster by asking more.
     if (const qint64 wait = signInGuard_.admit(email, request.clientAddress); wait > 0) {
         Response r = authError(429, QStringLiteral("over_request_rate_limit"),
-                               QStringLiteral("Too many failed sign-ins: try again in %1 seconds").arg(wait));
+                               QStringLiteral("Too many failed sign-ins: wait %1 s").arg(wait));
         r.headers.append(qMakePair(QByteArray("Retry-After"), QByteArray::number(wait)));
         return r;
     }

@@ -1724,7 +1724,7 @@ TEST_F(GatewayWireTest, UploadedPagesAreNeverServedAsPages)
         {"face.svg", svg, "image/svg+xml", 415},
         {"avatar.jpg", page, "image/jpeg", 415},       // a page that claims to be a picture
         {"avatar.jpg", png, "image/png", 415},         // a picture of a type the application does not write
-        {"avatar.jpg", jpegBytes(QByteArray(45 * 1024 * 1024, 'x')), "image/jpeg", 413},
+        {"avatar.jpg", jpegBytes(QByteArray(3 * 1024 * 1024, 'x')), "image/jpeg", 413}, // above the 2 MiB of an avatar
     };
     for (const Refused& c : refused) {
         const Reply r = call("POST", avatars + QString::fromLatin1(c.name), c.bytes, {{"Content-Type", c.type}, {"x-upsert", "true"}}, ada.accessToken);
@@ -1814,17 +1814,8 @@ TEST_F(GatewayWireTest, OneAccountCannotFillTheServersDisk)
                    "from trash_items").value();
     };
 
-    // The attack as it came: items of 40 MB of noise, one after another.
-    EXPECT_EQ(push(QStringLiteral("big1"), 40'000'000).status, 204);
-    for (const QString& id : {QStringLiteral("big2"), QStringLiteral("big3")}) {
-        const Reply r = push(id, 40'000'000);
-        EXPECT_EQ(r.status, 400) << r.body.left(300).toStdString();
-        EXPECT_TRUE(r.body.contains("QUOTA_EXCEEDED")) << r.body.left(300).toStdString();
-    }
-    EXPECT_EQ(ids(), "big1");
-    sql("delete from trash_items");
-
-    // Smaller quotas show each rule without megabytes of traffic.
+    // The attack as it came (items of 40 MB of noise, one after another) with the quotas set low,
+    // so that each rule shows without hundreds of megabytes of traffic.
     sql("update private.quotas set value = 3 where name = 'trash_entries'");
     sql("update private.quotas set value = 350000 where name = 'trash_bytes'");
     for (const QString& id : {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")})
