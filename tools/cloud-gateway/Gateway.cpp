@@ -834,10 +834,10 @@ static QString redirectTarget(const Request& request, const QString& site)
     return mailLinkTarget(request.queryValue(QStringLiteral("redirect_to")), site);
 }
 
-bool Gateway::takeSignUpPlace(const QByteArray& address)
+qint64 Gateway::takeSignUpPlace(const QByteArray& address)
 {
     if (settings_.signUpsPerAddress <= 0)
-        return true;
+        return 0;
     const qint64 since = now() - settings_.signUpWindowSecs;
     QMutexLocker lock(&signUpMutex_);
     auto drop = [since](QList<qint64>& times) {
@@ -854,15 +854,18 @@ bool Gateway::takeSignUpPlace(const QByteArray& address)
     QList<qint64>& times = signUpTimes_[address];
     drop(times);
     if (times.size() >= settings_.signUpsPerAddress)
-        return false;
+        return qMax<qint64>(1, times.constFirst() - since);
     times.append(now());
-    return true;
+    return 0;
 }
 
 Response Gateway::signUp(const Request& request)
 {
-    if (!takeSignUpPlace(request.clientAddress))
-        return authError(429, QStringLiteral("over_request_rate_limit"), QStringLiteral("Request rate limit reached"));
+    if (const qint64 wait = takeSignUpPlace(request.clientAddress); wait > 0) {
+        Response r = authError(429, QStringLiteral("over_request_rate_limit"), QStringLiteral("Request rate limit reached"));
+        r.headers.append(qMakePair(QByteArray("Retry-After"), QByteArray::number(wait)));
+        return r;
+    }
     const QJsonObject body = parseObject(request.body);
     const QString email = body.value(QStringLiteral("email")).toString().trimmed().toLower();
     const QString password = body.value(QStringLiteral("password")).toString();

@@ -96,8 +96,8 @@ private:
     Response signObjects(const Caller& caller, const QString& bucket, const QString& name, const QJsonObject& body);
 
     Response signUp(const Request& request);
-    // Counts a sign-up from `address`; false when the address has used up its window.
-    bool takeSignUpPlace(const QByteArray& address);
+    // Counts a sign-up from `address`: 0, or the seconds until the address's window has room again.
+    qint64 takeSignUpPlace(const QByteArray& address);
     Response signInWithPassword(const Request& request);
     Response refresh(const QJsonObject& body);
     Response recover(const Request& request);

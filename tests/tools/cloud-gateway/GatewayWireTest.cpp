@@ -64,6 +64,27 @@ QByteArray jpegBytes(const QByteArray& rest)
     return QByteArray("\xff\xd8\xff\xe0", 4) + rest;
 }
 
+// What a raw answer's status line and one of its headers say.
+int statusOf(const QByteArray& answer)
+{
+    return answer.startsWith("HTTP/1.1 ") ? answer.mid(9, 3).toInt() : 0;
+}
+
+QByteArray headerOf(const QByteArray& answer, const QByteArray& name)
+{
+    for (const QByteArray& line : answer.left(answer.indexOf("\r\n\r\n")).split('\n')) {
+        const qsizetype colon = line.indexOf(':');
+        if (colon > 0 && line.left(colon).trimmed().toLower() == name)
+            return line.mid(colon + 1).trimmed();
+    }
+    return {};
+}
+
+QByteArray passwordBody(const QString& email, const QString& password)
+{
+    return QJsonDocument(QJsonObject{{QStringLiteral("email"), email}, {QStringLiteral("password"), password}}).toJson(QJsonDocument::Compact);
+}
+
 // Percent-encodes a filter value the way the client puts it in a query string.
 QString enc(const QString& value)
 {
@@ -1518,6 +1539,9 @@ TEST_F(GatewayWireTest, SignUpsPerAddressAreLimitedPerWindow)
         const QByteArray refused = clients.request(guesser, "POST", "/auth/v1/signup", body);
         EXPECT_TRUE(refused.startsWith("HTTP/1.1 429")) << refused.toStdString();
         EXPECT_TRUE(refused.contains("over_request_rate_limit")) << refused.toStdString();
+        // The wait until the first sign-up of the window leaves it.
+        EXPECT_GE(headerOf(refused, "retry-after").toInt(), 250) << refused.toStdString();
+        EXPECT_LE(headerOf(refused, "retry-after").toInt(), 300) << refused.toStdString();
     }
     EXPECT_EQ(sql("select count(*) from auth.users where email = 'g3@example.org'").value(), "0");
     EXPECT_TRUE(clients.signUp(QStringLiteral("127.0.0.3"), QStringLiteral("parent@example.org")).startsWith("HTTP/1.1 200"));
@@ -1586,27 +1610,6 @@ TEST_F(GatewayWireTest, PublicAvatarLinksOpenForAllWhileListingsShowTheOwnFolder
     }
 }
 
-
-// What a raw answer's status line and one of its headers say.
-int statusOf(const QByteArray& answer)
-{
-    return answer.startsWith("HTTP/1.1 ") ? answer.mid(9, 3).toInt() : 0;
-}
-
-QByteArray headerOf(const QByteArray& answer, const QByteArray& name)
-{
-    for (const QByteArray& line : answer.left(answer.indexOf("\r\n\r\n")).split('\n')) {
-        const qsizetype colon = line.indexOf(':');
-        if (colon > 0 && line.left(colon).trimmed().toLower() == name)
-            return line.mid(colon + 1).trimmed();
-    }
-    return {};
-}
-
-QByteArray passwordBody(const QString& email, const QString& password)
-{
-    return QJsonDocument(QJsonObject{{QStringLiteral("email"), email}, {QStringLiteral("password"), password}}).toJson(QJsonDocument::Compact);
-}
 
 // An attacker with the address of a real account guesses its password from one address: after a few
 // wrong ones every attempt waits, the right password included, and each new failure doubles the
