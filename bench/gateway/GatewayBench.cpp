@@ -1034,8 +1034,8 @@ QByteArray readRequest(const User& user)
 }
 
 // What another account waits for one read of its own profile while one client keeps 24 connections
-// busy with reads of every profile, beside the same reads on a quiet gateway in the same run. The
-// reader and the busy client come from different loopback addresses, as two machines would.
+// busy with writes, beside the same reads on a quiet gateway in the same run. The reader and the
+// busy client come from different loopback addresses, as two machines would.
 void BM_GatewayReadBesideABusyClient(benchmark::State& state)
 {
     Environment* env = environment(state);
@@ -1044,8 +1044,14 @@ void BM_GatewayReadBesideABusyClient(benchmark::State& state)
     const int reads = smoke() ? 10 : 200;
     const int busyConnections = 24;
     const QList<User> users = env->users(2);
-    const QByteArray busyRequest = "GET /rest/v1/profiles?select=* HTTP/1.1\r\nHost: 127.0.0.1\r\napikey: " + kApiKey
-        + "\r\nAuthorization: Bearer " + users.at(1).token + "\r\n\r\n";
+    // The busy client writes one trash item of 100 kB again and again from every connection: the
+    // writes of one account take their turns in the database, so most of them wait there while
+    // holding a worker, as the requests of a client that floods the gateway do.
+    const QByteArray item = R"({"p_item":{"local_id":"busy","kind":"match","deleted_at":1765000000000,"expires_at":4102444800000,)"
+                            R"("payload":{"notes":")" + QByteArray(100 * 1000, 'n') + R"("}}})";
+    const QByteArray busyRequest = "POST /rest/v1/rpc/trash_push HTTP/1.1\r\nHost: 127.0.0.1\r\napikey: " + kApiKey
+        + "\r\nAuthorization: Bearer " + users.at(1).token + "\r\nContent-Type: application/json\r\nContent-Length: "
+        + QByteArray::number(item.size()) + "\r\n\r\n" + item;
     for (auto _ : state) {
         GatewayThread gateway(env->settings());
         gateway.start();
@@ -1087,7 +1093,7 @@ void BM_GatewayReadBesideABusyClient(benchmark::State& state)
                 QElapsedTimer clock;
                 clock.start();
                 while (!stop && clock.elapsed() < kDeadlineMs) {
-                    if (blockingCall(socket, busyRequest, buffer) != 200) {
+                    if (blockingCall(socket, busyRequest, buffer) != 204) {
                         ++busyErrors;
                         return;
                     }
