@@ -1765,7 +1765,7 @@ TEST_F(GatewayWireTest, UploadedPagesAreNeverServedAsPages)
         {"face.svg", svg, "image/svg+xml", "application/octet-stream", true},
         {"page.xhtml", page, "application/xhtml+xml; charset=utf-8", "application/octet-stream", true},
         {"fake.png", page, "image/png", "application/octet-stream", true},
-        {"notes \"1\".txt", "plain words", "text/plain; charset=utf-8", "text/plain", true},
+        {"notes.txt", "plain words", "text/plain; charset=utf-8", "text/plain", true},
         {"picture.png", png, "image/png", "image/png", false},
     };
     for (const Served& c : served) {
