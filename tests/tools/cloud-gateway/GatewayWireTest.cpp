@@ -1714,7 +1714,7 @@ TEST_F(GatewayWireTest, UploadedPagesAreNeverServedAsPages)
     const Session ada = signUp(QStringLiteral("ada@example.org"));
     const QString avatars = QStringLiteral("/storage/v1/object/avatars/") + ada.userId + u'/';
     const QByteArray page = "<html><body><script>fetch('/auth/v1/user')</script></body></html>";
-    const QByteArray svg = R"(<svg xmlns="http://www.w3.org/2000/svg" onload="alert(document.domain)"/>)";
+    const QByteArray svg = R"svg(<svg xmlns="http://www.w3.org/2000/svg" onload="alert(document.domain)"/>)svg";
     const QByteArray png = QByteArray("\x89PNG\r\n\x1a\n", 8) + "rest of a picture";
     struct Refused {
         const char* name;
@@ -1870,6 +1870,8 @@ TEST(GatewayFairWorkers, OneClientsPileLeavesAWorkerForOthers)
             ++greedyDone;
         });
     }
+    // The greedy client's share is taken, and no more of it.
+    EXPECT_TRUE(QTest::qWaitFor([&]() { return running.load() == 3; }, 10000)) << running.load();
     std::atomic<bool> otherDone{false};
     fair->submit("other", [&]() { otherDone = true; });
     EXPECT_TRUE(QTest::qWaitFor([&]() { return otherDone.load(); }, 10000));
