@@ -193,6 +193,15 @@ protected:
         return sessionOf(r);
     }
 
+    // A gateway whose clock stands still until the test moves it.
+    std::unique_ptr<Gateway> startGatewayOnClock(std::atomic<qint64>& clock)
+    {
+        QString error;
+        auto g = startGateway(false, &error, 0, {}, [&clock](GatewaySettings& s) { s.nowSecs = [&clock]() { return clock.load(); }; });
+        EXPECT_TRUE(g) << error.toStdString();
+        return g;
+    }
+
     // A private bucket whose objects each signed-in caller writes and reads in his own folder only,
     // taking files of every type and size.
     void addOwnFolderBucket(const QByteArray& bucket)
@@ -1619,9 +1628,8 @@ TEST_F(GatewayWireTest, GuessedPasswordsWaitLongerWithoutShuttingOutTheOwner)
 {
     signUp(QStringLiteral("ada@example.org"));
     std::atomic<qint64> clock{QDateTime::currentSecsSinceEpoch()};
-    QString error;
-    const auto guarded = startGateway(false, &error, 0, {}, [&clock](GatewaySettings& s) { s.nowSecs = [&clock]() { return clock.load(); }; });
-    ASSERT_TRUE(guarded) << error.toStdString();
+    const auto guarded = startGatewayOnClock(clock);
+    ASSERT_TRUE(guarded);
     const LoopbackClients clients(guarded->port());
     const SignInLimits limits;
     const QString guesser = QStringLiteral("127.0.0.2");
@@ -1672,9 +1680,8 @@ TEST_F(GatewayWireTest, SignInWaitsCountPerAddressAndPerAccount)
     signUp(QStringLiteral("ada@example.org"));
     signUp(QStringLiteral("bob@example.org"));
     std::atomic<qint64> clock{QDateTime::currentSecsSinceEpoch()};
-    QString error;
-    const auto guarded = startGateway(false, &error, 0, {}, [&clock](GatewaySettings& s) { s.nowSecs = [&clock]() { return clock.load(); }; });
-    ASSERT_TRUE(guarded) << error.toStdString();
+    const auto guarded = startGatewayOnClock(clock);
+    ASSERT_TRUE(guarded);
     const LoopbackClients clients(guarded->port());
     const SignInLimits limits;
     const QByteArray path = "/auth/v1/token?grant_type=password";
