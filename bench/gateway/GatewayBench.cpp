@@ -1000,6 +1000,130 @@ void BM_GatewayRealtimeFanOut(benchmark::State& state)
 }
 BENCHMARK(BM_GatewayRealtimeFanOut)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+
+// One HTTP request on a blocking socket bound to `source` (a loopback address of its own, as a
+// separate machine's would be); the answer's status, or 0 when none came within the deadline.
+int blockingCall(QTcpSocket& socket, const QByteArray& request, QByteArray& buffer)
+{
+    socket.write(request);
+    socket.flush();
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 10000) {
+        if (const std::optional<Answer> answer = takeAnswer(buffer))
+            return answer->status;
+        if (!socket.waitForReadyRead(int(10000 - clock.elapsed())))
+            return 0;
+        buffer += socket.readAll();
+    }
+    return 0;
+}
+
+bool connectFrom(QTcpSocket& socket, const char* source, quint16 port)
+{
+    if (!socket.bind(QHostAddress(QString::fromLatin1(source)), 0))
+        return false;
+    socket.connectToHost(QHostAddress::LocalHost, port);
+    return socket.waitForConnected(5000);
+}
+
+QByteArray readRequest(const User& user)
+{
+    return "GET /rest/v1/profiles?select=id,first_name&id=eq." + user.id.toUtf8() + " HTTP/1.1\r\nHost: 127.0.0.1\r\napikey: " + kApiKey
+        + "\r\nAuthorization: Bearer " + user.token + "\r\n\r\n";
+}
+
+// What another account waits for one read of its own profile while one client keeps 24 connections
+// busy with writes, beside the same reads on a quiet gateway in the same run. The reader and the
+// busy client come from different loopback addresses, as two machines would.
+void BM_GatewayReadBesideABusyClient(benchmark::State& state)
+{
+    Environment* env = environment(state);
+    if (!env)
+        return;
+    const int reads = smoke() ? 10 : 200;
+    const int busyConnections = 24;
+    const QList<User> users = env->users(2);
+    // The busy client writes one trash item of 100 kB again and again from every connection: the
+    // writes of one account take their turns in the database, so most of them wait there while
+    // holding a worker, as the requests of a client that floods the gateway do.
+    const QByteArray item = R"({"p_item":{"local_id":"busy","kind":"match","deleted_at":1765000000000,"expires_at":4102444800000,)"
+                            R"("payload":{"notes":")" + QByteArray(100 * 1000, 'n') + R"("}}})";
+    const QByteArray busyRequest = "POST /rest/v1/rpc/trash_push HTTP/1.1\r\nHost: 127.0.0.1\r\napikey: " + kApiKey
+        + "\r\nAuthorization: Bearer " + users.at(1).token + "\r\nContent-Type: application/json\r\nContent-Length: "
+        + QByteArray::number(item.size()) + "\r\n\r\n" + item;
+    for (auto _ : state) {
+        GatewayThread gateway(env->settings());
+        gateway.start();
+        const quint16 port = gateway.waitForPort();
+        if (port == 0) {
+            state.SkipWithError("the gateway did not start");
+            return;
+        }
+        auto readerRound = [&](QList<double>* latencies) {
+            QTcpSocket reader;
+            if (!connectFrom(reader, "127.0.0.3", port))
+                return false;
+            QByteArray buffer;
+            const QByteArray request = readRequest(users.at(0));
+            for (int i = 0; i < reads; ++i) {
+                QElapsedTimer clock;
+                clock.start();
+                if (blockingCall(reader, request, buffer) != 200)
+                    return false;
+                latencies->append(clock.nsecsElapsed() / 1e6);
+            }
+            return true;
+        };
+        QList<double> quiet;
+        QList<double> beside;
+        bool ok = readerRound(&quiet);
+        std::atomic<bool> stop{false};
+        std::atomic<int> busyCalls{0};
+        std::atomic<int> busyErrors{0};
+        std::vector<std::thread> busy;
+        for (int c = 0; c < busyConnections; ++c) {
+            busy.emplace_back([&]() {
+                QTcpSocket socket;
+                if (!connectFrom(socket, "127.0.0.2", port)) {
+                    ++busyErrors;
+                    return;
+                }
+                QByteArray buffer;
+                QElapsedTimer clock;
+                clock.start();
+                while (!stop && clock.elapsed() < kDeadlineMs) {
+                    if (blockingCall(socket, busyRequest, buffer) != 204) {
+                        ++busyErrors;
+                        return;
+                    }
+                    ++busyCalls;
+                }
+            });
+        }
+        // The busy client is at full speed before the reader starts.
+        QElapsedTimer warm;
+        warm.start();
+        while (busyCalls < 4 * busyConnections && warm.elapsed() < 10000)
+            QThread::msleep(5);
+        ok = ok && readerRound(&beside);
+        stop = true;
+        for (std::thread& t : busy)
+            t.join();
+        if (!ok || busyErrors > 0) {
+            state.SkipWithError("a read failed or the busy client met errors");
+            return;
+        }
+        state.counters["quiet_p50_ms"] = median(quiet);
+        state.counters["quiet_max_ms"] = *std::max_element(quiet.begin(), quiet.end());
+        state.counters["beside_busy_p50_ms"] = median(beside);
+        state.counters["beside_busy_p99_ms"] = percentile(beside, 0.99);
+        state.counters["beside_busy_max_ms"] = *std::max_element(beside.begin(), beside.end());
+        state.counters["busy_calls"] = busyCalls.load();
+    }
+}
+BENCHMARK(BM_GatewayReadBesideABusyClient)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 } // namespace
 
 int main(int argc, char** argv)

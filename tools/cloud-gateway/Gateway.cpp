@@ -2,6 +2,7 @@
 
 #include "Realtime.h"
 #include "RestQuery.h"
+#include "StoredObject.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -218,7 +219,8 @@ void handToDoor(FrontDoor* door, QTcpSocket* socket)
 
 Gateway::Gateway(GatewaySettings settings, QObject* parent)
     : QObject(parent), settings_(std::move(settings)), signer_(settings_.jwtSecret),
-      pool_(std::make_unique<PgPool>(settings_.conninfo, qMax(1, settings_.workers) + 1))
+      pool_(std::make_unique<PgPool>(settings_.conninfo, qMax(1, settings_.workers) + 1)),
+      signInGuard_(settings_.signIns, [this]() { return now(); })
 {
     workers_.setMaxThreadCount(qMax(1, settings_.workers));
     workers_.setExpiryTimeout(-1);
@@ -832,10 +834,10 @@ static QString redirectTarget(const Request& request, const QString& site)
     return mailLinkTarget(request.queryValue(QStringLiteral("redirect_to")), site);
 }
 
-bool Gateway::takeSignUpPlace(const QByteArray& address)
+qint64 Gateway::takeSignUpPlace(const QByteArray& address)
 {
     if (settings_.signUpsPerAddress <= 0)
-        return true;
+        return 0;
     const qint64 since = now() - settings_.signUpWindowSecs;
     QMutexLocker lock(&signUpMutex_);
     auto drop = [since](QList<qint64>& times) {
@@ -852,15 +854,18 @@ bool Gateway::takeSignUpPlace(const QByteArray& address)
     QList<qint64>& times = signUpTimes_[address];
     drop(times);
     if (times.size() >= settings_.signUpsPerAddress)
-        return false;
+        return qMax<qint64>(1, times.constFirst() - since);
     times.append(now());
-    return true;
+    return 0;
 }
 
 Response Gateway::signUp(const Request& request)
 {
-    if (!takeSignUpPlace(request.clientAddress))
-        return authError(429, QStringLiteral("over_request_rate_limit"), QStringLiteral("Request rate limit reached"));
+    if (const qint64 wait = takeSignUpPlace(request.clientAddress); wait > 0) {
+        Response r = authError(429, QStringLiteral("over_request_rate_limit"), QStringLiteral("Request rate limit reached"));
+        r.headers.append(qMakePair(QByteArray("Retry-After"), QByteArray::number(wait)));
+        return r;
+    }
     const QJsonObject body = parseObject(request.body);
     const QString email = body.value(QStringLiteral("email")).toString().trimmed().toLower();
     const QString password = body.value(QStringLiteral("password")).toString();
@@ -904,14 +909,23 @@ Response Gateway::signUp(const Request& request)
     });
 }
 
-Response Gateway::signInWithPassword(const QJsonObject& body)
+Response Gateway::signInWithPassword(const Request& request)
 {
+    const QJsonObject body = parseObject(request.body);
     const QString email = body.value(QStringLiteral("email")).toString().trimmed().toLower();
     const QString password = body.value(QStringLiteral("password")).toString();
+    // While a wait runs no password is checked at all, so guessing goes no faster by asking more.
+    if (const qint64 wait = signInGuard_.admit(email, request.clientAddress); wait > 0) {
+        Response r = authError(429, QStringLiteral("over_request_rate_limit"),
+                               QStringLiteral("Too many failed sign-ins: wait %1 s").arg(wait));
+        r.headers.append(qMakePair(QByteArray("Retry-After"), QByteArray::number(wait)));
+        return r;
+    }
     return serviceTransaction(*pool_, [&](PgConnection& db) {
         const PgResult r = run(db, kPasswordCheckSql, {email.toUtf8(), password.toUtf8()});
         if (r.rows.isEmpty() || r.rows[0][2] != QByteArray("t"))
             return authError(400, QStringLiteral("invalid_credentials"), QStringLiteral("Invalid login credentials"));
+        signInGuard_.succeeded(email, request.clientAddress);
         if (r.rows[0][1] != QByteArray("t"))
             return authError(400, QStringLiteral("email_not_confirmed"), QStringLiteral("Email not confirmed"));
         return issueSession(db, QString::fromUtf8(*r.rows[0][0]), {});
@@ -1045,7 +1059,7 @@ Response Gateway::auth(const Request& request, const QString& tail)
         const QString grant = request.queryValue(QStringLiteral("grant_type"));
         const QJsonObject body = parseObject(request.body);
         if (grant == QStringLiteral("password"))
-            return signInWithPassword(body);
+            return signInWithPassword(request);
         if (grant == QStringLiteral("refresh_token"))
             return refresh(body);
         return authError(400, QStringLiteral("validation_failed"), QStringLiteral("unsupported_grant_type"));
@@ -1135,7 +1149,7 @@ Response Gateway::storage(const Request& request, const QString& tail)
             QFile file(QDir(folder).filePath(name));
             if (r.rows.isEmpty() || !file.open(QIODevice::ReadOnly))
                 return storageError(404, QStringLiteral("not_found"), QStringLiteral("Object not found"));
-            return Response::raw(200, file.readAll(), r.isNull() ? QByteArray("application/octet-stream") : r.value());
+            return storedObjectResponse(name, file.readAll(), r.isNull() ? QByteArray("application/octet-stream") : r.value());
         };
         // A signed link was made for someone who could read the object: it is read with the
         // gateway's own rights, as the service reads it.
@@ -1158,10 +1172,30 @@ Response Gateway::storage(const Request& request, const QString& tail)
         }
         if (upload.type.isEmpty())
             upload.type = "application/octet-stream";
-        const QJsonObject metadata{{QStringLiteral("mimetype"), QString::fromUtf8(upload.type)},
-                                   {QStringLiteral("size"), upload.bytes.size()},
-                                   {QStringLiteral("cacheControl"), QString::fromUtf8(upload.cacheControl)}};
         return mapped(runAsCaller(caller, [&](PgConnection& db) {
+            // A bucket may limit the size of each object and the types it takes, as the hosted
+            // service's buckets do; a type is then judged by the file's first bytes.
+            const PgResult limits = run(db, "select file_size_limit::text, array_to_json(allowed_mime_types)::text "
+                                            "from storage.buckets where id = $1", {bucket.toUtf8()});
+            if (!limits.rows.isEmpty()) {
+                const auto& row = limits.rows.constFirst();
+                if (row[0] && upload.bytes.size() > row[0]->toLongLong())
+                    return storageError(413, QStringLiteral("Payload too large"),
+                                        QStringLiteral("The object exceeded the maximum allowed size of %1 bytes").arg(QString::fromUtf8(*row[0])));
+                if (row[1]) {
+                    QStringList allowed;
+                    for (const QJsonValue v : QJsonDocument::fromJson(*row[1]).array())
+                        allowed.append(v.toString());
+                    const QByteArray picture = pictureTypeOf(upload.bytes);
+                    if (!typeAllowed(allowed, picture))
+                        return storageError(415, QStringLiteral("invalid_mime_type"),
+                                            QStringLiteral("The file's content is not one of the types this bucket takes (%1)").arg(allowed.join(QStringLiteral(", "))));
+                    upload.type = picture;
+                }
+            }
+            const QJsonObject metadata{{QStringLiteral("mimetype"), QString::fromUtf8(upload.type)},
+                                       {QStringLiteral("size"), upload.bytes.size()},
+                                       {QStringLiteral("cacheControl"), QString::fromUtf8(upload.cacheControl)}};
             QByteArray sql = "insert into storage.objects (bucket_id, name, owner, metadata) values ($1, $2, auth.uid(), $3::jsonb)";
             if (upsert)
                 sql += " on conflict (bucket_id, name) do update set metadata = excluded.metadata, owner = excluded.owner, updated_at = now()";

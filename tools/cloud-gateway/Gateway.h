@@ -5,6 +5,7 @@
 #include "HttpLanes.h"
 #include "Pg.h"
 #include "RestQuery.h"
+#include "SignInGuard.h"
 #include "Token.h"
 
 #include <QHostAddress>
@@ -38,6 +39,9 @@ struct GatewaySettings {
     // command line's.
     int signUpsPerAddress = 30;
     int signUpWindowSecs = 300; // this default is also the command line's
+    // Wrong passwords let through per account and client address before sign-ins are answered 429
+    // with a growing Retry-After.
+    SignInLimits signIns;
     std::function<qint64()> nowSecs; // the clock tokens are checked against; the system's when empty
 };
 
@@ -92,9 +96,9 @@ private:
     Response signObjects(const Caller& caller, const QString& bucket, const QString& name, const QJsonObject& body);
 
     Response signUp(const Request& request);
-    // Counts a sign-up from `address`; false when the address has used up its window.
-    bool takeSignUpPlace(const QByteArray& address);
-    Response signInWithPassword(const QJsonObject& body);
+    // Counts a sign-up from `address`: 0, or the seconds until the address's window has room again.
+    qint64 takeSignUpPlace(const QByteArray& address);
+    Response signInWithPassword(const Request& request);
     Response refresh(const QJsonObject& body);
     Response recover(const Request& request);
     Response verify(const Request& request);
@@ -124,6 +128,7 @@ private:
     int mailCount_ = 0;
     QMutex signUpMutex_;
     QHash<QByteArray, QList<qint64>> signUpTimes_; // per client address, oldest first
+    SignInGuard signInGuard_;
 };
 
 // What every request run as a caller sends with its first statement, in the same round trip: its

@@ -195,9 +195,9 @@ qint64 announcedLength(const QByteArray& lower)
 
 } // namespace
 
-HttpLane::HttpLane(Handler handler, WebSocketTaker webSockets, QThreadPool* workers, const std::atomic<bool>* closing,
+HttpLane::HttpLane(Handler handler, WebSocketTaker webSockets, std::shared_ptr<FairWorkers> workers, const std::atomic<bool>* closing,
                    ConnectionLimits limits, std::shared_ptr<ConnectionCounts> counts)
-    : inbox_(new Inbox(this)), handler_(std::move(handler)), webSockets_(std::move(webSockets)), workers_(workers), closing_(closing),
+    : inbox_(new Inbox(this)), handler_(std::move(handler)), webSockets_(std::move(webSockets)), workers_(std::move(workers)), closing_(closing),
       limits_(limits), counts_(std::move(counts))
 {
     inbox_->listen(QHostAddress::LocalHost, 0);
@@ -415,7 +415,8 @@ bool HttpLane::handleRequest(const QHttpServerRequest& request, QTcpSocket* sock
     QPointer<QTcpSocket> alive(socket);
     Request copied = requestFrom(request);
     copied.clientAddress = socket->property("vk-client-address").toByteArray();
-    workers_->start([this, req = std::move(copied), responder, alive]() mutable {
+    const QByteArray client = copied.clientAddress;
+    workers_->submit(client, [this, req = std::move(copied), responder, alive]() mutable {
         Response response = handler_(req);
         req = Request();
         // The lane outlives every request handed to the workers (see HttpLanes::close).
@@ -454,9 +455,9 @@ void HttpLane::missingHandler(const QHttpServerRequest& request, QTcpSocket* soc
 }
 
 struct HttpLanes::Thread : QThread {
-    Thread(HttpLane::Handler handler, HttpLane::WebSocketTaker webSockets, QThreadPool* workers, const std::atomic<bool>* closing,
+    Thread(HttpLane::Handler handler, HttpLane::WebSocketTaker webSockets, std::shared_ptr<FairWorkers> workers, const std::atomic<bool>* closing,
            ConnectionLimits limits, std::shared_ptr<ConnectionCounts> counts)
-        : handler_(std::move(handler)), webSockets_(std::move(webSockets)), workers_(workers), closing_(closing), limits_(limits), counts_(std::move(counts))
+        : handler_(std::move(handler)), webSockets_(std::move(webSockets)), workers_(std::move(workers)), closing_(closing), limits_(limits), counts_(std::move(counts))
     {
     }
 
@@ -479,7 +480,7 @@ struct HttpLanes::Thread : QThread {
 
     HttpLane::Handler handler_;
     HttpLane::WebSocketTaker webSockets_;
-    QThreadPool* workers_;
+    std::shared_ptr<FairWorkers> workers_;
     const std::atomic<bool>* closing_;
     ConnectionLimits limits_;
     std::shared_ptr<ConnectionCounts> counts_;
@@ -488,11 +489,12 @@ struct HttpLanes::Thread : QThread {
 };
 
 HttpLanes::HttpLanes(int count, HttpLane::Handler handler, HttpLane::WebSocketTaker webSockets, QThreadPool* workers,
-                     ConnectionLimits limits)
+                     ConnectionLimits limits, int workersPerClient)
     : limits_(limits), counts_(std::make_shared<ConnectionCounts>(limits))
 {
+    const auto fair = std::make_shared<FairWorkers>(workers, workersPerClient);
     for (int i = 0; i < qMax(1, count); ++i) {
-        auto thread = std::make_unique<Thread>(handler, webSockets, workers, &closing_, limits, counts_);
+        auto thread = std::make_unique<Thread>(handler, webSockets, fair, &closing_, limits, counts_);
         thread->setObjectName(QStringLiteral("http-lane-%1").arg(i));
         thread->launch();
         threads_.push_back(std::move(thread));

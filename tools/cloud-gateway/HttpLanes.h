@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FairWorkers.h"
 #include "Http.h"
 
 #include <QAbstractHttpServer>
@@ -83,7 +84,7 @@ public:
     // Takes a connection whose first request asks for a websocket (a parentless socket on the lane's thread).
     using WebSocketTaker = std::function<void(QTcpSocket*)>;
 
-    HttpLane(Handler handler, WebSocketTaker webSockets, QThreadPool* workers, const std::atomic<bool>* closing,
+    HttpLane(Handler handler, WebSocketTaker webSockets, std::shared_ptr<FairWorkers> workers, const std::atomic<bool>* closing,
              ConnectionLimits limits, std::shared_ptr<ConnectionCounts> counts);
 
     // Called on the lane's thread with a freshly accepted connection from `address` (already
@@ -116,7 +117,7 @@ private:
     Inbox* inbox_;
     Handler handler_;
     WebSocketTaker webSockets_;
-    QThreadPool* workers_;
+    std::shared_ptr<FairWorkers> workers_;
     const std::atomic<bool>* closing_;
     ConnectionLimits limits_;
     std::shared_ptr<ConnectionCounts> counts_;
@@ -125,11 +126,12 @@ private:
 
 // Network threads (at least one) sharing the accepted connections round-robin, so that a burst of
 // new connections and requests is read and answered by several threads instead of queueing behind
-// the one that accepts them.
+// the one that accepts them. The requests of all lanes reach the workers client address by client
+// address in turn (FairWorkers).
 class HttpLanes {
 public:
     HttpLanes(int count, HttpLane::Handler handler, HttpLane::WebSocketTaker webSockets, QThreadPool* workers,
-              ConnectionLimits limits = {});
+              ConnectionLimits limits = {}, int workersPerClient = 0);
     ~HttpLanes();
 
     // Gives an accepted connection to the next lane, which owns it from then on; above the limits of

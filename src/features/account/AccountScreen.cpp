@@ -278,6 +278,14 @@ QString AccountScreen::authError(const CloudError& error, const AppLocalizations
 {
     if (error.isTransport())
         return t.acctSendFailedCheckConnection();
+    if (error.status == 429) {
+        const qint64 wait = error.retryAfter.count();
+        if (wait <= 0)
+            return t.acctAuthTooManyTriesLater();
+        if (wait < 60)
+            return t.acctAuthTooManyTriesSeconds(int(wait));
+        return t.acctAuthTooManyTriesMinutes(int(qMin<qint64>((wait + 59) / 60, 24 * 60)));
+    }
     const QString message = error.message.toLower();
     if (message.contains(QStringLiteral("invalid login")))
         return t.acctAuthInvalidLogin();

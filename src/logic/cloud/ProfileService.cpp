@@ -174,7 +174,10 @@ void ProfileService::uploadAvatar(const QByteArray& jpeg, std::function<void(Pro
     client->upload(bucket, path, jpeg, QStringLiteral("image/jpeg"), true, kAvatarCacheSeconds,
                    [done, bucket, path](CloudResult<CloudDone> r) {
                        if (!r.ok()) {
-                           done(failure(texts().acctProfilePhotoUploadFailed(r.error().message), r.error()));
+                           // The server's size, type and quota refusals say what to change, not to try again.
+                           const CloudError& e = r.error();
+                           const bool refused = e.status == 413 || e.status == 415 || e.message.contains(QStringLiteral("QUOTA_EXCEEDED"));
+                           done(failure(refused ? texts().acctProfilePhotoRefused() : texts().acctProfilePhotoUploadFailed(e.message), e));
                            return;
                        }
                        // The time makes every upload a new link, so no cache shows the old picture.

@@ -136,7 +136,13 @@ CloudError cloudErrorOf(const HttpResponse& response)
         message = QString::fromUtf8(response.body.left(500)).trimmed();
     if (message.isEmpty())
         message = QStringLiteral("HTTP %1").arg(response.status);
-    return CloudError::server(response.status, code, message);
+    CloudError error = CloudError::server(response.status, code, message);
+    // Only the form in whole seconds; a date in its place is not worth a guess at the clock.
+    bool whole = false;
+    const qint64 wait = response.header("retry-after").trimmed().toLongLong(&whole);
+    if (whole && wait > 0)
+        error.retryAfter = std::chrono::seconds(wait);
+    return error;
 }
 
 // --- TableQuery ------------------------------------------------------------------------

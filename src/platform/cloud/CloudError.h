@@ -24,6 +24,7 @@ struct CloudError {
     QString code;     // the server's error code ("invalid_credentials", "42501", "PGRST116")
     QString message;  // the server's message, or the transport's, never a token
     std::chrono::milliseconds allowance{0}; // the limit that ran out, for a time-out
+    std::chrono::seconds retryAfter{0};     // the wait a refusal (429) asked for, 0 when it named none
 
     // A failure of the way to the server rather than an answer from it.
     bool isTransport() const { return kind == Kind::network || kind == Kind::timeout || kind == Kind::offline; }

@@ -150,16 +150,62 @@ TEST_F(AccountScreenTest, FieldChecksAndServerMessages)
         CloudError error;
         QString shown;
     };
-    const std::vector<Refusal> refusals = {
+    std::vector<Refusal> refusals = {
         {CloudError::network(QStringLiteral("refused")), t.acctSendFailedCheckConnection()},
         {CloudError::server(400, {}, QStringLiteral("Invalid login credentials")), t.acctAuthInvalidLogin()},
         {CloudError::server(422, {}, QStringLiteral("User already registered")), t.acctAuthAlreadyRegistered()},
         {CloudError::server(400, {}, QStringLiteral("EMAIL NOT CONFIRMED")), t.acctAuthEmailNotConfirmed()},
         {CloudError::server(422, {}, QStringLiteral("Password should be longer")), t.acctAuthPasswordTooShort()},
-        {CloudError::server(429, {}, QStringLiteral("Rate limit reached")), QStringLiteral("Rate limit reached")},
+        {CloudError::server(429, {}, QStringLiteral("Rate limit reached")), t.acctAuthTooManyTriesLater()},
     };
+    CloudError wait = CloudError::server(429, QStringLiteral("over_request_rate_limit"), QStringLiteral("Too many failed sign-ins"));
+    // Under a minute in seconds, above it in whole minutes rounded up.
+    for (const auto& [seconds, shown] : std::vector<std::pair<int, QString>>{{1, t.acctAuthTooManyTriesSeconds(1)},
+                                                                            {59, t.acctAuthTooManyTriesSeconds(59)},
+                                                                            {60, t.acctAuthTooManyTriesMinutes(1)},
+                                                                            {61, t.acctAuthTooManyTriesMinutes(2)},
+                                                                            {900, t.acctAuthTooManyTriesMinutes(15)}}) {
+        wait.retryAfter = std::chrono::seconds(seconds);
+        refusals.push_back({wait, shown});
+    }
     for (const Refusal& r : refusals)
         EXPECT_EQ(AccountScreen::authError(r.error, t), r.shown) << r.error.message.toStdString();
+}
+
+// Someone guessing a password on the sign-in form: after the wrong ones the server makes him wait,
+// and the form says for how long in the user's language, even when the right password comes next.
+TEST_F(AccountScreenTest, GuessedPasswordsShowTheWaitInTheUsersLanguage)
+{
+    if (!startCloud())
+        GTEST_SKIP() << "the local cloud could not be started: " << startError_.toStdString();
+    for (const QString language : {QStringLiteral("de"), QStringLiteral("ja")}) {
+        const QString email = QStringLiteral("guessed.%1.%2@example.org").arg(language).arg(++serial_);
+        cloud_->sql("with u as (insert into auth.users (email, is_anonymous) values ($1, false) returning id) "
+                    "insert into gateway.credentials (user_id, password_hash, confirmed_at) "
+                    "select id, extensions.crypt('secret1', extensions.gen_salt('bf', 4)), now() from u",
+                    {email.toUtf8()});
+        AccountScreen* screen = open(language);
+        ASSERT_TRUE(screen);
+        const AppLocalizations& t = AppLocale::textsOf(screen);
+        if (screen->signUpMode())
+            screen->modeLink()->click();
+        QStringList shown;
+        for (int attempt = 0; attempt < 6; ++attempt) {
+            fill(screen, email, attempt < 5 ? QStringLiteral("guess%1").arg(attempt) : QStringLiteral("secret1"));
+            screen->submitButton()->click();
+            ASSERT_TRUE(uitest::waitUntil([&] { return !screen->busy(); }, 20000ms)) << attempt;
+            shown.append(screen->errorText());
+        }
+        for (int attempt = 0; attempt < 5; ++attempt)
+            EXPECT_EQ(shown.at(attempt), t.acctAuthInvalidLogin()) << attempt;
+        // The first wait is two seconds; one of them may have passed on a slow machine.
+        EXPECT_TRUE(shown.last() == t.acctAuthTooManyTriesSeconds(2) || shown.last() == t.acctAuthTooManyTriesSeconds(1))
+            << shown.last().toStdString();
+        EXPECT_FALSE(screen->showsSignedIn());
+        EXPECT_TRUE(uitest::renderToPng(window_.get(), uitest::screenshotDir() + QStringLiteral("/account-sign-in-wait-%1.png").arg(language)));
+        window_.reset();
+        uitest::processEvents();
+    }
 }
 
 TEST_F(AccountScreenTest, WithoutTheCloudTheFormSaysTheServiceIsUnavailable)

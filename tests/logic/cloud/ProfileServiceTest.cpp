@@ -216,7 +216,13 @@ TEST_F(ProfileServiceTest, AvatarIsStoredLinkedWithItsTimeAndRemoved)
     ASSERT_TRUE(shown);
     EXPECT_EQ(shown->size(), QSize(24, 24));
     EXPECT_FALSE(fetched(QStringLiteral("https://elsewhere.example/storage/v1/object/public/avatars/") + object));
-    ASSERT_TRUE(upload("not a picture").ok());
+    // The cloud takes only what starts as a JPEG does, and the profile says so in the user's words;
+    // what starts so but is no picture is stored, and shown as nothing.
+    const auto refused = upload("not a picture");
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(refused.error().message, AppLocale::texts().acctProfilePhotoRefused());
+    EXPECT_EQ(stored(object), second);
+    ASSERT_TRUE(upload(QByteArray("\xff\xd8\xff\xe0") + " not a picture").ok());
     EXPECT_FALSE(fetched(again.value()));
 
     ASSERT_TRUE(removeAvatar().ok());

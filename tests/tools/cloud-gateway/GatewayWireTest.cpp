@@ -1,6 +1,7 @@
 // The gateway spoken to over the wire, as the application's cloud client will: Qt Network requests
 // with the service's paths, headers and filter syntax, and the realtime websocket, against a
 // throwaway PostgreSQL that each test starts and removes.
+#include "FairWorkers.h"
 #include "Gateway.h"
 #include "Pg.h"
 #include "Throwaway.h"
@@ -15,6 +16,7 @@
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QRandomGenerator>
 #include <QSemaphore>
 #include <QTcpSocket>
 #include <QTest>
@@ -54,6 +56,33 @@ QString sourceRoot()
 {
     // VK_TEST_SOURCE_DIR points at tests/; the migrations sit beside it.
     return QDir(qEnvironmentVariable("VK_TEST_SOURCE_DIR", QStringLiteral(VK_SOURCE_TESTS))).absoluteFilePath(QStringLiteral(".."));
+}
+
+// Bytes that start as a JPEG file does, which is what the avatars bucket judges a picture by.
+QByteArray jpegBytes(const QByteArray& rest)
+{
+    return QByteArray("\xff\xd8\xff\xe0", 4) + rest;
+}
+
+// What a raw answer's status line and one of its headers say.
+int statusOf(const QByteArray& answer)
+{
+    return answer.startsWith("HTTP/1.1 ") ? answer.mid(9, 3).toInt() : 0;
+}
+
+QByteArray headerOf(const QByteArray& answer, const QByteArray& name)
+{
+    for (const QByteArray& line : answer.left(answer.indexOf("\r\n\r\n")).split('\n')) {
+        const qsizetype colon = line.indexOf(':');
+        if (colon > 0 && line.left(colon).trimmed().toLower() == name)
+            return line.mid(colon + 1).trimmed();
+    }
+    return {};
+}
+
+QByteArray passwordBody(const QString& email, const QString& password)
+{
+    return QJsonDocument(QJsonObject{{QStringLiteral("email"), email}, {QStringLiteral("password"), password}}).toJson(QJsonDocument::Compact);
 }
 
 // Percent-encodes a filter value the way the client puts it in a query string.
@@ -162,6 +191,25 @@ protected:
                                                                               {QStringLiteral("role"), role}}}});
         EXPECT_EQ(r.status, 200) << r.body.toStdString();
         return sessionOf(r);
+    }
+
+    // A gateway whose clock stands still until the test moves it.
+    std::unique_ptr<Gateway> startGatewayOnClock(std::atomic<qint64>& clock)
+    {
+        QString error;
+        auto g = startGateway(false, &error, 0, {}, [&clock](GatewaySettings& s) { s.nowSecs = [&clock]() { return clock.load(); }; });
+        EXPECT_TRUE(g) << error.toStdString();
+        return g;
+    }
+
+    // A private bucket whose objects each signed-in caller writes and reads in his own folder only,
+    // taking files of every type and size.
+    void addOwnFolderBucket(const QByteArray& bucket)
+    {
+        ASSERT_TRUE(sql("insert into storage.buckets (id, name, public) values ($1, $1, false)", {bucket}).ok);
+        const QByteArray rule = "bucket_id = '" + bucket + "' and (storage.foldername(name))[1] = auth.uid()::text";
+        ASSERT_TRUE(sql("create policy \"" + bucket + " in own folder\" on storage.objects for all to authenticated using (" + rule
+                        + ") with check (" + rule + ")").ok);
     }
 
     // Direct database work with the owner's rights, for what no client may do (listing an admin).
@@ -643,12 +691,12 @@ TEST_F(GatewayWireTest, StorageKeepsEachUserInHisOwnFolder)
     const QString own = QStringLiteral("/storage/v1/object/avatars/") + ada.userId + QStringLiteral("/avatar.jpg");
     const QList<QPair<QByteArray, QByteArray>> jpeg{{"Content-Type", "image/jpeg"}, {"x-upsert", "true"}, {"cache-control", "3600"}};
 
-    Reply r = call("POST", own, "first picture", jpeg, ada.accessToken);
+    Reply r = call("POST", own, jpegBytes("first picture"), jpeg, ada.accessToken);
     ASSERT_EQ(r.status, 200) << r.body.toStdString();
     EXPECT_EQ(r.object().value(QStringLiteral("Key")).toString(), QStringLiteral("avatars/") + ada.userId + QStringLiteral("/avatar.jpg"));
-    r = call("POST", own, "second picture", jpeg, ada.accessToken);
+    r = call("POST", own, jpegBytes("second picture"), jpeg, ada.accessToken);
     EXPECT_EQ(r.status, 200) << r.body.toStdString();
-    r = call("POST", own, "third", {{"Content-Type", "image/jpeg"}}, ada.accessToken);
+    r = call("POST", own, jpegBytes("third"), {{"Content-Type", "image/jpeg"}}, ada.accessToken);
     EXPECT_EQ(r.status, 409) << r.body.toStdString();
 
     // The public link needs no session; it serves the latest bytes with their type.
@@ -656,18 +704,18 @@ TEST_F(GatewayWireTest, StorageKeepsEachUserInHisOwnFolder)
     QNetworkReply* reply = net_.get(QNetworkRequest(QUrl(base_ + link)));
     ASSERT_TRUE(QTest::qWaitFor([&]() { return reply->isFinished(); }, 10000));
     EXPECT_EQ(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
-    EXPECT_EQ(reply->readAll(), "second picture");
+    EXPECT_EQ(reply->readAll(), jpegBytes("second picture"));
     EXPECT_EQ(reply->header(QNetworkRequest::ContentTypeHeader).toString(), QStringLiteral("image/jpeg"));
     delete reply;
 
     // Another user's folder, the bucket root and names that climb out are all refused.
-    r = call("POST", QStringLiteral("/storage/v1/object/avatars/") + ada.userId + QStringLiteral("/evil.jpg"), "x", jpeg, bob.accessToken);
+    r = call("POST", QStringLiteral("/storage/v1/object/avatars/") + ada.userId + QStringLiteral("/evil.jpg"), jpegBytes("x"), jpeg, bob.accessToken);
     EXPECT_EQ(r.status, 403) << r.body.toStdString();
-    r = call("POST", QStringLiteral("/storage/v1/object/avatars/loose.jpg"), "x", jpeg, bob.accessToken);
+    r = call("POST", QStringLiteral("/storage/v1/object/avatars/loose.jpg"), jpegBytes("x"), jpeg, bob.accessToken);
     EXPECT_EQ(r.status, 403) << r.body.toStdString();
-    r = call("POST", QStringLiteral("/storage/v1/object/avatars/") + bob.userId + QStringLiteral("/..%2F..%2Foutside.jpg"), "x", jpeg, bob.accessToken);
+    r = call("POST", QStringLiteral("/storage/v1/object/avatars/") + bob.userId + QStringLiteral("/..%2F..%2Foutside.jpg"), jpegBytes("x"), jpeg, bob.accessToken);
     EXPECT_EQ(r.status, 400) << r.body.toStdString();
-    r = call("POST", own, "x", jpeg);
+    r = call("POST", own, jpegBytes("x"), jpeg);
     EXPECT_EQ(r.status, 403) << r.body.toStdString();
     EXPECT_FALSE(QFile::exists(tempPath(QStringLiteral("outside.jpg"))));
     r = call("DELETE", own, {}, {}, bob.accessToken);
@@ -1035,7 +1083,9 @@ TEST_F(GatewayWireTest, CountsRangesAndReadOnlyProcedureCalls)
 TEST_F(GatewayWireTest, StorageTakesFormsListsFoldersAndSignsLinks)
 {
     const Session ada = signUp(QStringLiteral("ada@example.org"));
-    const QString folder = QStringLiteral("/storage/v1/object/avatars/") + ada.userId;
+    // Files of any type go to a bucket of their own; the avatars bucket takes pictures only.
+    addOwnFolderBucket("files");
+    const QString folder = QStringLiteral("/storage/v1/object/files/") + ada.userId;
     // A form as the official clients send a Blob: the cache setting, then the file part. Only the
     // file's own bytes are stored, with its own type.
     const QByteArray form = "--XyZ\r\nContent-Disposition: form-data; name=\"cacheControl\"\r\n\r\n3600\r\n"
@@ -1053,7 +1103,7 @@ TEST_F(GatewayWireTest, StorageTakesFormsListsFoldersAndSignsLinks)
     ASSERT_EQ(call("POST", folder + QStringLiteral("/sub/deep.txt"), "deep", {{"Content-Type", "text/plain"}}, ada.accessToken).status, 200);
 
     // The list shows what lies right under the prefix: the object, and the folder once.
-    r = post(QStringLiteral("/storage/v1/object/list/avatars"),
+    r = post(QStringLiteral("/storage/v1/object/list/files"),
              QJsonObject{{QStringLiteral("prefix"), ada.userId}, {QStringLiteral("limit"), 100}, {QStringLiteral("offset"), 0},
                          {QStringLiteral("sortBy"), QJsonObject{{QStringLiteral("column"), QStringLiteral("name")}, {QStringLiteral("order"), QStringLiteral("asc")}}}},
              ada.accessToken);
@@ -1066,11 +1116,11 @@ TEST_F(GatewayWireTest, StorageTakesFormsListsFoldersAndSignsLinks)
     EXPECT_TRUE(listed.at(1).toObject().value(QStringLiteral("id")).isNull());
 
     // A signed link is read without a session or the key, for its own object and while it lasts.
-    r = post(QStringLiteral("/storage/v1/object/sign/avatars/") + ada.userId + QStringLiteral("/notes.txt"),
+    r = post(QStringLiteral("/storage/v1/object/sign/files/") + ada.userId + QStringLiteral("/notes.txt"),
              QJsonObject{{QStringLiteral("expiresIn"), 60}}, ada.accessToken);
     ASSERT_EQ(r.status, 200) << r.body.toStdString();
     const QString link = r.object().value(QStringLiteral("signedURL")).toString();
-    ASSERT_TRUE(link.startsWith(QStringLiteral("/object/sign/avatars/"))) << link.toStdString();
+    ASSERT_TRUE(link.startsWith(QStringLiteral("/object/sign/files/"))) << link.toStdString();
     auto fetch = [&](const QString& path) {
         QNetworkReply* reply = net_.get(QNetworkRequest(QUrl(base_ + QStringLiteral("/storage/v1") + path)));
         EXPECT_TRUE(QTest::qWaitFor([&]() { return reply->isFinished(); }, 10000));
@@ -1082,7 +1132,7 @@ TEST_F(GatewayWireTest, StorageTakesFormsListsFoldersAndSignsLinks)
     EXPECT_EQ(r.status, 200);
     EXPECT_EQ(r.body, "hello\r\nworld");
     const QString token = link.section(QStringLiteral("token="), 1);
-    EXPECT_EQ(fetch(QStringLiteral("/object/sign/avatars/") + ada.userId + QStringLiteral("/sub/deep.txt?token=") + token).status, 400);
+    EXPECT_EQ(fetch(QStringLiteral("/object/sign/files/") + ada.userId + QStringLiteral("/sub/deep.txt?token=") + token).status, 400);
     QString forged = link;
     forged[forged.size() - 2] = forged[forged.size() - 2] == u'A' ? u'B' : u'A';
     EXPECT_EQ(fetch(forged).status, 400);
@@ -1090,7 +1140,7 @@ TEST_F(GatewayWireTest, StorageTakesFormsListsFoldersAndSignsLinks)
     EXPECT_EQ(fetch(link).status, 400);
     skewSecs_ = 0;
 
-    r = post(QStringLiteral("/storage/v1/object/sign/avatars"),
+    r = post(QStringLiteral("/storage/v1/object/sign/files"),
              QJsonObject{{QStringLiteral("expiresIn"), 60},
                          {QStringLiteral("paths"), QJsonArray{ada.userId + QStringLiteral("/notes.txt"), ada.userId + QStringLiteral("/missing.txt")}}},
              ada.accessToken);
@@ -1498,6 +1548,9 @@ TEST_F(GatewayWireTest, SignUpsPerAddressAreLimitedPerWindow)
         const QByteArray refused = clients.request(guesser, "POST", "/auth/v1/signup", body);
         EXPECT_TRUE(refused.startsWith("HTTP/1.1 429")) << refused.toStdString();
         EXPECT_TRUE(refused.contains("over_request_rate_limit")) << refused.toStdString();
+        // The wait until the first sign-up of the window leaves it.
+        EXPECT_GE(headerOf(refused, "retry-after").toInt(), 250) << refused.toStdString();
+        EXPECT_LE(headerOf(refused, "retry-after").toInt(), 300) << refused.toStdString();
     }
     EXPECT_EQ(sql("select count(*) from auth.users where email = 'g3@example.org'").value(), "0");
     EXPECT_TRUE(clients.signUp(QStringLiteral("127.0.0.3"), QStringLiteral("parent@example.org")).startsWith("HTTP/1.1 200"));
@@ -1535,7 +1588,7 @@ TEST_F(GatewayWireTest, PublicAvatarLinksOpenForAllWhileListingsShowTheOwnFolder
     const Session ada = signUp(QStringLiteral("ada@example.org"));
     const Session bob = signUp(QStringLiteral("bob@example.org"));
     const QString name = ada.userId + QStringLiteral("/avatar.jpg");
-    ASSERT_EQ(call("POST", QStringLiteral("/storage/v1/object/avatars/") + name, "ada's face", {{"Content-Type", "image/jpeg"}}, ada.accessToken).status, 200);
+    ASSERT_EQ(call("POST", QStringLiteral("/storage/v1/object/avatars/") + name, jpegBytes("ada's face"), {{"Content-Type", "image/jpeg"}}, ada.accessToken).status, 200);
 
     const QString link = QStringLiteral("/storage/v1/object/public/avatars/") + name;
     for (const QByteArray& token : {QByteArray(), bob.accessToken, ada.accessToken}) {
@@ -1545,7 +1598,7 @@ TEST_F(GatewayWireTest, PublicAvatarLinksOpenForAllWhileListingsShowTheOwnFolder
         QNetworkReply* reply = net_.get(request);
         ASSERT_TRUE(QTest::qWaitFor([&]() { return reply->isFinished(); }, 10000));
         EXPECT_EQ(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
-        EXPECT_EQ(reply->readAll(), "ada's face");
+        EXPECT_EQ(reply->readAll(), jpegBytes("ada's face"));
         delete reply;
     }
     // A link into a bucket that is not public opens for nobody.
@@ -1564,6 +1617,317 @@ TEST_F(GatewayWireTest, PublicAvatarLinksOpenForAllWhileListingsShowTheOwnFolder
         r = post(QStringLiteral("/storage/v1/object/list/avatars"), QJsonObject{{QStringLiteral("prefix"), QString()}, {QStringLiteral("limit"), 100}}, token);
         EXPECT_FALSE(r.body.contains(ada.userId.toUtf8())) << r.body.toStdString();
     }
+}
+
+
+// An attacker with the address of a real account guesses its password from one address: after a few
+// wrong ones every attempt waits, the right password included, and each new failure doubles the
+// wait. The owner signing in from elsewhere is not held up, and the guesser gets in once the wait has
+// passed (the real owner is never shut out for good).
+TEST_F(GatewayWireTest, GuessedPasswordsWaitLongerWithoutShuttingOutTheOwner)
+{
+    signUp(QStringLiteral("ada@example.org"));
+    std::atomic<qint64> clock{QDateTime::currentSecsSinceEpoch()};
+    const auto guarded = startGatewayOnClock(clock);
+    ASSERT_TRUE(guarded);
+    const LoopbackClients clients(guarded->port());
+    const SignInLimits limits;
+    const QString guesser = QStringLiteral("127.0.0.2");
+    const QByteArray path = "/auth/v1/token?grant_type=password";
+    auto signIn = [&](const QString& from, const QString& password) {
+        return clients.request(from, "POST", path, passwordBody(QStringLiteral("ada@example.org"), password));
+    };
+
+    QList<int> statuses;
+    for (int n = 0; n < 40; ++n) {
+        const QByteArray got = signIn(guesser, QStringLiteral("guess %1").arg(n));
+        statuses.append(statusOf(got));
+        if (statusOf(got) == 429) {
+            EXPECT_GE(headerOf(got, "retry-after").toInt(), 1) << got.toStdString();
+            EXPECT_LE(headerOf(got, "retry-after").toInt(), limits.firstWaitSecs) << got.toStdString();
+            EXPECT_TRUE(got.contains("over_request_rate_limit")) << got.toStdString();
+        }
+    }
+    EXPECT_EQ(statuses.count(400), limits.perAccountAndAddress) << statuses.size();
+    EXPECT_EQ(statuses.count(429), 40 - limits.perAccountAndAddress);
+    QByteArray right = signIn(guesser, QStringLiteral("correct horse"));
+    EXPECT_EQ(statusOf(right), 429) << right.toStdString();
+    EXPECT_FALSE(right.contains("access_token"));
+
+    // Each failure after a wait doubles the next one.
+    for (int doubling = 1; doubling <= 3; ++doubling) {
+        clock += headerOf(right, "retry-after").toInt() + 1;
+        EXPECT_EQ(statusOf(signIn(guesser, QStringLiteral("wrong again"))), 400);
+        right = signIn(guesser, QStringLiteral("correct horse"));
+        EXPECT_EQ(statusOf(right), 429) << right.toStdString();
+        EXPECT_EQ(headerOf(right, "retry-after").toInt(), limits.firstWaitSecs << doubling) << right.toStdString();
+    }
+
+    const QByteArray owner = signIn(QStringLiteral("127.0.0.3"), QStringLiteral("correct horse"));
+    EXPECT_EQ(statusOf(owner), 200) << owner.toStdString();
+    clock += headerOf(right, "retry-after").toInt() + 1;
+    right = signIn(guesser, QStringLiteral("correct horse"));
+    EXPECT_EQ(statusOf(right), 200) << right.toStdString();
+    // The right password starts the count again.
+    EXPECT_EQ(statusOf(signIn(guesser, QStringLiteral("one slip"))), 400);
+    EXPECT_EQ(statusOf(signIn(guesser, QStringLiteral("correct horse"))), 200);
+}
+
+// The other two counts: one address trying many accounts (existing or not, one guess each), and
+// many addresses guessing one account. Both wait once their allowance is spent; others do not.
+TEST_F(GatewayWireTest, SignInWaitsCountPerAddressAndPerAccount)
+{
+    signUp(QStringLiteral("ada@example.org"));
+    signUp(QStringLiteral("bob@example.org"));
+    std::atomic<qint64> clock{QDateTime::currentSecsSinceEpoch()};
+    const auto guarded = startGatewayOnClock(clock);
+    ASSERT_TRUE(guarded);
+    const LoopbackClients clients(guarded->port());
+    const SignInLimits limits;
+    const QByteArray path = "/auth/v1/token?grant_type=password";
+
+    const QString sprayer = QStringLiteral("127.0.0.4");
+    for (int n = 0; n < limits.perAddress; ++n) {
+        const QString email = n == 0 ? QStringLiteral("bob@example.org") : QStringLiteral("nobody%1@example.org").arg(n);
+        EXPECT_EQ(statusOf(clients.request(sprayer, "POST", path, passwordBody(email, QStringLiteral("summer2024")))), 400) << n;
+    }
+    QByteArray got = clients.request(sprayer, "POST", path, passwordBody(QStringLiteral("ada@example.org"), QStringLiteral("correct horse")));
+    EXPECT_EQ(statusOf(got), 429) << got.toStdString();
+    EXPECT_EQ(statusOf(clients.request(QStringLiteral("127.0.0.5"), "POST", path,
+                                       passwordBody(QStringLiteral("bob@example.org"), QStringLiteral("correct horse")))), 200);
+
+    // Many addresses, each within its own allowance, together spend the account's.
+    int sent = 0;
+    for (int address = 0; sent < limits.perAccount; ++address) {
+        for (int n = 0; n < limits.perAccountAndAddress - 1 && sent < limits.perAccount; ++n, ++sent) {
+            EXPECT_EQ(statusOf(clients.request(QStringLiteral("127.0.1.%1").arg(address + 1), "POST", path,
+                                               passwordBody(QStringLiteral("ada@example.org"), QStringLiteral("guess")))), 400) << sent;
+        }
+    }
+    got = clients.request(QStringLiteral("127.0.2.1"), "POST", path, passwordBody(QStringLiteral("ada@example.org"), QStringLiteral("correct horse")));
+    EXPECT_EQ(statusOf(got), 429) << got.toStdString();
+    EXPECT_LE(headerOf(got, "retry-after").toInt(), limits.firstWaitSecs);
+    clock += limits.firstWaitSecs + 1;
+    got = clients.request(QStringLiteral("127.0.2.1"), "POST", path, passwordBody(QStringLiteral("ada@example.org"), QStringLiteral("correct horse")));
+    EXPECT_EQ(statusOf(got), 200) << got.toStdString();
+}
+
+
+// Uploads meant to run as pages of the gateway's address: the avatars bucket takes only the JPEG
+// pictures the application makes, judged by their first bytes, whatever name or type they carry;
+// a bucket that takes any file serves what is not a picture as a download that nothing executes.
+TEST_F(GatewayWireTest, UploadedPagesAreNeverServedAsPages)
+{
+    const Session ada = signUp(QStringLiteral("ada@example.org"));
+    const QString avatars = QStringLiteral("/storage/v1/object/avatars/") + ada.userId + u'/';
+    const QByteArray page = "<html><body><script>fetch('/auth/v1/user')</script></body></html>";
+    const QByteArray svg = R"svg(<svg xmlns="http://www.w3.org/2000/svg" onload="alert(document.domain)"/>)svg";
+    const QByteArray png = QByteArray("\x89PNG\r\n\x1a\n", 8) + "rest of a picture";
+    struct Refused {
+        const char* name;
+        QByteArray bytes;
+        QByteArray type;
+        int status;
+    };
+    const Refused refused[] = {
+        {"page.html", page, "text/html", 415},
+        {"face.svg", svg, "image/svg+xml", 415},
+        {"avatar.jpg", page, "image/jpeg", 415},       // a page that claims to be a picture
+        {"avatar.jpg", png, "image/png", 415},         // a picture of a type the application does not write
+        {"avatar.jpg", jpegBytes(QByteArray(3 * 1024 * 1024, 'x')), "image/jpeg", 413}, // above the 2 MiB of an avatar
+    };
+    for (const Refused& c : refused) {
+        const Reply r = call("POST", avatars + QString::fromLatin1(c.name), c.bytes, {{"Content-Type", c.type}, {"x-upsert", "true"}}, ada.accessToken);
+        EXPECT_EQ(r.status, c.status) << c.name << ' ' << r.body.toStdString();
+        EXPECT_FALSE(QFile::exists(tempPath(QStringLiteral("objects/avatars/") + ada.userId + u'/' + QString::fromLatin1(c.name)))) << c.name;
+    }
+    EXPECT_EQ(sql("select count(*) from storage.objects where bucket_id = 'avatars'").value(), "0");
+
+    // A real picture sent with a page's type is stored and served as the picture it is.
+    Reply r = call("POST", avatars + QStringLiteral("avatar.jpg"), jpegBytes("face"), {{"Content-Type", "text/html"}}, ada.accessToken);
+    ASSERT_EQ(r.status, 200) << r.body.toStdString();
+    r = call("GET", QStringLiteral("/storage/v1/object/public/avatars/") + ada.userId + QStringLiteral("/avatar.jpg"));
+    EXPECT_EQ(r.status, 200);
+    EXPECT_EQ(r.headers.value("content-type"), "image/jpeg");
+    EXPECT_EQ(r.headers.value("x-content-type-options"), "nosniff");
+    EXPECT_TRUE(r.headers.value("content-security-policy").contains("sandbox"));
+    EXPECT_FALSE(r.headers.contains("content-disposition"));
+    // One avatar per account: a second picture under another name is refused.
+    r = call("POST", avatars + QStringLiteral("second.jpg"), jpegBytes("again"), {{"Content-Type", "image/jpeg"}}, ada.accessToken);
+    EXPECT_EQ(r.status, 400) << r.body.toStdString();
+    EXPECT_TRUE(r.body.contains("QUOTA_EXCEEDED")) << r.body.toStdString();
+
+    // Where any file is taken, only a picture that is what it says is shown.
+    addOwnFolderBucket("files");
+    const QString files = QStringLiteral("/storage/v1/object/files/") + ada.userId + u'/';
+    struct Served {
+        const char* name;
+        QByteArray bytes;
+        QByteArray uploadedAs;
+        QByteArray servedAs;
+        bool download;
+    };
+    const Served served[] = {
+        {"page.html", page, "text/html", "application/octet-stream", true},
+        {"face.svg", svg, "image/svg+xml", "application/octet-stream", true},
+        {"page.xhtml", page, "application/xhtml+xml; charset=utf-8", "application/octet-stream", true},
+        {"fake.png", page, "image/png", "application/octet-stream", true},
+        {"notes.txt", "plain words", "text/plain; charset=utf-8", "text/plain", true},
+        {"picture.png", png, "image/png", "image/png", false},
+    };
+    for (const Served& c : served) {
+        const QString name = QString::fromLatin1(c.name);
+        r = call("POST", files + enc(name), c.bytes, {{"Content-Type", c.uploadedAs}}, ada.accessToken);
+        ASSERT_EQ(r.status, 200) << c.name << ' ' << r.body.toStdString();
+        const Reply sign = post(QStringLiteral("/storage/v1/object/sign/files/") + ada.userId + u'/' + enc(name),
+                                QJsonObject{{QStringLiteral("expiresIn"), 60}}, ada.accessToken);
+        ASSERT_EQ(sign.status, 200) << sign.body.toStdString();
+        // Read with the session and by the signed link alike.
+        for (const Reply& got : {get(files + enc(name), ada.accessToken),
+                                 call("GET", QStringLiteral("/storage/v1") + sign.object().value(QStringLiteral("signedURL")).toString())}) {
+            EXPECT_EQ(got.status, 200) << c.name;
+            EXPECT_EQ(got.body, c.bytes) << c.name;
+            EXPECT_EQ(got.headers.value("content-type"), c.servedAs) << c.name;
+            EXPECT_EQ(got.headers.value("x-content-type-options"), "nosniff") << c.name;
+            EXPECT_TRUE(got.headers.value("content-security-policy").contains("sandbox")) << c.name;
+            const QByteArray disposition = got.headers.value("content-disposition");
+            EXPECT_EQ(disposition.startsWith("attachment;"), c.download) << c.name << ' ' << disposition.toStdString();
+            EXPECT_FALSE(disposition.contains('"')) << disposition.toStdString();
+        }
+    }
+}
+
+// One account trying to fill the server's disk: its trash and its storage folder each have a
+// quota, refused with QUOTA_EXCEEDED; safety copies of items that left the trash make room first,
+// and a refused write loses nothing that was stored.
+TEST_F(GatewayWireTest, OneAccountCannotFillTheServersDisk)
+{
+    const Session ada = signUp(QStringLiteral("ada@example.org"));
+    auto item = [](const QString& id, qsizetype bytes) {
+        QByteArray noise(bytes * 3 / 4, Qt::Uninitialized);
+        for (qsizetype i = 0; i < noise.size(); ++i)
+            noise[i] = char(QRandomGenerator::global()->bounded(256));
+        return QJsonObject{{QStringLiteral("p_item"),
+                            QJsonObject{{QStringLiteral("local_id"), id}, {QStringLiteral("kind"), QStringLiteral("match")},
+                                        {QStringLiteral("title"), id}, {QStringLiteral("deleted_at"), 1765000000000.0},
+                                        {QStringLiteral("expires_at"), 4102444800000.0},
+                                        {QStringLiteral("payload"), QJsonObject{{QStringLiteral("noise"), QString::fromLatin1(noise.toBase64())}}}}}};
+    };
+    auto push = [&](const QString& id, qsizetype bytes) { return post(QStringLiteral("/rest/v1/rpc/trash_push"), item(id, bytes), ada.accessToken); };
+    auto leave = [&](const QString& id) {
+        return post(QStringLiteral("/rest/v1/rpc/trash_leave"),
+                    QJsonObject{{QStringLiteral("p_item"), QJsonObject{{QStringLiteral("local_id"), id}, {QStringLiteral("reason"), QStringLiteral("restored")}}}},
+                    ada.accessToken);
+    };
+    auto ids = [&]() {
+        return sql("select coalesce(string_agg(local_id || case when left_at is null then '' else '(left)' end, ',' order by local_id), '') "
+                   "from trash_items").value();
+    };
+
+    // The attack as it came (items of 40 MB of noise, one after another) with the quotas set low,
+    // so that each rule shows without hundreds of megabytes of traffic.
+    sql("update private.quotas set value = 3 where name = 'trash_entries'");
+    sql("update private.quotas set value = 350000 where name = 'trash_bytes'");
+    for (const QString& id : {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")})
+        ASSERT_EQ(push(id, 100'000).status, 204) << id.toStdString();
+    Reply r = push(QStringLiteral("d"), 10);
+    EXPECT_EQ(r.status, 400);
+    EXPECT_TRUE(r.body.contains("at most 3 items")) << r.body.toStdString();
+    ASSERT_EQ(leave(QStringLiteral("a")).status, 204);
+    EXPECT_EQ(push(QStringLiteral("d"), 100'000).status, 204); // the safety copy of a gave way
+    EXPECT_EQ(ids(), "b,c,d");
+    ASSERT_EQ(leave(QStringLiteral("b")).status, 204);
+    r = push(QStringLiteral("e"), 300'000); // too large even without the safety copy
+    EXPECT_EQ(r.status, 400);
+    EXPECT_TRUE(r.body.contains("QUOTA_EXCEEDED")) << r.body.toStdString();
+    EXPECT_EQ(ids(), "b(left),c,d");
+    EXPECT_EQ(push(QStringLiteral("c"), 100'000).status, 204); // an item pushed again replaces itself
+
+    // Storage: all of an account's objects together.
+    addOwnFolderBucket("files");
+    const QString files = QStringLiteral("/storage/v1/object/files/") + ada.userId + u'/';
+    EXPECT_EQ(call("POST", files + QStringLiteral("one.bin"), QByteArray(6 * 1024 * 1024, 'x'), {{"Content-Type", "application/octet-stream"}}, ada.accessToken).status, 200);
+    r = call("POST", files + QStringLiteral("two.bin"), QByteArray(6 * 1024 * 1024, 'y'), {{"Content-Type", "application/octet-stream"}}, ada.accessToken);
+    EXPECT_EQ(r.status, 400) << r.body.toStdString();
+    EXPECT_TRUE(r.body.contains("QUOTA_EXCEEDED")) << r.body.toStdString();
+    EXPECT_FALSE(QFile::exists(tempPath(QStringLiteral("objects/files/") + ada.userId + QStringLiteral("/two.bin"))));
+    EXPECT_EQ(get(files + QStringLiteral("one.bin"), ada.accessToken).body.size(), 6 * 1024 * 1024);
+}
+
+
+// The workers taken in turn: a client with a pile of requests that do not finish holds at most its
+// share of the workers, and another client's request runs meanwhile and comes back first.
+TEST(GatewayFairWorkers, OneClientsPileLeavesAWorkerForOthers)
+{
+    QThreadPool pool;
+    pool.setMaxThreadCount(4);
+    const auto fair = std::make_shared<FairWorkers>(&pool);
+    ASSERT_EQ(fair->perClient(), 3);
+    QSemaphore release;
+    std::atomic<int> running{0};
+    std::atomic<int> mostAtOnce{0};
+    std::atomic<int> greedyDone{0};
+    for (int i = 0; i < 24; ++i) {
+        fair->submit("greedy", [&]() {
+            const int now = ++running;
+            for (int seen = mostAtOnce.load(); now > seen && !mostAtOnce.compare_exchange_weak(seen, now);) {
+            }
+            release.acquire();
+            --running;
+            ++greedyDone;
+        });
+    }
+    // The greedy client's share is taken, and no more of it.
+    EXPECT_TRUE(QTest::qWaitFor([&]() { return running.load() == 3; }, 10000)) << running.load();
+    std::atomic<bool> otherDone{false};
+    fair->submit("other", [&]() { otherDone = true; });
+    EXPECT_TRUE(QTest::qWaitFor([&]() { return otherDone.load(); }, 10000));
+    EXPECT_EQ(greedyDone.load(), 0);
+    EXPECT_EQ(mostAtOnce.load(), 3);
+    release.release(24);
+    EXPECT_TRUE(QTest::qWaitFor([&]() { return greedyDone.load() == 24; }, 10000)) << greedyDone.load();
+    EXPECT_LE(mostAtOnce.load(), 3);
+    pool.waitForDone();
+}
+
+// One account's pile of requests stuck in the database (its trash writes wait on a lock) from one
+// address: another account's read from another address is answered while they wait, and the pile
+// is answered too once the lock goes.
+TEST_F(GatewayWireTest, OneClientsStuckRequestsDoNotHoldUpAnother)
+{
+    const Session ada = signUp(QStringLiteral("ada@example.org"));
+    const Session bob = signUp(QStringLiteral("bob@example.org"));
+    PgConnection holder(db_->conninfo());
+    ASSERT_TRUE(holder.exec("select pg_advisory_lock(hashtextextended('trash:' || $1, 0))", {ada.userId.toUtf8()}).ok);
+    const LoopbackClients clients(gateway_->port());
+    std::vector<std::unique_ptr<QTcpSocket>> pile;
+    for (int i = 0; i < 24; ++i) {
+        const QByteArray body = R"({"p_item":{"local_id":"stuck)" + QByteArray::number(i)
+            + R"(","kind":"match","deleted_at":1765000000000,"expires_at":4102444800000,"payload":{}}})";
+        pile.push_back(clients.open(QStringLiteral("127.0.0.2")));
+        pile.back()->write("POST /rest/v1/rpc/trash_push HTTP/1.1\r\nHost: 127.0.0.1\r\napikey: " + kApiKey + "\r\nAuthorization: Bearer "
+                           + ada.accessToken + "\r\nContent-Type: application/json\r\nContent-Length: " + QByteArray::number(body.size())
+                           + "\r\n\r\n" + body);
+    }
+    // The pile has reached the database and waits there.
+    EXPECT_TRUE(QTest::qWaitFor([&]() {
+        return sql("select count(*) from pg_stat_activity where wait_event_type = 'Lock'").value().toInt() >= 3;
+    }, 10000));
+
+    auto read = clients.open(QStringLiteral("127.0.0.3"));
+    read->write("GET /rest/v1/profiles?select=id HTTP/1.1\r\nHost: 127.0.0.1\r\napikey: " + kApiKey + "\r\nAuthorization: Bearer "
+                + bob.accessToken + "\r\n\r\n");
+    const QByteArray answer = LoopbackClients::answer(*read, 10000);
+    EXPECT_TRUE(answer.startsWith("HTTP/1.1 200")) << answer.left(200).toStdString();
+    for (const auto& socket : pile)
+        EXPECT_EQ(socket->bytesAvailable(), 0);
+
+    ASSERT_TRUE(holder.exec("select pg_advisory_unlock_all()").ok);
+    for (std::size_t i = 0; i < pile.size(); ++i) {
+        const QByteArray got = LoopbackClients::answer(*pile[i], 20000);
+        EXPECT_TRUE(got.startsWith("HTTP/1.1 204")) << i << ' ' << got.left(200).toStdString();
+    }
+    EXPECT_EQ(sql("select count(*) from trash_items where local_id like 'stuck%'").value(), "24");
 }
 
 } // namespace

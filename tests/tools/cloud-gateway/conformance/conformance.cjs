@@ -125,27 +125,35 @@ async function main() {
   });
 
   const bucket = ada.storage.from('avatars');
-  const path = `${uid}/notes.txt`;
+  // The avatars bucket takes JPEG pictures only, judged by their first bytes.
+  const path = `${uid}/avatar.jpg`;
+  const jpeg = (text) => Buffer.concat([Buffer.from([0xff, 0xd8, 0xff, 0xe0]), Buffer.from(text)]);
+  const picture = (text) => jpeg(text).toString('latin1');
   await check('storage: a Blob upload stores only the file', async () => {
-    noError(await bucket.upload(path, new Blob(['hello world'], { type: 'text/plain' })), 'upload');
+    noError(await bucket.upload(path, new Blob([jpeg('hello world')], { type: 'image/jpeg' })), 'upload');
     const blob = noError(await bucket.download(path), 'download');
-    same(await blob.text(), 'hello world', 'content');
+    same(Buffer.from(await blob.arrayBuffer()).toString('latin1'), picture('hello world'), 'content');
   });
   await check('storage: bytes replace it with upsert', async () => {
-    noError(await bucket.upload(path, Buffer.from('second'), { upsert: true, contentType: 'text/plain' }), 'upload');
-    same(await noError(await bucket.download(path), 'download').text(), 'second', 'content');
+    noError(await bucket.upload(path, jpeg('second'), { upsert: true, contentType: 'image/jpeg' }), 'upload');
+    same(Buffer.from(await noError(await bucket.download(path), 'download').arrayBuffer()).toString('latin1'), picture('second'), 'content');
+  });
+  await check('storage: a file that is no picture is refused', async () => {
+    const refused = await bucket.upload(`${uid}/page.html`, Buffer.from('<script>alert(1)</script>'), { contentType: 'text/html' });
+    expect(refused.error, 'a page was stored in the avatars bucket');
   });
   await check('storage: list the folder', async () => {
     const entries = noError(await bucket.list(uid), 'list');
-    same(entries.map((e) => e.name), ['notes.txt'], 'names');
+    same(entries.map((e) => e.name), ['avatar.jpg'], 'names');
   });
   await check('storage: signed and public links', async () => {
     const signed = noError(await bucket.createSignedUrl(path, 60), 'createSignedUrl');
-    same(await (await fetch(signed.signedUrl)).text(), 'second', 'signed content');
+    const bytes = async (url) => Buffer.from(await (await fetch(url)).arrayBuffer()).toString('latin1');
+    same(await bytes(signed.signedUrl), picture('second'), 'signed content');
     const many = noError(await bucket.createSignedUrls([path], 60), 'createSignedUrls');
-    same(await (await fetch(many[0].signedUrl)).text(), 'second', 'signed content of the batch');
+    same(await bytes(many[0].signedUrl), picture('second'), 'signed content of the batch');
     const link = bucket.getPublicUrl(path).data.publicUrl;
-    same(await (await fetch(link)).text(), 'second', 'public content');
+    same(await bytes(link), picture('second'), 'public content');
   });
   await check('storage: remove', async () => {
     same(noError(await bucket.remove([path]), 'remove').length, 1, 'removed');
