@@ -489,20 +489,18 @@ void TeamChatScreen::buildLayout()
 
 void TeamChatScreen::updateCounter()
 {
-    // The field takes no character beyond the limit.
-    QString text = input_->toPlainText();
-    if (text.size() > TeamChatService::kMaxBody) {
-        const QSignalBlocker block(input_);
-        text.truncate(TeamChatService::kMaxBody);
-        input_->setPlainText(text);
-        QTextCursor cursor = input_->textCursor();
-        cursor.movePosition(QTextCursor::End);
-        input_->setTextCursor(cursor);
-    }
+    // Nothing typed or pasted is cut: a line over the limit stays whole in the field, the
+    // counter turns red and Send says why it refuses, so the writer shortens it himself.
+    // The document's count spares copying a large paste on every keystroke.
+    const int length = std::max(0, input_->document()->characterCount() - 1);
     const int lines = std::clamp(int(input_->document()->blockCount()), 1, 5);
     input_->setFixedHeight(22 + 18 * lines);
-    counter_->setVisible(text.size() >= kCounterFrom);
-    counter_->setText(QStringLiteral("%1 / %2").arg(text.size()).arg(TeamChatService::kMaxBody));
+    const bool over = length > TeamChatService::kMaxBody;
+    counter_->setVisible(length >= kCounterFrom);
+    counter_->setProperty("over", over);
+    counter_->setStyleSheet(over ? QStringLiteral("color: #D32F2F; font-size: 11px; font-weight: bold;")
+                                 : QStringLiteral("color: #90A4AE; font-size: 11px;"));
+    counter_->setText(QStringLiteral("%1 / %2").arg(length).arg(TeamChatService::kMaxBody));
 }
 
 void TeamChatScreen::scheduleReload()
@@ -612,6 +610,10 @@ void TeamChatScreen::send()
     const QString text = input_->toPlainText().trimmed();
     if (text.isEmpty() || sending_ || SessionGate::refuse(this))
         return;
+    if (text.size() > TeamChatService::kMaxBody) {
+        showNotice(AppLocale::textsOf(this).chatErrInvalidBody(), true);
+        return;
+    }
     // The same line sent again after an unknown outcome goes under the same id: the
     // server keeps it once.
     if (!pending_ || pending_->body != text)
