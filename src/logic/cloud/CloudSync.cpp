@@ -364,6 +364,17 @@ bool cloudCopyHoldsNothing(const std::optional<QJsonObject>& row)
     return cloud && CloudSyncService::isLocalEmpty(*cloud);
 }
 
+// Whether the cloud row holds this device's document. Compared as JSON values: the database
+// keeps objects in an order of its own and numbers without their written form, so the texts
+// (and their signatures) differ where the data do not.
+bool sameData(const std::optional<QJsonObject>& row, const Json& document)
+{
+    if (!row)
+        return false;
+    const QJsonValue cloud = row->value(QStringLiteral("data"));
+    return cloud.isObject() && cloud.toObject() == toQJson(document);
+}
+
 // Reads the cloud copy and takes it in; `mayPull`, when given, is asked once more with
 // the copy in hand, and a no leaves everything here as it is. `askIfEmptied`: a copy
 // that holds nothing while this device holds data is not taken in (an
@@ -535,16 +546,28 @@ void decide(const CloudSyncService::PullGate& mayPull, const CloudUser& user, Pa
                     });
                 } else if (localChanged && remoteNewer) {
                     // Both changed; a copy emptied elsewhere is asked about as such.
-                    readRow(QStringLiteral("data"), user, [done, overtaken](CloudResult<std::optional<QJsonObject>> copy) {
-                        // An answer begun while the copy was read judges both sides itself.
-                        if (overtaken()) {
-                            done(AutoSyncOutcome::nothing, IdleReason::anotherPass);
-                            return;
-                        }
-                        done(copy.ok() && cloudCopyHoldsNothing(copy.value()) ? AutoSyncOutcome::emptiedElsewhere
-                                                                     : AutoSyncOutcome::conflict,
-                            IdleReason::inStep);
-                    });
+                    readRow(QStringLiteral("data,updated_at"), user,
+                        [done, overtaken, document, sig, user](CloudResult<std::optional<QJsonObject>> copy) {
+                            // An answer begun while the copy was read judges both sides itself.
+                            if (overtaken()) {
+                                done(AutoSyncOutcome::nothing, IdleReason::anotherPass);
+                                return;
+                            }
+                            // The cloud already holds what this device holds (an upload stored
+                            // whose answer was lost, or the same change made on both): there is
+                            // nothing to choose between, only the baseline to catch up.
+                            if (copy.ok() && sameData(copy.value(), document)) {
+                                const auto timeMs = readTimeMs(copy.value()->value(QStringLiteral("updated_at")));
+                                if (timeMs) {
+                                    saveBaseline(sig, *timeMs, user);
+                                    done(AutoSyncOutcome::nothing, IdleReason::inStep);
+                                    return;
+                                }
+                            }
+                            done(copy.ok() && cloudCopyHoldsNothing(copy.value()) ? AutoSyncOutcome::emptiedElsewhere
+                                                                         : AutoSyncOutcome::conflict,
+                                IdleReason::inStep);
+                        });
                 } else {
                     done(AutoSyncOutcome::nothing, IdleReason::inStep);
                 }
