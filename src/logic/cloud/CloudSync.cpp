@@ -110,6 +110,10 @@ CloudSyncFailure callFailure(const CloudError& error, QString connectionText)
 {
     if (auto takenOver = SessionService::takenOverAnswer(error))
         return failure(CloudSyncFailure::Kind::otherDevice, *takenOver);
+    // The server no longer renews the sign-in: signing in again is what helps, not the
+    // connection.
+    if (error.sessionEnded())
+        return loginRequired();
     if (error.kind == CloudError::Kind::server)
         return failure(CloudSyncFailure::Kind::table, CloudSyncService::friendlyError(error));
     return failure(CloudSyncFailure::Kind::transport, std::move(connectionText));
@@ -348,6 +352,7 @@ std::pair<AutoSyncOutcome, IdleReason> uploadOutcome(const CloudSyncAnswer<bool>
         return { AutoSyncOutcome::pushed, IdleReason::inStep };
     if (answer.failure->kind == CloudSyncFailure::Kind::otherDevice)
         return { AutoSyncOutcome::nothing, IdleReason::otherDevice };
+    state().lastProblem = answer.failure->message;
     return { AutoSyncOutcome::error, IdleReason::inStep };
 }
 
@@ -490,6 +495,7 @@ void decide(const CloudSyncService::PullGate& mayPull, const CloudUser& user, Pa
                 if (!row.ok()) {
                     // Not knowing what the cloud holds is no reason to overwrite it.
                     log(QStringLiteral("copia cloud non raggiungibile: ") + row.error().message);
+                    state().lastProblem = callFailure(row.error(), texts().acctUploadFailedCheckConnection()).message;
                     done(AutoSyncOutcome::error, IdleReason::inStep);
                     return;
                 }
