@@ -563,8 +563,9 @@ void BackendClient::runRefresh()
         CloudError error = r.ok() ? cloudErrorOf(r.value()) : r.error();
         if (r.ok() && isSuccess(r.value().status))
             error = CloudError::invalid(QStringLiteral("unreadable session"));
-        if (error.isTransport() || error.status >= 500) {
-            // The server could not be asked: the session stays and is tried again soon.
+        if (error.isTransport() || error.status >= 500 || error.status == 429) {
+            // The server could not be asked, or asked to wait (too many requests): it did
+            // not judge the session, which stays and is tried again soon.
             ConsoleLog::write(QStringLiteral("Cloud: rinnovo della sessione non riuscito, si riprova: ") + error.message);
             self->refreshTimer_->start(kRefreshRetry);
         } else {
