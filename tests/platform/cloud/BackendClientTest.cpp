@@ -5,6 +5,7 @@
 
 #include "Gateway.h"
 #include "support/LocalCloud.h"
+#include "support/LoopbackHttpServer.h"
 
 #include "core/Clock.h"
 #include "platform/ConsoleLog.h"
@@ -341,6 +342,48 @@ TEST_F(BackendClientTest, ATokenTheServerRefusesIsRenewedOnceAndTheCallRepeated)
     ASSERT_FALSE(ended->ok());
     EXPECT_TRUE(ended->error().sessionEnded()) << describe(ended->error()).toStdString();
     EXPECT_FALSE(client.sessionUser().has_value());
+}
+
+// A renewal the server did not judge (it asked to wait, or failed) keeps the session for a
+// later try; one it refused ends the session with its own code.
+TEST_F(BackendClientTest, OnlyARefusedRenewalEndsTheSession)
+{
+    LoopbackHttpServer server;
+    ASSERT_TRUE(server.listening());
+    CloudSettings settings;
+    settings.url = server.url(QString());
+    settings.key = QString::fromLatin1(LocalCloud::kApiKey);
+    const struct {
+        int status;
+        const char* body;
+        bool kept;
+    } answers[] = {
+        {429, R"({"code":429,"error_code":"over_request_rate_limit","msg":"Request rate limit reached"})", true},
+        {503, R"({"message":"unavailable"})", true},
+        {400, R"({"error_code":"refresh_token_not_found","msg":"Invalid Refresh Token: Refresh Token Not Found"})", false},
+    };
+    int round = 0;
+    for (const auto& answer : answers) {
+        SCOPED_TRACE(answer.status);
+        const QString file = QDir(configDir()).filePath(QStringLiteral("renewal-%1.json").arg(++round));
+        CloudSession stored;
+        stored.accessToken = QStringLiteral("header.payload.signature");
+        stored.refreshToken = QStringLiteral("refresh-%1").arg(round);
+        stored.expiresAt = Clock::nowMicros() / 1000000 + 3600;
+        stored.user.id = QStringLiteral("00000000-0000-4000-8000-00000000000%1").arg(round);
+        ASSERT_TRUE(SessionFile(file).save(stored, settings.base()));
+        BackendClient& client = newClient(settings, file);
+        ASSERT_TRUE(client.sessionUser().has_value());
+        server.answer(answer.status, answer.body);
+        Answer<CloudUser> renewed;
+        client.refreshSession(renewed.callback());
+        ASSERT_TRUE(renewed.wait());
+        ASSERT_FALSE(renewed->ok());
+        EXPECT_EQ(renewed->error().status, answer.status);
+        EXPECT_EQ(renewed->error().sessionEnded(), !answer.kept);
+        EXPECT_EQ(client.sessionUser().has_value(), answer.kept);
+        EXPECT_EQ(QFile::exists(file), answer.kept);
+    }
 }
 
 TEST_F(BackendClientTest, FiltersKeepHostileValuesAsData)
