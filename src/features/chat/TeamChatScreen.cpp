@@ -30,6 +30,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -53,6 +54,35 @@ constexpr QRgb kAdminTint = AppColors::liberoTint;
 constexpr QRgb kMineFill = 0xFFE3EAF0;
 constexpr QRgb kStaleTint = 0xFFFFF3E0;
 constexpr QRgb kChipGrey = 0xFF90A4AE;
+
+// The composer's field. A paste (or a drop) that would leave far more in it than one message
+// may hold, such as a whole document of megabytes, is refused whole: it could never be sent,
+// and laying it out would stall the page. A shorter one goes in whole, for the writer to
+// shorten before sending.
+class ComposerField : public QPlainTextEdit {
+public:
+    ComposerField(std::function<void()> refused, QWidget* parent)
+        : QPlainTextEdit(parent), refused_(std::move(refused))
+    {
+    }
+
+protected:
+    void insertFromMimeData(const QMimeData* source) override
+    {
+        if (source && source->hasText()) {
+            const qsizetype kept = qsizetype(std::max(0, document()->characterCount() - 1))
+                - textCursor().selectedText().size();
+            if (kept + source->text().size() > TeamChatScreen::kMaxComposerText) {
+                refused_();
+                return;
+            }
+        }
+        QPlainTextEdit::insertFromMimeData(source);
+    }
+
+private:
+    std::function<void()> refused_;
+};
 
 QColor statusColor(ProposalStatus status)
 {
@@ -453,7 +483,7 @@ void TeamChatScreen::buildLayout()
     auto* row = new QHBoxLayout(composerBar);
     row->setContentsMargins(10, 8, 10, 8);
     auto* fieldColumn = new QVBoxLayout;
-    input_ = new QPlainTextEdit(composerBar);
+    input_ = new ComposerField([this] { showNotice(AppLocale::textsOf(this).chatErrInvalidBody(), true); }, composerBar);
     input_->setObjectName(QStringLiteral("chatInput"));
     input_->setPlaceholderText(t.chatInputHint());
     input_->setStyleSheet(QStringLiteral(

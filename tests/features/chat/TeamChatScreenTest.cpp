@@ -973,9 +973,9 @@ TEST_F(TeamChatScreenTest, ALineSentWhileTheServerIsHeldUpIsKeptOnceWhenItAnswer
     }
 }
 
-// A line over 2,000 characters, typed or pasted (up to several megabytes), is never cut: Send
-// names the limit, nothing reaches the chat, and the line waits whole in the composer until it is
-// shortened; at 2,000 it goes out whole.
+// A line over 2,000 characters, typed or pasted, is never cut: Send names the limit, nothing
+// reaches the chat, and the line waits whole in the composer until it is shortened; at 2,000 it
+// goes out whole. A paste of megabytes is refused whole with the same words, the field as it was.
 TEST_F(TeamChatScreenTest, ALineOverTheLimitIsRefusedWholeAndSentOnceShortened)
 {
     const QByteArray count = "select count(*) from public.team_messages where team_id = $1::uuid";
@@ -997,36 +997,48 @@ TEST_F(TeamChatScreenTest, ALineOverTheLimitIsRefusedWholeAndSentOnceShortened)
             const auto* card = notices->current()->findChild<FeedbackCard*>();
             return card ? card->message() : notices->current()->text();
         };
+        const auto paste = [page](const QString& text) {
+            QApplication::clipboard()->setText(text);
+            QTest::keyClick(page->composer(), Qt::Key_V, Qt::ControlModifier);
+        };
         const QByteArray before = cloud_->sql(count, { online_.toUtf8() });
+        page->composer()->setFocus();
 
-        // 2,100 characters typed, then a 5 MB text pasted, each refused whole.
-        const QString typed = QString(2099, u'x') + QStringLiteral("y");
-        const QString pasted = QString(5 * 1024 * 1024, u'p');
-        for (const QString& text : { typed, pasted }) {
-            page->composer()->setFocus();
+        // 2,100 characters, the last ten typed, then the same pasted: each stays whole and is
+        // refused at Send.
+        const QString line = QString(2090, u'x') + QStringLiteral("0123456789");
+        for (const bool typed : { true, false }) {
+            SCOPED_TRACE(typed ? "typed" : "pasted");
             page->composer()->clear();
-            if (text.size() < 10000) {
-                QTest::keyClicks(page->composer(), text);
+            if (typed) {
+                page->composer()->setPlainText(line.left(2090));
+                page->composer()->moveCursor(QTextCursor::End);
+                QTest::keyClicks(page->composer(), line.mid(2090));
             } else {
-                QApplication::clipboard()->setText(text);
-                QTest::keyClick(page->composer(), Qt::Key_V, Qt::ControlModifier);
+                paste(line);
             }
-            ASSERT_EQ(page->composer()->toPlainText().size(), text.size());
+            ASSERT_EQ(page->composer()->toPlainText(), line);
             EXPECT_TRUE(page->counter()->isVisible());
-            EXPECT_EQ(page->counter()->text(), QStringLiteral("%1 / 2000").arg(text.size()));
+            EXPECT_EQ(page->counter()->text(), QStringLiteral("2100 / 2000"));
             EXPECT_TRUE(page->counter()->property("over").toBool());
             notices->clear();
             page->sendButton()->click();
             EXPECT_FALSE(page->isSending());
-            EXPECT_EQ(shownNotice(), t.chatErrInvalidBody());
-            EXPECT_EQ(page->composer()->toPlainText(), text);
+            EXPECT_EQ(shownNotice(), expected);
+            EXPECT_EQ(page->composer()->toPlainText(), line);
         }
-        uitest::processEvents();
-        EXPECT_EQ(cloud_->sql(count, { online_.toUtf8() }), before);
         uitest::shoot(&host, QStringLiteral("chat-too-long-") + lang);
 
+        // Five megabytes pasted over it: refused whole, the field as it was.
+        notices->clear();
+        paste(QString(5 * 1024 * 1024, u'p'));
+        EXPECT_EQ(shownNotice(), expected);
+        EXPECT_EQ(page->composer()->toPlainText(), line);
+        uitest::processEvents();
+        EXPECT_EQ(cloud_->sql(count, { online_.toUtf8() }), before);
+
         // Shortened to the limit, it goes out whole.
-        page->composer()->setPlainText(typed.left(2000));
+        page->composer()->setPlainText(line.left(2000));
         EXPECT_FALSE(page->counter()->property("over").toBool());
         page->sendButton()->click();
         ASSERT_TRUE(uitest::waitUntil([&] { return !page->isSending() && page->composer()->toPlainText().isEmpty(); }, 20000ms));
