@@ -1619,6 +1619,9 @@ TEST_F(TakenOverDeviceTest, AnOpenAddCertificateDialogAnswersTheTakeOverBeforeAs
             return teams.size() == 1 && teams.first().players.first().medCertExpiry.has_value();
         }, 10000ms));
         closeApp();
+        // The next start listens afresh: a claim of the other device made before its channel
+        // joined would go unheard.
+        SessionService::stop();
     }
     FileDialogs::setInstance(nullptr);
 }
@@ -1654,10 +1657,18 @@ TEST_F(TakenOverDeviceTest, AFailedTakeOverKeepsTheBannerAndSaysWhy)
         QString error;
         ASSERT_TRUE(cloud_->restartGateway(&error)) << error.toStdString();
         EXPECT_EQ(holder(), other);
+        // The realtime connection comes back after its pause (on the application's clock).
+        RealtimeChannel* listening = BackendClient::current().realtime().channel(QStringLiteral("active_session_") + userId_);
+        ASSERT_TRUE(uitest::waitUntil([&] {
+            clock().advanceSeconds(1);
+            return listening->state() == RealtimeChannel::State::joined;
+        }, 20000ms));
+        EXPECT_FALSE(SessionService::isActive());
 
         takeBack();
         EXPECT_TRUE(SessionService::isActive());
         closeApp();
+        SessionService::stop();
     }
 }
 
