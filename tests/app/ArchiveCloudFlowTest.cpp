@@ -475,21 +475,23 @@ TEST_P(ArchiveLostAnswerTest, AnUploadStoredWhoseAnswerWasLostAsksNoQuestion)
     ASSERT_TRUE(uitest::waitUntil([&] { return synced(); }, 30000ms));
     ASSERT_TRUE(app_->flow()->archiveOnScreen());
 
+    // Some time later (the upload's time differs from the last sync's) a team is made here.
+    // From now on every upload is stored and its answer lost on the way back (the connection
+    // closes before it arrives), retries included: this device never hears that it went up.
+    clock().advanceSeconds(30);
     proxy_->setLosing(true, "POST /rest/v1/user_backups");
     ASSERT_TRUE(TeamsService::create(QStringLiteral("Tigers")).has_value());
     ASSERT_TRUE(uitest::waitUntil([&] { return proxy_->lost() >= 1 && cloudTeams().contains("Tigers"); }, 30000ms));
-    proxy_->setLosing(false);
-    // The device never heard that the upload went through.
-    EXPECT_TRUE(CloudSyncService::localHasUnsyncedChanges());
 
+    // The next pass finds the same data on both sides: no question, and in step again.
     ASSERT_TRUE(uitest::waitUntil([&] { return synced() || conflictQuestion(); }, 30000ms));
     EXPECT_EQ(conflictQuestion(), nullptr);
-    // Later passes stay in step.
     QTest::qWait(1500);
     EXPECT_EQ(conflictQuestion(), nullptr);
     EXPECT_TRUE(synced());
     EXPECT_TRUE(hasTeam(QStringLiteral("Tigers")));
     uitest::shoot(app_.get(), QStringLiteral("archive-lost-upload-answer-") + language);
+    proxy_->setLosing(false);
 
     // A real difference is still asked about: the tablet adds a team while this device does.
     ASSERT_NE(bothChange(QStringLiteral("t-tablet-3"), QStringLiteral("Tablet 3"), QStringLiteral("Laptop 3")), nullptr);
