@@ -283,6 +283,10 @@ protected:
         uitest::processEvents();
         // A claim answered meanwhile may still have started one.
         EXPECT_TRUE(uitest::waitUntil(idle, 20000ms));
+        // As when the application quits, nothing listens for the account any more: the next
+        // start joins its own channel, and a claim of the other device made before that
+        // join could otherwise be heard by the old one, or by neither.
+        SessionService::stop();
     }
 
     // Runs `action` and answers the notice it left, none when it left none.
@@ -1619,9 +1623,6 @@ TEST_F(TakenOverDeviceTest, AnOpenAddCertificateDialogAnswersTheTakeOverBeforeAs
             return teams.size() == 1 && teams.first().players.first().medCertExpiry.has_value();
         }, 10000ms));
         closeApp();
-        // The next start listens afresh: a claim of the other device made before its channel
-        // joined would go unheard.
-        SessionService::stop();
     }
     FileDialogs::setInstance(nullptr);
 }
@@ -1668,7 +1669,6 @@ TEST_F(TakenOverDeviceTest, AFailedTakeOverKeepsTheBannerAndSaysWhy)
         takeBack();
         EXPECT_TRUE(SessionService::isActive());
         closeApp();
-        SessionService::stop();
     }
 }
 

@@ -344,6 +344,14 @@ void upload(const Json& document, const CloudUser& user, std::function<void(Clou
     });
 }
 
+// The cause of a failed pass, for the one who asked for it; a connection problem is left to
+// the asker, who words it in the language of its page.
+void noteProblem(const CloudSyncFailure& failure)
+{
+    if (failure.kind != CloudSyncFailure::Kind::transport)
+        state().lastProblem = failure.message;
+}
+
 // An upload the server refused because another device holds the account is no error of
 // the pass: the device is read-only from then on, as when it heard of the take-over.
 std::pair<AutoSyncOutcome, IdleReason> uploadOutcome(const CloudSyncAnswer<bool>& answer)
@@ -352,7 +360,7 @@ std::pair<AutoSyncOutcome, IdleReason> uploadOutcome(const CloudSyncAnswer<bool>
         return { AutoSyncOutcome::pushed, IdleReason::inStep };
     if (answer.failure->kind == CloudSyncFailure::Kind::otherDevice)
         return { AutoSyncOutcome::nothing, IdleReason::otherDevice };
-    state().lastProblem = answer.failure->message;
+    noteProblem(*answer.failure);
     return { AutoSyncOutcome::error, IdleReason::inStep };
 }
 
@@ -495,7 +503,7 @@ void decide(const CloudSyncService::PullGate& mayPull, const CloudUser& user, Pa
                 if (!row.ok()) {
                     // Not knowing what the cloud holds is no reason to overwrite it.
                     log(QStringLiteral("copia cloud non raggiungibile: ") + row.error().message);
-                    state().lastProblem = callFailure(row.error(), texts().acctUploadFailedCheckConnection()).message;
+                    noteProblem(callFailure(row.error(), {}));
                     done(AutoSyncOutcome::error, IdleReason::inStep);
                     return;
                 }

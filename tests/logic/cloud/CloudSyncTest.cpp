@@ -227,7 +227,8 @@ TEST_F(CloudSyncTest, NothingGoesUpWhenTheCloudCannotBeReadOrTheLocalDataWereRea
     // A cloud that does not answer is not a missing cloud copy.
     cloud_->stopGateway();
     EXPECT_EQ(pass(), AutoSyncOutcome::error);
-    EXPECT_EQ(CloudSyncService::takeLastProblem(), AppLocale::texts().acctUploadFailedCheckConnection());
+    // (The page that asked words a connection problem itself.)
+    EXPECT_EQ(CloudSyncService::takeLastProblem(), std::nullopt);
     QString error;
     ASSERT_TRUE(cloud_->restartGateway(&error)) << error.toStdString();
     EXPECT_EQ(rowTime(), written);
