@@ -532,6 +532,20 @@ void MainAppFlow::takeOverSession()
         if (self)
             self->runAutoSync(true);
     };
+    if (services_.takeOverSession) {
+        // A claim that failed leaves the account with the other device: the banner stays
+        // and the notice says why.
+        services_.takeOverSession([self, afterClaim](const std::optional<QString>& problem) {
+            if (!self)
+                return;
+            if (problem) {
+                AppFeedback::problem(self, *problem);
+                return;
+            }
+            afterClaim();
+        });
+        return;
+    }
     if (services_.startSession)
         services_.startSession(afterClaim);
     else

@@ -54,6 +54,9 @@ struct MainFlowServices {
     // The answer to a cloud copy emptied on another device: this device is emptied too
     // (the copy is taken in as the truth for the account's own data).
     std::function<void(Answered)> takeEmptiedCopy;
+    // The banner's take-over: claims the account's session for this device and reports
+    // why it still belongs to the other device, or nothing once it is this device's.
+    std::function<void(Answered)> takeOverSession;
     // How many items the last automatic download could not take in (once; then 0).
     std::function<int()> takeSkippedOnPull;
     // Connects the stores' change signal to the shared-team dirty mark.

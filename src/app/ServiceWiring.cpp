@@ -240,6 +240,9 @@ MainFlowServices MainFlowServices::standard()
     MainFlowServices services;
     services.refreshReadOnly = [] { ReadOnlyMode::refresh(); };
     services.startSession = [](Done done) { SessionService::start(std::move(done)); };
+    services.takeOverSession = [](MainFlowServices::Answered done) {
+        SessionService::takeOver([done](const std::optional<QString>& problem) { done(problem); });
+    };
     services.autoSync = [](MainFlowServices::PullGate mayPull, SyncDone done) {
         CloudSyncService::autoSync(std::move(mayPull), std::move(done));
     };

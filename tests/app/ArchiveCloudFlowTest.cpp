@@ -29,6 +29,7 @@
 #include "logic/persistence/TeamsService.h"
 #include "logic/tours/TourRequest.h"
 #include "support/CollabCloud.h"
+#include "support/LosingProxy.h"
 #include "support/TestEnvironment.h"
 #include "support/UiTestHelper.h"
 #include "support/Waits.h"
@@ -64,12 +65,15 @@ protected:
         TeamContextService::forgetOwned();
         ASSERT_TRUE(DatabaseManager::init());
         (void)OnboardingService::markTourSeen();
-        ASSERT_EQ(BackendClient::start(cloud_->settings(), QDir(configDir()).filePath(QStringLiteral("laptop.json"))),
+        ASSERT_EQ(BackendClient::start(deviceSettings(), QDir(configDir()).filePath(QStringLiteral("laptop.json"))),
             std::nullopt);
         email_ = QStringLiteral("flow.%1@example.org").arg(++serial_);
         ASSERT_TRUE(collabtest::signUp(BackendClient::current(), email_, QStringLiteral("coach"), QStringLiteral("Anna")));
         userId_ = BackendClient::current().sessionUser()->id;
     }
+
+    // The way this device reaches the cloud.
+    virtual CloudSettings deviceSettings() { return cloud_->settings(); }
 
     void TearDown() override
     {
@@ -447,5 +451,53 @@ TEST_F(ArchiveCloudFlowTest, ATeamSharedFromTheHubShowsItsChatButtonAtOnceBeside
         uitest::processEvents();
     }
 }
+
+// This device reaches the cloud through a connection that can lose answers.
+class ArchiveLostAnswerTest : public ArchiveCloudFlowTest, public ::testing::WithParamInterface<const char*> {
+protected:
+    CloudSettings deviceSettings() override
+    {
+        proxy_ = std::make_unique<LosingProxy>(quint16(cloud_->settings().url.port()));
+        return proxy_->over(cloud_->settings());
+    }
+
+    std::unique_ptr<LosingProxy> proxy_;
+};
+
+// An upload the cloud stored but whose answer never came back leaves both sides holding the
+// same data: the next pass finds them equal, asks nothing and is in step again.
+TEST_P(ArchiveLostAnswerTest, AnUploadStoredWhoseAnswerWasLostAsksNoQuestion)
+{
+    const QString language = QString::fromLatin1(GetParam());
+    AppLocale::select(language);
+    ASSERT_TRUE(TeamsService::create(QStringLiteral("Lions")).has_value());
+    openApp();
+    ASSERT_TRUE(uitest::waitUntil([&] { return synced(); }, 30000ms));
+    ASSERT_TRUE(app_->flow()->archiveOnScreen());
+
+    // Some time later (the upload's time differs from the last sync's) a team is made here.
+    // From now on every upload is stored and its answer lost on the way back (the connection
+    // closes before it arrives), retries included: this device never hears that it went up.
+    clock().advanceSeconds(30);
+    proxy_->setLosing(true, "POST /rest/v1/user_backups");
+    ASSERT_TRUE(TeamsService::create(QStringLiteral("Tigers")).has_value());
+    ASSERT_TRUE(uitest::waitUntil([&] { return proxy_->lost() >= 1 && cloudTeams().contains("Tigers"); }, 30000ms));
+
+    // The next pass finds the same data on both sides: no question, and in step again.
+    ASSERT_TRUE(uitest::waitUntil([&] { return synced() || conflictQuestion(); }, 30000ms));
+    EXPECT_EQ(conflictQuestion(), nullptr);
+    QTest::qWait(1500);
+    EXPECT_EQ(conflictQuestion(), nullptr);
+    EXPECT_TRUE(synced());
+    EXPECT_TRUE(hasTeam(QStringLiteral("Tigers")));
+    uitest::shoot(app_.get(), QStringLiteral("archive-lost-upload-answer-") + language);
+    proxy_->setLosing(false);
+
+    // A real difference is still asked about: the tablet adds a team while this device does.
+    ASSERT_NE(bothChange(QStringLiteral("t-tablet-3"), QStringLiteral("Tablet 3"), QStringLiteral("Laptop 3")), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, ArchiveLostAnswerTest, ::testing::Values("de", "ja"),
+    [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 } // namespace

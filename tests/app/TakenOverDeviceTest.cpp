@@ -20,6 +20,7 @@
 #include "features/data_management/HubTeamsSection.h"
 #include "features/data_management/TrashScreen.h"
 #include "features/roster/CertificateAddDialog.h"
+#include "features/roster/CertificateDatePicker.h"
 #include "features/roster/CertificateViewDialog.h"
 #include "features/roster/RosterScreen.h"
 #include "features/teams/TeamDetailScreen.h"
@@ -40,6 +41,7 @@
 #include "models/Match.h"
 #include "models/ScheduleEvent.h"
 #include "platform/AppPaths.h"
+#include "platform/FileDialogs.h"
 #include "platform/PreferenceStore.h"
 #include "platform/cloud/BackendClient.h"
 #include "platform/cloud/RealtimeClient.h"
@@ -56,6 +58,8 @@
 #include "widgets/PageNavigator.h"
 
 #include <QAbstractButton>
+#include <QFile>
+#include <QTest>
 #include <QDir>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -279,6 +283,10 @@ protected:
         uitest::processEvents();
         // A claim answered meanwhile may still have started one.
         EXPECT_TRUE(uitest::waitUntil(idle, 20000ms));
+        // As when the application quits, nothing listens for the account any more: the next
+        // start joins its own channel, and a claim of the other device made before that
+        // join could otherwise be heard by the old one, or by neither.
+        SessionService::stop();
     }
 
     // Runs `action` and answers the notice it left, none when it left none.
@@ -1550,6 +1558,116 @@ TEST_F(TakenOverDeviceTest, AChatSendRefusedForATakeOverNotHeardOfNamesIt)
         ++sent;
         ASSERT_TRUE(uitest::waitUntil([&] { return chat->composer()->toPlainText().isEmpty(); }, 20000ms));
         EXPECT_EQ(cloud_->sql(lines, {mine.team.id.toUtf8()}), QByteArray::number(sent));
+        closeApp();
+    }
+}
+
+// The add-certificate dialog, open when another device takes the account: its own PDF chooser
+// and date field name the take-over before anything is asked; taken back, both work and the
+// certificate is kept.
+TEST_F(TakenOverDeviceTest, AnOpenAddCertificateDialogAnswersTheTakeOverBeforeAsking)
+{
+    ASSERT_TRUE(DatabaseManager::init());
+    TeamContextService::forgetOwned();
+    const TeamProfile team = TeamProfile::make(QStringLiteral("Rays"), {ada()}, QStringLiteral("t-cert-add"));
+    auto scripted = std::make_unique<ScriptedFileDialogs>();
+    ScriptedFileDialogs* files = scripted.get();
+    FileDialogs::setInstance(std::move(scripted));
+    const QString pdf = tempPath(QStringLiteral("referto.pdf"));
+    {
+        QFile file(pdf);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("%PDF-1.7\n%%EOF\n");
+    }
+    files->nextOpen = pdf;
+    int claims = 0;
+    for (const char* language : {"de", "ja"}) {
+        SCOPED_TRACE(language);
+        const QString lang = QString::fromLatin1(language);
+        ASSERT_EQ(TeamsService::save(team), WriteResult::saved);
+        ASSERT_EQ(TeamsService::setActive(team.id), WriteResult::saved);
+        const QString takenOver = startReadingTakeOver(lang);
+        ASSERT_FALSE(takenOver.isEmpty());
+        RosterScreen* roster = openRosterOfOne();
+        ASSERT_NE(roster, nullptr);
+        roster->runCardAction(QStringLiteral("cert"), ada());
+        CertificateAddDialog* add = nullptr;
+        ASSERT_TRUE(uitest::waitUntil([&] { return (add = app_->findChild<CertificateAddDialog*>()) && add->isVisible(); }, 10000ms));
+        otherDeviceTakesOver(QStringLiteral("tablet-%1").arg(++claims));
+
+        files->lastFilter.clear();
+        EXPECT_EQ(noticeAfter([&] { add->pdfButton()->click(); }), takenOver);
+        EXPECT_TRUE(files->lastFilter.isEmpty());
+        EXPECT_FALSE(add->chosenPdf().has_value());
+        EXPECT_EQ(noticeAfter([&] { QTest::mouseClick(add->dateBox(), Qt::LeftButton); }), takenOver);
+        EXPECT_EQ(add->picker(), nullptr);
+        add->dateBox()->setFocus();
+        EXPECT_EQ(noticeAfter([&] { QTest::keyClick(add->dateBox(), Qt::Key_Space); }), takenOver);
+        EXPECT_EQ(add->picker(), nullptr);
+        EXPECT_TRUE(add->isVisible());
+        EXPECT_TRUE(uitest::renderToPng(app_.get(), uitest::screenshotDir() + QStringLiteral("/taken-over-cert-add-%1.png").arg(lang)));
+
+        // Taken back, the same dialog asks for the file and the date, and keeps the certificate.
+        takeBack();
+        add->pdfButton()->click();
+        uitest::processEvents();
+        EXPECT_TRUE(files->lastFilter.contains(QStringLiteral("*.pdf")));
+        EXPECT_TRUE(add->chosenPdf().has_value());
+        QTest::mouseClick(add->dateBox(), Qt::LeftButton);
+        ASSERT_NE(add->picker(), nullptr);
+        add->picker()->okButton()->click();
+        ASSERT_TRUE(add->saveButton()->isEnabled());
+        add->saveButton()->click();
+        ASSERT_TRUE(uitest::waitUntil([&] {
+            const QList<TeamProfile> teams = TeamsService::loadAll();
+            return teams.size() == 1 && teams.first().players.first().medCertExpiry.has_value();
+        }, 10000ms));
+        closeApp();
+    }
+    FileDialogs::setInstance(nullptr);
+}
+
+// TAKE OVER while the cloud cannot be reached: the other device keeps the account, so this
+// one stays read-only with its banner and the notice says why; once the cloud answers again,
+// the take-over goes through.
+TEST_F(TakenOverDeviceTest, AFailedTakeOverKeepsTheBannerAndSaysWhy)
+{
+    int claims = 0;
+    for (const char* language : {"de", "ja"}) {
+        SCOPED_TRACE(language);
+        const QString lang = QString::fromLatin1(language);
+        const QString takenOver = startReadingTakeOver(lang);
+        ASSERT_FALSE(takenOver.isEmpty());
+        const AppLocalizations& t = AppLocale::textsOf(app_.get());
+        EXPECT_EQ(t.acctSomethingWentWrong(), lang == QLatin1String("de")
+                      ? QStringLiteral("Etwas ist schiefgelaufen. Prüfe deine Verbindung und versuche es erneut.")
+                      : QStringLiteral("問題が発生しました。接続を確認してもう一度お試しください。"));
+        otherDeviceTakesOver(QStringLiteral("tablet-%1").arg(++claims));
+        const QByteArray other = holder();
+        ASSERT_NE(other, SessionService::deviceId().toUtf8());
+
+        cloud_->stopGateway();
+        app_->notices()->clear();
+        app_->flow()->otherDeviceBanner()->takeOverButton()->click();
+        ASSERT_TRUE(uitest::waitUntil([&] { return !noticeText().isEmpty(); }, 30000ms));
+        EXPECT_EQ(noticeText(), t.acctSomethingWentWrong());
+        EXPECT_TRUE(app_->flow()->otherDeviceBannerShown());
+        EXPECT_FALSE(SessionService::isActive());
+        EXPECT_TRUE(ReadOnlyMode::accountElsewhere());
+        EXPECT_TRUE(uitest::renderToPng(app_.get(), uitest::screenshotDir() + QStringLiteral("/take-over-failed-%1.png").arg(lang)));
+        QString error;
+        ASSERT_TRUE(cloud_->restartGateway(&error)) << error.toStdString();
+        EXPECT_EQ(holder(), other);
+        // The realtime connection comes back after its pause (on the application's clock).
+        RealtimeChannel* listening = BackendClient::current().realtime().channel(QStringLiteral("active_session_") + userId_);
+        ASSERT_TRUE(uitest::waitUntil([&] {
+            clock().advanceSeconds(1);
+            return listening->state() == RealtimeChannel::State::joined;
+        }, 20000ms));
+        EXPECT_FALSE(SessionService::isActive());
+
+        takeBack();
+        EXPECT_TRUE(SessionService::isActive());
         closeApp();
     }
 }

@@ -36,7 +36,8 @@ bool LocalCloud::start(QString* error)
     return true;
 }
 
-std::unique_ptr<gateway::Gateway> LocalCloud::makeGateway(bool confirmEmail, quint16 port, QString* error)
+std::unique_ptr<gateway::Gateway> LocalCloud::makeGateway(bool confirmEmail, quint16 port, QString* error,
+                                                          std::function<qint64()> nowSecs)
 {
     gateway::GatewaySettings s;
     s.conninfo = db_->conninfo();
@@ -49,6 +50,7 @@ std::unique_ptr<gateway::Gateway> LocalCloud::makeGateway(bool confirmEmail, qui
     s.workers = 4;
     // Test suites make many accounts from loopback; the limit has tests of its own.
     s.signUpsPerAddress = 0;
+    s.nowSecs = std::move(nowSecs);
     auto g = std::make_unique<gateway::Gateway>(s);
     if (!g->start(QHostAddress::LocalHost, port, error))
         return nullptr;
@@ -137,6 +139,19 @@ void GatewayProcess::release()
 std::unique_ptr<gateway::Gateway> LocalCloud::confirmingGateway(QString* error)
 {
     return makeGateway(true, 0, error);
+}
+
+std::unique_ptr<gateway::Gateway> LocalCloud::gatewayWithClock(std::function<qint64()> nowSecs, QString* error)
+{
+    return makeGateway(false, 0, error, std::move(nowSecs));
+}
+
+CloudSettings LocalCloud::settingsOf(const gateway::Gateway& gateway)
+{
+    CloudSettings s;
+    s.url = QUrl(QStringLiteral("http://127.0.0.1:%1").arg(gateway.port()));
+    s.key = QString::fromLatin1(kApiKey);
+    return s;
 }
 
 CloudSettings LocalCloud::settings() const

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QTemporaryDir>
 #include <QUrl>
+#include <functional>
 #include <memory>
 
 namespace gateway {
@@ -54,6 +55,11 @@ public:
 
     // Another gateway over the same database whose sign-ups wait for the mail link.
     std::unique_ptr<gateway::Gateway> confirmingGateway(QString* error);
+    // Another gateway over the same database that issues and checks tokens by `nowSecs`
+    // (seconds since the epoch): the server's clock, apart from the application's.
+    std::unique_ptr<gateway::Gateway> gatewayWithClock(std::function<qint64()> nowSecs, QString* error);
+    // The settings that reach `gateway` (one of the above).
+    static CloudSettings settingsOf(const gateway::Gateway& gateway);
 
     CloudSettings settings() const;
     QString mailDir() const { return dir_.filePath(QStringLiteral("mail")); }
@@ -61,7 +67,8 @@ public:
     QByteArray sql(const QByteArray& statement, const QList<QByteArray>& params = {});
 
 private:
-    std::unique_ptr<gateway::Gateway> makeGateway(bool confirmEmail, quint16 port, QString* error);
+    std::unique_ptr<gateway::Gateway> makeGateway(bool confirmEmail, quint16 port, QString* error,
+                                                  std::function<qint64()> nowSecs = {});
 
     QTemporaryDir dir_;
     std::unique_ptr<gateway::ThrowawayDatabase> db_;

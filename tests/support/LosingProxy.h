@@ -31,7 +31,13 @@ public:
         direct.url = url;
         return direct;
     }
-    void setLosing(bool losing) { losing_ = losing; }
+    // `only`, when given, narrows the loss to requests whose first line starts with it
+    // ("POST /rest/v1/user_backups"): the rest of the traffic goes through.
+    void setLosing(bool losing, QByteArray only = {})
+    {
+        losing_ = losing;
+        only_ = std::move(only);
+    }
     int lost() const { return lost_; }
 
 private:
@@ -52,7 +58,7 @@ private:
             // start like a request line).
             static const QList<QByteArray> methods{"GET ", "POST ", "PATCH ", "DELETE ", "PUT ", "HEAD "};
             for (const QByteArray& method : methods)
-                if (bytes.startsWith(method) && losing_)
+                if (bytes.startsWith(method) && losing_ && bytes.startsWith(only_))
                     in->setProperty("lose", true);
             out->write(bytes);
         });
@@ -77,6 +83,7 @@ private:
     QTcpServer server_;
     quint16 target_;
     bool losing_ = false;
+    QByteArray only_;
     int lost_ = 0;
 };
 

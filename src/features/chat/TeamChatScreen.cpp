@@ -30,6 +30,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -53,6 +54,35 @@ constexpr QRgb kAdminTint = AppColors::liberoTint;
 constexpr QRgb kMineFill = 0xFFE3EAF0;
 constexpr QRgb kStaleTint = 0xFFFFF3E0;
 constexpr QRgb kChipGrey = 0xFF90A4AE;
+
+// The composer's field. A paste (or a drop) that would leave far more in it than one message
+// may hold, such as a whole document of megabytes, is refused whole: it could never be sent,
+// and laying it out would stall the page. A shorter one goes in whole, for the writer to
+// shorten before sending.
+class ComposerField : public QPlainTextEdit {
+public:
+    ComposerField(std::function<void()> refused, QWidget* parent)
+        : QPlainTextEdit(parent), refused_(std::move(refused))
+    {
+    }
+
+protected:
+    void insertFromMimeData(const QMimeData* source) override
+    {
+        if (source && source->hasText()) {
+            const qsizetype kept = qsizetype(std::max(0, document()->characterCount() - 1))
+                - textCursor().selectedText().size();
+            if (kept + source->text().size() > TeamChatScreen::kMaxComposerText) {
+                refused_();
+                return;
+            }
+        }
+        QPlainTextEdit::insertFromMimeData(source);
+    }
+
+private:
+    std::function<void()> refused_;
+};
 
 QColor statusColor(ProposalStatus status)
 {
@@ -453,7 +483,7 @@ void TeamChatScreen::buildLayout()
     auto* row = new QHBoxLayout(composerBar);
     row->setContentsMargins(10, 8, 10, 8);
     auto* fieldColumn = new QVBoxLayout;
-    input_ = new QPlainTextEdit(composerBar);
+    input_ = new ComposerField([this] { showNotice(AppLocale::textsOf(this).chatErrInvalidBody(), true); }, composerBar);
     input_->setObjectName(QStringLiteral("chatInput"));
     input_->setPlaceholderText(t.chatInputHint());
     input_->setStyleSheet(QStringLiteral(
@@ -489,20 +519,18 @@ void TeamChatScreen::buildLayout()
 
 void TeamChatScreen::updateCounter()
 {
-    // The field takes no character beyond the limit.
-    QString text = input_->toPlainText();
-    if (text.size() > TeamChatService::kMaxBody) {
-        const QSignalBlocker block(input_);
-        text.truncate(TeamChatService::kMaxBody);
-        input_->setPlainText(text);
-        QTextCursor cursor = input_->textCursor();
-        cursor.movePosition(QTextCursor::End);
-        input_->setTextCursor(cursor);
-    }
+    // Nothing typed or pasted is cut: a line over the limit stays whole in the field, the
+    // counter turns red and Send says why it refuses, so the writer shortens it himself.
+    // The document's count spares copying a large paste on every keystroke.
+    const int length = std::max(0, input_->document()->characterCount() - 1);
     const int lines = std::clamp(int(input_->document()->blockCount()), 1, 5);
     input_->setFixedHeight(22 + 18 * lines);
-    counter_->setVisible(text.size() >= kCounterFrom);
-    counter_->setText(QStringLiteral("%1 / %2").arg(text.size()).arg(TeamChatService::kMaxBody));
+    const bool over = length > TeamChatService::kMaxBody;
+    counter_->setVisible(length >= kCounterFrom);
+    counter_->setProperty("over", over);
+    counter_->setStyleSheet(over ? QStringLiteral("color: #D32F2F; font-size: 11px; font-weight: bold;")
+                                 : QStringLiteral("color: #90A4AE; font-size: 11px;"));
+    counter_->setText(QStringLiteral("%1 / %2").arg(length).arg(TeamChatService::kMaxBody));
 }
 
 void TeamChatScreen::scheduleReload()
@@ -612,6 +640,10 @@ void TeamChatScreen::send()
     const QString text = input_->toPlainText().trimmed();
     if (text.isEmpty() || sending_ || SessionGate::refuse(this))
         return;
+    if (text.size() > TeamChatService::kMaxBody) {
+        showNotice(AppLocale::textsOf(this).chatErrInvalidBody(), true);
+        return;
+    }
     // The same line sent again after an unknown outcome goes under the same id: the
     // server keeps it once.
     if (!pending_ || pending_->body != text)

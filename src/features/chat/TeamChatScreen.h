@@ -62,6 +62,9 @@ class TeamChatScreen : public QWidget, public BackHandler {
 public:
     static constexpr std::chrono::milliseconds kReloadDelay { 400 };
     static constexpr int kCounterFrom = 1801;
+    // The most the composer's field takes by a paste: ten messages' worth. Typed text is not
+    // held back; a longer text is never sent (nor cut) either way.
+    static constexpr int kMaxComposerText = 20000;
 
     TeamChatScreen(TeamChatParams params, TeamChatRoutines routines = {}, QWidget* parent = nullptr);
     ~TeamChatScreen() override;

@@ -13,6 +13,7 @@
 #include "widgets/AlertDialog.h"
 #include "widgets/AppColors.h"
 #include "widgets/AppFeedback.h"
+#include "widgets/SessionGate.h"
 
 #include <QEvent>
 #include <QFrame>
@@ -118,10 +119,17 @@ void CertificateAddDialog::refresh()
     save_->setEnabled(date_.has_value());
 }
 
+// A take-over that came while the dialog was open is told before anything is asked that
+// could not be kept, as the roster itself does.
+bool CertificateAddDialog::refusedAsTakenOver() const
+{
+    return SessionGate::refuse(parentWidget() ? parentWidget() : this);
+}
+
 void CertificateAddDialog::choosePdf()
 {
     FileDialogs* dialogs = FileDialogs::instance();
-    if (!dialogs)
+    if (!dialogs || refusedAsTakenOver())
         return;
     const QPointer<CertificateAddDialog> self(this);
     const std::optional<QString> path
@@ -148,7 +156,7 @@ void CertificateAddDialog::choosePdf()
 
 void CertificateAddDialog::openDatePicker()
 {
-    if (picker_)
+    if (picker_ || refusedAsTakenOver())
         return;
     picker_ = new CertificateDatePicker(date_, this);
     connect(picker_, &CertificateDatePicker::picked, this, [this](const QDate& day) {

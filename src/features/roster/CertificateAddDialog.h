@@ -35,9 +35,10 @@ public:
     CertificateDatePicker* picker() const { return picker_; }
 
     // Asks for a PDF file: a larger one than allowed, or one that is no PDF, is
-    // refused with a notice and the earlier choice stays.
+    // refused with a notice and the earlier choice stays. While another device holds the
+    // account it names the take-over and asks nothing.
     void choosePdf();
-    // Opens the expiry calendar.
+    // Opens the expiry calendar; names the take-over instead while there is one.
     void openDatePicker();
 
 protected:
@@ -46,6 +47,7 @@ protected:
 private:
     void refresh();
     void save();
+    bool refusedAsTakenOver() const;
 
     Save onSave_;
     std::optional<QDate> date_;

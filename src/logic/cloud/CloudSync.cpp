@@ -110,6 +110,10 @@ CloudSyncFailure callFailure(const CloudError& error, QString connectionText)
 {
     if (auto takenOver = SessionService::takenOverAnswer(error))
         return failure(CloudSyncFailure::Kind::otherDevice, *takenOver);
+    // The server no longer renews the sign-in: signing in again is what helps, not the
+    // connection.
+    if (error.sessionEnded())
+        return loginRequired();
     if (error.kind == CloudError::Kind::server)
         return failure(CloudSyncFailure::Kind::table, CloudSyncService::friendlyError(error));
     return failure(CloudSyncFailure::Kind::transport, std::move(connectionText));
@@ -340,6 +344,14 @@ void upload(const Json& document, const CloudUser& user, std::function<void(Clou
     });
 }
 
+// The cause of a failed pass, for the one who asked for it; a connection problem is left to
+// the asker, who words it in the language of its page.
+void noteProblem(const CloudSyncFailure& failure)
+{
+    if (failure.kind != CloudSyncFailure::Kind::transport)
+        state().lastProblem = failure.message;
+}
+
 // An upload the server refused because another device holds the account is no error of
 // the pass: the device is read-only from then on, as when it heard of the take-over.
 std::pair<AutoSyncOutcome, IdleReason> uploadOutcome(const CloudSyncAnswer<bool>& answer)
@@ -348,6 +360,7 @@ std::pair<AutoSyncOutcome, IdleReason> uploadOutcome(const CloudSyncAnswer<bool>
         return { AutoSyncOutcome::pushed, IdleReason::inStep };
     if (answer.failure->kind == CloudSyncFailure::Kind::otherDevice)
         return { AutoSyncOutcome::nothing, IdleReason::otherDevice };
+    noteProblem(*answer.failure);
     return { AutoSyncOutcome::error, IdleReason::inStep };
 }
 
@@ -362,6 +375,17 @@ bool cloudCopyHoldsNothing(const std::optional<QJsonObject>& row)
 {
     const std::optional<Json> cloud = row ? fromQJson(row->value(QStringLiteral("data"))) : std::nullopt;
     return cloud && CloudSyncService::isLocalEmpty(*cloud);
+}
+
+// Whether the cloud row holds this device's document. Compared as JSON values: the database
+// keeps objects in an order of its own and numbers without their written form, so the texts
+// (and their signatures) differ where the data do not.
+bool sameData(const std::optional<QJsonObject>& row, const Json& document)
+{
+    if (!row)
+        return false;
+    const QJsonValue cloud = row->value(QStringLiteral("data"));
+    return cloud.isObject() && cloud.toObject() == toQJson(document);
 }
 
 // Reads the cloud copy and takes it in; `mayPull`, when given, is asked once more with
@@ -479,6 +503,7 @@ void decide(const CloudSyncService::PullGate& mayPull, const CloudUser& user, Pa
                 if (!row.ok()) {
                     // Not knowing what the cloud holds is no reason to overwrite it.
                     log(QStringLiteral("copia cloud non raggiungibile: ") + row.error().message);
+                    noteProblem(callFailure(row.error(), {}));
                     done(AutoSyncOutcome::error, IdleReason::inStep);
                     return;
                 }
@@ -535,16 +560,28 @@ void decide(const CloudSyncService::PullGate& mayPull, const CloudUser& user, Pa
                     });
                 } else if (localChanged && remoteNewer) {
                     // Both changed; a copy emptied elsewhere is asked about as such.
-                    readRow(QStringLiteral("data"), user, [done, overtaken](CloudResult<std::optional<QJsonObject>> copy) {
-                        // An answer begun while the copy was read judges both sides itself.
-                        if (overtaken()) {
-                            done(AutoSyncOutcome::nothing, IdleReason::anotherPass);
-                            return;
-                        }
-                        done(copy.ok() && cloudCopyHoldsNothing(copy.value()) ? AutoSyncOutcome::emptiedElsewhere
-                                                                     : AutoSyncOutcome::conflict,
-                            IdleReason::inStep);
-                    });
+                    readRow(QStringLiteral("data,updated_at"), user,
+                        [done, overtaken, document, sig, user](CloudResult<std::optional<QJsonObject>> copy) {
+                            // An answer begun while the copy was read judges both sides itself.
+                            if (overtaken()) {
+                                done(AutoSyncOutcome::nothing, IdleReason::anotherPass);
+                                return;
+                            }
+                            // The cloud already holds what this device holds (an upload stored
+                            // whose answer was lost, or the same change made on both): there is
+                            // nothing to choose between, only the baseline to catch up.
+                            if (copy.ok() && sameData(copy.value(), document)) {
+                                const auto timeMs = readTimeMs(copy.value()->value(QStringLiteral("updated_at")));
+                                if (timeMs) {
+                                    saveBaseline(sig, *timeMs, user);
+                                    done(AutoSyncOutcome::nothing, IdleReason::inStep);
+                                    return;
+                                }
+                            }
+                            done(copy.ok() && cloudCopyHoldsNothing(copy.value()) ? AutoSyncOutcome::emptiedElsewhere
+                                                                         : AutoSyncOutcome::conflict,
+                                IdleReason::inStep);
+                        });
                 } else {
                     done(AutoSyncOutcome::nothing, IdleReason::inStep);
                 }

@@ -65,11 +65,39 @@ void SessionService::setActive(bool active)
 
 void SessionService::start(std::function<void()> done)
 {
+    claim([done](const std::optional<CloudError>&) {
+        if (done)
+            done();
+    });
+}
+
+void SessionService::takeOver(std::function<void(std::optional<QString>)> done)
+{
+    claim([done](const std::optional<CloudError>& failed) {
+        if (!done)
+            return;
+        if (!failed || isActive()) {
+            done(std::nullopt);
+            return;
+        }
+        const AppLocalizations& t = AppLocale::texts();
+        // Why the account is still the other device's, in the words that say what helps.
+        if (failed->sessionEnded())
+            done(t.acctSyncLoginRequired());
+        else if (failed->kind == CloudError::Kind::server)
+            done(t.acctSyncErrGeneric(failed->message));
+        else
+            done(t.acctSomethingWentWrong());
+    });
+}
+
+void SessionService::claim(std::function<void(const std::optional<CloudError>&)> done)
+{
     BackendClient& client = BackendClient::current();
     const auto user = client.isInitialized() ? client.sessionUser() : std::nullopt;
     if (!user) {
         if (done)
-            done();
+            done(std::nullopt);
         return;
     }
     const QString id = deviceId();
@@ -83,16 +111,21 @@ void SessionService::start(std::function<void()> done)
         .upsert({row}, QStringLiteral("user_id"), [userId, id, done](CloudResult<QJsonArray> r) {
             if (!r.ok())
                 ConsoleLog::write(QStringLiteral("Sessione: registrazione del dispositivo non riuscita: ") + r.error().message);
-            // A device that cannot reach the backend counts as the active one.
             SessionService& self = instance();
-            self.setActive(true);
+            // A device that cannot reach the backend counts as the active one, unless it
+            // knows another device holds the account: a claim that failed did not take it
+            // back, and the device stays read-only with its banner.
+            const bool keptElsewhere = !r.ok() && !self.active_;
+            if (!keptElsewhere)
+                self.setActive(true);
             self.subscribe(userId, id);
             if (self.claimingUser_ == userId) {
-                self.claimedUser_ = userId;
+                if (!keptElsewhere)
+                    self.claimedUser_ = userId;
                 self.claimingUser_.reset();
             }
             if (done)
-                done();
+                done(r.ok() ? std::nullopt : std::optional<CloudError>(r.error()));
             for (const auto& waiting : std::exchange(self.afterClaim_, {}))
                 waiting();
         });

@@ -31,6 +31,9 @@ public:
     // Claims the account for this device (when a session user exists) and starts
     // listening; `done` runs once the claim was answered, whatever the answer.
     static void start(std::function<void()> done = {});
+    // The user's take-over: claims the account like start(). Answers nothing once this
+    // device holds it, else why it does not (the device then stays read-only).
+    static void takeOver(std::function<void(std::optional<QString>)> done);
     // Runs `done` once the signed-in account was claimed from this sign-in: at once when
     // it was (whatever happened since), else after claiming it. The server refuses a
     // publication or a backup written from a sign-in that never claimed the account.
@@ -59,6 +62,8 @@ private:
     SessionService() = default;
     void setActive(bool active);
     void subscribe(const QString& userId, const QString& deviceId);
+    // Claims the account's row for this device; `done` gets the claim's failure, if any.
+    static void claim(std::function<void(const std::optional<CloudError>&)> done);
 
     bool active_ = true;
     std::optional<QString> deviceId_;

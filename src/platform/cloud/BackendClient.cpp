@@ -432,16 +432,72 @@ void BackendClient::send(const Call& call, CloudCallback<HttpResponse> done)
         sendWithBearer(call, settings_.key, std::move(done));
         return;
     }
+    sendAsUser(call, true, std::move(done));
+}
+
+void BackendClient::sendAsUser(const Call& call, bool mayRenew, CloudCallback<HttpResponse> done)
+{
     QPointer<BackendClient> self(this);
-    withToken([self, call, done](CloudResult<QString> token) {
+    withToken([self, call, mayRenew, done](CloudResult<QString> token) {
         if (!self)
             return;
         if (!token.ok()) {
             done(token.error());
             return;
         }
-        self->sendWithBearer(call, token.value().isEmpty() ? self->settings_.key : token.value(), done);
+        const QString bearer = token.value();
+        self->sendWithBearer(call, bearer.isEmpty() ? self->settings_.key : bearer,
+                             [self, call, bearer, mayRenew, done](CloudResult<HttpResponse> r) {
+            // When a token expires is the server's to say, not this device's clock (which
+            // may be off by days): a token it refused is renewed once and the call repeated
+            // with the new one.
+            if (self && mayRenew && !bearer.isEmpty() && r.ok() && tokenRefused(r.value())) {
+                ConsoleLog::write(QStringLiteral("Cloud: token rifiutato dal server, si rinnova la sessione"));
+                self->renewRefused(bearer, [self, call, done](CloudResult<QString> renewed) {
+                    if (!self)
+                        return;
+                    if (!renewed.ok())
+                        done(renewed.error());
+                    else
+                        self->sendAsUser(call, false, done);
+                });
+                return;
+            }
+            done(std::move(r));
+        });
     });
+}
+
+bool BackendClient::tokenRefused(const HttpResponse& response)
+{
+    if (isSuccess(response.status) || response.status >= 500)
+        return false;
+    const CloudError error = cloudErrorOf(response);
+    // REST and procedures: 401 PGRST301/PGRST303; accounts: bad_jwt; storage: InvalidJWT
+    // (with a 400 or a 403 of its own).
+    if (error.code == QLatin1String("InvalidJWT"))
+        return true;
+    if (response.status != 401 && response.status != 403)
+        return false;
+    if (error.code == QLatin1String("PGRST301") || error.code == QLatin1String("PGRST303")
+        || error.code == QLatin1String("bad_jwt"))
+        return true;
+    return response.status == 401 && error.message.contains(QLatin1String("jwt"), Qt::CaseInsensitive);
+}
+
+void BackendClient::renewRefused(const QString& refused, std::function<void(CloudResult<QString>)> next)
+{
+    if (!session_) {
+        next(CloudError::server(401, QString::fromLatin1(CloudError::kSessionEnded), QStringLiteral("session ended")));
+        return;
+    }
+    // Another call renewed it meanwhile: the new token serves this one too.
+    if (session_->accessToken != refused) {
+        next(session_->accessToken);
+        return;
+    }
+    waitingForToken_.append(std::move(next));
+    runRefresh();
 }
 
 void BackendClient::sendWithBearer(const Call& call, const QString& bearer, CloudCallback<HttpResponse> done)
@@ -513,13 +569,16 @@ void BackendClient::runRefresh()
         CloudError error = r.ok() ? cloudErrorOf(r.value()) : r.error();
         if (r.ok() && isSuccess(r.value().status))
             error = CloudError::invalid(QStringLiteral("unreadable session"));
-        if (error.isTransport() || error.status >= 500) {
-            // The server could not be asked: the session stays and is tried again soon.
+        if (error.isTransport() || error.status >= 500 || error.status == 429) {
+            // The server could not be asked, or asked to wait (too many requests): it did
+            // not judge the session, which stays and is tried again soon.
             ConsoleLog::write(QStringLiteral("Cloud: rinnovo della sessione non riuscito, si riprova: ") + error.message);
             self->refreshTimer_->start(kRefreshRetry);
         } else {
-            // The server refused the session: it is over.
+            // The server refused the session: it is over, and the callers waiting on it are
+            // told so, not that the connection failed.
             ConsoleLog::write(QStringLiteral("Cloud: sessione non piu' valida: ") + error.message);
+            error = CloudError::server(error.status, QString::fromLatin1(CloudError::kSessionEnded), error.message);
             self->dropSession();
         }
         for (const auto& next : waiting)

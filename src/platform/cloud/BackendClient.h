@@ -157,6 +157,13 @@ private:
         bool asUser = true; // with the session's token (else the key alone)
     };
     void send(const Call& call, CloudCallback<HttpResponse> done);
+    // With the session's token; `mayRenew`: a token the server refuses is renewed and the
+    // call sent once more.
+    void sendAsUser(const Call& call, bool mayRenew, CloudCallback<HttpResponse> done);
+    // Whether the server refused the answer's token as expired or invalid.
+    static bool tokenRefused(const HttpResponse& response);
+    // Calls back with a token newer than `refused`, renewing the session when none is.
+    void renewRefused(const QString& refused, std::function<void(CloudResult<QString>)> next);
     void sendWithBearer(const Call& call, const QString& bearer, CloudCallback<HttpResponse> done);
     // Calls back with a fresh enough access token (empty without a session).
     void withToken(std::function<void(CloudResult<QString>)> next);

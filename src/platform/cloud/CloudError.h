@@ -26,6 +26,11 @@ struct CloudError {
     std::chrono::milliseconds allowance{0}; // the limit that ran out, for a time-out
     std::chrono::seconds retryAfter{0};     // the wait a refusal (429) asked for, 0 when it named none
 
+    // The code of a call whose session the server no longer renews (revoked, or its
+    // refresh token unknown): the account is signed out on this device.
+    static constexpr const char* kSessionEnded = "session_ended";
+    bool sessionEnded() const { return kind == Kind::server && code == QLatin1String(kSessionEnded); }
+
     // A failure of the way to the server rather than an answer from it.
     bool isTransport() const { return kind == Kind::network || kind == Kind::timeout || kind == Kind::offline; }
 

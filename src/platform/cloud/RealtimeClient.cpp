@@ -342,6 +342,13 @@ void RealtimeClient::onMessage(const QString& text)
         channel->deliver(payload);
         return;
     }
+    // The server found the channel's token expired although this device's clock says it is
+    // not: the session is renewed, and the new token reaches the channels as any renewal does.
+    if (event == QStringLiteral("system") && payload.value(QStringLiteral("status")).toString() == QStringLiteral("error")
+        && payload.value(QStringLiteral("message")).toString().contains(QLatin1String("expired"), Qt::CaseInsensitive)) {
+        backend_->renewRefused(backend_->accessToken(), [](CloudResult<QString>) {});
+        return;
+    }
     if (event == QStringLiteral("phx_error") || event == QStringLiteral("phx_close")) {
         if (channel->wanted_ && event == QStringLiteral("phx_error")) {
             channel->setState(RealtimeChannel::State::errored);

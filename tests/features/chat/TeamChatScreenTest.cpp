@@ -35,6 +35,7 @@
 #include "widgets/NoticeHost.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QContextMenuEvent>
 #include <QDialog>
 #include <QLabel>
@@ -218,13 +219,14 @@ TEST_F(TeamChatScreenTest, AMessageOfOneDeviceShowsLiveOnTheOtherAndBlankInputSe
     // The owner may delete anything but an administrator's line; the member's message is not his.
     EXPECT_TRUE(page->canDelete(page->messages().last()));
 
-    // The composer takes no character beyond 2,000 and counts from 1,801.
+    // The composer counts from 1,801 and keeps a longer text whole (its refusal has a test of
+    // its own).
     page->composer()->setPlainText(QString(1800, u'a'));
     EXPECT_FALSE(page->counter()->isVisible());
     page->composer()->setPlainText(QString(2100, u'a'));
-    EXPECT_EQ(page->composer()->toPlainText().size(), 2000);
+    EXPECT_EQ(page->composer()->toPlainText().size(), 2100);
     EXPECT_TRUE(page->counter()->isVisible());
-    EXPECT_EQ(page->counter()->text(), QStringLiteral("2000 / 2000"));
+    EXPECT_EQ(page->counter()->text(), QStringLiteral("2100 / 2000"));
     uitest::shoot(&host, QStringLiteral("team-chat-owner"));
 }
 
@@ -968,6 +970,81 @@ TEST_F(TeamChatScreenTest, ALineSentWhileTheServerIsHeldUpIsKeptOnceWhenItAnswer
                                 [&](const TeamMessage& m) { return m.body == line; }), 1);
         EXPECT_EQ(cloud_->sql(count, { online_.toUtf8(), line.toUtf8() }), "1");
         uitest::shoot(&host, QStringLiteral("chat-held-up-answered-") + lang);
+    }
+}
+
+// A line over 2,000 characters, typed or pasted, is never cut: Send names the limit, nothing
+// reaches the chat, and the line waits whole in the composer until it is shortened; at 2,000 it
+// goes out whole. A paste of megabytes is refused whole with the same words, the field as it was.
+TEST_F(TeamChatScreenTest, ALineOverTheLimitIsRefusedWholeAndSentOnceShortened)
+{
+    const QByteArray count = "select count(*) from public.team_messages where team_id = $1::uuid";
+    const std::map<QString, QString> tooLong {
+        { QStringLiteral("de"), QStringLiteral("Die Nachricht ist leer oder zu lang (maximal 2000 Zeichen).") },
+        { QStringLiteral("ja"), QStringLiteral("メッセージが空か長すぎます(最大2000文字)。") } };
+    for (const auto& [lang, expected] : tooLong) {
+        SCOPED_TRACE(lang.toStdString());
+        QWidget host;
+        AppLocale::setContextLanguage(&host, lang);
+        NoticeHost* notices = NoticeHost::install(&host);
+        TeamChatScreen* page = memberPage(host, BackendClient::current());
+        ASSERT_TRUE(uitest::waitUntil([&] { return !page->isLoading() && !page->error(); }, 20000ms));
+        const AppLocalizations& t = AppLocale::textsOf(&host);
+        EXPECT_EQ(t.chatErrInvalidBody(), expected);
+        const auto shownNotice = [notices]() -> QString {
+            if (!notices->current())
+                return {};
+            const auto* card = notices->current()->findChild<FeedbackCard*>();
+            return card ? card->message() : notices->current()->text();
+        };
+        const auto paste = [page](const QString& text) {
+            QApplication::clipboard()->setText(text);
+            QTest::keyClick(page->composer(), Qt::Key_V, Qt::ControlModifier);
+        };
+        const QByteArray before = cloud_->sql(count, { online_.toUtf8() });
+        page->composer()->setFocus();
+
+        // 2,100 characters, the last ten typed, then the same pasted: each stays whole and is
+        // refused at Send.
+        const QString line = QString(2090, u'x') + QStringLiteral("0123456789");
+        for (const bool typed : { true, false }) {
+            SCOPED_TRACE(typed ? "typed" : "pasted");
+            page->composer()->clear();
+            if (typed) {
+                page->composer()->setPlainText(line.left(2090));
+                page->composer()->moveCursor(QTextCursor::End);
+                QTest::keyClicks(page->composer(), line.mid(2090));
+            } else {
+                paste(line);
+            }
+            ASSERT_EQ(page->composer()->toPlainText(), line);
+            EXPECT_TRUE(page->counter()->isVisible());
+            EXPECT_EQ(page->counter()->text(), QStringLiteral("2100 / 2000"));
+            EXPECT_TRUE(page->counter()->property("over").toBool());
+            notices->clear();
+            page->sendButton()->click();
+            EXPECT_FALSE(page->isSending());
+            EXPECT_EQ(shownNotice(), expected);
+            EXPECT_EQ(page->composer()->toPlainText(), line);
+        }
+        uitest::shoot(&host, QStringLiteral("chat-too-long-") + lang);
+
+        // Five megabytes pasted over it: refused whole, the field as it was.
+        notices->clear();
+        paste(QString(5 * 1024 * 1024, u'p'));
+        EXPECT_EQ(shownNotice(), expected);
+        EXPECT_EQ(page->composer()->toPlainText(), line);
+        uitest::processEvents();
+        EXPECT_EQ(cloud_->sql(count, { online_.toUtf8() }), before);
+
+        // Shortened to the limit, it goes out whole.
+        page->composer()->setPlainText(line.left(2000));
+        EXPECT_FALSE(page->counter()->property("over").toBool());
+        page->sendButton()->click();
+        ASSERT_TRUE(uitest::waitUntil([&] { return !page->isSending() && page->composer()->toPlainText().isEmpty(); }, 20000ms));
+        EXPECT_EQ(cloud_->sql("select max(char_length(body)) from public.team_messages where team_id = $1::uuid",
+                      { online_.toUtf8() }), "2000");
+        EXPECT_EQ(cloud_->sql(count, { online_.toUtf8() }).toInt(), before.toInt() + 1);
     }
 }
 

@@ -227,6 +227,8 @@ TEST_F(CloudSyncTest, NothingGoesUpWhenTheCloudCannotBeReadOrTheLocalDataWereRea
     // A cloud that does not answer is not a missing cloud copy.
     cloud_->stopGateway();
     EXPECT_EQ(pass(), AutoSyncOutcome::error);
+    // (The page that asked words a connection problem itself.)
+    EXPECT_EQ(CloudSyncService::takeLastProblem(), std::nullopt);
     QString error;
     ASSERT_TRUE(cloud_->restartGateway(&error)) << error.toStdString();
     EXPECT_EQ(rowTime(), written);
@@ -236,6 +238,25 @@ TEST_F(CloudSyncTest, NothingGoesUpWhenTheCloudCannotBeReadOrTheLocalDataWereRea
                 " where u.id = b.user_id and u.email = $1",
                 {email_.toUtf8()});
     EXPECT_EQ(pass(), AutoSyncOutcome::conflict);
+}
+
+// The sign-in ended at the server (signed out everywhere) while this device was away: the pass
+// that finds it out says that signing in is needed, not that the connection failed, and changes
+// nothing on either side.
+TEST_F(CloudSyncTest, ASignInTheServerNoLongerRenewsIsNamedAsSuch)
+{
+    const Device a{QStringLiteral("a"), 0};
+    firstDeviceSendsSeniors(a);
+    const QString written = rowTime();
+    addTeam(QStringLiteral("Juniors"));
+    cloud_->sql("update gateway.sessions s set revoked = true from auth.users u where u.id = s.user_id and u.email = $1",
+                {email_.toUtf8()});
+    clock().advanceSeconds(2 * 3600);
+    EXPECT_EQ(pass(), AutoSyncOutcome::error);
+    EXPECT_EQ(CloudSyncService::takeLastProblem(), AppLocale::texts().acctSyncLoginRequired());
+    EXPECT_FALSE(CloudSyncService::currentUser().has_value());
+    EXPECT_EQ(rowTime(), written);
+    EXPECT_EQ(TeamsService::loadAll().size(), 2);
 }
 
 TEST_F(CloudSyncTest, DeletedDataAreNotBroughtBackBehindTheUsersBack)

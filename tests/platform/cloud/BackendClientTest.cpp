@@ -5,6 +5,7 @@
 
 #include "Gateway.h"
 #include "support/LocalCloud.h"
+#include "support/LoopbackHttpServer.h"
 
 #include "core/Clock.h"
 #include "platform/ConsoleLog.h"
@@ -18,6 +19,8 @@
 #include <QJsonDocument>
 #include <QSignalSpy>
 #include <QTcpServer>
+#include <algorithm>
+#include <atomic>
 
 using namespace std::chrono_literals;
 
@@ -273,6 +276,114 @@ TEST_F(BackendClientTest, SessionIsRefreshedBeforeItExpiresAndDroppedWhenRefused
     EXPECT_EQ(refused->error().kind, CloudError::Kind::server);
     EXPECT_FALSE(client.sessionUser());
     EXPECT_FALSE(QFile::exists(sessionPath()));
+}
+
+// After signing in, this device's clock falls two days behind (set by hand, or a flat clock
+// battery) while an hour and a half passes at the server: the token the device still takes for
+// valid has expired there. Each kind of call is refused once, renews the session and goes
+// through; the renewed token serves the next call without another renewal.
+TEST_F(BackendClientTest, ATokenTheServerRefusesIsRenewedOnceAndTheCallRepeated)
+{
+    auto serverAhead = std::make_shared<std::atomic<qint64>>(0);
+    QString error;
+    const std::unique_ptr<gateway::Gateway> server = cloud_->gatewayWithClock(
+        [serverAhead] { return QDateTime::currentSecsSinceEpoch() + serverAhead->load(); }, &error);
+    ASSERT_NE(server, nullptr) << error.toStdString();
+    clock().setMicros(QDateTime::currentMSecsSinceEpoch() * 1000);
+    BackendClient& client = newClient(LocalCloud::settingsOf(*server));
+    const QString me = signUp(client, email("skew")).id;
+    ASSERT_FALSE(me.isEmpty());
+    QSignalSpy events(&client, &BackendClient::authStateChanged);
+    const auto renewals = [&events] {
+        return std::count_if(events.cbegin(), events.cend(), [](const QList<QVariant>& e) {
+            return e.at(0).value<BackendClient::AuthEvent>() == BackendClient::AuthEvent::tokenRefreshed;
+        });
+    };
+    using Done = std::function<void(std::optional<CloudError>)>;
+    const auto outcome = [](Done done) {
+        return [done](const auto& r) { done(r.ok() ? std::nullopt : std::optional<CloudError>(r.error())); };
+    };
+    const struct {
+        const char* what;
+        std::function<void(Done)> run;
+    } calls[] = {
+        {"a table read", [&](Done done) {
+             client.from(QStringLiteral("profiles")).select(QStringLiteral("id")).eq(QStringLiteral("id"), me)
+                 .fetch(outcome(done));
+         }},
+        {"a procedure", [&](Done done) { client.rpc(QStringLiteral("is_admin"), {}, outcome(done)); }},
+        {"a storage upload", [&](Done done) {
+             client.upload(QStringLiteral("avatars"), me + QStringLiteral("/avatar.jpg"), QByteArray("\xff\xd8\xff\xe0 x", 6),
+                           QStringLiteral("image/jpeg"), true, 0, outcome(done));
+         }},
+    };
+    for (const auto& call : calls) {
+        SCOPED_TRACE(call.what);
+        clock().advanceSeconds(-2 * 24 * 3600);
+        *serverAhead += 5400;
+        const auto before = renewals();
+        for (int time = 0; time < 2; ++time) {
+            std::optional<std::optional<CloudError>> answer;
+            call.run([&answer](std::optional<CloudError> e) { answer.emplace(std::move(e)); });
+            ASSERT_TRUE(uitest::waitUntil([&] { return answer.has_value(); }, 20000ms));
+            EXPECT_FALSE(answer->has_value()) << describe(answer->value_or(CloudError{})).toStdString();
+            EXPECT_EQ(renewals(), before + 1) << "call " << time + 1;
+        }
+        EXPECT_TRUE(client.signedInUser().has_value());
+    }
+
+    // A session the server no longer renews ends here, and the call says so by its own code.
+    clock().advanceSeconds(-2 * 24 * 3600);
+    *serverAhead += 5400;
+    cloud_->sql("update gateway.sessions set revoked = true where user_id = $1::uuid", {me.toUtf8()});
+    Answer<QJsonValue> ended;
+    client.rpc(QStringLiteral("is_admin"), {}, ended.callback());
+    ASSERT_TRUE(ended.wait());
+    ASSERT_FALSE(ended->ok());
+    EXPECT_TRUE(ended->error().sessionEnded()) << describe(ended->error()).toStdString();
+    EXPECT_FALSE(client.sessionUser().has_value());
+}
+
+// A renewal the server did not judge (it asked to wait, or failed) keeps the session for a
+// later try; one it refused ends the session with its own code.
+TEST_F(BackendClientTest, OnlyARefusedRenewalEndsTheSession)
+{
+    LoopbackHttpServer server;
+    ASSERT_TRUE(server.listening());
+    CloudSettings settings;
+    settings.url = server.url(QString());
+    settings.key = QString::fromLatin1(LocalCloud::kApiKey);
+    const struct {
+        int status;
+        const char* body;
+        bool kept;
+    } answers[] = {
+        {429, R"({"code":429,"error_code":"over_request_rate_limit","msg":"Request rate limit reached"})", true},
+        {503, R"({"message":"unavailable"})", true},
+        {400, R"({"error_code":"refresh_token_not_found","msg":"Invalid Refresh Token: Refresh Token Not Found"})", false},
+    };
+    int round = 0;
+    for (const auto& answer : answers) {
+        SCOPED_TRACE(answer.status);
+        const QString file = QDir(configDir()).filePath(QStringLiteral("renewal-%1.json").arg(++round));
+        CloudSession stored;
+        stored.accessToken = QStringLiteral("header.payload.signature");
+        stored.refreshToken = QStringLiteral("refresh-%1").arg(round);
+        stored.expiresAt = Clock::nowMicros() / 1000000 + 3600;
+        stored.user.id = QStringLiteral("00000000-0000-4000-8000-00000000000%1").arg(round);
+        ASSERT_TRUE(SessionFile(file).save(stored, settings.base()));
+        BackendClient& client = newClient(settings, file);
+        ASSERT_TRUE(client.sessionUser().has_value());
+        server.answer(answer.status, answer.body);
+        Answer<CloudUser> renewed;
+        client.refreshSession(renewed.callback());
+        ASSERT_TRUE(renewed.wait());
+        ASSERT_FALSE(renewed->ok());
+        EXPECT_EQ(renewed->error().status, answer.status);
+        EXPECT_EQ(renewed->error().sessionEnded(), !answer.kept);
+        EXPECT_EQ(client.sessionUser().has_value(), answer.kept);
+        EXPECT_EQ(QFile::exists(file), answer.kept);
+    }
 }
 
 TEST_F(BackendClientTest, FiltersKeepHostileValuesAsData)
