@@ -498,7 +498,7 @@ QWidget* accountScreen(QWidget* parent)
                 if (alive)
                     done(load);
             });
-        });
+        }, true);
     };
     routines.profile = [](QWidget* navigator, std::function<void()> saved) -> QWidget* {
         auto* page = new ProfileScreen();

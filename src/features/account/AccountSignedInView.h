@@ -58,7 +58,7 @@ public:
     bool asksForProfile() const;
 
     // While the cloud does not answer, the page looks again this often.
-    static constexpr int kRetryMs = 10000;
+    static constexpr int kRetryMs = 5000;
 
 private:
     void loadProfile();

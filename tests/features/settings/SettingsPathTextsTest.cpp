@@ -25,8 +25,6 @@
 #include <QLabel>
 #include <QToolButton>
 
-
-
 using namespace std::chrono_literals;
 
 namespace {
@@ -114,11 +112,15 @@ TEST_F(SettingsPathTextsTest, TheTourAndTheTrashHintNameTheEntriesAsTheScreensSh
         settings->tile(SettingsScreen::trash)->click();
         QWidget* trash = nullptr;
         ASSERT_TRUE(uitest::waitUntil([&] { return (trash = app_->navigator()->top()) != settings; }, 10s));
+        // The page fills itself once its list is read.
         QString hint;
-        for (HintCard* card : trash->findChildren<HintCard*>()) {
-            if (card->text().contains(QStringLiteral(" → ")))
-                hint = card->text();
-        }
+        EXPECT_TRUE(uitest::waitUntil([&] {
+            for (HintCard* card : trash->findChildren<HintCard*>()) {
+                if (card->isVisible() && card->text().contains(QStringLiteral(" → ")))
+                    hint = card->text();
+            }
+            return !hint.isEmpty();
+        }, 10s));
         EXPECT_TRUE(hint.contains(entryShown + QStringLiteral(" → ") + about)) << hint.toStdString();
         uitest::shoot(app_.get(), QStringLiteral("trash-privacy-hint-%1-1008x652").arg(language));
         app_.reset();
