@@ -473,6 +473,7 @@ TEST_F(AccountScreenTest, OpenedDuringAnOutageThePageSaysWhatItKnowsAndCatchesUp
         EXPECT_FALSE(view->asksForProfile());
 
         // A successful upload: a green banner with its check mark.
+        ASSERT_TRUE(TeamsService::create(QStringLiteral("Back ") + language).has_value());
         view->syncNowButton()->click();
         ASSERT_TRUE(uitest::waitUntil([&] { return !view->syncRunning(); }, 30000ms));
         EXPECT_EQ(view->syncMessage()->text(), t.acctUploadedToCloud());
