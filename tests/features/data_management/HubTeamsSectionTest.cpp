@@ -22,6 +22,8 @@
 #include "logic/persistence/TrainingSheetService.h"
 #include "logic/persistence/TrashService.h"
 #include "logic/tours/ScreenTours.h"
+#include "platform/cloud/BackendClient.h"
+#include "platform/cloud/CloudSettings.h"
 #include "support/UiTestHelper.h"
 #include "support/Waits.h"
 #include "widgets/AlertDialog.h"
@@ -1077,6 +1079,11 @@ TEST_F(HubTeamsSectionTest, TheBusyOverlayClosesOnceHoweverOftenItIsAskedTo)
 
 TEST_F(HubTeamsSectionTest, ScreenshotsInGermanAndJapanese)
 {
+    // A copy that names a cloud server (not reached here): the follow button asks for a code.
+    CloudSettings named;
+    named.url = QUrl(QStringLiteral("https://cloud.example.org"));
+    named.key = QStringLiteral("publishable-key");
+    BackendClient::install(std::make_unique<BackendClient>(named, nullptr, QString()));
     TeamProfile own = TeamProfile::make(QStringLiteral("Under 16"), {}, QStringLiteral("t-own"));
     own.label = QStringLiteral("U16 Mädchen");
     ASSERT_EQ(TeamsService::save(own), WriteResult::saved);
