@@ -120,6 +120,26 @@ protected:
         screen->passwordField()->setText(password);
     }
 
+    // Signs a coach, Ada Neri, up on the page in English at 1008x652; the page then shows
+    // the account.
+    AccountScreen* signUpCoach(const QString& prefix)
+    {
+        const QString email = prefix + QStringLiteral(".%1@example.org").arg(++serial_);
+        AccountScreen* screen = open(QStringLiteral("en"), QSize(1008, 652));
+        EXPECT_TRUE(screen);
+        if (!screen)
+            return nullptr;
+        screen->modeLink()->click();
+        screen->roleButton(QStringLiteral("coach"))->click();
+        screen->firstNameField()->setText(QStringLiteral("Ada"));
+        screen->lastNameField()->setText(QStringLiteral("Neri"));
+        fill(screen, email, QStringLiteral("secret1"));
+        screen->submitButton()->click();
+        EXPECT_TRUE(uitest::waitUntil([&] { return screen->showsSignedIn() && !screen->busy(); }, 30000ms))
+            << screen->errorText().toStdString();
+        return screen->showsSignedIn() ? screen : nullptr;
+    }
+
     QString rowOf(const QByteArray& sql, const QString& email) { return QString::fromUtf8(cloud_->sql(sql, {email.toUtf8()})); }
 
     std::unique_ptr<QWidget> window_;
@@ -365,18 +385,9 @@ TEST_F(AccountScreenTest, DuringAnOutageTheStatusKeepsWhatIsKnownOfTheCloud)
 {
     if (!startCloud())
         GTEST_SKIP() << "the local cloud could not be started: " << startError_.toStdString();
-    const QString email = QStringLiteral("outage.%1@example.org").arg(++serial_);
     ASSERT_TRUE(TeamsService::create(QStringLiteral("Under 16")).has_value());
-    AccountScreen* screen = open(QStringLiteral("en"), QSize(1008, 652));
+    AccountScreen* screen = signUpCoach(QStringLiteral("outage"));
     ASSERT_TRUE(screen);
-    screen->modeLink()->click();
-    screen->roleButton(QStringLiteral("coach"))->click();
-    screen->firstNameField()->setText(QStringLiteral("Ada"));
-    screen->lastNameField()->setText(QStringLiteral("Neri"));
-    fill(screen, email, QStringLiteral("secret1"));
-    screen->submitButton()->click();
-    ASSERT_TRUE(uitest::waitUntil([&] { return screen->showsSignedIn() && !screen->busy(); }, 30000ms))
-        << screen->errorText().toStdString();
 
     for (const QString language : { QStringLiteral("en"), QStringLiteral("de"), QStringLiteral("ja") }) {
         SCOPED_TRACE(language.toStdString());
@@ -418,18 +429,9 @@ TEST_F(AccountScreenTest, OpenedDuringAnOutageThePageSaysWhatItKnowsAndCatchesUp
 {
     if (!startCloud())
         GTEST_SKIP() << "the local cloud could not be started: " << startError_.toStdString();
-    const QString email = QStringLiteral("opened.%1@example.org").arg(++serial_);
     ASSERT_TRUE(TeamsService::create(QStringLiteral("Under 18")).has_value());
-    AccountScreen* screen = open(QStringLiteral("en"), QSize(1008, 652));
+    AccountScreen* screen = signUpCoach(QStringLiteral("opened"));
     ASSERT_TRUE(screen);
-    screen->modeLink()->click();
-    screen->roleButton(QStringLiteral("coach"))->click();
-    screen->firstNameField()->setText(QStringLiteral("Ada"));
-    screen->lastNameField()->setText(QStringLiteral("Neri"));
-    fill(screen, email, QStringLiteral("secret1"));
-    screen->submitButton()->click();
-    ASSERT_TRUE(uitest::waitUntil([&] { return screen->showsSignedIn() && !screen->busy(); }, 30000ms))
-        << screen->errorText().toStdString();
     ASSERT_TRUE(uitest::waitUntil([&] { return screen->signedInView()->profileText()->text().contains(QStringLiteral("Ada Neri")); },
                                   20000ms));
     const QString coachCard = screen->signedInView()->profileText()->text();
