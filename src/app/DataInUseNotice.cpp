@@ -21,10 +21,14 @@ bool DataInUseNotice::claimOrExplain(DataFolderLock& lock, const QString& prefer
     const DataFolderLock::Claim claim = lock.claim();
     if (claim == DataFolderLock::Claim::held)
         return true;
-    qWarning().noquote() << (claim == DataFolderLock::Claim::inUse ? "Avvio rifiutato: dati in uso in"
-                                                                    : "Avvio rifiutato: cartella non bloccabile")
-                         << lock.blockedFolder();
-    showAndWait(preferencesPath, claim, lock.blockedFolder());
+    if (claim == DataFolderLock::Claim::inUse)
+        qWarning().noquote() << "Avvio rifiutato: dati in uso in" << lock.blockedFolder();
+    else if (!lock.readOnlyParent().isEmpty())
+        qWarning().noquote() << "Avvio rifiutato: cartella non creabile" << lock.blockedFolder()
+                             << "(sola lettura:" << lock.readOnlyParent() + QLatin1Char(')');
+    else
+        qWarning().noquote() << "Avvio rifiutato: cartella non bloccabile" << lock.blockedFolder();
+    showAndWait(preferencesPath, claim, lock.blockedFolder(), lock.readOnlyParent());
     return false;
 }
 
@@ -37,21 +41,25 @@ const AppLocalizations& DataInUseNotice::textsFor(const QString& preferencesPath
 }
 
 AlertDialog* DataInUseNotice::create(const AppLocalizations& texts, DataFolderLock::Claim claim, const QString& folder,
-                                     QWidget* parent)
+                                     const QString& readOnlyParent, QWidget* parent)
 {
     const bool inUse = claim == DataFolderLock::Claim::inUse;
     const QString title = inUse ? texts.appDataInUseTitle() : texts.appDataLockFailedTitle();
-    auto* dialog = new AlertDialog(
-        title, inUse ? texts.appDataInUseBody() : texts.appDataLockFailedBody(QDir::toNativeSeparators(folder)), parent);
+    const QString body = inUse ? texts.appDataInUseBody()
+        : readOnlyParent.isEmpty()
+        ? texts.appDataLockFailedBody(QDir::toNativeSeparators(folder))
+        : texts.appDataFolderNotCreatableBody(QDir::toNativeSeparators(folder), QDir::toNativeSeparators(readOnlyParent));
+    auto* dialog = new AlertDialog(title, body, parent);
     dialog->setObjectName(QStringLiteral("data-in-use-dialog"));
     dialog->setWindowTitle(title);
     dialog->addButton(texts.commonOk(), AlertDialog::ButtonStyle::filled, [] {});
     return dialog;
 }
 
-void DataInUseNotice::showAndWait(const QString& preferencesPath, DataFolderLock::Claim claim, const QString& folder)
+void DataInUseNotice::showAndWait(const QString& preferencesPath, DataFolderLock::Claim claim, const QString& folder,
+                                  const QString& readOnlyParent)
 {
-    AlertDialog* dialog = create(textsFor(preferencesPath), claim, folder);
+    AlertDialog* dialog = create(textsFor(preferencesPath), claim, folder, readOnlyParent);
     QEventLoop loop;
     QObject::connect(dialog, &QDialog::finished, &loop, &QEventLoop::quit);
     dialog->open();

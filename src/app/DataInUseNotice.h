@@ -23,10 +23,11 @@ public:
     static bool claimOrExplain(DataFolderLock& lock, const QString& preferencesPath);
 
     static const AppLocalizations& textsFor(const QString& preferencesPath);
-    // `folder`: the folder that could not be locked, named by the notice.
+    // `folder`: the folder that could not be locked, named by the notice;
+    // `readOnlyParent`: when it could not be made, the read-only folder that would hold it.
     static AlertDialog* create(const AppLocalizations& texts, DataFolderLock::Claim claim = DataFolderLock::Claim::inUse,
-                               const QString& folder = {}, QWidget* parent = nullptr);
+                               const QString& folder = {}, const QString& readOnlyParent = {}, QWidget* parent = nullptr);
     // Shows the notice and returns once it is closed.
     static void showAndWait(const QString& preferencesPath, DataFolderLock::Claim claim = DataFolderLock::Claim::inUse,
-                            const QString& folder = {});
+                            const QString& folder = {}, const QString& readOnlyParent = {});
 };

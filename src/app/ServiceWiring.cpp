@@ -478,22 +478,30 @@ void openTeamPageChat(QWidget* from, const TeamChatRequest& request)
 QWidget* accountScreen(QWidget* parent)
 {
     AccountScreen::Routines routines;
-    routines.loadProfile = [](QObject* context, std::function<void(std::optional<AccountScreen::Routines::ProfileCard>, bool)> done) {
+    routines.loadProfile = [](QObject* context, std::function<void(AccountScreen::Routines::ProfileLoad)> done) {
         QPointer<QObject> alive(context);
         ProfileService::getMyProfile([alive, done](ProfileResult<std::optional<Profile>> read) {
             if (!alive)
                 return;
-            std::optional<AccountScreen::Routines::ProfileCard> card;
-            if (read.ok() && read.value()) {
+            AccountScreen::Routines::ProfileLoad load;
+            // A profile that could not be read is unknown, not missing: the page must not
+            // ask a coach to choose a role because the cloud did not answer.
+            if (!read.ok()) {
+                done(load);
+                return;
+            }
+            load.read = true;
+            if (read.value()) {
                 const Profile& profile = *read.value();
-                card = AccountScreen::Routines::ProfileCard { profile.hasRole(), profile.displayName(),
+                load.card = AccountScreen::Routines::ProfileCard { profile.hasRole(), profile.displayName(),
                     profile.roleLabel(), profile.avatarUrl.value_or(QString()) };
             }
-            ProfileService::isAdmin([alive, done, card](bool admin) {
+            ProfileService::isAdmin([alive, done, load](bool admin) mutable {
+                load.admin = admin;
                 if (alive)
-                    done(card, admin);
+                    done(load);
             });
-        });
+        }, true);
     };
     routines.profile = [](QWidget* navigator, std::function<void()> saved) -> QWidget* {
         auto* page = new ProfileScreen();

@@ -45,6 +45,13 @@ QString TrainingLabels::durationText(const AppLocalizations& t, int seconds)
     return QString::number(m) + min + gap + QString::number(s) + sec;
 }
 
+QString TrainingLabels::totalMinutesText(const AppLocalizations& t, int minutes)
+{
+    if (t.localeName().startsWith(QLatin1String("ja")))
+        return QString::number(minutes) + QStringLiteral("\u5206");
+    return QString::number(minutes) + QStringLiteral(" min");
+}
+
 QString TrainingLabels::exerciseMeta(
     const AppLocalizations& t, const SheetExercise& e, const QString& sep, const QString& times)
 {

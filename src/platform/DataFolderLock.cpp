@@ -32,6 +32,7 @@ DataFolderLock::Claim DataFolderLock::claim()
     if (!held_.empty())
         return Claim::held;
     blocked_.clear();
+    readOnlyParent_.clear();
     QStringList made;
     QStringList folders{dataFolder_, configFolder_};
     for (const QString& folder : folders)
@@ -79,13 +80,28 @@ QString DataFolderLock::realFolderOf(const QString& file)
     }
 }
 
+QString DataFolderLock::unwritableAncestor(const QString& missing)
+{
+    // The folder that would have to take the first missing one; the folders were
+    // made before the claim, so one that is still missing could not be made there.
+    for (QString at = QFileInfo(missing).absolutePath();; at = QFileInfo(at).path()) {
+        if (QFileInfo(at).isDir())
+            return ::access(QFile::encodeName(at).constData(), W_OK | X_OK) == 0 ? QString() : at;
+        if (QFileInfo(at).path() == at)
+            return {};
+    }
+}
+
 DataFolderLock::Claim DataFolderLock::claimFolder(const QString& folder)
 {
     // Read-only is enough to lock a folder; the descriptor must not reach the
     // programs this run starts, which would otherwise keep the lock after it ends.
     const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) {
-        qWarning().noquote() << "Blocco dei dati: cartella non apribile" << folder << std::strerror(errno);
+        const int error = errno;
+        qWarning().noquote() << "Blocco dei dati: cartella non apribile" << folder << std::strerror(error);
+        if (error == ENOENT)
+            readOnlyParent_ = unwritableAncestor(folder);
         return Claim::unavailable;
     }
     // Both names may lead to one folder: it is locked once.

@@ -38,6 +38,10 @@ public:
     Claim claim();
     // The folder found in use or that could not be locked; empty once held.
     QString blockedFolder() const { return blocked_; }
+    // When the blocked folder is not there and cannot be made because the nearest
+    // folder above it that exists cannot be written (a read-only home folder): that
+    // folder. Empty otherwise.
+    QString readOnlyParent() const { return readOnlyParent_; }
     void release();
 
     // The folder `file` is written in once every link on its way is followed: the
@@ -46,10 +50,12 @@ public:
 
 private:
     Claim claimFolder(const QString& folder);
+    static QString unwritableAncestor(const QString& missing);
 
     QString dataFolder_;
     QString configFolder_;
     QStringList files_;
     QString blocked_;
+    QString readOnlyParent_;
     std::vector<int> held_;  // open descriptors of the locked folders
 };

@@ -225,22 +225,61 @@ TEST_F(TwoStartsTest, AFolderThatCannotBeLockedIsARefusal)
     }
 }
 
-// The notice of a folder that cannot be locked names it, in the chosen language.
+// A home folder that cannot be written, in which the data folder was never made: the
+// start says that folder is missing and names the read-only folder that keeps it from
+// being made, and leaves the home folder as it was.
+TEST_F(TwoStartsTest, AReadOnlyHomeIsNamedAsWhatKeepsTheDataFolderFromBeingMade)
+{
+    const QString home = root_.filePath(QStringLiteral("read-only-home"));
+    ASSERT_TRUE(QDir().mkpath(home));
+    // Not the ordinary user's, so not writable by the run that becomes him; a run of
+    // the tests' own user is held by the mode.
+    ASSERT_EQ(chmod(QFile::encodeName(home).constData(), 0555), 0);
+    const QString data = home + QStringLiteral("/.local/share/volley-kelm");
+    AppRun run(home, home + QStringLiteral("/.local/share"), home + QStringLiteral("/.config"), geteuid() == 0);
+    ASSERT_TRUE(run.logged(QStringLiteral("Avvio rifiutato: cartella non creabile"))) << run.output().toStdString();
+    EXPECT_TRUE(run.output().contains(data + QStringLiteral(" (sola lettura: ") + home + QLatin1Char(')')))
+        << run.output().toStdString();
+    EXPECT_TRUE(run.running());
+    EXPECT_EQ(QDir(home).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+    chmod(QFile::encodeName(home).constData(), 0700);
+}
+
+// The notice of a folder that cannot be locked names it, in the chosen language, and,
+// for a folder that could not be made, the read-only folder that would hold it.
 TEST_F(TwoStartsTest, TheRefusalSaysWhyInTheChosenLanguage)
 {
     const QString prefs = configDir() + QStringLiteral("/preferences.json");
-    const QString folder = dataDir() + QStringLiteral("/volley-kelm");
+    const QString home = dataDir() + QStringLiteral("/home");
+    const QString folder = home + QStringLiteral("/.local/share/volley-kelm");
     for (const char* language : {"en", "de", "ja"}) {
         writeFile(prefs, QByteArray(R"({"app_language": ")") + language + "\"}");
         const AppLocalizations& t = DataInUseNotice::textsFor(prefs);
-        std::unique_ptr<AlertDialog> dialog(DataInUseNotice::create(t, DataFolderLock::Claim::unavailable, folder));
-        dialog->open();
-        uitest::processEvents();
-        EXPECT_EQ(dialog->findChild<QLabel*>(QStringLiteral("alert-body"))->text(), t.appDataLockFailedBody(folder));
-        EXPECT_TRUE(dialog->findChild<QLabel*>(QStringLiteral("alert-body"))->text().contains(folder));
+        const struct {
+            const char* name;
+            QString readOnlyParent;
+            QString body;
+        } cases[] = {
+            {"data-lock-failed", {}, t.appDataLockFailedBody(folder)},
+            {"data-folder-not-creatable", home, t.appDataFolderNotCreatableBody(folder, home)},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(language) + " " + c.name);
+            std::unique_ptr<AlertDialog> dialog(
+                DataInUseNotice::create(t, DataFolderLock::Claim::unavailable, folder, c.readOnlyParent));
+            dialog->open();
+            uitest::processEvents();
+            const QString shown = dialog->findChild<QLabel*>(QStringLiteral("alert-body"))->text();
+            EXPECT_EQ(shown, c.body);
+            EXPECT_TRUE(shown.contains(folder));
+            // The read-only folder is named on its own, not only as the start of the missing one.
+            EXPECT_EQ(shown.count(home) > 1, !c.readOnlyParent.isEmpty());
+            EXPECT_EQ(dialog->windowTitle(), t.appDataLockFailedTitle());
+            EXPECT_TRUE(uitest::renderToPng(dialog.get(), uitest::screenshotDir() + QLatin1Char('/') + QLatin1String(c.name)
+                                                               + QLatin1Char('-') + QString::fromLatin1(language)
+                                                               + QStringLiteral(".png")));
+        }
         EXPECT_NE(t.appDataLockFailedTitle(), t.appDataInUseTitle());
-        EXPECT_TRUE(uitest::renderToPng(dialog.get(), uitest::screenshotDir() + QStringLiteral("/data-lock-failed-")
-                                                           + QString::fromLatin1(language) + QStringLiteral(".png")));
     }
 }
 

@@ -16,6 +16,8 @@ namespace {
 
 int signalPipe[2] = {-1, -1};
 
+constexpr qint64 kMegabyte = 1024 * 1024;
+
 void onSignal(int)
 {
     const char byte = 1;
@@ -30,22 +32,23 @@ int main(int argc, char** argv)
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Local cloud gateway"));
     parser.addHelpOption();
-    // The settings' own defaults are the command line's.
+    // The settings' own defaults (the connection limits among them) are the command line's: each
+    // default is written once, beside its setting.
     const gateway::GatewaySettings defaults;
     const QCommandLineOption database(QStringLiteral("database"), QStringLiteral("libpq connection string of a database holding the schema."), QStringLiteral("conninfo"));
     const QCommandLineOption migrations(QStringLiteral("throwaway"), QStringLiteral("Start a throwaway cluster loaded with the migrations of this folder."), QStringLiteral("folder"));
     const QCommandLineOption port(QStringLiteral("port"), QStringLiteral("Port on 127.0.0.1 (0 picks a free one)."), QStringLiteral("port"), QStringLiteral("54321"));
     const QCommandLineOption storage(QStringLiteral("storage"), QStringLiteral("Folder for stored objects."), QStringLiteral("folder"));
     const QCommandLineOption mail(QStringLiteral("mail"), QStringLiteral("Folder the outgoing mails are written to."), QStringLiteral("folder"));
-    const QCommandLineOption site(QStringLiteral("site"), QStringLiteral("Address mail links lead back to."), QStringLiteral("url"), QStringLiteral("http://localhost"));
+    const QCommandLineOption site(QStringLiteral("site"), QStringLiteral("Address mail links lead back to."), QStringLiteral("url"), defaults.siteUrl);
     const QCommandLineOption confirm(QStringLiteral("confirm-email"), QStringLiteral("New accounts confirm their e-mail before signing in."));
-    const QCommandLineOption timeout(QStringLiteral("request-timeout"), QStringLiteral("Seconds a connection may take to send a whole request."), QStringLiteral("seconds"), QStringLiteral("30"));
-    const QCommandLineOption body(QStringLiteral("max-body"), QStringLiteral("Largest request body in megabytes."), QStringLiteral("megabytes"), QStringLiteral("50"));
-    const QCommandLineOption connections(QStringLiteral("max-connections"), QStringLiteral("Connections open at once."), QStringLiteral("count"), QStringLiteral("4096"));
-    const QCommandLineOption perAddress(QStringLiteral("max-connections-per-address"), QStringLiteral("Connections open at once from one client address."), QStringLiteral("count"), QStringLiteral("256"));
-    const QCommandLineOption headTimeout(QStringLiteral("head-timeout"), QStringLiteral("Seconds a new connection may take to send its first request head."), QStringLiteral("seconds"), QStringLiteral("10"));
-    const QCommandLineOption budget(QStringLiteral("body-budget"), QStringLiteral("Megabytes of request bodies held at once by all requests together."), QStringLiteral("megabytes"), QStringLiteral("128"));
-    const QCommandLineOption heartbeat(QStringLiteral("heartbeat-timeout"), QStringLiteral("Seconds a realtime connection may stay silent before it is closed."), QStringLiteral("seconds"), QStringLiteral("60"));
+    const QCommandLineOption timeout(QStringLiteral("request-timeout"), QStringLiteral("Seconds a connection may take to send a whole request."), QStringLiteral("seconds"), QString::number(defaults.limits.requestTimeoutMs / 1000));
+    const QCommandLineOption body(QStringLiteral("max-body"), QStringLiteral("Largest request body in megabytes."), QStringLiteral("megabytes"), QString::number(defaults.limits.maxBodyBytes / kMegabyte));
+    const QCommandLineOption connections(QStringLiteral("max-connections"), QStringLiteral("Connections open at once."), QStringLiteral("count"), QString::number(defaults.limits.maxConnections));
+    const QCommandLineOption perAddress(QStringLiteral("max-connections-per-address"), QStringLiteral("Connections open at once from one client address."), QStringLiteral("count"), QString::number(defaults.limits.maxConnectionsPerAddress));
+    const QCommandLineOption headTimeout(QStringLiteral("head-timeout"), QStringLiteral("Seconds a new connection may take to send its first request head."), QStringLiteral("seconds"), QString::number(defaults.limits.headTimeoutMs / 1000));
+    const QCommandLineOption budget(QStringLiteral("body-budget"), QStringLiteral("Megabytes of request bodies held at once by all requests together."), QStringLiteral("megabytes"), QString::number(defaults.limits.bodyBudgetBytes / kMegabyte));
+    const QCommandLineOption heartbeat(QStringLiteral("heartbeat-timeout"), QStringLiteral("Seconds a realtime connection may stay silent before it is closed."), QStringLiteral("seconds"), QString::number(defaults.limits.heartbeatTimeoutMs / 1000));
     const QCommandLineOption signUps(QStringLiteral("sign-ups-per-address"), QStringLiteral("New accounts one client address may make per window (0: no limit; %1 when not given).").arg(defaults.signUpsPerAddress), QStringLiteral("count"), QString::number(defaults.signUpsPerAddress));
     const QCommandLineOption signUpWindow(QStringLiteral("sign-up-window"), QStringLiteral("Seconds of the sign-up window (%1 when not given).").arg(defaults.signUpWindowSecs), QStringLiteral("seconds"), QString::number(defaults.signUpWindowSecs));
     parser.addOptions({database, migrations, port, storage, mail, site, confirm, timeout, body, connections, perAddress, headTimeout, budget,
@@ -81,12 +84,12 @@ int main(int argc, char** argv)
     settings.siteUrl = parser.value(site);
     settings.confirmEmail = parser.isSet(confirm);
     settings.limits.requestTimeoutMs = qMax(1, parser.value(timeout).toInt()) * 1000;
-    settings.limits.maxBodyBytes = qMax<qint64>(1, parser.value(body).toLongLong()) * 1024 * 1024;
+    settings.limits.maxBodyBytes = qMax<qint64>(1, parser.value(body).toLongLong()) * kMegabyte;
     settings.limits.maxConnections = qMax(1, parser.value(connections).toInt());
     settings.limits.maxConnectionsPerAddress = qMax(1, parser.value(perAddress).toInt());
     settings.limits.headTimeoutMs = qMax(1, parser.value(headTimeout).toInt()) * 1000;
     // A body at the size limit always fits the budget on its own.
-    settings.limits.bodyBudgetBytes = qMax(qMax<qint64>(1, parser.value(budget).toLongLong()) * 1024 * 1024, settings.limits.maxBodyBytes + 1024 * 1024);
+    settings.limits.bodyBudgetBytes = qMax(qMax<qint64>(1, parser.value(budget).toLongLong()) * kMegabyte, settings.limits.maxBodyBytes + kMegabyte);
     settings.limits.heartbeatTimeoutMs = qMax(1, parser.value(heartbeat).toInt()) * 1000;
     settings.signUpsPerAddress = qMax(0, parser.value(signUps).toInt());
     settings.signUpWindowSecs = qMax(1, parser.value(signUpWindow).toInt());

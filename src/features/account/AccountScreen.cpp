@@ -5,6 +5,7 @@
 #include "features/account/OtherAccountDialog.h"
 #include "l10n/AppLocale.h"
 #include "l10n/AppLocalizations.h"
+#include "logic/cloud/CloudAccess.h"
 #include "logic/cloud/CloudSync.h"
 #include "logic/cloud/SessionService.h"
 #include "logic/settings/UpdateSettings.h"
@@ -54,10 +55,24 @@ bool clientReady()
     return BackendClient::current().isInitialized();
 }
 
+// Why nothing can be sent: no cloud server in this copy at all, or one that is not
+// available now.
+QString serviceProblem(const AppLocalizations& t)
+{
+    return cloudaccess::serverSetUp() ? t.acctServiceUnavailable() : t.acctNoCloudServer();
+}
+
 QLabel* fieldMessageLabel(QLineEdit* field)
 {
     return field ? field->property("messageLabel").value<QLabel*>() : nullptr;
 }
+
+} // namespace
+
+namespace {
+
+constexpr int kBannerMark = 20;
+constexpr int kBannerInset = 12; // the mark's distance from the box's left and top edges
 
 } // namespace
 
@@ -67,6 +82,13 @@ QLabel* accountBanner(QWidget* parent, const QString& name)
     banner->setObjectName(name);
     banner->setWordWrap(true);
     banner->setTextFormat(Qt::PlainText);
+    // The mark sits in the text's left padding, level with its first line.
+    auto* mark = new QLabel(banner);
+    mark->setObjectName(name + QStringLiteral("Mark"));
+    mark->setFixedSize(kBannerMark, kBannerMark);
+    mark->move(kBannerInset, kBannerInset - 1);
+    mark->setAttribute(Qt::WA_TransparentForMouseEvents);
+    mark->setStyleSheet(QStringLiteral("QLabel { background: transparent; border: none; padding: 0; }"));
     banner->hide();
     return banner;
 }
@@ -75,10 +97,18 @@ void setAccountBanner(QLabel* banner, const QString& text, bool error)
 {
     banner->setText(text);
     banner->setProperty("error", error);
-    banner->setStyleSheet(error ? QStringLiteral("QLabel { background: #FFEBEE; color: #B71C1C; border: 1px solid #EF9A9A;"
-                                                 " border-radius: 10px; padding: 10px 12px; }")
-                                : QStringLiteral("QLabel { background: #E8F5E9; color: #1B5E20; border: 1px solid #A5D6A7;"
-                                                 " border-radius: 10px; padding: 10px 12px; }"));
+    const QString padding = QStringLiteral(" border-radius: 10px; padding: 10px 12px 10px %1px; }")
+                                .arg(kBannerInset + kBannerMark + 10);
+    banner->setStyleSheet(error ? QStringLiteral("QLabel { background: #FFEBEE; color: #B71C1C; border: 1px solid #EF9A9A;")
+                                      + padding
+                                : QStringLiteral("QLabel { background: #E8F5E9; color: #1B5E20; border: 1px solid #A5D6A7;")
+                                      + padding);
+    if (auto* mark = banner->findChild<QLabel*>(banner->objectName() + QStringLiteral("Mark"), Qt::FindDirectChildrenOnly)) {
+        const QColor ink = error ? QColor(0xC6, 0x28, 0x28) : QColor(0x2E, 0x7D, 0x32);
+        mark->setPixmap(AppIcon::icon(error ? AppIconKind::error : AppIconKind::checkCircle, ink, kBannerMark)
+                            .pixmap(kBannerMark, kBannerMark, QIcon::Normal));
+        mark->setProperty("error", error);
+    }
     banner->setVisible(!text.isEmpty());
 }
 
@@ -423,7 +453,7 @@ void AccountScreen::submit()
         return;
     }
     if (!clientReady()) {
-        setError(t.acctServiceUnavailable());
+        setError(serviceProblem(t));
         return;
     }
     setBusy(true);
@@ -551,7 +581,7 @@ void AccountScreen::sendReset(const QString& typed)
         return;
     const AppLocalizations& t = AppLocale::textsOf(this);
     if (!clientReady()) {
-        setError(t.acctServiceUnavailable());
+        setError(serviceProblem(t));
         return;
     }
     setBusy(true);

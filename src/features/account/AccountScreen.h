@@ -33,9 +33,14 @@ public:
             QString roleLabel;
             QString avatarUrl;
         };
-        // Loads the signed-in user's profile (nothing when there is none or it cannot be
-        // read) and whether the user is an administrator.
-        std::function<void(QObject* context, std::function<void(std::optional<ProfileCard>, bool admin)>)> loadProfile;
+        // What a look at the signed-in user's profile found.
+        struct ProfileLoad {
+            bool read = false;               // the cloud answered; nothing is known otherwise
+            std::optional<ProfileCard> card; // none: the account has no profile yet
+            bool admin = false;
+        };
+        // Loads the signed-in user's profile and whether the user is an administrator.
+        std::function<void(QObject* context, std::function<void(ProfileLoad)>)> loadProfile;
         // The profile page; `saved` runs when it closes after a save.
         std::function<QWidget*(QWidget* parent, std::function<void()> saved)> profile;
         // The administrators' activity log page.
@@ -130,6 +135,6 @@ private:
 };
 
 // The tinted message box of the account page: red with an error mark, or green with
-// a check.
+// a check, the mark in front of the text.
 QLabel* accountBanner(QWidget* parent, const QString& name);
 void setAccountBanner(QLabel* banner, const QString& text, bool error);

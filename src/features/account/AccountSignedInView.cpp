@@ -196,6 +196,10 @@ AccountSignedInView::AccountSignedInView(AccountScreen& screen, QWidget* parent)
     column->addStretch(1);
     scroll->setWidget(page);
     connect(&screen_, &AccountScreen::busyChanged, this, [this] { refreshButtons(); });
+    retry_ = new QTimer(this);
+    retry_->setSingleShot(true);
+    retry_->setInterval(kRetryMs);
+    connect(retry_, &QTimer::timeout, this, &AccountSignedInView::retryNow);
     refreshStatus();
     refreshProfileCard();
 }
@@ -234,7 +238,36 @@ void AccountSignedInView::loadRemote()
         self->remoteLoading_ = false;
         self->remoteLoaded_ = true;
         self->refreshStatus();
+        if (!answer.ok())
+            self->retryLater();
+        else if (self->profileUnread_)
+            // The cloud answers again: the profile it could not give before is read now.
+            self->loadProfile();
     });
+}
+
+void AccountSignedInView::retryLater()
+{
+    if (!retry_->isActive())
+        retry_->start();
+}
+
+void AccountSignedInView::retryNow()
+{
+    if (!CloudSyncService::currentUser())
+        return;
+    // Covered by another page, or a sync under way: the look waits for its turn. A probe
+    // already under way looks again itself if it fails.
+    if (!isVisible() || syncRunning_) {
+        retryLater();
+        return;
+    }
+    if (cloudUnreachable_) {
+        if (!remoteLoading_)
+            loadRemote();
+    } else if (profileUnread_) {
+        loadProfile();
+    }
 }
 
 void AccountSignedInView::refreshOtherAccount()
@@ -252,21 +285,32 @@ void AccountSignedInView::loadProfile()
         return;
     profileLoading_ = true;
     QPointer<AccountSignedInView> self(this);
-    screen_.routines().loadProfile(this, [self](std::optional<AccountScreen::Routines::ProfileCard> profile, bool admin) {
+    screen_.routines().loadProfile(this, [self](AccountScreen::Routines::ProfileLoad load) {
         if (!self)
             return;
         self->profileLoading_ = false;
-        self->profile_ = std::move(profile);
-        self->admin_ = admin;
+        self->profileUnread_ = !load.read;
+        if (!load.read) {
+            // Nothing was learnt: what the card showed stays, and the page looks again.
+            self->retryLater();
+            return;
+        }
+        self->profile_ = std::move(load.card);
+        self->admin_ = load.admin;
         self->profileLoaded_ = true;
         self->refreshProfileCard();
     });
 }
 
+bool AccountSignedInView::asksForProfile() const
+{
+    return profileLoaded_ && (!profile_ || !profile_->hasRole);
+}
+
 void AccountSignedInView::refreshProfileCard()
 {
     const AppLocalizations& t = AppLocale::textsOf(this);
-    const bool needed = profileLoaded_ && (!profile_ || !profile_->hasRole);
+    const bool needed = asksForProfile();
     profileCard_->setStyleSheet(needed ? QStringLiteral("#accountProfileCard { background: #FFF8E1; border: 1px solid #FFE082;"
                                                         " border-radius: 14px; }")
                                        : QStringLiteral("#accountProfileCard { background: white; border: 1px solid #E0E0E0;"
@@ -315,11 +359,8 @@ void AccountSignedInView::refreshStatus()
     status_->setVisible(true);
     if (remoteLoading_ && !cloudUnreachable_) {
         status_->setText(t.acctCheckingCloud());
-    } else if (cloudUnreachable_ && !remote_) {
-        // Nothing is known of the cloud copy: the red message under the buttons says why.
-        status_->clear();
-        status_->setVisible(false);
     } else if (!remote_ || !remote_->updatedAtMs) {
+        // Also while the cloud cannot be reached and nothing is known of its copy.
         status_->setText(t.acctNotSyncedYet());
     } else {
         const QString time = AppLocale::effectiveLocale().toString(
@@ -381,6 +422,7 @@ void AccountSignedInView::syncNow()
         self->setSyncRunning(false);
         self->cloudUnreachable_ = true;
         self->refreshStatus();
+        self->retryLater();
     };
     CloudSyncService::syncNow([self, finish, unreachable](AutoSyncOutcome outcome, IdleReason reason) {
         if (!self)
@@ -596,10 +638,13 @@ void AccountSignedInView::deleteAccountConfirmed()
 
 void AccountSignedInView::forgetAccountState()
 {
+    retry_->stop();
     remote_.reset();
     remoteLoaded_ = false;
+    cloudUnreachable_ = false;
     profile_.reset();
     profileLoaded_ = false;
+    profileUnread_ = false;
     admin_ = false;
     setSyncMessage({}, false);
     screen_.forgetTypedValues();

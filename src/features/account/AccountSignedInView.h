@@ -9,6 +9,7 @@
 
 class QLabel;
 class QPushButton;
+class QTimer;
 class QVBoxLayout;
 
 // The account page with an account signed in: who it is and the profile in short, the
@@ -52,6 +53,12 @@ public:
     QLabel* avatarLabel() const { return avatar_; }
     bool syncRunning() const { return syncRunning_; }
     bool remoteLoaded() const { return remoteLoaded_; }
+    QLabel* profileText() const { return profileText_; }
+    // Whether the profile card asks to complete the profile (the amber card).
+    bool asksForProfile() const;
+
+    // While the cloud does not answer, the page looks again this often.
+    static constexpr int kRetryMs = 5000;
 
 private:
     void loadProfile();
@@ -62,6 +69,9 @@ private:
     void refreshProfileCard();
     void refreshAvatar(bool shown, const QString& url);
     void refreshButtons();
+    // Looks again at what the last look could not reach, once the cloud may be back.
+    void retryLater();
+    void retryNow();
 
     AccountScreen& screen_;
     std::optional<CloudSnapshotInfo> remote_;
@@ -70,6 +80,7 @@ private:
     bool cloudUnreachable_ = false; // the last look at the cloud did not reach it
     bool profileLoaded_ = false;
     bool profileLoading_ = false;
+    bool profileUnread_ = false; // the last look at the profile did not reach the cloud
     std::optional<AccountScreen::Routines::ProfileCard> profile_;
     bool admin_ = false;
     std::optional<QString> otherAccount_;
@@ -93,4 +104,5 @@ private:
     QPushButton* activityLog_ = nullptr;
     QPushButton* signOut_ = nullptr;
     QPushButton* delete_ = nullptr;
+    QTimer* retry_ = nullptr;
 };

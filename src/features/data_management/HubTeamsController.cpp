@@ -5,6 +5,7 @@
 #include "l10n/AppLocale.h"
 #include "l10n/AppLocalizations.h"
 #include "logic/backup/BackupService.h"
+#include "logic/cloud/CloudAccess.h"
 #include "logic/cloud/ForeignTeamLoader.h"
 #include "logic/cloud/ProfileService.h"
 #include "logic/collab/TeamContextService.h"
@@ -537,6 +538,11 @@ void HubTeamsController::followByCode()
     if (!alive() || SessionGate::refuse(screen_))
         return;
     const AppLocalizations& t = texts();
+    // Without a cloud server no code can be followed: say so before one is typed.
+    if (!cloudaccess::serverSetUp()) {
+        AppFeedback::problem(screen_, t.acctNoCloudServer());
+        return;
+    }
     HubTextDialog::Look look;
     look.title = t.dataFollowDialogTitle();
     look.hint = t.dataCodeHint();

@@ -101,7 +101,7 @@ SheetCard::SheetCard(const TrainingSheet& sheet, const std::optional<QString>& p
         meta << *playerName;
     meta << t.trainExerciseCount(TrainingSheetList::exerciseCount(sheet));
     if (sheet.totalDurationMin)
-        meta << QString::number(*sheet.totalDurationMin) + QStringLiteral(" min");
+        meta << TrainingLabels::totalMinutesText(t, *sheet.totalDurationMin);
     metaText_ = meta.join(QStringLiteral(" \u00B7 "));
     meta_ = line(this, QStringLiteral("sheet-card-meta"), 13, AppColors::helpText);
     text->addWidget(meta_);

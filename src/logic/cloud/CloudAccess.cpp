@@ -1,6 +1,7 @@
 #include "logic/cloud/CloudAccess.h"
 
 #include "platform/cloud/BackendClient.h"
+#include "platform/cloud/CloudSettings.h"
 
 namespace cloudaccess {
 
@@ -8,6 +9,12 @@ BackendClient* client()
 {
     BackendClient& current = BackendClient::current();
     return current.isInitialized() ? &current : nullptr;
+}
+
+bool serverSetUp()
+{
+    return client() != nullptr || BackendClient::current().settings().configured()
+        || CloudSettings::fromEnvironment().configured();
 }
 
 std::optional<QString> userId()

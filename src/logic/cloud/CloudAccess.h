@@ -11,6 +11,10 @@ class BackendClient;
 namespace cloudaccess {
 
 BackendClient* client();
+// Whether this copy of the application names a cloud server at all (a server that is
+// named but cannot be reached, or is named wrongly, counts). Without one, no account,
+// sync or followed team can ever work, and the user is told so rather than to sign in.
+bool serverSetUp();
 std::optional<QString> userId();
 // The session user of that client (another device's, in a two-account view).
 std::optional<QString> userId(BackendClient& client);

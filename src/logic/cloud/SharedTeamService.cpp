@@ -640,7 +640,8 @@ void TeamService::followByCode(const QString& code, TeamCallback<Team> done)
 {
     BackendClient* client = reachableClient();
     if (!client) {
-        done(textOnly(texts().acctErrLoginToFollow()));
+        // Signing in would not help where there is no server to sign in to.
+        done(textOnly(cloudaccess::serverSetUp() ? texts().acctErrLoginToFollow() : texts().acctNoCloudServer()));
         return;
     }
     if (uid()) {

@@ -122,7 +122,7 @@ QString TrainingSheetPdfService::sheetMeta(const AppLocalizations& t, const Trai
     if (sheet.date)
         parts << TeamLabels::teamDateText(*sheet.date, t.localeName());
     if (sheet.totalDurationMin)
-        parts << QString::number(*sheet.totalDurationMin) + QStringLiteral(" min");
+        parts << TrainingLabels::totalMinutesText(t, *sheet.totalDurationMin);
     return parts.join(separator);
 }
 

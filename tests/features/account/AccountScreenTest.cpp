@@ -120,6 +120,26 @@ protected:
         screen->passwordField()->setText(password);
     }
 
+    // Signs a coach, Ada Neri, up on the page in English at 1008x652; the page then shows
+    // the account.
+    AccountScreen* signUpCoach(const QString& prefix)
+    {
+        const QString email = prefix + QStringLiteral(".%1@example.org").arg(++serial_);
+        AccountScreen* screen = open(QStringLiteral("en"), QSize(1008, 652));
+        EXPECT_TRUE(screen);
+        if (!screen)
+            return nullptr;
+        screen->modeLink()->click();
+        screen->roleButton(QStringLiteral("coach"))->click();
+        screen->firstNameField()->setText(QStringLiteral("Ada"));
+        screen->lastNameField()->setText(QStringLiteral("Neri"));
+        fill(screen, email, QStringLiteral("secret1"));
+        screen->submitButton()->click();
+        EXPECT_TRUE(uitest::waitUntil([&] { return screen->showsSignedIn() && !screen->busy(); }, 30000ms))
+            << screen->errorText().toStdString();
+        return screen->showsSignedIn() ? screen : nullptr;
+    }
+
     QString rowOf(const QByteArray& sql, const QString& email) { return QString::fromUtf8(cloud_->sql(sql, {email.toUtf8()})); }
 
     std::unique_ptr<QWidget> window_;
@@ -208,7 +228,7 @@ TEST_F(AccountScreenTest, GuessedPasswordsShowTheWaitInTheUsersLanguage)
     }
 }
 
-TEST_F(AccountScreenTest, WithoutTheCloudTheFormSaysTheServiceIsUnavailable)
+TEST_F(AccountScreenTest, WithoutACloudServerTheFormSaysThisCopyHasNone)
 {
     AccountScreen* screen = open(QStringLiteral("en"));
     ASSERT_TRUE(screen);
@@ -229,12 +249,24 @@ TEST_F(AccountScreenTest, WithoutTheCloudTheFormSaysTheServiceIsUnavailable)
     EXPECT_EQ(screen->role(), std::nullopt);
     screen->roleButton(QStringLiteral("athlete"))->click();
     screen->submitButton()->click();
-    EXPECT_EQ(screen->errorText(), t.acctServiceUnavailable());
+    // This copy names no cloud server: that is what the user is told, not "unavailable".
+    EXPECT_EQ(screen->errorText(), t.acctNoCloudServer());
     screen->sendReset(QStringLiteral("coach@club.it"));
-    EXPECT_EQ(screen->errorText(), t.acctServiceUnavailable());
-
-    // A failed check shows under its field and sends nothing.
-    screen->modeLink()->click();
+    EXPECT_EQ(screen->errorText(), t.acctNoCloudServer());
+    for (const QString language : { QStringLiteral("de"), QStringLiteral("ja") }) {
+        SCOPED_TRACE(language.toStdString());
+        AccountScreen* page = open(language, QSize(1008, 652));
+        ASSERT_TRUE(page);
+        fill(page, QStringLiteral("coach@club.it"), QStringLiteral("secret1"));
+        page->submitButton()->click();
+        EXPECT_EQ(page->errorText(), AppLocale::textsOf(page).acctNoCloudServer());
+        EXPECT_TRUE(uitest::renderToPng(window_.get(),
+            uitest::screenshotDir() + QStringLiteral("/account-no-cloud-%1.png").arg(language)));
+    }
+    // A failed check shows under its field and sends nothing (the page opens signing in).
+    screen = open(QStringLiteral("en"));
+    ASSERT_TRUE(screen);
+    ASSERT_FALSE(screen->signUpMode());
     fill(screen, QStringLiteral("coach@club"), QStringLiteral("12345"));
     screen->submitButton()->click();
     EXPECT_EQ(screen->fieldMessage(screen->emailField()), t.acctInvalidEmail());
@@ -399,18 +431,9 @@ TEST_F(AccountScreenTest, DuringAnOutageTheStatusKeepsWhatIsKnownOfTheCloud)
 {
     if (!startCloud())
         GTEST_SKIP() << "the local cloud could not be started: " << startError_.toStdString();
-    const QString email = QStringLiteral("outage.%1@example.org").arg(++serial_);
     ASSERT_TRUE(TeamsService::create(QStringLiteral("Under 16")).has_value());
-    AccountScreen* screen = open(QStringLiteral("en"), QSize(1008, 652));
+    AccountScreen* screen = signUpCoach(QStringLiteral("outage"));
     ASSERT_TRUE(screen);
-    screen->modeLink()->click();
-    screen->roleButton(QStringLiteral("coach"))->click();
-    screen->firstNameField()->setText(QStringLiteral("Ada"));
-    screen->lastNameField()->setText(QStringLiteral("Neri"));
-    fill(screen, email, QStringLiteral("secret1"));
-    screen->submitButton()->click();
-    ASSERT_TRUE(uitest::waitUntil([&] { return screen->showsSignedIn() && !screen->busy(); }, 30000ms))
-        << screen->errorText().toStdString();
 
     for (const QString language : { QStringLiteral("en"), QStringLiteral("de"), QStringLiteral("ja") }) {
         SCOPED_TRACE(language.toStdString());
@@ -441,6 +464,71 @@ TEST_F(AccountScreenTest, DuringAnOutageTheStatusKeepsWhatIsKnownOfTheCloud)
         ASSERT_TRUE(uitest::waitUntil([&] { return !view->syncRunning(); }, 30000ms));
         EXPECT_EQ(view->syncMessage()->text(), t.acctUploadedToCloud());
         ASSERT_TRUE(uitest::waitUntil([&] { return view->statusLine()->text().contains(QStringLiteral("linux")); }, 20000ms));
+    }
+}
+
+// Opened while the cloud does not answer: the status line still says where the cloud
+// copy stands, the card of a coach's profile does not ask for a role, and the banners
+// carry their mark. Once the cloud is back the page looks again by itself: the card
+// shows the coach and the status the cloud copy, with nothing pressed.
+TEST_F(AccountScreenTest, OpenedDuringAnOutageThePageSaysWhatItKnowsAndCatchesUpLater)
+{
+    if (!startCloud())
+        GTEST_SKIP() << "the local cloud could not be started: " << startError_.toStdString();
+    ASSERT_TRUE(TeamsService::create(QStringLiteral("Under 18")).has_value());
+    AccountScreen* screen = signUpCoach(QStringLiteral("opened"));
+    ASSERT_TRUE(screen);
+    ASSERT_TRUE(uitest::waitUntil([&] { return screen->signedInView()->profileText()->text().contains(QStringLiteral("Ada Neri")); },
+                                  20000ms));
+    const QString coachCard = screen->signedInView()->profileText()->text();
+
+    for (const QString language : { QStringLiteral("en"), QStringLiteral("de"), QStringLiteral("ja") }) {
+        SCOPED_TRACE(language.toStdString());
+        cloud_->stopGateway();
+        screen = open(language, QSize(1008, 652));
+        ASSERT_TRUE(screen);
+        ASSERT_TRUE(uitest::waitUntil([&] { return screen->showsSignedIn(); }, 20000ms));
+        AccountSignedInView* view = screen->signedInView();
+        const AppLocalizations& t = AppLocale::textsOf(screen);
+        ASSERT_TRUE(uitest::waitUntil([&] { return view->remoteLoaded(); }, 30000ms));
+        uitest::processEvents();
+        EXPECT_TRUE(view->statusLine()->isVisible());
+        EXPECT_EQ(view->statusLine()->text(), t.acctNotSyncedYet());
+        EXPECT_FALSE(view->asksForProfile());
+        EXPECT_NE(view->profileButton()->text(), t.acctCompleteProfile());
+
+        // A failed upload: a red banner with its error mark in front of the text.
+        view->syncNowButton()->click();
+        ASSERT_TRUE(uitest::waitUntil([&] { return !view->syncRunning() && view->syncMessage()->isVisible(); }, 30000ms));
+        auto* mark = view->syncMessage()->findChild<QLabel*>(QStringLiteral("accountSyncMessageMark"));
+        ASSERT_TRUE(mark);
+        EXPECT_TRUE(mark->isVisible());
+        EXPECT_TRUE(mark->property("error").toBool());
+        EXPECT_FALSE(mark->pixmap().isNull());
+        EXPECT_TRUE(view->syncMessage()->rect().contains(mark->geometry()));
+        EXPECT_EQ(view->statusLine()->text(), t.acctNotSyncedYet());
+        EXPECT_TRUE(uitest::renderToPng(window_.get(),
+            uitest::screenshotDir() + QStringLiteral("/account-opened-in-outage-%1.png").arg(language)));
+
+        // Back online: the page catches up by itself.
+        QString error;
+        ASSERT_TRUE(cloud_->restartGateway(&error)) << error.toStdString();
+        ASSERT_TRUE(uitest::waitUntil([&] { return view->statusLine()->text().contains(QStringLiteral("linux")); },
+                                      std::chrono::milliseconds(AccountSignedInView::kRetryMs * 3)))
+            << view->statusLine()->text().toStdString();
+        ASSERT_TRUE(uitest::waitUntil([&] { return view->profileText()->text() == coachCard; }, 20000ms))
+            << view->profileText()->text().toStdString();
+        EXPECT_FALSE(view->asksForProfile());
+
+        // A successful upload: a green banner with its check mark.
+        ASSERT_TRUE(TeamsService::create(QStringLiteral("Back ") + language).has_value());
+        view->syncNowButton()->click();
+        ASSERT_TRUE(uitest::waitUntil([&] { return !view->syncRunning(); }, 30000ms));
+        EXPECT_EQ(view->syncMessage()->text(), t.acctUploadedToCloud());
+        EXPECT_FALSE(mark->property("error").toBool());
+        EXPECT_TRUE(mark->isVisible());
+        EXPECT_TRUE(uitest::renderToPng(window_.get(),
+            uitest::screenshotDir() + QStringLiteral("/account-back-online-%1.png").arg(language)));
     }
 }
 

@@ -22,6 +22,8 @@
 #include "logic/persistence/TrainingSheetService.h"
 #include "logic/persistence/TrashService.h"
 #include "logic/tours/ScreenTours.h"
+#include "platform/cloud/BackendClient.h"
+#include "platform/cloud/CloudSettings.h"
 #include "support/UiTestHelper.h"
 #include "support/Waits.h"
 #include "widgets/AlertDialog.h"
@@ -565,6 +567,29 @@ TEST_F(HubTeamsSectionTest, ShareOnlinePublishesThenOpensTheTeamPage)
     ASSERT_TRUE(cloud_->restartGateway(&error)) << error.toStdString();
 }
 
+// A copy that names no cloud server says so at the follow button, in the user's language,
+// before a code is typed: sending the user to sign in would only lead to another refusal.
+TEST_F(HubTeamsSectionTest, WithoutACloudServerFollowingSaysSoBeforeAskingForACode)
+{
+    for (const char* language : { "en", "de", "ja" }) {
+        SCOPED_TRACE(language);
+        DataManagementScreen* screen = open(QString::fromLatin1(language), { 1008, 652 });
+        ASSERT_TRUE(screen);
+        const AppLocalizations& t = AppLocale::textsOf(screen);
+        section(screen)->followButton()->click();
+        ASSERT_TRUE(noticeIs(t.acctNoCloudServer()));
+        EXPECT_EQ(visible<HubTextDialog>(), nullptr);
+        uitest::shoot(navigator_.get(), QStringLiteral("follow-without-cloud-%1-1008x652").arg(QString::fromLatin1(language)));
+        // Any other way to follow hears the same.
+        const TeamResult<Team> followed
+            = awaitTeam<Team>([](auto done) { TeamService::followByCode(QStringLiteral("ABCDEFGH"), done); });
+        ASSERT_FALSE(followed.ok());
+        EXPECT_EQ(followed.error().message, t.acctNoCloudServer());
+        navigator_.reset();
+        uitest::processEvents();
+    }
+}
+
 TEST_F(HubTeamsSectionTest, AFollowerFollowsByCodeLoadsTheTeamAndStopsFollowing)
 {
     NEED_CLOUD();
@@ -1054,6 +1079,11 @@ TEST_F(HubTeamsSectionTest, TheBusyOverlayClosesOnceHoweverOftenItIsAskedTo)
 
 TEST_F(HubTeamsSectionTest, ScreenshotsInGermanAndJapanese)
 {
+    // A copy that names a cloud server (not reached here): the follow button asks for a code.
+    CloudSettings named;
+    named.url = QUrl(QStringLiteral("https://cloud.example.org"));
+    named.key = QStringLiteral("publishable-key");
+    BackendClient::install(std::make_unique<BackendClient>(named, nullptr, QString()));
     TeamProfile own = TeamProfile::make(QStringLiteral("Under 16"), {}, QStringLiteral("t-own"));
     own.label = QStringLiteral("U16 Mädchen");
     ASSERT_EQ(TeamsService::save(own), WriteResult::saved);

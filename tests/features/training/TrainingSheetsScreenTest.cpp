@@ -229,10 +229,14 @@ protected:
 
 TEST_F(TrainingSheetsScreenTest, TheDrawerAreaOpensTheSheetsInEachLanguage)
 {
-    storeSheet("1", "Tecnica di ricezione", SheetType::session, DateTime::fromParts(2025, 10, 6), 4);
+    TrainingSheet timed = storeSheet("1", "Tecnica di ricezione", SheetType::session, DateTime::fromParts(2025, 10, 6), 4);
+    timed.totalDurationMin = 60;
+    ASSERT_EQ(TrainingSheetService::addOrUpdateSheet(timed), WriteResult::saved);
     storeSheet("2", "Forza gambe", SheetType::individual, DateTime::fromParts(2025, 10, 8), 3);
     storeSheet("3", "Senza data", SheetType::session, std::nullopt, 0);
     storeSheet("x", "Other team's", SheetType::session, std::nullopt, 0, QStringLiteral("t-other"));
+    // The total minutes in the unit the editor's field names ("時間(分)" in Japanese).
+    const QMap<QString, QString> minutes { { "de", "60 min" }, { "ja", "60分" }, { "en", "60 min" } };
     for (const char* language : { "de", "ja", "en" }) {
         SCOPED_TRACE(language);
         AppLocale::select(QString::fromLatin1(language));
@@ -255,6 +259,8 @@ TEST_F(TrainingSheetsScreenTest, TheDrawerAreaOpensTheSheetsInEachLanguage)
         for (SheetCard* c : screen->cards())
             sessions << c->sheetId();
         EXPECT_EQ(sessions, (QStringList { "1", "3", "2" }));
+        EXPECT_TRUE(screen->cards().first()->metaText().endsWith(QStringLiteral(" · ") + minutes.value(language)))
+            << screen->cards().first()->metaText().toStdString();
         // The editor is there; pages that are not there yet leave their entries out.
         EXPECT_FALSE(screen->newSheetButton()->isHidden());
         ASSERT_NE(screen->catalogButton(), nullptr); // the catalog opens from here

@@ -5,6 +5,8 @@
 
 #include "CloudPeople.h"
 #include "l10n/AppLocale.h"
+#include "platform/cloud/BackendClient.h"
+#include "platform/cloud/CloudSettings.h"
 #include "support/TestEnvironment.h"
 
 #include <QJsonArray>
@@ -468,8 +470,19 @@ TEST_F(SharedTeamServiceTest, WithoutBackendReadsAreEmptyAndWritesSayWhy)
     ASSERT_TRUE(link.wait());
     EXPECT_FALSE(link->playerId || link->suggestedPlayerId);
 
+    // A copy that names no cloud server says so: signing in could not help there.
     const auto follow = await<Team>([](auto done) { TeamService::followByCode(QStringLiteral("ABC"), done); });
-    EXPECT_EQ(follow.ok() ? QString() : follow.error().message, QStringLiteral("You need to sign in to follow a team."));
+    EXPECT_EQ(follow.ok() ? QString() : follow.error().message,
+              QStringLiteral("This copy of Volley KELM has no cloud server set up, so accounts, syncing and following teams are "
+                             "not available here. Everything else works without them."));
+    // A server that is named but was not reached at start leaves signing in as the way on.
+    CloudSettings named;
+    named.url = QUrl(QStringLiteral("https://cloud.example.org"));
+    named.key = QStringLiteral("publishable-key");
+    BackendClient::install(std::make_unique<BackendClient>(named, nullptr, QString()));
+    const auto unreached = await<Team>([](auto done) { TeamService::followByCode(QStringLiteral("ABC"), done); });
+    EXPECT_EQ(unreached.ok() ? QString() : unreached.error().message, QStringLiteral("You need to sign in to follow a team."));
+    BackendClient::install(nullptr);
     const auto shared = await<Team>([](auto done) { TeamService::shareTeam(QStringLiteral("t"), QStringLiteral("n"), done); });
     EXPECT_EQ(shared.ok() ? QString() : shared.error().message, QStringLiteral("You need to sign in to share a team."));
     EXPECT_EQ(failure(await<CloudDone>([](auto done) { TeamService::setMemberRole(QStringLiteral("x"), QStringLiteral("u"), QStringLiteral("coach"), done); })),

@@ -55,6 +55,9 @@ TEST_F(TrainingSheetContentTest, ThePictureShowsTheSheetWithChipsAndTheSignature
     EXPECT_EQ(content.caps(), QStringLiteral("TRAINING SHEET"));
     EXPECT_EQ(content.title(), QStringLiteral("Leg day"));
     EXPECT_EQ(content.sheetMeta(), QStringLiteral("Individual program  ·  Mario Rossi  ·  10/6/2025  ·  60 min"));
+    // Japanese writes the minutes as its editor does.
+    const AppLocalizations& ja = texts("ja");
+    EXPECT_TRUE(TrainingSheetContent(sheet(), QStringLiteral("Mario Rossi"), ja, ja).sheetMeta().endsWith(QStringLiteral("60分")));
     EXPECT_EQ(content.objective(), QStringLiteral("Objective: More jump height"));
 
     // The empty block adds nothing; the block without phase has no label.
