@@ -171,6 +171,9 @@ TEST_F(ScoutingTypedNumberTest, MatrixInputHearsTheWholeNumberToo)
         const std::vector<Stored> touches = storedTouches();
         if (row.stored) {
             EXPECT_EQ(touches, std::vector<Stored>{*row.stored});
+        } else if (!row.nobody) {
+            EXPECT_TRUE(touches.empty());
+            EXPECT_FALSE(screen->selectedPlayerId().has_value()) << "the digits were taken back";
         } else {
             EXPECT_TRUE(touches.empty());
             ASSERT_TRUE(notice().has_value());

@@ -19,7 +19,8 @@
 //   roster   the lineup with the full roster shown in the strip.
 //
 // Typed keys: digits; s r a b a skill's letter (in the page's language); S R A B a
-// tap on that skill's chip; # + ! - / = a rating's symbol; '\n' Enter; '<' Backspace.
+// tap on that skill's chip; # + ! - / = a rating's symbol; '\n' Enter; '<' Backspace;
+// '^' Esc.
 namespace typedtouch {
 
 inline const std::vector<int> kShirts = {1, 2, 3, 4, 5, 7, 8, 11, 14, 20, 77};
@@ -65,7 +66,8 @@ struct Row {
     const char* court;
     const char* typed;
     std::optional<Stored> stored;  // nothing: nothing may be stored
-    const char* nobody = nullptr;  // the digits the notice names when nothing is stored
+    const char* nobody = nullptr;  // the digits the notice names when nothing is stored (none:
+                                   // the scout took the digits back, and nothing is refused)
     bool onRoster = false;         // the notice says "not on court" (else "nobody wears")
 };
 
@@ -101,6 +103,12 @@ inline const std::vector<Row>& rows()
         {"roster", "55r!", std::nullopt, "55"},
         {"roster", "5r!", S{5, Skill::reception, Evaluation::neutral}},
         {"roster", "20a#", S{20, Skill::attack, Evaluation::perfect}},
+        // Digits taken back begin no touch of the player selected before them.
+        {"lineup", "7\n8^r+", std::nullopt},
+        {"lineup", "11\n8<r+", std::nullopt},
+        {"lineup", "8^r+", std::nullopt},
+        {"lineup", "8^7r+", S{7, Skill::reception, Evaluation::plus}},
+        {"two", "7\n2<<1s#", S{1, Skill::serve, Evaluation::perfect}},
     };
     return all;
 }
