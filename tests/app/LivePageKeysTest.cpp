@@ -29,6 +29,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <map>
 #include <tuple>
 
 namespace {
@@ -262,6 +263,11 @@ TEST_P(LivePageKeysTest, EscOnTheLivePageOnlyDropsDigits)
     EXPECT_EQ(storedScore(1), std::make_pair(0, 0));
     EXPECT_EQ(screen_->currentSet(), 1);
 
+    // The desktop gives the window under a closed dialog its focus back.
+    QApplication::setActiveWindow(app_.get());
+    ASSERT_TRUE(uitest::waitUntil([] { return QApplication::focusWidget() != nullptr; }));
+    keys_.tap(Qt::Key_Escape, esc);
+    EXPECT_TRUE(onLivePage()) << "Esc once the question is gone";
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left, Qt::AltModifier);
     uitest::processEvents();
     EXPECT_FALSE(onLivePage()) << "Alt+Left leaves the match";
@@ -347,7 +353,13 @@ TEST_P(LivePageKeysTest, ANumberTwoPlayersWearNeverPicksOneOfThem)
         {"nobody tapped", std::nullopt, std::nullopt},
         {"another player tapped", 8, std::nullopt},
     };
-    size_t touches = 0;
+    std::map<qint64, int> touches;  // per player
+    const auto touchesOf = [](const Match& m) {
+        std::map<qint64, int> out;
+        for (const auto& a : m.allActions)
+            ++out[a->playerId];
+        return out;
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         if (screen_->selectedPlayerId())
@@ -358,13 +370,12 @@ TEST_P(LivePageKeysTest, ANumberTwoPlayersWearNeverPicksOneOfThem)
         ASSERT_EQ(screen_->selectedPlayerId(), c.tapped);
         keys_.type(QStringLiteral("7") + key(Skill::reception) + QStringLiteral("+"));
         ASSERT_TRUE(uitest::waitUntil([this] { return !screen_->recording(); }));
-        const Match m = stored();
+        if (c.recordedFor)
+            ++touches[*c.recordedFor];
+        EXPECT_EQ(touchesOf(stored()), touches);
         if (c.recordedFor) {
-            ASSERT_EQ(m.allActions.size(), ++touches);
-            EXPECT_EQ(m.allActions.back()->playerId, *c.recordedFor);
             EXPECT_EQ(screen_->selectedPlayerId(), c.recordedFor);
         } else {
-            EXPECT_EQ(m.allActions.size(), touches) << "nothing recorded";
             EXPECT_FALSE(screen_->selectedPlayerId().has_value());
             ASSERT_TRUE(screen_->notices().current().has_value());
             EXPECT_EQ(screen_->notices().current()->text, texts().scoutTypedSharedNumber(QStringLiteral("7")));

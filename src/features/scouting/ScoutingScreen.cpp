@@ -27,6 +27,7 @@
 #include "widgets/FocusRing.h"
 #include "widgets/HeldKeys.h"
 #include "widgets/NoticeRoom.h"
+#include "widgets/SpotlightOverlay.h"
 #include "widgets/SpotlightTour.h"
 
 #include <QCoro/QCoroTimer>
@@ -1290,10 +1291,17 @@ bool ScoutingScreen::takeKey(QObject* receiver, QKeyEvent* key)
     }
     // On the live page Esc drops the digits of a number and does nothing else, held
     // or not: leaving the match takes the page's back arrow (or Alt+Left), never the
-    // key that also takes back a mistyped number.
+    // key that also takes back a mistyped number. A tour's card over the page keeps
+    // its Esc.
     return key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier && isVisible()
            && widget->window() == window() && !QApplication::activePopupWidget()
-           && !QApplication::activeModalWidget();
+           && !QApplication::activeModalWidget() && !tourOnScreen();
+}
+
+bool ScoutingScreen::tourOnScreen() const
+{
+    const QList<SpotlightOverlay*> overlays = window()->findChildren<SpotlightOverlay*>();
+    return std::any_of(overlays.begin(), overlays.end(), [](const SpotlightOverlay* o) { return o->isVisible(); });
 }
 
 bool ScoutingScreen::questionTakesTyping() const

@@ -166,8 +166,10 @@ private:
     // shown: true when the key is used up.
     bool takeKey(QObject* receiver, QKeyEvent* key);
     bool isTypingFor(QObject* receiver, QKeyEvent* key) const;
-    // The set-end question is on screen and has the focus of the application.
+    // The set-end question is on screen, above every other window of the application.
     bool questionTakesTyping() const;
+    // A tour's card stands over the window.
+    bool tourOnScreen() const;
     bool handleTypedKey(QChar key);
     // Ends the number being typed; false when it named nobody (the keys of its
     // touch are then dropped).
