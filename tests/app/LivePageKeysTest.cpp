@@ -209,6 +209,7 @@ TEST_P(LivePageKeysTest, AHeldEnterNeverAnswersTheSetEndQuestion)
 
     ASSERT_NE(question(), nullptr) << "answered by a held key";
     ASSERT_NO_FATAL_FAILURE(expectSetEndQuestion());
+    EXPECT_FALSE(uitest::shoot(question(), QStringLiteral("live-held-enter-question-") + language()).isNull());
     EXPECT_EQ(visible(QStringLiteral("setNotesSkip")), nullptr) << "no notes sheet took the repeats";
     EXPECT_EQ(touchesOfSet(1), (std::vector<Touch>{{7, Skill::attack, Evaluation::perfect}})) << "one touch for one press";
     EXPECT_EQ(storedScore(1), std::make_pair(0, 0)) << "the set is not closed";
@@ -379,6 +380,10 @@ TEST_P(LivePageKeysTest, ANumberTwoPlayersWearNeverPicksOneOfThem)
             EXPECT_FALSE(screen_->selectedPlayerId().has_value());
             ASSERT_TRUE(screen_->notices().current().has_value());
             EXPECT_EQ(screen_->notices().current()->text, texts().scoutTypedSharedNumber(QStringLiteral("7")));
+            EXPECT_TRUE(uitest::showsText(app_.get(), texts().scoutTypedSharedNumber(QStringLiteral("7"))))
+                << "the notice is on screen";
+            if (!c.tapped)
+                EXPECT_FALSE(uitest::shoot(app_.get(), QStringLiteral("live-shared-number-") + language()).isNull());
         }
     }
 }

@@ -65,7 +65,7 @@ TEST(ShirtNumberTyping, ANumberIsTheWholeRunOfDigitsTypedBeforeTheSkill)
                     touchDropped = typing.dropsKeys();
             }
         }
-        ASSERT_TRUE(ended.has_value()) << "every row ends a number";
+        ASSERT_TRUE(ended.has_value() || (!row.stored && !row.nobody)) << "a row that stores or refuses ends a number";
         EXPECT_TRUE(typing.digits().isEmpty());
         const bool dropped = touchDropped.value_or(typing.dropsKeys());
         if (row.stored) {
