@@ -10,13 +10,11 @@
 #include "features/scouting/RatingButton.h"
 #include "features/scouting/ScoutingNotices.h"
 #include "features/scouting/ScoutingScreen.h"
+#include "features/scouting/TypedTouchKeys.h"
 #include "l10n/AppLocale.h"
 #include "l10n/AppLocalizations.h"
 #include "logic/persistence/DatabaseManager.h"
-#include "logic/persistence/DemoMode.h"
 #include "logic/persistence/OnboardingService.h"
-#include "logic/persistence/PersistenceHealth.h"
-#include "logic/persistence/ReadOnlyMode.h"
 #include "logic/persistence/TeamsService.h"
 #include "logic/scouting/ScoutingKeys.h"
 #include "models/Match.h"
@@ -38,25 +36,19 @@ using Touch = std::tuple<int, Skill, Evaluation>;
 
 class LivePageKeysTest : public VkTest, public ::testing::WithParamInterface<const char*> {
 protected:
+    // The modes a case may switch on go back to their start after each case (the test main).
     void SetUp() override
     {
         VkTest::SetUp();
-        DemoMode::resetForTests();
-        ReadOnlyMode::resetForTests();
-        PersistenceHealth::resetForTests();
         ASSERT_TRUE(DatabaseManager::init());
         ASSERT_TRUE(TeamsService::create(QStringLiteral("Volley KELM")).has_value());
-        (void)OnboardingService::markTourSeen();
+        (void)OnboardingService::markTourSeen();  // no welcome sheet over the page
     }
 
     void TearDown() override
     {
         app_.reset();
         uitest::processEvents();
-        DatabaseManager::close();
-        DemoMode::resetForTests();
-        ReadOnlyMode::resetForTests();
-        PersistenceHealth::resetForTests();
         VkTest::TearDown();
     }
 
@@ -385,6 +377,31 @@ TEST_P(LivePageKeysTest, ANumberTwoPlayersWearNeverPicksOneOfThem)
             if (!c.tapped)
                 EXPECT_FALSE(uitest::shoot(app_.get(), QStringLiteral("live-shared-number-") + language()).isNull());
         }
+    }
+}
+
+// Digits taken back on the live page (Esc, Backspace down to none): the touch typed
+// after them goes to nobody, not to the player selected before, nothing is refused,
+// the match stays open, and the next number is heard again.
+TEST_P(LivePageKeysTest, DigitsTakenBackLeaveTheTouchAfterThemToNobody)
+{
+    for (const typedtouch::Row& row : typedtouch::takenBackRows()) {
+        SCOPED_TRACE(typedtouch::traceOf(language(), row));
+        app_.reset();
+        uitest::processEvents();
+        Match m = typedtouch::matchOn(typedtouch::court(row.court));
+        m.id = matchId_;
+        ASSERT_EQ(DatabaseManager::saveMatch(m), WriteResult::saved);
+        matchId_ = m.id;
+        ASSERT_NO_FATAL_FAILURE(openLivePage());
+        QTest::mouseClick(screen_->findChild<PlayerStrip*>()->chipOf(1), Qt::LeftButton);
+        ASSERT_EQ(screen_->selectedPlayerId(), 1);
+        for (const char* c = row.typed; *c; ++c)
+            ASSERT_NO_FATAL_FAILURE(typedtouch::typeKey(*c, texts(), app_.get(), [](Skill) {}));
+        ASSERT_TRUE(uitest::waitUntil([this] { return !screen_->recording(); }));
+        ASSERT_TRUE(onLivePage()) << "Esc left the match";
+        typedtouch::expectOutcome(row, texts(), typedtouch::touchesOf(stored()), screen_->notices().current(),
+                                  screen_->selectedPlayerId());
     }
 }
 

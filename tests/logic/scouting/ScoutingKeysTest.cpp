@@ -45,7 +45,7 @@ TEST(ScoutingKeys, ARatingKeyCountsOnlyForTheRatingsTheSkillOffers)
 TEST(ShirtNumberTyping, ANumberIsTheWholeRunOfDigitsTypedBeforeTheSkill)
 {
     using O = ShirtNumberTyping::Outcome;
-    for (const typedtouch::Row& row : typedtouch::rows()) {
+    for (const typedtouch::Row& row : typedtouch::allRows()) {
         SCOPED_TRACE(std::string(row.court) + " " + row.typed);
         const std::vector<int>& shown = typedtouch::court(row.court).shown;
         ShirtNumberTyping typing;

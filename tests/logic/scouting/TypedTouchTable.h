@@ -103,7 +103,16 @@ inline const std::vector<Row>& rows()
         {"roster", "55r!", std::nullopt, "55"},
         {"roster", "5r!", S{5, Skill::reception, Evaluation::neutral}},
         {"roster", "20a#", S{20, Skill::attack, Evaluation::perfect}},
-        // Digits taken back begin no touch of the player selected before them.
+    };
+    return all;
+}
+
+// Digits taken back (Esc, Backspace down to none) begin no touch of the player
+// selected before them; the next number is heard again.
+inline const std::vector<Row>& takenBackRows()
+{
+    using S = Stored;
+    static const std::vector<Row> all = {
         {"lineup", "7\n8^r+", std::nullopt},
         {"lineup", "11\n8<r+", std::nullopt},
         {"lineup", "8^r+", std::nullopt},
@@ -111,6 +120,14 @@ inline const std::vector<Row>& rows()
         {"two", "7\n2<<1s#", S{1, Skill::serve, Evaluation::perfect}},
     };
     return all;
+}
+
+// Both tables, for the tests that type every row.
+inline std::vector<Row> allRows()
+{
+    std::vector<Row> out = rows();
+    out.insert(out.end(), takenBackRows().begin(), takenBackRows().end());
+    return out;
 }
 
 inline std::optional<Skill> skillOfLetter(QChar c)
