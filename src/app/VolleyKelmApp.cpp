@@ -2,6 +2,7 @@
 
 #include "app/OtherDeviceBanner.h"
 #include "platform/AppLifecycle.h"
+#include "widgets/HeldKeys.h"
 #include "widgets/NoticeHost.h"
 #include "widgets/PageNavigator.h"
 
@@ -47,6 +48,7 @@ VolleyKelmApp::VolleyKelmApp(MainFlowServices services, MainFlowScreens screens,
     quit->setContext(Qt::WindowShortcut);
     connect(quit, &QShortcut::activated, this, [this] { window()->close(); });
 
+    HeldKeys::watch();
     qApp->installEventFilter(this);
     connect(&AppLocale::instance(), &AppLocale::changed, this, [this] {
         applyLanguage();
@@ -113,6 +115,10 @@ VolleyKelmApp::BackKind VolleyKelmApp::backKindOf(const QEvent* event)
 {
     if (event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<const QKeyEvent*>(event);
+        // A held key steps back once: its repeats would go on through every page
+        // under the one it left, or leave the page a question it closed came back to.
+        if (!HeldKeys::isFreshPress(*key))
+            return BackKind::none;
         if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier)
             return BackKind::navigation;
         if (key->key() == Qt::Key_Left && key->modifiers() == Qt::AltModifier)

@@ -2,6 +2,7 @@
 
 #include "widgets/AppColors.h"
 #include "widgets/DialogBody.h"
+#include "widgets/HeldKeys.h"
 
 #include <QAbstractSpinBox>
 #include <QHBoxLayout>
@@ -32,14 +33,14 @@ bool takesTyping(const QWidget& dialog)
 }
 
 // A key still held from the page under the question (Enter ending a shirt number, Esc
-// dropping digits) repeats into the question as soon as it opens; only a fresh press
-// answers it.
+// dropping digits) repeats into the question as soon as it opens, often unmarked as a
+// repeat (see HeldKeys); only a fresh press answers it.
 bool isHeldAnswer(const QEvent* event)
 {
     if (event->type() != QEvent::KeyPress)
         return false;
     const auto* key = static_cast<const QKeyEvent*>(event);
-    if (!key->isAutoRepeat())
+    if (HeldKeys::isFreshPress(*key))
         return false;
     switch (key->key()) {
     case Qt::Key_Return:
@@ -61,6 +62,7 @@ constexpr int kEqualButtonHeight = 42;
 AlertDialog::AlertDialog(const QString& title, const QString& body, QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("alert-dialog"));
+    HeldKeys::watch();
     setWindowTitle(title);
     setAttribute(Qt::WA_DeleteOnClose);
     setModal(true);

@@ -5,6 +5,7 @@
 #include "support/TestEnvironment.h"
 #include "support/UiTestHelper.h"
 #include "support/Waits.h"
+#include "support/WindowKeys.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -116,6 +117,11 @@ TEST_F(AlertDialogTest, EnterPressesTheFilledButtonAndEscAnswersNo)
             QApplication::sendEvent(dialog->focusWidget(), &repeat);
             QApplication::sendEvent(dialog, &repeat);
         }
+        // X repeats a held key as a release and a press at one instant, and the toolkit
+        // marks only some of them as repeats: unmarked, they answer nothing either.
+        windowkeys::Keyboard keyboard;
+        for (const Qt::Key held : {Qt::Key_Return, Qt::Key_Escape, Qt::Key_Space})
+            keyboard.repeat(held, QString(), false, dialog);
         QCoreApplication::processEvents();
         EXPECT_TRUE(answer.isEmpty()) << answer.toStdString();
         ASSERT_TRUE(open && open->isVisible()) << "a held key left the question open";

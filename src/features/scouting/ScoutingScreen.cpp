@@ -25,7 +25,9 @@
 #include "logic/scouting/ScoutingKeys.h"
 #include "logic/scouting/ScoutingTexts.h"
 #include "widgets/FocusRing.h"
+#include "widgets/HeldKeys.h"
 #include "widgets/NoticeRoom.h"
+#include "widgets/SpotlightOverlay.h"
 #include "widgets/SpotlightTour.h"
 
 #include <QCoro/QCoroTimer>
@@ -47,6 +49,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace {
 
@@ -69,8 +72,9 @@ bool takesText(const QObject* receiver)
            || (qobject_cast<const QComboBox*>(receiver) && static_cast<const QComboBox*>(receiver)->isEditable());
 }
 
-// Hands the key presses of the whole application to the screen while it is shown;
-// the screen keeps those meant for it.
+// Hands the key presses of the whole application to the screen while it is shown,
+// with the toolkit's shortcut check that comes before each press (the only part of a
+// key a window under a question still gets); the screen keeps those meant for it.
 class KeyWatcher : public QObject {
 public:
     KeyWatcher(std::function<bool(QObject*, QKeyEvent*)> take, QObject* parent)
@@ -81,8 +85,8 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        return event->type() == QEvent::KeyPress && watched->isWidgetType()
-               && take_(watched, static_cast<QKeyEvent*>(event));
+        const bool key = event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride;
+        return key && watched->isWidgetType() && take_(watched, static_cast<QKeyEvent*>(event));
     }
 
 private:
@@ -133,6 +137,7 @@ ScoutingScreen::ScoutingScreen(OpenMatch& owner, QWidget* parent)
     : LayoutFence(parent), owner_(owner), match_(owner.match())
 {
     setObjectName(QStringLiteral("scoutingScreen"));
+    HeldKeys::watch();
     matrixInput_ = ScoutingSettingsService::matrixInput();
     trajectoryFirst_ = ScoutingSettingsService::trajectoryFirst();
     notices_ = new ScoutingNotices(this);
@@ -634,7 +639,8 @@ bool ScoutingScreen::eventFilter(QObject* watched, QEvent* event)
         const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
         if (enter || key->key() == Qt::Key_Space) {
             keyboardDriven_ = true;
-            if (key->isAutoRepeat())
+            // A held Enter records one touch, not one more at each repeat.
+            if (!HeldKeys::isFreshPress(*key))
                 return true;
             if (enter && key->modifiers() == Qt::NoModifier) {
                 button->click();
@@ -672,7 +678,7 @@ bool ScoutingScreen::event(QEvent* event)
 void ScoutingScreen::keyPressEvent(QKeyEvent* event)
 {
     if (event->matches(QKeySequence::Undo)) {
-        if (!event->isAutoRepeat()) {
+        if (HeldKeys::isFreshPress(*event)) {
             keyboardDriven_ = true;
             undoLast();
         }
@@ -1229,14 +1235,7 @@ void ScoutingScreen::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     if (!keyWatcher_) {
-        keyWatcher_ = new KeyWatcher(
-            [this](QObject* receiver, QKeyEvent* key) {
-                if (!isTypingFor(receiver, key) || !handleTypedKey(typedKeyOf(*key)))
-                    return false;
-                keyboardDriven_ = true;
-                return true;
-            },
-            this);
+        keyWatcher_ = new KeyWatcher([this](QObject* receiver, QKeyEvent* key) { return takeKey(receiver, key); }, this);
         qApp->installEventFilter(keyWatcher_);
     }
     if (event->spontaneous())
@@ -1256,6 +1255,7 @@ void ScoutingScreen::hideEvent(QHideEvent* event)
 {
     delete keyWatcher_;
     keyWatcher_ = nullptr;
+    takenBeforePress_ = {};
     shirtTyping_.clear();
     // The notices of a touch act on this screen: the page pushed over it (the action
     // list) has its own controls where the undo would float.
@@ -1266,9 +1266,54 @@ void ScoutingScreen::hideEvent(QHideEvent* event)
     QWidget::hideEvent(event);
 }
 
+bool ScoutingScreen::takeKey(QObject* receiver, QKeyEvent* key)
+{
+    auto* widget = static_cast<QWidget*>(receiver);
+    if (key->type() == QEvent::ShortcutOverride) {
+        // The page is blocked while the set-end question is on screen, and keys typed
+        // before the question has the focus never arrive as presses: the shortcut
+        // check is all of them the page gets. They are kept like those typed to the
+        // question; the press, if one follows, is then passed over.
+        if (!questionTakesTyping() || widget->window() != window() || !isTypingFor(receiver, key)
+            || !handleTypedKey(typedKeyOf(*key)))
+            return false;
+        key->accept();
+        takenBeforePress_ = {receiver, key->key(), key->timestamp()};
+        keyboardDriven_ = true;
+        return true;
+    }
+    const TakenKey taken = std::exchange(takenBeforePress_, {});
+    if (taken.receiver == receiver && taken.key == key->key() && taken.timestamp == key->timestamp())
+        return true;
+    if (isTypingFor(receiver, key) && handleTypedKey(typedKeyOf(*key))) {
+        keyboardDriven_ = true;
+        return true;
+    }
+    // On the live page Esc drops the digits of a number and does nothing else, held
+    // or not: leaving the match takes the page's back arrow (or Alt+Left), never the
+    // key that also takes back a mistyped number. A tour's card over the page keeps
+    // its Esc.
+    return key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier && isVisible()
+           && widget->window() == window() && !QApplication::activePopupWidget()
+           && !QApplication::activeModalWidget() && !tourOnScreen();
+}
+
+bool ScoutingScreen::tourOnScreen() const
+{
+    const QList<SpotlightOverlay*> overlays = window()->findChildren<SpotlightOverlay*>();
+    return std::any_of(overlays.begin(), overlays.end(), [](const SpotlightOverlay* o) { return o->isVisible(); });
+}
+
+bool ScoutingScreen::questionTakesTyping() const
+{
+    return scoreBar_->settlingSetEnd() && scoreBar_->openDialog()
+           && QApplication::activeModalWidget() == scoreBar_->openDialog();
+}
+
 bool ScoutingScreen::isTypingFor(QObject* receiver, QKeyEvent* key) const
 {
-    if (!isVisible() || key->isAutoRepeat() || typedKeyOf(*key).isNull())
+    // A held key types once: its repeats (marked or not, see HeldKeys) are no new keys.
+    if (!isVisible() || !HeldKeys::isFreshPress(*key) || typedKeyOf(*key).isNull())
         return false;
     if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
         return false;
@@ -1278,6 +1323,10 @@ bool ScoutingScreen::isTypingFor(QObject* receiver, QKeyEvent* key) const
     // The trajectory sheet of the touch being recorded has no use for these keys:
     // typed meanwhile, they are kept and played once it closed, in order.
     if (trajectorySheet_ && widget->window() == trajectorySheet_ && QApplication::activeModalWidget() == trajectorySheet_)
+        return true;
+    // Nor has the set-end question, typed to it or to the page under it while it opens:
+    // they are kept for the set its answer leaves the scout in.
+    if (questionTakesTyping() && (widget->window() == window() || widget->window() == scoreBar_->openDialog()))
         return true;
     // Other sheets, menus and dialogs are windows of their own and keep their keys.
     return widget->window() == window() && !QApplication::activeModalWidget();
@@ -1301,8 +1350,10 @@ QChar ScoutingScreen::typedKeyOf(const QKeyEvent& key)
 bool ScoutingScreen::handleTypedKey(QChar key)
 {
     playKeysTypedBefore();
-    switch (ScoutingKeys::useOf(texts(), key, keepsTypedKeys(), !shirtTyping_.digits().isEmpty(),
-                                !typedAhead_.empty())) {
+    const TypedKeyUse use = asksSetEnd()
+        ? ScoutingKeys::useDuringQuestion(texts(), key, !typedAhead_.digitsAfter(shirtTyping_.digits()).isEmpty())
+        : ScoutingKeys::useOf(texts(), key, keepsTypedKeys(), !shirtTyping_.digits().isEmpty(), !typedAhead_.empty());
+    switch (use) {
     case TypedKeyUse::none:
         return false;
     case TypedKeyUse::keep:
@@ -1318,9 +1369,12 @@ bool ScoutingScreen::handleTypedKey(QChar key)
         break;
     case TypedKeyUse::eraseDigit:
         shirtTyping_.erase();
+        if (shirtTyping_.digits().isEmpty())
+            selectNobodyForTakenBackNumber();
         break;
     case TypedKeyUse::dropNumber:
-        shirtTyping_.clear();
+        shirtTyping_.drop();
+        selectNobodyForTakenBackNumber();
         break;
     case TypedKeyUse::touch: {
         // A skill's letter or a rating's symbol ends the number typed before it.
@@ -1346,14 +1400,23 @@ std::vector<int> ScoutingScreen::shownShirtNumbers() const
     return numbers;
 }
 
+std::optional<int> ScoutingScreen::selectedShirtShown() const
+{
+    const PlayerChip* chip = selectedPlayer_ ? strip_->chipOf(*selectedPlayer_) : nullptr;
+    return chip ? std::optional<int>(chip->shirtNumber()) : std::nullopt;
+}
+
 bool ScoutingScreen::finishShirtNumber()
 {
-    switch (shirtTyping_.finish(shownShirtNumbers())) {
+    switch (shirtTyping_.finish(shownShirtNumbers(), selectedShirtShown())) {
     case ShirtNumberTyping::Outcome::chosen:
         selectShirtNumber(shirtTyping_.chosen());
         break;
     case ShirtNumberTyping::Outcome::nobody:
-        selectNobodyForTypedNumber();
+        selectNobodyForTypedNumber(ScoutingTexts::typedNobody(texts(), match_, shirtTyping_.rejected()));
+        break;
+    case ShirtNumberTyping::Outcome::shared:
+        selectNobodyForTypedNumber(texts().scoutTypedSharedNumber(shirtTyping_.rejected()));
         break;
     case ShirtNumberTyping::Outcome::none:
         break;
@@ -1365,26 +1428,41 @@ bool ScoutingScreen::finishShirtNumber()
 // The touch the scout goes on typing belongs to a player who cannot take it now:
 // nobody stays selected, so the skill and rating that follow cannot land on the
 // player picked before.
-void ScoutingScreen::selectNobodyForTypedNumber()
+void ScoutingScreen::selectNobodyForTypedNumber(const QString& notice)
 {
     selectedPlayer_.reset();
     selectedSkill_.reset();
     pendingTrajectory_.reset();
     refresh();
-    notices_->info(ScoutingTexts::typedNobody(texts(), match_, shirtTyping_.rejected()));
+    notices_->info(notice);
+}
+
+// The digits the scout took back began another touch than the selected player's:
+// nobody stays selected, as after a number that names nobody, without a notice
+// (the scout took them back on purpose).
+void ScoutingScreen::selectNobodyForTakenBackNumber()
+{
+    if (!selectedPlayer_ && !selectedSkill_ && !pendingTrajectory_)
+        return;
+    selectedPlayer_.reset();
+    selectedSkill_.reset();
+    pendingTrajectory_.reset();
+    refresh();
 }
 
 void ScoutingScreen::selectShirtNumber(int number)
 {
-    for (const PlayerChip* chip : strip_->chips()) {
-        if (chip->shirtNumber() != number)
-            continue;
-        // Typing the selected player's number keeps them selected (a tap would clear).
-        if (selectedPlayer_ != chip->playerId())
-            selectPlayer(chip->playerId());
-        else
-            focusAfterPlayer();
+    // Typing the selected player's number keeps them selected (a tap would clear),
+    // also when another shown player wears it too.
+    if (selectedShirtShown() == number) {
+        focusAfterPlayer();
         return;
+    }
+    for (const PlayerChip* chip : strip_->chips()) {
+        if (chip->shirtNumber() == number) {
+            selectPlayer(chip->playerId());
+            return;
+        }
     }
 }
 
@@ -1441,6 +1519,11 @@ bool ScoutingScreen::keepsTypedKeys() const
     // A set-end question puts the set the next touch belongs to in doubt until it is
     // settled.
     return recording_ || drawingFirst_ || scoreBar_->settlingSetEnd();
+}
+
+bool ScoutingScreen::asksSetEnd() const
+{
+    return !recording_ && !drawingFirst_ && scoreBar_->settlingSetEnd();
 }
 
 void ScoutingScreen::playKeysTypedBefore()

@@ -100,7 +100,8 @@ public:
     // The digits of a shirt number typed so far: the number ends with the skill (its
     // letter or a tap), with Enter, or with a rating's symbol.
     QString typedShirtDigits() const { return shirtTyping_.digits(); }
-    // True after a typed number that names nobody, until the next number.
+    // True after a typed number that names nobody (or two shown players), or after
+    // typed digits were taken back, until the next number.
     bool dropsTypedKeys() const { return shirtTyping_.dropsKeys(); }
     // Keys typed while a touch was being recorded, not played yet.
     QString typedAhead() const { return typedAhead_.keys(); }
@@ -161,7 +162,14 @@ private:
     // The key as the typing hears it: its character, or Enter, Backspace and Esc as
     // ScoutingKeys names them; null for any other key.
     static QChar typedKeyOf(const QKeyEvent& key);
+    // What the screen does with a key pressed anywhere in the application while it is
+    // shown: true when the key is used up.
+    bool takeKey(QObject* receiver, QKeyEvent* key);
     bool isTypingFor(QObject* receiver, QKeyEvent* key) const;
+    // The set-end question is on screen, above every other window of the application.
+    bool questionTakesTyping() const;
+    // A tour's card stands over the window.
+    bool tourOnScreen() const;
     bool handleTypedKey(QChar key);
     // Ends the number being typed; false when it named nobody (the keys of its
     // touch are then dropped).
@@ -170,13 +178,19 @@ private:
     // number named nobody and the tap is dropped with the rest of its touch.
     bool endTypedNumberForTap();
     void selectShirtNumber(int number);
-    void selectNobodyForTypedNumber();
+    void selectNobodyForTypedNumber(const QString& notice);
+    void selectNobodyForTakenBackNumber();
+    // The shirt number of the selected player as the strip shows it.
+    std::optional<int> selectedShirtShown() const;
     void chooseSkillByKey(Skill skill);
     bool recordRatingByKey(const QString& typed);
     std::vector<int> shownShirtNumbers() const;
     // Typed keys are kept for later while a touch is being recorded or a set-end
     // question is being settled.
     bool keepsTypedKeys() const;
+    // The set-end question (or the closing it was answered with) is being settled, and
+    // no touch is being recorded.
+    bool asksSetEnd() const;
     void playKeysTypedBefore();
     void replayTypedWhileRecording();
 
@@ -237,6 +251,14 @@ private:
     bool correctionScheduled_ = false;
     ShirtNumberTyping shirtTyping_;
     TypedAhead typedAhead_;
+    // A key taken at its shortcut check, whose press (when the toolkit sends one)
+    // must not count again.
+    struct TakenKey {
+        QObject* receiver = nullptr;
+        int key = 0;
+        quint64 timestamp = 0;
+    };
+    TakenKey takenBeforePress_;
     ClockTimer* noticeTimer_ = nullptr;  // closes the notice that offers undo
     QTimer* replayAfterPaint_ = nullptr;  // plays the keys typed while a touch was saved
     QPointer<QWidget> trajectorySheet_;  // the sheet drawing the touch being recorded

@@ -60,6 +60,13 @@ TypedKeyUse ScoutingKeys::useOf(const AppLocalizations& texts, QChar key, bool r
     return TypedKeyUse::touch;
 }
 
+TypedKeyUse ScoutingKeys::useDuringQuestion(const AppLocalizations& texts, QChar key, bool numberOpen)
+{
+    if (key == kEnter || key == kBackspace || key == kEscape)
+        return numberOpen ? TypedKeyUse::keep : TypedKeyUse::none;
+    return useOf(texts, key, true, false, false);
+}
+
 std::optional<int> ShirtNumberTyping::numberOf(const QString& digits, const std::vector<int>& numbers)
 {
     const auto found = std::find_if(numbers.begin(), numbers.end(),
@@ -80,18 +87,32 @@ bool ShirtNumberTyping::erase()
     if (digits_.isEmpty())
         return false;
     digits_.chop(1);
+    if (digits_.isEmpty())
+        dropping_ = true;
     return true;
 }
 
-ShirtNumberTyping::Outcome ShirtNumberTyping::finish(const std::vector<int>& numbers)
+void ShirtNumberTyping::drop()
+{
+    digits_.clear();
+    dropping_ = true;
+}
+
+ShirtNumberTyping::Outcome ShirtNumberTyping::finish(const std::vector<int>& numbers, std::optional<int> selected)
 {
     const QString typed = std::exchange(digits_, QString());
     if (typed.isEmpty())
         return Outcome::none;
     if (const std::optional<int> number = numberOf(typed, numbers)) {
-        chosen_ = *number;
-        dropping_ = false;
-        return Outcome::chosen;
+        const auto wearers = std::count(numbers.begin(), numbers.end(), *number);
+        if (wearers == 1 || selected == *number) {
+            chosen_ = *number;
+            dropping_ = false;
+            return Outcome::chosen;
+        }
+        rejected_ = typed;
+        dropping_ = true;
+        return Outcome::shared;
     }
     rejected_ = typed;
     dropping_ = true;
@@ -102,6 +123,20 @@ void ShirtNumberTyping::clear()
 {
     digits_.clear();
     dropping_ = false;
+}
+
+QString TypedAhead::digitsAfter(const QString& digitsBefore) const
+{
+    QString digits = digitsBefore;
+    for (QChar key : keys_) {
+        if (key.isDigit())
+            digits += key;
+        else if (key == ScoutingKeys::kBackspace)
+            digits.chop(1);
+        else
+            digits.clear();  // Enter, Esc, a skill's letter or a rating's symbol end it
+    }
+    return digits;
 }
 
 void TypedAhead::replay(const std::function<bool()>& busy, const std::function<void(QChar)>& play)

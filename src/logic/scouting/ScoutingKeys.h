@@ -33,6 +33,12 @@ public:
     // touch is recorded, for digits kept meanwhile; Esc then stays with the sheet).
     static TypedKeyUse useOf(const AppLocalizations& texts, QChar key, bool recording, bool digitsWaiting,
                              bool keptKeys);
+    // While the set-end question is on screen every typing key is kept for the set the
+    // answer leaves the scout in. Enter, Backspace and Esc are kept only while they end
+    // or mend a number (`numberOpen`: digits typed and not ended, kept ones included):
+    // otherwise they are the question's, so the Enter that ends a number never answers
+    // a question that opened under it, and an Enter on its own still does.
+    static TypedKeyUse useDuringQuestion(const AppLocalizations& texts, QChar key, bool numberOpen);
 
     // The letter that picks a skill: the skill's code in the current language (a
     // Latin letter in every language, so it can be typed without an input method).
@@ -51,32 +57,42 @@ public:
 // and never number 8 followed by a new number 1. Once ended it names the one shown
 // player who wears exactly those digits, or nobody ("07" is not 7).
 //
-// After a number that named nobody the skill and rating keys are dropped until the
-// next number begins (or a player is picked), so the touch the scout goes on typing
-// never lands on the player selected before.
+// After a number that named nobody, or two players, the skill and rating keys are
+// dropped until the next number begins (or a player is picked), so the touch the
+// scout goes on typing never lands on the player selected before. So are they after
+// digits the scout took back (Esc, or Backspace down to none): the touch they began
+// is not the selected player's either.
 class ShirtNumberTyping {
 public:
     enum class Outcome {
         chosen,  // `chosen()` names the number
         nobody,  // no shown player wears it: `rejected()` holds the digits as typed
+        shared,  // two shown players wear it, neither of them selected: `rejected()` too
         none,    // no digits were waiting
     };
 
     // A digit (anything else is ignored): the number grows, and keys are heard again.
     void type(QChar digit);
-    // Backspace: the last digit goes; false when no digit was waiting.
+    // Backspace: the last digit goes; false when no digit was waiting. Taking back the
+    // last digit drops the keys that follow, as `drop()` does.
     bool erase();
-    // The number ends. `numbers` are the shirt numbers the player strip shows.
-    Outcome finish(const std::vector<int>& numbers);
+    // Esc: the digits waiting are dropped, and the skill and rating keys after them.
+    void drop();
+    // The number ends. `numbers` are the shirt numbers the player strip shows, and
+    // `selected` the selected player's: a number two shown players wear (only stored
+    // or imported data allow that) names the selected one when they wear it, else
+    // nobody can tell which of them is meant.
+    Outcome finish(const std::vector<int>& numbers, std::optional<int> selected = std::nullopt);
     // The digits waiting are dropped and keys are heard again (a tap on a player).
     void clear();
 
     // The digits of the number being typed, not ended yet.
     const QString& digits() const { return digits_; }
     int chosen() const { return chosen_; }
-    // The digits of the last number that named nobody.
+    // The digits of the last number that named nobody or two players.
     const QString& rejected() const { return rejected_; }
-    // True after a number that named nobody, until the next digit or `clear()`.
+    // True after a number that named nobody or two players, or after digits taken
+    // back, until the next digit or `clear()`.
     bool dropsKeys() const { return dropping_; }
 
     // The shown number that the digits name exactly as typed, if any.
@@ -102,6 +118,10 @@ public:
     // Plays the kept keys in order through `play` while `busy()` is false. A key may
     // start another recording: the keys after it stay kept for the next replay.
     void replay(const std::function<bool()>& busy, const std::function<void(QChar)>& play);
+    // The digits of the number still open once the kept keys are played after
+    // `digitsBefore` (the digits waiting when the keeping began); empty when they end
+    // or drop it.
+    QString digitsAfter(const QString& digitsBefore) const;
 
 private:
     QString keys_;

@@ -70,7 +70,7 @@ TEST_F(ScoutingTypedNumberTest, EveryTypedTouchOfTheTableStoresItsPlayersTouchOr
     for (const char* language : {"en", "de", "ja"}) {
         const QString lang = QString::fromLatin1(language);
         const AppLocalizations& t = lookupAppLocalizations(lang);
-        for (const typedtouch::Row& row : typedtouch::rows()) {
+        for (const typedtouch::Row& row : typedtouch::allRows()) {
             SCOPED_TRACE(typedtouch::traceOf(lang, row));
             const typedtouch::Court& court = typedtouch::court(row.court);
             ASSERT_NO_FATAL_FAILURE(openOn(court, lang));
@@ -158,7 +158,7 @@ TEST_F(ScoutingTypedNumberTest, DigitsWaitForTheirEndAndKeysTypedDuringASaveAreK
 // skill's letter: the same digits name the same player or nobody.
 TEST_F(ScoutingTypedNumberTest, MatrixInputHearsTheWholeNumberToo)
 {
-    for (const typedtouch::Row& row : typedtouch::rows()) {
+    for (const typedtouch::Row& row : typedtouch::allRows()) {
         // Rows with a tap on a skill chip have no chip to tap in the matrix.
         if (QString::fromLatin1(row.typed).contains(QRegularExpression(QStringLiteral("[SRAB]"))))
             continue;
@@ -171,6 +171,9 @@ TEST_F(ScoutingTypedNumberTest, MatrixInputHearsTheWholeNumberToo)
         const std::vector<Stored> touches = storedTouches();
         if (row.stored) {
             EXPECT_EQ(touches, std::vector<Stored>{*row.stored});
+        } else if (!row.nobody) {
+            EXPECT_TRUE(touches.empty());
+            EXPECT_FALSE(screen->selectedPlayerId().has_value()) << "the digits were taken back";
         } else {
             EXPECT_TRUE(touches.empty());
             ASSERT_TRUE(notice().has_value());

@@ -40,6 +40,8 @@ inline void typeKey(char c, const AppLocalizations& texts, QWidget* fallback, co
         QTest::keyClick(target, Qt::Key_Return);
     } else if (c == '<') {
         QTest::keyClick(target, Qt::Key_Backspace);
+    } else if (c == '^') {
+        QTest::keyClick(target, Qt::Key_Escape);
     } else if (const auto skill = skillOfLetter(QChar(c))) {
         if (QChar(c).isUpper())
             tapSkill(*skill);
@@ -64,10 +66,17 @@ inline std::vector<Stored> touchesOf(const Match& match)
 
 // The row's one touch with its confirmation and its player still selected, or
 // nothing stored, nobody selected and the notice naming the number as typed, in the
-// catalog's words of the page's language.
+// catalog's words of the page's language (no notice when the scout took the digits
+// back).
 inline void expectOutcome(const Row& row, const AppLocalizations& texts, const std::vector<Stored>& touches,
                           const std::optional<ScoutingNotice>& notice, std::optional<qint64> selected)
 {
+    if (!row.stored && !row.nobody) {
+        EXPECT_TRUE(touches.empty()) << "stored for #" << (touches.empty() ? 0 : touches.front().shirt);
+        EXPECT_FALSE(selected.has_value()) << "still selected: #" << selected.value_or(0);
+        EXPECT_FALSE(notice.has_value()) << "taken back, not refused: " << notice->text.toStdString();
+        return;
+    }
     ASSERT_TRUE(notice.has_value());
     if (row.stored) {
         EXPECT_EQ(touches, std::vector<Stored>{*row.stored});

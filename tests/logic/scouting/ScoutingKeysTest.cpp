@@ -40,34 +40,72 @@ TEST(ScoutingKeys, ARatingKeyCountsOnlyForTheRatingsTheSkillOffers)
 }
 
 // Every row of the typed-touch table: the digits typed up to the key that ends
-// them name the player of the row, or nobody with the digits as typed.
+// them name the player of the row, or nobody with the digits as typed; digits taken
+// back (Esc, Backspace down to none) leave the touch after them to nobody.
 TEST(ShirtNumberTyping, ANumberIsTheWholeRunOfDigitsTypedBeforeTheSkill)
 {
     using O = ShirtNumberTyping::Outcome;
-    for (const typedtouch::Row& row : typedtouch::rows()) {
+    for (const typedtouch::Row& row : typedtouch::allRows()) {
         SCOPED_TRACE(std::string(row.court) + " " + row.typed);
         const std::vector<int>& shown = typedtouch::court(row.court).shown;
         ShirtNumberTyping typing;
-        std::optional<O> ended;
-        for (const char* c = row.typed; *c && !ended; ++c) {
-            if (*c == '<')
-                EXPECT_TRUE(typing.erase());
-            else if (QChar(*c).isDigit())
+        std::optional<O> ended;            // how the last number ended
+        std::optional<bool> touchDropped;  // at the first skill or rating key
+        for (const char* c = row.typed; *c; ++c) {
+            if (*c == '<') {
+                typing.erase();
+            } else if (*c == '^') {
+                typing.drop();
+            } else if (QChar(*c).isDigit()) {
                 typing.type(QChar(*c));
-            else
-                ended = typing.finish(shown);  // a skill, Enter, a tap or a rating
+            } else {
+                if (const O o = typing.finish(shown); o != O::none)
+                    ended = o;
+                if (*c != '\n' && !touchDropped)
+                    touchDropped = typing.dropsKeys();
+            }
         }
-        ASSERT_TRUE(ended.has_value()) << "every row ends its number";
+        ASSERT_TRUE(ended.has_value() || (!row.stored && !row.nobody)) << "a row that stores or refuses ends a number";
         EXPECT_TRUE(typing.digits().isEmpty());
+        const bool dropped = touchDropped.value_or(typing.dropsKeys());
         if (row.stored) {
             EXPECT_EQ(*ended, O::chosen);
             EXPECT_EQ(typing.chosen(), row.stored->shirt);
-            EXPECT_FALSE(typing.dropsKeys());
-        } else {
+            EXPECT_FALSE(dropped);
+        } else if (row.nobody) {
             EXPECT_EQ(*ended, O::nobody);
             EXPECT_EQ(typing.rejected(), QString::fromLatin1(row.nobody));
-            EXPECT_TRUE(typing.dropsKeys()) << "the rest of the touch goes to nobody";
+            EXPECT_TRUE(dropped) << "the rest of the touch goes to nobody";
+        } else {
+            EXPECT_TRUE(dropped) << "the touch after digits taken back goes to nobody";
         }
+    }
+}
+
+// Two shown players wearing one number (only stored or imported data allow it): the
+// number keeps the selected one of them, and names nobody in particular otherwise.
+TEST(ShirtNumberTyping, ANumberTwoShownPlayersWearNamesOnlyTheSelectedOne)
+{
+    using O = ShirtNumberTyping::Outcome;
+    const std::vector<int> shown = {1, 7, 8, 7};
+    struct Case {
+        const char* typed;
+        std::optional<int> selected;
+        O outcome;
+    };
+    const Case cases[] = {
+        {"7", 7, O::chosen},        {"7", std::nullopt, O::shared}, {"7", 8, O::shared},
+        {"8", 7, O::chosen},        {"77", 7, O::nobody},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.typed) + " selected " + std::to_string(c.selected.value_or(0)));
+        ShirtNumberTyping typing;
+        for (const char* d = c.typed; *d; ++d)
+            typing.type(QChar(*d));
+        EXPECT_EQ(typing.finish(shown, c.selected), c.outcome);
+        EXPECT_EQ(typing.dropsKeys(), c.outcome != O::chosen);
+        if (c.outcome == O::shared)
+            EXPECT_EQ(typing.rejected(), QString::fromLatin1(c.typed));
     }
 }
 
@@ -137,6 +175,56 @@ TEST(ScoutingKeys, WhatAKeyDoesDependsOnWhereTheTypingStands)
         EXPECT_EQ(ScoutingKeys::useOf(en, c.key, c.recording, c.digitsWaiting, c.keptKeys), c.use)
             << "key " << int(c.key.unicode()) << " recording " << c.recording << " digits " << c.digitsWaiting << " kept "
             << c.keptKeys;
+}
+
+// While the set-end question is on screen the typing keys are kept for the set its
+// answer leaves the scout in; Enter, Backspace and Esc only while a number is open,
+// otherwise they answer the question.
+TEST(ScoutingKeys, DuringTheSetEndQuestionEnterIsTheNumbersOnlyWhileOneIsOpen)
+{
+    const AppLocalizations& de = lookupAppLocalizations(QStringLiteral("de"));
+    using U = TypedKeyUse;
+    struct Case {
+        QChar key;
+        bool numberOpen;
+        U use;
+    };
+    const QChar skill = ScoutingKeys::skillKey(de, Skill::reception).at(0);
+    const std::vector<Case> cases = {
+        {u'8', false, U::keep},
+        {skill, false, U::keep},
+        {u'+', true, U::keep},
+        {u' ', true, U::none},
+        {ScoutingKeys::kEnter, true, U::keep},
+        {ScoutingKeys::kEnter, false, U::none},
+        {ScoutingKeys::kBackspace, true, U::keep},
+        {ScoutingKeys::kBackspace, false, U::none},
+        {ScoutingKeys::kEscape, true, U::keep},
+        {ScoutingKeys::kEscape, false, U::none},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ScoutingKeys::useDuringQuestion(de, c.key, c.numberOpen), c.use)
+            << "key " << int(c.key.unicode()) << " number open " << c.numberOpen;
+}
+
+TEST(TypedAhead, TheNumberStillOpenAfterTheKeptKeys)
+{
+    struct Case {
+        const char* before;
+        const char* kept;
+        const char* open;
+    };
+    const Case cases[] = {
+        {"", "8", "8"},     {"", "8\r", ""},  {"", "8r+", ""},     {"", "8r+11", "11"}, {"", "11\b", "1"},
+        {"1", "4", "14"},   {"1", "\b", ""},  {"1", "\x1b", ""},   {"7", "", "7"},
+    };
+    for (const Case& c : cases) {
+        TypedAhead ahead;
+        for (QChar k : QString::fromLatin1(c.kept))
+            ahead.keep(k);
+        EXPECT_EQ(ahead.digitsAfter(QString::fromLatin1(c.before)), QString::fromLatin1(c.open))
+            << c.before << " then " << c.kept;
+    }
 }
 
 // Keys kept while a touch is recorded come out in order; a key that starts another

@@ -19,7 +19,8 @@
 //   roster   the lineup with the full roster shown in the strip.
 //
 // Typed keys: digits; s r a b a skill's letter (in the page's language); S R A B a
-// tap on that skill's chip; # + ! - / = a rating's symbol; '\n' Enter; '<' Backspace.
+// tap on that skill's chip; # + ! - / = a rating's symbol; '\n' Enter; '<' Backspace;
+// '^' Esc.
 namespace typedtouch {
 
 inline const std::vector<int> kShirts = {1, 2, 3, 4, 5, 7, 8, 11, 14, 20, 77};
@@ -65,7 +66,8 @@ struct Row {
     const char* court;
     const char* typed;
     std::optional<Stored> stored;  // nothing: nothing may be stored
-    const char* nobody = nullptr;  // the digits the notice names when nothing is stored
+    const char* nobody = nullptr;  // the digits the notice names when nothing is stored (none:
+                                   // the scout took the digits back, and nothing is refused)
     bool onRoster = false;         // the notice says "not on court" (else "nobody wears")
 };
 
@@ -103,6 +105,29 @@ inline const std::vector<Row>& rows()
         {"roster", "20a#", S{20, Skill::attack, Evaluation::perfect}},
     };
     return all;
+}
+
+// Digits taken back (Esc, Backspace down to none) begin no touch of the player
+// selected before them; the next number is heard again.
+inline const std::vector<Row>& takenBackRows()
+{
+    using S = Stored;
+    static const std::vector<Row> all = {
+        {"lineup", "7\n8^r+", std::nullopt},
+        {"lineup", "11\n8<r+", std::nullopt},
+        {"lineup", "8^r+", std::nullopt},
+        {"lineup", "8^7r+", S{7, Skill::reception, Evaluation::plus}},
+        {"two", "7\n2<<1s#", S{1, Skill::serve, Evaluation::perfect}},
+    };
+    return all;
+}
+
+// Both tables, for the tests that type every row.
+inline std::vector<Row> allRows()
+{
+    std::vector<Row> out = rows();
+    out.insert(out.end(), takenBackRows().begin(), takenBackRows().end());
+    return out;
 }
 
 inline std::optional<Skill> skillOfLetter(QChar c)
