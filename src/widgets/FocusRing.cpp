@@ -10,6 +10,8 @@ namespace {
 
 const char* const kOwnRing = "vkOwnFocusRing";
 const QColor kRing(0x15, 0x65, 0xC0);
+// Inside the blue line: the blue alone vanishes on dark filled buttons.
+const QColor kInnerRing(0xFF, 0xFF, 0xFF);
 
 // Drawn over the focused control, inside its bounds, and never in the way of the mouse.
 class Ring : public QWidget {
@@ -44,8 +46,23 @@ protected:
         p.setPen(QPen(kRing, 2.5));
         p.setBrush(Qt::NoBrush);
         p.drawRoundedRect(r, radius, radius);
+        const QRectF inner = r.adjusted(2, 2, -2, -2);
+        const qreal innerRadius = std::max<qreal>(0.0, radius - 2);
+        p.setPen(QPen(kInnerRing, 1.5));
+        p.drawRoundedRect(inner, innerRadius, innerRadius);
     }
 };
+
+// Whether `widget` is `root` or lies inside it, also in a dialog or sheet opened
+// over it (a dialog's parent is the widget it was opened from).
+bool within(const QWidget* root, const QWidget* widget)
+{
+    for (const QWidget* w = widget; w; w = w->parentWidget()) {
+        if (w == root)
+            return true;
+    }
+    return false;
+}
 
 }  // namespace
 
@@ -86,7 +103,7 @@ void FocusRing::focusChanged(QWidget* old, QWidget* now)
         ring->deleteLater();
         ring->setObjectName(QString());
     }
-    if (!now || !root_ || !root_->isAncestorOf(now) || hasOwnRing(now) || ringOf(now))
+    if (!now || !root_ || !within(root_, now) || hasOwnRing(now) || ringOf(now))
         return;
     new Ring(now);
 }

@@ -5,8 +5,9 @@
 
 class QWidget;
 
-// Makes the keyboard focus visible on every control of a screen: the control that
-// has the focus gets a ring drawn over its edge. Controls that draw a focus ring of
+// Makes the keyboard focus visible on every control of a screen, and of the dialogs
+// and sheets opened over it: the control that has the focus gets a ring drawn over
+// its edge, blue with a white line inside, so it shows on light and dark controls. Controls that draw a focus ring of
 // their own are marked with `markOwnRing` and are left alone. The ring is a child
 // of the focused control, so it scrolls, moves and hides with it.
 class FocusRing : public QObject {

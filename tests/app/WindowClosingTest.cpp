@@ -1,0 +1,275 @@
+// Closing the window (its close request or Ctrl+Q) while a sheet or a question is open
+// over it, and while a page holds what the user typed.
+#include "app/VolleyKelmApp.h"
+#include "features/onboarding/WelcomeSheet.h"
+#include "features/training/TrainingSheetEditorScreen.h"
+#include "features/training/TrainingSheetsScreen.h"
+#include "l10n/AppLocale.h"
+#include "l10n/AppLocalizations.h"
+#include "logic/persistence/DatabaseManager.h"
+#include "logic/persistence/DemoMode.h"
+#include "logic/persistence/PersistenceHealth.h"
+#include "logic/persistence/ReadOnlyMode.h"
+#include "logic/persistence/TeamsService.h"
+#include "logic/persistence/TrainingSheetService.h"
+#include "support/TestEnvironment.h"
+#include "support/UiTestHelper.h"
+#include "support/Waits.h"
+#include "widgets/AlertDialog.h"
+#include "widgets/ChoiceSheet.h"
+#include "widgets/PageNavigator.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QWindow>
+
+namespace {
+
+// How the user asks the window to close.
+enum class CloseBy { windowClose, ctrlQ };
+
+class WindowClosingTest : public VkTest {
+protected:
+    void SetUp() override
+    {
+        VkTest::SetUp();
+        DemoMode::resetForTests();
+        ReadOnlyMode::resetForTests();
+        PersistenceHealth::resetForTests();
+        ASSERT_TRUE(DatabaseManager::init());
+        ASSERT_TRUE(TeamsService::create(QStringLiteral("Volley KELM")).has_value());
+    }
+
+    void TearDown() override
+    {
+        app_.reset();
+        uitest::processEvents();
+        DatabaseManager::close();
+        DemoMode::resetForTests();
+        ReadOnlyMode::resetForTests();
+        PersistenceHealth::resetForTests();
+        VkTest::TearDown();
+    }
+
+    void buildApp(const QString& language)
+    {
+        AppLocale::select(language);
+        app_ = std::make_unique<VolleyKelmApp>(MainFlowServices::standard(), MainFlowScreens::standard());
+        app_->resize(1008, 652);
+        app_->show();
+        uitest::processEvents();
+    }
+
+    WelcomeSheet* welcome()
+    {
+        WelcomeSheet* sheet = nullptr;
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return (sheet = app_->findChild<WelcomeSheet*>()) != nullptr && sheet->isVisible(); }, 3000));
+        return sheet;
+    }
+
+    // The window's close as the window system delivers it: a close event to the
+    // top-level window, or Ctrl+Q typed where the keyboard focus is (in the sheet
+    // or question that is open, if any).
+    void askToClose(CloseBy how)
+    {
+        if (how == CloseBy::windowClose) {
+            QCloseEvent close;
+            QApplication::sendEvent(app_->windowHandle(), &close);
+        } else {
+            QWidget* modal = QApplication::activeModalWidget();
+            QWidget* focus = QApplication::focusWidget();
+            if (modal && (!focus || focus->window() != modal))
+                focus = modal;
+            QTest::keyClick(focus ? focus : app_.get(), Qt::Key_Q, Qt::ControlModifier);
+        }
+        uitest::processEvents();
+    }
+
+    // A new session sheet opened from the training screen, with a title and an objective typed.
+    TrainingSheetEditorScreen* typedNewSheet()
+    {
+        EXPECT_TRUE(app_->flow()->openArea(QStringLiteral("training"), {}));
+        auto* sheets = qobject_cast<TrainingSheetsScreen*>(app_->navigator()->top());
+        if (!sheets)
+            return nullptr;
+        QTest::mouseClick(sheets->newSheetButton(), Qt::LeftButton);
+        uitest::processEvents();
+        auto* choice = app_->findChild<ChoiceSheet*>(QStringLiteral("sheets-new-choice"));
+        if (!choice)
+            return nullptr;
+        choice->choose(0);
+        TrainingSheetEditorScreen* editor = nullptr;
+        EXPECT_TRUE(uitest::waitUntil([&] {
+            return (editor = qobject_cast<TrainingSheetEditorScreen*>(app_->navigator()->top())) != nullptr;
+        }));
+        if (!editor)
+            return nullptr;
+        QTest::keyClicks(editor->titleField(), QStringLiteral("Ricezione"));
+        QTest::keyClicks(editor->objectiveField(), QStringLiteral("Float serves"));
+        return editor;
+    }
+
+    AlertDialog* unsavedQuestion() const
+    {
+        auto* dialog = app_->findChild<AlertDialog*>(QStringLiteral("editor-unsaved"));
+        return dialog && dialog->isVisible() ? dialog : nullptr;
+    }
+
+    std::unique_ptr<VolleyKelmApp> app_;
+};
+
+TEST_F(WindowClosingTest, TheWindowClosesOverTheWelcomeSheetWhichIsAnsweredAsItsCancel)
+{
+    for (const CloseBy how : {CloseBy::windowClose, CloseBy::ctrlQ}) {
+        for (const char* language : {"en", "de", "ja"}) {
+            SCOPED_TRACE(std::string(language) + (how == CloseBy::ctrlQ ? " Ctrl+Q" : " window close"));
+            buildApp(QString::fromLatin1(language));
+            QPointer<WelcomeSheet> sheet = welcome();
+            ASSERT_NE(sheet, nullptr);
+            const AppLocalizations& t = lookupAppLocalizations(QString::fromLatin1(language));
+            EXPECT_TRUE(uitest::showsText(sheet, t.miscWelcomeTitle()));
+
+            askToClose(how);
+            EXPECT_FALSE(app_->isVisible()) << "the window closed";
+            ASSERT_TRUE(sheet);
+            EXPECT_FALSE(sheet->isVisible());
+            ASSERT_TRUE(sheet->answer().has_value());
+            EXPECT_FALSE(*sheet->answer()) << "answered as its cancel: no tour";
+            app_.reset();
+            uitest::processEvents();
+        }
+    }
+}
+
+TEST_F(WindowClosingTest, TheWindowClosesOverASheetOfAPageAndOverAMenu)
+{
+    for (const CloseBy how : {CloseBy::windowClose, CloseBy::ctrlQ}) {
+        SCOPED_TRACE(how == CloseBy::ctrlQ ? "Ctrl+Q" : "window close");
+        buildApp(QStringLiteral("en"));
+        if (QPointer<WelcomeSheet> sheet = welcome())
+            sheet->reject();
+        uitest::processEvents();
+        ASSERT_TRUE(app_->flow()->openArea(QStringLiteral("training"), {}));
+        auto* sheets = qobject_cast<TrainingSheetsScreen*>(app_->navigator()->top());
+        ASSERT_NE(sheets, nullptr);
+        QTest::mouseClick(sheets->newSheetButton(), Qt::LeftButton);
+        uitest::processEvents();
+        QPointer<ChoiceSheet> choice = app_->findChild<ChoiceSheet*>(QStringLiteral("sheets-new-choice"));
+        ASSERT_TRUE(choice);
+        ASSERT_TRUE(choice->isVisible());
+
+        askToClose(how);
+        EXPECT_FALSE(app_->isVisible());
+        EXPECT_TRUE(!choice || !choice->isVisible());
+        // Its cancel opens nothing: no editor was pushed.
+        EXPECT_EQ(app_->findChild<TrainingSheetEditorScreen*>(), nullptr);
+        app_.reset();
+        uitest::processEvents();
+    }
+}
+
+TEST_F(WindowClosingTest, ClosingOverAnUnsavedSheetAsksWhatBackAsksAndFollowsTheAnswer)
+{
+    enum class Answer { stay, leaveWithoutSaving, saveAndLeave };
+    struct Case {
+        const char* language;
+        CloseBy how;
+        Answer answer;
+    };
+    for (const Case& c : {Case{"en", CloseBy::windowClose, Answer::stay}, Case{"de", CloseBy::ctrlQ, Answer::stay},
+                          Case{"ja", CloseBy::windowClose, Answer::leaveWithoutSaving},
+                          Case{"en", CloseBy::ctrlQ, Answer::saveAndLeave},
+                          Case{"de", CloseBy::windowClose, Answer::saveAndLeave}}) {
+        SCOPED_TRACE(std::string(c.language) + " answer " + std::to_string(int(c.answer)));
+        buildApp(QString::fromLatin1(c.language));
+        if (QPointer<WelcomeSheet> sheet = welcome())
+            sheet->reject();
+        uitest::processEvents();
+        QPointer<TrainingSheetEditorScreen> editor = typedNewSheet();
+        ASSERT_TRUE(editor);
+
+        askToClose(c.how);
+        EXPECT_TRUE(app_->isVisible()) << "the question comes first";
+        AlertDialog* question = unsavedQuestion();
+        ASSERT_NE(question, nullptr);
+        const AppLocalizations& t = lookupAppLocalizations(QString::fromLatin1(c.language));
+        EXPECT_EQ(question->findChild<QLabel*>(QStringLiteral("alert-title"))->text(), t.trainUnsavedTitle());
+        EXPECT_EQ(question->findChild<QLabel*>(QStringLiteral("alert-body"))->text(), t.trainUnsavedBody());
+
+        // A second close request while the question is open answers it as its cancel
+        // and asks again: still nothing lost.
+        askToClose(c.how);
+        EXPECT_TRUE(app_->isVisible());
+        question = unsavedQuestion();
+        ASSERT_NE(question, nullptr);
+
+        switch (c.answer) {
+        case Answer::stay:
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : question, Qt::Key_Escape);
+            break;
+        case Answer::leaveWithoutSaving:
+            for (QPushButton* button : question->findChildren<QPushButton*>()) {
+                if (button->text() == t.trainExitWithoutSaving())
+                    QTest::mouseClick(button, Qt::LeftButton);
+            }
+            break;
+        case Answer::saveAndLeave:
+            // Enter presses the question's filled button.
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : question, Qt::Key_Return);
+            break;
+        }
+        uitest::processEvents();
+        QTest::qWait(20);
+        uitest::processEvents();
+        const QList<TrainingSheet> stored = TrainingSheetService::loadSheetsOfActiveTeam();
+        if (c.answer == Answer::stay) {
+            EXPECT_TRUE(app_->isVisible());
+            ASSERT_TRUE(editor);
+            EXPECT_TRUE(editor->isVisible());
+            EXPECT_EQ(editor->titleField()->text(), QStringLiteral("Ricezione"));
+            EXPECT_TRUE(stored.isEmpty());
+        } else {
+            EXPECT_TRUE(uitest::waitUntil([&] { return !app_->isVisible(); })) << "the window closed after the answer";
+            if (c.answer == Answer::saveAndLeave) {
+                ASSERT_EQ(stored.size(), 1);
+                EXPECT_EQ(stored.first().title, QStringLiteral("Ricezione"));
+                EXPECT_EQ(stored.first().objective.value_or(QString()), QStringLiteral("Float serves"));
+            } else {
+                EXPECT_TRUE(stored.isEmpty());
+            }
+        }
+        app_.reset();
+        uitest::processEvents();
+        ASSERT_EQ(TrainingSheetService::clear(), WriteResult::saved);
+    }
+}
+
+TEST_F(WindowClosingTest, ASaveThatIsRefusedKeepsTheWindowOpen)
+{
+    buildApp(QStringLiteral("en"));
+    if (QPointer<WelcomeSheet> sheet = welcome())
+        sheet->reject();
+    uitest::processEvents();
+    QPointer<TrainingSheetEditorScreen> editor = typedNewSheet();
+    ASSERT_TRUE(editor);
+    // An objective without a title: the sheet cannot be stored.
+    editor->titleField()->clear();
+    askToClose(CloseBy::windowClose);
+    AlertDialog* question = unsavedQuestion();
+    ASSERT_NE(question, nullptr);
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : question, Qt::Key_Return);
+    uitest::processEvents();
+    QTest::qWait(20);
+    uitest::processEvents();
+    EXPECT_TRUE(app_->isVisible());
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(editor->objectiveField()->toPlainText(), QStringLiteral("Float serves"));
+    EXPECT_TRUE(TrainingSheetService::loadSheets().isEmpty());
+}
+
+} // namespace
