@@ -22,6 +22,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
@@ -146,30 +147,46 @@ TEST_F(WindowClosingTest, TheWindowClosesOverTheWelcomeSheetWhichIsAnsweredAsIts
     }
 }
 
-TEST_F(WindowClosingTest, TheWindowClosesOverASheetOfAPageAndOverAMenu)
+TEST_F(WindowClosingTest, TheWindowClosesOverAPagesSheetAndOverAbout)
 {
-    for (const CloseBy how : {CloseBy::windowClose, CloseBy::ctrlQ}) {
-        SCOPED_TRACE(how == CloseBy::ctrlQ ? "Ctrl+Q" : "window close");
-        buildApp(QStringLiteral("en"));
-        if (QPointer<WelcomeSheet> sheet = welcome())
-            sheet->reject();
-        uitest::processEvents();
-        ASSERT_TRUE(app_->flow()->openArea(QStringLiteral("training"), {}));
-        auto* sheets = qobject_cast<TrainingSheetsScreen*>(app_->navigator()->top());
-        ASSERT_NE(sheets, nullptr);
-        QTest::mouseClick(sheets->newSheetButton(), Qt::LeftButton);
-        uitest::processEvents();
-        QPointer<ChoiceSheet> choice = app_->findChild<ChoiceSheet*>(QStringLiteral("sheets-new-choice"));
-        ASSERT_TRUE(choice);
-        ASSERT_TRUE(choice->isVisible());
+    enum class Open { newSheetChoice, about };
+    for (const Open open : {Open::newSheetChoice, Open::about}) {
+        for (const CloseBy how : {CloseBy::windowClose, CloseBy::ctrlQ}) {
+            SCOPED_TRACE(std::string(open == Open::about ? "About" : "new sheet choice")
+                         + (how == CloseBy::ctrlQ ? " Ctrl+Q" : " window close"));
+            buildApp(QStringLiteral("en"));
+            if (QPointer<WelcomeSheet> sheet = welcome())
+                sheet->reject();
+            uitest::processEvents();
+            QPointer<QDialog> shown;
+            if (open == Open::newSheetChoice) {
+                ASSERT_TRUE(app_->flow()->openArea(QStringLiteral("training"), {}));
+                auto* sheets = qobject_cast<TrainingSheetsScreen*>(app_->navigator()->top());
+                ASSERT_NE(sheets, nullptr);
+                QTest::mouseClick(sheets->newSheetButton(), Qt::LeftButton);
+                uitest::processEvents();
+                shown = app_->findChild<ChoiceSheet*>(QStringLiteral("sheets-new-choice"));
+            } else {
+                ASSERT_TRUE(app_->flow()->openArea(QStringLiteral("settings"), {}));
+                auto* about = app_->navigator()->top()->findChild<QPushButton*>(QStringLiteral("tile-about"));
+                ASSERT_NE(about, nullptr);
+                QTest::mouseClick(about, Qt::LeftButton);
+                uitest::processEvents();
+                shown = app_->findChild<QDialog*>(QStringLiteral("aboutDialog"));
+            }
+            ASSERT_TRUE(shown);
+            ASSERT_TRUE(shown->isVisible());
+            const int depth = app_->navigator()->depth();
 
-        askToClose(how);
-        EXPECT_FALSE(app_->isVisible());
-        EXPECT_TRUE(!choice || !choice->isVisible());
-        // Its cancel opens nothing: no editor was pushed.
-        EXPECT_EQ(app_->findChild<TrainingSheetEditorScreen*>(), nullptr);
-        app_.reset();
-        uitest::processEvents();
+            askToClose(how);
+            EXPECT_FALSE(app_->isVisible()) << "the window closed";
+            EXPECT_TRUE(!shown || !shown->isVisible());
+            // Answered as its cancel: nothing was opened by it.
+            EXPECT_EQ(app_->navigator()->depth(), depth);
+            EXPECT_EQ(app_->findChild<TrainingSheetEditorScreen*>(), nullptr);
+            app_.reset();
+            uitest::processEvents();
+        }
     }
 }
 
