@@ -1,6 +1,7 @@
 // Closing the window (its close request or Ctrl+Q) while a sheet or a question is open
 // over it, and while a page holds what the user typed.
 #include "app/VolleyKelmApp.h"
+#include "features/setup/MatchSetupScreen.h"
 #include "features/onboarding/WelcomeSheet.h"
 #include "features/training/TrainingSheetEditorScreen.h"
 #include "features/training/TrainingSheetsScreen.h"
@@ -287,6 +288,95 @@ TEST_F(WindowClosingTest, ASaveThatIsRefusedKeepsTheWindowOpen)
     ASSERT_TRUE(editor);
     EXPECT_EQ(editor->objectiveField()->toPlainText(), QStringLiteral("Float serves"));
     EXPECT_TRUE(TrainingSheetService::loadSheets().isEmpty());
+}
+
+TEST_F(WindowClosingTest, ClosingOverATypedNewMatchAsksAndSavesOrDropsItAsAnswered)
+{
+    enum class Answer { stay, leaveWithoutSaving, saveAndLeave, nothingTyped };
+    struct Case {
+        const char* language;
+        CloseBy how;
+        Answer answer;
+    };
+    for (const Case& c : {Case{"en", CloseBy::windowClose, Answer::stay}, Case{"ja", CloseBy::ctrlQ, Answer::leaveWithoutSaving},
+                          Case{"de", CloseBy::windowClose, Answer::saveAndLeave},
+                          Case{"en", CloseBy::windowClose, Answer::nothingTyped}}) {
+        SCOPED_TRACE(std::string(c.language) + " answer " + std::to_string(int(c.answer)));
+        buildApp(QString::fromLatin1(c.language));
+        if (QPointer<WelcomeSheet> sheet = welcome())
+            sheet->reject();
+        uitest::processEvents();
+        app_->flow()->newMatch();
+        uitest::processEvents();
+        QPointer<MatchSetupScreen> setup = qobject_cast<MatchSetupScreen*>(app_->flow()->currentScreen());
+        ASSERT_TRUE(setup);
+        if (c.answer != Answer::nothingTyped) {
+            QTest::keyClicks(setup->findChild<QLineEdit*>(QStringLiteral("awayField")), QStringLiteral("Virtus"));
+            QTest::keyClicks(setup->findChild<QLineEdit*>(QStringLiteral("numberField")), QStringLiteral("7"));
+            auto* name = setup->findChild<QLineEdit*>(QStringLiteral("playerNameField"));
+            QTest::keyClicks(name, QStringLiteral("Rossi"));
+            QTest::keyClick(name, Qt::Key_Return); // adds the player
+            uitest::processEvents();
+            ASSERT_EQ(setup->form().players.size(), 1u);
+        }
+
+        askToClose(c.how);
+        if (c.answer == Answer::nothingTyped) {
+            EXPECT_FALSE(app_->isVisible()) << "nothing to lose: no question";
+            EXPECT_TRUE(DatabaseManager::getAllMatches().empty());
+            app_.reset();
+            uitest::processEvents();
+            continue;
+        }
+        EXPECT_TRUE(app_->isVisible()) << "the question comes first";
+        auto* question = app_->findChild<AlertDialog*>(QStringLiteral("setup-unsaved"));
+        ASSERT_NE(question, nullptr);
+        ASSERT_TRUE(question->isVisible());
+        const AppLocalizations& t = lookupAppLocalizations(QString::fromLatin1(c.language));
+        EXPECT_EQ(question->findChild<QLabel*>(QStringLiteral("alert-title"))->text(), t.trainUnsavedTitle());
+        EXPECT_TRUE(uitest::showsText(question, t.trainExitWithoutSaving()));
+        EXPECT_TRUE(uitest::showsText(question, t.trainSaveAndExit()));
+
+        QWidget* at = QApplication::focusWidget() ? QApplication::focusWidget() : question;
+        switch (c.answer) {
+        case Answer::stay:
+            QTest::keyClick(at, Qt::Key_Escape);
+            break;
+        case Answer::leaveWithoutSaving:
+            for (QPushButton* button : question->findChildren<QPushButton*>()) {
+                if (button->text() == t.trainExitWithoutSaving())
+                    QTest::mouseClick(button, Qt::LeftButton);
+            }
+            break;
+        case Answer::saveAndLeave:
+        case Answer::nothingTyped:
+            QTest::keyClick(at, Qt::Key_Return);
+            break;
+        }
+        uitest::processEvents();
+        QTest::qWait(20);
+        uitest::processEvents();
+        const std::vector<Match> stored = DatabaseManager::getAllMatches();
+        if (c.answer == Answer::stay) {
+            EXPECT_TRUE(app_->isVisible());
+            ASSERT_TRUE(setup);
+            EXPECT_EQ(setup->form().awayName, QStringLiteral("Virtus"));
+            EXPECT_TRUE(stored.empty());
+        } else {
+            EXPECT_TRUE(uitest::waitUntil([&] { return !app_->isVisible(); })) << "the window closed after the answer";
+            if (c.answer == Answer::saveAndLeave) {
+                ASSERT_EQ(stored.size(), 1u);
+                EXPECT_EQ(stored.front().opponentName, QStringLiteral("Virtus"));
+                ASSERT_EQ(stored.front().players.size(), 1u);
+                EXPECT_EQ(stored.front().players.front().name, QStringLiteral("Rossi"));
+            } else {
+                EXPECT_TRUE(stored.empty());
+            }
+        }
+        app_.reset();
+        uitest::processEvents();
+        DatabaseManager::deleteAllMatches();
+    }
 }
 
 } // namespace

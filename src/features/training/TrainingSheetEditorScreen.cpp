@@ -458,28 +458,26 @@ void TrainingSheetEditorScreen::requestExit(std::function<void()> left)
         return;
     }
     const AppLocalizations& t = AppLocale::textsOf(this);
-    auto* dialog = new AlertDialog(t.trainUnsavedTitle(), t.trainUnsavedBody(), this);
-    dialog->setObjectName(QStringLiteral("editor-unsaved"));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
     const QPointer<TrainingSheetEditorScreen> self(this);
-    dialog->addButton(upper(AlertDialog::standardLabel(QDialogButtonBox::Cancel)), AlertDialog::ButtonStyle::text, [] {});
-    dialog->addButton(t.trainExitWithoutSaving(), AlertDialog::ButtonStyle::text, [self, left] {
-        if (!self)
-            return;
-        self->close();
-        if (left)
-            left();
-    }, QColor::fromRgba(kRed));
-    dialog->addButton(t.trainSaveAndExit(), AlertDialog::ButtonStyle::filled, [self, left] {
-        // A sheet that could not be stored (no title) keeps the page open, and the
-        // window with it.
-        if (!self || !self->save())
-            return;
-        self->close();
-        if (left)
-            left();
-    });
-    dialog->open();
+    UnsavedWork::ask(this,
+        {QStringLiteral("editor-unsaved"), t.trainUnsavedTitle(), t.trainUnsavedBody(), t.trainExitWithoutSaving(),
+         t.trainSaveAndExit()},
+        [self, left] {
+            if (!self)
+                return;
+            self->close();
+            if (left)
+                left();
+        },
+        [self, left] {
+            // A sheet that could not be stored (no title) keeps the page open, and the
+            // window with it.
+            if (!self || !self->save())
+                return;
+            self->close();
+            if (left)
+                left();
+        });
 }
 
 void TrainingSheetEditorScreen::exportSheet()
