@@ -2,11 +2,8 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QCheckBox>
 #include <QDialog>
 #include <QKeyEvent>
-#include <QPushButton>
-#include <QRadioButton>
 
 EnterPressesButtons::EnterPressesButtons(QObject* owner) : QObject(owner)
 {
@@ -25,14 +22,13 @@ QAbstractButton* EnterPressesButtons::buttonPressedBy(QObject* target, const QKe
         return nullptr;
     if ((event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
         return nullptr;
-    auto* button = qobject_cast<QAbstractButton*>(target);
-    if (!button || button != QApplication::focusWidget() || !button->isEnabled() || !button->isVisible())
+    // A key nobody used travels up from the focused widget to its window, which
+    // is where it is seen here.
+    auto* window = qobject_cast<QWidget*>(target);
+    if (!window || !window->isWindow() || qobject_cast<QDialog*>(window))
         return nullptr;
-    // A dialog's push buttons take Enter themselves (its default answer or the focused one).
-    if (auto* push = qobject_cast<QPushButton*>(button); push && (push->autoDefault() || push->isDefault()))
-        return nullptr;
-    if ((qobject_cast<QCheckBox*>(button) || qobject_cast<QRadioButton*>(button))
-        && qobject_cast<QDialog*>(button->window()))
+    auto* button = qobject_cast<QAbstractButton*>(QApplication::focusWidget());
+    if (!button || button->window() != window || !button->isEnabled() || !button->isVisible())
         return nullptr;
     return button;
 }
@@ -48,5 +44,6 @@ bool EnterPressesButtons::eventFilter(QObject* watched, QEvent* event)
     // A held Enter presses once.
     if (!key->isAutoRepeat())
         button->click();
+    key->accept();
     return true;
 }

@@ -2,23 +2,23 @@
 
 #include <QObject>
 
+class QAbstractButton;
 class QKeyEvent;
-class QWidget;
 
 // Enter (or Return) presses the button that has the keyboard focus, as Space does:
-// the menu button, drawer entries, settings tiles, plain page buttons. A held key
-// presses once; its repeats do nothing. Buttons that already take Enter themselves
-// (a dialog's default buttons) and check boxes in a dialog (where Enter answers the
-// dialog) are left to their own rule.
+// the menu button, drawer entries, settings tiles, plain page buttons. It is the
+// last rule: only an Enter that the button and every widget around it left unused
+// reaches it, so screens with keys of their own keep them. Dialogs and sheets keep
+// theirs too (Enter answers them). A held key presses once; its repeats do nothing.
 class EnterPressesButtons : public QObject {
     Q_OBJECT
 public:
     // Watches the whole application for as long as `owner` lives.
     static void install(QObject* owner);
 
-    // The button that `event`, sent to `target`, presses; nullptr when it is no such key
-    // or the target is no button this rule serves.
-    static class QAbstractButton* buttonPressedBy(QObject* target, const QKeyEvent* event);
+    // The button that `event`, arriving at `target`, presses; nullptr when it is no
+    // Enter, or it has not come up unused to the window of a focused page button.
+    static QAbstractButton* buttonPressedBy(QObject* target, const QKeyEvent* event);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
