@@ -1,5 +1,6 @@
 #include "widgets/FocusRing.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <algorithm>
 #include <QEvent>
@@ -104,6 +105,10 @@ void FocusRing::focusChanged(QWidget* old, QWidget* now)
         ring->setObjectName(QString());
     }
     if (!now || !root_ || !within(root_, now) || hasOwnRing(now) || ringOf(now))
+        return;
+    // A sheet's or dialog's scrolling content takes the focus to scroll from the
+    // keyboard: a ring around the whole sheet would only look like its border.
+    if (now->window() != root_->window() && qobject_cast<QAbstractScrollArea*>(now))
         return;
     new Ring(now);
 }

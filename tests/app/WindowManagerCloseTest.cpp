@@ -121,7 +121,7 @@ public:
     }
 
     // What a window manager sends when the user closes the window.
-    void sendCloseRequest(xcb_window_t window) const
+    bool sendCloseRequest(xcb_window_t window) const
     {
         xcb_client_message_event_t event{};
         event.response_type = XCB_CLIENT_MESSAGE;
@@ -130,8 +130,13 @@ public:
         event.type = atom("WM_PROTOCOLS");
         event.data.data32[0] = atom("WM_DELETE_WINDOW");
         event.data.data32[1] = XCB_CURRENT_TIME;
-        xcb_send_event(connection_, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&event));
-        xcb_flush(connection_);
+        // Checked: it returns once the server has handed the message on.
+        xcb_generic_error_t* error = xcb_request_check(
+            connection_,
+            xcb_send_event_checked(connection_, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&event)));
+        const bool sent = error == nullptr;
+        std::free(error);
+        return sent;
     }
 
 private:
@@ -184,7 +189,7 @@ TEST(WindowManagerCloseTest, TheWindowManagersCloseEndsTheApplicationOverTheWelc
         60s);
     ASSERT_TRUE(sheetOpen) << app.readAll().toStdString();
 
-    screen.sendCloseRequest(shown.main);
+    ASSERT_TRUE(screen.sendCloseRequest(shown.main));
     const bool ended = app.waitForFinished(20000);
     EXPECT_TRUE(ended) << "the application is still running";
     if (!ended) {
