@@ -11,9 +11,11 @@
 #include "l10n/LocaleCase.h"
 #include "logic/persistence/DatabaseManager.h"
 #include "logic/persistence/DemoMode.h"
+#include "logic/persistence/OnboardingService.h"
 #include "logic/persistence/PersistenceHealth.h"
 #include "logic/persistence/ReadOnlyMode.h"
 #include "logic/persistence/TeamsService.h"
+#include "platform/PreferenceStore.h"
 #include "support/TestEnvironment.h"
 #include "support/UiTestHelper.h"
 #include "support/Waits.h"
@@ -114,14 +116,17 @@ TEST_F(KeyboardReachTest, TabEnterAndEscAloneStartTheTourFromTheArchiveAndHeldEn
 {
     for (const char* language : {"en", "de", "ja"}) {
         SCOPED_TRACE(language);
+        // A first start: Esc answers the welcome sheet.
+        Preferences::store().remove(QStringLiteral("onboarding_tour_seen_v1"));
+        ASSERT_FALSE(OnboardingService::tourSeen());
         buildApp(QString::fromLatin1(language));
         const AppLocalizations& t = lookupAppLocalizations(QString::fromLatin1(language));
-        WelcomeSheet* welcome = nullptr;
+        QPointer<WelcomeSheet> welcome;
         ASSERT_TRUE(QTest::qWaitFor(
             [&] { return (welcome = app_->findChild<WelcomeSheet*>()) != nullptr && welcome->isVisible(); }, 3000));
-        QTest::keyClick(focused() && focused()->window() == welcome ? focused() : welcome, Qt::Key_Escape);
+        QTest::keyClick(focused() && focused()->window() == welcome ? focused() : welcome.data(), Qt::Key_Escape);
         uitest::processEvents();
-        ASSERT_FALSE(welcome->isVisible());
+        ASSERT_TRUE(!welcome || !welcome->isVisible());
         QApplication::setActiveWindow(app_.get());
 
         auto* archive = qobject_cast<MatchArchiveScreen*>(app_->flow()->currentScreen());
@@ -173,10 +178,8 @@ TEST_F(KeyboardReachTest, TabEnterAndEscAloneStartTheTourFromTheArchiveAndHeldEn
 
 TEST_F(KeyboardReachTest, EnterLeavesTextFieldsAndDialogButtonsToTheirOwnRules)
 {
+    ASSERT_EQ(OnboardingService::markTourSeen(), WriteResult::saved);
     buildApp(QStringLiteral("en"));
-    if (WelcomeSheet* welcome = app_->findChild<WelcomeSheet*>())
-        welcome->reject();
-    uitest::processEvents();
     // A check box in a dialog: Enter answers the dialog, it does not tick the box.
     QDialog dialog(app_.get());
     auto* box = new QCheckBox(QStringLiteral("Remember"), &dialog);

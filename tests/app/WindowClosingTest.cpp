@@ -9,6 +9,7 @@
 #include "l10n/AppLocalizations.h"
 #include "logic/persistence/DatabaseManager.h"
 #include "logic/persistence/DemoMode.h"
+#include "logic/persistence/OnboardingService.h"
 #include "logic/persistence/PersistenceHealth.h"
 #include "logic/persistence/ReadOnlyMode.h"
 #include "logic/persistence/TeamsService.h"
@@ -19,6 +20,8 @@
 #include "widgets/AlertDialog.h"
 #include "widgets/ChoiceSheet.h"
 #include "widgets/PageNavigator.h"
+#include "widgets/SpotlightOverlay.h"
+#include "platform/PreferenceStore.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -44,6 +47,8 @@ protected:
         PersistenceHealth::resetForTests();
         ASSERT_TRUE(DatabaseManager::init());
         ASSERT_TRUE(TeamsService::create(QStringLiteral("Volley KELM")).has_value());
+        // The welcome sheet comes at the first start only; its own case asks for it.
+        ASSERT_EQ(OnboardingService::markTourSeen(), WriteResult::saved);
     }
 
     void TearDown() override
@@ -130,18 +135,21 @@ TEST_F(WindowClosingTest, TheWindowClosesOverTheWelcomeSheetWhichIsAnsweredAsIts
     for (const CloseBy how : {CloseBy::windowClose, CloseBy::ctrlQ}) {
         for (const char* language : {"en", "de", "ja"}) {
             SCOPED_TRACE(std::string(language) + (how == CloseBy::ctrlQ ? " Ctrl+Q" : " window close"));
+            // A first start again: the welcome sheet opens.
+            Preferences::store().remove(QStringLiteral("onboarding_tour_seen_v1"));
+            ASSERT_FALSE(OnboardingService::tourSeen());
             buildApp(QString::fromLatin1(language));
             QPointer<WelcomeSheet> sheet = welcome();
-            ASSERT_NE(sheet, nullptr);
+            ASSERT_TRUE(sheet);
             const AppLocalizations& t = lookupAppLocalizations(QString::fromLatin1(language));
             EXPECT_TRUE(uitest::showsText(sheet, t.miscWelcomeTitle()));
 
             askToClose(how);
             EXPECT_FALSE(app_->isVisible()) << "the window closed";
-            ASSERT_TRUE(sheet);
-            EXPECT_FALSE(sheet->isVisible());
-            ASSERT_TRUE(sheet->answer().has_value());
-            EXPECT_FALSE(*sheet->answer()) << "answered as its cancel: no tour";
+            EXPECT_TRUE(!sheet || !sheet->isVisible());
+            // Answered as its cancel ("start right away"): no tour, and not offered again.
+            EXPECT_EQ(app_->findChild<SpotlightOverlay*>(), nullptr);
+            EXPECT_TRUE(OnboardingService::tourSeen());
             app_.reset();
             uitest::processEvents();
         }
@@ -156,9 +164,6 @@ TEST_F(WindowClosingTest, TheWindowClosesOverAPagesSheetAndOverAbout)
             SCOPED_TRACE(std::string(open == Open::about ? "About" : "new sheet choice")
                          + (how == CloseBy::ctrlQ ? " Ctrl+Q" : " window close"));
             buildApp(QStringLiteral("en"));
-            if (QPointer<WelcomeSheet> sheet = welcome())
-                sheet->reject();
-            uitest::processEvents();
             QPointer<QDialog> shown;
             if (open == Open::newSheetChoice) {
                 ASSERT_TRUE(app_->flow()->openArea(QStringLiteral("training"), {}));
@@ -205,9 +210,6 @@ TEST_F(WindowClosingTest, ClosingOverAnUnsavedSheetAsksWhatBackAsksAndFollowsThe
                           Case{"de", CloseBy::windowClose, Answer::saveAndLeave}}) {
         SCOPED_TRACE(std::string(c.language) + " answer " + std::to_string(int(c.answer)));
         buildApp(QString::fromLatin1(c.language));
-        if (QPointer<WelcomeSheet> sheet = welcome())
-            sheet->reject();
-        uitest::processEvents();
         QPointer<TrainingSheetEditorScreen> editor = typedNewSheet();
         ASSERT_TRUE(editor);
 
@@ -270,9 +272,6 @@ TEST_F(WindowClosingTest, ClosingOverAnUnsavedSheetAsksWhatBackAsksAndFollowsThe
 TEST_F(WindowClosingTest, ASaveThatIsRefusedKeepsTheWindowOpen)
 {
     buildApp(QStringLiteral("en"));
-    if (QPointer<WelcomeSheet> sheet = welcome())
-        sheet->reject();
-    uitest::processEvents();
     QPointer<TrainingSheetEditorScreen> editor = typedNewSheet();
     ASSERT_TRUE(editor);
     // An objective without a title: the sheet cannot be stored.
@@ -303,9 +302,6 @@ TEST_F(WindowClosingTest, ClosingOverATypedNewMatchAsksAndSavesOrDropsItAsAnswer
                           Case{"en", CloseBy::windowClose, Answer::nothingTyped}}) {
         SCOPED_TRACE(std::string(c.language) + " answer " + std::to_string(int(c.answer)));
         buildApp(QString::fromLatin1(c.language));
-        if (QPointer<WelcomeSheet> sheet = welcome())
-            sheet->reject();
-        uitest::processEvents();
         app_->flow()->newMatch();
         uitest::processEvents();
         QPointer<MatchSetupScreen> setup = qobject_cast<MatchSetupScreen*>(app_->flow()->currentScreen());
