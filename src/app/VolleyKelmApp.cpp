@@ -148,13 +148,12 @@ bool VolleyKelmApp::eventFilter(QObject* watched, QEvent* event)
         event->ignore();
         return true;
     }
-    // Ctrl+Q in a dialog or sheet over the window (the window's own shortcut does
-    // not reach there).
+    // Ctrl+Q that the window's shortcut did not take: typed in a dialog or sheet
+    // over the window, which the shortcut does not reach.
     if (event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<const QKeyEvent*>(event);
         auto* target = qobject_cast<QWidget*>(watched);
-        if (key->key() == Qt::Key_Q && key->modifiers() == Qt::ControlModifier && target
-            && target->window() != window() && belongsHere(target)) {
+        if (key->key() == Qt::Key_Q && key->modifiers() == Qt::ControlModifier && target && belongsHere(target)) {
             requestClose();
             return true;
         }

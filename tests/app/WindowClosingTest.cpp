@@ -68,6 +68,7 @@ protected:
         app_ = std::make_unique<VolleyKelmApp>(MainFlowServices::standard(), MainFlowScreens::standard());
         app_->resize(1008, 652);
         app_->show();
+        QApplication::setActiveWindow(app_.get());
         uitest::processEvents();
     }
 
