@@ -1,12 +1,19 @@
-// Closing the window (its close request or Ctrl+Q) while a sheet or a question is open
-// over it, and while a page holds what the user typed.
+// The window as a desktop user drives it: closing it (its close request or Ctrl+Q)
+// while a sheet or a question is open over it, and while a page holds what the user
+// typed; and reaching everything with Tab, Enter and Esc alone, with the focus in
+// sight on light and dark controls.
 #include "app/VolleyKelmApp.h"
-#include "features/setup/MatchSetupScreen.h"
+#include "features/archive/ArchiveDrawer.h"
+#include "features/archive/MatchArchiveScreen.h"
 #include "features/onboarding/WelcomeSheet.h"
+#include "features/settings/SettingsScreen.h"
+#include "features/setup/MatchSetupScreen.h"
 #include "features/training/TrainingSheetEditorScreen.h"
 #include "features/training/TrainingSheetsScreen.h"
+#include "features/tutorial/TutorialScreen.h"
 #include "l10n/AppLocale.h"
 #include "l10n/AppLocalizations.h"
+#include "l10n/LocaleCase.h"
 #include "logic/persistence/DatabaseManager.h"
 #include "logic/persistence/DemoMode.h"
 #include "logic/persistence/OnboardingService.h"
@@ -14,22 +21,27 @@
 #include "logic/persistence/ReadOnlyMode.h"
 #include "logic/persistence/TeamsService.h"
 #include "logic/persistence/TrainingSheetService.h"
+#include "platform/PreferenceStore.h"
 #include "support/TestEnvironment.h"
 #include "support/UiTestHelper.h"
 #include "support/Waits.h"
 #include "widgets/AlertDialog.h"
 #include "widgets/ChoiceSheet.h"
+#include "widgets/FocusRing.h"
 #include "widgets/PageNavigator.h"
 #include "widgets/SpotlightOverlay.h"
-#include "platform/PreferenceStore.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QCloseEvent>
+#include <QDialog>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 #include <QWindow>
 
 namespace {
@@ -37,7 +49,7 @@ namespace {
 // How the user asks the window to close.
 enum class CloseBy { windowClose, ctrlQ };
 
-class WindowClosingTest : public VkTest {
+class ShellWindowTest : public VkTest {
 protected:
     void SetUp() override
     {
@@ -69,6 +81,76 @@ protected:
         app_->resize(1008, 652);
         app_->show();
         QApplication::setActiveWindow(app_.get());
+        uitest::processEvents();
+    }
+
+    static QWidget* focused() { return QApplication::focusWidget(); }
+
+    // Tab until the control named `name` has the focus, as a user walks the window.
+    static bool tabTo(const QString& name, int most = 120)
+    {
+        for (int press = 0; press < most; ++press) {
+            if (focused() && focused()->objectName() == name)
+                return true;
+            QWidget* at = focused() ? focused() : QApplication::activeWindow();
+            if (!at)
+                return false;
+            QTest::keyClick(at, Qt::Key_Tab);
+        }
+        return focused() && focused()->objectName() == name;
+    }
+
+    // Enter held down: its first press, then the repeats the keyboard sends while
+    // it stays down (each a release and a press marked as repeats), then the release.
+    static void holdEnter(int repeats = 4)
+    {
+        QWidget* at = focused();
+        ASSERT_NE(at, nullptr);
+        QTest::keyPress(at, Qt::Key_Return);
+        for (int i = 0; i < repeats; ++i) {
+            at = focused() ? focused() : at;
+            QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"), true);
+            QApplication::sendEvent(at, &release);
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"), true);
+            QApplication::sendEvent(at, &press);
+            uitest::processEvents();
+        }
+        if (focused())
+            QTest::keyRelease(focused(), Qt::Key_Return);
+        uitest::processEvents();
+    }
+
+    // The ring's white inner line, left of the middle of `control`, over its own fill.
+    static int innerEdgeLightness(QWidget* control)
+    {
+        const QImage image = control->grab().toImage();
+        return image.isNull() ? -1 : image.pixelColor(3, image.height() / 2).lightness();
+    }
+
+    std::unique_ptr<VolleyKelmApp> app_;
+};
+
+class WindowClosingTest : public ShellWindowTest {
+protected:
+    // How the user answers the unsaved-changes question.
+    enum class Answer { stay, leaveWithoutSaving, saveAndLeave, nothingTyped };
+
+    // Esc stays, a click on the red button leaves, Enter presses the filled one (save).
+    static void answer(AlertDialog* question, Answer how, const AppLocalizations& t)
+    {
+        QWidget* at = QApplication::focusWidget() ? QApplication::focusWidget() : question;
+        if (how == Answer::stay) {
+            QTest::keyClick(at, Qt::Key_Escape);
+        } else if (how == Answer::leaveWithoutSaving) {
+            for (QPushButton* button : question->findChildren<QPushButton*>()) {
+                if (button->text() == t.trainExitWithoutSaving())
+                    QTest::mouseClick(button, Qt::LeftButton);
+            }
+        } else {
+            QTest::keyClick(at, Qt::Key_Return);
+        }
+        uitest::processEvents();
+        QTest::qWait(20);
         uitest::processEvents();
     }
 
@@ -128,7 +210,6 @@ protected:
         return dialog && dialog->isVisible() ? dialog : nullptr;
     }
 
-    std::unique_ptr<VolleyKelmApp> app_;
 };
 
 TEST_F(WindowClosingTest, TheWindowClosesOverTheWelcomeSheetWhichIsAnsweredAsItsCancel)
@@ -199,7 +280,6 @@ TEST_F(WindowClosingTest, TheWindowClosesOverAPagesSheetAndOverAbout)
 
 TEST_F(WindowClosingTest, ClosingOverAnUnsavedSheetAsksWhatBackAsksAndFollowsTheAnswer)
 {
-    enum class Answer { stay, leaveWithoutSaving, saveAndLeave };
     struct Case {
         const char* language;
         CloseBy how;
@@ -229,24 +309,7 @@ TEST_F(WindowClosingTest, ClosingOverAnUnsavedSheetAsksWhatBackAsksAndFollowsThe
         question = unsavedQuestion();
         ASSERT_NE(question, nullptr);
 
-        switch (c.answer) {
-        case Answer::stay:
-            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : question, Qt::Key_Escape);
-            break;
-        case Answer::leaveWithoutSaving:
-            for (QPushButton* button : question->findChildren<QPushButton*>()) {
-                if (button->text() == t.trainExitWithoutSaving())
-                    QTest::mouseClick(button, Qt::LeftButton);
-            }
-            break;
-        case Answer::saveAndLeave:
-            // Enter presses the question's filled button.
-            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : question, Qt::Key_Return);
-            break;
-        }
-        uitest::processEvents();
-        QTest::qWait(20);
-        uitest::processEvents();
+        answer(question, c.answer, t);
         const QList<TrainingSheet> stored = TrainingSheetService::loadSheetsOfActiveTeam();
         if (c.answer == Answer::stay) {
             EXPECT_TRUE(app_->isVisible());
@@ -280,10 +343,7 @@ TEST_F(WindowClosingTest, ASaveThatIsRefusedKeepsTheWindowOpen)
     askToClose(CloseBy::windowClose);
     AlertDialog* question = unsavedQuestion();
     ASSERT_NE(question, nullptr);
-    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : question, Qt::Key_Return);
-    uitest::processEvents();
-    QTest::qWait(20);
-    uitest::processEvents();
+    answer(question, Answer::saveAndLeave, lookupAppLocalizations(QStringLiteral("en")));
     EXPECT_TRUE(app_->isVisible());
     ASSERT_TRUE(editor);
     EXPECT_EQ(editor->objectiveField()->toPlainText(), QStringLiteral("Float serves"));
@@ -292,7 +352,6 @@ TEST_F(WindowClosingTest, ASaveThatIsRefusedKeepsTheWindowOpen)
 
 TEST_F(WindowClosingTest, ClosingOverATypedNewMatchAsksAndSavesOrDropsItAsAnswered)
 {
-    enum class Answer { stay, leaveWithoutSaving, saveAndLeave, nothingTyped };
     struct Case {
         const char* language;
         CloseBy how;
@@ -334,25 +393,7 @@ TEST_F(WindowClosingTest, ClosingOverATypedNewMatchAsksAndSavesOrDropsItAsAnswer
         EXPECT_TRUE(uitest::showsText(question, t.trainExitWithoutSaving()));
         EXPECT_TRUE(uitest::showsText(question, t.trainSaveAndExit()));
 
-        QWidget* at = QApplication::focusWidget() ? QApplication::focusWidget() : question;
-        switch (c.answer) {
-        case Answer::stay:
-            QTest::keyClick(at, Qt::Key_Escape);
-            break;
-        case Answer::leaveWithoutSaving:
-            for (QPushButton* button : question->findChildren<QPushButton*>()) {
-                if (button->text() == t.trainExitWithoutSaving())
-                    QTest::mouseClick(button, Qt::LeftButton);
-            }
-            break;
-        case Answer::saveAndLeave:
-        case Answer::nothingTyped:
-            QTest::keyClick(at, Qt::Key_Return);
-            break;
-        }
-        uitest::processEvents();
-        QTest::qWait(20);
-        uitest::processEvents();
+        answer(question, c.answer, t);
         const std::vector<Match> stored = DatabaseManager::getAllMatches();
         if (c.answer == Answer::stay) {
             EXPECT_TRUE(app_->isVisible());
@@ -374,6 +415,92 @@ TEST_F(WindowClosingTest, ClosingOverATypedNewMatchAsksAndSavesOrDropsItAsAnswer
         uitest::processEvents();
         DatabaseManager::deleteAllMatches();
     }
+}
+
+class KeyboardReachTest : public ShellWindowTest {};
+
+TEST_F(KeyboardReachTest, TabEnterAndEscAloneStartTheTourFromTheArchiveAndHeldEnterPressesOnce)
+{
+    for (const char* language : {"en", "de", "ja"}) {
+        SCOPED_TRACE(language);
+        // A first start: Esc answers the welcome sheet.
+        Preferences::store().remove(QStringLiteral("onboarding_tour_seen_v1"));
+        ASSERT_FALSE(OnboardingService::tourSeen());
+        buildApp(QString::fromLatin1(language));
+        const AppLocalizations& t = lookupAppLocalizations(QString::fromLatin1(language));
+        QPointer<WelcomeSheet> welcome;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return (welcome = app_->findChild<WelcomeSheet*>()) != nullptr && welcome->isVisible(); }, 3000));
+        QTest::keyClick(focused() && focused()->window() == welcome ? focused() : welcome.data(), Qt::Key_Escape);
+        uitest::processEvents();
+        ASSERT_TRUE(!welcome || !welcome->isVisible());
+        QApplication::setActiveWindow(app_.get());
+
+        auto* archive = qobject_cast<MatchArchiveScreen*>(app_->flow()->currentScreen());
+        ASSERT_NE(archive, nullptr);
+        ASSERT_TRUE(tabTo(QStringLiteral("archive-menu")));
+        EXPECT_NE(FocusRing::ringOf(focused()), nullptr) << "the menu button on the dark bar shows its focus";
+        holdEnter();
+        ASSERT_TRUE(archive->drawer()->isOpen());
+
+        ASSERT_TRUE(tabTo(QStringLiteral("archive-drawer-settings")));
+        EXPECT_NE(FocusRing::ringOf(focused()), nullptr);
+        holdEnter();
+        ASSERT_TRUE(uitest::waitUntil([&] { return qobject_cast<SettingsScreen*>(app_->navigator()->top()); }));
+        EXPECT_EQ(app_->navigator()->depth(), 1);
+
+        ASSERT_TRUE(tabTo(QStringLiteral("settings-tutorial")));
+        EXPECT_TRUE(uitest::showsText(focused(), t.settingsTutorialTitle()));
+        holdEnter();
+        ASSERT_TRUE(uitest::waitUntil([&] { return qobject_cast<TutorialScreen*>(app_->navigator()->top()); }));
+        EXPECT_EQ(app_->navigator()->depth(), 2) << "a held Enter opened one page, not one per repeat";
+
+        ASSERT_TRUE(tabTo(QStringLiteral("tutorial-full-tour")));
+        auto* full = qobject_cast<QPushButton*>(focused());
+        ASSERT_NE(full, nullptr);
+        EXPECT_EQ(full->text(), t.miscTutFullTour());
+        // A dark filled button: its focus shows as a light line inside its edge.
+        EXPECT_GT(innerEdgeLightness(full), 180);
+        holdEnter(1);
+        SpotlightOverlay* tour = nullptr;
+        ASSERT_TRUE(uitest::waitUntil([&] { return (tour = app_->window()->findChild<SpotlightOverlay*>()) && tour->isVisible(); }));
+        auto* next = tour->findChild<QPushButton*>(QStringLiteral("spotlight-next"));
+        ASSERT_NE(next, nullptr);
+        EXPECT_EQ(next->text(), LocaleCase::upper(t, t.commonNext()));
+        ASSERT_TRUE(uitest::waitUntil([&] { return focused() == next; }));
+        const int focusedEdge = innerEdgeLightness(next);
+        EXPECT_GT(focusedEdge, 180) << "the tour card's NEXT shows its focus";
+        uitest::shoot(app_->window(), QStringLiteral("keyboard-tour-card-%1").arg(QString::fromLatin1(language)));
+        QTest::keyClick(next, Qt::Key_Tab);
+        uitest::processEvents();
+        ASSERT_NE(focused(), next);
+        EXPECT_LT(innerEdgeLightness(next), 120) << "and looks different without it";
+
+        QTest::keyClick(focused(), Qt::Key_Escape);
+        uitest::processEvents();
+        app_.reset();
+        uitest::processEvents();
+    }
+}
+
+TEST_F(KeyboardReachTest, EnterLeavesTextFieldsAndDialogButtonsToTheirOwnRules)
+{
+    ASSERT_EQ(OnboardingService::markTourSeen(), WriteResult::saved);
+    buildApp(QStringLiteral("en"));
+    // A check box in a dialog: Enter answers the dialog, it does not tick the box.
+    QDialog dialog(app_.get());
+    auto* box = new QCheckBox(QStringLiteral("Remember"), &dialog);
+    int accepted = 0;
+    QObject::connect(&dialog, &QDialog::accepted, [&] { ++accepted; });
+    auto* ok = new QPushButton(QStringLiteral("OK"), &dialog);
+    ok->setDefault(true);
+    QObject::connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
+    box->move(0, 40);
+    dialog.show();
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_Return);
+    EXPECT_FALSE(box->isChecked());
+    EXPECT_EQ(accepted, 1);
 }
 
 } // namespace
