@@ -112,9 +112,9 @@ void VolleyKelmApp::showEvent(QShowEvent* event)
         lifecycle_->watchWindow(handle);
     if (!x11Closes_)
         x11Closes_ = new WindowCloseRequests(window(), [this] { requestClose(); }, this);
-    // The whole window, with the tour's card and every dialog over it, shows where
-    // the keyboard focus is.
-    FocusRing::attach(window());
+    // The whole window, with the tour's card and every dialog over it, shows which
+    // control has the keyboard focus.
+    FocusRing::attachControls(window());
     // After the first frame has been painted.
     QPointer<MainAppFlow> flow(flow_);
     QTimer::singleShot(0, this, [flow] {

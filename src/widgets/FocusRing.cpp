@@ -1,6 +1,11 @@
 #include "widgets/FocusRing.h"
 
+#include <QAbstractButton>
 #include <QAbstractScrollArea>
+#include <QAbstractSlider>
+#include <QAbstractSpinBox>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QApplication>
 #include <algorithm>
 #include <QEvent>
@@ -65,9 +70,16 @@ bool within(const QWidget* root, const QWidget* widget)
     return false;
 }
 
+bool isControl(const QWidget* widget)
+{
+    return qobject_cast<const QAbstractButton*>(widget) || qobject_cast<const QLineEdit*>(widget)
+        || qobject_cast<const QComboBox*>(widget) || qobject_cast<const QAbstractSpinBox*>(widget)
+        || qobject_cast<const QAbstractSlider*>(widget);
+}
+
 }  // namespace
 
-FocusRing::FocusRing(QWidget* root) : QObject(root), root_(root)
+FocusRing::FocusRing(QWidget* root, bool controlsOnly) : QObject(root), root_(root), controlsOnly_(controlsOnly)
 {
     connect(qApp, &QApplication::focusChanged, this, &FocusRing::focusChanged);
     if (QWidget* now = QApplication::focusWidget())
@@ -77,7 +89,13 @@ FocusRing::FocusRing(QWidget* root) : QObject(root), root_(root)
 void FocusRing::attach(QWidget* root)
 {
     if (root && !root->findChild<FocusRing*>(QString(), Qt::FindDirectChildrenOnly))
-        new FocusRing(root);
+        new FocusRing(root, false);
+}
+
+void FocusRing::attachControls(QWidget* window)
+{
+    if (window && !window->findChild<FocusRing*>(QString(), Qt::FindDirectChildrenOnly))
+        new FocusRing(window, true);
 }
 
 void FocusRing::markOwnRing(QWidget* control)
@@ -109,6 +127,8 @@ void FocusRing::focusChanged(QWidget* old, QWidget* now)
     // A sheet's or dialog's scrolling content takes the focus to scroll from the
     // keyboard: a ring around the whole sheet would only look like its border.
     if (now->window() != root_->window() && qobject_cast<QAbstractScrollArea*>(now))
+        return;
+    if (controlsOnly_ && !isControl(now))
         return;
     new Ring(now);
 }

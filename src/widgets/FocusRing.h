@@ -15,14 +15,20 @@ class FocusRing : public QObject {
 public:
     // Watches the focus inside `root` (its controls now and later) for as long as it lives.
     static void attach(QWidget* root);
+    // The same for a whole window, its dialogs and overlays included, but only for
+    // controls (buttons, fields, choosers, sliders): the pages' own watchers decide
+    // about their other focusable parts, and a list or page that takes the focus
+    // gets no ring around its whole extent.
+    static void attachControls(QWidget* window);
     static void markOwnRing(QWidget* control);
     static bool hasOwnRing(const QWidget* control);
     // The ring shown on `control`, if any.
     static QWidget* ringOf(const QWidget* control);
 
 private:
-    explicit FocusRing(QWidget* root);
+    FocusRing(QWidget* root, bool controlsOnly);
     void focusChanged(QWidget* old, QWidget* now);
 
     QPointer<QWidget> root_;
+    bool controlsOnly_ = false;
 };
