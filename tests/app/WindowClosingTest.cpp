@@ -470,6 +470,7 @@ TEST_F(KeyboardReachTest, TabEnterAndEscAloneStartTheTourFromTheArchiveAndHeldEn
         ASSERT_TRUE(uitest::waitUntil([&] { return focused() == next; }));
         const int focusedEdge = innerEdgeLightness(next);
         EXPECT_GT(focusedEdge, 180) << "the tour card's NEXT shows its focus";
+        QTest::qWait(400); // the card's fade-in, for the picture
         uitest::shoot(app_->window(), QStringLiteral("keyboard-tour-card-%1").arg(QString::fromLatin1(language)));
         QTest::keyClick(next, Qt::Key_Tab);
         uitest::processEvents();
