@@ -1,12 +1,18 @@
 #include "app/VolleyKelmApp.h"
 
 #include "app/OtherDeviceBanner.h"
+#include "app/WindowCloseRequests.h"
 #include "platform/AppLifecycle.h"
+#include "widgets/EnterPressesButtons.h"
+#include "widgets/FocusRing.h"
 #include "widgets/HeldKeys.h"
 #include "widgets/NoticeHost.h"
 #include "widgets/PageNavigator.h"
+#include "widgets/UnsavedWork.h"
 
 #include <QApplication>
+#include <QCloseEvent>
+#include <QDialog>
 #include <QKeyEvent>
 #include <QLibraryInfo>
 #include <QMouseEvent>
@@ -15,6 +21,7 @@
 #include <QTranslator>
 #include <QVBoxLayout>
 #include <QWindow>
+#include <algorithm>
 
 #include "l10n/AppLocale.h"
 #include "l10n/AppLocalizations.h"
@@ -46,10 +53,12 @@ VolleyKelmApp::VolleyKelmApp(MainFlowServices services, MainFlowScreens screens,
     auto* quit = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), this);
     quit->setObjectName(QStringLiteral("quit-shortcut"));
     quit->setContext(Qt::WindowShortcut);
-    connect(quit, &QShortcut::activated, this, [this] { window()->close(); });
+    connect(quit, &QShortcut::activated, this, &VolleyKelmApp::requestClose);
 
     HeldKeys::watch();
     qApp->installEventFilter(this);
+    // Tab, Enter and Esc alone reach everything: Enter presses the focused button.
+    EnterPressesButtons::install(this);
     connect(&AppLocale::instance(), &AppLocale::changed, this, [this] {
         applyLanguage();
         flow_->retranslate();
@@ -103,6 +112,11 @@ void VolleyKelmApp::showEvent(QShowEvent* event)
     firstFrameScheduled_ = true;
     if (QWindow* handle = window()->windowHandle())
         lifecycle_->watchWindow(handle);
+    if (!x11Closes_)
+        x11Closes_ = new WindowCloseRequests(window(), [this] { requestClose(); }, this);
+    // The whole window, with the tour's card and every dialog over it, shows which
+    // control has the keyboard focus.
+    FocusRing::attachControls(window());
     // After the first frame has been painted.
     QPointer<MainAppFlow> flow(flow_);
     QTimer::singleShot(0, this, [flow] {
@@ -134,6 +148,22 @@ VolleyKelmApp::BackKind VolleyKelmApp::backKindOf(const QEvent* event)
 
 bool VolleyKelmApp::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::Close && watched == window()) {
+        if (readyToClose())
+            return QWidget::eventFilter(watched, event);
+        event->ignore();
+        return true;
+    }
+    // Ctrl+Q that the window's shortcut did not take: typed in a dialog or sheet
+    // over the window, which the shortcut does not reach.
+    if (event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<const QKeyEvent*>(event);
+        auto* target = qobject_cast<QWidget*>(watched);
+        if (key->key() == Qt::Key_Q && key->modifiers() == Qt::ControlModifier && target && belongsHere(target)) {
+            requestClose();
+            return true;
+        }
+    }
     if (event->type() != QEvent::KeyPress && event->type() != QEvent::MouseButtonPress)
         return QWidget::eventFilter(watched, event);
     const BackKind kind = backKindOf(event);
@@ -165,4 +195,66 @@ void VolleyKelmApp::navigateBack()
     if (navigator_->depth() > 0 && navigator_->handleBack())
         return;
     flow_->goBack();
+}
+
+void VolleyKelmApp::requestClose()
+{
+    if (QWidget* top = window())
+        top->close();
+}
+
+bool VolleyKelmApp::belongsHere(const QWidget* widget) const
+{
+    for (const QWidget* w = widget ? widget->window() : nullptr; w; w = w->parentWidget() ? w->parentWidget()->window() : nullptr) {
+        if (w == window())
+            return true;
+    }
+    return false;
+}
+
+void VolleyKelmApp::answerOpenQuestions()
+{
+    // From the top down: a menu, then each dialog or sheet, answered as its cancel
+    // would be. A cancel may open one more question; it is answered the same way.
+    for (int round = 0; round < 64; ++round) {
+        QWidget* open = QApplication::activePopupWidget();
+        if (!open)
+            open = QApplication::activeModalWidget();
+        if (!open || !belongsHere(open))
+            return;
+        if (auto* dialog = qobject_cast<QDialog*>(open); dialog && !QApplication::activePopupWidget())
+            dialog->reject();
+        else
+            open->close();
+        if (open == QApplication::activePopupWidget() || open == QApplication::activeModalWidget())
+            open->hide(); // one that refused to close
+    }
+}
+
+bool VolleyKelmApp::readyToClose()
+{
+    answerOpenQuestions();
+    // The page in sight first: its question is the one the user expects.
+    QList<QWidget*> pages = window()->findChildren<QWidget*>();
+    std::stable_partition(pages.begin(), pages.end(), [](const QWidget* page) { return page->isVisible(); });
+    for (QWidget* page : pages) {
+        auto* work = dynamic_cast<UnsavedWork*>(page);
+        if (!work || leftPages_.contains(page) || !work->holdsUnsavedWork())
+            continue;
+        const QPointer<VolleyKelmApp> self(this);
+        const QPointer<QObject> asked(page);
+        work->askBeforeLeaving([self, asked] {
+            if (!self)
+                return;
+            self->leftPages_.append(asked);
+            // Once the question's dialog has closed and the page has gone.
+            QTimer::singleShot(0, self, [self] {
+                if (self)
+                    self->requestClose();
+            });
+        });
+        return false;
+    }
+    leftPages_.clear();
+    return true;
 }

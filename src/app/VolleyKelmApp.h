@@ -35,6 +35,11 @@ public:
     // page first, then one step of the main flow; they never close the application,
     // so pressing Esc to leave a menu cannot end it. Ctrl+Q and the window's close do.
     void navigateBack();
+    // Ctrl+Q and the window's close, from the window or from a dialog over it: what
+    // is open over the pages (a menu, a sheet, a question) is answered as its cancel
+    // would be; a page holding unsaved work asks its own question first, and the
+    // window closes once the user chose to leave it.
+    void requestClose();
 
     enum class BackKind { none, navigation, platform };
     static BackKind backKindOf(const QEvent* event);
@@ -46,6 +51,12 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // Answers what is open, then whether the window may close now (false while a
+    // page asks about its unsaved work).
+    bool readyToClose();
+    void answerOpenQuestions();
+    // Whether `widget` is this window or a dialog or menu opened over it.
+    bool belongsHere(const QWidget* widget) const;
     void applyLanguage();
     void installToolkitTranslations(const QString& languageCode);
 
@@ -55,4 +66,7 @@ private:
     AppLifecycle* lifecycle_;
     QTranslator* toolkitTranslator_ = nullptr;
     bool firstFrameScheduled_ = false;
+    // Pages whose unsaved work the user already chose to leave during this close.
+    QList<QPointer<QObject>> leftPages_;
+    QObject* x11Closes_ = nullptr;
 };

@@ -504,7 +504,8 @@ bool JsonFilePreferenceStore::persist(Json& document)
     }
     QSaveFile file(path_);
     const auto failed = [this, &file] {
-        WriteFailure::note(WriteFailure::ofFolder(QFileInfo(path_).absolutePath(), file.error() == QFileDevice::ResourceError));
+        const QString folder = QFileInfo(path_).absolutePath();
+        WriteFailure::noteIn(WriteFailure::ofFolder(folder, file.error() == QFileDevice::ResourceError), folder);
         return false;
     };
     if (!file.open(QIODevice::WriteOnly))

@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 #include <atomic>
+#include <mutex>
 
 namespace {
 
@@ -11,13 +12,51 @@ std::atomic<WriteFailure::Cause>& lastCause()
     return cause;
 }
 
+std::mutex& folderLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+QString& lastFolder()
+{
+    static QString folder;
+    return folder;
+}
+
+void setFolder(const QString& folder)
+{
+    const std::lock_guard lock(folderLock());
+    lastFolder() = folder;
+}
+
 } // namespace
 
-void WriteFailure::note(Cause cause) { lastCause() = cause; }
+void WriteFailure::note(Cause cause)
+{
+    setFolder(QString());
+    lastCause() = cause;
+}
+
+void WriteFailure::noteIn(Cause cause, const QString& folder)
+{
+    setFolder(folder);
+    lastCause() = cause;
+}
 
 WriteFailure::Cause WriteFailure::last() { return lastCause(); }
 
-void WriteFailure::clear() { lastCause() = Cause::unknown; }
+QString WriteFailure::folder()
+{
+    const std::lock_guard lock(folderLock());
+    return lastFolder();
+}
+
+void WriteFailure::clear()
+{
+    setFolder(QString());
+    lastCause() = Cause::unknown;
+}
 
 WriteFailure::Cause WriteFailure::ofFolder(const QString& folder, bool outOfSpace)
 {

@@ -15,7 +15,11 @@ public:
     };
 
     static void note(Cause cause);
+    // The same for a file in `folder`, which a screen can then name.
+    static void noteIn(Cause cause, const QString& folder);
     static Cause last();
+    // The folder of the last failed write, when the store named it; empty otherwise.
+    static QString folder();
     static void clear();
     // For a file that could not be written in `folder`: read-only or full when it is.
     static Cause ofFolder(const QString& folder, bool outOfSpace);

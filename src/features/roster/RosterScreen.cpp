@@ -18,6 +18,7 @@
 #include "logic/roster/RosterEdits.h"
 #include "logic/roster/RosterQuery.h"
 #include "platform/UrlLauncher.h"
+#include "platform/WriteFailure.h"
 #include "widgets/AlertDialog.h"
 #include "widgets/AppColors.h"
 #include "widgets/CaptainBadge.h"
@@ -40,6 +41,7 @@
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QDir>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -301,9 +303,23 @@ WriteResult RosterScreen::persist(const TeamProfile& team)
     // A name still being typed keeps its own delayed save; any other change shows the stored name.
     if (!nameTimer_->isActive() && nameField_->text().trimmed() != team_.teamName)
         nameField_->setText(team_.teamName);
+    WriteFailure::clear();
     const WriteResult result = TeamsService::save(team_);
     if (result == WriteResult::failed) {
-        snack(AppLocale::texts().statsSaveFailed(), true);
+        // Say where the change could not be kept, and show the roster as it is stored,
+        // not a player who would be gone at the next start.
+        const AppLocalizations& t = AppLocale::textsOf(this);
+        const QString folder = WriteFailure::folder();
+        snack(WriteFailure::last() == WriteFailure::Cause::readOnly && !folder.isEmpty()
+                  ? t.archDataFolderReadOnly(QDir::toNativeSeparators(folder))
+                  : t.statsSaveFailed(),
+              true);
+        if (const auto stored = TeamsService::loadActive()) {
+            team_ = *stored;
+            if (!nameTimer_->isActive())
+                nameField_->setText(team_.teamName);
+            rebuild();
+        }
     } else if (result == WriteResult::refused && ReadOnlyMode::active()) {
         // The copy is read-only now: show what is really stored, not a change that was not kept.
         snack(SessionGate::readOnlyRefusal(this), true);

@@ -174,6 +174,7 @@ MatchSetupScreen::MatchSetupScreen(std::optional<Match> match, QWidget* parent)
             form_.startFromTeam(*team, Clock::nowMicros());
     }
     form_.firstTeam = !activeTeamName_;
+    opened_ = form_;
 
     {
         const QSignalBlocker home(homeField_);
@@ -195,6 +196,60 @@ MatchSetupScreen::MatchSetupScreen(std::optional<Match> match, QWidget* parent)
 }
 
 MatchSetupScreen::~MatchSetupScreen() = default;
+
+namespace {
+
+bool samePlayers(const std::vector<Player>& a, const std::vector<Player>& b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const Player& x, const Player& y) {
+        return x.id == y.id && x.name == y.name && x.number == y.number && x.roles == y.roles;
+    });
+}
+
+} // namespace
+
+bool MatchSetupScreen::holdsUnsavedWork() const
+{
+    if (started_)
+        return false;
+    const bool typingPlayer = !numberField_->text().trimmed().isEmpty() || !nameField_->text().trimmed().isEmpty();
+    return typingPlayer || form_.homeName != opened_.homeName || form_.awayName != opened_.awayName
+        || !(form_.date == opened_.date) || !samePlayers(form_.players, opened_.players) || form_.rows != opened_.rows
+        || form_.isFriendly != opened_.isFriendly || form_.trackTrajectories != opened_.trackTrajectories
+        || form_.liveScouting != opened_.liveScouting || form_.swapped != opened_.swapped;
+}
+
+void MatchSetupScreen::askBeforeLeaving(std::function<void()> left)
+{
+    if (!holdsUnsavedWork()) {
+        if (left)
+            left();
+        return;
+    }
+    const AppLocalizations& t = texts();
+    const QPointer<MatchSetupScreen> self(this);
+    UnsavedWork::ask(this,
+        {QStringLiteral("setup-unsaved"), t.trainUnsavedTitle(), QString(), t.trainExitWithoutSaving(),
+         t.trainSaveAndExit()},
+        [left] {
+            if (left)
+                left();
+        },
+        [self, left] {
+            if (!self)
+                return;
+            // Saving hands the match over and may replace this screen at once.
+            auto stored = std::make_shared<bool>(false);
+            const QMetaObject::Connection heard
+                = connect(self, &MatchSetupScreen::saved, self, [stored] { *stored = true; });
+            self->startMatch();
+            if (self)
+                disconnect(heard);
+            // A refused start (no names, a wrong set score) says why and keeps the window open.
+            if (*stored && left)
+                left();
+        });
+}
 
 QCoro::Task<bool> MatchSetupScreen::tour(QPointer<MatchSetupScreen> screen, bool detailed)
 {

@@ -3,6 +3,7 @@
 #include "core/AppIcon.h"
 #include "features/setup/SetupNotice.h"
 #include "logic/setup/MatchSetupForm.h"
+#include "widgets/UnsavedWork.h"
 #include "logic/tours/ScreenTours.h"
 #include "models/Match.h"
 
@@ -50,7 +51,7 @@ struct SetupTourStep {
 // button), and replaces the screen after either. Texts follow the language of the
 // nearest parent that has one (AppLocale::textsOf); the screen retranslates itself
 // when it is placed under a new parent.
-class MatchSetupScreen : public QWidget {
+class MatchSetupScreen : public QWidget, public UnsavedWork {
     Q_OBJECT
 public:
     // A new match when `match` is empty, else an edit of it (a planned match from the
@@ -87,6 +88,11 @@ public:
     // The screen's coach-mark tour over those steps, registered as "setup" and
     // "setup:detail" while the screen exists; false when skipped or the screen closed.
     static QCoro::Task<bool> tour(QPointer<MatchSetupScreen> screen, bool detailed);
+
+    // What was entered since the screen opened (names, date, roster, a player being
+    // typed, switches, sets) and is not saved: closing the window asks about it.
+    bool holdsUnsavedWork() const override;
+    void askBeforeLeaving(std::function<void()> left) override;
 
     // The operations behind the controls.
     void startMatch();
@@ -148,6 +154,7 @@ private:
         const QString& text, QRgb background, std::chrono::milliseconds duration = {}, bool clearVisible = false);
 
     MatchSetupForm form_;
+    MatchSetupForm opened_; // the form as the screen opened it
     ScreenTours::Registration tours_;
     std::optional<QString> activeTeamName_;
     bool saving_ = false;

@@ -89,7 +89,7 @@ TrainingSheetEditorScreen::TrainingSheetEditorScreen(
     bar->titleLabel()->setObjectName(QStringLiteral("screen-title"));
     backButton_ = bar->addBack(t.commonBack());
     backButton_->setObjectName(QStringLiteral("editor-back"));
-    connect(backButton_, &QToolButton::clicked, this, &TrainingSheetEditorScreen::requestExit);
+    connect(backButton_, &QToolButton::clicked, this, [this] { requestExit(); });
     if (pages_.player || pages_.checklist) {
         workoutButton_ = bar->addAction(AppIconKind::play, t.trainStartWorkout());
         workoutButton_->setObjectName(QStringLiteral("editor-workout"));
@@ -444,27 +444,40 @@ bool TrainingSheetEditorScreen::handleBack()
     return true;
 }
 
-void TrainingSheetEditorScreen::requestExit()
+void TrainingSheetEditorScreen::askBeforeLeaving(std::function<void()> left)
+{
+    requestExit(std::move(left));
+}
+
+void TrainingSheetEditorScreen::requestExit(std::function<void()> left)
 {
     if (!changed()) {
         close();
+        if (left)
+            left();
         return;
     }
     const AppLocalizations& t = AppLocale::textsOf(this);
-    auto* dialog = new AlertDialog(t.trainUnsavedTitle(), t.trainUnsavedBody(), this);
-    dialog->setObjectName(QStringLiteral("editor-unsaved"));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
     const QPointer<TrainingSheetEditorScreen> self(this);
-    dialog->addButton(upper(AlertDialog::standardLabel(QDialogButtonBox::Cancel)), AlertDialog::ButtonStyle::text, [] {});
-    dialog->addButton(t.trainExitWithoutSaving(), AlertDialog::ButtonStyle::text, [self] {
-        if (self)
+    UnsavedWork::ask(this,
+        {QStringLiteral("editor-unsaved"), t.trainUnsavedTitle(), t.trainUnsavedBody(), t.trainExitWithoutSaving(),
+         t.trainSaveAndExit()},
+        [self, left] {
+            if (!self)
+                return;
             self->close();
-    }, QColor::fromRgba(kRed));
-    dialog->addButton(t.trainSaveAndExit(), AlertDialog::ButtonStyle::filled, [self] {
-        if (self)
-            self->saveAndClose();
-    });
-    dialog->open();
+            if (left)
+                left();
+        },
+        [self, left] {
+            // A sheet that could not be stored (no title) keeps the page open, and the
+            // window with it.
+            if (!self || !self->save())
+                return;
+            self->close();
+            if (left)
+                left();
+        });
 }
 
 void TrainingSheetEditorScreen::exportSheet()

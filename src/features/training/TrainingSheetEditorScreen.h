@@ -5,6 +5,7 @@
 #include "logic/training/SheetEditorState.h"
 #include "models/ExerciseCatalogItem.h"
 #include "widgets/BackHandler.h"
+#include "widgets/UnsavedWork.h"
 
 #include <QList>
 #include <QPointer>
@@ -29,7 +30,7 @@ class UndoStackView;
 // deleted with a short-lived undo. From here the sheet is also exported or run as
 // a workout, without saving it first, under the id it keeps when it is saved.
 // Leaving asks first only when leaving would lose changes.
-class TrainingSheetEditorScreen : public QWidget, public BackHandler {
+class TrainingSheetEditorScreen : public QWidget, public BackHandler, public UnsavedWork {
     Q_OBJECT
 public:
     struct Opening {
@@ -45,12 +46,14 @@ public:
     ~TrainingSheetEditorScreen() override;
 
     bool handleBack() override;
+    bool holdsUnsavedWork() const override { return changed(); }
+    void askBeforeLeaving(std::function<void()> left) override;
 
     // Stores the sheet; false (and says why) when it was not stored.
     bool save();
     void saveAndClose();
-    // Leaves at once without changes, else asks.
-    void requestExit();
+    // Leaves at once without changes, else asks; `left` runs once the page was left.
+    void requestExit(std::function<void()> left = {});
     void exportSheet();
     void startWorkout();
     void pickDate();
