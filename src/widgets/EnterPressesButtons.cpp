@@ -1,5 +1,7 @@
 #include "widgets/EnterPressesButtons.h"
 
+#include "widgets/HeldKeys.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
@@ -41,8 +43,8 @@ bool EnterPressesButtons::eventFilter(QObject* watched, QEvent* event)
     QAbstractButton* button = buttonPressedBy(watched, key);
     if (!button)
         return QObject::eventFilter(watched, event);
-    // A held Enter presses once.
-    if (!key->isAutoRepeat())
+    // A held Enter presses once, whether or not the window system marked its repeats.
+    if (HeldKeys::isFreshPress(*key))
         button->click();
     key->accept();
     return true;

@@ -5,6 +5,7 @@
 #include "l10n/LocaleCase.h"
 #include "logic/tours/SpotlightLayout.h"
 #include "widgets/AppColors.h"
+#include "widgets/HeldKeys.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>
@@ -611,7 +612,7 @@ bool SpotlightOverlay::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::KeyPress && isEnter(static_cast<const QKeyEvent*>(event))) {
         // Enter presses the card's button that holds the focus, Next unless the user
         // moved to another one; held down, it does not run through the steps.
-        if (!static_cast<const QKeyEvent*>(event)->isAutoRepeat()) {
+        if (HeldKeys::isFreshPress(*static_cast<const QKeyEvent*>(event))) {
             QWidget* focused = QApplication::focusWidget();
             (focused == skip_ || focused == back_ ? static_cast<QPushButton*>(focused) : next_)->click();
         }
