@@ -68,12 +68,23 @@ void OpenMatch::commitInBackground(std::function<void(bool saved)> done)
 {
     DatabaseManager::SaveOptions options;
     options.texts = &texts_;
-    DatabaseManager::saveMatchInBackground(*match_, options, this, [this, done = std::move(done)](WriteResult result) {
-        if (result != WriteResult::saved)
-            report(result, {});
+    // A save answered within the call (refused, failed before writing, a new match's
+    // first row) is announced with its answer; one handed to the writer is announced
+    // at once, so that the page shows the touch while the disk takes its time.
+    auto handedOver = std::make_shared<bool>(false);
+    auto answered = std::make_shared<bool>(false);
+    DatabaseManager::saveMatchInBackground(
+        *match_, options, this, [this, handedOver, answered, done = std::move(done)](WriteResult result) {
+            *answered = true;
+            if (result != WriteResult::saved)
+                report(result, {});
+            if (!*handedOver)
+                Q_EMIT changed();
+            done(result == WriteResult::saved);
+        });
+    *handedOver = true;
+    if (!*answered)
         Q_EMIT changed();
-        done(result == WriteResult::saved);
-    });
 }
 
 void OpenMatch::announce()
