@@ -255,8 +255,8 @@ void ScoreBar::refresh()
             // focus), and the window's next update paints all of it before the window
             // system gets any of it. The score is what the scout looks for: drawn and
             // handed over now, it is on screen without waiting for the rest, nor for
-            // the disk: a touch's save is under way when this runs, and one that fails
-            // is said on the page as soon as its answer comes.
+            // the disk: a touch's save is made right after this, and one that fails is
+            // said on the page as soon as its answer comes.
             if (value->isVisible())
                 value->repaint();
         }

@@ -66,25 +66,22 @@ bool OpenMatch::commit(WayBack wayBack)
 
 void OpenMatch::commitInBackground(std::function<void(bool saved)> done)
 {
+    // A match with a row is shown at once, before its text is made and written: the
+    // score does not wait for the encoding of thousands of actions, nor for the disk.
+    // A new match's first save is made within the call and announced with its answer.
+    const bool shownFirst = match_->id.has_value();
+    if (shownFirst)
+        Q_EMIT changed();
     DatabaseManager::SaveOptions options;
     options.texts = &texts_;
-    // A save answered within the call (refused, failed before writing, a new match's
-    // first row) is announced with its answer; one handed to the writer is announced
-    // at once, so that the page shows the touch while the disk takes its time.
-    auto handedOver = std::make_shared<bool>(false);
-    auto answered = std::make_shared<bool>(false);
     DatabaseManager::saveMatchInBackground(
-        *match_, options, this, [this, handedOver, answered, done = std::move(done)](WriteResult result) {
-            *answered = true;
+        *match_, options, this, [this, shownFirst, done = std::move(done)](WriteResult result) {
             if (result != WriteResult::saved)
                 report(result, {});
-            if (!*handedOver)
+            if (!shownFirst)
                 Q_EMIT changed();
             done(result == WriteResult::saved);
         });
-    *handedOver = true;
-    if (!*answered)
-        Q_EMIT changed();
 }
 
 void OpenMatch::announce()
