@@ -410,7 +410,7 @@ std::optional<TypedWindows> openTypedWindows(benchmark::State& state)
 // page in a process of its own (LiveTouchProbe). The baseline, in the same run and
 // round by round: the same key to a window of its own process whose one label counts
 // the keys. The child's own clock splits the touch: the key's way to the application,
-// the save, the painting of the score, the rest of that window update, and the way of
+// the painting of the score (the save beside it), the rest of that window update, and the way of
 // the pixels to the screen. Skipped where no X server can be reached or started.
 void BM_TouchKeyToPixels(benchmark::State& state)
 {
@@ -466,7 +466,7 @@ void BM_TouchKeyToPixels(benchmark::State& state)
         baseline.push_back(ms(base->first));
         toKey.push_back(ms(r.keyNs));
         toSaved.push_back(ms(r.savedNs - r.keyNs));
-        toPainted.push_back(ms(r.paintedNs - r.savedNs));
+        toPainted.push_back(ms(r.paintedNs - r.keyNs));
         toFlushed.push_back(ms(r.flushedNs - r.paintedNs));
         updates.push_back(r.updates);
         baseToFlushed.push_back(ms(base->second.flushedNs));
@@ -476,10 +476,12 @@ void BM_TouchKeyToPixels(benchmark::State& state)
     state.counters["key_to_pixels_worst_ms"] = pixels.empty() ? 0 : *std::max_element(pixels.begin(), pixels.end());
     state.counters["baseline_ms"] = median(baseline);
     state.counters["x_baseline"] = median(baseline) > 0 ? median(pixels) / median(baseline) : 0;
-    // Where the touch's time goes, each from the step before.
+    // Where the touch's time goes: the key's way to the application, then from the
+    // key in the application to the score painted and, beside it, to the touch stored
+    // (the save runs beside the painting, not before it), then the rest of the update.
     state.counters["x_to_app_ms"] = median(toKey);
     state.counters["app_to_saved_ms"] = median(toSaved);
-    state.counters["saved_to_score_painted_ms"] = median(toPainted);
+    state.counters["app_to_score_painted_ms"] = median(toPainted);
     state.counters["painted_to_update_done_ms"] = median(toFlushed);
     state.counters["window_updates"] = median(updates);
     state.counters["baseline_key_to_update_done_ms"] = median(baseToFlushed);
@@ -488,9 +490,9 @@ void BM_TouchKeyToPixels(benchmark::State& state)
         const size_t w = size_t(std::max_element(pixels.begin(), pixels.end()) - pixels.begin());
         state.counters["worst_x_to_app_ms"] = toKey[w];
         state.counters["worst_app_to_saved_ms"] = toSaved[w];
-        state.counters["worst_saved_to_score_painted_ms"] = toPainted[w];
+        state.counters["worst_app_to_score_painted_ms"] = toPainted[w];
         state.counters["worst_painted_to_update_done_ms"] = toFlushed[w];
-        state.counters["worst_update_done_to_pixels_ms"] = pixels[w] - toKey[w] - toSaved[w] - toPainted[w] - toFlushed[w];
+        state.counters["worst_update_done_to_pixels_ms"] = pixels[w] - toKey[w] - toPainted[w] - toFlushed[w];
     }
 }
 BENCHMARK(BM_TouchKeyToPixels)

@@ -254,8 +254,9 @@ void ScoreBar::refresh()
             // A touch changes much of the page at once (the lower area, the notice, the
             // focus), and the window's next update paints all of it before the window
             // system gets any of it. The score is what the scout looks for: drawn and
-            // handed over now, it is on screen without waiting for the rest. The match
-            // was stored before this runs, so the figure never shows an unsaved touch.
+            // handed over now, it is on screen without waiting for the rest, nor for
+            // the disk: a touch's save is made right after this, and one that fails is
+            // said on the page as soon as its answer comes.
             if (value->isVisible())
                 value->repaint();
         }

@@ -66,14 +66,22 @@ bool OpenMatch::commit(WayBack wayBack)
 
 void OpenMatch::commitInBackground(std::function<void(bool saved)> done)
 {
+    // A match with a row is shown at once, before its text is made and written: the
+    // score does not wait for the encoding of thousands of actions, nor for the disk.
+    // A new match's first save is made within the call and announced with its answer.
+    const bool shownFirst = match_->id.has_value();
+    if (shownFirst)
+        Q_EMIT changed();
     DatabaseManager::SaveOptions options;
     options.texts = &texts_;
-    DatabaseManager::saveMatchInBackground(*match_, options, this, [this, done = std::move(done)](WriteResult result) {
-        if (result != WriteResult::saved)
-            report(result, {});
-        Q_EMIT changed();
-        done(result == WriteResult::saved);
-    });
+    DatabaseManager::saveMatchInBackground(
+        *match_, options, this, [this, shownFirst, done = std::move(done)](WriteResult result) {
+            if (result != WriteResult::saved)
+                report(result, {});
+            if (!shownFirst)
+                Q_EMIT changed();
+            done(result == WriteResult::saved);
+        });
 }
 
 void OpenMatch::announce()

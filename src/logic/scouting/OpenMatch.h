@@ -16,8 +16,8 @@
 // store it, so that:
 // - a save that does not reach the database (failed, or refused for a read-only
 //   team) is reported exactly once, by the newest reporter still alive;
-// - every change is announced once with `changed`, after its save, so each screen
-//   refreshes once per touch;
+// - every change is announced once with `changed` (a touch before its save is made,
+//   any other change after its save), so each screen refreshes once per touch;
 // - undo always takes the newest event of a set, whoever recorded it.
 class OpenMatch : public QObject {
     Q_OBJECT
@@ -50,8 +50,11 @@ public:
     // that the window goes on answering meanwhile: `done` gets whether it was stored,
     // on this thread, once the write has returned (at once when it was refused or
     // failed before writing; never when this owner is gone by then). The change is
-    // announced then, after its save, as commit() announces it; a save that did not
-    // reach the database is reported as commit() reports it.
+    // announced once: for a match that has its row, before the save is made, so
+    // that the page shows the touch without waiting for its text or the disk; for a
+    // new match, with the answer. A save that did not reach the database is reported
+    // as commit() reports it, when its answer comes; the change stays in the match
+    // for the next save.
     void commitInBackground(std::function<void(bool saved)> done);
     // A change that is not stored by itself (a set being chosen, a drawing pending).
     void announce();

@@ -186,6 +186,53 @@ TEST_F(ScoutingOnMatchPageTest, AFailedSaveShowsOneWarningWhicheverPartChangedTh
     EXPECT_TRUE(storedShared().genericEvents.empty());
 }
 
+TEST_F(ScoutingOnMatchPageTest, ATouchIsShownWhileItsSaveWaitsAndAFailedSaveIsSaidThere)
+{
+    match.liveScouting = true;
+    openPage();
+    auto* scoreBar = screen->findChild<ScoreBar*>();
+    ASSERT_NE(scoreBar, nullptr);
+    const auto score = [&] { return scoreBar->valueLabel(true)->text() + u':' + scoreBar->valueLabel(false)->text(); };
+    struct Case {
+        const char* name;
+        bool saveFails;
+    };
+    for (const Case& c : {Case{"stored", false}, Case{"failed", true}}) {
+        if (c.saveFails)
+            failSaves();
+        const size_t inMemory = shared->allActions.size();
+        const QString scoreBefore = score();
+        QSignalSpy changed(page, &MainNavigationScreen::matchChanged);
+        OtherProgramsWrite other;
+        ASSERT_TRUE(other.holds()) << c.name;
+        if (screen->selectedPlayerId() != 2)
+            click(chip(2));
+        click(skillChip(Skill::attack));
+        click(rating(Skill::attack, Evaluation::perfect));
+        // The save waits for the other program's write; the page does not.
+        const QDeadlineTimer shortly(1000);
+        while (changed.count() == 0 && !shortly.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        ASSERT_TRUE(screen->recording()) << c.name << ": the save returned while the store was locked";
+        EXPECT_EQ(changed.count(), 1) << c.name << ": the touch waited for its save";
+        EXPECT_EQ(shared->allActions.size(), inMemory + 1) << c.name;
+        EXPECT_NE(score(), scoreBefore) << c.name << ": the score waited for the disk";
+        EXPECT_FALSE(notice() && notice()->kind == ScoutingNotice::Kind::saveFailed) << c.name;
+
+        other.release();
+        ASSERT_TRUE(uitest::waitUntil([&] { return !screen->recording(); })) << c.name;
+        uitest::processEvents();
+        EXPECT_EQ(changed.count(), 1) << c.name << ": one announcement per touch";
+        ASSERT_TRUE(notice().has_value()) << c.name;
+        EXPECT_EQ(notice()->kind, c.saveFails ? ScoutingNotice::Kind::saveFailed : ScoutingNotice::Kind::confirmation)
+            << c.name;
+        // A touch that was not stored stays on the page and in memory, for the next save.
+        EXPECT_EQ(shared->allActions.size(), inMemory + 1) << c.name;
+        EXPECT_NE(score(), scoreBefore) << c.name;
+        EXPECT_EQ(storedShared().allActions.size(), 1u) << c.name << ": only the first touch was stored";
+    }
+}
+
 TEST_F(ScoutingOnMatchPageTest, EditGoesToThePage)
 {
     openPage();
