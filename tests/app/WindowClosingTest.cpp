@@ -390,6 +390,7 @@ TEST_F(WindowClosingTest, ClosingOverATypedNewMatchAsksAndSavesOrDropsItAsAnswer
         ASSERT_TRUE(question->isVisible());
         const AppLocalizations& t = lookupAppLocalizations(QString::fromLatin1(c.language));
         EXPECT_EQ(question->findChild<QLabel*>(QStringLiteral("alert-title"))->text(), t.trainUnsavedTitle());
+        EXPECT_TRUE(uitest::showsText(question, t.setupUnsavedBody()));
         EXPECT_TRUE(uitest::showsText(question, t.trainExitWithoutSaving()));
         EXPECT_TRUE(uitest::showsText(question, t.trainSaveAndExit()));
 

@@ -311,7 +311,7 @@ WriteResult RosterScreen::persist(const TeamProfile& team)
         const AppLocalizations& t = AppLocale::textsOf(this);
         const QString folder = WriteFailure::folder();
         snack(WriteFailure::last() == WriteFailure::Cause::readOnly && !folder.isEmpty()
-                  ? t.archDataFolderReadOnly(QDir::toNativeSeparators(folder))
+                  ? t.archSettingsFolderReadOnly(QDir::toNativeSeparators(folder))
                   : t.statsSaveFailed(),
               true);
         if (const auto stored = TeamsService::loadActive()) {

@@ -229,7 +229,7 @@ void MatchSetupScreen::askBeforeLeaving(std::function<void()> left)
     const AppLocalizations& t = texts();
     const QPointer<MatchSetupScreen> self(this);
     UnsavedWork::ask(this,
-        {QStringLiteral("setup-unsaved"), t.trainUnsavedTitle(), QString(), t.trainExitWithoutSaving(),
+        {QStringLiteral("setup-unsaved"), t.trainUnsavedTitle(), t.setupUnsavedBody(), t.trainExitWithoutSaving(),
          t.trainSaveAndExit()},
         [left] {
             if (left)

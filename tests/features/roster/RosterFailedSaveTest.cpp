@@ -132,8 +132,8 @@ TEST_F(RosterFailedSaveTest, AddingAPlayerToAReadOnlySettingsFolderNamesItAndKee
             const AppLocalizations& t = AppLocale::textsOf(screen);
             NoticeHost* host = app->notices();
             const QString said = host && host->current() ? host->current()->text() : QString();
-            check(said == t.archDataFolderReadOnly(QDir::toNativeSeparators(folder_)), "the notice names the folder");
-            if (said != t.archDataFolderReadOnly(QDir::toNativeSeparators(folder_)))
+            check(said == t.archSettingsFolderReadOnly(QDir::toNativeSeparators(folder_)), "the notice names the folder");
+            if (said != t.archSettingsFolderReadOnly(QDir::toNativeSeparators(folder_)))
                 std::fprintf(stderr, "notice: %s\n", qPrintable(said));
             check(cards() == 1, "the roster shows what is stored");
             check(!uitest::showsText(screen->content(), QStringLiteral("Lia")), "the unsaved player is not listed");
