@@ -44,9 +44,6 @@
 #include <QScopeGuard>
 #include <QDebug>
 #include <QtConcurrent/QtConcurrentRun>
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
 #include <utility>
 #include <QFile>
 #include <QFileInfo>
@@ -176,24 +173,14 @@ void discard(QWidget* widget)
     widget->deleteLater();
 }
 
-// Hands the room a great calendar's reading or writing freed back to the system: the
-// allocator keeps each worker's freed room for that worker alone, so the room of one
-// step would stay taken while the next step, on another worker, takes its own.
-void returnFreedMemory()
-{
-#ifdef __GLIBC__
-    malloc_trim(0);
-#endif
-}
-
 // Lets go of a great calendar's events on a worker: freeing tens of thousands of them
-// holds a thread longer than a frame, and the window's must answer.
+// holds a thread longer than a frame, and the window's must answer. The freed room is
+// not trimmed back to the system: a trim holds the allocator's lock for seconds while
+// it walks a fragmented heap, and the window's thread waits for it at its next
+// allocation. The room stays with the allocator for the next reading to reuse.
 template <class Held> void letGoOnWorker(Held held)
 {
-    (void)QtConcurrent::run([held = std::move(held)]() mutable {
-        held = Held();
-        returnFreedMemory();
-    });
+    (void)QtConcurrent::run([held = std::move(held)]() mutable { held = Held(); });
 }
 
 QSet<QDate> daysWithEvents(const QList<ScheduleEvent>& events)
@@ -450,7 +437,6 @@ void CalendarScreen::reload()
     const QDate today = CalendarDays::today();
     (void)QtConcurrent::run([today] {
         QList<ScheduleEvent> events = ScheduleService::loadForActiveTeam();
-        returnFreedMemory();
         CalendarDays::DayIndex agenda = CalendarDays::DayIndex::upcoming(events, today);
         return std::pair(std::move(events), std::move(agenda));
     }).then(qApp, [self, generation, today](std::pair<QList<ScheduleEvent>, CalendarDays::DayIndex> read) {
@@ -1228,7 +1214,6 @@ void CalendarScreen::readOnWorker(std::function<CalendarBackupFile::Read()> work
     const QPointer<CalendarScreen> self(this);
     (void)QtConcurrent::run([work = std::move(work)] {
         CalendarBackupFile::Read read = work();
-        returnFreedMemory();
         return read;
     }).then(qApp, [self](CalendarBackupFile::Read read) {
         if (!self || self->readOnly())
@@ -1295,7 +1280,6 @@ void CalendarScreen::applyImport(const QList<ScheduleEvent>& read, bool replace)
         CalendarBackupFile::Stored stored = CalendarBackupFile::store(read, id, mode);
         // The whole stored list is not shown: it is freed here, not by the window.
         stored.outcome.events = {};
-        returnFreedMemory();
         CalendarDays::DayIndex agenda = CalendarDays::DayIndex::upcoming(stored.teamEvents, today);
         return std::pair(std::move(stored), std::move(agenda));
     }).then(qApp, [self, id = *activeId, today](std::pair<CalendarBackupFile::Stored, CalendarDays::DayIndex> done) {
