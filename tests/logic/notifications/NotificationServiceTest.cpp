@@ -117,8 +117,9 @@ TEST_F(NotificationServiceTest, FlushRunsAPendingRequestAtOnceAndNothingFollows)
 
     NotificationService::rescheduleAllDebounced();
     NotificationService::flushPendingReschedule();
-    EXPECT_EQ(facility->listings, 1);
     EXPECT_FALSE(NotificationService::reschedulePending());
+    // Armed as soon as the worker has computed, without the debounce's two seconds.
+    ASSERT_TRUE(uitest::waitUntil([&] { return facility->listings == 1; }));
     advance(3s);
     settle();
     EXPECT_EQ(facility->listings, 1);
