@@ -44,7 +44,7 @@ Home::Home(const Maker& make)
     AppPaths::setConfigDirOverride(dir_.path() + QStringLiteral("/config"));
     Preferences::setStore(std::make_unique<JsonFilePreferenceStore>(Preferences::defaultFilePath()));
     teamId_ = TeamsService::create(QStringLiteral("Lions"))->id;
-    ScheduleService::saveAll(make(teamId_));
+    (void)ScheduleService::saveAll(make(teamId_));
     NotificationService::setFacility(std::make_unique<ArmedCount>());
 }
 

@@ -16,6 +16,8 @@
 #include <optional>
 #include <vector>
 
+class QPushButton;
+
 namespace calendarbench {
 
 // The `i`-th event of a club's calendar on `day`: every fifth a match against one of
@@ -83,7 +85,6 @@ struct Runs {
 
 // Hands `bytes` to the calendar as a chosen calendar file and waits for the choice
 // of how to import it: the ADD button, or none when it did not come.
-class QPushButton;
 QPushButton* importChoice(Window& view, const QByteArray& bytes);
 
 // The machine's load average over the last minute, to read each figure beside.
