@@ -6,7 +6,7 @@
 // calendar's file. Read each figure beside the load average it reports.
 #include "BenchSupport.h"
 #include "CalendarBench.h"
-#include "app/MainFlowServices.h"
+#include "app/InitServices.h"
 #include "features/calendar/EventCard.h"
 #include "features/settings/NotificationSettingsScreen.h"
 #include "features/settings/SettingsSwitch.h"
@@ -177,7 +177,7 @@ void BM_MonthReminderSwitch(benchmark::State& state)
         SettingsSwitch* events = page->switchOf(ReminderSwitches::events);
         return runs.time([events] { events->click(); }, [&] { return page->statusText() != before && remindersArmed(); }, 120);
     }, "the count of reminders was not shown again", [&] {
-        (void)MainFlowServices::standard();  // installs the hooks the settings reach the reminders through
+        (void)InitServices::standard();  // installs the hooks the settings reach the reminders through
         AppLocale::select(QStringLiteral("en"));
         window = std::make_unique<QWidget>();
         window->resize(1024, 700);
