@@ -3,6 +3,7 @@
 // painted or armed, with the longest stretch the window's thread could not answer
 // and the peak memory. Beside them, a plain parse of the same file's bytes.
 #include "BenchSupport.h"
+#include "CalendarBench.h"
 #include "PaintTiming.h"
 #include "app/MainAppFlow.h"
 #include "app/MainFlowScreens.h"
@@ -50,127 +51,20 @@ QList<ScheduleEvent> calendarOf(int count, const QString& teamId, const QString&
     QList<ScheduleEvent> events;
     events.reserve(count);
     const DateTime start = DateTime::fromParts(2025, 1, 1, 0, 0);
-    for (int i = 0; i < count; ++i) {
-        ScheduleEvent e;
-        e.id = idPrefix + QString::number(i);
-        e.type = i % 5 == 0 ? EventType::match : EventType::training;
-        e.date = start.addDays(i / 8);
-        e.teamId = teamId;
-        e.startTime = QStringLiteral("%1:30").arg(8 + i % 12, 2, 10, QLatin1Char('0'));
-        e.endTime = QStringLiteral("%1:00").arg(10 + i % 12, 2, 10, QLatin1Char('0'));
-        e.gymName = QStringLiteral("Palestra Comunale");
-        if (e.type == EventType::match)
-            e.opponent = QStringLiteral("Pallavolo %1").arg(i % 40);
-        events.append(std::move(e));
-    }
+    for (int i = 0; i < count; ++i)
+        events.append(calendarbench::clubEvent(i, start.addDays(i / 8), teamId, idPrefix + QString::number(i)));
     return events;
 }
 
-// Reminders armed as the desktop arms them, minus the desktop.
-class ArmedCount : public NotificationFacility {
-public:
-    std::optional<QString> initialise() override { return std::nullopt; }
-    std::optional<QString> schedule(int number, const QString&, const QString&, qint64) override
-    {
-        numbers_.append(number);
-        return std::nullopt;
-    }
-    std::optional<QString> show(int, const QString&, const QString&) override { return std::nullopt; }
-    std::optional<QList<int>> pending() const override { return numbers_; }
-    bool cancel(int number) override { return numbers_.removeOne(number); }
-    void cancelAll() override { numbers_.clear(); }
+using calendarbench::Runs;
+using CalendarWindow = calendarbench::Window;
 
-private:
-    QList<int> numbers_;
-};
-
-// A home whose preferences live in their file, as the application keeps them, with
-// one active team holding `stored` events.
-class CalendarHome {
+// A home of `stored` events of the active team.
+class CalendarHome : public calendarbench::Home {
 public:
     explicit CalendarHome(int stored)
+        : Home([stored](const QString& teamId) { return calendarOf(stored, teamId, QStringLiteral("s")); })
     {
-        AppPaths::setDataDirOverride(dir_.path() + QStringLiteral("/data"));
-        AppPaths::setConfigDirOverride(dir_.path() + QStringLiteral("/config"));
-        Preferences::setStore(std::make_unique<JsonFilePreferenceStore>(Preferences::defaultFilePath()));
-        teamId_ = TeamsService::create(QStringLiteral("Lions"))->id;
-        fill(stored);
-        NotificationService::setFacility(std::make_unique<ArmedCount>());
-    }
-    ~CalendarHome()
-    {
-        NotificationService::resetForTests();
-        Preferences::setStore(nullptr);
-        AppPaths::setDataDirOverride({});
-        AppPaths::setConfigDirOverride({});
-    }
-    void fill(int stored) { ScheduleService::saveAll(calendarOf(stored, teamId_, QStringLiteral("s"))); }
-    const QString& teamId() const { return teamId_; }
-
-private:
-    QTemporaryDir dir_;
-    QString teamId_;
-};
-
-// The calendar in a window of a laptop's size, painted.
-struct CalendarWindow {
-    QWidget window;
-    CalendarScreen* screen = nullptr;
-    PaintCounter paints;
-
-    CalendarWindow()
-    {
-        window.resize(1024, 700);
-        AppLocale::setContextLanguage(&window, QStringLiteral("en"));
-        auto* column = new QVBoxLayout(&window);
-        column->setContentsMargins(0, 0, 0, 0);
-        screen = new CalendarScreen({}, &window);
-        column->addWidget(screen);
-        screen->installEventFilter(&paints);
-        window.show();
-    }
-};
-
-// The figures of one benchmark's runs: the median time and silence, the peak memory.
-// The silence is told twice: as the window's user meets it, and as the processor time
-// the window's thread spent in its longest turn, which a machine busy with other work
-// does not stretch. `addedMb`: how far the peak rose above what the process held when
-// the run began (the stored calendar and the file's bytes held by the benchmark
-// itself, which an application holds too, are not in it; `peakMb` has them).
-struct Runs {
-    std::vector<double> ms, blocked, blockedCpu;
-    double peakMb = 0;
-    double addedMb = 0;
-    // What the process held when the operation began, when that was before begin().
-    std::optional<double> heldMb;
-
-    // Runs `begin`, then the event loop until `done`, timing it and the window's
-    // longest silence meanwhile; false when `done` did not come within `seconds`.
-    bool time(const std::function<void()>& begin, const std::function<bool()>& done, double seconds, double leftOutMs = 0)
-    {
-        const double before = std::exchange(heldMb, std::nullopt).value_or(processMemoryMb("VmRSS:"));
-        LoopHeartbeat heartbeat;
-        heartbeat.start();
-        QElapsedTimer timer;
-        timer.start();
-        begin();
-        const bool came = processEventsUntil(done, seconds);
-        heartbeat.stop();
-        ms.push_back(elapsedMs(timer) - leftOutMs);
-        blocked.push_back(double(heartbeat.longestNs()) / 1e6);
-        blockedCpu.push_back(double(heartbeat.longestCpuNs()) / 1e6);
-        const double peak = processMemoryMb("VmHWM:");
-        peakMb = std::max(peakMb, peak);
-        addedMb = std::max(addedMb, peak - before);
-        return came;
-    }
-    void report(benchmark::State& state)
-    {
-        state.counters["ms"] = median(ms);
-        state.counters["blockedMs"] = median(blocked);
-        state.counters["blockedCpuMs"] = median(blockedCpu);
-        state.counters["peakMb"] = peakMb;
-        state.counters["addedMb"] = addedMb;
     }
 };
 
@@ -224,9 +118,7 @@ void BM_CalendarImport(benchmark::State& state)
         malloc_trim(0);
         resetPeakMemory();
         runs.heldMb = processMemoryMb("VmRSS:");
-        view.screen->importBytes(bytes);
-        QPushButton* add = nullptr;
-        processEventsUntil([&] { return (add = view.window.findChild<QPushButton*>(QStringLiteral("calendar-import-merge"))); }, 120);
+        QPushButton* add = calendarbench::importChoice(view, bytes);
         state.ResumeTiming();
         const int before = view.paints.paints;
         if (!add || !runs.time([add] { add->click(); }, [&] {

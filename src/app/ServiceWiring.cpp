@@ -153,10 +153,7 @@ InitServices InitServices::standard()
             NotificationService::showTest();
         done(reachable);
     };
-    reminders.rescheduleAll = [](std::function<void()> done) {
-        NotificationService::rescheduleAll();
-        done();
-    };
+    reminders.rescheduleAll = [](std::function<void()> done) { NotificationService::rescheduleAll(std::move(done)); };
     ReminderStatus::install(std::move(reminders));
     // Queued, so the first window is painted before the stores are read for reminders.
     services.requestNotificationPermission = [](std::function<void()> answered) {

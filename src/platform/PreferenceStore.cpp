@@ -130,19 +130,36 @@ std::optional<Json> PreferenceStore::raw(const QString& key) const
     return stored(key);
 }
 
+void PreferenceStore::stage(const QString& key, std::optional<Json> value)
+{
+    for (Change& staged : staged_) {
+        if (staged.key == key) {
+            staged.value = std::move(value);
+            return;
+        }
+    }
+    staged_.push_back({ key, std::move(value) });
+}
+
 bool PreferenceStore::put(const QString& key, std::optional<Json> value)
 {
     std::lock_guard change(changing_);
     if (!staging_)
         return write(key, std::move(value));
+    publish([&] { stage(key, std::move(value)); });
+    return true;
+}
+
+bool PreferenceStore::setAll(std::vector<Change> changes)
+{
+    std::lock_guard change(changing_);
+    if (changes.empty())
+        return true;
+    if (!staging_)
+        return writeManyTaking(changes);
     publish([&] {
-        for (Change& staged : staged_) {
-            if (staged.key == key) {
-                staged.value = std::move(value);
-                return;
-            }
-        }
-        staged_.push_back({ key, std::move(value) });
+        for (Change& c : changes)
+            stage(c.key, std::move(c.value));
     });
     return true;
 }

@@ -58,6 +58,9 @@ public:
         QString key;
         std::optional<Json> value;  // nothing: the key is removed
     };
+    // Several changes made durable together (the file is written once, not once per
+    // key), or staged with the others while staging; on failure none of them is kept.
+    bool setAll(std::vector<Change> changes);
     bool isStaging() const;
     void beginStaging();
     // The staged changes in the order they were first made.
@@ -115,6 +118,8 @@ protected:
 
 private:
     bool put(const QString& key, std::optional<Json> value);
+    // Puts a change among the staged ones (inside publish).
+    void stage(const QString& key, std::optional<Json> value);
     QStringList keysHeld() const;
 
     // Taken by every change for its whole length, before reading_.

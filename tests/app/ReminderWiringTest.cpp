@@ -62,7 +62,9 @@ TEST_F(ReminderWiringTest, StartUpStoresAndTheMainFlowReachTheService)
 
     ASSERT_EQ(ScheduleService::remove(QStringLiteral("e1")), WriteResult::saved);
     MainFlowServices::standard().flushPendingReschedule();
-    EXPECT_EQ(facility->listings, 3);
+    // Armed without waiting for the debounce's two seconds.
+    ASSERT_TRUE(uitest::waitUntil([&] { return facility->listings == 3; }));
+    EXPECT_FALSE(NotificationService::reschedulePending());
     EXPECT_TRUE(facility->scheduled.empty());
 }
 

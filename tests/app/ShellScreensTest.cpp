@@ -281,6 +281,44 @@ TEST_F(ShellScreensTest, ADatabaseInUseIsNamedInsteadOfNoMatchesAndTheArchiveRet
     EXPECT_EQ(list->findChild<QLabel*>(QStringLiteral("match-list-unavailable")), nullptr);
 }
 
+// A database file overwritten with other bytes is no other program's doing: the
+// archive says it is damaged and where the file was kept, and leaves it as it was.
+TEST_F(ShellScreensTest, ADamagedDatabaseIsCalledDamagedAndWhereItIsKept)
+{
+    storedMatch(QStringLiteral("Pallavolo Nord"), DateTime::fromParts(2025, 10, 4, 18, 30));
+    DatabaseManager::close();
+    const QString path = DatabaseManager::filePath();
+    QByteArray noise(64 * 1024, Qt::Uninitialized);
+    for (qsizetype i = 0; i < noise.size(); ++i)
+        noise[i] = char((i * 7919 + 13) % 251);
+    QFile::remove(path + QStringLiteral("-wal"));
+    QFile::remove(path + QStringLiteral("-shm"));
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(file.write(noise), noise.size());
+    }
+    EXPECT_FALSE(DatabaseManager::init());
+    EXPECT_TRUE(DatabaseManager::damaged());
+
+    for (const char* language : {"en", "it"}) {
+        buildApp(QString::fromLatin1(language));
+        app_->resize(1024, 700);
+        uitest::processEvents();
+        QWidget* archive = app_->flow()->currentScreen();
+        auto* said = archive->findChild<QLabel*>(QStringLiteral("match-list-unavailable"));
+        ASSERT_NE(said, nullptr);
+        EXPECT_EQ(said->text(), AppLocale::textsOf(archive).archDatabaseDamaged(QDir::toNativeSeparators(path)));
+        EXPECT_TRUE(said->text().contains(QDir::toNativeSeparators(path)));
+        EXPECT_LE(said->sizeHint().width(), archive->width());
+        shoot(QStringLiteral("archive-database-damaged-") + QString::fromLatin1(language));
+        app_.reset();
+    }
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), noise) << "the damaged file was changed";
+}
+
 TEST_F(ShellScreensTest, APreferenceFileSetAsideIsToldBeforeTheWelcomeUntilReadAndTheArchiveKeepsItsMatches)
 {
     storedMatch(QStringLiteral("Pallavolo Nord"), DateTime::fromParts(2025, 10, 4, 18, 30));

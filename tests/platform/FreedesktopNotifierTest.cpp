@@ -142,7 +142,9 @@ TEST_F(FreedesktopNotifierTest, AScheduledReminderReachesTheDesktopWithItsTitleA
     e.startTime = QStringLiteral("18:30");
     e.gymName = QStringLiteral("Palestra <Nord> & Sud");
     ASSERT_EQ(ScheduleService::saveAll({e}), WriteResult::saved);
-    NotificationService::rescheduleAll();
+    bool armed = false;
+    NotificationService::rescheduleAll([&armed] { armed = true; });
+    ASSERT_TRUE(uitest::waitUntil([&armed] { return armed; }));
     EXPECT_EQ(NotificationService::pendingCount(), 2);  // the session, and its attendance afterwards
 
     clock().setMicros(DateTime::fromParts(2025, 3, 1, 17, 30).toMicrosSinceEpoch());

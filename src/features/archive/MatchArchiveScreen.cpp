@@ -357,7 +357,10 @@ void MatchArchiveScreen::buildBody()
     } else if (matches_.empty()) {
         // "No matches" would be false while the file holding them cannot be used.
         if (DatabaseManager::unavailable()) {
-            auto* said = centredText(t.archDatabaseUnavailable(), kUnavailable, body_);
+            auto* said = centredText(DatabaseManager::damaged()
+                    ? t.archDatabaseDamaged(QDir::toNativeSeparators(DatabaseManager::filePath()))
+                    : t.archDatabaseUnavailable(),
+                kUnavailable, body_);
             said->setObjectName(QStringLiteral("match-list-unavailable"));
             said->setContentsMargins(24, 0, 24, 0);
             column->addWidget(said, 1);

@@ -25,6 +25,7 @@
 #include "platform/FileDialogs.h"
 #include "platform/PreferenceStore.h"
 #include "platform/UrlLauncher.h"
+#include "platform/WriteFailure.h"
 #include "widgets/AlertDialog.h"
 #include "widgets/AppColors.h"
 #include "widgets/AppFeedback.h"
@@ -44,9 +45,7 @@
 #include <QScopeGuard>
 #include <QDebug>
 #include <QtConcurrent/QtConcurrentRun>
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
+#include <tuple>
 #include <utility>
 #include <QFile>
 #include <QFileInfo>
@@ -176,24 +175,31 @@ void discard(QWidget* widget)
     widget->deleteLater();
 }
 
-// Hands the room a great calendar's reading or writing freed back to the system: the
-// allocator keeps each worker's freed room for that worker alone, so the room of one
-// step would stay taken while the next step, on another worker, takes its own.
-void returnFreedMemory()
-{
-#ifdef __GLIBC__
-    malloc_trim(0);
-#endif
-}
+// Calls back when the watched widget is shown or resized.
+class ShowOrResizeWatch : public QObject {
+public:
+    ShowOrResizeWatch(std::function<void()> changed, QObject* parent) : QObject(parent), changed_(std::move(changed)) { }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show || event->type() == QEvent::Resize)
+            changed_();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> changed_;
+};
 
 // Lets go of a great calendar's events on a worker: freeing tens of thousands of them
-// holds a thread longer than a frame, and the window's must answer.
+// holds a thread longer than a frame, and the window's must answer. The freed room is
+// not trimmed back to the system: a trim holds the allocator's lock for seconds while
+// it walks a fragmented heap, and the window's thread waits for it at its next
+// allocation. The room stays with the allocator for the next reading to reuse.
 template <class Held> void letGoOnWorker(Held held)
 {
-    (void)QtConcurrent::run([held = std::move(held)]() mutable {
-        held = Held();
-        returnFreedMemory();
-    });
+    (void)QtConcurrent::run([held = std::move(held)]() mutable { held = Held(); });
 }
 
 QSet<QDate> daysWithEvents(const QList<ScheduleEvent>& events)
@@ -379,6 +385,11 @@ QWidget* CalendarScreen::buildCalendarTab()
     monthColumn->addStretch(1);
     monthScroll_->setWidget(monthContent);
     viewPages_->addWidget(monthScroll_);
+    // More of the month is built as it scrolls, as the window grows and when it comes
+    // into sight (from the agenda or another view).
+    connect(monthScroll_->verticalScrollBar(), &QScrollBar::valueChanged, this, &CalendarScreen::queueMonthTurn);
+    connect(monthScroll_->verticalScrollBar(), &QScrollBar::rangeChanged, this, &CalendarScreen::queueMonthTurn);
+    monthScroll_->viewport()->installEventFilter(new ShowOrResizeWatch([this] { queueMonthTurn(); }, monthScroll_));
     connect(monthGrid_, &MonthGrid::previousMonth, this, &CalendarScreen::previousMonth);
     connect(monthGrid_, &MonthGrid::nextMonth, this, &CalendarScreen::nextMonth);
     connect(monthGrid_, &MonthGrid::dayTapped, this, &CalendarScreen::selectDay);
@@ -450,7 +461,6 @@ void CalendarScreen::reload()
     const QDate today = CalendarDays::today();
     (void)QtConcurrent::run([today] {
         QList<ScheduleEvent> events = ScheduleService::loadForActiveTeam();
-        returnFreedMemory();
         CalendarDays::DayIndex agenda = CalendarDays::DayIndex::upcoming(events, today);
         return std::pair(std::move(events), std::move(agenda));
     }).then(qApp, [self, generation, today](std::pair<QList<ScheduleEvent>, CalendarDays::DayIndex> read) {
@@ -514,55 +524,95 @@ void CalendarScreen::refreshMonth()
     // The month's old days go a few at a time, as they were built.
     EventGroupList::discardInTurns(monthColumnLayout_);
     if (shown.isEmpty()) {
-        ++monthBuilds_;
+        monthDays_.reset();
         auto* empty = new CalendarEmptyState(CalendarEmptyState::Size::compact, t.calNoEventsMonth(), t.calAddEvent(),
             bool(routines_.editor), !readOnly(), monthColumn_);
         connect(empty, &CalendarEmptyState::addClicked, this, &CalendarScreen::addEvent);
         monthColumnLayout_->insertWidget(monthColumnLayout_->count() - 1, empty);
         return;
     }
-    auto days = std::make_shared<const CalendarDays::DayIndex>(CalendarDays::DayIndex::of(CalendarDays::groupByDay(shown)));
-    const quint64 build = ++monthBuilds_;
-    // A month out of sight (under the agenda) starts in the next turn: the turn that
-    // refreshes every view builds the cards of the one in sight alone.
+    monthDays_ = std::make_shared<const CalendarDays::DayIndex>(CalendarDays::DayIndex::of(CalendarDays::groupByDay(shown)));
+    monthDay_ = 0;
+    monthCard_ = 0;
+    monthDayEvents_ = {};
+    // A month out of sight (under the agenda) is built when it comes into sight: the
+    // turn that refreshes every view builds the cards of the one in sight alone.
     if (monthColumn_->isVisible())
-        buildMonthGroups(std::move(days), 0, build);
-    else
-        QTimer::singleShot(0, this, [this, days = std::move(days), build] { buildMonthGroups(days, 0, build); });
+        buildMonthMore();
+    queueMonthTurn();
 }
 
-void CalendarScreen::buildMonthGroups(std::shared_ptr<const CalendarDays::DayIndex> days, qsizetype from,
-    quint64 build)
+void CalendarScreen::queueMonthTurn()
 {
-    if (build != monthBuilds_)
+    if (monthTurnQueued_ || !monthDays_)
+        return;
+    monthTurnQueued_ = true;
+    // Queued: the cards just built are laid out before the view is measured again.
+    QTimer::singleShot(0, this, [this] {
+        monthTurnQueued_ = false;
+        buildMonthWhileInView();
+    });
+}
+
+void CalendarScreen::buildMonthWhileInView()
+{
+    if (!monthDays_ || !monthColumn_->isVisible())
+        return;
+    const QScrollBar* bar = monthScroll_->verticalScrollBar();
+    // Built down to a screen below the view: the next cards are there before they
+    // scroll in, and a wheel turn or a page down never shows a gap.
+    if (bar->maximum() - bar->value() > monthScroll_->viewport()->height())
+        return;
+    buildMonthMore();
+    queueMonthTurn();
+}
+
+void CalendarScreen::buildMonthMore()
+{
+    if (!monthDays_)
         return;
     const AppLocalizations& t = AppLocale::textsOf(this);
     const QDate today = CalendarDays::today();
     const EventGroupList::CardFactory cards = [this](const ScheduleEvent& event, QWidget* parent) {
         return buildEventCard(event, parent);
     };
-    // A month of a busy club holds hundreds of cards: they are built a few days at a
-    // time, each batch in a turn of its own, so the window answers in between. A turn's
-    // days are built out of sight into one block of a fixed height, polished and laid
-    // out before it joins the list: the days already shown keep their size and place,
-    // so a turn costs the same at the month's end as at its start.
-    const qsizetype to = EventGroupList::batchEnd(*days, from);
+    // A turn builds a few cards, out of sight into one block of a fixed height,
+    // polished and laid out before it joins the list: the days already shown keep
+    // their size and place, so a turn costs the same at the month's end as at its
+    // start. A day of more cards than a turn's goes on in the next turn, under no pill.
+    const CalendarDays::DayIndex& days = *monthDays_;
     auto* batch = new QWidget(monthColumn_);
     batch->setObjectName(QStringLiteral("calendar-month-batch"));
     batch->hide();
     auto* column = new QVBoxLayout(batch);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    for (qsizetype i = from; i < to; ++i) {
-        const CalendarDays::DayGroup group = days->group(i);
-        column->addWidget(EventGroupList::buildGroup(group, CalendarDateTexts::dayLabel(group.day, today, false, t),
-            group.day == today, i == 0 ? 0 : 8, cards, batch));
+    qsizetype built = 0;
+    int daysBuilt = 0;
+    while (monthDay_ < days.size() && built < EventGroupList::kCardsPerTurn && daysBuilt < EventGroupList::kBatch) {
+        if (monthCard_ == 0)
+            monthDayEvents_ = days.group(monthDay_);
+        const qsizetype take
+            = std::min<qsizetype>(monthDayEvents_.events.size() - monthCard_, EventGroupList::kCardsPerTurn - built);
+        const bool dayStarts = monthCard_ == 0;
+        const CalendarDays::DayGroup part { monthDayEvents_.day, monthDayEvents_.events.mid(monthCard_, take) };
+        column->addWidget(EventGroupList::buildGroup(part,
+            dayStarts ? CalendarDateTexts::dayLabel(part.day, today, false, t) : QString(), part.day == today,
+            dayStarts && monthDay_ > 0 ? 8 : 0, cards, batch));
+        built += take;
+        monthCard_ += take;
+        ++daysBuilt;
+        if (monthCard_ >= monthDayEvents_.events.size()) {
+            ++monthDay_;
+            monthCard_ = 0;
+            monthDayEvents_ = {};
+        }
     }
     EventGroupList::seal(batch);
     monthColumnLayout_->insertWidget(monthColumnLayout_->count() - 1, batch);
     batch->show();
-    if (to < days->size())
-        QTimer::singleShot(0, this, [this, days, to, build] { buildMonthGroups(days, to, build); });
+    if (monthDay_ >= days.size())
+        monthDays_.reset();
 }
 
 void CalendarScreen::refreshWeek()
@@ -651,7 +701,7 @@ bool CalendarScreen::event(QEvent* event)
     if (event->type() == QEvent::DeferredDelete) {
         const QList<EventCard*> cards = findChildren<EventCard*>();
         if (!cards.isEmpty()) {
-            ++monthBuilds_; // the month's later days are not built any more
+            monthDays_.reset(); // the month's later days are not built any more
             hide();
             for (qsizetype i = 0; i < cards.size() && i < EventGroupList::kCardsDeletedPerTurn; ++i)
                 delete cards[i];
@@ -1228,7 +1278,6 @@ void CalendarScreen::readOnWorker(std::function<CalendarBackupFile::Read()> work
     const QPointer<CalendarScreen> self(this);
     (void)QtConcurrent::run([work = std::move(work)] {
         CalendarBackupFile::Read read = work();
-        returnFreedMemory();
         return read;
     }).then(qApp, [self](CalendarBackupFile::Read read) {
         if (!self || self->readOnly())
@@ -1292,16 +1341,18 @@ void CalendarScreen::applyImport(const QList<ScheduleEvent>& read, bool replace)
     const QPointer<CalendarScreen> self(this);
     const QDate today = CalendarDays::today();
     (void)QtConcurrent::run([read, id = *activeId, mode, today] {
+        WriteFailure::clear();
         CalendarBackupFile::Stored stored = CalendarBackupFile::store(read, id, mode);
+        // Why the write failed, taken here before another write can note its own.
+        const WriteFailure::Cause cause = WriteFailure::last();
         // The whole stored list is not shown: it is freed here, not by the window.
         stored.outcome.events = {};
-        returnFreedMemory();
         CalendarDays::DayIndex agenda = CalendarDays::DayIndex::upcoming(stored.teamEvents, today);
-        return std::pair(std::move(stored), std::move(agenda));
-    }).then(qApp, [self, id = *activeId, today](std::pair<CalendarBackupFile::Stored, CalendarDays::DayIndex> done) {
+        return std::tuple(std::move(stored), std::move(agenda), cause);
+    }).then(qApp, [self, id = *activeId, today](std::tuple<CalendarBackupFile::Stored, CalendarDays::DayIndex, WriteFailure::Cause> done) {
             // Whatever the window does not take is freed on a worker.
             const auto letGo = qScopeGuard([&done] { letGoOnWorker(std::move(done)); });
-            CalendarBackupFile::Stored& stored = done.first;
+            CalendarBackupFile::Stored& stored = std::get<0>(done);
             if (stored.result == WriteResult::saved)
                 ScheduleService::announceWrite();
             if (!self)
@@ -1311,11 +1362,17 @@ void CalendarScreen::applyImport(const QList<ScheduleEvent>& read, bool replace)
                 AppFeedback::problem(self, t.calImportTooLarge(int(JsonFilePreferenceStore::kMaxFileBytes / (1024 * 1024))));
                 return;
             }
+            // A full disk is the user's to mend: said as such, not as a save that may have failed.
+            if (*stored.result == WriteResult::failed && std::get<2>(done) == WriteFailure::Cause::diskFull) {
+                AppFeedback::problem(self, t.calImportDiskFull());
+                self->reload();
+                return;
+            }
             const bool saved = self->reportWrite(*stored.result);
             // Reading the list back would hold the window as long as writing it did.
             if (saved && TeamsService::activeId() == id) {
                 ++self->loads_;
-                self->showRead(std::move(stored.teamEvents), std::move(done.second), today);
+                self->showRead(std::move(stored.teamEvents), std::move(std::get<1>(done)), today);
             } else {
                 self->reload();
             }

@@ -154,9 +154,18 @@ private:
     QDate agendaDay_;
     // Takes events read on a worker, with their agenda sorted there too.
     void showRead(QList<ScheduleEvent> events, CalendarDays::DayIndex agenda, const QDate& day);
-    // The month's days from `from` on, unless a later refresh began another `build`.
-    void buildMonthGroups(std::shared_ptr<const CalendarDays::DayIndex> days, qsizetype from, quint64 build);
-    quint64 monthBuilds_ = 0;
+    // A busy month holds thousands of cards: only those in view and a screen below it
+    // are built, a few a turn, and more as the month scrolls, so that the month's cost
+    // follows the screen. `monthDays_` is what is left to build from `monthDay_`, card
+    // `monthCard_` on (a busy day is built over several turns); none once all is built.
+    void buildMonthWhileInView();
+    void queueMonthTurn();
+    void buildMonthMore();
+    std::shared_ptr<const CalendarDays::DayIndex> monthDays_;
+    qsizetype monthDay_ = 0;
+    qsizetype monthCard_ = 0;
+    CalendarDays::DayGroup monthDayEvents_;  // the events of the day being built
+    bool monthTurnQueued_ = false;
     View view_ = View::month;
     QDate selected_;
     int shownYear_ = 0;

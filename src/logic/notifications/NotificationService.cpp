@@ -31,13 +31,13 @@ struct State {
     std::optional<QString> lastInitError;
     QPointer<ClockTimer> debounce;
     bool pending = false;
-    bool running = false;
-    bool rerun = false;
     // A run whose reminders are computed on a worker; `generation` grows with every
-    // run, so that a worker's answer older than another run is dropped.
+    // run and every request during one, so that an answer older than a request is dropped.
     bool computing = false;
     bool computeAgain = false;
     quint64 generation = 0;
+    // Told on the window's thread once a run that started after their request is armed.
+    std::vector<std::function<void()>> waiting;
     bool shutdownRegistered = false;
 };
 
@@ -57,6 +57,7 @@ void shutdown()
     s.desktop.reset();
     s.pending = false;
     s.initialised = false;
+    s.waiting.clear();
     s.shutdownRegistered = false;
 }
 
@@ -103,8 +104,8 @@ struct Inputs {
     QSet<QString> followed;
 };
 
-// The events of the own teams, and of the followed copies for event reminders. The
-// store may be read from any thread.
+// The events of the own teams, and of the followed copies for event reminders. Runs on
+// a worker: the store may be read from any thread.
 void readEvents(Inputs& in, const NotificationSettings& on)
 {
     if (!on.events && !on.attendance && !on.scores)
@@ -112,7 +113,9 @@ void readEvents(Inputs& in, const NotificationSettings& on)
     const auto own = [&in](const ScheduleEvent& e) { return !e.teamId || !in.guests.contains(*e.teamId); };
     // The events are read once and kept in place: a club's tens of thousands are not
     // copied into each family's list.
-    QList<ScheduleEvent> events = ScheduleService::load();
+    // As stored, without the ids load() would give on the window's thread: a reminder's
+    // id is only informational.
+    QList<ScheduleEvent> events = ScheduleService::loadStored();
     events.removeIf([&](const ScheduleEvent& e) { return !own(e) && !in.followed.contains(*e.teamId); });
     in.eventFamilyEvents = events;
     if (std::all_of(events.cbegin(), events.cend(), own)) {
@@ -127,7 +130,7 @@ void readEvents(Inputs& in, const NotificationSettings& on)
 
 // What the window's thread reads (teams, guest registry, match summaries); the
 // events, by far the largest part, are read by whoever computes the reminders.
-Inputs gatherInputs(const NotificationSettings& on, bool withEvents = true)
+Inputs gatherInputs(const NotificationSettings& on)
 {
     Inputs in;
     const QSet<QString> guests = GuestTeamsService::ids();
@@ -147,8 +150,6 @@ Inputs gatherInputs(const NotificationSettings& on, bool withEvents = true)
     }
     in.guests = guests;
     in.followed = GuestTeamsService::readOnlyIds();
-    if (withEvents)
-        readEvents(in, on);
     return in;
 }
 
@@ -189,36 +190,31 @@ bool anyOn(const NotificationSettings& on)
     return on.events || on.birthdays || on.medCerts || on.attendance || on.scores;
 }
 
-void runOnce()
-{
-    if (!NotificationService::init())
-        return;
-    ++state().generation;
-    NotificationFacility& f = facility();
-    try {
-        const NotificationSettings on = NotificationSettingsService::load();
-        if (!anyOn(on)) {
-            cancelEverything(f);
-            return;
-        }
-        arm(f, dueOf(gatherInputs(on), on));
-    } catch (const std::exception& e) {
-        log(QStringLiteral("NotificationService reschedule error: "), QString::fromUtf8(e.what()));
-    }
-}
-
-// The debounced run: a calendar of tens of thousands of events takes seconds to read
-// and to sift, so that part runs on a worker and the window keeps answering. What was
-// armed stays armed until the new reminders are ready.
+// Every run reads and sifts the events on a worker: a calendar of tens of thousands
+// of events takes seconds to decode, and the window must keep answering meanwhile.
+// What was armed stays armed until the new reminders are ready. One run at a time: a
+// request made while one computes makes its answer stale, and one more run follows.
 void runInBackground()
 {
     State& s = state();
     if (s.computing) {
         s.computeAgain = true;
+        ++s.generation;  // the answer under way no longer stands for what is stored
         return;
     }
-    if (!NotificationService::init())
+    const auto finish = [] {
+        // Whoever asked before this point has the newest reminders armed (or none could be).
+        std::vector<std::function<void()>> waiting;
+        waiting.swap(state().waiting);
+        for (auto& done : waiting) {
+            if (done)
+                done();
+        }
+    };
+    if (!NotificationService::init()) {
+        finish();
         return;
+    }
     std::optional<NotificationSettings> on;
     std::optional<Inputs> in;
     try {
@@ -226,11 +222,13 @@ void runInBackground()
         if (!anyOn(*on)) {
             ++s.generation;
             cancelEverything(facility());
+            finish();
             return;
         }
-        in = gatherInputs(*on, false);
+        in = gatherInputs(*on);
     } catch (const std::exception& e) {
         log(QStringLiteral("NotificationService reschedule error: "), QString::fromUtf8(e.what()));
+        finish();
         return;
     }
     const quint64 generation = ++s.generation;
@@ -244,16 +242,19 @@ void runInBackground()
             log(QStringLiteral("NotificationService reschedule error: "), QString::fromUtf8(e.what()));
             return std::nullopt;
         }
-    }).then(QCoreApplication::instance(), [generation](std::optional<QList<Reminder>> due) {
+    }).then(QCoreApplication::instance(), [generation, finish](std::optional<QList<Reminder>> due) {
         State& s = state();
-        s.computing = false;
-        // A run on the window's thread came meanwhile and armed newer reminders.
+        // A request that comes while the reminders are armed (the facility may call
+        // back) is served by one more run after this one.
         if (due && generation == s.generation && s.initialised && s.facility)
             arm(*s.facility, *due);
+        s.computing = false;
         if (s.computeAgain) {
             s.computeAgain = false;
             runInBackground();
+            return;
         }
+        finish();
     });
 }
 
@@ -288,25 +289,15 @@ bool NotificationService::initialised()
     return state().initialised;
 }
 
-void NotificationService::rescheduleAll()
+void NotificationService::rescheduleAll(std::function<void()> done)
 {
+    if (done)
+        state().waiting.push_back(std::move(done));
     // During a guided tour the stores serve demo data: the real reminders would be
     // replaced by demo ones.
     if (TourPause::holdBack(QStringLiteral("reminder-reschedule"), [] { rescheduleAll(); }))
         return;
-    State& s = state();
-    if (s.running) {
-        s.rerun = true;
-        return;
-    }
-    // An older run's data must never stay armed after a newer request: runs never
-    // overlap, and a request that came during one gets one more run after it.
-    s.running = true;
-    do {
-        s.rerun = false;
-        runOnce();
-    } while (s.rerun);
-    s.running = false;
+    runInBackground();
 }
 
 void NotificationService::rescheduleAllDebounced()
@@ -317,9 +308,7 @@ void NotificationService::rescheduleAllDebounced()
         s.debounce = new ClockTimer(QCoreApplication::instance());
         QObject::connect(s.debounce.data(), &ClockTimer::timeout, [] {
             state().pending = false;
-            if (TourPause::holdBack(QStringLiteral("reminder-reschedule"), [] { rescheduleAll(); }))
-                return;
-            runInBackground();
+            rescheduleAll();
         });
     }
     s.pending = true;
@@ -392,10 +381,9 @@ void NotificationService::resetForTests()
     s.initialised = false;
     s.lastInitError.reset();
     s.pending = false;
-    s.running = false;
-    s.rerun = false;
     ++s.generation;
     s.computeAgain = false;
+    s.waiting.clear();
 }
 
 bool NotificationService::computing()

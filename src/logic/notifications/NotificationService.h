@@ -15,8 +15,8 @@ class NotificationFacility;
 // For the settings screen:
 // - `requestPermissions()` answers whether the desktop can show notifications (its
 //   notification service is reachable); false is the screen's cue to say so.
-// - `rescheduleAll()` after saving the switches; returns once every reminder is armed,
-//   so `pendingCount()` read right after reflects the new switches.
+// - `rescheduleAll(done)` after saving the switches; `done` follows once every reminder
+//   is armed, so `pendingCount()` read then reflects the new switches.
 // - `pendingCount()` is the number of reminders armed (at most 400).
 // - `showTest()` shows the test notification at once.
 //
@@ -34,16 +34,18 @@ public:
     static bool init();
     static bool initialised();
 
-    // Cancels every scheduled reminder and schedules the due ones again. Runs one at a
-    // time: a request made while a run is under way is served by one more run after it.
-    // While a guided tour shows demo data it waits for the tour's end.
-    static void rescheduleAll();
+    // Cancels every scheduled reminder and schedules the due ones again. Returns at
+    // once: the events are read and sifted on a worker and the result is armed on the
+    // window's thread, where `done` is called once reminders computed after this
+    // request are armed (or could not be). What was armed stays armed until then.
+    // Runs one at a time: a request made while a run computes drops that run's answer
+    // and is served by one more run after it. While a guided tour shows demo data it
+    // waits for the tour's end.
+    static void rescheduleAll(std::function<void()> done = {});
     // Returns at once; one reschedule follows 2 seconds after the last of a burst of calls.
-    // That one reads and sifts the events on a worker and arms the result on the
-    // window's thread, unless a run of rescheduleAll() came meanwhile.
     static void rescheduleAllDebounced();
     static bool reschedulePending();
-    // Whether a debounced run is still computing its reminders.
+    // Whether a run is still computing its reminders.
     static bool computing();
     // Runs a pending debounced reschedule now (and none later); nothing when none is pending.
     static void flushPendingReschedule();

@@ -24,11 +24,13 @@ NotificationSettings NotificationSettingsService::load()
 
 WriteResult NotificationSettingsService::save(const NotificationSettings& s)
 {
-    PreferenceStore& prefs = Preferences::store();
-    bool ok = prefs.setBool(kEvents, s.events);
-    ok = prefs.setBool(kBirthdays, s.birthdays) && ok;
-    ok = prefs.setBool(kMedCerts, s.medCerts) && ok;
-    ok = prefs.setBool(kAttendance, s.attendance) && ok;
-    ok = prefs.setBool(kScores, s.scores) && ok;
-    return writeResultOf(ok);
+    // One change of the five, written together: the preference file holds the calendar
+    // too and can take tens of megabytes, rewritten whole on every write.
+    std::vector<PreferenceStore::Change> changes;
+    changes.push_back({kEvents, Json(s.events)});
+    changes.push_back({kBirthdays, Json(s.birthdays)});
+    changes.push_back({kMedCerts, Json(s.medCerts)});
+    changes.push_back({kAttendance, Json(s.attendance)});
+    changes.push_back({kScores, Json(s.scores)});
+    return writeResultOf(Preferences::store().setAll(std::move(changes)));
 }

@@ -1394,8 +1394,16 @@ void DatabaseManager::BulkInsert::checkpointed() { state().checkpointer.release(
 
 void DatabaseManager::BulkInsert::rollback()
 {
-    if (db_ && inTransaction_)
+    if (db_ && inTransaction_) {
         db_->exec("ROLLBACK");
+        // What the transaction wrote stays in the write-ahead log until the log starts
+        // over: a restore that failed for want of space would keep the disk full. The
+        // log is cut to nothing now unless another connection still reads it; then the
+        // store's own checkpoints start it over later. Nobody is waited for.
+        db_->setBusyTimeout(0);
+        db_->exec("PRAGMA wal_checkpoint(TRUNCATE)");
+        db_->setBusyTimeout(kBusyTimeoutMs);
+    }
     inTransaction_ = false;
 }
 
@@ -1482,6 +1490,8 @@ bool DatabaseManager::unavailable()
     const auto& s = state();
     return s.initAttempted && (!s.db.isOpen() || s.lastReadFailed);
 }
+
+bool DatabaseManager::damaged() { return stateNow().damaged; }
 
 bool DatabaseManager::hasUnreadableRows() { return state().unreadableRows; }
 

@@ -241,6 +241,9 @@ public:
     // Start-up tried to open the file and it cannot be used: not open, or its last
     // read failed. The archive then says so instead of showing no matches.
     static bool unavailable();
+    // The file was found to be no database or a malformed one: it is left exactly as
+    // it is and nothing is written to it, so another program is not what to close.
+    static bool damaged();
     // The last read of all matches found rows it could not decode (a read of one
     // team's matches does not clear this). The cloud upload checks both.
     static bool hasUnreadableRows();

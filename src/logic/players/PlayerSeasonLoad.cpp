@@ -12,6 +12,7 @@
 #include "models/TeamPlayer.h"
 
 #include <QDebug>
+#include <QDir>
 
 namespace {
 
@@ -131,7 +132,9 @@ SeasonRecords SeasonRecords::read(const AppLocalizations& texts)
     // from an earlier read of the file.
     if (!DemoMode::active() && DatabaseManager::lastReadFailed()) {
         records.matches.clear();
-        records.error = texts.archDatabaseUnavailable();
+        records.error = DatabaseManager::damaged()
+            ? texts.archDatabaseDamaged(QDir::toNativeSeparators(DatabaseManager::filePath()))
+            : texts.archDatabaseUnavailable();
         return records;
     }
     records.events = ScheduleService::loadForActiveTeam();

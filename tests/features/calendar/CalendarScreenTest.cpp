@@ -25,6 +25,7 @@
 #include "logic/tours/ScreenTours.h"
 #include "platform/PreferenceStore.h"
 #include "platform/UrlLauncher.h"
+#include "platform/WriteFailure.h"
 #include "support/TestEnvironment.h"
 #include "support/ThreadWatchingStore.h"
 #include "support/UiTestHelper.h"
@@ -47,6 +48,8 @@
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSemaphore>
 #include <QThread>
 #include <QThreadPool>
@@ -176,6 +179,23 @@ protected:
         for (const EventCard* card : cards)
             ids << card->event().id;
         return ids;
+    }
+
+    // Scrolls the month to its end, as a user reading it through does: the month
+    // builds the cards in view and a screen below them, no more.
+    static void scrollMonthDown(CalendarScreen* screen)
+    {
+        if (auto* scroll = screen->findChild<QScrollArea*>(QStringLiteral("calendar-month-scroll")))
+            scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+    }
+    // Whether the month comes to show `count` cards as it is scrolled through.
+    bool monthShowsAfterScrolling(qsizetype count, CalendarScreen* screen = nullptr) const
+    {
+        CalendarScreen* shown = screen ? screen : screen_;
+        return uitest::waitUntil([&] {
+            scrollMonthDown(shown);
+            return shownIds(shown->calendarCards()).size() == count;
+        }, std::chrono::seconds(60));
     }
 
     EventCard* card(const QString& id) const
@@ -487,7 +507,7 @@ TEST_F(CalendarScreenTest, AGreatCalendarOpensWhileTheWindowAnswers)
     for (const ScheduleEvent& e : many)
         thisMonth += e.date.date().year() == today.year() && e.date.date().month() == today.month() ? 1 : 0;
     // The month's, as a short calendar shows them, built a few days a turn.
-    ASSERT_TRUE(uitest::waitUntil([&] { return shownIds(screen_->calendarCards()).size() == thisMonth; }));
+    ASSERT_TRUE(monthShowsAfterScrolling(thisMonth));
     EXPECT_FALSE(uitest::shoot(window_.get(), QStringLiteral("calendar-great-en")).isNull());
 
     window_.reset();
@@ -877,6 +897,51 @@ TEST_F(CalendarScreenTest, ACalendarTooLargeToStoreIsRefusedBeforeAnythingIsWrit
     EXPECT_EQ(feedback(), t.calImportTooLarge(16));
     EXPECT_EQ(importChoice(), nullptr);
 }
+// A calendar import that meets a full disk says the disk is full, as a restore does;
+// a write that failed for a cause the store could not tell asks to try again. Either
+// way nothing of the file is stored and the calendar stays as it was.
+TEST_F(CalendarScreenTest, AnImportOnAFullDiskSaysTheDiskIsFullAndChangesNothing)
+{
+    const QString path = configDir() + QStringLiteral("/preferences.json");
+    auto file = std::make_unique<JsonFilePreferenceStore>(path);
+    JsonFilePreferenceStore* store = file.get();
+    Preferences::setStore(std::move(file));
+    teamId_ = TeamsService::create(QStringLiteral("Falchi"))->id;
+    storeEvent("kept", DateTime::fromDate(CalendarDays::today()), EventType::training, QStringLiteral("18:00"));
+    const struct {
+        const char* language;
+        std::optional<WriteFailure::Cause> cause;
+    } cases[] = { { "en", WriteFailure::Cause::diskFull }, { "it", WriteFailure::Cause::diskFull }, { "en", std::nullopt } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.language) + (c.cause ? " full" : " unknown"));
+        openScreen(QString::fromLatin1(c.language));
+        const AppLocalizations& t = AppLocale::textsOf(screen_);
+        const QByteArray before = [&] {
+            QFile prefsFile(path);
+            return prefsFile.open(QIODevice::ReadOnly) ? prefsFile.readAll() : QByteArray();
+        }();
+        store->setWriteHook([cause = c.cause](const QByteArray&) {
+            if (cause)
+                WriteFailure::note(*cause);
+            return false;
+        });
+        screen_->importBytes(CalendarBackupFile::encode(calendarOf("f", 3, CalendarDays::today(), 3)));
+        ASSERT_TRUE(uitest::waitUntil([] { return importChoice() != nullptr; }));
+        importChoice()->findChild<QPushButton*>(QStringLiteral("calendar-import-merge"))->click();
+        ASSERT_TRUE(uitest::waitUntil([&] { return !feedback().isEmpty(); }, 60s));
+        EXPECT_EQ(feedback(), c.cause ? t.calImportDiskFull() : t.statsSaveFailed());
+        if (c.cause)
+            uitest::shoot(window_.get(), QStringLiteral("calendar-import-disk-full-") + QString::fromLatin1(c.language));
+        store->setWriteHook({});
+        EXPECT_EQ(ScheduleService::loadForActiveTeam().size(), 1);
+        EXPECT_TRUE(uitest::waitUntil([&] { return shownIds(screen_->calendarCards()) == QStringList { "kept" }; }));
+        QFile prefsFile(path);
+        ASSERT_TRUE(prefsFile.open(QIODevice::ReadOnly));
+        EXPECT_EQ(prefsFile.readAll(), before);
+        window_.reset();
+    }
+}
+
 // The stored calendar is read, joined with the file and written on a worker: the window
 // keeps answering while the file is written, and shows the outcome once it is stored.
 TEST_F(CalendarScreenTest, AnImportIsJoinedAndWrittenWhileTheWindowAnswers)
@@ -1015,14 +1080,14 @@ TEST_F(CalendarScreenTest, AGreatImportShowsTheMergedMonthAndLetsTheOldDaysGo)
     int thisMonth = 0;
     for (const ScheduleEvent& e : stored)
         thisMonth += e.date.date().year() == today.year() && e.date.date().month() == today.month() ? 1 : 0;
-    ASSERT_TRUE(uitest::waitUntil([&] { return shownIds(screen_->calendarCards()).size() == thisMonth; }));
+    ASSERT_TRUE(monthShowsAfterScrolling(thisMonth));
 
     screen_->importBytes(CalendarBackupFile::encode(calendar("f", 6000)));
     ASSERT_TRUE(uitest::waitUntil([] { return importChoice() != nullptr; }, std::chrono::seconds(60)));
     importChoice()->findChild<QPushButton*>(QStringLiteral("calendar-import-merge"))->click();
     ASSERT_TRUE(uitest::waitUntil([&] { return screen_->events().size() == 2 * stored.size(); }, std::chrono::seconds(60)));
     // Each day of the month once, with both calendars' events; none of the old blocks.
-    ASSERT_TRUE(uitest::waitUntil([&] { return shownIds(screen_->calendarCards()).size() == 2 * thisMonth; }));
+    ASSERT_TRUE(monthShowsAfterScrolling(2 * thisMonth));
     const QStringList pills = screen_->calendarPillTexts();
     EXPECT_EQ(QSet<QString>(pills.begin(), pills.end()).size(), pills.size());
     ASSERT_TRUE(uitest::waitUntil([&] {
@@ -1054,7 +1119,7 @@ TEST_F(CalendarScreenTest, AGreatImportBuildsAFewCardsOfTheViewInSightEachTurn)
     openScreen();
     ASSERT_TRUE(uitest::waitUntil([&] { return screen_->events().size() == stored.size(); }, 60s));
     const int thisMonth = 2 * first.daysInMonth();
-    ASSERT_TRUE(uitest::waitUntil([&] { return shownIds(screen_->calendarCards()).size() == thisMonth; }));
+    ASSERT_TRUE(monthShowsAfterScrolling(thisMonth));
     EXPECT_TRUE(screen_->agendaCards().isEmpty()) << "the agenda is built out of sight";
 
     screen_->importBytes(CalendarBackupFile::encode(calendar("f", 6000)));
@@ -1079,6 +1144,7 @@ TEST_F(CalendarScreenTest, AGreatImportBuildsAFewCardsOfTheViewInSightEachTurn)
     while ((shownIds(screen_->calendarCards()).size() < 2 * thisMonth || deleted < old.size()) && !deadline.hasExpired()) {
         built.count = 0;
         const int before = deleted;
+        scrollMonthDown(screen_);
         QCoreApplication::processEvents();
         if (built.count > 0)
             turns << built.count;
@@ -1124,7 +1190,7 @@ TEST_F(CalendarScreenTest, AClosedCalendarDeletesItsCardsAFewATurn)
     window_->show();
     QPointer<CalendarScreen> screen = new CalendarScreen(recordingRoutines(), navigator_);
     navigator_->push(screen);
-    ASSERT_TRUE(uitest::waitUntil([&] { return shownIds(screen->calendarCards()).size() == month.size(); }));
+    ASSERT_TRUE(monthShowsAfterScrolling(month.size(), screen));
 
     int deleted = 0;
     for (EventCard* card : screen->findChildren<EventCard*>())
@@ -1221,6 +1287,7 @@ TEST_F(CalendarScreenTest, AFullMonthIsBuiltWithoutLayingOutItsEarlierDaysAgain)
                 }
             }
         }
+        scrollMonthDown(screen_);
         QCoreApplication::processEvents();
         QSet<QWidget*> days;
         for (const QObject* object : std::as_const(watch.touched))
@@ -1246,6 +1313,56 @@ TEST_F(CalendarScreenTest, AFullMonthIsBuiltWithoutLayingOutItsEarlierDaysAgain)
     for (const ScheduleEvent& e : month)
         ids << e.id;
     EXPECT_EQ(shownIds(screen_->calendarCards()), ids);
+}
+
+} // namespace
+
+namespace {
+
+// A month of a thousand events builds the cards in view and a screen below them, not
+// the month: opening it costs what the screen shows. Scrolling builds more, in event
+// order, a busy day over several turns under its one pill.
+TEST_F(CalendarScreenTest, ABusyMonthBuildsTheCardsInViewAndAScreenBelow)
+{
+    const QDate first(CalendarDays::today().year(), CalendarDays::today().month(), 1);
+    const QList<ScheduleEvent> month = calendarOf("b", 40 * first.daysInMonth(), first, 40);
+    ASSERT_EQ(ScheduleService::saveAll(month), WriteResult::saved);
+    QStringList order;
+    for (const ScheduleEvent& e : month)
+        order << e.id;
+    openScreen();
+    ASSERT_TRUE(uitest::waitUntil([&] { return screen_->events().size() == month.size(); }, std::chrono::seconds(60)));
+    auto* scroll = screen_->findChild<QScrollArea*>(QStringLiteral("calendar-month-scroll"));
+    ASSERT_NE(scroll, nullptr);
+    const auto settle = [] {
+        for (int i = 0; i < 30; ++i)
+            uitest::processEvents();
+    };
+    settle();
+    const int screenHeight = scroll->viewport()->height();
+    const auto checkBuilt = [&](const char* when) {
+        const QList<EventCard*> cards = screen_->calendarCards();
+        ASSERT_GT(cards.size(), EventGroupList::kCardsPerTurn) << when;
+        const QStringList ids = shownIds(cards);
+        EXPECT_EQ(ids, order.mid(0, ids.size())) << when;
+        const int viewTop = scroll->verticalScrollBar()->value();
+        const auto top = [&](const QWidget* card) { return card->mapTo(scroll->widget(), QPoint(0, 0)).y() - viewTop; };
+        // The view is full, and what lies beyond a screen below it is one turn's cards at most.
+        EXPECT_GE(top(cards.last()) + cards.last()->height(), screenHeight) << when;
+        EXPECT_LT(top(cards.at(cards.size() - EventGroupList::kCardsPerTurn)), 2 * screenHeight) << when;
+    };
+    checkBuilt("opened");
+    const qsizetype opened = screen_->calendarCards().size();
+    EXPECT_LT(opened, month.size() / 10);
+
+    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->value() + 3 * screenHeight);
+    settle();
+    checkBuilt("scrolled");
+    EXPECT_GT(screen_->calendarCards().size(), opened);
+    // A day of forty cards is built over several turns, under one pill.
+    const QStringList pills = screen_->calendarPillTexts();
+    EXPECT_EQ(QSet<QString>(pills.begin(), pills.end()).size(), pills.size());
+    EXPECT_EQ(pills.size(), (screen_->calendarCards().size() + 39) / 40);
 }
 
 } // namespace

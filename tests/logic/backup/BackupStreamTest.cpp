@@ -15,6 +15,7 @@
 #include "platform/PreferenceStore.h"
 
 #include <QDeadlineTimer>
+#include <QFileInfo>
 #include <QThread>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
@@ -174,6 +175,9 @@ TEST_F(BackupStreamTest, AStoppedOrFailingRestoreLeavesEverythingAsItWas)
     ConsoleLog::setSink({});
     // The log says why the store refused it.
     EXPECT_TRUE(logged.contains(QStringLiteral("Ripristino: partite non salvate (full)"))) << logged.join(u'\n').toStdString();
+    // What the failed restore wrote is not kept in the write-ahead log: on a full disk
+    // it would keep the disk full.
+    EXPECT_EQ(QFileInfo(DatabaseManager::filePath() + QStringLiteral("-wal")).size(), 0);
     ASSERT_TRUE(DatabaseManager::execForTests("DROP TRIGGER refuse_rows"));
     unchanged();
 

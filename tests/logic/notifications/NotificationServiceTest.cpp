@@ -71,6 +71,13 @@ protected:
     }
 
     void advance(std::chrono::milliseconds by) { clock().advanceMicros(by.count() * 1000); }
+    // Asks for a reschedule and waits until its reminders are armed.
+    static void reschedule()
+    {
+        bool done = false;
+        NotificationService::rescheduleAll([&done] { done = true; });
+        ASSERT_TRUE(uitest::waitUntil([&done] { return done; }, 60000ms));
+    }
     // Lets timers look at the moved clock.
     static void settle() { QTest::qWait(120); }
 
@@ -110,8 +117,9 @@ TEST_F(NotificationServiceTest, FlushRunsAPendingRequestAtOnceAndNothingFollows)
 
     NotificationService::rescheduleAllDebounced();
     NotificationService::flushPendingReschedule();
-    EXPECT_EQ(facility->listings, 1);
     EXPECT_FALSE(NotificationService::reschedulePending());
+    // Armed as soon as the worker has computed, without the debounce's two seconds.
+    ASSERT_TRUE(uitest::waitUntil([&] { return facility->listings == 1; }));
     advance(3s);
     settle();
     EXPECT_EQ(facility->listings, 1);
@@ -131,7 +139,7 @@ TEST_F(NotificationServiceTest, ArmsTheFirstFourHundredOfFourHundredFifty)
     const NotificationSettings only{true, true, true, false, false};
     ASSERT_EQ(NotificationSettingsService::save(only), WriteResult::saved);
 
-    NotificationService::rescheduleAll();
+    reschedule();
     EXPECT_EQ(NotificationService::pendingCount(), 400);
     ASSERT_EQ(facility->scheduled.size(), 400u);
     EXPECT_EQ(facility->scheduled.begin()->first, 1);
@@ -142,7 +150,7 @@ TEST_F(NotificationServiceTest, ArmsTheFirstFourHundredOfFourHundredFifty)
 
     // Turning every switch off cancels everything.
     ASSERT_EQ(NotificationSettingsService::save({false, false, false, false, false}), WriteResult::saved);
-    NotificationService::rescheduleAll();
+    reschedule();
     EXPECT_EQ(NotificationService::pendingCount(), 0);
 }
 
@@ -171,7 +179,7 @@ TEST_F(NotificationServiceTest, RemindsOfOwnTeamsAndFollowedEventsOnly)
                                         followedTraining}),
               WriteResult::saved);
 
-    NotificationService::rescheduleAll();
+    reschedule();
     // A followed team's training reminds of the session, never of its attendance.
     EXPECT_EQ(facility->titles(),
               (QStringList{"Own Rossi's birthday 🎂", "Own at 18:00", "Followed at 18:00", "No team at 18:00",
@@ -194,12 +202,12 @@ TEST_F(NotificationServiceTest, ScoresReminderEndsOnceTheLinkedMatchHasData)
     planned.eventId = QStringLiteral("m1");
     ASSERT_EQ(DatabaseManager::saveMatch(planned), WriteResult::saved);
 
-    NotificationService::rescheduleAll();
+    reschedule();
     EXPECT_EQ(facility->titles(), QStringList{"Match over! 🏐"});
 
     planned.sets = {MatchSet{1, 25, 20, std::nullopt}};
     ASSERT_EQ(DatabaseManager::saveMatch(planned), WriteResult::saved);
-    NotificationService::rescheduleAll();
+    reschedule();
     EXPECT_TRUE(facility->scheduled.empty());
 }
 
@@ -217,36 +225,35 @@ TEST_F(NotificationServiceTest, ARequestDuringARunGetsOneFreshRunAfterIt)
         NotificationService::rescheduleAll();
         EXPECT_EQ(facility->listings, 1) << "a second run started inside the first";
     };
-    NotificationService::rescheduleAll();
+    reschedule();
     EXPECT_EQ(facility->listings, 2);
     EXPECT_EQ(facility->titles(), QStringList{"New at 18:00"});
 }
 
-// The debounced run reads and sifts the events on a worker: the window's thread goes
-// on meanwhile, and what was armed stays armed until the new reminders are ready. A
-// direct run that comes while it computes is newer and is not undone by it.
-TEST_F(NotificationServiceTest, TheDebouncedRunComputesOnAWorkerAndANewerDirectRunWins)
+// Every run reads and sifts the events on a worker: the call returns at once, and
+// what was armed stays armed until the new reminders are ready. A request that comes
+// while a run computes drops that run's answer, so older data are never armed after it.
+TEST_F(NotificationServiceTest, EveryRunComputesOnAWorkerAndALaterRequestWins)
 {
     QList<ScheduleEvent> many;
     for (int i = 0; i < 20000; ++i)
         many << titledEvent(QStringLiteral("e%1").arg(i), QStringLiteral("Old"), at(2025, 3, 2).addDays(i % 300));
     ASSERT_EQ(ScheduleService::saveAll(many), WriteResult::saved);
-    NotificationService::rescheduleAll();
+    reschedule();
     ASSERT_EQ(facility->scheduled.size(), 100u);  // events remind of the first hundred
 
-    NotificationService::rescheduleAllDebounced();
-    advance(2s);
-    ASSERT_TRUE(uitest::waitUntil([] { return NotificationService::computing(); }));
-    // Armed as before while the worker computes.
+    bool firstDone = false;
+    NotificationService::rescheduleAll([&firstDone] { firstDone = true; });
+    EXPECT_TRUE(NotificationService::computing());
+    EXPECT_FALSE(firstDone);
     EXPECT_EQ(facility->listings, 1);
     EXPECT_EQ(facility->scheduled.size(), 100u);
     ASSERT_EQ(ScheduleService::saveAll({titledEvent(QStringLiteral("n"), QStringLiteral("New"), at(2025, 3, 2))}),
               WriteResult::saved);
-    NotificationService::rescheduleAll();
-    EXPECT_EQ(facility->titles(), QStringList{"New at 18:00"});
-    ASSERT_TRUE(uitest::waitUntil([] { return !NotificationService::computing(); }, 60000ms));
-    QCoreApplication::processEvents();
-    EXPECT_EQ(facility->listings, 2);
+    reschedule();
+    EXPECT_TRUE(firstDone);
+    EXPECT_FALSE(NotificationService::computing());
+    EXPECT_EQ(facility->listings, 2) << "the older answer was armed";
     EXPECT_EQ(facility->titles(), QStringList{"New at 18:00"});
 
     // Alone, the debounced run arms what it computed.
@@ -254,7 +261,8 @@ TEST_F(NotificationServiceTest, TheDebouncedRunComputesOnAWorkerAndANewerDirectR
               WriteResult::saved);
     NotificationService::rescheduleAllDebounced();
     advance(2s);
-    ASSERT_TRUE(uitest::waitUntil([&] { return facility->listings == 3; }));
+    ASSERT_TRUE(uitest::waitUntil([] { return NotificationService::computing(); }));
+    ASSERT_TRUE(uitest::waitUntil([&] { return facility->listings == 3; }, 60000ms));
     EXPECT_EQ(facility->titles(), QStringList{"Later at 18:00"});
 }
 
@@ -276,9 +284,9 @@ TEST_F(NotificationServiceTest, AnUnreachableDesktopMakesEveryCallReturnQuietly)
     facility->initError = QStringLiteral("no service");
     ASSERT_EQ(ScheduleService::saveAll({titledEvent(QStringLiteral("e1"), QStringLiteral("E"), at(2025, 3, 2))}),
               WriteResult::saved);
-    NotificationService::rescheduleAll();
+    reschedule();
     NotificationService::showTest();
-    NotificationService::rescheduleAll();
+    reschedule();
     EXPECT_FALSE(NotificationService::requestPermissions());
     EXPECT_EQ(NotificationService::pendingCount(), 0);
     EXPECT_TRUE(facility->scheduled.empty());
@@ -288,7 +296,7 @@ TEST_F(NotificationServiceTest, AnUnreachableDesktopMakesEveryCallReturnQuietly)
     // Once the desktop's service is there, the next call picks it up.
     facility->initError.reset();
     EXPECT_TRUE(NotificationService::requestPermissions());
-    NotificationService::rescheduleAll();
+    reschedule();
     EXPECT_EQ(NotificationService::pendingCount(), 1);
 }
 
@@ -296,7 +304,7 @@ TEST_F(NotificationServiceTest, CancelsEverythingWhenTheScheduleCannotBeListed)
 {
     facility->scheduled[7] = {QStringLiteral("stale"), QString(), 0};
     facility->listingFails = true;
-    NotificationService::rescheduleAll();
+    reschedule();
     EXPECT_TRUE(facility->scheduled.empty());
 }
 
