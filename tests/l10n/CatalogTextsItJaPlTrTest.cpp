@@ -359,7 +359,7 @@ TEST_F(CatalogTextsItJaPlTr, CountingEntriesSupplyTheFormsOfTheirLanguage)
             }
         }
     }
-    EXPECT_EQ(countingKeys, 50);
+    EXPECT_EQ(countingKeys, 52);
 }
 
 // --- Counting entries at work ---------------------------------------------------------------------

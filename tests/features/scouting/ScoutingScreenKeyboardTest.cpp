@@ -128,7 +128,7 @@ private:
     std::function<bool()> noticeUp_;
 };
 
-TEST_F(ScoutingKeyboardTest, TheTypedRatingPutsTheStoredScoreOnScreenBeforeTheRestOfThePage)
+TEST_F(ScoutingKeyboardTest, TheTypedRatingPutsTheScoreOnScreenBeforeTheRestOfThePageAndStoresIt)
 {
     builder.lineup(1);
     builder.won(1, 2);
@@ -153,9 +153,12 @@ TEST_F(ScoutingKeyboardTest, TheTypedRatingPutsTheStoredScoreOnScreenBeforeTheRe
     ASSERT_FALSE(watch.paints.empty()) << "the new score was not painted without a timer's tick";
     const ScorePaints::Paint& first = watch.paints.front();
     EXPECT_EQ(first.figure, QStringLiteral("3"));
-    EXPECT_EQ(first.storedTouches, 3u) << "the score showed a touch the database did not hold";
-    // Painted on its own, as the touch was stored: not held back until the window's
-    // update of everything else the touch changed, the notice among it.
+    // The score does not wait for the disk: it may be painted while the touch is still
+    // being written, and the write follows at once.
+    EXPECT_GE(first.storedTouches, 2u);
+    EXPECT_EQ(stored().allActions.size(), 3u) << "the touch on the screen was not stored";
+    // Painted on its own: not held back until the window's update of everything else
+    // the touch changed, the notice among it.
     EXPECT_FALSE(first.noticeUp);
     EXPECT_EQ(notice()->text, QStringLiteral("5 - ATTACK #"));
 }

@@ -178,13 +178,15 @@ TEST_F(ScoutingUndoTest, AFriendlyMatchGetsItsNextSetAndMovingForwardClosesTheSe
     record(1, Skill::attack, Evaluation::perfect);
     ASSERT_EQ(match.sets.size(), 2u);
     EXPECT_EQ(match.sets[1], (MatchSet{2, 0, 0, std::nullopt}));
-    EXPECT_EQ(stored().sets.size(), 1u) << "only in memory until the next save";
+    // The touch's save is prepared once the page has shown it, so the set the page
+    // opened for what comes next goes out with it.
+    EXPECT_EQ(stored().sets.size(), 2u);
 
     chooseSetFromTheMenu(2);
     EXPECT_EQ(closed, std::vector<int>{1});
     clock().advanceSeconds(1);
     record(1, Skill::attack, Evaluation::perfect);
-    EXPECT_EQ(stored().sets.size(), 2u);
+    EXPECT_EQ(stored().sets.size(), 3u);
     EXPECT_EQ(match.sets.size(), 3u);
     chooseSetFromTheMenu(1);
     EXPECT_EQ(closed, std::vector<int>{1}) << "going back closes nothing";
