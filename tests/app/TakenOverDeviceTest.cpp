@@ -565,9 +565,7 @@ TEST_F(TakenOverDeviceTest, EveryPageThatWritesNamesTheTakeOverWhileItIsOpen)
         ASSERT_TRUE(uitest::waitUntil([&] { return !noticeText().isEmpty(); }, 20000ms));
         EXPECT_EQ(noticeText(), takenOver);
         takeBack();
-        app_->navigator()->popToRoot();
-        app_.reset();
-        uitest::processEvents();
+        closeApp();
     }
 }
 
