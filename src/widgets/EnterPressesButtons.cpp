@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QKeyEvent>
+#include <QMenu>
 
 EnterPressesButtons::EnterPressesButtons(QObject* owner) : QObject(owner)
 {
@@ -40,6 +41,13 @@ bool EnterPressesButtons::eventFilter(QObject* watched, QEvent* event)
     if (event->type() != QEvent::KeyPress)
         return QObject::eventFilter(watched, event);
     auto* key = static_cast<QKeyEvent*>(event);
+    // The Enter that opened a menu goes on repeating into it while it is held: the
+    // first repeat would mark an entry and the next one choose it.
+    if (qobject_cast<QMenu*>(watched) && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+        && !HeldKeys::isFreshPress(*key)) {
+        key->accept();
+        return true;
+    }
     QAbstractButton* button = buttonPressedBy(watched, key);
     if (!button)
         return QObject::eventFilter(watched, event);

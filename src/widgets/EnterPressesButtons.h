@@ -9,7 +9,8 @@ class QKeyEvent;
 // the menu button, drawer entries, settings tiles, plain page buttons. It is the
 // last rule: only an Enter that the button and every widget around it left unused
 // reaches it, so screens with keys of their own keep them. Dialogs and sheets keep
-// theirs too (Enter answers them). A held key presses once; its repeats do nothing.
+// theirs too (Enter answers them). A held key presses once; its repeats do nothing,
+// in the menu it may have opened as anywhere else.
 class EnterPressesButtons : public QObject {
     Q_OBJECT
 public:

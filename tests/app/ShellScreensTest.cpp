@@ -24,6 +24,7 @@
 #include "support/TestEnvironment.h"
 #include "support/UiTestHelper.h"
 #include "support/Waits.h"
+#include "support/WindowKeys.h"
 #include "widgets/AlertDialog.h"
 #include "widgets/FeedbackCard.h"
 #include "widgets/FloatingNotice.h"
@@ -37,6 +38,8 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -597,6 +600,48 @@ TEST_F(ShellScreensTest, EscNeverClosesTheApplicationButCtrlQDoes)
     QTest::keyClick(app_->flow()->currentScreen(), Qt::Key_Q, Qt::ControlModifier);
     uitest::processEvents();
     EXPECT_FALSE(app_->isVisible());
+}
+
+// Enter held on the export/import button opens its menu once; the repeats, marked
+// as such or not, neither mark an entry nor choose one. Esc then closes the menu
+// and leaves the archive where it was.
+TEST_F(ShellScreensTest, AHeldEnterOpensTheExportMenuAndChoosesNothingInIt)
+{
+    ASSERT_EQ(OnboardingService::markTourSeen(), WriteResult::saved);
+    buildApp(QStringLiteral("en"));
+    app_->activateWindow();
+    auto* archive = qobject_cast<MatchArchiveScreen*>(app_->flow()->currentScreen());
+    ASSERT_NE(archive, nullptr);
+    auto* button = archive->findChild<QToolButton*>(QStringLiteral("export-import"));
+    ASSERT_NE(button, nullptr);
+    button->setFocus();
+    uitest::processEvents();
+
+    windowkeys::Keyboard keys;
+    const QString enter = QStringLiteral("\r");
+    keys.press(Qt::Key_Return, enter);
+    uitest::processEvents();
+    auto* menu = archive->findChild<QMenu*>(QStringLiteral("export-import-menu"));
+    ASSERT_NE(menu, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([menu] { return menu->isVisible(); }, 2000));
+    int chosen = 0;
+    QObject::connect(menu, &QMenu::triggered, menu, [&chosen] { ++chosen; });
+    for (int i = 0; i < 12; ++i) {
+        keys.repeat(Qt::Key_Return, enter, i % 2 == 1);
+        QTest::qWait(5);
+    }
+    keys.release(Qt::Key_Return, enter);
+    uitest::processEvents();
+    EXPECT_EQ(chosen, 0);
+    ASSERT_TRUE(menu->isVisible());
+    EXPECT_EQ(menu->activeAction(), nullptr);
+    EXPECT_EQ(app_->notices()->current(), nullptr);
+
+    keys.tap(Qt::Key_Escape, QStringLiteral("\x1b"));
+    const QPointer<QMenu> open(menu);
+    EXPECT_TRUE(QTest::qWaitFor([&open] { return !open || !open->isVisible(); }, 2000));
+    EXPECT_EQ(app_->flow()->state(), AppState::archive);
+    EXPECT_EQ(app_->flow()->currentScreen(), archive);
 }
 
 TEST_F(ShellScreensTest, AFailedSaveStaysOnTheSetup)

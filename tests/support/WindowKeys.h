@@ -105,6 +105,9 @@ private:
     {
         QWidget* focused = QApplication::focusWidget();
         QWidget* top = window ? window->window() : focused ? focused->window() : QApplication::activeWindow();
+        // An open menu takes every key, wherever the focus was.
+        if (QWidget* popup = QApplication::activePopupWidget())
+            top = popup;
         if (!top)
             return;
         QWidget* target = top->focusWidget() ? top->focusWidget() : top;

@@ -17,12 +17,13 @@
 #include "logic/persistence/MatchCardFill.h"
 #include "logic/persistence/ReadOnlyMode.h"
 #include "logic/persistence/TeamsService.h"
-#include "widgets/EdgeShadow.h"
 #include "widgets/AlertDialog.h"
 #include "widgets/AppFeedback.h"
 #include "widgets/BusySpinner.h"
 #include "widgets/DeleteWithUndo.h"
+#include "widgets/EdgeShadow.h"
 #include "widgets/FocusRing.h"
+#include "widgets/HeldKeys.h"
 #include "widgets/HintCard.h"
 #include "widgets/MenuEntry.h"
 #include "widgets/PageNavigator.h"
@@ -953,7 +954,7 @@ bool MatchArchiveScreen::eventFilter(QObject* watched, QEvent* event)
     if (card && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && key->modifiers() == Qt::NoModifier) {
-            if (!key->isAutoRepeat())
+            if (HeldKeys::isFreshPress(*key))
                 card->click();
             return true;
         }

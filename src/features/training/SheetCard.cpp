@@ -7,6 +7,7 @@
 #include "l10n/TrainingLabels.h"
 #include "logic/training/TrainingSheetList.h"
 #include "widgets/AppColors.h"
+#include "widgets/HeldKeys.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -179,7 +180,7 @@ void SheetCard::mouseReleaseEvent(QMouseEvent* event)
 void SheetCard::keyPressEvent(QKeyEvent* event)
 {
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space)
-        && !event->isAutoRepeat()) {
+        && HeldKeys::isFreshPress(*event)) {
         Q_EMIT clicked();
         return;
     }
