@@ -1,9 +1,8 @@
 #pragma once
 
+#include <QAbstractScrollArea>
 #include <QPointer>
 #include <QPushButton>
-
-class QAbstractScrollArea;
 
 // A screen's add button, floating in its bottom right-hand corner over the screen's
 // scrolled list. While the button shows, the list ends above the band the button
