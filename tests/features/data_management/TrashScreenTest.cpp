@@ -215,11 +215,11 @@ TEST_F(TrashScreenTest, AnOnlineTrashSyncThatRanReloadsTheList)
 {
     trashedMatch("Lions", kDay);
     bool ran = false;
-    TrashScreen::setTrashSync([this, &ran]() -> QCoro::Task<bool> {
+    TrashScreen::setTrashSync([this, &ran]() -> QCoro::Task<TrashSyncResult> {
         ran = true;
         // What another device put into the online trash arrives meanwhile.
         trashedMatch("Bears", 2 * kDay);
-        co_return true;
+        co_return TrashSyncResult{true, {}};
     });
     TrashScreen* screen = open();
     ASSERT_TRUE(uitest::waitUntil([screen] { return screen->entries().size() == 2; }));
