@@ -2,6 +2,7 @@
 
 #include "core/DateTime.h"
 #include "core/Json.h"
+#include "logic/cloud/QuotaRefusal.h"
 #include "logic/persistence/TrashService.h"
 #include "platform/ConsoleLog.h"
 
@@ -92,7 +93,7 @@ private:
             // there as a safety copy; with no room for it the copy is not kept, and the exit is
             // done: held in the queue it would stop every later run at this step.
             const bool neverSynced = record.contains(QStringLiteral("kind"));
-            if (!r.ok() && neverSynced && r.error().quotaExceeded()) {
+            if (!r.ok() && neverSynced && isQuotaRefusal(r.error())) {
                 log(QStringLiteral("nessuno spazio per la copia di sicurezza di ") + id);
             } else if (!r.ok()) {
                 finish(false, r.error().message);
@@ -162,7 +163,7 @@ private:
         item.insert(QStringLiteral("expires_at"), QJsonValue(localExpiryMs(entry)));
         item.insert(QStringLiteral("payload"), toQJson(*payload));
         remote_.push(item, [this, i](CloudResult<QJsonValue> r) {
-            if (!r.ok() && r.error().quotaExceeded()) {
+            if (!r.ok() && isQuotaRefusal(r.error())) {
                 // No room online: it stays here, and a smaller entry after it may still fit.
                 log(QStringLiteral("cestino online pieno, resta sul dispositivo: ") + entries_[i].id);
                 keptLocal_.append(entries_[i]);

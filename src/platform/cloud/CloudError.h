@@ -31,11 +31,6 @@ struct CloudError {
     static constexpr const char* kSessionEnded = "session_ended";
     bool sessionEnded() const { return kind == Kind::server && code == QLatin1String(kSessionEnded); }
 
-    // The server refused a write because the account has no room left under one of its
-    // quotas (its procedures raise "QUOTA_EXCEEDED: ..."): trying again changes nothing
-    // until the user makes room.
-    bool quotaExceeded() const { return kind == Kind::server && message.contains(QLatin1String("QUOTA_EXCEEDED")); }
-
     // A failure of the way to the server rather than an answer from it.
     bool isTransport() const { return kind == Kind::network || kind == Kind::timeout || kind == Kind::offline; }
 
