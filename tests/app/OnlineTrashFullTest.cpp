@@ -5,7 +5,6 @@
 #include "app/MainFlowScreens.h"
 #include "app/MainFlowServices.h"
 #include "app/VolleyKelmApp.h"
-#include "core/Clock.h"
 #include "features/account/AccountScreen.h"
 #include "features/account/AccountSignedInView.h"
 #include "features/data_management/TrashScreen.h"
@@ -16,10 +15,10 @@
 #include "logic/cloud/TrashSync.h"
 #include "logic/persistence/DatabaseManager.h"
 #include "logic/persistence/TrashService.h"
-#include "models/ScheduleEvent.h"
 #include "platform/cloud/BackendClient.h"
 #include "support/CollabCloud.h"
 #include "support/LocalCloud.h"
+#include "support/OnlineTrash.h"
 #include "support/TestEnvironment.h"
 #include "support/UiTestHelper.h"
 #include "support/Waits.h"
@@ -74,22 +73,6 @@ protected:
 
     static bool idle() { return !CloudSyncService::running() && !TrashSyncService::running(); }
 
-    // A calendar event deleted on this device; its trash id.
-    static QString trashEvent(const QString& gym)
-    {
-        ScheduleEvent e;
-        e.id = QString::number(Clock::nowMillis()) + gym;
-        e.date = Clock::now();
-        e.gymName = gym;
-        EXPECT_EQ(TrashService::recordEvent(e), WriteResult::saved);
-        for (const TrashEntry& entry : TrashService::rawEntries()) {
-            if (entry.title == gym)
-                return entry.id;
-        }
-        ADD_FAILURE() << "no trash entry for " << gym.toStdString();
-        return {};
-    }
-
     static std::optional<bool> syncedFlag(const QString& id)
     {
         for (const TrashEntry& entry : TrashService::rawEntries()) {
@@ -97,13 +80,6 @@ protected:
                 return entry.synced;
         }
         return std::nullopt;
-    }
-
-    QByteArray liveOnServer()
-    {
-        return cloud_->sql("select coalesce(string_agg(title, ',' order by title), '') from public.trash_items "
-                           "where user_id = $1::uuid and left_at is null",
-                           {userId_.toUtf8()});
     }
 
     void startApp(const QString& language)
@@ -130,8 +106,8 @@ TEST_P(OnlineTrashFullTest, TheTrashPageSaysWhatStaysHereAndSendsItOnceThereIsRo
 {
     const QString language = QString::fromLatin1(GetParam());
     const AppLocalizations& t = lookupAppLocalizations(language);
-    const QString sent = trashEvent(QStringLiteral("Palestra Nord"));
-    const QString waiting = trashEvent(QStringLiteral("Palestra Sud"));
+    const QString sent = trashtest::trashEvent(QStringLiteral("Palestra Nord"));
+    const QString waiting = trashtest::trashEvent(QStringLiteral("Palestra Sud"));
     cloud_->sql("update private.quotas set value = 1 where name = 'trash_entries'");
 
     startApp(language);
@@ -176,7 +152,7 @@ TEST_P(OnlineTrashFullTest, TheTrashPageSaysWhatStaysHereAndSendsItOnceThereIsRo
     EXPECT_EQ(syncedFlag(sent), true);
     EXPECT_EQ(syncedFlag(waiting), false);
     EXPECT_TRUE(TrashService::readPayload(waiting).has_value());
-    EXPECT_EQ(liveOnServer(), QByteArray("Palestra Nord"));
+    EXPECT_EQ(trashtest::liveTitles(*cloud_, userId_), QByteArray("Palestra Nord"));
 
     // The user deletes the sent one for good: that makes the room, and the waiting one goes.
     int sentRow = -1;
@@ -196,7 +172,7 @@ TEST_P(OnlineTrashFullTest, TheTrashPageSaysWhatStaysHereAndSendsItOnceThereIsRo
     ASSERT_TRUE(uitest::waitUntil([&] { return syncedFlag(waiting) == true; }, 20000ms));
     ASSERT_TRUE(uitest::waitUntil([&] { return trash->onlineFullNotice() == nullptr; }, 20000ms));
     EXPECT_TRUE(trash->findChildren<QLabel*>(QStringLiteral("trash-entry-kept-local")).isEmpty());
-    EXPECT_EQ(liveOnServer(), QByteArray("Palestra Sud"));
+    EXPECT_EQ(trashtest::liveTitles(*cloud_, userId_), QByteArray("Palestra Sud"));
     EXPECT_TRUE(uitest::renderToPng(app_.get(), uitest::screenshotDir() + QStringLiteral("/trash-full-room-made-%1.png").arg(language)));
 }
 

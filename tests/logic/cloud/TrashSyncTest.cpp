@@ -7,6 +7,7 @@
 #include "models/ScheduleEvent.h"
 #include "platform/cloud/BackendClient.h"
 #include "support/LocalCloud.h"
+#include "support/OnlineTrash.h"
 #include "support/TestEnvironment.h"
 #include "support/Waits.h"
 
@@ -17,6 +18,7 @@
 #include <QRandomGenerator>
 
 using namespace std::chrono_literals;
+using trashtest::trashEvent;
 
 namespace {
 
@@ -62,23 +64,6 @@ protected:
 
     bool sync(int pageRows = TrashRemote::kPageRows) { return run(pageRows).completed; }
 
-    // An event put in the local trash now; its trash id.
-    QString trashEvent(const QString& gym, const std::optional<QString>& notes = std::nullopt)
-    {
-        ScheduleEvent e;
-        e.id = QString::number(Clock::nowMillis()) + gym;
-        e.date = Clock::now();
-        e.gymName = gym;
-        e.notes = notes;
-        EXPECT_EQ(TrashService::recordEvent(e), WriteResult::saved);
-        for (const TrashEntry& entry : TrashService::rawEntries()) {
-            if (entry.title == gym)
-                return entry.id;
-        }
-        ADD_FAILURE() << "no trash entry for " << gym.toStdString();
-        return {};
-    }
-
     QByteArray server(const QByteArray& sql, const QString& localId)
     {
         return cloud_->sql(sql, {userId_.toUtf8(), localId.toUtf8()});
@@ -99,22 +84,6 @@ protected:
         for (auto it = quotasBefore_.rbegin(); it != quotasBefore_.rend(); ++it)
             cloud_->sql("update private.quotas set value = $2::bigint where name = $1", {it->first, it->second});
         quotasBefore_.clear();
-    }
-
-    // The synced flag of each local entry, by id.
-    static QMap<QString, bool> syncedFlags()
-    {
-        QMap<QString, bool> flags;
-        for (const TrashEntry& entry : TrashService::rawEntries())
-            flags.insert(entry.id, entry.synced);
-        return flags;
-    }
-
-    QByteArray liveOnServer()
-    {
-        return cloud_->sql("select coalesce(string_agg(title, ',' order by title), '') from public.trash_items "
-                           "where user_id = $1::uuid and left_at is null",
-                           {userId_.toUtf8()});
     }
 
     static inline int serial_ = 0;
@@ -267,8 +236,8 @@ TEST_F(TrashSyncTest, AnEntryWithoutRoomOnlineStaysHereWhileTheOthersGo)
         EXPECT_TRUE(result.completed);
         ASSERT_EQ(result.keptLocal.size(), 1);
         EXPECT_EQ(result.keptLocal.first().id, big);
-        EXPECT_EQ(syncedFlags(), (QMap<QString, bool>{{first, true}, {big, false}, {last, true}}));
-        EXPECT_EQ(liveOnServer(), QByteArray("First,Last"));
+        EXPECT_EQ(trashtest::syncedFlags(), (QMap<QString, bool>{{first, true}, {big, false}, {last, true}}));
+        EXPECT_EQ(trashtest::liveTitles(*cloud_, userId_), QByteArray("First,Last"));
         const auto payload = TrashService::readPayload(big);
         ASSERT_TRUE(payload.has_value());
         EXPECT_EQ(payload->value("notes", Json()).get<std::string>().size(), 60'000u);
@@ -281,7 +250,7 @@ TEST_F(TrashSyncTest, AnEntryWithoutRoomOnlineStaysHereWhileTheOthersGo)
     EXPECT_TRUE(result.keptLocal.isEmpty());
     EXPECT_TRUE(TrashService::pendingExits().empty());
     EXPECT_EQ(server("select count(*) from public.trash_items where user_id = $1::uuid and local_id = $2", big), QByteArray("0"));
-    EXPECT_EQ(syncedFlags(), (QMap<QString, bool>{{first, true}, {last, true}}));
+    EXPECT_EQ(trashtest::syncedFlags(), (QMap<QString, bool>{{first, true}, {last, true}}));
 }
 
 // The online trash full by its number of items: deleting an item for good here makes the
@@ -296,14 +265,14 @@ TEST_F(TrashSyncTest, RoomMadeByDeletingLetsTheWaitingEntryGo)
     EXPECT_TRUE(result.completed);
     ASSERT_EQ(result.keptLocal.size(), 1);
     EXPECT_EQ(result.keptLocal.first().id, third);
-    EXPECT_EQ(liveOnServer(), QByteArray("First,Second"));
+    EXPECT_EQ(trashtest::liveTitles(*cloud_, userId_), QByteArray("First,Second"));
 
     ASSERT_EQ(TrashService::remove(first), WriteResult::saved);
     result = run();
     EXPECT_TRUE(result.completed);
     EXPECT_TRUE(result.keptLocal.isEmpty());
-    EXPECT_EQ(syncedFlags(), (QMap<QString, bool>{{second, true}, {third, true}}));
-    EXPECT_EQ(liveOnServer(), QByteArray("Second,Third"));
+    EXPECT_EQ(trashtest::syncedFlags(), (QMap<QString, bool>{{second, true}, {third, true}}));
+    EXPECT_EQ(trashtest::liveTitles(*cloud_, userId_), QByteArray("Second,Third"));
 }
 
 } // namespace
