@@ -1,6 +1,7 @@
 // The online trash out of room, as the user meets it: the real window over the local cloud
 // (gateway and PostgreSQL), the account's trash quota lowered, the trash page and "Sync now"
 // in the language of the application.
+#include "app/InitServices.h"
 #include "app/MainAppFlow.h"
 #include "app/MainFlowScreens.h"
 #include "app/MainFlowServices.h"
@@ -64,6 +65,8 @@ protected:
             EXPECT_TRUE(uitest::waitUntil(idle, 20000ms));
         }
         SessionService::stop();
+        TrashScreen::setTrashSync(nullptr);
+        TrashService::setSignedInCheck(nullptr);
         if (cloud_ && !quotaBefore_.isEmpty())
             cloud_->sql("update private.quotas set value = $1::bigint where name = 'trash_entries'", {quotaBefore_});
         BackendClient::install(nullptr);
@@ -84,6 +87,8 @@ protected:
 
     void startApp(const QString& language)
     {
+        // What the application's start wires up, the trash page's sync among it.
+        (void)InitServices::standard();
         AppLocale::select(language);
         // Only the pass after the start: a timed pass would run beside the page's own syncs.
         MainFlowTimings timings;
@@ -138,6 +143,7 @@ TEST_P(OnlineTrashFullTest, TheTrashPageSaysWhatStaysHereAndSendsItOnceThereIsRo
     auto* trash = qobject_cast<TrashScreen*>(top());
     ASSERT_NE(trash, nullptr);
     ASSERT_TRUE(uitest::waitUntil([&] { return trash->onlineFullNotice() != nullptr; }, 20000ms));
+    uitest::processEvents(); // the page as laid out after its reload
     EXPECT_EQ(trash->onlineFullNotice()->text(), t.trashOnlineFull(1));
     EXPECT_NE(trash->onlineFullNotice()->text(), lookupAppLocalizations(QStringLiteral("en")).trashOnlineFull(1));
     EXPECT_EQ(trash->keptLocalIds(), QSet<QString>{waiting});

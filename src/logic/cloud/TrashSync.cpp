@@ -88,18 +88,11 @@ private:
         }
         const QJsonObject record = toQJson(exits_[i]);
         remote_.leave(record, [this, i, record](CloudResult<QJsonValue> r) {
-            const QString id = record.value(QStringLiteral("local_id")).toString();
-            // The exit of an entry that never reached the server carries the entry, to be kept
-            // there as a safety copy; with no room for it the copy is not kept, and the exit is
-            // done: held in the queue it would stop every later run at this step.
-            const bool neverSynced = record.contains(QStringLiteral("kind"));
-            if (!r.ok() && neverSynced && isQuotaRefusal(r.error())) {
-                log(QStringLiteral("nessuno spazio per la copia di sicurezza di ") + id);
-            } else if (!r.ok()) {
+            if (!r.ok()) {
                 finish(false, r.error().message);
                 return;
             }
-            (void)TrashService::acknowledgeExit(id);
+            (void)TrashService::acknowledgeExit(record.value(QStringLiteral("local_id")).toString());
             sendExit(i + 1);
         });
     }

@@ -221,8 +221,8 @@ TEST_F(TrashSyncTest, TheListingIsReadToItsEndBeforeAnythingIsRemoved)
 }
 
 // An entry the online trash has no room for stays on this device, unsynced, and the
-// entries after it that fit are still sent; deleting it for good afterwards does not
-// leave its exit stuck in the queue for want of room for its safety copy.
+// entries after it that fit are still sent; deleted for good afterwards, it leaves
+// nothing queued and nothing online.
 TEST_F(TrashSyncTest, AnEntryWithoutRoomOnlineStaysHereWhileTheOthersGo)
 {
     const QString first = trashEvent(QStringLiteral("First"));
