@@ -15,6 +15,7 @@
 #include "logic/cloud/SessionService.h"
 #include "logic/cloud/TrashSync.h"
 #include "logic/persistence/DatabaseManager.h"
+#include "logic/persistence/OnboardingService.h"
 #include "logic/persistence/TrashService.h"
 #include "platform/cloud/BackendClient.h"
 #include "support/CollabCloud.h"
@@ -45,6 +46,8 @@ protected:
         clock().setMicros(QDateTime::currentMSecsSinceEpoch() * 1000);
         CloudSyncService::resetForTests();
         ASSERT_TRUE(DatabaseManager::init());
+        // A coach who knows the application: no welcome sheet over the pages.
+        (void)OnboardingService::markTourSeen();
         ASSERT_EQ(BackendClient::start(cloud_->settings(), QDir(configDir()).filePath(QStringLiteral("session.json"))), std::nullopt);
         const QString email = QStringLiteral("full.trash.%1@example.org").arg(++serial_);
         ASSERT_TRUE(collabtest::signUp(BackendClient::current(), email, QStringLiteral("coach"), QStringLiteral("Anna")));
