@@ -359,7 +359,7 @@ TEST_F(CatalogTextsItJaPlTr, CountingEntriesSupplyTheFormsOfTheirLanguage)
             }
         }
     }
-    EXPECT_EQ(countingKeys, 52);
+    EXPECT_EQ(countingKeys, 54);
 }
 
 // --- Counting entries at work ---------------------------------------------------------------------

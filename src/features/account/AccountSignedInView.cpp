@@ -428,23 +428,32 @@ void AccountSignedInView::syncNow()
         if (!self)
             return;
         const AppLocalizations& t = AppLocale::textsOf(self);
+        // The trash follows a pass that pushed, pulled or found nothing to do: what the
+        // online trash had no room for is said after what the pass did.
+        const int trashKeptLocal = CloudSyncService::takeTrashKeptLocal();
+        auto told = [&t, finish, trashKeptLocal](const QString& message, bool error) {
+            if (trashKeptLocal > 0)
+                finish(message + u'\n' + t.trashSyncKeptLocal(trashKeptLocal), true);
+            else
+                finish(message, error);
+        };
         switch (outcome) {
         case AutoSyncOutcome::pushed:
-            finish(t.acctUploadedToCloud(), false);
+            told(t.acctUploadedToCloud(), false);
             return;
         case AutoSyncOutcome::pulled: {
             const bool skipped = CloudSyncService::takeSkippedReport() > 0;
-            finish(skipped ? t.acctSyncIncomplete() : t.acctDownloaded(), skipped);
+            told(skipped ? t.acctSyncIncomplete() : t.acctDownloaded(), skipped);
             return;
         }
         case AutoSyncOutcome::nothing:
             // Nothing was sent: say why, never "uploaded".
             switch (reason) {
             case IdleReason::inStep:
-                finish(t.acctSyncInStep(), false);
+                told(t.acctSyncInStep(), false);
                 return;
             case IdleReason::nothingToSync:
-                finish(t.acctSyncNothingYet(), false);
+                told(t.acctSyncNothingYet(), false);
                 return;
             case IdleReason::otherDevice:
                 finish(SessionGate::text(self), true);

@@ -546,8 +546,9 @@ void TeamChatScreen::load(bool silent)
         rebuildBody();
     }
     QPointer<TeamChatScreen> self(this);
-    TeamChatService(client()).load(params_.teamId, [self, silent](CollabResult<QList<TeamMessage>> result) {
-        if (!self)
+    const int serial = ++loadSerial_;
+    TeamChatService(client()).load(params_.teamId, [self, silent, serial](CollabResult<QList<TeamMessage>> result) {
+        if (!self || serial < self->shownSerial_)
             return;
         if (!result) {
             if (silent && !self->messages_.isEmpty())
@@ -557,7 +558,16 @@ void TeamChatScreen::load(bool silent)
             self->rebuildBody();
             return;
         }
-        self->messages_ = result.value();
+        self->shownSerial_ = serial;
+        QList<TeamMessage> read = result.value();
+        // A read begun after a line's answer holds it (or its removal) already.
+        self->sentLines_.removeIf([serial](const SentLine& sent) { return sent.serial < serial; });
+        for (const SentLine& sent : std::as_const(self->sentLines_)) {
+            const bool held = std::any_of(read.cbegin(), read.cend(), [&sent](const TeamMessage& m) { return m.id == sent.message.id; });
+            if (!held)
+                read.prepend(sent.message);
+        }
+        self->messages_ = read;
         self->loading_ = false;
         self->error_.reset();
         self->settlePending();
@@ -673,6 +683,7 @@ void TeamChatScreen::send()
             self->pending_.reset();
         self->input_->clear();
         const TeamMessage& message = result.value();
+        self->sentLines_.append({self->loadSerial_, message});
         const bool known = std::any_of(self->messages_.cbegin(), self->messages_.cend(),
             [&message](const TeamMessage& m) { return m.id == message.id; });
         if (!known)
@@ -734,6 +745,7 @@ void TeamChatScreen::askDelete(const TeamMessage& message)
                 return;
             }
             self->messages_.removeIf([&id](const TeamMessage& m) { return m.id == id; });
+            self->sentLines_.removeIf([&id](const SentLine& sent) { return sent.message.id == id; });
             self->rebuildBody();
         });
     }, QColor(AppColors::danger));

@@ -147,6 +147,17 @@ private:
         QString clientId;
     };
     std::optional<PendingLine> pending_;
+    // Reads of the chat are numbered. One that answers after a newer one was shown is
+    // dropped, and a line this page sent whose answer came after a read began is kept
+    // although that read may not hold it yet: an answer held up at the server otherwise
+    // takes a line the user just saw arrive off the page again.
+    int loadSerial_ = 0;
+    int shownSerial_ = 0;
+    struct SentLine {
+        int serial; // the newest read begun when its answer came
+        TeamMessage message;
+    };
+    QList<SentLine> sentLines_;
     bool busy_ = false;
     std::optional<GuestTeam> staleCopy_;
     bool stale_ = false;

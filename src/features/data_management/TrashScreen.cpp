@@ -18,6 +18,7 @@
 #include "widgets/PageNavigator.h"
 #include "widgets/TopBar.h"
 
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
@@ -42,6 +43,7 @@ TrashScreen::TrashSync& installedSync()
 const QColor kGreen(0x2E, 0x7D, 0x32);
 const QColor kRed(0xC6, 0x28, 0x28);
 const QColor kBlueGrey(0x54, 0x6E, 0x7A);
+const QColor kAmberInk(0xB2, 0x6A, 0x00);
 
 AppIconKind kindIcon(TrashKind kind)
 {
@@ -175,14 +177,40 @@ QCoro::Task<> TrashScreen::syncWithServer()
 {
     const QPointer<TrashScreen> self(this);
     TrashSync sync = installedSync();
-    bool synced = false;
+    TrashSyncResult result;
     try {
-        synced = co_await sync();
+        result = co_await sync();
     } catch (const std::exception&) {
-        synced = false; // a sync that fails leaves the list as loaded
+        result = {}; // a sync that fails leaves the list as loaded
     }
-    if (synced && self)
-        self->load();
+    if (!self)
+        co_return;
+    // A run that never reached the entries (another one going on, no connection) says
+    // nothing about the room online: what the last run found stays shown.
+    if (!result.completed && result.keptLocal.isEmpty())
+        co_return;
+    self->keptLocal_.clear();
+    for (const TrashEntry& entry : std::as_const(result.keptLocal))
+        self->keptLocal_.insert(entry.id);
+    self->load();
+}
+
+// Deleting or restoring an item makes room online: the entries that did not fit
+// are offered again at once, so the page shows whether they went up now.
+void TrashScreen::syncAgainIfKeptLocal()
+{
+    if (installedSync() && !keptLocalIds().isEmpty())
+        syncWithServer();
+}
+
+QSet<QString> TrashScreen::keptLocalIds() const
+{
+    QSet<QString> shown;
+    for (const TrashEntry& entry : entries_) {
+        if (keptLocal_.contains(entry.id))
+            shown.insert(entry.id);
+    }
+    return shown;
 }
 
 void TrashScreen::load()
@@ -210,6 +238,26 @@ void TrashScreen::rebuild()
     auto* column = new QVBoxLayout(inner);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
+
+    onlineFull_ = nullptr;
+    if (const int kept = int(keptLocalIds().size()); kept > 0) {
+        auto* banner = new QFrame(inner);
+        banner->setObjectName(QStringLiteral("trash-online-full"));
+        banner->setStyleSheet(QStringLiteral("QFrame#trash-online-full { background: #FFF8E1; border: 1px solid #FFD54F; border-radius: 12px; }"
+                                             "QFrame#trash-online-full QLabel { border: none; background: transparent; }"));
+        auto* bannerRow = new QHBoxLayout(banner);
+        bannerRow->setContentsMargins(14, 12, 14, 12);
+        bannerRow->setSpacing(12);
+        auto* mark = new QLabel(banner);
+        mark->setPixmap(AppIcon::pixmap(AppIconKind::cloudOff, kAmberInk, 24));
+        bannerRow->addWidget(mark, 0, Qt::AlignTop);
+        onlineFull_ = new QLabel(t.trashOnlineFull(kept), banner);
+        onlineFull_->setObjectName(QStringLiteral("trash-online-full-text"));
+        onlineFull_->setWordWrap(true);
+        onlineFull_->setStyleSheet(QStringLiteral("color: #5D4037; font-size: 13px;"));
+        bannerRow->addWidget(onlineFull_, 1);
+        column->addWidget(banner);
+    }
 
     column->addWidget(new HintCard(QStringLiteral("trash_privacy"), AppIconKind::tip, t.trashPrivacyHint(), inner));
 
@@ -325,6 +373,13 @@ QWidget* TrashScreen::entryCard(const TrashEntry& entry, QWidget* parent)
     meta->setWordWrap(true);
     meta->setStyleSheet(QStringLiteral("color: #78909C; font-size: 12px;"));
     texts->addWidget(meta);
+    if (keptLocal_.contains(entry.id)) {
+        auto* local = new QLabel(t.trashOnlyOnDevice(), card);
+        local->setObjectName(QStringLiteral("trash-entry-kept-local"));
+        local->setWordWrap(true);
+        local->setStyleSheet(QStringLiteral("color: #B26A00; font-size: 12px; font-weight: 600;"));
+        texts->addWidget(local);
+    }
     row->addLayout(texts, 1);
 
     QPushButton* restoreButton
@@ -371,6 +426,8 @@ void TrashScreen::restore(const TrashEntry& entry)
         AppFeedback::success(this, t.trashRestored());
     else
         AppFeedback::problem(this, t.trashRestoreFailed());
+    if (restored)
+        syncAgainIfKeptLocal();
 }
 
 AlertDialog* TrashScreen::confirm(const QString& title, const QString& body, const QString& confirmLabel,
@@ -404,6 +461,8 @@ AlertDialog* TrashScreen::deleteForever(const TrashEntry& entry)
                 AppFeedback::info(self, texts.trashDeleted());
             else
                 AppFeedback::problem(self, texts.dataOperationFailed());
+            if (removed == WriteResult::saved)
+                self->syncAgainIfKeptLocal();
         });
 }
 

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "logic/cloud/TrashSyncResult.h"
 #include "models/TrashEntry.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>
+#include <QSet>
 #include <QWidget>
 #include <functional>
 
@@ -21,9 +23,9 @@ class QVBoxLayout;
 class TrashScreen : public QWidget {
     Q_OBJECT
 public:
-    // Brings the trash in step with the account's online trash; true when a sync
-    // ran to its end. Installed by the cloud layer; without it nothing is synced.
-    using TrashSync = std::function<QCoro::Task<bool>()>;
+    // Brings the trash in step with the account's online trash and says what it did.
+    // Installed by the cloud layer; without it nothing is synced.
+    using TrashSync = std::function<QCoro::Task<TrashSyncResult>()>;
     static void setTrashSync(TrashSync sync);
 
     explicit TrashScreen(QWidget* parent = nullptr);
@@ -43,6 +45,11 @@ public:
     QList<QPushButton*> restoreButtons() const { return restoreButtons_; }
     QList<QPushButton*> deleteButtons() const { return deleteButtons_; }
     QLabel* noteLabel() const { return note_; }
+    // The notice that the online trash had no room for some entries; null while the
+    // last sync sent everything.
+    QLabel* onlineFullNotice() const { return onlineFull_; }
+    // The ids of the entries shown as kept on this device only.
+    QSet<QString> keptLocalIds() const;
 
     void restore(const TrashEntry& entry);
     AlertDialog* deleteForever(const TrashEntry& entry);
@@ -57,16 +64,20 @@ private:
     AlertDialog* confirm(const QString& title, const QString& body, const QString& confirmLabel,
         std::function<void()> onYes);
     QCoro::Task<> syncWithServer();
+    void syncAgainIfKeptLocal();
 
     QList<TrashEntry> entries_;
     int days_ = 15;
     bool loading_ = true;
     bool busy_ = false;
+    // What the last sync that ran kept on this device for lack of room online.
+    QSet<QString> keptLocal_;
 
     QStackedWidget* stack_ = nullptr;
     QScrollArea* scroll_ = nullptr;
     QToolButton* emptyAll_ = nullptr;
     QLabel* note_ = nullptr;
+    QLabel* onlineFull_ = nullptr;
     QList<QPushButton*> chips_;
     QList<QPushButton*> restoreButtons_;
     QList<QPushButton*> deleteButtons_;

@@ -17,27 +17,27 @@ bool CloudTrash::mayRun()
     return Preferences::store().getString(QString::fromLatin1(kOwnerKey)) == user->id;
 }
 
-void CloudTrash::syncNow(std::function<void(bool)> done)
+void CloudTrash::syncNow(std::function<void(TrashSyncResult)> done)
 {
     if (!mayRun()) {
         if (done)
-            done(false);
+            done(TrashSyncResult{});
         return;
     }
     BackendClient& client = BackendClient::current();
     TrashSyncService::sync(TrashRemote(client, client.signedInUser()->id), std::move(done));
 }
 
-QCoro::Task<bool> CloudTrash::syncNowTask()
+QCoro::Task<TrashSyncResult> CloudTrash::syncNowTask()
 {
     // The answer may come before anybody waits for it: it is kept as well as signalled.
     auto relay = std::make_shared<CloudTrash>();
-    auto answer = std::make_shared<std::optional<bool>>();
-    syncNow([relay, answer](bool completed) {
-        *answer = completed;
-        Q_EMIT relay->finished(completed);
+    auto answer = std::make_shared<std::optional<TrashSyncResult>>();
+    syncNow([relay, answer](TrashSyncResult result) {
+        *answer = std::move(result);
+        Q_EMIT relay->finished();
     });
     if (!*answer)
         co_await qCoro(relay.get(), &CloudTrash::finished);
-    co_return answer->value_or(false);
+    co_return answer->value_or(TrashSyncResult{});
 }

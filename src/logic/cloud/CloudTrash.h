@@ -1,5 +1,7 @@
 #pragma once
 
+#include "logic/cloud/TrashSync.h"
+
 #include <QCoro/QCoroTask>
 #include <QObject>
 #include <functional>
@@ -16,11 +18,12 @@ public:
     static constexpr const char* kOwnerKey = "cloud_sync_owner_v1";
 
     static bool mayRun();
-    // Runs the trash sync when it may; `done` gets whether it ran to its end.
-    static void syncNow(std::function<void(bool)> done);
+    // Runs the trash sync when it may; `done` gets what it did (not completed when it
+    // did not run).
+    static void syncNow(std::function<void(TrashSyncResult)> done);
     // The same, for screens that await it.
-    static QCoro::Task<bool> syncNowTask();
+    static QCoro::Task<TrashSyncResult> syncNowTask();
 
 Q_SIGNALS:
-    void finished(bool completed);
+    void finished();
 };

@@ -5,6 +5,7 @@
 #include "l10n/AppLocale.h"
 #include "logic/cloud/CloudAccess.h"
 #include "logic/cloud/CloudRow.h"
+#include "logic/cloud/QuotaRefusal.h"
 #include "platform/cloud/BackendClient.h"
 
 #include <QBuffer>
@@ -176,7 +177,7 @@ void ProfileService::uploadAvatar(const QByteArray& jpeg, std::function<void(Pro
                        if (!r.ok()) {
                            // The server's size, type and quota refusals say what to change, not to try again.
                            const CloudError& e = r.error();
-                           const bool refused = e.status == 413 || e.status == 415 || e.message.contains(QStringLiteral("QUOTA_EXCEEDED"));
+                           const bool refused = e.status == 413 || e.status == 415 || isQuotaRefusal(e);
                            done(failure(refused ? texts().acctProfilePhotoRefused() : texts().acctProfilePhotoUploadFailed(e.message), e));
                            return;
                        }

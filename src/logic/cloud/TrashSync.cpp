@@ -2,6 +2,7 @@
 
 #include "core/DateTime.h"
 #include "core/Json.h"
+#include "logic/cloud/QuotaRefusal.h"
 #include "logic/persistence/TrashService.h"
 #include "platform/ConsoleLog.h"
 
@@ -42,7 +43,7 @@ void log(const QString& line)
 // One run of the sync, step by step; it deletes itself when it ends.
 class TrashSyncRun {
 public:
-    TrashSyncRun(TrashRemote remote, std::function<void(bool)> done)
+    TrashSyncRun(TrashRemote remote, std::function<void(TrashSyncResult)> done)
         : remote_(std::move(remote)), done_(std::move(done))
     {
     }
@@ -61,9 +62,10 @@ private:
             log(QStringLiteral("sincronizzazione interrotta: ") + why);
         runningFlag() = false;
         auto done = std::move(done_);
+        TrashSyncResult result{ok, std::move(keptLocal_)};
         delete this;
         if (done)
-            done(ok);
+            done(std::move(result));
     }
 
     // Exits go first: what left the trash here must not come back from the listing.
@@ -153,13 +155,19 @@ private:
         QJsonObject item = toQJson(TrashService::serverItem(entry));
         item.insert(QStringLiteral("expires_at"), QJsonValue(localExpiryMs(entry)));
         item.insert(QStringLiteral("payload"), toQJson(*payload));
-        const QString id = entry.id;
-        remote_.push(item, [this, i, id](CloudResult<QJsonValue> r) {
+        remote_.push(item, [this, i](CloudResult<QJsonValue> r) {
+            if (!r.ok() && isQuotaRefusal(r.error())) {
+                // No room online: it stays here, and a smaller entry after it may still fit.
+                log(QStringLiteral("cestino online pieno, resta sul dispositivo: ") + entries_[i].id);
+                keptLocal_.append(entries_[i]);
+                visitEntry(i + 1);
+                return;
+            }
             if (!r.ok()) {
                 finish(false, r.error().message);
                 return;
             }
-            (void)TrashService::markSynced(id);
+            (void)TrashService::markSynced(entries_[i].id);
             visitEntry(i + 1);
         });
     }
@@ -209,11 +217,12 @@ private:
     static constexpr qint64 kTolerance = TrashSyncService::kToleranceSecs;
 
     TrashRemote remote_;
-    std::function<void(bool)> done_;
+    std::function<void(TrashSyncResult)> done_;
     std::vector<Json> exits_;
     QJsonArray rows_;
     QSet<QString> remoteIds_;
     QList<TrashEntry> entries_;
+    QList<TrashEntry> keptLocal_;
     int retentionDays_ = TrashService::kDefaultRetentionDays;
 };
 
@@ -306,11 +315,11 @@ void TrashRemote::leave(const QJsonObject& record, CloudCallback<QJsonValue> don
     client_->rpc(QStringLiteral("trash_leave"), QJsonObject{{QStringLiteral("p_item"), record}}, std::move(done));
 }
 
-void TrashSyncService::sync(TrashRemote remote, std::function<void(bool)> done)
+void TrashSyncService::sync(TrashRemote remote, std::function<void(TrashSyncResult)> done)
 {
     if (runningFlag()) {
         if (done)
-            done(false);
+            done(TrashSyncResult{});
         return;
     }
     runningFlag() = true;

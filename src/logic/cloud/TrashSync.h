@@ -1,5 +1,6 @@
 #pragma once
 
+#include "logic/cloud/TrashSyncResult.h"
 #include "platform/cloud/BackendClient.h"
 
 #include <functional>
@@ -35,13 +36,15 @@ private:
 // server's expiry in line with this device's retention, pushes entries the server
 // lacks and takes in entries other devices trashed. One run at a time; a failed
 // remote call ends the run (what was done stays done, the rest is retried next
-// time), while one unreadable server row is skipped and logged.
+// time), while one unreadable server row is skipped and logged. An entry the
+// online trash has no room for stays local and the run goes on, so the entries
+// that fit are still sent.
 class TrashSyncService {
 public:
     // A server expiry this far from the local one (whole seconds) is left alone.
     static constexpr qint64 kToleranceSecs = 60;
 
-    // `done` gets true when every step completed; false at once when a run is going on.
-    static void sync(TrashRemote remote, std::function<void(bool)> done);
+    // `done` gets what the run did; not completed at once when a run is going on.
+    static void sync(TrashRemote remote, std::function<void(TrashSyncResult)> done);
     static bool running();
 };

@@ -215,15 +215,73 @@ TEST_F(TrashScreenTest, AnOnlineTrashSyncThatRanReloadsTheList)
 {
     trashedMatch("Lions", kDay);
     bool ran = false;
-    TrashScreen::setTrashSync([this, &ran]() -> QCoro::Task<bool> {
+    TrashScreen::setTrashSync([this, &ran]() -> QCoro::Task<TrashSyncResult> {
         ran = true;
         // What another device put into the online trash arrives meanwhile.
         trashedMatch("Bears", 2 * kDay);
-        co_return true;
+        co_return TrashSyncResult{true, {}};
     });
     TrashScreen* screen = open();
     ASSERT_TRUE(uitest::waitUntil([screen] { return screen->entries().size() == 2; }));
     EXPECT_TRUE(ran);
+}
+
+// What the online trash had no room for stays shown until a run that reached the entries says
+// otherwise: a run that did not get that far (another one going on, no connection) changes nothing.
+TEST_F(TrashScreenTest, EntriesKeptHereStayMarkedUntilARunSendsThem)
+{
+    trashedMatch("Lions", 3 * kDay);
+    trashedMatch("Bears", 2 * kDay);
+    trashedMatch("Wolves", kDay);
+    auto entryOf = [](const QString& title) {
+        for (const TrashEntry& entry : TrashService::rawEntries()) {
+            if (entry.title.contains(title))
+                return entry;
+        }
+        return TrashEntry();
+    };
+    QList<TrashSyncResult> answers{{true, {entryOf(QStringLiteral("Lions"))}}, {false, {}}, {true, {}}};
+    int runs = 0;
+    TrashScreen::setTrashSync([&answers, &runs]() -> QCoro::Task<TrashSyncResult> {
+        ++runs;
+        co_return answers.isEmpty() ? TrashSyncResult{} : answers.takeFirst();
+    });
+    TrashScreen* screen = open(QStringLiteral("de"));
+    const AppLocalizations& t = AppLocale::textsOf(screen);
+    auto marked = [screen] {
+        QStringList names;
+        for (QLabel* mark : screen->findChildren<QLabel*>(QStringLiteral("trash-entry-kept-local")))
+            names << mark->parentWidget()->findChild<QLabel*>(QStringLiteral("trash-entry-name"))->text();
+        return names;
+    };
+    auto deleteForGood = [&](const QString& title) {
+        for (int i = 0; i < screen->entries().size(); ++i) {
+            if (screen->entries().at(i).title.contains(title))
+                screen->deleteButtons().at(i)->click();
+        }
+        uitest::processEvents();
+        ASSERT_NE(confirmation(), nullptr);
+        confirmation()->findChild<QPushButton*>(QStringLiteral("trash-confirm-yes"))->click();
+        uitest::processEvents();
+    };
+
+    ASSERT_TRUE(uitest::waitUntil([screen] { return screen->onlineFullNotice() != nullptr; }));
+    EXPECT_EQ(screen->onlineFullNotice()->text(), t.trashOnlineFull(1));
+    EXPECT_EQ(marked(), QStringList{QStringLiteral("Tigers - Lions")});
+
+    // Deleting an item for good makes room: the page runs again, and this run got nowhere.
+    deleteForGood(QStringLiteral("Bears"));
+    ASSERT_TRUE(uitest::waitUntil([&runs] { return runs == 2; }));
+    uitest::processEvents();
+    ASSERT_NE(screen->onlineFullNotice(), nullptr);
+    EXPECT_EQ(marked(), QStringList{QStringLiteral("Tigers - Lions")});
+
+    // The next one sends it.
+    deleteForGood(QStringLiteral("Wolves"));
+    ASSERT_TRUE(uitest::waitUntil([screen] { return screen->onlineFullNotice() == nullptr; }));
+    EXPECT_EQ(runs, 3);
+    EXPECT_TRUE(marked().isEmpty());
+    EXPECT_EQ(screen->entries().size(), 1);
 }
 
 TEST_F(TrashScreenTest, TheTrashReadsInGermanAndJapanese)

@@ -7,14 +7,18 @@
 #include "models/ScheduleEvent.h"
 #include "platform/cloud/BackendClient.h"
 #include "support/LocalCloud.h"
+#include "support/OnlineTrash.h"
 #include "support/TestEnvironment.h"
 #include "support/Waits.h"
 
 #include <QDir>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMap>
+#include <QRandomGenerator>
 
 using namespace std::chrono_literals;
+using trashtest::trashEvent;
 
 namespace {
 
@@ -44,42 +48,57 @@ protected:
 
     void TearDown() override
     {
+        if (cloud_)
+            TearDownQuotas();
         TrashService::setSignedInCheck(nullptr);
         VkTest::TearDown();
     }
 
-    bool sync(int pageRows = TrashRemote::kPageRows)
+    TrashSyncResult run(int pageRows = TrashRemote::kPageRows)
     {
-        std::optional<bool> result;
-        TrashSyncService::sync(TrashRemote(BackendClient::current(), userId_, pageRows), [&result](bool ok) { result = ok; });
+        std::optional<TrashSyncResult> result;
+        TrashSyncService::sync(TrashRemote(BackendClient::current(), userId_, pageRows), [&result](TrashSyncResult r) { result = std::move(r); });
         EXPECT_TRUE(uitest::waitUntil([&] { return result.has_value(); }, 30000ms));
-        return result.value_or(false);
+        return result.value_or(TrashSyncResult{});
     }
 
-    // An event put in the local trash now; its trash id.
-    QString trashEvent(const QString& gym)
-    {
-        ScheduleEvent e;
-        e.id = QString::number(Clock::nowMillis()) + gym;
-        e.date = Clock::now();
-        e.gymName = gym;
-        EXPECT_EQ(TrashService::recordEvent(e), WriteResult::saved);
-        for (const TrashEntry& entry : TrashService::rawEntries()) {
-            if (entry.title == gym)
-                return entry.id;
-        }
-        ADD_FAILURE() << "no trash entry for " << gym.toStdString();
-        return {};
-    }
+    bool sync(int pageRows = TrashRemote::kPageRows) { return run(pageRows).completed; }
 
     QByteArray server(const QByteArray& sql, const QString& localId)
     {
         return cloud_->sql(sql, {userId_.toUtf8(), localId.toUtf8()});
     }
 
+    // Sets one of the server's quotas for the rest of the case; the value it had comes back
+    // when the case ends (the database serves the whole suite).
+    void setQuota(const QByteArray& name, qint64 value)
+    {
+        const QByteArray before = cloud_->sql("select value::text from private.quotas where name = $1", {name});
+        ASSERT_FALSE(before.isEmpty()) << name.constData();
+        quotasBefore_.emplace_back(name, before);
+        cloud_->sql("update private.quotas set value = $2::bigint where name = $1", {name, QByteArray::number(value)});
+    }
+
+    void TearDownQuotas()
+    {
+        for (auto it = quotasBefore_.rbegin(); it != quotasBefore_.rend(); ++it)
+            cloud_->sql("update private.quotas set value = $2::bigint where name = $1", {it->first, it->second});
+        quotasBefore_.clear();
+    }
+
     static inline int serial_ = 0;
     QString userId_;
+    std::vector<std::pair<QByteArray, QByteArray>> quotasBefore_;
 };
+
+// Text that does not compress, so that it takes its full size in the online trash.
+QString noise(int characters)
+{
+    QByteArray bytes(characters * 3 / 4, Qt::Uninitialized);
+    for (char& b : bytes)
+        b = char(QRandomGenerator::global()->bounded(256));
+    return QString::fromLatin1(bytes.toBase64());
+}
 
 TEST_F(TrashSyncTest, PushesNewEntriesAndTouchesOnlyBeyondAMinute)
 {
@@ -193,12 +212,67 @@ TEST_F(TrashSyncTest, TheListingIsReadToItsEndBeforeAnythingIsRemoved)
     EXPECT_EQ(TrashService::rawEntries().size(), 5);
     // A second run while one is going on changes nothing.
     std::optional<bool> first, second;
-    TrashSyncService::sync(TrashRemote(BackendClient::current(), userId_), [&first](bool ok) { first = ok; });
-    TrashSyncService::sync(TrashRemote(BackendClient::current(), userId_), [&second](bool ok) { second = ok; });
+    TrashSyncService::sync(TrashRemote(BackendClient::current(), userId_), [&first](TrashSyncResult r) { first = r.completed; });
+    TrashSyncService::sync(TrashRemote(BackendClient::current(), userId_), [&second](TrashSyncResult r) { second = r.completed; });
     ASSERT_TRUE(second.has_value());
     EXPECT_FALSE(*second);
     ASSERT_TRUE(uitest::waitUntil([&] { return first.has_value(); }, 20000ms));
     EXPECT_TRUE(*first);
+}
+
+// An entry the online trash has no room for stays on this device, unsynced, and the
+// entries after it that fit are still sent; deleted for good afterwards, it leaves
+// nothing queued and nothing online.
+TEST_F(TrashSyncTest, AnEntryWithoutRoomOnlineStaysHereWhileTheOthersGo)
+{
+    const QString first = trashEvent(QStringLiteral("First"));
+    const QString big = trashEvent(QStringLiteral("Big"), noise(60'000));
+    const QString last = trashEvent(QStringLiteral("Last"));
+    setQuota("trash_bytes", 20'000);
+
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round == 0 ? "first run" : "the next run offers it again");
+        const TrashSyncResult result = run();
+        EXPECT_TRUE(result.completed);
+        ASSERT_EQ(result.keptLocal.size(), 1);
+        EXPECT_EQ(result.keptLocal.first().id, big);
+        EXPECT_EQ(trashtest::syncedFlags(), (QMap<QString, bool>{{first, true}, {big, false}, {last, true}}));
+        EXPECT_EQ(trashtest::liveTitles(*cloud_, userId_), QByteArray("First,Last"));
+        const auto payload = TrashService::readPayload(big);
+        ASSERT_TRUE(payload.has_value());
+        EXPECT_EQ(payload->value("notes", Json()).get<std::string>().size(), 60'000u);
+    }
+
+    ASSERT_EQ(TrashService::remove(big), WriteResult::saved);
+    ASSERT_EQ(TrashService::pendingExits().size(), 1u);
+    const TrashSyncResult result = run();
+    EXPECT_TRUE(result.completed);
+    EXPECT_TRUE(result.keptLocal.isEmpty());
+    EXPECT_TRUE(TrashService::pendingExits().empty());
+    EXPECT_EQ(server("select count(*) from public.trash_items where user_id = $1::uuid and local_id = $2", big), QByteArray("0"));
+    EXPECT_EQ(trashtest::syncedFlags(), (QMap<QString, bool>{{first, true}, {last, true}}));
+}
+
+// The online trash full by its number of items: deleting an item for good here makes the
+// room, and the next run sends the entry that waited.
+TEST_F(TrashSyncTest, RoomMadeByDeletingLetsTheWaitingEntryGo)
+{
+    const QString first = trashEvent(QStringLiteral("First"));
+    const QString second = trashEvent(QStringLiteral("Second"));
+    const QString third = trashEvent(QStringLiteral("Third"));
+    setQuota("trash_entries", 2);
+    TrashSyncResult result = run();
+    EXPECT_TRUE(result.completed);
+    ASSERT_EQ(result.keptLocal.size(), 1);
+    EXPECT_EQ(result.keptLocal.first().id, third);
+    EXPECT_EQ(trashtest::liveTitles(*cloud_, userId_), QByteArray("First,Second"));
+
+    ASSERT_EQ(TrashService::remove(first), WriteResult::saved);
+    result = run();
+    EXPECT_TRUE(result.completed);
+    EXPECT_TRUE(result.keptLocal.isEmpty());
+    EXPECT_EQ(trashtest::syncedFlags(), (QMap<QString, bool>{{second, true}, {third, true}}));
+    EXPECT_EQ(trashtest::liveTitles(*cloud_, userId_), QByteArray("Second,Third"));
 }
 
 } // namespace
