@@ -55,6 +55,9 @@ public:
 private:
     void refresh();
     void rebuildLegend();
+    // The shots the skill filter lets through, per rating (by evaluationIndex): one
+    // pass over a season's shots, none of them copied.
+    std::array<int, kAllEvaluations.size()> ratingCounts() const;
 
     std::vector<ActionPtr> shots_;
     std::optional<Skill> skill_;
