@@ -369,10 +369,12 @@ void PlayerDetailScreen::showPage()
             matchHistory_ = new PlayerMatchHistory(*data_, t.localeName(), t, columnHost);
             add(matchHistory_);
         });
+        // Shown a turn before the page counts as shown: by then the list is laid out,
+        // and the page scrolls to its oldest match.
+        parts.push_back([this, show] { show({ matchHistory_ }); });
     }
     // The page counts as shown once its last section is in.
     parts.push_back([this, add, show, column, columnHost] {
-        show({ matchHistory_ });
         const PlayerStatsData& data = *data_;
         if (!data.attendance.empty()) {
             const AppLocalizations& t = AppLocale::textsOf(this);

@@ -226,13 +226,31 @@ void PlayerTrajectoryMap::refresh()
     arrows_->setStyleSheet(segmentStyle(view_ == TrajectoryView::arrows));
     dots_->setStyleSheet(segmentStyle(view_ == TrajectoryView::dots));
     court_->setView(view_);
-    court_->setActions(visible());
-    rebuildLegend();
+    // The court's shots and the legend's counts in one pass: a long season holds
+    // hundreds of thousands of shots, each visit of them a wait for the memory.
+    std::array<bool, kAllEvaluations.size()> hidden {};
+    for (Evaluation rating : hidden_) {
+        if (size_t(evaluationIndex(rating)) < hidden.size())
+            hidden[size_t(evaluationIndex(rating))] = true;
+    }
+    std::array<int, kAllEvaluations.size()> counts {};
+    std::vector<ActionPtr> shown;
+    shown.reserve(shots_.size());
+    for (const ActionPtr& a : shots_) {
+        if (skill_ && a->skill != *skill_)
+            continue;
+        const size_t index = size_t(evaluationIndex(a->evaluation));
+        if (index < counts.size())
+            ++counts[index];
+        if (index >= hidden.size() || !hidden[index])
+            shown.push_back(a);
+    }
+    court_->setActions(std::move(shown));
+    rebuildLegend(counts);
 }
 
-void PlayerTrajectoryMap::rebuildLegend()
+void PlayerTrajectoryMap::rebuildLegend(const std::array<int, kAllEvaluations.size()>& counts)
 {
-    const auto counts = ratingCounts();
     bool any = false;
     for (Evaluation rating : kAllEvaluations) {
         QPushButton* entry = legendEntries_.value(evaluationIndex(rating));
