@@ -37,6 +37,24 @@ double loadAverage()
     return file.open(QIODevice::ReadOnly) ? file.readLine().split(' ').value(0).toDouble() : -1;
 }
 
+// The pass's median and worst round (`name`_ms, `name`_worst_ms) beside the plain
+// read's, their ratio, and the machine's load.
+void besidePlainRead(benchmark::State& state, const std::string& name, const std::vector<double>& passes,
+    const std::vector<double>& reads)
+{
+    const auto worst = [](const std::vector<double>& values) {
+        return values.empty() ? 0 : *std::max_element(values.begin(), values.end());
+    };
+    const double pass = medianOf(passes);
+    const double read = medianOf(reads);
+    state.counters[name + "_ms"] = pass;
+    state.counters[name + "_worst_ms"] = worst(passes);
+    state.counters["plain_read_ms"] = read;
+    state.counters["plain_read_worst_ms"] = worst(reads);
+    state.counters["x_plain_read"] = read > 0 ? pass / read : 0;
+    state.counters["load_1min"] = loadAverage();
+}
+
 enum class Stale { figures, cards };
 
 void timeFill(benchmark::State& state, Stale stale)
@@ -77,16 +95,9 @@ void timeFill(benchmark::State& state, Stale stale)
         fills.push_back(ms);
         reads.push_back(PageOpenProbe::plainReadMs(home, "SELECT id, data FROM matches ORDER BY id"));
     }
-    const double fill = medianOf(fills);
-    const double read = medianOf(reads);
-    state.counters["fill_ms"] = fill;
-    state.counters["fill_worst_ms"] = fills.empty() ? 0 : *std::max_element(fills.begin(), fills.end());
-    state.counters["plain_read_ms"] = read;
-    state.counters["plain_read_worst_ms"] = reads.empty() ? 0 : *std::max_element(reads.begin(), reads.end());
-    state.counters["x_plain_read"] = read > 0 ? fill / read : 0;
+    besidePlainRead(state, "fill", fills, reads);
     state.counters["plain_read_before_ms"] = medianOf(firstReads);
     state.counters["archive_build_s"] = PageOpenProbe::archiveBuildSeconds(matches, PageOpenProbe::longMatchBytes());
-    state.counters["load_1min"] = loadAverage();
 }
 
 bool makeFiguresStale(const QString& file)
@@ -228,14 +239,7 @@ void BM_FillInTheApplication(benchmark::State& state)
         passes.push_back(ms);
         reads.push_back(PageOpenProbe::plainReadMs(home, "SELECT id, data FROM matches ORDER BY id"));
     }
-    const double pass = medianOf(passes);
-    const double read = medianOf(reads);
-    state.counters["app_pass_ms"] = pass;
-    state.counters["app_pass_worst_ms"] = passes.empty() ? 0 : *std::max_element(passes.begin(), passes.end());
-    state.counters["plain_read_ms"] = read;
-    state.counters["plain_read_worst_ms"] = reads.empty() ? 0 : *std::max_element(reads.begin(), reads.end());
-    state.counters["x_plain_read"] = read > 0 ? pass / read : 0;
-    state.counters["load_1min"] = loadAverage();
+    besidePlainRead(state, "app_pass", passes, reads);
 }
 
 void fillSizes(benchmark::internal::Benchmark* benchmark)
