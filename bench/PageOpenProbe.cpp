@@ -26,6 +26,7 @@
 
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -154,18 +155,40 @@ QString PageOpenProbe::archive(int matches, int textBytes)
     // One home per size, filled once and kept for the whole run: every page and
     // every round of that size opens the same archive, and a smaller size after a
     // larger one does not cost the larger one again.
+    // With VK_BENCH_KEEP_HOMES naming a folder, the filled homes are kept there and
+    // found again by the next run; a home is taken only once the file beside it
+    // names its team (written when it was filled).
     static std::map<std::pair<int, int>, std::unique_ptr<QTemporaryDir>> homes;
+    static std::map<std::pair<int, int>, QString> keptHomes;
     const auto key = std::make_pair(matches, textBytes);
     if (const auto it = homes.find(key); it != homes.end())
         return it->second->path();
-    auto home = std::make_unique<QTemporaryDir>();
-    if (!home->isValid())
-        return {};
+    if (const auto it = keptHomes.find(key); it != keptHomes.end())
+        return it->second;
+    const QString keep = qEnvironmentVariable("VK_BENCH_KEEP_HOMES");
+    std::unique_ptr<QTemporaryDir> home;
+    QString path;
+    if (keep.isEmpty()) {
+        home = std::make_unique<QTemporaryDir>();
+        if (!home->isValid())
+            return {};
+        path = home->path();
+    } else {
+        path = QDir(keep).filePath(QStringLiteral("page-open-%1-%2").arg(matches).arg(textBytes));
+        QFile done(path + QStringLiteral(".done"));
+        if (done.open(QIODevice::ReadOnly)) {
+            archiveTeams()[path] = QString::fromUtf8(done.readAll().trimmed());
+            return keptHomes.emplace(key, path).first->second;
+        }
+        QDir(path).removeRecursively();
+        if (!QDir().mkpath(path))
+            return {};
+    }
     QElapsedTimer clock;
     clock.start();
     bool ok = false;
     {
-        HomeStores stores(home->path());
+        HomeStores stores(path);
         QList<TeamPlayer> roster;
         for (int number = 2; number <= 13; ++number) {
             TeamPlayer p;
@@ -180,7 +203,7 @@ QString PageOpenProbe::archive(int matches, int textBytes)
         std::vector<QByteArray> texts;
         QString matchDate;
         if (ok) {
-            archiveTeams()[home->path()] = team->id;
+            archiveTeams()[path] = team->id;
             for (const Match& m : archiveMatches(team->id, textBytes)) {
                 texts.push_back(MatchTextWriter::write(m));
                 matchDate = m.date.toIso();
@@ -206,6 +229,12 @@ QString PageOpenProbe::archive(int matches, int textBytes)
     if (!ok)
         return {};
     archiveBuilds()[key] = double(clock.nsecsElapsed()) / 1e9;
+    if (!home) {
+        QFile done(path + QStringLiteral(".done"));
+        if (!done.open(QIODevice::WriteOnly) || done.write(archiveTeamId(path).toUtf8()) <= 0)
+            return {};
+        return keptHomes.emplace(key, path).first->second;
+    }
     return homes.emplace(key, std::move(home)).first->second->path();
 }
 
@@ -842,4 +871,7 @@ void timePageOpen(benchmark::State& state, PageOpenProbe::Page page)
     state.counters["peak_rss_mb"] = rss;
     state.counters["matches"] = counted;
     state.counters["archive_build_s"] = PageOpenProbe::archiveBuildSeconds(matches, textBytes);
+    // What else the machine was doing meanwhile.
+    QFile load(QStringLiteral("/proc/loadavg"));
+    state.counters["load_1min"] = load.open(QIODevice::ReadOnly) ? load.readLine().split(' ').value(0).toDouble() : -1;
 }

@@ -1,5 +1,7 @@
 #include "widgets/PlayerTrendSection.h"
 
+#include <QHash>
+
 #include "l10n/AppLocalizations.h"
 #include "l10n/TeamLabels.h"
 #include "logic/players/PlayerTrendChart.h"
@@ -7,6 +9,7 @@
 
 #include <QFontMetricsF>
 #include <QFrame>
+#include <QHash>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -70,8 +73,18 @@ PlayerTrendCanvas::PlayerTrendCanvas(std::vector<PlayerMatchStat> rows, QString 
     : QWidget(parent)
     , rows_(std::move(rows))
 {
-    for (const PlayerMatchStat& row : rows_)
-        dates_ << TeamLabels::monthDayText(row.date, languageCode);
+    // A label says only the month and the day: a season of thousands of matches has
+    // at most 366 of them, each formatted once (formatting is the costly part).
+    QHash<int, QString> formatted;
+    dates_.reserve(qsizetype(rows_.size()));
+    for (const PlayerMatchStat& row : rows_) {
+        const QDate day = row.date.date();
+        const int key = day.month() * 32 + day.day();
+        auto it = formatted.constFind(key);
+        if (it == formatted.cend())
+            it = formatted.insert(key, TeamLabels::monthDayText(row.date, languageCode));
+        dates_ << *it;
+    }
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setFixedHeight(int(PlayerTrendChart::kHeight + PlayerTrendChart::kDateGap + PlayerTrendChart::kDateRowHeight));
     setCursor(Qt::PointingHandCursor);

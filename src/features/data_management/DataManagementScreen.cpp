@@ -313,28 +313,34 @@ void DataManagementScreen::buildLoaded(const DataHubLoad& load, bool keepManagem
         placePage();
 
     // The figures first: the banner, the teams and the summary.
-    const AppLocalizations& t = AppLocale::textsOf(this);
-    reportBanner_ = nullptr;
-    if (options_.seasonReport && summary.team && !summary.team->teamName.trimmed().isEmpty()) {
-        reportBanner_ = reportBannerFor(t, content);
-        column->addWidget(reportBanner_);
-    }
-    teamsHost_ = new QWidget(content);
-    teamsHost_->setObjectName(QStringLiteral("teams-host"));
-    auto* teamsColumn = new QVBoxLayout(teamsHost_);
-    teamsColumn->setContentsMargins(0, 0, 0, 0);
-    teamsSection_ = new HubTeamsSection(teamsController_, teamsHost_);
-    teamsColumn->addWidget(teamsSection_);
-    column->addWidget(teamsHost_);
-    summary_ = section(
-        AppIconKind::chart, t.dataSummaryTitle(),
-        [this, &t, &summary](QWidget* parent) { return summaryBody(t, summary, parent); }, &summaryOpen_, content);
-    summary_->setObjectName(QStringLiteral("summary-section"));
-    column->addWidget(summary_);
+    const auto banner = [this, content, column] {
+        reportBanner_ = nullptr;
+        const DataHubSummary& summary = shown_->summary;
+        if (options_.seasonReport && summary.team && !summary.team->teamName.trimmed().isEmpty()) {
+            reportBanner_ = reportBannerFor(AppLocale::textsOf(this), content);
+            column->addWidget(reportBanner_);
+        }
+        teamsHost_ = new QWidget(content);
+        teamsHost_->setObjectName(QStringLiteral("teams-host"));
+        auto* teamsColumn = new QVBoxLayout(teamsHost_);
+        teamsColumn->setContentsMargins(0, 0, 0, 0);
+        teamsSection_ = new HubTeamsSection(teamsController_, teamsHost_);
+        teamsColumn->addWidget(teamsSection_);
+        column->addWidget(teamsHost_);
+    };
+    const auto figures = [this, content, column] {
+        summary_ = section(
+            AppIconKind::chart, AppLocale::textsOf(this).dataSummaryTitle(),
+            [this](QWidget* parent) { return summaryBody(AppLocale::textsOf(this), shown_->summary, parent); },
+            &summaryOpen_, content);
+        summary_->setObjectName(QStringLiteral("summary-section"));
+        column->addWidget(summary_);
+    };
 
-    // Then the roster and the players, then the management: each shown as it is
-    // added, since on a page already on the screen a new child waits for a later turn.
-    // Built in turns, the players' section comes with its first cards; the others
+    // Then the roster and the players, then the management. Built in turns, each
+    // section is made in one turn and styled and shown in the next (on a page already
+    // on the screen a new child waits for its show), so that no turn has to do both
+    // for a long roster. The players' section comes with its first cards; the others
     // follow a few per turn, so a long list of players never holds the window.
     const auto profile = [this, content, column] {
         const AppLocalizations& t = AppLocale::textsOf(this);
@@ -349,7 +355,6 @@ void DataManagementScreen::buildLoaded(const DataHubLoad& load, bool keepManagem
             profile_ = section(AppIconKind::people, name.isEmpty() ? t.dataMyTeam() : name, body, &profileOpen_, content);
             profile_->setObjectName(QStringLiteral("profile-section"));
             column->addWidget(profile_);
-            profile_->show();
         }
     };
     const auto players = [this, content, column](qsizetype cards) {
@@ -366,7 +371,6 @@ void DataManagementScreen::buildLoaded(const DataHubLoad& load, bool keepManagem
                 addPlayerCards(AppLocale::textsOf(this), opened->body(), playerCards_, shown_->summary.players.size());
         });
         column->addWidget(players_);
-        players_->show();
     };
     const auto management = [this, content, column, keepManagement] {
         const QPointer<DataManagementScreen> self(this);
@@ -387,7 +391,6 @@ void DataManagementScreen::buildLoaded(const DataHubLoad& load, bool keepManagem
             &managementOpen_, content);
         management_->setObjectName(QStringLiteral("management-section-frame"));
         column->addWidget(management_);
-        management_->show();
         column->addStretch(1);
     };
     const auto showPage = [this, content, inTurns, placePage] {
@@ -398,6 +401,8 @@ void DataManagementScreen::buildLoaded(const DataHubLoad& load, bool keepManagem
     };
     const qsizetype playerCount = summary.players.size();
     if (!inTurns) {
+        banner();
+        figures();
         profile();
         players(playerCount);
         management();
@@ -405,13 +410,38 @@ void DataManagementScreen::buildLoaded(const DataHubLoad& load, bool keepManagem
         view_ = View::loaded;
         return;
     }
+    // Styled now, and shown where the page is already on the screen: what the part
+    // before made, kept out of sight until then.
+    const auto styled = [](QWidget* made) {
+        if (!made)
+            return;
+        made->ensurePolished();
+        made->show();
+    };
     // A part per turn of the event loop: the window answers between them, and the
     // figures are on the screen before the rest is built. The cards of a shut players'
     // section show nothing: they are built after the page stands, and all at once
     // when the user opens the section before then.
     const bool cardsFirst = playersOpen_;
-    std::vector<PartsInTurns::Part> parts { showPage, profile,
-        [players, playerCount, cardsFirst] { players(cardsFirst ? std::min(playerCount, kPlayerCardsPerTurn) : 0); } };
+    std::vector<PartsInTurns::Part> parts {
+        banner,
+        [this] {
+            if (reportBanner_)
+                reportBanner_->ensurePolished();
+            teamsHost_->ensurePolished();
+        },
+        [this, figures] {
+            figures();
+            summary_->ensurePolished();
+        },
+        showPage,
+        profile,
+        [this, styled, players, playerCount, cardsFirst] {
+            styled(profile_);
+            players(cardsFirst ? std::min(playerCount, kPlayerCardsPerTurn) : 0);
+        },
+        [this, styled] { styled(players_); },
+    };
     std::vector<PartsInTurns::Part> cards;
     for (qsizetype from = cardsFirst ? kPlayerCardsPerTurn : 0; from < playerCount; from += kPlayerCardsPerTurn) {
         cards.push_back([this, from, playerCount] {
@@ -421,8 +451,9 @@ void DataManagementScreen::buildLoaded(const DataHubLoad& load, bool keepManagem
     }
     if (cardsFirst)
         parts.insert(parts.end(), cards.begin(), cards.end());
-    parts.push_back([this, management] {
-        management();
+    parts.push_back(management);
+    parts.push_back([this, styled] {
+        styled(management_);
         // Laid out before it counts as loaded, as a page built at once is.
         CollapsibleSection::fitScrollingPage(management_);
         view_ = View::loaded;

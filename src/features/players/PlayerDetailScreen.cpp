@@ -276,11 +276,8 @@ void PlayerDetailScreen::showEmpty()
 
 void PlayerDetailScreen::showPage()
 {
-    const PlayerStatsData& data = *data_;
-    QLayout* layout = clearBody();
-    layout->setContentsMargins(0, 0, 0, 0);
-
     scroll_ = new QScrollArea(body_);
+    scroll_->hide();
     scroll_->setObjectName(QStringLiteral("playerDetailScroll"));
     scroll_->setWidgetResizable(true);
     scroll_->setFrameShape(QFrame::NoFrame);
@@ -297,17 +294,28 @@ void PlayerDetailScreen::showPage()
     auto* column = new QVBoxLayout(columnHost);
     column->setContentsMargins(16, 16, 16, 24);
     column->setSpacing(18);
+    // Where it stays: a tree moved under another parent is styled again down to its
+    // last label.
+    scroll_->setWidget(content_);
 
-    const auto add = [column](QWidget* section) {
-        column->addWidget(section);
-        section->show();
+    // A section is made in one turn and styled and shown in the next, beside the
+    // next section's making: on a long season no turn does both for one section.
+    // The page is on the screen by then, where a new child waits for its show.
+    const auto add = [column](QWidget* section) { column->addWidget(section); };
+    const auto show = [](std::initializer_list<QWidget*> made) {
+        for (QWidget* section : made) {
+            if (!section)
+                continue;
+            section->ensurePolished();
+            section->show();
+        }
     };
-    // The header and the figures first, in this turn; each later section in a turn
-    // of its own once the figures are painted, shown as it is added (the page is on
-    // the screen by then). A long season's shots, trend and match list then never
-    // hold the window together.
+    // The header and the figures first, made in this turn and shown in the next
+    // (the progress indicator stays until then); each later section in a turn of its
+    // own once the figures are painted. A long season's shots, trend and match list
+    // then never hold the window together.
     std::vector<PartsInTurns::Part> parts;
-    parts.push_back([this, layout, column, columnHost] {
+    parts.push_back([this, column, columnHost] {
         const PlayerStatsData& data = *data_;
         header_ = buildHeader();
         column->addWidget(header_);
@@ -317,14 +325,18 @@ void PlayerDetailScreen::showPage()
             quickStats_ = buildQuickStats();
             column->addWidget(quickStats_);
         }
-        scroll_->setWidget(content_);
+    });
+    parts.push_back([this] {
+        content_->ensurePolished();
+        QLayout* layout = clearBody();
+        layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(scroll_);
         // Shown now, not in a later turn; the next part waits for the figures' paint.
         scroll_->show();
-        shareButton_->setVisible(data.hasMatches());
+        shareButton_->setVisible(data_->hasMatches());
         parts_.nextAfterPaintOf(quickStats_ ? quickStats_ : header_);
     });
-    if (data.hasMatches()) {
+    if (data_->hasMatches()) {
         parts.push_back([this, add, columnHost] {
             const PlayerStatsData& data = *data_;
             const AppLocalizations& t = AppLocale::textsOf(this);
@@ -339,29 +351,36 @@ void PlayerDetailScreen::showPage()
                 add(zones_);
             }
         });
-        if (!data.trajectoryActions.empty()) {
-            parts.push_back([this, add] {
+        if (!data_->trajectoryActions.empty()) {
+            parts.push_back([this, add, show] {
+                show({ skills_, onCourt_, zones_ });
                 shotMapSection_ = buildShotMap();
                 add(shotMapSection_);
             });
         }
-        parts.push_back([this, add, columnHost] {
+        parts.push_back([this, add, show, columnHost] {
+            show({ skills_, onCourt_, zones_, shotMapSection_ });
             trend_ = new PlayerTrendSection(*data_, AppLocale::textsOf(this), columnHost);
             add(trend_);
         });
-        parts.push_back([this, add, columnHost] {
+        parts.push_back([this, add, show, columnHost] {
+            show({ trend_ });
             const AppLocalizations& t = AppLocale::textsOf(this);
             matchHistory_ = new PlayerMatchHistory(*data_, t.localeName(), t, columnHost);
             add(matchHistory_);
         });
+        // Shown a turn before the page counts as shown: by then the list is laid out,
+        // and the page scrolls to its oldest match.
+        parts.push_back([this, show] { show({ matchHistory_ }); });
     }
     // The page counts as shown once its last section is in.
-    parts.push_back([this, add, column, columnHost] {
+    parts.push_back([this, add, show, column, columnHost] {
         const PlayerStatsData& data = *data_;
         if (!data.attendance.empty()) {
             const AppLocalizations& t = AppLocale::textsOf(this);
             attendance_ = new PlayerAttendanceSection(data, t.localeName(), t, columnHost);
             add(attendance_);
+            show({ attendance_ });
         }
         column->addStretch(1);
         state_ = State::shown;

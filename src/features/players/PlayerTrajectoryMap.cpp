@@ -122,10 +122,16 @@ PlayerTrajectoryMap::PlayerTrajectoryMap(std::vector<ActionPtr> shots, const App
 
 std::vector<Skill> PlayerTrajectoryMap::skillsWithShots() const
 {
+    std::array<bool, kAllSkills.size()> seen {};
+    for (const ActionPtr& a : shots_) {
+        const auto at = std::find(kAllSkills.begin(), kAllSkills.end(), a->skill);
+        if (at != kAllSkills.end())
+            seen[size_t(at - kAllSkills.begin())] = true;
+    }
     std::vector<Skill> skills;
-    for (Skill skill : kAllSkills) {
-        if (std::any_of(shots_.begin(), shots_.end(), [skill](const ActionPtr& a) { return a->skill == skill; }))
-            skills.push_back(skill);
+    for (size_t i = 0; i < kAllSkills.size(); ++i) {
+        if (seen[i])
+            skills.push_back(kAllSkills[i]);
     }
     return skills;
 }
@@ -147,11 +153,23 @@ std::vector<ActionPtr> PlayerTrajectoryMap::visible() const
     return out;
 }
 
+std::array<int, kAllEvaluations.size()> PlayerTrajectoryMap::ratingCounts() const
+{
+    std::array<int, kAllEvaluations.size()> counts {};
+    for (const ActionPtr& a : shots_) {
+        const size_t index = size_t(evaluationIndex(a->evaluation));
+        if ((!skill_ || a->skill == *skill_) && index < counts.size())
+            ++counts[index];
+    }
+    return counts;
+}
+
 std::vector<Evaluation> PlayerTrajectoryMap::legendRatings() const
 {
+    const auto counts = ratingCounts();
     std::vector<Evaluation> out;
     for (Evaluation rating : kAllEvaluations) {
-        if (countOf(rating) > 0)
+        if (counts[size_t(evaluationIndex(rating))] > 0)
             out.push_back(rating);
     }
     return out;
@@ -159,8 +177,8 @@ std::vector<Evaluation> PlayerTrajectoryMap::legendRatings() const
 
 int PlayerTrajectoryMap::countOf(Evaluation rating) const
 {
-    const std::vector<ActionPtr> shown = matching();
-    return int(std::count_if(shown.begin(), shown.end(), [rating](const ActionPtr& a) { return a->evaluation == rating; }));
+    const size_t index = size_t(evaluationIndex(rating));
+    return index < kAllEvaluations.size() ? ratingCounts()[index] : 0;
 }
 
 void PlayerTrajectoryMap::selectSkill(std::optional<Skill> skill)
@@ -208,20 +226,40 @@ void PlayerTrajectoryMap::refresh()
     arrows_->setStyleSheet(segmentStyle(view_ == TrajectoryView::arrows));
     dots_->setStyleSheet(segmentStyle(view_ == TrajectoryView::dots));
     court_->setView(view_);
-    court_->setActions(visible());
-    rebuildLegend();
+    // The court's shots and the legend's counts in one pass: a long season holds
+    // hundreds of thousands of shots, each visit of them a wait for the memory.
+    std::array<bool, kAllEvaluations.size()> hidden {};
+    for (Evaluation rating : hidden_) {
+        if (size_t(evaluationIndex(rating)) < hidden.size())
+            hidden[size_t(evaluationIndex(rating))] = true;
+    }
+    std::array<int, kAllEvaluations.size()> counts {};
+    std::vector<ActionPtr> shown;
+    shown.reserve(shots_.size());
+    for (const ActionPtr& a : shots_) {
+        if (skill_ && a->skill != *skill_)
+            continue;
+        const size_t index = size_t(evaluationIndex(a->evaluation));
+        if (index < counts.size())
+            ++counts[index];
+        if (index >= hidden.size() || !hidden[index])
+            shown.push_back(a);
+    }
+    court_->setActions(std::move(shown));
+    rebuildLegend(counts);
 }
 
-void PlayerTrajectoryMap::rebuildLegend()
+void PlayerTrajectoryMap::rebuildLegend(const std::array<int, kAllEvaluations.size()>& counts)
 {
-    const std::vector<Evaluation> shown = legendRatings();
+    bool any = false;
     for (Evaluation rating : kAllEvaluations) {
         QPushButton* entry = legendEntries_.value(evaluationIndex(rating));
-        const bool inLegend = std::find(shown.begin(), shown.end(), rating) != shown.end();
-        entry->setVisible(inLegend);
-        if (!inLegend)
+        const int count = counts[size_t(evaluationIndex(rating))];
+        entry->setVisible(count > 0);
+        if (count == 0)
             continue;
-        entry->setText(evaluationSymbol(rating) + QStringLiteral(" · ") + QString::number(countOf(rating)));
+        any = true;
+        entry->setText(evaluationSymbol(rating) + QStringLiteral(" · ") + QString::number(count));
         // A hidden rating's entry is drawn faded: its swatch and its text.
         const qreal opacity = hidden_.count(rating) ? kHiddenOpacity : 1.0;
         entry->setIcon(swatch(playerparts::tint(PlayerRatingColors::of(rating), opacity)));
@@ -230,5 +268,5 @@ void PlayerTrajectoryMap::rebuildLegend()
                                  .arg(playerparts::tint(QColor::fromRgba(0xFF37474F), opacity).name(QColor::HexArgb)));
         entry->setProperty("faded", opacity < 1.0);
     }
-    legend_->setVisible(!shown.empty());
+    legend_->setVisible(any);
 }

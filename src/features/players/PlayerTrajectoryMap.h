@@ -54,7 +54,10 @@ public:
 
 private:
     void refresh();
-    void rebuildLegend();
+    void rebuildLegend(const std::array<int, kAllEvaluations.size()>& counts);
+    // The shots the skill filter lets through, per rating (by evaluationIndex): one
+    // pass over a season's shots, none of them copied.
+    std::array<int, kAllEvaluations.size()> ratingCounts() const;
 
     std::vector<ActionPtr> shots_;
     std::optional<Skill> skill_;

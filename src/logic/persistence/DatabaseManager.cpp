@@ -939,7 +939,7 @@ void announceStored(bool hasEvent)
 bool setUpWriterConnection(SqliteDatabase& db, bool waitsForTheDisk)
 {
     db.setBusyTimeout(DatabaseManager::kBusyTimeoutMs);
-    db.onLogWritten([](int pages) { stateNow().checkpointer.committed(pages); });
+    DatabaseManager::keepLogOf(db);
 #ifdef Q_OS_UNIX
     return db.exec(waitsForTheDisk ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=NORMAL");
 #else
@@ -950,6 +950,11 @@ bool setUpWriterConnection(SqliteDatabase& db, bool waitsForTheDisk)
 } // namespace
 
 bool DatabaseManager::waitUntilOnDisk() { return state().checkpointer.waitSynced(); }
+
+void DatabaseManager::keepLogOf(SqliteDatabase& db)
+{
+    db.onLogWritten([](int pages) { stateNow().checkpointer.committed(pages); });
+}
 
 WriteResult DatabaseManager::saveMatch(Match& match) { return saveMatch(match, SaveOptions{}); }
 

@@ -127,6 +127,10 @@ public:
     // Waits until every write so far is on the disk; false when the disk refused one
     // (the next write then waits for the disk itself and reports a refusal).
     static bool waitUntilOnDisk();
+    // Hands what `db` (another connection of the open file) commits to the store's own
+    // log keeping: its commits are synced and folded into the file on that thread, not
+    // on the committing one, which then never waits for the disk.
+    static void keepLogOf(SqliteDatabase& db);
 
     // Deletes one match; with `trash` a copy goes to the trash first, and when that
     // copy cannot be written nothing is deleted.

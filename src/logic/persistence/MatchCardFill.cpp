@@ -109,9 +109,12 @@ void MatchCardFill::startPass(bool again)
     f.worker = std::thread([path = DatabaseManager::filePath(), ended, settle] {
         QString error;
         int figures = 0;
+        // Its commits are synced and folded into the file by the store's own log
+        // keeping: a checkpoint of its own would wait for the disk between batches.
         const int built = fillFile(
             path, [] { return fill().cancel.load(); }, &error,
-            [settle] { QMetaObject::invokeMethod(instance(), settle, Qt::QueuedConnection); }, &figures);
+            [settle] { QMetaObject::invokeMethod(instance(), settle, Qt::QueuedConnection); }, &figures,
+            [](SqliteDatabase& db) { DatabaseManager::keepLogOf(db); });
         if (built < 0)
             qWarning().noquote() << "SQLite: summaries not built: " + error;
         else if (built > 0 || figures > 0)
@@ -399,7 +402,7 @@ bool MatchCardFill::figuresMissing(const QString& path)
 }
 
 int MatchCardFill::fillFile(const QString& path, const std::function<bool()>& cancelled, QString* error,
-    const std::function<void()>& cardsBuilt, int* figuresBuilt)
+    const std::function<void()>& cardsBuilt, int* figuresBuilt, const std::function<void(SqliteDatabase&)>& setUp)
 {
     if (figuresBuilt)
         *figuresBuilt = 0;
@@ -415,6 +418,8 @@ int MatchCardFill::fillFile(const QString& path, const std::function<bool()>& ca
     // A card lost to a power cut is built again at the next start: its commits need
     // not wait for the disk, and hold the write lock the shorter for it.
     db.exec("PRAGMA synchronous = NORMAL");
+    if (setUp)
+        setUp(db);
 
     // The rows without a current card get one, and their figures with it where the
     // text decodes whole.

@@ -4,6 +4,8 @@
 #include <QString>
 #include <functional>
 
+class SqliteDatabase;
+
 // Builds the kept summaries (MatchCards), and then the kept figures, that the match file lacks – a file written
 // by an older version, or by one that summarised differently – on a worker thread
 // with a connection of its own, so that the archive shows the matches that have
@@ -42,9 +44,11 @@ public:
     // without a card of the current rule gets one (then `cardsBuilt` is called),
     // and every row with a card gets its figures of the current rule, until
     // `cancelled` says so. The number of cards written (the figures written in
-    // `figuresBuilt`); -1 when the file could not be read or written.
+    // `figuresBuilt`); -1 when the file could not be read or written. `setUp` gets the
+    // pass's connection once it is open (the application hands its log to the store's).
     static int fillFile(const QString& path, const std::function<bool()>& cancelled, QString* error = nullptr,
-        const std::function<void()>& cardsBuilt = {}, int* figuresBuilt = nullptr);
+        const std::function<void()>& cardsBuilt = {}, int* figuresBuilt = nullptr,
+        const std::function<void(SqliteDatabase&)>& setUp = {});
 
     // The rows a pass reads, a batch at a time from just after row ?1 on, in the
     // order of their ids: those without a card of rule ?2, then those whose card of

@@ -19,6 +19,7 @@
 #include "widgets/NumericStepper.h"
 #include "widgets/PageNavigator.h"
 
+#include <QAbstractButton>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -286,6 +287,116 @@ TEST_F(DataManagementScreenTest, PlayersOpenedBeforeTheirCardsAreInGetThemAllOnc
     screen->reload();
     ASSERT_TRUE(loaded(screen));
     EXPECT_EQ(names(), expected);
+}
+
+// What the page shows from top to bottom: the objects' names and texts of every
+// shown label and button in the scroll area, in their places on the page.
+QStringList pageAsShown(DataManagementScreen* screen)
+{
+    auto* scroll = screen->findChild<QScrollArea*>(QStringLiteral("data-scroll"));
+    QWidget* page = scroll ? scroll->widget() : nullptr;
+    if (!page)
+        return {};
+    struct Seen {
+        QPoint at;
+        QString text;
+    };
+    std::vector<Seen> seen;
+    for (QWidget* widget : page->findChildren<QWidget*>()) {
+        if (!widget->isVisibleTo(page))
+            continue;
+        QString text;
+        if (auto* label = qobject_cast<QLabel*>(widget))
+            text = label->text();
+        else if (auto* button = qobject_cast<QAbstractButton*>(widget))
+            text = button->text();
+        else if (!qobject_cast<CollapsibleSection*>(widget))
+            continue;
+        seen.push_back({ widget->mapTo(page, QPoint(0, 0)), widget->objectName() + QLatin1Char('=') + text });
+    }
+    std::stable_sort(seen.begin(), seen.end(), [](const Seen& a, const Seen& b) {
+        return a.at.y() != b.at.y() ? a.at.y() < b.at.y() : a.at.x() < b.at.x();
+    });
+    QStringList out;
+    for (const Seen& s : seen)
+        out << s.text;
+    return out;
+}
+
+// Built a part per turn, the page ends as the one a change of language builds at once:
+// the same sections, cards and texts in the same places, with the players' section shut
+// and open. Covered by another page, or loaded again, in the middle of its parts, it
+// still ends whole; closed in the middle, nothing of it runs on.
+TEST_F(DataManagementScreenTest, APageBuiltInTurnsEndsAsOneBuiltAtOnceAndMayBeLeftMidway)
+{
+    TeamProfile team = *TeamsService::create(QStringLiteral("Tigers"));
+    for (int number = 1; number <= 9; ++number) {
+        TeamPlayer player;
+        player.id = QStringLiteral("t%1").arg(number);
+        player.firstName = QStringLiteral("Roster");
+        player.lastName = QString::number(number);
+        player.number = number;
+        team.players.append(player);
+    }
+    ASSERT_EQ(TeamsService::save(team), WriteResult::saved);
+    for (int i = 0; i < 9; ++i)
+        withPlayer(QStringLiteral("Player %1").arg(i).toUtf8().constData(), 20 + i, 1 + i, team.id);
+    DataManagementScreen::Options options;
+    options.seasonReport = [](QWidget* parent) { return new QWidget(parent); };
+    DataManagementScreen* screen = open(QStringLiteral("en"), { 1024, 700 }, options);
+    ASSERT_TRUE(loaded(screen));
+    const auto builtAtOnce = [screen] {
+        QEvent change(QEvent::LanguageChange);
+        QCoreApplication::sendEvent(screen, &change);
+        uitest::processEvents();
+        return pageAsShown(screen);
+    };
+    for (const bool playersOpen : { false, true }) {
+        SCOPED_TRACE(playersOpen ? "players open" : "players shut");
+        if (playersOpen) {
+            screen->playersSection()->header()->click();
+            screen->reload();
+            ASSERT_TRUE(loaded(screen));
+        }
+        uitest::processEvents();
+        const QStringList inTurns = pageAsShown(screen);
+        ASSERT_NE(screen->reportBanner(), nullptr);
+        EXPECT_TRUE(inTurns.contains(QStringLiteral("section-title=TIGERS")));
+        EXPECT_EQ(inTurns.filter(QStringLiteral("Player ")).isEmpty(), !playersOpen);
+        EXPECT_EQ(builtAtOnce(), inTurns);
+    }
+    const QStringList whole = pageAsShown(screen);
+
+    // Covered by another page while its parts come in: whole when the user is back.
+    screen->reload();
+    ASSERT_TRUE(uitest::waitUntil([screen] { return screen->summarySection() != nullptr; }));
+    navigator_->push(new QWidget);
+    ASSERT_TRUE(loaded(screen));
+    navigator_->pop();
+    ASSERT_TRUE(uitest::waitUntil([this, screen] { return navigator_->top() == screen; }));
+    uitest::processEvents();
+    EXPECT_EQ(pageAsShown(screen), whole);
+
+    // Loaded again in the middle: one page, whole.
+    screen->reload();
+    ASSERT_TRUE(uitest::waitUntil([screen] { return screen->summarySection() != nullptr; }));
+    screen->reload();
+    ASSERT_TRUE(loaded(screen));
+    uitest::processEvents();
+    EXPECT_EQ(pageAsShown(screen), whole);
+    EXPECT_EQ(screen->findChildren<CollapsibleSection*>(QStringLiteral("players-section")).size(), 1);
+
+    // Closed in the middle (its load answers at once, so its first part has run).
+    DataHubLoad load = playersLoad(40);
+    load.summary.team = team;
+    auto* closing = new DataManagementScreen(answering(load), navigator_.get());
+    const QPointer<QWidget> gone(closing);
+    navigator_->push(closing);
+    ASSERT_NE(closing->view(), DataManagementScreen::View::loaded);
+    delete closing;
+    uitest::processEvents();
+    QTest::qWait(50);
+    EXPECT_TRUE(gone.isNull());
 }
 
 // The hub as it stands, then with its players opened, in three languages.

@@ -398,6 +398,39 @@ TEST_F(PlayerDetailScreenTest, TheFiguresArePaintedBeforeTheSectionsAfterThemAre
     }
 }
 
+// Left while its sections are still coming in (each part in turn, from the one that
+// shows the figures to the last), the page goes with nothing of it running on; a page
+// covered by another one meanwhile ends whole, every section shown.
+TEST_F(PlayerDetailScreenTest, APageLeftWhileItsSectionsComeInIsSafe)
+{
+    for (const int turnsBeforeLeaving : { 0, 1, 2, 3, 4 }) {
+        SCOPED_TRACE(turnsBeforeLeaving);
+        PlayerDetailScreen* page = openLoading(QStringLiteral("p7"), QStringLiteral("en"));
+        ASSERT_NE(page, nullptr);
+        ASSERT_TRUE(uitest::waitUntil([page] { return page->header() != nullptr; }));
+        for (int turn = 0; turn < turnsBeforeLeaving; ++turn)
+            QCoreApplication::processEvents();
+        ASSERT_NE(page->state(), PlayerDetailScreen::State::shown);
+        const QPointer<PlayerDetailScreen> gone(page);
+        delete page;
+        QTest::qWait(50);
+        EXPECT_TRUE(gone.isNull());
+    }
+    PlayerDetailScreen* page = openLoading(QStringLiteral("p7"), QStringLiteral("en"));
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(uitest::waitUntil([page] { return page->header() != nullptr; }));
+    app_->navigator()->push(new QWidget);
+    ASSERT_TRUE(uitest::waitUntil([page] { return page->state() == PlayerDetailScreen::State::shown; }));
+    app_->navigator()->pop();
+    ASSERT_TRUE(uitest::waitUntil([this, page] { return app_->navigator()->top() == page; }));
+    uitest::processEvents();
+    for (QWidget* section : std::initializer_list<QWidget*> { page->header(), page->quickStats(), page->skills(),
+             page->trajectoryMap(), page->trend(), page->matchHistory(), page->attendance() }) {
+        ASSERT_NE(section, nullptr);
+        EXPECT_TRUE(section->isVisible()) << section->objectName().toStdString();
+    }
+}
+
 TEST_F(PlayerDetailScreenTest, SkillBreakdownCardsBarsAndFormula)
 {
     PlayerDetailScreen* page = open(QStringLiteral("p7"));
