@@ -33,6 +33,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QThread>
 #include <benchmark/benchmark.h>
 #include <memory>
 #include <optional>
@@ -523,8 +524,14 @@ void BM_TouchBurstHold(benchmark::State& state)
         if (probe.ask("prep", "prepped").isEmpty()
             || probe.ask("burst " + QByteArray::number(kTouches), "burst-armed").isEmpty())
             return std::nullopt;
-        // An attack rated "+": no point, so no set ends on the way.
+        // An attack rated "+": no point, so no set ends on the way. The server stamps
+        // its events in milliseconds, and the page takes a key pressed within the
+        // millisecond of its own last release for a held key's repeat (as X sends
+        // those) and drops it: each touch's keys start in a millisecond of their own,
+        // still hundreds of times faster than a hand.
         for (int i = 0; i < kTouches; ++i) {
+            if (i > 0)
+                QThread::usleep(1100);
             windows->x->type(u'3');
             windows->x->type(u'a');
             windows->x->type(u'+');
@@ -549,7 +556,9 @@ void BM_TouchBurstHold(benchmark::State& state)
             break;
         }
         if (page->touches != kTouches) {
-            state.SkipWithError("not every touch typed was recorded");
+            const std::string why = "not every touch typed was recorded (" + std::to_string(page->touches) + " of "
+                                    + std::to_string(kTouches) + ")";
+            state.SkipWithError(why.c_str());
             break;
         }
         holds.push_back(page->holdMs);

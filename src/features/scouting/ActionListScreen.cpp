@@ -11,6 +11,7 @@
 #include "logic/actions/ActionListLabels.h"
 #include "logic/actions/ActionReference.h"
 #include "logic/actions/VideoTimeText.h"
+#include "logic/persistence/DatabaseManager.h"
 #include "logic/persistence/OnboardingService.h"
 #include "logic/persistence/ReadOnlyMode.h"
 #include "logic/scouting/OpenMatch.h"
@@ -571,8 +572,11 @@ void ActionListScreen::applyEvaluation(const ActionPtr& action, Evaluation ratin
     const Evaluation old = action->evaluation;
     if (old == rating)
         return;
+    // A touch's save in flight may be reading the action on the store's writer.
+    DatabaseManager::waitForBackgroundSaves();
     action->evaluation = rating;
     commitWithUndo(texts().scoutEvalChanged(evaluationSymbol(old), evaluationSymbol(rating)), [action, old](Match&) {
+        DatabaseManager::waitForBackgroundSaves();
         action->evaluation = old;
         return true;
     });
@@ -602,6 +606,7 @@ void ActionListScreen::editSecond(const ActionPtr& action)
         return;
     auto* dialog = new ActionListTimeDialog(texts(), ActionListTimeDialog::Subject::action, action->videoSeconds, this);
     auto apply = [this, action](std::optional<int> second) {
+        DatabaseManager::waitForBackgroundSaves();
         action->videoSeconds = second;
         owner_->commit();
     };

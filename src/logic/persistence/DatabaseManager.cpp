@@ -29,6 +29,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 #include <sqlite3.h>
+#include <utility>
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
 #include <unistd.h>
@@ -853,7 +854,39 @@ void syncInlineAfterARefusal()
 // Checks that the match may be written and makes what its save writes; nothing, with
 // the result to report, when there is nothing to write (demo mode, a refusal, a text
 // that could not be made, a store that cannot be opened). Fills a missing uid, team and side.
-std::optional<RowWrite> prepareSave(Match& match, const DatabaseManager::SaveOptions& options, WriteResult& result)
+// A copy of `match` that shares its actions instead of cloning them (as Match's copy
+// does): the lists are copied, the actions are the same objects, so the texts kept
+// for them are found again. The actions are lent out of the match while it is copied.
+Match copySharingActions(Match& match)
+{
+    std::vector<ActionPtr> all = std::exchange(match.allActions, {});
+    std::vector<std::vector<ActionPtr>> lists;
+    lists.reserve(match.players.size());
+    for (Player& player : match.players)
+        lists.push_back(std::exchange(player.actions, {}));
+    const auto giveBack = [&] {
+        match.allActions = std::move(all);
+        for (size_t i = 0; i < lists.size(); ++i)
+            match.players[i].actions = std::move(lists[i]);
+    };
+    std::optional<Match> copy;
+    try {
+        copy.emplace(match);
+    } catch (...) {
+        giveBack();
+        throw;
+    }
+    giveBack();
+    copy->allActions = match.allActions;
+    for (size_t i = 0; i < lists.size(); ++i)
+        copy->players[i].actions = match.players[i].actions;
+    return std::move(*copy);
+}
+
+// Everything a save does before the match is encoded: the checks that refuse it, the
+// uid, team and side it is filled in with, the store opened. Nothing when it is not
+// written (`result` says why).
+std::optional<RowWrite> prepareRow(Match& match, const DatabaseManager::SaveOptions& options, WriteResult& result)
 {
     result = WriteResult::saved;
     if (DemoMode::active())
@@ -871,19 +904,37 @@ std::optional<RowWrite> prepareSave(Match& match, const DatabaseManager::SaveOpt
     write.id = match.id;
     write.date = match.date.toIso();
     write.hasEvent = match.eventId.has_value();
-    try {
-        write.text = options.texts ? MatchTextWriter::write(match, *options.texts) : MatchTextWriter::write(match);
-    } catch (const std::exception& e) {
-        qWarning().noquote() << QStringLiteral("ERROR saving match (SQLite): ") + QString::fromUtf8(e.what());
-        return std::nullopt;
-    }
     if (!ensureOpen() || state().readOnly)
         return std::nullopt;
     syncInlineAfterARefusal();
+    return write;
+}
+
+// The row's text and, where the file keeps cards, its card; false when the match
+// cannot be encoded (said in the log).
+bool encodeRow(RowWrite& write, const Match& match, MatchTextCache* texts, bool keepsCards)
+{
+    try {
+        write.text = texts ? MatchTextWriter::write(match, *texts) : MatchTextWriter::write(match);
+    } catch (const std::exception& e) {
+        qWarning().noquote() << QStringLiteral("ERROR saving match (SQLite): ") + QString::fromUtf8(e.what());
+        return false;
+    }
     // The figures' shots are lent by the texts just written; a new row's card takes
     // its id once the row has one.
-    if (state().cards)
-        write.card = cardOf(match, options.texts);
+    if (keepsCards)
+        write.card = cardOf(match, texts);
+    return true;
+}
+
+std::optional<RowWrite> prepareSave(Match& match, const DatabaseManager::SaveOptions& options, WriteResult& result)
+{
+    // The texts are the writer's while a background save of theirs is in flight.
+    if (options.texts)
+        DatabaseManager::waitForBackgroundSaves();
+    std::optional<RowWrite> write = prepareRow(match, options, result);
+    if (write && !encodeRow(*write, match, options.texts, state().cards))
+        return std::nullopt;
     return write;
 }
 
@@ -981,24 +1032,35 @@ void DatabaseManager::saveMatchInBackground(Match& match, const SaveOptions& opt
         return;
     }
     WriteResult result = WriteResult::failed;
-    std::optional<RowWrite> write = prepareSave(match, options, result);
+    std::optional<RowWrite> write = prepareRow(match, options, result);
     if (!write) {
         done(result);
         return;
     }
+    // The text of a long match and its card are made on the writer, from a copy of the
+    // match as it is now: the window's thread only copies the lists (the actions are
+    // shared, and a touch's own action is complete before its save), so a touch costs
+    // it the same on a match of any length. Later changes to the match do not reach
+    // the copy; the next save writes them.
+    auto snapshot = std::make_shared<const Match>(copySharingActions(match));
+    MatchTextCache* texts = options.texts;
+    const bool keepsCards = state().cards;
     const bool waitsForTheDisk = state().waitsForTheDisk;
     const bool zeroesFreedPages = state().zeroesFreedPages;
     QPointer<QObject> answerTo(context);
     state().writer.post(
         filePath(), [waitsForTheDisk](SqliteDatabase& db) { return setUpWriterConnection(db, waitsForTheDisk); },
-        [write = std::move(*write), zeroesFreedPages, answerTo, done = std::move(done)](SqliteDatabase& db) mutable {
+        [write = std::move(*write), snapshot = std::move(snapshot), texts, keepsCards, zeroesFreedPages, answerTo,
+            done = std::move(done)](SqliteDatabase& db) mutable {
             QString problem = QStringLiteral("the file could not be opened");
-            const bool stored = db.isOpen() && storeRow(db, write, zeroesFreedPages, problem);
-            if (!db.isOpen())
+            const bool encoded = encodeRow(write, *snapshot, texts, keepsCards);
+            const bool stored = encoded && db.isOpen() && storeRow(db, write, zeroesFreedPages, problem);
+            if (encoded && !db.isOpen())
                 qWarning().noquote() << "ERROR saving match (SQLite): " + problem;
             const bool hasEvent = write.hasEvent;
-            // Told on the window's thread; the texts written are freed here.
+            // Told on the window's thread; the texts written and the copy are freed here.
             write = RowWrite{};
+            snapshot.reset();
             QMetaObject::invokeMethod(
                 qApp, [stored, hasEvent] { if (stored) announceStored(hasEvent); }, Qt::QueuedConnection);
             QMetaObject::invokeMethod(

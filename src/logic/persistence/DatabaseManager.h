@@ -109,10 +109,14 @@ public:
     static WriteResult saveMatch(Match& match, const SaveOptions& options);
     // The same save, written on the store's writer thread, so that the caller's thread
     // goes on while hundreds of pages are written: this thread checks the match and
-    // makes its text and card (a match still without a row is saved at once), and
-    // `done` gets the result on the application's thread once the write has returned,
-    // when the system holds it as it holds saveMatch's, unless `context` is gone by
-    // then. A save refused or failed before writing is answered within this call.
+    // copies its lists (the actions shared, not cloned), the writer makes its text and
+    // card from that copy (a match still without a row is saved at once), and `done`
+    // gets the result on the application's thread once the write has returned, when
+    // the system holds it as it holds saveMatch's, unless `context` is gone by then. A
+    // save refused before writing is answered within this call; one whose text cannot
+    // be made, with the write's answer. `options.texts` is the writer's until then.
+    // An action changed in place must wait for the saves in flight first
+    // (waitForBackgroundSaves): the writer may be reading it.
     // Any later use of the store on this thread first waits for the writes in flight,
     // so it sees them as if saveMatch had made them.
     static void saveMatchInBackground(Match& match, const SaveOptions& options, QObject* context,

@@ -48,8 +48,8 @@ public:
     bool commit(WayBack wayBack = {});
     // The same for a touch, with the match written on the store's writer thread, so
     // that the window goes on answering meanwhile: `done` gets whether it was stored,
-    // on this thread, once the write has returned (at once when it was refused or
-    // failed before writing; never when this owner is gone by then). The change is
+    // on this thread, once the write has returned (at once when it was refused before
+    // writing; never when this owner is gone by then). The change is
     // announced once: for a match that has its row, before the save is made, so
     // that the page shows the touch without waiting for its text or the disk; for a
     // new match, with the answer. A save that did not reach the database is reported

@@ -13,6 +13,7 @@
 #include <QFileInfo>
 
 #include <QFile>
+#include <cmath>
 #include <functional>
 #include <optional>
 #include <thread>
@@ -236,6 +237,80 @@ TEST_F(DatabaseManagerTest, ABackgroundSaveIsWrittenOffThisThreadAndEveryLaterUs
     save();
     EXPECT_EQ(answer, WriteResult::refused);
     EXPECT_EQ(storedData(99), QByteArray("{}"));
+}
+
+TEST_F(DatabaseManagerTest, ABackgroundSaveWritesTheMatchAsHandedOverAndLeavesItWhole)
+{
+    Match m = match("A", "B", 14, QStringLiteral("t1"));
+    const auto touch = [&m](int minute, Evaluation rating, double x = 0.5) {
+        VolleyballAction a;
+        a.skill = Skill::attack;
+        a.evaluation = rating;
+        a.playerId = 1;
+        a.setId = 1;
+        a.timestamp = DateTime::fromParts(2025, 11, 14, 20, minute);
+        a.trajectory = Trajectory{x, 0.2, 0.5, 0.8};
+        return m.addAction(std::move(a));
+    };
+    for (int minute = 31; minute < 34; ++minute)
+        ASSERT_TRUE(touch(minute, Evaluation::plus));
+    MatchTextCache texts;
+    DatabaseManager::SaveOptions options;
+    options.texts = &texts;
+    ASSERT_EQ(DatabaseManager::saveMatch(m, options), WriteResult::saved);
+
+    QObject context;
+    std::optional<WriteResult> answer;
+    const auto saveAndWait = [&] {
+        answer.reset();
+        DatabaseManager::saveMatchInBackground(m, options, &context, [&](WriteResult result) { answer = result; });
+        return uitest::waitUntil([&] { return answer.has_value(); });
+    };
+
+    // Changed while its save waits for another program's lock: the save writes the
+    // match as it was handed over, the change waits for the next save, and the match
+    // keeps every action it lent to the save.
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(DatabaseManager::filePath().toUtf8().constData(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    ASSERT_TRUE(touch(34, Evaluation::error));
+    const QByteArray handedOver = MatchTextWriter::write(m);
+    answer.reset();
+    DatabaseManager::saveMatchInBackground(m, options, &context, [&](WriteResult result) { answer = result; });
+    ASSERT_TRUE(touch(35, Evaluation::perfect));
+    m.opponentName = QStringLiteral("Later");
+    ASSERT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(other);
+    ASSERT_TRUE(uitest::waitUntil([&] { return answer.has_value(); }));
+    EXPECT_EQ(*answer, WriteResult::saved);
+    EXPECT_EQ(storedData(*m.id), handedOver);
+    EXPECT_EQ(m.allActions.size(), 5u);
+    ASSERT_EQ(m.players.size(), 1u);
+    EXPECT_EQ(m.players[0].actions.size(), 5u);
+
+    // The texts kept by the writer serve the saves made here and there after it, and
+    // every one of them stores exactly the match's text.
+    ASSERT_EQ(DatabaseManager::saveMatch(m, options), WriteResult::saved);
+    EXPECT_EQ(storedData(*m.id), MatchTextWriter::write(m));
+    ASSERT_TRUE(touch(36, Evaluation::plus));
+    ASSERT_TRUE(saveAndWait());
+    EXPECT_EQ(*answer, WriteResult::saved);
+    EXPECT_EQ(storedData(*m.id), MatchTextWriter::write(m));
+    EXPECT_EQ(texts.reusedByLastWrite(), m.allActions.size() - 1) << "the save's copy shares the match's actions";
+
+    // A touch that cannot be stored fails when the writer tries it: the row keeps its
+    // text, the match keeps the touch, and the save after it is taken back succeeds.
+    const QByteArray stored = storedData(*m.id);
+    const ActionPtr broken = touch(37, Evaluation::plus, std::nan(""));
+    ASSERT_TRUE(broken);
+    ASSERT_TRUE(saveAndWait());
+    EXPECT_EQ(*answer, WriteResult::failed);
+    EXPECT_EQ(storedData(*m.id), stored);
+    EXPECT_EQ(m.allActions.back(), broken);
+    ASSERT_TRUE(m.removeAction(broken));
+    ASSERT_TRUE(saveAndWait());
+    EXPECT_EQ(*answer, WriteResult::saved);
+    EXPECT_EQ(storedData(*m.id), MatchTextWriter::write(m));
 }
 
 TEST_F(DatabaseManagerTest, GuardsRefuseWritesAndDemoReportsSaved)
