@@ -726,7 +726,7 @@ void JsonFilePreferenceStore::writerLoop()
         document.reset();
         bool tell = false;
         {
-            std::lock_guard change(documentLock_);
+            std::lock_guard lock(documentLock_);
             if (ok) {
                 std::erase_if(undo_, [upTo](const Undo& step) { return step.generation <= upTo; });
             } else {
@@ -810,7 +810,8 @@ bool JsonFilePreferenceStore::flush()
 bool JsonFilePreferenceStore::write(const QString& key, std::optional<Json> value)
 {
     std::vector<Change> one { { key, std::move(value) } };
-    return writeManyTaking(one);
+    // Not through the overridable entry: a one-key write is not a several-key write.
+    return JsonFilePreferenceStore::writeManyTaking(one);
 }
 
 std::string JsonFilePreferenceStore::fileText(const Document& document)
@@ -928,12 +929,12 @@ bool JsonFilePreferenceStore::fits(const std::vector<Change>& changes) const
 bool JsonFilePreferenceStore::writeMany(const std::vector<Change>& changes)
 {
     std::vector<Change> taken = changes;
-    return writeManyTaking(taken);
+    return JsonFilePreferenceStore::writeManyTaking(taken);
 }
 
 bool JsonFilePreferenceStore::writeManyTaking(std::vector<Change>& changes)
 {
-    std::lock_guard change(documentLock_);
+    std::lock_guard lock(documentLock_);
     std::vector<Undo> undo;
     Snapshot next = changed(changes, writing_ == Writing::inBackground ? &undo : nullptr);
     return take(std::move(next), std::move(undo));
@@ -943,16 +944,16 @@ bool JsonFilePreferenceStore::writeClear()
 {
     std::vector<Change> every;
     {
-        std::lock_guard change(documentLock_);
+        std::lock_guard lock(documentLock_);
         for (const Entry& entry : document_->entries)
             every.push_back({ QString::fromStdString(entry.key), std::nullopt });
     }
     if (every.empty()) {
         // Still written: a clear leaves an empty file, not an unreadable one.
-        std::lock_guard change(documentLock_);
+        std::lock_guard lock(documentLock_);
         return take(std::make_shared<const Document>(), {});
     }
-    return writeManyTaking(every);
+    return JsonFilePreferenceStore::writeManyTaking(every);
 }
 
 QStringList JsonFilePreferenceStore::allKeys() const
