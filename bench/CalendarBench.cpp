@@ -7,6 +7,7 @@
 #include "platform/AppPaths.h"
 #include "platform/PreferenceStore.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QPushButton>
@@ -38,11 +39,14 @@ std::optional<QString> ArmedCount::schedule(int number, const QString&, const QS
     return std::nullopt;
 }
 
-Home::Home(const Maker& make)
+Home::Home(const Maker& make, QString keepAs)
+    : keepAs_(std::move(keepAs))
 {
     AppPaths::setDataDirOverride(dir_.path() + QStringLiteral("/data"));
     AppPaths::setConfigDirOverride(dir_.path() + QStringLiteral("/config"));
-    Preferences::setStore(std::make_unique<JsonFilePreferenceStore>(Preferences::defaultFilePath()));
+    // Written as the application writes it: behind the window.
+    Preferences::setStore(std::make_unique<JsonFilePreferenceStore>(
+        Preferences::defaultFilePath(), JsonFilePreferenceStore::Writing::inBackground));
     teamId_ = TeamsService::create(QStringLiteral("Lions"))->id;
     (void)ScheduleService::saveAll(make(teamId_));
     NotificationService::setFacility(std::make_unique<ArmedCount>());
@@ -50,6 +54,12 @@ Home::Home(const Maker& make)
 
 Home::~Home()
 {
+    const QString keep = qEnvironmentVariable("VK_BENCH_KEEP_HOMES");
+    if (!keep.isEmpty() && !keepAs_.isEmpty() && Preferences::store().flush()) {
+        const QString folder = keep + u'/' + keepAs_;
+        if (QDir().mkpath(folder))
+            (void)QFile::copy(Preferences::defaultFilePath(), folder + QStringLiteral("/preferences.json"));
+    }
     NotificationService::resetForTests();
     Preferences::setStore(nullptr);
     AppPaths::setDataDirOverride({});

@@ -40,11 +40,13 @@ private:
 
 // A home whose preferences live in their file, as the application keeps them, with
 // one active team holding the events `make` gives for its id; reminders are armed
-// on an ArmedCount.
+// on an ArmedCount. With VK_BENCH_KEEP_HOMES naming a folder, a home given a name
+// leaves its preference file there (`<folder>/<name>/preferences.json`), for the
+// application itself to be started on it.
 class Home {
 public:
     using Maker = std::function<QList<ScheduleEvent>(const QString& teamId)>;
-    explicit Home(const Maker& make);
+    explicit Home(const Maker& make, QString keepAs = {});
     ~Home();
     Home(const Home&) = delete;
     Home& operator=(const Home&) = delete;
@@ -53,6 +55,7 @@ public:
 private:
     QTemporaryDir dir_;
     QString teamId_;
+    QString keepAs_;
 };
 
 // The calendar in a window of a laptop's size, painted.

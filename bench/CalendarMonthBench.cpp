@@ -16,6 +16,7 @@
 #include "logic/notifications/NotificationService.h"
 #include "logic/persistence/ScheduleService.h"
 
+#include <QCoreApplication>
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -108,8 +109,10 @@ void BM_MonthCalendarImport(benchmark::State& state)
         const int before = view.paints.paints;
         if (!add || !runs.time([add] { add->click(); }, [&] {
                 return view.screen->events().size() == count && monthShown(view, before) && remindersArmed();
-            }, 300))
+            }, 300)) {
             state.SkipWithError("the import did not finish");
+            break;
+        }
     }
     runs.report(state);
     counters(state);
@@ -120,14 +123,16 @@ void BM_MonthCalendarImport(benchmark::State& state)
 void onHome(benchmark::State& state, const std::function<bool(Runs&)>& step, const char* failure,
     const std::function<void()>& ready = {})
 {
-    Home home(whole(state));
+    Home home(whole(state), QStringLiteral("month-%1-%2").arg(monthEvents(state)).arg(dense(state) ? "dense" : "spread"));
     if (ready)
         ready();
     Runs runs;
     for (auto _ : state) {
         resetPeakMemory();
-        if (!step(runs))
+        if (!step(runs)) {
             state.SkipWithError(failure);
+            break;
+        }
     }
     runs.report(state);
     counters(state);
@@ -162,7 +167,12 @@ void BM_MonthCalendarClose(benchmark::State& state)
         return runs.time([&] {
             view->window.hide();
             screen->deleteLater();
-        }, [&] { return screen.isNull(); }, 60);
+        }, [&] {
+            // What the application's event loop does between its turns; a loop run
+            // turn by turn from here would never delete the screen.
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return screen.isNull();
+        }, 60);
     }, "the calendar did not close");
 }
 

@@ -23,6 +23,7 @@
 #include <QEvent>
 #include <QStackedLayout>
 #include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QVBoxLayout>
 
 #include "l10n/AppLocale.h"
@@ -622,10 +623,19 @@ void MainAppFlow::firstFrameShown()
     };
     // Data that start-up could not read, or a restore it had to finish or undo:
     // starting as a first run without a word would look like lost data.
-    std::vector<StartupNotice> notices;
-    if (services_.takeStartupNotices)
-        notices = services_.takeStartupNotices(AppLocale::textsOf(this));
-    tellStartupNotices(std::move(notices), registry);
+    // Telling whether the stored lists can be read goes through each of them, the
+    // calendar's tens of megabytes too: a worker reads them, the window answers
+    // meanwhile, and the notices come as soon as it is done.
+    if (services_.takeStartupNotices) {
+        (void)QtConcurrent::run([take = services_.takeStartupNotices, texts = &AppLocale::textsOf(this)] {
+            return take(*texts);
+        }).then(this, [self, registry](std::vector<StartupNotice> notices) {
+            if (self)
+                self->tellStartupNotices(std::move(notices), registry);
+        });
+    } else {
+        tellStartupNotices({}, registry);
+    }
     if (services_.checkForUpdate)
         services_.checkForUpdate(this);
     auto afterSession = [self] {

@@ -9,8 +9,15 @@
 #include "app/WindowPlacement.h"
 #include "logic/notifications/NotificationService.h"
 #include "platform/DataFolderLock.h"
+#include "l10n/AppLocale.h"
+#include "l10n/AppLocalizations.h"
 #include "platform/PreferenceStore.h"
+#include "widgets/AppFeedback.h"
 #include "widgets/DesktopFileDialogs.h"
+#include "widgets/NoticeHost.h"
+
+#include <QDebug>
+#include <QDir>
 
 #include <memory>
 
@@ -46,5 +53,24 @@ int main(int argc, char* argv[])
         boot.raise();
         boot.activateWindow();
     });
-    return app.exec();
+    // The settings file is written behind the window: a write that fails after the
+    // screen took its change undoes the change and is told on the screen in view.
+    Preferences::setLateFailureReport([&boot](WriteFailure::Cause cause, const QString& folder) {
+        const AppLocalizations& t = AppLocale::textsOf(&boot);
+        const QString text = cause == WriteFailure::Cause::readOnly && !folder.isEmpty()
+            ? t.archSettingsFolderReadOnly(QDir::toNativeSeparators(folder))
+            : t.statsSaveFailed();
+        QWidget* window = QApplication::activeWindow() ? QApplication::activeWindow() : &boot;
+        const NoticeHost* host = window->findChild<NoticeHost*>();
+        if (auto* above = host ? qobject_cast<QWidget*>(host->parent()) : nullptr)
+            AppFeedback::problem(above, text);
+        else
+            qWarning().noquote() << text;
+    });
+    const int code = app.exec();
+    Preferences::setLateFailureReport({});
+    // Before the data folder is given up: the last changes reach the file.
+    if (!Preferences::store().flush())
+        qWarning() << "Preferenze: le ultime modifiche non sono state salvate";
+    return code;
 }

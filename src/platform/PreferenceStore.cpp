@@ -7,10 +7,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QSet>
+#include <QThread>
 #include <algorithm>
 #include <cmath>
 #include <set>
@@ -86,9 +88,12 @@ bool PreferenceStore::remove(const QString& key) { return put(key, std::nullopt)
 
 bool PreferenceStore::clear()
 {
-    std::lock_guard change(changing_);
-    if (!staging_)
-        return writeClear();
+    std::unique_lock change(changing_);
+    if (!staging_) {
+        const bool ok = writeClear();
+        change.unlock();
+        return ok && settled(false);
+    }
     const QStringList present = keysHeld();
     publish([&] {
         for (const QString& key : present) {
@@ -143,20 +148,26 @@ void PreferenceStore::stage(const QString& key, std::optional<Json> value)
 
 bool PreferenceStore::put(const QString& key, std::optional<Json> value)
 {
-    std::lock_guard change(changing_);
-    if (!staging_)
-        return write(key, std::move(value));
+    std::unique_lock change(changing_);
+    if (!staging_) {
+        const bool ok = write(key, std::move(value));
+        change.unlock();
+        return ok && settled(false);
+    }
     publish([&] { stage(key, std::move(value)); });
     return true;
 }
 
 bool PreferenceStore::setAll(std::vector<Change> changes)
 {
-    std::lock_guard change(changing_);
+    std::unique_lock change(changing_);
     if (changes.empty())
         return true;
-    if (!staging_)
-        return writeManyTaking(changes);
+    if (!staging_) {
+        const bool ok = writeManyTaking(changes);
+        change.unlock();
+        return ok && settled(false);
+    }
     publish([&] {
         for (Change& c : changes)
             stage(c.key, std::move(c.value));
@@ -199,7 +210,7 @@ std::vector<PreferenceStore::Change> PreferenceStore::takeStaged()
 
 bool PreferenceStore::commitStaged()
 {
-    std::lock_guard change(changing_);
+    std::unique_lock change(changing_);
     // Readers go on seeing the staged values until the store holds them, so no read
     // in between finds the values of before.
     const bool ok = staged_.empty() || writeMany(staged_);
@@ -208,7 +219,9 @@ bool PreferenceStore::commitStaged()
         staging_ = false;
         done.swap(staged_);
     });
-    return ok;
+    change.unlock();
+    // A restore goes on only once its preferences are durable.
+    return ok && settled(true);
 }
 
 void PreferenceStore::discardStaged()
@@ -235,8 +248,12 @@ bool PreferenceStore::changesFit(const std::vector<Change>& changes) const
 
 bool PreferenceStore::writeChanges(std::vector<Change> changes)
 {
-    std::lock_guard change(changing_);
-    return changes.empty() || writeManyTaking(changes);
+    std::unique_lock change(changing_);
+    if (changes.empty())
+        return true;
+    const bool ok = writeManyTaking(changes);
+    change.unlock();
+    return ok && settled(true);
 }
 
 std::optional<qint64> PreferenceStore::roomFor(const QString& key) const
@@ -377,7 +394,63 @@ QStringList MemoryPreferenceStore::allKeys() const
 
 // --- JsonFilePreferenceStore
 
-JsonFilePreferenceStore::JsonFilePreferenceStore(QString filePath) : path_(std::move(filePath)) { load(); }
+namespace {
+
+// The change a thread made last in a store that writes in the background: the one
+// settled() waits for.
+thread_local quint64 lastTaken = 0;
+
+bool onWindowThread()
+{
+    const QCoreApplication* app = QCoreApplication::instance();
+    return app && QThread::currentThread() == app->thread();
+}
+
+} // namespace
+
+void JsonFilePreferenceStore::Document::index()
+{
+    at.clear();
+    at.reserve(entries.size());
+    written = 2;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        at.emplace(entries[i].key, i);
+        written += entries[i].line;
+    }
+}
+
+JsonFilePreferenceStore::JsonFilePreferenceStore(QString filePath, Writing writing)
+    : path_(std::move(filePath))
+    , writing_(writing)
+    , document_(std::make_shared<const Document>())
+{
+    load();
+}
+
+JsonFilePreferenceStore::~JsonFilePreferenceStore()
+{
+    flush();
+    {
+        std::lock_guard lock(queueLock_);
+        stopping_ = true;
+    }
+    queued_.notify_all();
+    if (writer_.joinable())
+        writer_.join();
+}
+
+void JsonFilePreferenceStore::setWriteHook(WriteHook hook)
+{
+    std::lock_guard lock(hookLock_);
+    writeHook_ = std::move(hook);
+}
+
+qint64 JsonFilePreferenceStore::lineBytes(const std::string& key, const Json& value)
+{
+    // Two blanks, the quoted key, ": ", the value, ",\n" (the last line's "\n" and the
+    // closing "}" take as much).
+    return 2 + storedTextBytes(std::string_view(key)) + 2 + writtenBytes(value, 2) + 2;
+}
 
 void JsonFilePreferenceStore::load()
 {
@@ -403,9 +476,15 @@ void JsonFilePreferenceStore::load()
     else
         parsed = json::parse(file.readAll());
     if (parsed && parsed->is_object()) {
-        document_ = std::move(*parsed);
+        auto document = std::make_shared<Document>();
+        document->entries.reserve(parsed->size());
+        for (auto it = parsed->begin(); it != parsed->end(); ++it) {
+            const qint64 line = lineBytes(it.key(), it.value());
+            document->entries.push_back({ it.key(), std::make_shared<const Json>(std::move(it.value())), line });
+        }
+        document->index();
+        document_ = std::move(document);
         fileSize_ = file.size();
-        writtenSize_ = fileSize(document_);
         return;
     }
     file.close();
@@ -491,14 +570,16 @@ std::optional<QString> JsonFilePreferenceStore::copyAside() const
 
 std::optional<Json> JsonFilePreferenceStore::stored(const QString& key) const
 {
-    auto it = document_.find(key.toStdString());
-    if (it == document_.end())
+    const Document& document = *document_;
+    const auto it = document.at.find(key.toStdString());
+    if (it == document.at.end())
         return std::nullopt;
-    return *it;
+    return *document.entries[it->second].value;
 }
 
-bool JsonFilePreferenceStore::persist(Json& document)
+bool JsonFilePreferenceStore::writeFile(const Document& document, WriteFailure::Cause& cause)
 {
+    cause = WriteFailure::Cause::unknown;
     AppPaths::makeFolder(QFileInfo(path_).absolutePath());
     if (unreadable_) {
         // Never overwrite an unreadable file that has no copy yet.
@@ -520,15 +601,21 @@ bool JsonFilePreferenceStore::persist(Json& document)
         return false;
     }
     QSaveFile file(path_);
-    const auto failed = [this, &file] {
+    const auto failed = [this, &file, &cause] {
         const QString folder = QFileInfo(path_).absolutePath();
-        WriteFailure::noteIn(WriteFailure::ofFolder(folder, file.error() == QFileDevice::ResourceError), folder);
+        cause = WriteFailure::ofFolder(folder, file.error() == QFileDevice::ResourceError);
+        WriteFailure::noteIn(cause, folder);
         return false;
     };
     if (!file.open(QIODevice::WriteOnly))
         return failed();
     file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    if (writeHook_ && !writeHook_(bytes)) {
+    WriteHook hook;
+    {
+        std::lock_guard lock(hookLock_);
+        hook = writeHook_;
+    }
+    if (hook && !hook(bytes)) {
         file.write(bytes.left(bytes.size() / 2));
         file.cancelWriting();
         return false;
@@ -540,26 +627,215 @@ bool JsonFilePreferenceStore::persist(Json& document)
     }
     if (!file.commit())
         return failed();
-    publish([&] {
-        document_.swap(document);
-        fileSize_ = bytes.size();
-        writtenSize_ = bytes.size();
-    });
+    publish([&] { fileSize_ = bytes.size(); });
     QFile::setPermissions(path_, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     return true;
+}
+
+JsonFilePreferenceStore::Snapshot JsonFilePreferenceStore::changed(std::vector<Change>& changes, std::vector<Undo>* undo) const
+{
+    // The entries are copied as pointers: a value that does not change is shared with
+    // the document before, however large it is.
+    auto next = std::make_shared<Document>(*document_);
+    for (Change& change : changes) {
+        const std::string k = change.key.toStdString();
+        const auto it = next->at.find(k);
+        const bool present = it != next->at.end();
+        const size_t position = present ? it->second : next->entries.size();
+        Undo step;
+        if (undo) {
+            step.key = k;
+            step.position = position;
+            if (present) {
+                step.before = next->entries[position].value;
+                step.beforeLine = next->entries[position].line;
+            }
+        }
+        if (change.value) {
+            const qint64 line = lineBytes(k, *change.value);
+            auto value = std::make_shared<const Json>(std::move(*change.value));
+            step.after = value;
+            if (present) {
+                next->entries[position].value = std::move(value);
+                next->entries[position].line = line;
+            } else {
+                next->at.emplace(k, position);
+                next->entries.push_back({ k, std::move(value), line });
+            }
+        } else if (present) {
+            next->entries.erase(next->entries.begin() + qsizetype(position));
+            next->index();
+        }
+        if (undo)
+            undo->push_back(std::move(step));
+    }
+    changes.clear();
+    next->index();
+    return next;
+}
+
+bool JsonFilePreferenceStore::take(Snapshot next, std::vector<Undo> undo)
+{
+    if (next->written > kMaxFileBytes) {
+        // A larger file would be set aside at the next start.
+        qWarning() << "Preferenze: scrittura rifiutata, il file supererebbe" << kMaxFileBytes << "byte";
+        return false;
+    }
+    if (writing_ == Writing::waited) {
+        WriteFailure::Cause cause;
+        if (!writeFile(*next, cause))
+            return false;
+        publish([&] { document_.swap(next); });
+        return true;
+    }
+    const bool told = !onWindowThread();
+    quint64 generation = 0;
+    {
+        std::lock_guard lock(queueLock_);
+        generation = ++accepted_;
+        waiting_ = next;
+        if (!writer_.joinable())
+            writer_ = std::thread([this] { writerLoop(); });
+    }
+    for (Undo& step : undo) {
+        step.generation = generation;
+        step.told = told;
+        undo_.push_back(std::move(step));
+    }
+    publish([&] { document_.swap(next); });
+    queued_.notify_one();
+    lastTaken = generation;
+    return true;
+}
+
+void JsonFilePreferenceStore::writerLoop()
+{
+    for (;;) {
+        Snapshot document;
+        quint64 upTo = 0;
+        {
+            std::unique_lock lock(queueLock_);
+            queued_.wait(lock, [this] { return waiting_ || stopping_; });
+            if (!waiting_)
+                return;
+            document = std::exchange(waiting_, nullptr);
+            upTo = accepted_;
+        }
+        WriteFailure::Cause cause = WriteFailure::Cause::unknown;
+        const bool ok = writeFile(*document, cause);
+        document.reset();
+        bool tell = false;
+        {
+            std::lock_guard lock(documentLock_);
+            if (ok) {
+                std::erase_if(undo_, [upTo](const Undo& step) { return step.generation <= upTo; });
+            } else {
+                undo(upTo, tell);
+            }
+        }
+        {
+            std::lock_guard lock(queueLock_);
+            if (!ok) {
+                outcomes_.push_back({ finished_ + 1, upTo });
+                if (outcomes_.size() > 256)
+                    outcomes_.pop_front();
+                failedSinceFlush_ = true;
+            }
+            finished_ = upTo;
+        }
+        written_.notify_all();
+        if (!ok) {
+            qWarning().noquote() << "Preferenze: scrittura non riuscita, modifiche annullate" << path_;
+            if (tell)
+                Preferences::reportLateFailure(cause, QFileInfo(path_).absolutePath());
+        }
+    }
+}
+
+void JsonFilePreferenceStore::undo(quint64 upTo, bool& tell)
+{
+    auto next = std::make_shared<Document>(*document_);
+    for (auto step = undo_.rbegin(); step != undo_.rend(); ++step) {
+        if (step->generation > upTo)
+            continue;
+        tell = tell || !step->told;
+        const auto it = next->at.find(step->key);
+        const bool present = it != next->at.end();
+        // A later change of the key stands: it is written with the next snapshot.
+        if ((present ? next->entries[it->second].value : nullptr) != step->after)
+            continue;
+        if (step->before && present) {
+            next->entries[it->second].value = step->before;
+            next->entries[it->second].line = step->beforeLine;
+        } else if (step->before) {
+            const size_t position = std::min(step->position, next->entries.size());
+            next->entries.insert(next->entries.begin() + qsizetype(position), { step->key, step->before, step->beforeLine });
+        } else if (present) {
+            next->entries.erase(next->entries.begin() + qsizetype(it->second));
+        }
+        next->index();
+    }
+    std::erase_if(undo_, [upTo](const Undo& step) { return step.generation <= upTo; });
+    next->index();
+    Snapshot undone = std::move(next);
+    publish([&] { document_.swap(undone); });
+    // A snapshot taken after the failed one still holds its changes: the document as
+    // it now stands takes its place.
+    std::lock_guard lock(queueLock_);
+    if (waiting_)
+        waiting_ = document_;
+}
+
+bool JsonFilePreferenceStore::settled(bool wait)
+{
+    const quint64 mine = std::exchange(lastTaken, 0);
+    if (writing_ == Writing::waited || mine == 0 || (!wait && onWindowThread()))
+        return true;
+    std::unique_lock lock(queueLock_);
+    written_.wait(lock, [this, mine] { return finished_ >= mine; });
+    return std::none_of(outcomes_.begin(), outcomes_.end(),
+        [mine](const Outcome& failed) { return failed.from <= mine && mine <= failed.to; });
+}
+
+bool JsonFilePreferenceStore::flush()
+{
+    if (writing_ == Writing::waited)
+        return true;
+    std::unique_lock lock(queueLock_);
+    const quint64 target = accepted_;
+    written_.wait(lock, [this, target] { return finished_ >= target; });
+    return !std::exchange(failedSinceFlush_, false);
 }
 
 bool JsonFilePreferenceStore::write(const QString& key, std::optional<Json> value)
 {
     std::vector<Change> one { { key, std::move(value) } };
-    return persistTaking(one);
+    // Not through the overridable entry: a one-key write is not a several-key write.
+    return JsonFilePreferenceStore::writeManyTaking(one);
 }
 
-std::string JsonFilePreferenceStore::fileText(const Json& document)
+std::string JsonFilePreferenceStore::fileText(const Document& document)
 {
-    // The writer's own bytes (json::dump's), without a round trip through UTF-16 that
-    // would hold a file of tens of megabytes three times over.
-    return document.dump(2, ' ', false, Json::error_handler_t::replace);
+    // Written as the JSON writer writes the whole object (two blanks a level, nothing
+    // escaped that need not be, malformed text replaced), entry by entry from the
+    // shared values, without a document of its own.
+    if (document.entries.empty())
+        return "{}";
+    std::string text;
+    text.reserve(size_t(document.written));
+    nlohmann::detail::serializer<Json> writer(nlohmann::detail::output_adapter<char, std::string>(text), ' ',
+        Json::error_handler_t::replace);
+    text += "{\n";
+    for (size_t i = 0; i < document.entries.size(); ++i) {
+        const Entry& entry = document.entries[i];
+        text += "  ";
+        writer.dump(Json(entry.key), true, false, 2, 2);
+        text += ": ";
+        writer.dump(*entry.value, true, false, 2, 2);
+        text += i + 1 < document.entries.size() ? ",\n" : "\n";
+    }
+    text += "}";
+    return text;
 }
 
 // Follows fileText's writer line by line: a non-empty object or list opens with its
@@ -614,13 +890,15 @@ qint64 JsonFilePreferenceStore::fileSize(const Json& document) { return writtenB
 
 std::optional<qint64> JsonFilePreferenceStore::room(const QString& key) const
 {
+    const Document& document = *document_;
     const std::string k = key.toStdString();
     qint64 others = fileSize_;
-    const auto it = document_.find(k);
-    if (it != document_.end()) {
+    const auto it = document.at.find(k);
+    if (it != document.at.end()) {
         // Its line: two blanks, the quoted key, ": ", the value and ",\n".
-        const qint64 value = it->is_string() ? storedTextBytes(QByteArray::fromStdString(it->get_ref<const std::string&>()))
-                                             : qint64(json::dump(*it).toUtf8().size());
+        const Json& stored = *document.entries[it->second].value;
+        const qint64 value = stored.is_string() ? storedTextBytes(std::string_view(stored.get_ref<const std::string&>()))
+                                                : qint64(json::dump(stored).toUtf8().size());
         others -= qint64(k.size()) + 2 + 4 + value + 2;
     }
     return kMaxFileBytes - others;
@@ -631,10 +909,8 @@ bool JsonFilePreferenceStore::fits(const std::vector<Change>& changes) const
     // The file is rewritten whole, so its size is what the writer makes of the
     // document with the changes, counted entry by entry: a restore's calendar into a
     // nearly full file must not copy and write tens of megabytes only to learn that.
-    const auto line = [](const std::string& key, const Json& value) {
-        return 2 + storedTextBytes(std::string_view(key)) + 2 + writtenBytes(value, 2) + 2;
-    };
-    qint64 size = writtenSize_;
+    const Document& document = *document_;
+    qint64 size = document.written;
     QSet<QString> seen;
     // The last change of a key is the one that stays.
     for (auto change = changes.rbegin(); change != changes.rend(); ++change) {
@@ -642,10 +918,10 @@ bool JsonFilePreferenceStore::fits(const std::vector<Change>& changes) const
             continue;
         seen.insert(change->key);
         const std::string k = change->key.toStdString();
-        if (const auto it = document_.find(k); it != document_.end())
-            size -= line(k, *it);
+        if (const auto it = document.at.find(k); it != document.at.end())
+            size -= document.entries[it->second].line;
         if (change->value)
-            size += line(k, *change->value);
+            size += lineBytes(k, *change->value);
     }
     return changes.empty() || size <= kMaxFileBytes;
 }
@@ -653,44 +929,38 @@ bool JsonFilePreferenceStore::fits(const std::vector<Change>& changes) const
 bool JsonFilePreferenceStore::writeMany(const std::vector<Change>& changes)
 {
     std::vector<Change> taken = changes;
-    return persistTaking(taken);
+    return JsonFilePreferenceStore::writeManyTaking(taken);
 }
 
-bool JsonFilePreferenceStore::writeManyTaking(std::vector<Change>& changes) { return persistTaking(changes); }
-
-bool JsonFilePreferenceStore::persistTaking(std::vector<Change>& changes)
+bool JsonFilePreferenceStore::writeManyTaking(std::vector<Change>& changes)
 {
-    // Every other entry copied in its place, new keys last, the changes made in their
-    // order. A value about to be replaced is not copied first, as a great list would
-    // be for nothing, and the new values are moved in.
-    std::set<std::string> changed;
-    for (const Change& change : changes)
-        changed.insert(change.key.toStdString());
-    Json next = Json::object();
-    for (auto it = document_.begin(); it != document_.end(); ++it)
-        next[it.key()] = changed.count(it.key()) ? Json() : it.value();
-    for (Change& change : changes) {
-        const std::string k = change.key.toStdString();
-        if (change.value)
-            next[k] = std::move(*change.value);
-        else
-            next.erase(k);
-    }
-    changes.clear();
-    return persist(next);
+    std::lock_guard lock(documentLock_);
+    std::vector<Undo> undo;
+    Snapshot next = changed(changes, writing_ == Writing::inBackground ? &undo : nullptr);
+    return take(std::move(next), std::move(undo));
 }
 
 bool JsonFilePreferenceStore::writeClear()
 {
-    Json next = Json::object();
-    return persist(next);
+    std::vector<Change> every;
+    {
+        std::lock_guard lock(documentLock_);
+        for (const Entry& entry : document_->entries)
+            every.push_back({ QString::fromStdString(entry.key), std::nullopt });
+    }
+    if (every.empty()) {
+        // Still written: a clear leaves an empty file, not an unreadable one.
+        std::lock_guard lock(documentLock_);
+        return take(std::make_shared<const Document>(), {});
+    }
+    return JsonFilePreferenceStore::writeManyTaking(every);
 }
 
 QStringList JsonFilePreferenceStore::allKeys() const
 {
     QStringList out;
-    for (auto it = document_.begin(); it != document_.end(); ++it)
-        out << QString::fromStdString(it.key());
+    for (const Entry& entry : document_->entries)
+        out << QString::fromStdString(entry.key);
     return out;
 }
 
@@ -718,8 +988,46 @@ PreferenceStore& Preferences::store()
 {
     std::lock_guard lock(installing());
     if (!current())
-        current() = std::make_unique<JsonFilePreferenceStore>(defaultFilePath());
+        current() = std::make_unique<JsonFilePreferenceStore>(defaultFilePath(), JsonFilePreferenceStore::Writing::inBackground);
     return *current();
+}
+
+namespace {
+
+std::mutex& reporting()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+Preferences::LateFailureReport& lateReport()
+{
+    static Preferences::LateFailureReport report;
+    return report;
+}
+
+} // namespace
+
+void Preferences::setLateFailureReport(LateFailureReport report)
+{
+    std::lock_guard lock(reporting());
+    lateReport() = std::move(report);
+}
+
+void Preferences::reportLateFailure(WriteFailure::Cause cause, const QString& folder)
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app)
+        return;
+    QMetaObject::invokeMethod(app, [cause, folder] {
+        LateFailureReport report;
+        {
+            std::lock_guard lock(reporting());
+            report = lateReport();
+        }
+        if (report)
+            report(cause, folder);
+    }, Qt::QueuedConnection);
 }
 
 void Preferences::setStore(std::unique_ptr<PreferenceStore> store)

@@ -1,10 +1,13 @@
 #pragma once
 
 #include "core/Json.h"
+#include "platform/WriteFailure.h"
 
 #include <QString>
 #include <QStringList>
 #include <atomic>
+#include <condition_variable>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -12,6 +15,8 @@
 #include <optional>
 #include <shared_mutex>
 #include <string_view>
+#include <thread>
+#include <unordered_map>
 #include <vector>
 
 // The key-value preference store: strings, booleans, integers, floating-point numbers
@@ -94,6 +99,11 @@ public:
     // can be told once; nothing when the file was readable.
     std::optional<QString> setAsideAtStart() const;
 
+    // Waits until every change made so far is in the file; false when one of them
+    // could not be written since the last flush (it was then undone in memory too).
+    // A quit calls it before the data folder is given up.
+    virtual bool flush() { return true; }
+
 protected:
     // A change (write, writeMany, writeClear) runs alone; it makes its result visible
     // to readers inside publish, which is as short as a swap should be.
@@ -115,6 +125,10 @@ protected:
     virtual bool writeClear() = 0;
     virtual QStringList allKeys() const = 0;
     virtual bool fits(const std::vector<Change>& /*changes*/) const { return true; }
+    // Called after a change, outside the store's locks: for a store that writes in the
+    // background, waits for the change's write when the caller must know its outcome
+    // (always when `wait`; otherwise when it is not the window's thread).
+    virtual bool settled(bool /*wait*/) { return true; }
 
 private:
     bool put(const QString& key, std::optional<Json> value);
@@ -154,6 +168,17 @@ private:
 // overwritten); one larger than kMaxFileBytes is moved there by its size alone,
 // without reading it. The store then starts empty. Temporary files
 // left by a write that was cut off are removed at start.
+//
+// The file holds the calendar too and can take tens of megabytes, so a store made
+// with Writing::inBackground writes it on a thread of its own: a change is seen by
+// every read at once and handed to the writer as a snapshot that shares its values
+// with the store (nothing is copied); a snapshot waiting behind the write in flight
+// is replaced by a newer one, so the file never goes back to an older state. A change
+// made on the window's thread returns once it is taken (or refused by the size
+// limit); one made on any other thread waits for its write, as every change of a
+// store made with Writing::waited does. A background write that fails undoes its
+// changes in memory and is told to the window's thread through
+// Preferences::setLateFailureReport.
 class JsonFilePreferenceStore : public PreferenceStore {
 public:
     // Far above what a club's teams, calendar, sheets and certificates reach, and
@@ -166,7 +191,11 @@ public:
     // The bytes the file takes holding `document`.
     static qint64 fileSize(const Json& document);
 
-    explicit JsonFilePreferenceStore(QString filePath);
+    enum class Writing { waited, inBackground };
+    explicit JsonFilePreferenceStore(QString filePath, Writing writing = Writing::waited);
+    ~JsonFilePreferenceStore() override;
+    JsonFilePreferenceStore(const JsonFilePreferenceStore&) = delete;
+    JsonFilePreferenceStore& operator=(const JsonFilePreferenceStore&) = delete;
 
     // One text value of the file at `filePath`, read without changing anything on
     // disk (no temporary is removed, nothing is set aside); nothing when the file
@@ -175,10 +204,11 @@ public:
     const QString& filePath() const { return path_; }
 
     // Test seam: called with the bytes about to be written; returning false
-    // abandons the write midway, as a crash or a full disk would. Set it before
-    // the store is shared with other threads.
+    // abandons the write midway, as a crash or a full disk would.
     using WriteHook = std::function<bool(const QByteArray&)>;
-    void setWriteHook(WriteHook hook) { writeHook_ = std::move(hook); }
+    void setWriteHook(WriteHook hook);
+
+    bool flush() override;
 
 protected:
     std::optional<Json> stored(const QString& key) const override;
@@ -190,12 +220,48 @@ protected:
     bool fits(const std::vector<Change>& changes) const override;
     std::optional<qint64> room(const QString& key) const override;
     std::optional<QString> setAside() const override { return setAside_; }
+    bool settled(bool wait) override;
 
 private:
+    // One entry of the file, its value shared with every snapshot that holds it.
+    struct Entry {
+        std::string key;
+        std::shared_ptr<const Json> value;
+        qint64 line = 0;  // the bytes its line takes in the file
+    };
+    // The document as the file lays it out: entries in file order, an index by key,
+    // the bytes the whole file takes. Never changed once published.
+    struct Document {
+        std::vector<Entry> entries;
+        std::unordered_map<std::string, size_t> at;
+        qint64 written = 2;
+        void index();
+    };
+    using Snapshot = std::shared_ptr<const Document>;
+    // A change as the background writer may have to undo it.
+    struct Undo {
+        quint64 generation = 0;
+        std::string key;
+        std::shared_ptr<const Json> before;  // nothing: the key was absent
+        qint64 beforeLine = 0;
+        size_t position = 0;  // where the entry stood before
+        std::shared_ptr<const Json> after;  // nothing: the key was removed
+        bool told = false;  // the caller waits for its outcome itself
+    };
+    // The changes from..to that one failed background write carried.
+    struct Outcome {
+        quint64 from = 0;
+        quint64 to = 0;
+    };
+
     void load();
-    // Makes `changes` and stores the document, moving the new values out of them.
-    bool persistTaking(std::vector<Change>& changes);
-    static std::string fileText(const Json& document);
+    static qint64 lineBytes(const std::string& key, const Json& value);
+    // The document with `changes` made, their values moved in.
+    // With `undo`, what each change replaced is noted there.
+    Snapshot changed(std::vector<Change>& changes, std::vector<Undo>* undo) const;
+    // Makes `next` the store's: written first when waited, handed to the writer else.
+    bool take(Snapshot next, std::vector<Undo> undo);
+    static std::string fileText(const Document& document);
     // Moves a file too large to read to the first free set-aside name: renaming
     // neither reads nor copies its bytes.
     std::optional<QString> moveAside() const;
@@ -203,17 +269,35 @@ private:
     // Copies the unreadable file to the first free numbered name; a copy with the
     // same bytes counts as done.
     std::optional<QString> copyAside() const;
-    // Writes `document` and, once it is durable, makes it the store's (the one it
-    // replaces is left in `document`, to be freed outside the lock).
-    bool persist(Json& document);
+    // Writes `document` to the file; the cause of a failure is noted in `cause`.
+    bool writeFile(const Document& document, WriteFailure::Cause& cause);
+    void writerLoop();
+    void undo(quint64 upTo, bool& tell);
 
     QString path_;
-    Json document_ = Json::object();
-    bool unreadable_ = false;  // the file on disk has no copy aside yet
+    const Writing writing_;
+    // Taken by every change for its whole length (inside the base class's change lock)
+    // and by the writer to undo a failed write.
+    std::mutex documentLock_;
+    Snapshot document_;
+    bool unreadable_ = false;  // the file on disk has no copy aside yet (the writer's)
     std::optional<QString> setAside_;
+    std::mutex hookLock_;
     WriteHook writeHook_;
     qint64 fileSize_ = 0;  // of the file as last read or written
-    qint64 writtenSize_ = 2;  // of document_ as the writer writes it
+
+    // The background writer's hand-over, under queueLock_.
+    std::mutex queueLock_;
+    std::condition_variable queued_;  // a snapshot waits, or the writer is to stop
+    std::condition_variable written_;  // a write ended
+    Snapshot waiting_;
+    quint64 accepted_ = 0;  // the generation of the newest change taken
+    quint64 finished_ = 0;  // every change up to it has had its write
+    std::deque<Outcome> outcomes_;  // the latest failed writes
+    bool failedSinceFlush_ = false;
+    bool stopping_ = false;
+    std::vector<Undo> undo_;  // under documentLock_
+    std::thread writer_;
 };
 
 // Process-wide access to the preference store in use.
@@ -223,4 +307,9 @@ public:
     // Installs a store; nullptr restores the file store in the config folder.
     static void setStore(std::unique_ptr<PreferenceStore> store);
     static QString defaultFilePath();
+    // Where a background write that failed after its change was taken is told, on the
+    // window's thread: the cause and, when known, the folder that could not be written.
+    using LateFailureReport = std::function<void(WriteFailure::Cause cause, const QString& folder)>;
+    static void setLateFailureReport(LateFailureReport report);
+    static void reportLateFailure(WriteFailure::Cause cause, const QString& folder);
 };

@@ -23,6 +23,7 @@
 #include "platform/PreferenceStore.h"
 #include "support/TestEnvironment.h"
 #include "support/UiTestHelper.h"
+#include "support/ThreadWatchingStore.h"
 #include "support/Waits.h"
 #include "support/WindowKeys.h"
 #include "widgets/AlertDialog.h"
@@ -396,6 +397,25 @@ TEST_F(ShellScreensTest, AStoredListOfTheWrongTypeIsToldAndItsMatchesStayVisible
         ASSERT_TRUE(Preferences::store().setRaw(QStringLiteral("teams_v1"), Json(42)));
         ASSERT_TRUE(Preferences::store().setRaw(QStringLiteral("schedule_events_v1"), Json::object()));
     }
+}
+
+// The check behind that notice reads each whole list; the calendar's can take tens
+// of megabytes, so the window's thread leaves it to a worker and answers meanwhile.
+TEST_F(ShellScreensTest, TheStoredListsAreCheckedOffTheWindowsThread)
+{
+    const QString events = QStringLiteral("schedule_events_v1");
+    auto owned = std::make_unique<ThreadWatchingStore>(configDir() + QStringLiteral("/preferences.json"), QStringList { events });
+    ThreadWatchingStore* store = owned.get();
+    Preferences::setStore(std::move(owned));
+    ASSERT_TRUE(store->setString(events, QStringLiteral("[{\"id\":")));
+    store->watch(true);
+    buildApp(QStringLiteral("en"));
+    AlertDialog* notice = startupNotice();
+    ASSERT_NE(notice, nullptr);
+    EXPECT_EQ(notice->findChild<QLabel*>(QStringLiteral("alert-body"))->text(),
+              AppLocale::texts().appPreferencesUnreadableValues(AppLocale::texts().dataCalendarLabel()));
+    store->watch(false);
+    EXPECT_EQ(store->readsOnWindowThread(), 0);
 }
 
 TEST_F(ShellScreensTest, AnInterruptedRestoreIsToldWhichWayItWent)

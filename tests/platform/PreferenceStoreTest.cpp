@@ -1,10 +1,13 @@
 #include "platform/PreferenceStore.h"
 
 #include "support/TestEnvironment.h"
+#include "support/Waits.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <future>
 #include <limits>
 #include <sys/stat.h>
@@ -381,8 +384,9 @@ TEST_F(PreferenceFileTest, ThreadsWritingAtOnceLoseNothing)
     };
     MemoryPreferenceStore memory;
     hammer(memory);
-    {
-        JsonFilePreferenceStore file(path());
+    for (const auto writing : { JsonFilePreferenceStore::Writing::waited, JsonFilePreferenceStore::Writing::inBackground }) {
+        QFile::remove(path());
+        JsonFilePreferenceStore file(path(), writing);
         hammer(file);
     }
     JsonFilePreferenceStore reopened(path());
@@ -415,6 +419,111 @@ TEST_F(PreferenceFileTest, ReadDuringASlowWriteDoesNotWait)
     EXPECT_EQ(reader.get(), QStringLiteral("old"));
     EXPECT_TRUE(writer.get());
     EXPECT_EQ(store.getString(QStringLiteral("calendar_v1")), QStringLiteral("new"));
+}
+
+// The application's store writes its file on a thread of its own. Changes made on the
+// window's thread are read back at once and reach the file in the order they were
+// made, each write holding every change before it; the file is laid out as the JSON
+// writer lays out the whole document; a quit right after a change keeps it.
+TEST_F(PreferenceFileTest, BackgroundWritesLandInOrderAndTheLastWins)
+{
+    std::vector<qint64> written;
+    std::mutex writtenLock;
+    {
+        JsonFilePreferenceStore store(path(), JsonFilePreferenceStore::Writing::inBackground);
+        ASSERT_TRUE(store.setString(QStringLiteral("calendar_v1"), QString(100000, u'é') + QStringLiteral("\"\n")));
+        ASSERT_TRUE(store.flush());
+        store.setWriteHook([&](const QByteArray& bytes) {
+            const auto document = json::parse(bytes);
+            std::lock_guard lock(writtenLock);
+            written.push_back(document ? document->value("n_v1", qint64(-1)) : -2);
+            return true;
+        });
+        for (int n = 0; n < 200; ++n) {
+            ASSERT_TRUE(store.setInt(QStringLiteral("n_v1"), n));
+            ASSERT_EQ(store.getInt(QStringLiteral("n_v1")), n);
+        }
+        ASSERT_TRUE(store.setAll({ { QStringLiteral("list_v1"), Json::array({ 1, Json::object({ { "a", "b" } }) }) },
+            { QStringLiteral("calendar_v1"), std::nullopt } }));
+        ASSERT_TRUE(store.setDouble(QStringLiteral("ratio_v1"), 0.5));
+        // No flush: closing the store is the quit.
+    }
+    ASSERT_FALSE(written.empty());
+    EXPECT_TRUE(std::is_sorted(written.begin(), written.end())) << "an older file was written over a newer one";
+    EXPECT_EQ(written.back(), 199);
+
+    const QByteArray bytes = readFile(path());
+    const auto document = json::parse(bytes);
+    ASSERT_TRUE(document && document->is_object());
+    EXPECT_EQ(QByteArray::fromStdString(document->dump(2, ' ', false, Json::error_handler_t::replace)), bytes);
+    JsonFilePreferenceStore reopened(path());
+    EXPECT_EQ(reopened.keys(), (QStringList { QStringLiteral("n_v1"), QStringLiteral("list_v1"), QStringLiteral("ratio_v1") }));
+    EXPECT_EQ(reopened.getInt(QStringLiteral("n_v1")), 199);
+    EXPECT_EQ(reopened.getDouble(QStringLiteral("ratio_v1")), 0.5);
+    EXPECT_EQ(reopened.roomFor(QStringLiteral("x_v1")), JsonFilePreferenceStore::kMaxFileBytes - bytes.size());
+}
+
+// A background write that fails undoes its changes in memory as well, and says so:
+// to the window's thread through the late report when the change was made there, to
+// the caller itself when it was made on another thread. A change made while the
+// failing write was under way is written after it, without the undone one.
+TEST_F(PreferenceFileTest, FailedBackgroundWriteIsUndoneAndReported)
+{
+    struct Report {
+        WriteFailure::Cause cause;
+        QString folder;
+    };
+    std::vector<Report> reports;
+    Preferences::setLateFailureReport([&reports](WriteFailure::Cause cause, const QString& folder) {
+        reports.push_back({ cause, folder });
+    });
+    const auto forget = qScopeGuard([] { Preferences::setLateFailureReport({}); });
+    JsonFilePreferenceStore store(path(), JsonFilePreferenceStore::Writing::inBackground);
+    ASSERT_TRUE(store.setString(QStringLiteral("teams_v1"), QStringLiteral("[1]")));
+    ASSERT_TRUE(store.flush());
+    const QByteArray before = readFile(path());
+
+    std::promise<void> writing;
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::atomic_int calls = 0;
+    store.setWriteHook([&](const QByteArray&) {
+        if (calls++ > 0)
+            return true;
+        writing.set_value();
+        released.wait();
+        return false;  // the disk was full
+    });
+    // Taken at once on the window's thread, read back before it is durable.
+    EXPECT_TRUE(store.setString(QStringLiteral("teams_v1"), QStringLiteral("[2]")));
+    EXPECT_EQ(store.getString(QStringLiteral("teams_v1")), QStringLiteral("[2]"));
+    writing.get_future().wait();
+    EXPECT_TRUE(store.setBool(QStringLiteral("flag_v1"), true));
+    release.set_value();
+    ASSERT_TRUE(uitest::waitUntil([&reports] { return !reports.empty(); }));
+    EXPECT_EQ(reports.front().folder, QFileInfo(path()).absolutePath());
+    EXPECT_FALSE(store.flush());
+    EXPECT_EQ(store.getString(QStringLiteral("teams_v1")), QStringLiteral("[1]"));
+    EXPECT_EQ(store.getBool(QStringLiteral("flag_v1")), true);
+    {
+        JsonFilePreferenceStore reopened(path());
+        EXPECT_EQ(reopened.getString(QStringLiteral("teams_v1")), QStringLiteral("[1]"));
+        EXPECT_EQ(reopened.getBool(QStringLiteral("flag_v1")), true);
+    }
+    EXPECT_TRUE(store.flush());
+
+    // Another thread waits for its write and learns the outcome itself.
+    reports.clear();
+    const QByteArray kept = readFile(path());
+    store.setWriteHook([](const QByteArray&) { return false; });
+    EXPECT_FALSE(std::async(std::launch::async, [&store] {
+        return store.setString(QStringLiteral("teams_v1"), QStringLiteral("[3]"));
+    }).get());
+    EXPECT_EQ(store.getString(QStringLiteral("teams_v1")), QStringLiteral("[1]"));
+    EXPECT_EQ(readFile(path()), kept);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(reports.empty());
+    EXPECT_NE(kept, before);
 }
 
 } // namespace

@@ -448,7 +448,11 @@ QWidget* CalendarScreen::buildAgendaTab()
 void CalendarScreen::reload()
 {
     const quint64 generation = ++loads_;
-    if (ScheduleService::storedBytes() < kWorkerReadBytes) {
+    // The events are one value of the settings file: a file under the limit holds a
+    // list under it, and a larger file sends the reading to a worker without the
+    // window's thread copying the value (tens of megabytes) only to learn its size.
+    const QFileInfo settings(Preferences::defaultFilePath());
+    if ((!settings.exists() || settings.size() < kWorkerReadBytes) && ScheduleService::storedBytes() < kWorkerReadBytes) {
         events_ = ScheduleService::loadForActiveTeam();
         agenda_.reset();
         refresh();
