@@ -82,6 +82,13 @@ WriteResult record(const Recording& r)
         prefs.remove(key);
         return WriteResult::failed;
     }
+    // The deletion this copy stands for must not go ahead on a copy held only in
+    // memory: a store that writes behind the window is waited for here, and a copy
+    // it could not write is already taken back in memory.
+    if (!prefs.flush()) {
+        qWarning().noquote() << "Cestino: copia non scritta su disco:" << trashKindName(r.kind) << r.title;
+        return WriteResult::failed;
+    }
     return WriteResult::saved;
 }
 

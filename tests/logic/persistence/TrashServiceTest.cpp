@@ -3,6 +3,12 @@
 #include "TrashTestFixture.h"
 #include "logic/persistence/TeamDataService.h"
 #include "logic/persistence/TrashIndex.h"
+#include "platform/PreferenceStore.h"
+
+#include <QDir>
+#include <QScopeGuard>
+#include <QTest>
+#include <atomic>
 
 namespace {
 
@@ -326,6 +332,40 @@ TEST_F(TrashServiceTest, MatchStaysWhenItsTrashCopyCannotBeWritten)
     }
     EXPECT_EQ(DatabaseManager::deleteMatch(*m.id), WriteResult::saved);
     EXPECT_EQ(TrashService::rawEntries().size(), 1);
+}
+
+// The application's settings file is written behind the window: a match is deleted
+// only once its copy is on the disk, and stays when the disk refuses the copy.
+TEST_F(TrashServiceTest, MatchStaysWhenItsCopyIsRefusedByTheFileWrittenBehindTheWindow)
+{
+    const Match m = savedMatch("Lions", "Tigers", 3, "t1");
+    QDir().mkpath(configDir());
+    const QString path = QDir(configDir()).filePath(QStringLiteral("behind.json"));
+    auto file = std::make_unique<JsonFilePreferenceStore>(path, JsonFilePreferenceStore::Writing::inBackground);
+    JsonFilePreferenceStore* behind = file.get();
+    Preferences::setStore(std::move(file));
+    int told = 0;
+    Preferences::setLateFailureReport([&told](WriteFailure::Cause, const QString&) { ++told; });
+    const auto restore = qScopeGuard([] {
+        Preferences::setStore(std::make_unique<MemoryPreferenceStore>());
+        // Reports of this store's writes still on their way are heard here, not later.
+        QCoreApplication::sendPostedEvents();
+        Preferences::setLateFailureReport({});
+    });
+    std::atomic_bool full = true;
+    behind->setWriteHook([&full](const QByteArray&) { return !full.load(); });
+
+    EXPECT_EQ(DatabaseManager::deleteMatch(*m.id), WriteResult::failed);
+    EXPECT_EQ(DatabaseManager::getAllMatches().size(), 1u);
+    EXPECT_TRUE(TrashService::rawEntries().isEmpty());
+    // The refused write is also told as every late failure is, before the next step.
+    EXPECT_TRUE(QTest::qWaitFor([&told] { return told > 0; }, 5000));
+
+    full = false;
+    EXPECT_EQ(DatabaseManager::deleteMatch(*m.id), WriteResult::saved);
+    EXPECT_TRUE(DatabaseManager::getAllMatches().empty());
+    JsonFilePreferenceStore reopened(path);
+    EXPECT_EQ(TrashIndex::read(reopened).entries().size(), 1);
 }
 
 TEST_F(TrashServiceTest, PurgeHappensExactlyAtTheRetention)
