@@ -22,10 +22,11 @@
 #include "logic/persistence/SqliteDatabase.h"
 #include "platform/PreferenceStore.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
-#include <QDeadlineTimer>
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
