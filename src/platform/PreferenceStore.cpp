@@ -94,7 +94,13 @@ bool PreferenceStore::clear()
         change.unlock();
         return ok && settled(false);
     }
-    const QStringList present = keysHeld();
+    // A store that writes in the background may put its document back while this
+    // reads it (a write that failed is undone there): read as readers do.
+    QStringList present;
+    {
+        std::shared_lock read(reading_);
+        present = keysHeld();
+    }
     publish([&] {
         for (const QString& key : present) {
             const auto it = std::find_if(staged_.begin(), staged_.end(), [&key](const Change& c) { return c.key == key; });
