@@ -18,6 +18,7 @@
 
 #include <QDebug>
 #include <QDir>
+#include <QScopeGuard>
 
 #include <memory>
 
@@ -37,6 +38,12 @@ int main(int argc, char* argv[])
     const std::unique_ptr<DataFolderLock> dataLock = DataInUseNotice::lockOfThisRun();
     if (!DataInUseNotice::claimOrExplain(*dataLock, Preferences::defaultFilePath()))
         return 2;
+    // Once the window and its screens are gone (their last changes included), and
+    // before the data folder is given up: every change reaches the settings file.
+    const auto lastWrites = qScopeGuard([] {
+        if (!Preferences::store().flush())
+            qWarning() << "Preferenze: le ultime modifiche non sono state salvate";
+    });
     FileDialogs::setInstance(std::make_unique<DesktopFileDialogs>());
 
     AppBoot boot([] { return InitServices::standard().steps(); },
@@ -69,8 +76,5 @@ int main(int argc, char* argv[])
     });
     const int code = app.exec();
     Preferences::setLateFailureReport({});
-    // Before the data folder is given up: the last changes reach the file.
-    if (!Preferences::store().flush())
-        qWarning() << "Preferenze: le ultime modifiche non sono state salvate";
     return code;
 }
