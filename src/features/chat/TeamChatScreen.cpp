@@ -527,9 +527,13 @@ void TeamChatScreen::updateCounter()
     input_->setFixedHeight(22 + 18 * lines);
     const bool over = length > TeamChatService::kMaxBody;
     counter_->setVisible(length >= kCounterFrom);
-    counter_->setProperty("over", over);
-    counter_->setStyleSheet(over ? QStringLiteral("color: #D32F2F; font-size: 11px; font-weight: bold;")
-                                 : QStringLiteral("color: #90A4AE; font-size: 11px;"));
+    // Restyled only when it crosses the limit: a style sheet set on every keystroke
+    // polishes the label anew each time.
+    if (counter_->property("over").toBool() != over) {
+        counter_->setProperty("over", over);
+        counter_->setStyleSheet(over ? QStringLiteral("color: #D32F2F; font-size: 11px; font-weight: bold;")
+                                     : QStringLiteral("color: #90A4AE; font-size: 11px;"));
+    }
     counter_->setText(QStringLiteral("%1 / %2").arg(length).arg(TeamChatService::kMaxBody));
 }
 
