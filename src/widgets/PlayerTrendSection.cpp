@@ -1,7 +1,5 @@
 #include "widgets/PlayerTrendSection.h"
 
-#include <QHash>
-
 #include "l10n/AppLocalizations.h"
 #include "l10n/TeamLabels.h"
 #include "logic/players/PlayerTrendChart.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "logic/cloud/TrashSync.h"
+#include "logic/cloud/TrashSyncResult.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>

@@ -611,7 +611,7 @@ bool DatabaseManager::init()
     }
     db.setBusyTimeout(kBusyTimeoutMs);
     // A touch's commit only writes the log; the worker folds it into the file.
-    db.onLogWritten([](int pages) { stateNow().checkpointer.committed(pages); });
+    DatabaseManager::keepLogOf(db);
     state().checkpointer.start(filePath());
 #ifdef Q_OS_UNIX
     // A commit returns once the system holds its pages: no crash of the application
