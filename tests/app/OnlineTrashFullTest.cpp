@@ -18,6 +18,7 @@
 #include "logic/persistence/OnboardingService.h"
 #include "logic/persistence/TrashService.h"
 #include "platform/cloud/BackendClient.h"
+#include "support/CloseWhenIdle.h"
 #include "support/CollabCloud.h"
 #include "support/LocalCloud.h"
 #include "support/OnlineTrash.h"
@@ -60,14 +61,7 @@ protected:
 
     void TearDown() override
     {
-        if (app_) {
-            EXPECT_TRUE(uitest::waitUntil(idle, 20000ms));
-            app_->navigator()->popToRoot();
-            app_.reset();
-            uitest::processEvents();
-            EXPECT_TRUE(uitest::waitUntil(idle, 20000ms));
-        }
-        SessionService::stop();
+        apptest::closeWhenIdle(app_);
         TrashScreen::setTrashSync(nullptr);
         TrashService::setSignedInCheck(nullptr);
         if (cloud_ && !quotaBefore_.isEmpty())
@@ -76,8 +70,6 @@ protected:
         CloudSyncService::resetForTests();
         VkTest::TearDown();
     }
-
-    static bool idle() { return !CloudSyncService::running() && !TrashSyncService::running(); }
 
     static std::optional<bool> syncedFlag(const QString& id)
     {
@@ -121,7 +113,7 @@ TEST_P(OnlineTrashFullTest, TheTrashPageSaysWhatStaysHereAndSendsItOnceThereIsRo
     startApp(language);
     // The pass after the start sends what fits and keeps the rest here.
     ASSERT_TRUE(uitest::waitUntil([&] { return syncedFlag(sent) == true; }, 30000ms));
-    ASSERT_TRUE(uitest::waitUntil(idle, 20000ms));
+    ASSERT_TRUE(uitest::waitUntil(apptest::syncIdle, 20000ms));
     EXPECT_EQ(syncedFlag(waiting), false);
 
     // "Sync now" names what the online trash had no room for.
@@ -136,7 +128,7 @@ TEST_P(OnlineTrashFullTest, TheTrashPageSaysWhatStaysHereAndSendsItOnceThereIsRo
     QLabel* said = account->signedInView()->syncMessage();
     ASSERT_TRUE(uitest::waitUntil([&] { return said->isVisible() && said->text().contains(t.trashSyncKeptLocal(1)); }, 20000ms))
         << said->text().toStdString();
-    ASSERT_TRUE(uitest::waitUntil(idle, 20000ms));
+    ASSERT_TRUE(uitest::waitUntil(apptest::syncIdle, 20000ms));
     EXPECT_TRUE(uitest::renderToPng(app_.get(), uitest::screenshotDir() + QStringLiteral("/trash-full-sync-now-%1.png").arg(language)));
     app_->navigator()->popToRoot();
     uitest::processEvents();

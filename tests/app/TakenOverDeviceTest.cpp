@@ -45,6 +45,7 @@
 #include "platform/PreferenceStore.h"
 #include "platform/cloud/BackendClient.h"
 #include "platform/cloud/RealtimeClient.h"
+#include "support/CloseWhenIdle.h"
 #include "support/CollabCloud.h"
 #include "support/LocalCloud.h"
 #include "support/LosingProxy.h"
@@ -92,8 +93,7 @@ protected:
     void TearDown() override
     {
         // The welcome sheet goes with the window; its waiting routine ends from the event loop.
-        app_.reset();
-        uitest::processEvents();
+        apptest::closeWhenIdle(app_);
         there_.reset();
         BackendClient::install(nullptr);
         VkTest::TearDown();
@@ -274,20 +274,7 @@ protected:
 
     // Closes the window once the sync pass (and the trash sync it starts) had its
     // answer: a run still waiting when the cloud client goes would never end.
-    void closeApp()
-    {
-        const auto idle = [] { return !CloudSyncService::running() && !TrashSyncService::running(); };
-        EXPECT_TRUE(uitest::waitUntil(idle, 20000ms));
-        app_->navigator()->popToRoot();
-        app_.reset();
-        uitest::processEvents();
-        // A claim answered meanwhile may still have started one.
-        EXPECT_TRUE(uitest::waitUntil(idle, 20000ms));
-        // As when the application quits, nothing listens for the account any more: the next
-        // start joins its own channel, and a claim of the other device made before that
-        // join could otherwise be heard by the old one, or by neither.
-        SessionService::stop();
-    }
+    void closeApp() { apptest::closeWhenIdle(app_); }
 
     // Runs `action` and answers the notice it left, none when it left none.
     QString noticeAfter(const std::function<void()>& action)

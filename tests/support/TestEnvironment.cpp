@@ -5,6 +5,7 @@
 #include "core/Random.h"
 #include "l10n/AppLocale.h"
 #include "logic/cloud/SessionService.h"
+#include "logic/cloud/TrashSync.h"
 #include "logic/notifications/NotificationService.h"
 #include "logic/persistence/DatabaseManager.h"
 #include "logic/settings/ReminderStatus.h"
@@ -67,6 +68,7 @@ void VkTestState::restoreProcessDefaults()
     NotificationService::resetForTests();
     // No cloud client, device session or presence throttle outlives its case.
     SessionService::resetForTests();
+    TrashKeptHere::resetForTests();
     BackendClient::install(nullptr);
     Preferences::setStore(nullptr);
     Clock::setSource(nullptr);

@@ -8,6 +8,7 @@
 #include "l10n/AppLocalizations.h"
 #include "l10n/LocaleCase.h"
 #include "logic/cloud/ProfileService.h"
+#include "logic/cloud/TrashSync.h"
 #include "platform/cloud/BackendClient.h"
 #include "widgets/AlertDialog.h"
 #include "widgets/AppColors.h"
@@ -430,7 +431,7 @@ void AccountSignedInView::syncNow()
         const AppLocalizations& t = AppLocale::textsOf(self);
         // The trash follows a pass that pushed, pulled or found nothing to do: what the
         // online trash had no room for is said after what the pass did.
-        const int trashKeptLocal = CloudSyncService::takeTrashKeptLocal();
+        const int trashKeptLocal = int(TrashKeptHere::ids().size());
         auto told = [&t, finish, trashKeptLocal](const QString& message, bool error) {
             if (trashKeptLocal > 0)
                 finish(message + u'\n' + t.trashSyncKeptLocal(trashKeptLocal), true);

@@ -6,6 +6,7 @@
 #include "l10n/AppLocale.h"
 #include "l10n/AppLocalizations.h"
 #include "l10n/LocaleCase.h"
+#include "logic/cloud/TrashSync.h"
 #include "logic/persistence/DataEpoch.h"
 #include "logic/persistence/ReadOnlyMode.h"
 #include "logic/persistence/TrashService.h"
@@ -162,6 +163,11 @@ TrashScreen::TrashScreen(QWidget* parent)
     FocusRing::attach(this);
 
     connect(ReadOnlyMode::instance(), &ReadOnlyMode::changed, this, &TrashScreen::followReadOnly);
+    // A run started elsewhere (Sync now, the timed one) may have sent or held entries.
+    connect(TrashKeptHere::instance(), &TrashKeptHere::changed, this, [this] {
+        if (!loading_)
+            load();
+    });
 
     // Opening: the stored list first, then, without waiting, the online trash.
     QTimer::singleShot(0, this, [self] {
@@ -185,14 +191,10 @@ QCoro::Task<> TrashScreen::syncWithServer()
     }
     if (!self)
         co_return;
-    // A run that never reached the entries (another one going on, no connection) says
-    // nothing about the room online: what the last run found stays shown.
-    if (!result.completed && result.keptLocal.isEmpty())
-        co_return;
-    self->keptLocal_.clear();
-    for (const TrashEntry& entry : std::as_const(result.keptLocal))
-        self->keptLocal_.insert(entry.id);
-    self->load();
+    // A run that never reached the entries (another one going on, no connection) changed
+    // nothing here; what a run found of the room online comes through `TrashKeptHere`.
+    if (result.completed || !result.keptLocal.isEmpty())
+        self->load();
 }
 
 // Deleting or restoring an item makes room online: the entries that did not fit
@@ -205,18 +207,14 @@ void TrashScreen::syncAgainIfKeptLocal()
 
 QSet<QString> TrashScreen::keptLocalIds() const
 {
-    QSet<QString> shown;
-    for (const TrashEntry& entry : entries_) {
-        if (keptLocal_.contains(entry.id))
-            shown.insert(entry.id);
-    }
-    return shown;
+    return keptLocal_;
 }
 
 void TrashScreen::load()
 {
     days_ = TrashService::retentionDays();
     entries_ = TrashService::list();
+    keptLocal_ = TrashKeptHere::ids();
     loading_ = false;
     rebuild();
 }

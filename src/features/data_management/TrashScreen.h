@@ -70,7 +70,7 @@ private:
     int days_ = 15;
     bool loading_ = true;
     bool busy_ = false;
-    // What the last sync that ran kept on this device for lack of room online.
+    // What `TrashKeptHere` said of the entries when the list was last loaded.
     QSet<QString> keptLocal_;
 
     QStackedWidget* stack_ = nullptr;

@@ -36,8 +36,6 @@ struct State {
     bool running = false;
     int skippedReport = 0;
     std::optional<QString> lastProblem;
-    // The trash entries that the last pass's trash sync had no room for online.
-    int trashKeptLocal = 0;
     // Held by each of the user's answers (upload, download, this account's data instead)
     // until it is done or dropped: the answers under way are its holders but this one.
     std::shared_ptr<int> answerMark = std::make_shared<int>(0);
@@ -612,7 +610,6 @@ void runPass(CloudSyncService::PullGate mayPull, bool runTrash, PassDone done)
     }
     state().running = true;
     state().lastProblem.reset();
-    state().trashKeptLocal = 0;
     decide(mayPull, *user, [runTrash, done](AutoSyncOutcome outcome, IdleReason reason) {
         state().running = false;
         const bool trash = runTrash
@@ -622,10 +619,7 @@ void runPass(CloudSyncService::PullGate mayPull, bool runTrash, PassDone done)
             done(outcome, reason);
             return;
         }
-        CloudTrash::syncNow([done, outcome, reason](TrashSyncResult trashed) {
-            state().trashKeptLocal = int(trashed.keptLocal.size());
-            done(outcome, reason);
-        });
+        CloudTrash::syncNow([done, outcome, reason](TrashSyncResult) { done(outcome, reason); });
     });
 }
 
@@ -764,11 +758,6 @@ std::optional<QString> CloudSyncService::takeLastProblem()
 int CloudSyncService::takeSkippedReport()
 {
     return std::exchange(state().skippedReport, 0);
-}
-
-int CloudSyncService::takeTrashKeptLocal()
-{
-    return std::exchange(state().trashKeptLocal, 0);
 }
 
 bool CloudSyncService::isLocalEmpty(const Json& document)

@@ -128,9 +128,6 @@ public:
     // The items that the last automatic download could not import, once: the next
     // call answers 0.
     static int takeSkippedReport();
-    // The trash entries that the last pass's trash sync kept on this device because the
-    // online trash had no room for them, once: the next call answers 0.
-    static int takeTrashKeptLocal();
     // Why the last pass ended in `error`, when it knows more than "no connection"
     // (a store read only in part); once.
     static std::optional<QString> takeLastProblem();

@@ -63,6 +63,7 @@ private:
         runningFlag() = false;
         auto done = std::move(done_);
         TrashSyncResult result{ok, std::move(keptLocal_)};
+        TrashKeptHere::take(result);
         delete this;
         if (done)
             done(std::move(result));
@@ -329,4 +330,42 @@ void TrashSyncService::sync(TrashRemote remote, std::function<void(TrashSyncResu
 bool TrashSyncService::running()
 {
     return runningFlag();
+}
+
+TrashKeptHere* TrashKeptHere::instance()
+{
+    static TrashKeptHere record;
+    return &record;
+}
+
+QSet<QString> TrashKeptHere::ids()
+{
+    QSet<QString> still;
+    const QSet<QString>& kept = instance()->ids_;
+    if (kept.isEmpty())
+        return still;
+    for (const TrashEntry& entry : TrashService::rawEntries()) {
+        if (!entry.synced && kept.contains(entry.id))
+            still.insert(entry.id);
+    }
+    return still;
+}
+
+void TrashKeptHere::take(const TrashSyncResult& result)
+{
+    if (!result.completed && result.keptLocal.isEmpty())
+        return;
+    QSet<QString> kept;
+    for (const TrashEntry& entry : result.keptLocal)
+        kept.insert(entry.id);
+    TrashKeptHere* record = instance();
+    if (kept == record->ids_)
+        return;
+    record->ids_ = std::move(kept);
+    Q_EMIT record->changed();
+}
+
+void TrashKeptHere::resetForTests()
+{
+    instance()->ids_.clear();
 }

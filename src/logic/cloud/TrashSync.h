@@ -3,6 +3,8 @@
 #include "logic/cloud/TrashSyncResult.h"
 #include "platform/cloud/BackendClient.h"
 
+#include <QObject>
+#include <QSet>
 #include <functional>
 
 // The account's online trash as the trash sync reads and changes it, over the
@@ -47,4 +49,26 @@ public:
     // `done` gets what the run did; not completed at once when a run is going on.
     static void sync(TrashRemote remote, std::function<void(TrashSyncResult)> done);
     static bool running();
+};
+
+// What the online trash had no room for, as the last run that reached the entries found
+// it: one record that the trash page and Sync now both read, so a run started from
+// either place (or the timed one) leaves neither with an older word.
+class TrashKeptHere : public QObject {
+    Q_OBJECT
+public:
+    static TrashKeptHere* instance();
+    // The entries still in the trash here, unsynced, that the online trash had no room for.
+    static QSet<QString> ids();
+    // Takes what a run found; a run that never reached the entries (another run going
+    // on, no connection) says nothing of the room online and changes nothing.
+    static void take(const TrashSyncResult& result);
+    static void resetForTests();
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    TrashKeptHere() = default;
+    QSet<QString> ids_;
 };

@@ -1,6 +1,7 @@
 #include "features/data_management/TrashScreen.h"
 #include "l10n/AppLocale.h"
 #include "l10n/AppLocalizations.h"
+#include "logic/cloud/TrashSync.h"
 #include "logic/persistence/DataEpoch.h"
 #include "logic/persistence/TrashTestFixture.h"
 #include "support/UiTestHelper.h"
@@ -242,9 +243,12 @@ TEST_F(TrashScreenTest, EntriesKeptHereStayMarkedUntilARunSendsThem)
     };
     QList<TrashSyncResult> answers{{true, {entryOf(QStringLiteral("Lions"))}}, {false, {}}, {true, {}}};
     int runs = 0;
+    // Each answer is recorded as a run of the trash sync records what it found.
     TrashScreen::setTrashSync([&answers, &runs]() -> QCoro::Task<TrashSyncResult> {
         ++runs;
-        co_return answers.isEmpty() ? TrashSyncResult{} : answers.takeFirst();
+        const TrashSyncResult answer = answers.isEmpty() ? TrashSyncResult{} : answers.takeFirst();
+        TrashKeptHere::take(answer);
+        co_return answer;
     });
     TrashScreen* screen = open(QStringLiteral("de"));
     const AppLocalizations& t = AppLocale::textsOf(screen);

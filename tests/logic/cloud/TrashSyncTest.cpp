@@ -261,11 +261,24 @@ TEST_F(TrashSyncTest, RoomMadeByDeletingLetsTheWaitingEntryGo)
     const QString second = trashEvent(QStringLiteral("Second"));
     const QString third = trashEvent(QStringLiteral("Third"));
     setQuota("trash_entries", 2);
+    // What each run found is kept in one record, read by the trash page and Sync now alike.
+    int told = 0;
+    QObject listener;
+    QObject::connect(TrashKeptHere::instance(), &TrashKeptHere::changed, &listener, [&told] { ++told; });
     TrashSyncResult result = run();
     EXPECT_TRUE(result.completed);
     ASSERT_EQ(result.keptLocal.size(), 1);
     EXPECT_EQ(result.keptLocal.first().id, third);
     EXPECT_EQ(trashtest::liveTitles(*cloud_, userId_), QByteArray("First,Second"));
+    EXPECT_EQ(TrashKeptHere::ids(), QSet<QString>{third});
+    EXPECT_EQ(told, 1);
+
+    // A run that never reaches the entries says nothing of the room online.
+    cloud_->stopGateway();
+    EXPECT_FALSE(run().completed);
+    EXPECT_EQ(TrashKeptHere::ids(), QSet<QString>{third});
+    QString error;
+    ASSERT_TRUE(cloud_->restartGateway(&error)) << error.toStdString();
 
     ASSERT_EQ(TrashService::remove(first), WriteResult::saved);
     result = run();
@@ -273,6 +286,8 @@ TEST_F(TrashSyncTest, RoomMadeByDeletingLetsTheWaitingEntryGo)
     EXPECT_TRUE(result.keptLocal.isEmpty());
     EXPECT_EQ(trashtest::syncedFlags(), (QMap<QString, bool>{{second, true}, {third, true}}));
     EXPECT_EQ(trashtest::liveTitles(*cloud_, userId_), QByteArray("Second,Third"));
+    EXPECT_TRUE(TrashKeptHere::ids().isEmpty());
+    EXPECT_EQ(told, 2);
 }
 
 } // namespace
