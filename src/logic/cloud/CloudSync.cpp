@@ -482,10 +482,16 @@ void decide(const CloudSyncService::PullGate& mayPull, const CloudUser& user, Pa
         pullCopy(authoritative, takeGate, [done](CloudSyncAnswer<BackupResult> answer) {
             if (!answer.ok()) {
                 const CloudSyncFailure::Kind kind = answer.failure->kind;
-                done(kind == CloudSyncFailure::Kind::otherAccount       ? AutoSyncOutcome::otherAccount
-                        : kind == CloudSyncFailure::Kind::emptiedElsewhere ? AutoSyncOutcome::emptiedElsewhere
-                                                                           : AutoSyncOutcome::error,
-                    IdleReason::inStep);
+                if (kind == CloudSyncFailure::Kind::otherAccount)
+                    done(AutoSyncOutcome::otherAccount, IdleReason::inStep);
+                else if (kind == CloudSyncFailure::Kind::emptiedElsewhere)
+                    done(AutoSyncOutcome::emptiedElsewhere, IdleReason::inStep);
+                else {
+                    // The server's refusal or a copy that could not be taken in is said as
+                    // such, not as a connection problem.
+                    noteProblem(*answer.failure);
+                    done(AutoSyncOutcome::error, IdleReason::inStep);
+                }
                 return;
             }
             if (answer.value && answer.value->skipped > 0)

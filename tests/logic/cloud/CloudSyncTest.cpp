@@ -259,6 +259,30 @@ TEST_F(CloudSyncTest, ASignInTheServerNoLongerRenewsIsNamedAsSuch)
     EXPECT_EQ(TeamsService::loadAll().size(), 2);
 }
 
+// A download the server refuses fails the pass with the server's word, where it used to
+// leave the page to guess at the connection; nothing here changes.
+TEST_F(CloudSyncTest, ARefusedDownloadIsNamedAndChangesNothing)
+{
+    const Device a{QStringLiteral("a"), 0};
+    firstDeviceSendsSeniors(a);
+    // Newer than this device's last sync, with nothing changed here: the pass pulls it.
+    cloud_->sql("update public.user_backups b set updated_at = '2031-01-01T10:00:00.000Z' from auth.users u"
+                " where u.id = b.user_id and u.email = $1",
+                {email_.toUtf8()});
+    // Between the pass's look at the row and its download, the copy can no longer be read.
+    CloudSyncService::holdPassesForTests([this](std::function<void()> decide) {
+        cloud_->sql("alter table public.user_backups rename column data to data_moved");
+        decide();
+    });
+    const AutoSyncOutcome outcome = pass();
+    cloud_->sql("alter table public.user_backups rename column data_moved to data");
+    EXPECT_EQ(outcome, AutoSyncOutcome::error);
+    const std::optional<QString> problem = CloudSyncService::takeLastProblem();
+    ASSERT_TRUE(problem.has_value());
+    EXPECT_NE(*problem, AppLocale::texts().acctDownloadFailedCheckConnection());
+    EXPECT_EQ(teamNames(), QStringList{QStringLiteral("Seniors")});
+}
+
 TEST_F(CloudSyncTest, DeletedDataAreNotBroughtBackBehindTheUsersBack)
 {
     const Device a{QStringLiteral("a"), 0};
