@@ -7,9 +7,11 @@
 #include "models/MatchTextWriter.h"
 
 #include <QSignalSpy>
+#include <QTest>
 #include <csignal>
 #include <random>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -148,6 +150,49 @@ TEST_F(OpenMatchTest, EveryCommitStoresTheFullEncodingOfTheMatch)
     }
 }
 
+// A rating corrected while a touch's save is still being written: the writer builds
+// the match's text from the same action objects, so the correction waits for it.
+// Another connection holds the file's write lock for a while, keeping that save in
+// flight; the correction must find it stored, touch included.
+TEST_F(OpenMatchTest, AChangeInPlaceWaitsForTheSaveInFlight)
+{
+    SqliteDatabase file;
+    ASSERT_TRUE(file.open(DatabaseManager::filePath()));
+    const auto storedText = [&] {
+        SqliteStatement read = file.prepare("SELECT data FROM matches WHERE id = ?");
+        return read.bind(1, *owner->match().id) && read.step() ? read.columnText(0) : QByteArray();
+    };
+    auto action = std::make_shared<VolleyballAction>();
+    action->playerId = 1;
+    action->skill = Skill::attack;
+    action->evaluation = Evaluation::plus;
+    action->setId = 1;
+    action->timestamp = owner->match().date.addSecs(60);
+    ASSERT_TRUE(owner->addAction(action));
+    const QByteArray withTouch = MatchTextWriter::write(owner->match());
+
+    SqliteDatabase lock;
+    ASSERT_TRUE(lock.open(DatabaseManager::filePath()));
+    ASSERT_TRUE(lock.exec("BEGIN IMMEDIATE"));
+    std::optional<bool> answer;
+    owner->commitInBackground([&](bool saved) { answer = saved; });
+    std::thread release([&lock] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        EXPECT_TRUE(lock.exec("COMMIT"));
+    });
+    QByteArray seen;
+    owner->changeInPlace([&] {
+        seen = storedText();
+        action->evaluation = Evaluation::error;
+    });
+    release.join();
+    EXPECT_EQ(seen, withTouch) << "the change ran before the touch's save had returned";
+    EXPECT_EQ(action->evaluation, Evaluation::error);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return answer.has_value(); }));
+    EXPECT_EQ(answer, std::optional<bool>(true));
+    ASSERT_TRUE(owner->commit());
+    EXPECT_EQ(storedText(), MatchTextWriter::write(owner->match()));
+}
 
 // A scout's application killed at any moment (a crash, the battery) keeps every touch
 // the screen had called recorded: the child records touch after touch on a long match
