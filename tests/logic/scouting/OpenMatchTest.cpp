@@ -186,7 +186,7 @@ TEST_F(OpenMatchTest, AChangeInPlaceWaitsForTheSaveInFlight)
         action->evaluation = Evaluation::error;
     });
     release.join();
-    EXPECT_EQ(seen, withTouch) << "the change ran before the touch's save had returned";
+    EXPECT_EQ(seen.toStdString(), withTouch.toStdString()) << "the change ran before the touch's save had returned";
     EXPECT_EQ(action->evaluation, Evaluation::error);
     EXPECT_TRUE(QTest::qWaitFor([&] { return answer.has_value(); }));
     EXPECT_EQ(answer, std::optional<bool>(true));
