@@ -31,6 +31,7 @@ protected:
     void TearDown() override
     {
         owner.reset();
+        file.close();
         DatabaseManager::close();
         StoreTest::TearDown();
     }
@@ -43,7 +44,30 @@ protected:
 
     Match stored() const { return *DatabaseManager::getMatch(*owner->match().id); }
 
+    // The match's stored text, read through a connection of its own.
+    QByteArray storedText()
+    {
+        if (!file.isOpen() && !file.open(DatabaseManager::filePath()))
+            return {};
+        SqliteStatement read = file.prepare("SELECT data FROM matches WHERE id = ?");
+        return read.bind(1, *owner->match().id) && read.step() ? read.columnText(0) : QByteArray();
+    }
+
+    // An attack of player 1 in set 1, `seconds` after the start, joined to the match.
+    ActionPtr attack(int seconds, Evaluation evaluation)
+    {
+        auto action = std::make_shared<VolleyballAction>();
+        action->playerId = 1;
+        action->skill = Skill::attack;
+        action->evaluation = evaluation;
+        action->setId = 1;
+        action->timestamp = owner->match().date.addSecs(seconds);
+        EXPECT_TRUE(owner->addAction(action));
+        return action;
+    }
+
     std::unique_ptr<OpenMatch> owner;
+    SqliteDatabase file;
 };
 
 TEST_F(OpenMatchTest, AChangeIsStoredAndAnnouncedOnce)
@@ -120,21 +144,7 @@ TEST_F(OpenMatchTest, AnEditReplacesTheOpenMatchOnlyOnceStored)
 // exactly the full encoding after touches, corrections in place and undos.
 TEST_F(OpenMatchTest, EveryCommitStoresTheFullEncodingOfTheMatch)
 {
-    SqliteDatabase file;
-    ASSERT_TRUE(file.open(DatabaseManager::filePath()));
-    const auto storedText = [&] {
-        SqliteStatement read = file.prepare("SELECT data FROM matches WHERE id = ?");
-        return read.bind(1, *owner->match().id) && read.step() ? read.columnText(0) : QByteArray();
-    };
-    const auto touch = [&](int seconds, Evaluation evaluation) {
-        auto action = std::make_shared<VolleyballAction>();
-        action->playerId = 1;
-        action->skill = Skill::attack;
-        action->evaluation = evaluation;
-        action->setId = 1;
-        action->timestamp = owner->match().date.addSecs(seconds);
-        ASSERT_TRUE(owner->addAction(action));
-    };
+    const auto touch = [&](int seconds, Evaluation evaluation) { attack(seconds, evaluation); };
     const std::vector<std::pair<std::string, std::function<void()>>> steps = {
         {"a touch", [&] { touch(60, Evaluation::plus); }},
         {"another touch", [&] { touch(70, Evaluation::error); }},
@@ -156,19 +166,7 @@ TEST_F(OpenMatchTest, EveryCommitStoresTheFullEncodingOfTheMatch)
 // flight; the correction must find it stored, touch included.
 TEST_F(OpenMatchTest, AChangeInPlaceWaitsForTheSaveInFlight)
 {
-    SqliteDatabase file;
-    ASSERT_TRUE(file.open(DatabaseManager::filePath()));
-    const auto storedText = [&] {
-        SqliteStatement read = file.prepare("SELECT data FROM matches WHERE id = ?");
-        return read.bind(1, *owner->match().id) && read.step() ? read.columnText(0) : QByteArray();
-    };
-    auto action = std::make_shared<VolleyballAction>();
-    action->playerId = 1;
-    action->skill = Skill::attack;
-    action->evaluation = Evaluation::plus;
-    action->setId = 1;
-    action->timestamp = owner->match().date.addSecs(60);
-    ASSERT_TRUE(owner->addAction(action));
+    const ActionPtr action = attack(60, Evaluation::plus);
     const QByteArray withTouch = MatchTextWriter::write(owner->match());
 
     SqliteDatabase lock;
