@@ -21,6 +21,8 @@
 
 #include <QCoro/QCoroTimer>
 #include <algorithm>
+#include <QApplication>
+#include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -321,11 +323,12 @@ void TeamStatsScreen::rebuild(std::optional<View> made)
     });
     parts.push_back(polish);
     parts.push_back([this, out] {
-        // The new view takes the old one's place in the turn that shows it.
-        if (dynamic_) {
-            dynamic_->hide();
-            dynamic_->deleteLater();
-        }
+        // The new view takes the old one's place in the turn that shows it. The
+        // keyboard's place in the old view (the metric just chosen) goes to the new
+        // selector, not to the next button the window finds (the back button).
+        QWidget* focused = QApplication::focusWidget();
+        QWidget* old = dynamic_;
+        const bool focusInView = focused && old && old->isAncestorOf(focused);
         dynamic_ = next_;
         next_ = nullptr;
         column_->insertWidget(column_->indexOf(roleFilter_) + 2, dynamic_);
@@ -336,6 +339,13 @@ void TeamStatsScreen::rebuild(std::optional<View> made)
         empty_ = out->empty;
         shownAwards_ = std::move(out->view->awards);
         state_ = out->view->anyData ? State::shown : State::empty;
+        if (focusInView && metricSelector_)
+            if (auto* box = metricSelector_->findChild<QComboBox*>())
+                box->setFocus(Qt::OtherFocusReason);
+        if (old) {
+            old->hide();
+            old->deleteLater();
+        }
         if (body_->layout()->indexOf(scroll_) < 0) {
             QLayout* layout = body_->layout();
             clear(layout);

@@ -31,6 +31,8 @@
 #include "widgets/TopBar.h"
 
 #include <QCoro/QCoroTask>
+#include <QApplication>
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
@@ -178,12 +180,19 @@ TEST_F(TeamStatsScreenTest, MetricSelectorResortsAndRowsOpenThePlayer)
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(rankingOrder(page), (QStringList { "Anna", "Bea", "Cleo", "Dora" }));
     const QStringList before = awards(page);
+    auto* box = page->metricSelector()->findChild<QComboBox*>();
+    ASSERT_NE(box, nullptr);
+    page->window()->activateWindow();
+    box->setFocus(Qt::OtherFocusReason);
+    ASSERT_TRUE(uitest::waitUntil([box] { return box->hasFocus(); }));
     page->metricSelector()->choose(3); // errors: the fewest first
     ASSERT_TRUE(uitest::waitUntil([page] { return page->selectedMetric() == 3; }));
     ASSERT_TRUE(built(page));
     uitest::processEvents();
     EXPECT_EQ(rankingOrder(page), (QStringList { "Bea", "Cleo", "Dora", "Anna" }));
     EXPECT_EQ(awards(page), before);
+    // The keyboard stays on the selector it chose with, not on the back button.
+    EXPECT_TRUE(page->metricSelector()->isAncestorOf(QApplication::focusWidget()));
 
     TeamRankingRow* anna = page->ranking()->rows().last();
     QTest::mouseClick(anna, Qt::LeftButton);
