@@ -311,6 +311,14 @@ void TeamStatsScreen::rebuild(std::optional<View> made)
         out->column->addWidget(new PlayerSectionTitle(t.playerTsRanking(), AppIconKind::chart, next_));
         out->metricSelector = static_cast<AppDropdown*>(buildMetricSelector(next_));
         out->column->addWidget(out->metricSelector);
+    });
+    // The card in a part of its own: a widget with a style sheet of its own is styled
+    // by an event posted as it is made, delivered before the next part, so the two
+    // fall in one stretch.
+    parts.push_back([this, out] {
+        if (!out->view->anyData)
+            return;
+        const AppLocalizations& t = AppLocale::textsOf(this);
         out->ranking = new TeamRankingCard(out->view->ranking, t, next_);
         const QPointer<TeamStatsScreen> self(this);
         connect(out->ranking, &TeamRankingCard::playerOpened, this, [self](const TeamPlayer& player, bool captain) {
