@@ -1,7 +1,6 @@
 #include "widgets/TeamRankingCard.h"
 
 #include "l10n/AppLocalizations.h"
-#include "l10n/DomainLabels.h"
 #include "logic/players/RoleColors.h"
 #include "widgets/AppColors.h"
 #include "widgets/CaptainBadge.h"
@@ -146,13 +145,12 @@ QColor TeamRankingRow::trophyColor(int rank)
     }
 }
 
-TeamRankingRow::TeamRankingRow(const TeamRanking::Row& row, Group group, const RankingMetric& metric, bool isCaptain,
-    const AppLocalizations& t, QWidget* parent)
+TeamRankingRow::TeamRankingRow(const TeamRankingLines::Line& row, QWidget* parent)
     : QFrame(parent)
-    , player_(row.agg.player)
-    , rank_(group == Group::ranked ? row.rank : std::nullopt)
-    , group_(group)
-    , captain_(isCaptain)
+    , player_(row.player)
+    , rank_(row.rank)
+    , group_(row.group)
+    , captain_(row.captain)
 {
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
@@ -182,25 +180,20 @@ TeamRankingRow::TeamRankingRow(const TeamRanking::Row& row, Group group, const R
     nameRow->addStretch(1);
     names->addLayout(nameRow);
     if (!player_.roles.isEmpty()) {
-        QStringList roles;
-        for (const QString& role : player_.roles)
-            roles << DomainLabels::role(t, role);
-        auto* roleLine = plainLabel(roles.join(QStringLiteral(" · ")), 11, QFont::Normal, AppColors::muted, this);
+        auto* roleLine = plainLabel(row.roles, 11, QFont::Normal, AppColors::muted, this);
         roleLine->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         names->addWidget(roleLine);
     }
     line->addLayout(names, 1);
 
-    const bool valued = metric.hasValue(row.agg);
-    const QRgb color = !valued ? kNoValue : group == Group::ranked ? kRankedValue : kFewValue;
+    const QRgb color = !row.valued ? kNoValue : group_ == Group::ranked ? kRankedValue : kFewValue;
     auto* values = new QVBoxLayout();
     values->setSpacing(0);
-    value_ = plainLabel(valued ? metric.format(row.agg) : QStringLiteral("—"), 15, QFont::ExtraBold, color, this);
+    value_ = plainLabel(row.value, 15, QFont::ExtraBold, color, this);
     value_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     values->addWidget(value_);
-    if (metric.hasSample() && valued) {
-        sample_ = plainLabel(QStringLiteral("%1 %2").arg(metric.sampleOf(row.agg)).arg(metric.unit), 10,
-            QFont::Normal, AppColors::muted, this);
+    if (!row.sample.isEmpty()) {
+        sample_ = plainLabel(row.sample, 10, QFont::Normal, AppColors::muted, this);
         sample_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         values->addWidget(sample_);
     }
@@ -242,12 +235,17 @@ void TeamRankingRow::keyPressEvent(QKeyEvent* event)
 
 TeamRankingCard::TeamRankingCard(const std::vector<PlayerAggregate>& aggs, const RankingMetric& metric,
     const TeamProfile& team, const AppLocalizations& t, QWidget* parent)
+    : TeamRankingCard(TeamRankingLines::of(aggs, metric, team, t), t, parent)
+{
+}
+
+TeamRankingCard::TeamRankingCard(const TeamRankingLines& lines, const AppLocalizations& t, QWidget* parent)
     : QFrame(parent)
 {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    if (aggs.empty()) {
+    if (lines.isEmpty()) {
         noPlayers_ = true;
         column->addWidget(new RankingInfoCard(t.playerTsNoPlayersRole(), this));
         return;
@@ -257,28 +255,19 @@ TeamRankingCard::TeamRankingCard(const std::vector<PlayerAggregate>& aggs, const
                       .arg(QColor::fromRgba(kCardBorder).name()));
     column->setContentsMargins(1, 6, 1, 6);
 
-    const TeamRanking ranking = TeamRanking::of(aggs, metric);
-    const auto add = [&](const TeamRanking::Row& row, TeamRankingRow::Group group) {
-        auto* widget = new TeamRankingRow(row, group, metric, team.isCaptain(row.agg.player.id), t, this);
+    // A divider between ranked rows; a header before the first row of each later group.
+    std::optional<TeamRankingRow::Group> previous;
+    for (const TeamRankingLines::Line& line : lines.lines) {
+        if (line.group == TeamRankingRow::Group::ranked && previous)
+            column->addWidget(divider(this));
+        else if (line.group != previous && line.group != TeamRankingRow::Group::ranked) {
+            headers_ << (line.group == TeamRankingRow::Group::few ? lines.fewHeader : lines.noDataHeader);
+            column->addWidget(groupHeader(headers_.last(), this));
+        }
+        previous = line.group;
+        auto* widget = new TeamRankingRow(line, this);
         connect(widget, &TeamRankingRow::opened, this, &TeamRankingCard::playerOpened);
         column->addWidget(widget);
-    };
-    for (size_t i = 0; i < ranking.ranked.size(); ++i) {
-        if (i > 0)
-            column->addWidget(divider(this));
-        add(ranking.ranked[i], TeamRankingRow::Group::ranked);
-    }
-    if (!ranking.few.empty()) {
-        headers_ << t.playerTsFewActions(metric.minimumSample);
-        column->addWidget(groupHeader(headers_.last(), this));
-        for (const TeamRanking::Row& row : ranking.few)
-            add(row, TeamRankingRow::Group::few);
-    }
-    if (!ranking.noData.empty()) {
-        headers_ << t.playerTsNoDataMetric();
-        column->addWidget(groupHeader(headers_.last(), this));
-        for (const TeamRanking::Row& row : ranking.noData)
-            add(row, TeamRankingRow::Group::noData);
     }
 }
 

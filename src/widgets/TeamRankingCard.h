@@ -15,10 +15,9 @@ class QLabel;
 class TeamRankingRow : public QFrame {
     Q_OBJECT
 public:
-    enum class Group { ranked, few, noData };
+    using Group = TeamRankingLines::Group;
 
-    TeamRankingRow(const TeamRanking::Row& row, Group group, const RankingMetric& metric, bool isCaptain,
-        const AppLocalizations& texts, QWidget* parent = nullptr);
+    explicit TeamRankingRow(const TeamRankingLines::Line& line, QWidget* parent = nullptr);
 
     const TeamPlayer& player() const { return player_; }
     std::optional<int> rank() const { return rank_; }
@@ -54,6 +53,8 @@ class TeamRankingCard : public QFrame {
 public:
     TeamRankingCard(const std::vector<PlayerAggregate>& aggs, const RankingMetric& metric, const TeamProfile& team,
         const AppLocalizations& texts, QWidget* parent = nullptr);
+    // The same from the lines made beforehand (on the season's worker).
+    TeamRankingCard(const TeamRankingLines& lines, const AppLocalizations& texts, QWidget* parent = nullptr);
 
     QList<TeamRankingRow*> rows() const;
     // The group headers shown, in order.

@@ -21,6 +21,8 @@
 
 #include <QCoro/QCoroTimer>
 #include <algorithm>
+#include <QApplication>
+#include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -146,19 +148,46 @@ QCoro::Task<bool> TeamStatsScreen::runTour(QPointer<TeamStatsScreen> self, bool 
     co_return co_await playertours::runTeamStats(QPointer<QWidget>(self.data()), anchors, detailed);
 }
 
-void TeamStatsScreen::load()
+TeamStatsScreen::View TeamStatsScreen::View::of(const std::vector<PlayerAggregate>& aggs, const QString& role,
+    int metric, const TeamProfile& team, const AppLocalizations& t)
 {
-    // Counted on a worker; the page keeps its spinner until then.
-    TeamSeasonLoad::start(this, team_.players, [this](TeamSeasonLoad season) { showSeason(std::move(season)); });
+    View view;
+    view.role = role;
+    view.metric = metric;
+    view.texts = &t;
+    // The empty page looks at the whole roster: a position nobody plays still shows
+    // the awards' and the ranking's own empty cards.
+    view.anyData = std::any_of(aggs.begin(), aggs.end(), [](const PlayerAggregate& a) { return a.hasData(); });
+    if (!view.anyData)
+        return view;
+    const std::vector<PlayerAggregate> filtered = TeamRanking::filteredByRole(aggs, role);
+    view.awards = TeamAward::of(filtered);
+    const std::vector<RankingMetric> metrics = RankingMetric::all(t);
+    view.ranking = TeamRankingLines::of(filtered, metrics[size_t(metric)], team, t);
+    return view;
 }
 
-void TeamStatsScreen::showSeason(TeamSeasonLoad season)
+void TeamStatsScreen::load()
+{
+    // Counted on a worker, which then also sorts and writes the first view; the page
+    // keeps its spinner until that view is built.
+    auto first = std::make_shared<std::optional<View>>();
+    const AppLocalizations* texts = &AppLocale::textsOf(this);
+    TeamSeasonLoad::start(
+        this, team_.players, [this, first](TeamSeasonLoad season) { showSeason(std::move(season), std::move(*first)); },
+        [first, texts, team = team_, role = role_, metric = metric_](const TeamSeasonLoad& season) {
+            if (season.ok())
+                *first = View::of(season.aggregates, role, metric, team, *texts);
+        });
+}
+
+void TeamStatsScreen::showSeason(TeamSeasonLoad season, std::optional<View> first)
 {
     const AppLocalizations& t = AppLocale::textsOf(this);
-    QLayout* layout = body_->layout();
-    clear(layout);
     if (!season.ok()) {
         // A season that cannot be read is said so, not shown as a season without data.
+        QLayout* layout = body_->layout();
+        clear(layout);
         state_ = State::failed;
         message_ = label(t.playerError(season.error), 15, QFont::Medium, QColor::fromRgba(0xFF546E7A), body_);
         message_->setObjectName(QStringLiteral("teamStatsMessage"));
@@ -169,13 +198,27 @@ void TeamStatsScreen::showSeason(TeamSeasonLoad season)
         return;
     }
     aggs_ = std::move(season.aggregates);
-    layout->setContentsMargins(0, 0, 0, 0);
+    // Made on the worker in the language of the page then; one of another language
+    // (switched meanwhile) is made again.
+    if (first && (first->texts != &t || first->role != role_ || first->metric != metric_))
+        first.reset();
+    rebuild(std::move(first));
+}
+
+void TeamStatsScreen::buildFrame()
+{
+    // Made out of sight: the spinner stays until the first view takes its place.
+    const AppLocalizations& t = AppLocale::textsOf(this);
     scroll_ = new QScrollArea(body_);
+    scroll_->hide();
     scroll_->setWidgetResizable(true);
     scroll_->setFrameShape(QFrame::NoFrame);
     auto* content = new QWidget(scroll_);
     content->setObjectName(QStringLiteral("teamStatsContent"));
     content->setStyleSheet(QStringLiteral("#teamStatsContent { background: #F5F6FA; }"));
+    // Where it stays: a tree moved under another parent is styled again down to its
+    // last label.
+    scroll_->setWidget(content);
     auto* centre = new QHBoxLayout(content);
     centre->setContentsMargins(0, 0, 0, 0);
     auto* host = new QWidget(content);
@@ -190,20 +233,12 @@ void TeamStatsScreen::showSeason(TeamSeasonLoad season)
     connect(roleFilter_, &RoleFilterRow::roleSelected, this, &TeamStatsScreen::selectRole);
     column_->addWidget(roleFilter_);
     column_->addWidget(new HintCard(QStringLiteral("team_stats_role_filter"), AppIconKind::tip, t.playerTsRoleHint(), host));
-    dynamic_ = new QWidget(host);
-    new QVBoxLayout(dynamic_);
-    dynamic_->layout()->setContentsMargins(0, 0, 0, 0);
-    dynamic_->layout()->setSpacing(14);
-    column_->addWidget(dynamic_);
     column_->addStretch(1);
-    scroll_->setWidget(content);
-    layout->addWidget(scroll_);
-    rebuild();
 }
 
 void TeamStatsScreen::selectRole(const QString& role)
 {
-    if (state_ == State::loading || state_ == State::failed || role == role_)
+    if (!column_ || role == role_)
         return;
     role_ = role;
     if (roleFilter_->selected() != role)
@@ -213,59 +248,129 @@ void TeamStatsScreen::selectRole(const QString& role)
 
 void TeamStatsScreen::selectMetric(int index)
 {
-    if (state_ == State::loading || state_ == State::failed || index == metric_ || index < 0
-        || index >= int(RankingMetric::all(AppLocale::textsOf(this)).size()))
+    if (!column_ || index == metric_ || index < 0 || index >= int(RankingMetric::all(AppLocale::textsOf(this)).size()))
         return;
     metric_ = index;
     rebuild();
 }
 
-void TeamStatsScreen::rebuild()
+void TeamStatsScreen::rebuild(std::optional<View> made)
 {
-    const AppLocalizations& t = AppLocale::textsOf(this);
-    auto* column = static_cast<QVBoxLayout*>(dynamic_->layout());
-    clear(column);
-    awards_ = nullptr;
-    metricSelector_ = nullptr;
-    ranking_ = nullptr;
-    empty_ = nullptr;
-    shownAwards_.clear();
-    // The empty page looks at the whole roster: a position nobody plays still shows
-    // the awards' and the ranking's own empty cards.
-    const bool anyData = std::any_of(aggs_.begin(), aggs_.end(), [](const PlayerAggregate& a) { return a.hasData(); });
-    if (!anyData) {
-        state_ = State::empty;
-        empty_ = buildEmptyState();
-        column->addWidget(empty_);
-        return;
-    }
-    state_ = State::shown;
-    const std::vector<PlayerAggregate> filtered = TeamRanking::filteredByRole(aggs_, role_);
-    column->addWidget(new PlayerSectionTitle(t.playerTsBest(), AppIconKind::trophy, dynamic_));
-    awards_ = buildAwards(filtered);
-    column->addWidget(awards_);
-    column->addWidget(new PlayerSectionTitle(t.playerTsRanking(), AppIconKind::chart, dynamic_));
-    metricSelector_ = static_cast<AppDropdown*>(buildMetricSelector());
-    column->addWidget(metricSelector_);
-    const std::vector<RankingMetric> metrics = RankingMetric::all(t);
-    ranking_ = new TeamRankingCard(filtered, metrics[size_t(metric_)], team_, t, dynamic_);
-    const QPointer<TeamStatsScreen> self(this);
-    connect(ranking_, &TeamRankingCard::playerOpened, this, [self](const TeamPlayer& player, bool captain) {
-        if (!self)
+    // A view still being made for an earlier choice is given up.
+    parts_.cancel();
+    if (next_)
+        next_->deleteLater();
+
+    // What the parts make, handed to the page in the last one.
+    struct Made {
+        std::optional<View> view;
+        QVBoxLayout* column = nullptr;
+        QWidget* awards = nullptr;
+        AppDropdown* metricSelector = nullptr;
+        TeamRankingCard* ranking = nullptr;
+        QWidget* empty = nullptr;
+    };
+    auto out = std::make_shared<Made>();
+    out->view = std::move(made);
+    // Each part's widgets are styled and measured in a turn of their own, out of
+    // sight; shown in the last part, they are then only placed and painted.
+    const auto polish = [this] {
+        if (!next_)
             return;
-        if (PageNavigator* navigator = PageNavigator::of(self))
-            navigator->push(new PlayerDetailScreen(player, captain, {}, navigator));
+        next_->ensurePolished();
+        next_->adjustSize();
+    };
+    std::vector<PartsInTurns::Part> parts;
+    if (!column_) {
+        parts.push_back([this] { buildFrame(); });
+        parts.push_back([this] { scroll_->widget()->ensurePolished(); });
+    }
+    parts.push_back([this, out] {
+        const AppLocalizations& t = AppLocale::textsOf(this);
+        if (!out->view)
+            out->view = View::of(aggs_, role_, metric_, team_, t);
+        next_ = new QWidget(column_->parentWidget());
+        next_->hide();
+        out->column = new QVBoxLayout(next_);
+        out->column->setContentsMargins(0, 0, 0, 0);
+        out->column->setSpacing(14);
+        if (!out->view->anyData) {
+            out->empty = buildEmptyState(next_);
+            out->column->addWidget(out->empty);
+            return;
+        }
+        out->column->addWidget(new PlayerSectionTitle(t.playerTsBest(), AppIconKind::trophy, next_));
+        out->awards = buildAwards(out->view->awards, next_);
+        out->column->addWidget(out->awards);
     });
-    column->addWidget(ranking_);
+    parts.push_back(polish);
+    parts.push_back([this, out] {
+        if (!out->view->anyData)
+            return;
+        const AppLocalizations& t = AppLocale::textsOf(this);
+        out->column->addWidget(new PlayerSectionTitle(t.playerTsRanking(), AppIconKind::chart, next_));
+        out->metricSelector = static_cast<AppDropdown*>(buildMetricSelector(next_));
+        out->column->addWidget(out->metricSelector);
+    });
+    // The card in a part of its own: a widget with a style sheet of its own is styled
+    // by an event posted as it is made, delivered before the next part, so the two
+    // fall in one stretch.
+    parts.push_back([this, out] {
+        if (!out->view->anyData)
+            return;
+        const AppLocalizations& t = AppLocale::textsOf(this);
+        out->ranking = new TeamRankingCard(out->view->ranking, t, next_);
+        const QPointer<TeamStatsScreen> self(this);
+        connect(out->ranking, &TeamRankingCard::playerOpened, this, [self](const TeamPlayer& player, bool captain) {
+            if (!self)
+                return;
+            if (PageNavigator* navigator = PageNavigator::of(self))
+                navigator->push(new PlayerDetailScreen(player, captain, {}, navigator));
+        });
+        out->column->addWidget(out->ranking);
+    });
+    parts.push_back(polish);
+    parts.push_back([this, out] {
+        // The new view takes the old one's place in the turn that shows it. The
+        // keyboard's place in the old view (the metric just chosen) goes to the new
+        // selector, not to the next button the window finds (the back button).
+        QWidget* focused = QApplication::focusWidget();
+        QWidget* old = dynamic_;
+        const bool focusInView = focused && old && old->isAncestorOf(focused);
+        dynamic_ = next_;
+        next_ = nullptr;
+        column_->insertWidget(column_->indexOf(roleFilter_) + 2, dynamic_);
+        dynamic_->show();
+        awards_ = out->awards;
+        metricSelector_ = out->metricSelector;
+        ranking_ = out->ranking;
+        empty_ = out->empty;
+        shownAwards_ = std::move(out->view->awards);
+        state_ = out->view->anyData ? State::shown : State::empty;
+        if (focusInView && metricSelector_)
+            if (auto* box = metricSelector_->findChild<QComboBox*>())
+                box->setFocus(Qt::OtherFocusReason);
+        if (old) {
+            old->hide();
+            old->deleteLater();
+        }
+        if (body_->layout()->indexOf(scroll_) < 0) {
+            QLayout* layout = body_->layout();
+            clear(layout);
+            layout->setContentsMargins(0, 0, 0, 0);
+            layout->addWidget(scroll_);
+            scroll_->show();
+        }
+    });
+    parts_.start(std::move(parts));
 }
 
-QWidget* TeamStatsScreen::buildAwards(const std::vector<PlayerAggregate>& players)
+QWidget* TeamStatsScreen::buildAwards(const std::vector<TeamAward>& awards, QWidget* parent)
 {
     const AppLocalizations& t = AppLocale::textsOf(this);
-    shownAwards_ = TeamAward::of(players);
-    if (shownAwards_.empty())
-        return new RankingInfoCard(t.playerTsNoAwards(), dynamic_);
-    auto* grid = new QWidget(dynamic_);
+    if (awards.empty())
+        return new RankingInfoCard(t.playerTsNoAwards(), parent);
+    auto* grid = new QWidget(parent);
     grid->setObjectName(QStringLiteral("teamAwards"));
     auto* layout = new QGridLayout(grid);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -273,15 +378,15 @@ QWidget* TeamStatsScreen::buildAwards(const std::vector<PlayerAggregate>& player
     layout->setVerticalSpacing(10);
     layout->setColumnStretch(0, 1);
     layout->setColumnStretch(1, 1);
-    for (size_t i = 0; i < shownAwards_.size(); ++i)
-        layout->addWidget(awardCard(shownAwards_[i], t, grid), int(i / 2), int(i % 2));
+    for (size_t i = 0; i < awards.size(); ++i)
+        layout->addWidget(awardCard(awards[i], t, grid), int(i / 2), int(i % 2));
     return grid;
 }
 
-QWidget* TeamStatsScreen::buildMetricSelector()
+QWidget* TeamStatsScreen::buildMetricSelector(QWidget* parent)
 {
     const AppLocalizations& t = AppLocale::textsOf(this);
-    auto* dropdown = new AppDropdown(t.playerSortBy(), dynamic_);
+    auto* dropdown = new AppDropdown(t.playerSortBy(), parent);
     dropdown->setObjectName(QStringLiteral("teamStatsMetric"));
     QList<AppDropdownEntry> entries;
     const std::vector<RankingMetric> metrics = RankingMetric::all(t);
@@ -298,10 +403,10 @@ QWidget* TeamStatsScreen::buildMetricSelector()
     return dropdown;
 }
 
-QWidget* TeamStatsScreen::buildEmptyState()
+QWidget* TeamStatsScreen::buildEmptyState(QWidget* parent)
 {
     const AppLocalizations& t = AppLocale::textsOf(this);
-    auto* box = new QWidget(dynamic_);
+    auto* box = new QWidget(parent);
     box->setObjectName(QStringLiteral("teamStatsEmpty"));
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(16, 40, 16, 40);

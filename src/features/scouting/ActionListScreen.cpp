@@ -11,7 +11,6 @@
 #include "logic/actions/ActionListLabels.h"
 #include "logic/actions/ActionReference.h"
 #include "logic/actions/VideoTimeText.h"
-#include "logic/persistence/DatabaseManager.h"
 #include "logic/persistence/OnboardingService.h"
 #include "logic/persistence/ReadOnlyMode.h"
 #include "logic/scouting/OpenMatch.h"
@@ -572,14 +571,12 @@ void ActionListScreen::applyEvaluation(const ActionPtr& action, Evaluation ratin
     const Evaluation old = action->evaluation;
     if (old == rating)
         return;
-    // A touch's save in flight may be reading the action on the store's writer.
-    DatabaseManager::waitForBackgroundSaves();
-    action->evaluation = rating;
-    commitWithUndo(texts().scoutEvalChanged(evaluationSymbol(old), evaluationSymbol(rating)), [action, old](Match&) {
-        DatabaseManager::waitForBackgroundSaves();
-        action->evaluation = old;
-        return true;
-    });
+    owner_->changeInPlace([&] { action->evaluation = rating; });
+    commitWithUndo(texts().scoutEvalChanged(evaluationSymbol(old), evaluationSymbol(rating)),
+        [owner = owner_, action, old](Match&) {
+            owner->changeInPlace([&] { action->evaluation = old; });
+            return true;
+        });
 }
 
 void ActionListScreen::confirmSuggestion(const ActionPtr& action, Evaluation proposed)
@@ -606,8 +603,7 @@ void ActionListScreen::editSecond(const ActionPtr& action)
         return;
     auto* dialog = new ActionListTimeDialog(texts(), ActionListTimeDialog::Subject::action, action->videoSeconds, this);
     auto apply = [this, action](std::optional<int> second) {
-        DatabaseManager::waitForBackgroundSaves();
-        action->videoSeconds = second;
+        owner_->changeInPlace([&] { action->videoSeconds = second; });
         owner_->commit();
     };
     connect(dialog, &ActionListTimeDialog::removeRequested, this, [apply] { apply(std::nullopt); });

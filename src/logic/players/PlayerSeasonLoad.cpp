@@ -44,11 +44,18 @@ struct SeasonSource {
 // summary and kept figures, then finish) on a worker and answers on the context's
 // thread. A walk that cannot
 // read the file leaves it to the stores' own read, which names the failure as the
-// pages always did.
+// pages always did. `prepare`, when given, runs over the answer before it is handed
+// back: on the worker after a walk, on the calling thread after a read at once.
 template <class Answer, class MakeFold>
-void foldSeason(QObject* context, MakeFold makeFold, std::function<Answer(const AppLocalizations&)> readAtOnce,
-    std::function<void(Answer)> done)
+void foldSeason(QObject* context, MakeFold makeFold, std::function<Answer(const AppLocalizations&)> read,
+    std::function<void(Answer)> done, std::function<void(const Answer&)> prepare = {})
 {
+    const auto readAtOnce = [read = std::move(read), prepare](const AppLocalizations& texts) {
+        Answer answer = read(texts);
+        if (prepare)
+            prepare(answer);
+        return answer;
+    };
     std::optional<SeasonSource> source = SeasonSource::current();
     if (!source) {
         done(readAtOnce(AppLocale::textsOf(context)));
@@ -59,7 +66,7 @@ void foldSeason(QObject* context, MakeFold makeFold, std::function<Answer(const 
     using Counted = std::pair<Answer, bool>;
     StoredMatchWalk::answer<std::optional<Counted>>(
         context,
-        [source = std::move(*source), fold = std::move(fold)](const std::atomic_bool& stop) mutable
+        [source = std::move(*source), fold = std::move(fold), prepare](const std::atomic_bool& stop) mutable
             -> std::optional<Counted> {
             const KeptMatchRead::Result read = KeptMatchRead::forEach(source.databasePath,
                 { source.teamId, true, true, fold.kShots }, [&fold](const KeptMatchRead::Row& row) { fold.add(row); },
@@ -69,7 +76,10 @@ void foldSeason(QObject* context, MakeFold makeFold, std::function<Answer(const 
                     qWarning().noquote() << "Season read on a worker failed: " + read.error;
                 return std::nullopt;
             }
-            return Counted { std::move(fold).finish(source), read.fromText > 0 };
+            Counted counted { std::move(fold).finish(source), read.fromText > 0 };
+            if (prepare)
+                prepare(counted.first);
+            return counted;
         },
         // Called only while the context lives.
         [context, readAtOnce = std::move(readAtOnce), done = std::move(done)](std::optional<Counted> answer) {
@@ -170,9 +180,10 @@ TeamSeasonLoad TeamSeasonLoad::run(const QList<TeamPlayer>& roster, const AppLoc
     return { PlayerAggregate::buildAll(records.matches, records.events, roster), {} };
 }
 
-void TeamSeasonLoad::start(QObject* context, const QList<TeamPlayer>& roster, std::function<void(TeamSeasonLoad)> done)
+void TeamSeasonLoad::start(QObject* context, const QList<TeamPlayer>& roster, std::function<void(TeamSeasonLoad)> done,
+    std::function<void(const TeamSeasonLoad&)> prepare)
 {
     foldSeason<TeamSeasonLoad>(
         context, [roster](const SeasonSource&) { return RosterFold { PlayerAggregate::Builder(roster) }; },
-        [roster](const AppLocalizations& texts) { return run(roster, texts); }, std::move(done));
+        [roster](const AppLocalizations& texts) { return run(roster, texts); }, std::move(done), std::move(prepare));
 }

@@ -56,6 +56,10 @@ struct TeamSeasonLoad {
     bool ok() const { return error.isEmpty(); }
 
     static TeamSeasonLoad run(const QList<TeamPlayer>& roster, const AppLocalizations& texts);
-    // As run, counted on a worker thread like PlayerSeasonLoad::start.
-    static void start(QObject* context, const QList<TeamPlayer>& roster, std::function<void(TeamSeasonLoad)> done);
+    // As run, counted on a worker thread like PlayerSeasonLoad::start. `prepare`, when
+    // given, runs over the answer on that worker before `done` gets it (on the
+    // calling thread where the answer comes at once): what the page makes of the
+    // figures without widgets is then off the window's thread too.
+    static void start(QObject* context, const QList<TeamPlayer>& roster, std::function<void(TeamSeasonLoad)> done,
+        std::function<void(const TeamSeasonLoad&)> prepare = {});
 };

@@ -1,5 +1,8 @@
 #include "logic/players/TeamRanking.h"
 
+#include "l10n/AppLocalizations.h"
+#include "l10n/DomainLabels.h"
+
 #include <algorithm>
 
 const QStringList& TeamRanking::roleWords()
@@ -50,5 +53,40 @@ TeamRanking TeamRanking::of(const std::vector<PlayerAggregate>& aggs, const Rank
         previous = v;
         row.rank = rank;
     }
+    return out;
+}
+
+TeamRankingLines TeamRankingLines::of(const std::vector<PlayerAggregate>& aggs, const RankingMetric& metric,
+    const TeamProfile& team, const AppLocalizations& t)
+{
+    TeamRankingLines out;
+    const TeamRanking ranking = TeamRanking::of(aggs, metric);
+    out.lines.reserve(ranking.ranked.size() + ranking.few.size() + ranking.noData.size());
+    const auto add = [&](const TeamRanking::Row& row, Group group) {
+        Line line;
+        line.player = row.agg.player;
+        line.rank = group == Group::ranked ? row.rank : std::nullopt;
+        line.group = group;
+        line.captain = team.isCaptain(row.agg.player.id);
+        line.valued = metric.hasValue(row.agg);
+        line.value = line.valued ? metric.format(row.agg) : QStringLiteral("—");
+        if (metric.hasSample() && line.valued)
+            line.sample = QStringLiteral("%1 %2").arg(metric.sampleOf(row.agg)).arg(metric.unit);
+        QStringList roles;
+        for (const QString& role : row.agg.player.roles)
+            roles << DomainLabels::role(t, role);
+        line.roles = roles.join(QStringLiteral(" · "));
+        out.lines.push_back(std::move(line));
+    };
+    for (const TeamRanking::Row& row : ranking.ranked)
+        add(row, Group::ranked);
+    if (!ranking.few.empty())
+        out.fewHeader = t.playerTsFewActions(metric.minimumSample);
+    for (const TeamRanking::Row& row : ranking.few)
+        add(row, Group::few);
+    if (!ranking.noData.empty())
+        out.noDataHeader = t.playerTsNoDataMetric();
+    for (const TeamRanking::Row& row : ranking.noData)
+        add(row, Group::noData);
     return out;
 }

@@ -2,6 +2,7 @@
 
 #include "logic/players/PlayerAggregate.h"
 #include "logic/players/RankingMetric.h"
+#include "models/TeamProfile.h"
 
 #include <QString>
 #include <optional>
@@ -32,4 +33,29 @@ struct TeamRanking {
     static const QStringList& roleWords();
     // All players for kAllRoles, else those whose roles hold the word, in list order.
     static std::vector<PlayerAggregate> filteredByRole(const std::vector<PlayerAggregate>& aggs, const QString& role);
+};
+
+// A ranking as its card writes it, every text made: nothing here needs a widget, so
+// the season's worker makes it beside the figures and the window only builds rows.
+struct TeamRankingLines {
+    enum class Group { ranked, few, noData };
+    struct Line {
+        TeamPlayer player;
+        std::optional<int> rank;   // ranked group only
+        Group group = Group::ranked;
+        bool captain = false;
+        bool valued = false;       // the metric has a value for the player
+        QString value;             // "—" without a value
+        QString sample;            // empty when no sample line is shown
+        QString roles;             // the role labels joined by " · "
+    };
+    // Ranked, then few, then no data, in the order shown.
+    std::vector<Line> lines;
+    QString fewHeader;     // empty without a few-observations group
+    QString noDataHeader;  // empty without a no-data group
+
+    bool isEmpty() const { return lines.empty(); }
+
+    static TeamRankingLines of(const std::vector<PlayerAggregate>& aggs, const RankingMetric& metric,
+        const TeamProfile& team, const AppLocalizations& texts);
 };

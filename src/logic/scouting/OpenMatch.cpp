@@ -84,6 +84,12 @@ void OpenMatch::commitInBackground(std::function<void(bool saved)> done)
         });
 }
 
+void OpenMatch::changeInPlace(const std::function<void()>& change)
+{
+    DatabaseManager::waitForBackgroundSaves();
+    change();
+}
+
 void OpenMatch::announce()
 {
     Q_EMIT changed();

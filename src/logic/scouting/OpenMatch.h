@@ -56,6 +56,11 @@ public:
     // as commit() reports it, when its answer comes; the change stays in the match
     // for the next save.
     void commitInBackground(std::function<void(bool saved)> done);
+    // Changes something the match already holds (an action's rating or video
+    // second), once the saves in flight have returned: such a save builds the
+    // match's text on the store's writer from these same objects. Every change in
+    // place goes through here; storing it is the caller's commit.
+    void changeInPlace(const std::function<void()>& change);
     // A change that is not stored by itself (a set being chosen, a drawing pending).
     void announce();
     // A new touch joins the match, not yet announced: the commit after its

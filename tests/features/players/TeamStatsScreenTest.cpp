@@ -31,6 +31,9 @@
 #include "widgets/TopBar.h"
 
 #include <QCoro/QCoroTask>
+#include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -124,6 +127,12 @@ protected:
         return out;
     }
 
+    // Lets the page make the view of a new choice, in its turns.
+    static bool built(TeamStatsScreen* page)
+    {
+        return uitest::waitUntil([page] { return !page->building(); });
+    }
+
     static QStringList rankingOrder(TeamStatsScreen* page)
     {
         QStringList out;
@@ -150,11 +159,13 @@ TEST_F(TeamStatsScreenTest, AwardsFollowTheirRulesAndThePosition)
 
     page->roleFilter()->chip(QStringLiteral("Banda"))->click();
     EXPECT_EQ(page->selectedRole(), QStringLiteral("Banda"));
+    ASSERT_TRUE(built(page));
     EXPECT_EQ(awards(page), (QStringList { "Più punti: Anna 4 punti", "Miglior attacco: Anna Eff. -10.0%",
                                 "Presenze: Anna 100.0%" }));
 
     // A position nobody plays: both info cards, not the empty page.
     page->roleFilter()->chip(QStringLiteral("Opposto"))->click();
+    ASSERT_TRUE(built(page));
     EXPECT_EQ(page->state(), TeamStatsScreen::State::shown);
     EXPECT_TRUE(page->shownAwards().empty());
     auto* info = qobject_cast<RankingInfoCard*>(page->awardsSection());
@@ -169,17 +180,96 @@ TEST_F(TeamStatsScreenTest, MetricSelectorResortsAndRowsOpenThePlayer)
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(rankingOrder(page), (QStringList { "Anna", "Bea", "Cleo", "Dora" }));
     const QStringList before = awards(page);
+    auto* box = page->metricSelector()->findChild<QComboBox*>();
+    ASSERT_NE(box, nullptr);
+    page->window()->activateWindow();
+    box->setFocus(Qt::OtherFocusReason);
+    ASSERT_TRUE(uitest::waitUntil([box] { return box->hasFocus(); }));
     page->metricSelector()->choose(3); // errors: the fewest first
     ASSERT_TRUE(uitest::waitUntil([page] { return page->selectedMetric() == 3; }));
+    ASSERT_TRUE(built(page));
     uitest::processEvents();
     EXPECT_EQ(rankingOrder(page), (QStringList { "Bea", "Cleo", "Dora", "Anna" }));
     EXPECT_EQ(awards(page), before);
+    // The keyboard stays on the selector it chose with, not on the back button.
+    EXPECT_TRUE(page->metricSelector()->isAncestorOf(QApplication::focusWidget()));
 
     TeamRankingRow* anna = page->ranking()->rows().last();
     QTest::mouseClick(anna, Qt::LeftButton);
     auto* detail = qobject_cast<PlayerDetailScreen*>(app_->navigator()->top());
     ASSERT_NE(detail, nullptr);
     EXPECT_EQ(detail->player().id, QStringLiteral("p1"));
+}
+
+// The delivered season is made into the page over several turns of the event loop,
+// out of sight: until the whole view is in, the spinner stays and no part of the
+// view is shown.
+TEST_F(TeamStatsScreenTest, TheFirstViewIsMadeInTurnsAndShownWhole)
+{
+    RosterScreen* roster = openRoster(QStringLiteral("it"), QSize(1024, 700));
+    ASSERT_NE(roster, nullptr);
+    roster->rankingButton()->click();
+    auto* page = qobject_cast<TeamStatsScreen*>(app_->navigator()->top());
+    ASSERT_NE(page, nullptr);
+    auto* spinner = page->findChild<QWidget*>(QStringLiteral("teamStatsSpinner"));
+    ASSERT_NE(spinner, nullptr);
+    int turnsBuilding = 0;
+    QElapsedTimer clock;
+    clock.start();
+    // One pass of the event loop at a time: each runs at most one part.
+    while (page->state() == TeamStatsScreen::State::loading && clock.elapsed() < 10000) {
+        if (page->building()) {
+            ++turnsBuilding;
+            EXPECT_TRUE(spinner->isVisible());
+            EXPECT_EQ(page->ranking(), nullptr);
+            EXPECT_EQ(page->awardsSection(), nullptr);
+            EXPECT_TRUE(page->shownAwards().empty());
+        }
+        QCoreApplication::processEvents();
+    }
+    ASSERT_EQ(page->state(), TeamStatsScreen::State::shown);
+    EXPECT_GE(turnsBuilding, 3) << "the view was made in one go";
+    EXPECT_FALSE(page->building());
+    uitest::processEvents();
+    ASSERT_NE(page->ranking(), nullptr);
+    EXPECT_TRUE(page->ranking()->isVisible());
+    EXPECT_TRUE(page->awardsSection()->isVisible());
+    EXPECT_TRUE(page->metricSelector()->isVisible());
+    EXPECT_EQ(rankingOrder(page), (QStringList { "Anna", "Bea", "Cleo", "Dora" }));
+    EXPECT_EQ(awards(page).size(), 4);
+}
+
+// A choice made while the view of the one before is still being made gives that one
+// up: the page ends with the last choice alone, and the view before it stays shown
+// until then. Leaving the page mid-way leaves nothing running.
+TEST_F(TeamStatsScreenTest, AChoiceMidBuildWinsAndLeavingMidBuildIsSafe)
+{
+    TeamStatsScreen* page = open();
+    ASSERT_NE(page, nullptr);
+    TeamRankingCard* before = page->ranking();
+    page->selectRole(QStringLiteral("Banda"));
+    ASSERT_TRUE(page->building());
+    EXPECT_EQ(page->ranking(), before) << "the view shown stays until the new one is whole";
+    EXPECT_TRUE(before->isVisible());
+    page->selectMetric(3);
+    ASSERT_TRUE(built(page));
+    uitest::processEvents();
+    EXPECT_EQ(page->selectedRole(), QStringLiteral("Banda"));
+    EXPECT_EQ(page->selectedMetric(), 3);
+    EXPECT_EQ(page->metricSelector()->value(), std::optional<QString>(QStringLiteral("3")));
+    EXPECT_EQ(rankingOrder(page), QStringList { "Anna" });
+    EXPECT_EQ(awards(page), (QStringList { "Più punti: Anna 4 punti", "Miglior attacco: Anna Eff. -10.0%",
+                                "Presenze: Anna 100.0%" }));
+    EXPECT_EQ(page->findChildren<TeamRankingCard*>().size(), 1) << "views given up or replaced are gone";
+    EXPECT_EQ(page->findChildren<AppDropdown*>().size(), 1);
+
+    const QPointer<TeamStatsScreen> guard(page);
+    page->selectRole(QStringLiteral("Centrale"));
+    ASSERT_TRUE(page->building());
+    app_->navigator()->pop();
+    ASSERT_TRUE(uitest::waitUntil([&guard] { return guard.isNull(); }));
+    uitest::processEvents();
+    EXPECT_NE(qobject_cast<RosterScreen*>(app_->navigator()->top()), nullptr);
 }
 
 TEST_F(TeamStatsScreenTest, EmptySeasonAndUnreadableArchive)

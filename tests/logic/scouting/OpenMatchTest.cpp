@@ -7,9 +7,11 @@
 #include "models/MatchTextWriter.h"
 
 #include <QSignalSpy>
+#include <QTest>
 #include <csignal>
 #include <random>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -29,6 +31,7 @@ protected:
     void TearDown() override
     {
         owner.reset();
+        file.close();
         DatabaseManager::close();
         StoreTest::TearDown();
     }
@@ -41,7 +44,30 @@ protected:
 
     Match stored() const { return *DatabaseManager::getMatch(*owner->match().id); }
 
+    // The match's stored text, read through a connection of its own.
+    QByteArray storedText()
+    {
+        if (!file.isOpen() && !file.open(DatabaseManager::filePath()))
+            return {};
+        SqliteStatement read = file.prepare("SELECT data FROM matches WHERE id = ?");
+        return read.bind(1, *owner->match().id) && read.step() ? read.columnText(0) : QByteArray();
+    }
+
+    // An attack of player 1 in set 1, `seconds` after the start, joined to the match.
+    ActionPtr attack(int seconds, Evaluation evaluation)
+    {
+        auto action = std::make_shared<VolleyballAction>();
+        action->playerId = 1;
+        action->skill = Skill::attack;
+        action->evaluation = evaluation;
+        action->setId = 1;
+        action->timestamp = owner->match().date.addSecs(seconds);
+        EXPECT_TRUE(owner->addAction(action));
+        return action;
+    }
+
     std::unique_ptr<OpenMatch> owner;
+    SqliteDatabase file;
 };
 
 TEST_F(OpenMatchTest, AChangeIsStoredAndAnnouncedOnce)
@@ -118,21 +144,7 @@ TEST_F(OpenMatchTest, AnEditReplacesTheOpenMatchOnlyOnceStored)
 // exactly the full encoding after touches, corrections in place and undos.
 TEST_F(OpenMatchTest, EveryCommitStoresTheFullEncodingOfTheMatch)
 {
-    SqliteDatabase file;
-    ASSERT_TRUE(file.open(DatabaseManager::filePath()));
-    const auto storedText = [&] {
-        SqliteStatement read = file.prepare("SELECT data FROM matches WHERE id = ?");
-        return read.bind(1, *owner->match().id) && read.step() ? read.columnText(0) : QByteArray();
-    };
-    const auto touch = [&](int seconds, Evaluation evaluation) {
-        auto action = std::make_shared<VolleyballAction>();
-        action->playerId = 1;
-        action->skill = Skill::attack;
-        action->evaluation = evaluation;
-        action->setId = 1;
-        action->timestamp = owner->match().date.addSecs(seconds);
-        ASSERT_TRUE(owner->addAction(action));
-    };
+    const auto touch = [&](int seconds, Evaluation evaluation) { attack(seconds, evaluation); };
     const std::vector<std::pair<std::string, std::function<void()>>> steps = {
         {"a touch", [&] { touch(60, Evaluation::plus); }},
         {"another touch", [&] { touch(70, Evaluation::error); }},
@@ -148,6 +160,37 @@ TEST_F(OpenMatchTest, EveryCommitStoresTheFullEncodingOfTheMatch)
     }
 }
 
+// A rating corrected while a touch's save is still being written: the writer builds
+// the match's text from the same action objects, so the correction waits for it.
+// Another connection holds the file's write lock for a while, keeping that save in
+// flight; the correction must find it stored, touch included.
+TEST_F(OpenMatchTest, AChangeInPlaceWaitsForTheSaveInFlight)
+{
+    const ActionPtr action = attack(60, Evaluation::plus);
+    const QByteArray withTouch = MatchTextWriter::write(owner->match());
+
+    SqliteDatabase lock;
+    ASSERT_TRUE(lock.open(DatabaseManager::filePath()));
+    ASSERT_TRUE(lock.exec("BEGIN IMMEDIATE"));
+    std::optional<bool> answer;
+    owner->commitInBackground([&](bool saved) { answer = saved; });
+    std::thread release([&lock] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        EXPECT_TRUE(lock.exec("COMMIT"));
+    });
+    QByteArray seen;
+    owner->changeInPlace([&] {
+        seen = storedText();
+        action->evaluation = Evaluation::error;
+    });
+    release.join();
+    EXPECT_EQ(seen.toStdString(), withTouch.toStdString()) << "the change ran before the touch's save had returned";
+    EXPECT_EQ(action->evaluation, Evaluation::error);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return answer.has_value(); }));
+    EXPECT_EQ(answer, std::optional<bool>(true));
+    ASSERT_TRUE(owner->commit());
+    EXPECT_EQ(storedText(), MatchTextWriter::write(owner->match()));
+}
 
 // A scout's application killed at any moment (a crash, the battery) keeps every touch
 // the screen had called recorded: the child records touch after touch on a long match
