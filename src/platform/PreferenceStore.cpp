@@ -620,6 +620,74 @@ std::optional<Json> JsonFilePreferenceStore::stored(const QString& key) const
     return *document.entries[it->second].value;
 }
 
+namespace {
+
+// Writes entries as the JSON writer writes the whole object (two blanks a level,
+// nothing escaped that need not be, malformed text replaced), entry by entry from the
+// shared values, without a document of its own.
+template <class Entries> void writeEntries(const Entries& entries, const nlohmann::detail::output_adapter_t<char>& out)
+{
+    if (entries.empty()) {
+        out->write_characters("{}", 2);
+        return;
+    }
+    nlohmann::detail::serializer<Json> writer(out, ' ', Json::error_handler_t::replace);
+    out->write_characters("{\n", 2);
+    for (size_t i = 0; i < entries.size(); ++i) {
+        out->write_characters("  ", 2);
+        writer.dump(Json(entries[i].key), true, false, 2, 2);
+        out->write_characters(": ", 2);
+        writer.dump(*entries[i].value, true, false, 2, 2);
+        if (i + 1 < entries.size())
+            out->write_characters(",\n", 2);
+        else
+            out->write_character('\n');
+    }
+    out->write_character('}');
+}
+
+// Gathers the writer's small pieces and hands them to the file a megabyte at a time.
+class FileOutput : public nlohmann::detail::output_adapter_protocol<char> {
+public:
+    explicit FileOutput(QSaveFile& file)
+        : file_(file)
+    {
+        buffer_.reserve(kPiece);
+    }
+    void write_character(char c) override
+    {
+        buffer_.push_back(c);
+        if (buffer_.size() >= kPiece)
+            hand();
+    }
+    void write_characters(const char* s, std::size_t length) override
+    {
+        buffer_.append(s, length);
+        if (buffer_.size() >= kPiece)
+            hand();
+    }
+    // Whether every byte reached the file.
+    bool finish()
+    {
+        hand();
+        return ok_;
+    }
+
+private:
+    static constexpr size_t kPiece = 1 << 20;
+    void hand()
+    {
+        if (ok_ && !buffer_.empty())
+            ok_ = file_.write(buffer_.data(), qint64(buffer_.size())) == qint64(buffer_.size());
+        buffer_.clear();
+    }
+    QSaveFile& file_;
+    std::string buffer_;
+    bool ok_ = true;
+};
+
+} // namespace
+
 bool JsonFilePreferenceStore::writeFile(const Document& document, WriteFailure::Cause& cause)
 {
     cause = WriteFailure::Cause::unknown;
@@ -635,10 +703,7 @@ bool JsonFilePreferenceStore::writeFile(const Document& document, WriteFailure::
             return false;
         }
     }
-    const std::string text = fileText(document);
-    // Read in place: the file's bytes are not held twice.
-    const QByteArray bytes = QByteArray::fromRawData(text.data(), qsizetype(text.size()));
-    if (bytes.size() > kMaxFileBytes) {
+    if (document.written > kMaxFileBytes) {
         // A larger file would be set aside at the next start.
         qWarning() << "Preferenze: scrittura rifiutata, il file supererebbe" << kMaxFileBytes << "byte";
         return false;
@@ -658,15 +723,30 @@ bool JsonFilePreferenceStore::writeFile(const Document& document, WriteFailure::
         std::lock_guard lock(hookLock_);
         hook = writeHook_;
     }
-    if (hook && !hook(bytes)) {
-        file.write(bytes.left(bytes.size() / 2));
-        file.cancelWriting();
-        return false;
-    }
-    if (file.write(bytes) != bytes.size()) {
-        const bool ok = failed();
-        file.cancelWriting();
-        return ok;
+    if (hook) {
+        const std::string text = fileText(document);
+        // Read in place: the file's bytes are not held twice.
+        const QByteArray bytes = QByteArray::fromRawData(text.data(), qsizetype(text.size()));
+        if (!hook(bytes)) {
+            file.write(bytes.left(bytes.size() / 2));
+            file.cancelWriting();
+            return false;
+        }
+        if (file.write(bytes) != bytes.size()) {
+            const bool ok = failed();
+            file.cancelWriting();
+            return ok;
+        }
+    } else {
+        // Handed to the file in pieces: the calendar's tens of megabytes are not held a
+        // second time as the file's text while it is written.
+        auto output = std::make_shared<FileOutput>(file);
+        writeEntries(document.entries, output);
+        if (!output->finish()) {
+            const bool ok = failed();
+            file.cancelWriting();
+            return ok;
+        }
     }
     if (!file.commit())
         return failed();
@@ -843,25 +923,9 @@ bool JsonFilePreferenceStore::write(const QString& key, std::optional<Json> valu
 
 std::string JsonFilePreferenceStore::fileText(const Document& document)
 {
-    // Written as the JSON writer writes the whole object (two blanks a level, nothing
-    // escaped that need not be, malformed text replaced), entry by entry from the
-    // shared values, without a document of its own.
-    if (document.entries.empty())
-        return "{}";
     std::string text;
     text.reserve(size_t(document.written));
-    nlohmann::detail::serializer<Json> writer(nlohmann::detail::output_adapter<char, std::string>(text), ' ',
-        Json::error_handler_t::replace);
-    text += "{\n";
-    for (size_t i = 0; i < document.entries.size(); ++i) {
-        const Entry& entry = document.entries[i];
-        text += "  ";
-        writer.dump(Json(entry.key), true, false, 2, 2);
-        text += ": ";
-        writer.dump(*entry.value, true, false, 2, 2);
-        text += i + 1 < document.entries.size() ? ",\n" : "\n";
-    }
-    text += "}";
+    writeEntries(document.entries, nlohmann::detail::output_adapter<char, std::string>(text));
     return text;
 }
 

@@ -295,6 +295,9 @@ TEST_F(PreferenceFileTest, CountedSizeIsTheWrittenFilesLength)
         document[key] = value;
         EXPECT_EQ(JsonFilePreferenceStore::fileSize(document), QFileInfo(path()).size());
     }
+    // Written in pieces, the file is still byte for byte what the JSON writer makes of
+    // the whole document.
+    EXPECT_EQ(readFile(path()), QByteArray::fromStdString(document.dump(2, ' ', false, Json::error_handler_t::replace)));
     EXPECT_EQ(JsonFilePreferenceStore::fileSize(Json::object()), 2);
 }
 
