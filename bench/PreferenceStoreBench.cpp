@@ -82,13 +82,25 @@ private:
     std::vector<double> cpu_;
 };
 
+// A home of the benchmark's calendar and the other settings, written to its file.
+struct SettingsHome {
+    explicit SettingsHome(const benchmark::State& state)
+        : events(calendarEvents(state))
+        , home([this](const QString& teamId) { return denseCalendar(events, teamId); })
+        , stored(Preferences::store().setAll(otherSettings()) && Preferences::store().flush())
+    {
+    }
+    const int events;
+    const calendarbench::Home home;
+    const bool stored;
+};
+
 // One small setting changed on a home with (or, as the baseline, without) the calendar.
 void BM_SettingsSmallChange(benchmark::State& state)
 {
-    const int events = calendarEvents(state);
-    calendarbench::Home home([events](const QString& teamId) { return denseCalendar(events, teamId); });
+    const SettingsHome home(state);
     PreferenceStore& prefs = Preferences::store();
-    if (!prefs.setAll(otherSettings()) || !prefs.flush()) {
+    if (!home.stored) {
         state.SkipWithError("the home was not stored");
         return;
     }
@@ -106,17 +118,16 @@ void BM_SettingsSmallChange(benchmark::State& state)
         }
     }
     times.report(state);
-    state.counters["events"] = events;
+    state.counters["events"] = home.events;
 }
 
 // Every setting removed at once (the clear), on a home with or without the calendar;
 // the home is put back untimed between runs.
 void BM_SettingsClear(benchmark::State& state)
 {
-    const int events = calendarEvents(state);
-    calendarbench::Home home([events](const QString& teamId) { return denseCalendar(events, teamId); });
+    const SettingsHome home(state);
     PreferenceStore& prefs = Preferences::store();
-    if (!prefs.setAll(otherSettings()) || !prefs.flush()) {
+    if (!home.stored) {
         state.SkipWithError("the home was not stored");
         return;
     }
@@ -137,7 +148,7 @@ void BM_SettingsClear(benchmark::State& state)
     }
     times.report(state);
     state.counters["fileMb"] = fileMb;
-    state.counters["events"] = events;
+    state.counters["events"] = home.events;
     state.counters["keys"] = double(whole.size());
 }
 
