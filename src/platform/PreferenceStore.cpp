@@ -154,32 +154,34 @@ void PreferenceStore::stage(const QString& key, std::optional<Json> value)
 
 bool PreferenceStore::put(const QString& key, std::optional<Json> value)
 {
-    std::unique_lock change(changing_);
-    if (!staging_) {
-        const bool ok = write(key, std::move(value));
-        change.unlock();
-        return ok && settled(false);
+    std::unique_lock lock(changing_);
+    if (staging_) {
+        publish([&] { stage(key, std::move(value)); });
+        return true;
     }
-    publish([&] { stage(key, std::move(value)); });
-    return true;
+    const bool ok = write(key, std::move(value));
+    lock.unlock();
+    return ok && settled(false);
 }
 
-bool PreferenceStore::setAll(std::vector<Change> changes)
+bool PreferenceStore::change(std::vector<Change>& changes, bool wait)
 {
-    std::unique_lock change(changing_);
+    std::unique_lock lock(changing_);
     if (changes.empty())
         return true;
-    if (!staging_) {
-        const bool ok = writeManyTaking(changes);
-        change.unlock();
-        return ok && settled(false);
+    if (staging_ && !wait) {
+        publish([&] {
+            for (Change& c : changes)
+                stage(c.key, std::move(c.value));
+        });
+        return true;
     }
-    publish([&] {
-        for (Change& c : changes)
-            stage(c.key, std::move(c.value));
-    });
-    return true;
+    const bool ok = writeManyTaking(changes, wait);
+    lock.unlock();
+    return ok && settled(wait);
 }
+
+bool PreferenceStore::setAll(std::vector<Change> changes) { return change(changes, false); }
 
 bool PreferenceStore::isStaging() const
 {
@@ -252,15 +254,7 @@ bool PreferenceStore::changesFit(const std::vector<Change>& changes) const
     return fits(changes);
 }
 
-bool PreferenceStore::writeChanges(std::vector<Change> changes)
-{
-    std::unique_lock change(changing_);
-    if (changes.empty())
-        return true;
-    const bool ok = writeManyTaking(changes);
-    change.unlock();
-    return ok && settled(true);
-}
+bool PreferenceStore::writeChanges(std::vector<Change> changes) { return change(changes, true); }
 
 std::optional<qint64> PreferenceStore::roomFor(const QString& key) const
 {
@@ -351,9 +345,23 @@ qint64 PreferenceStore::storedTextBytes(std::string_view utf8)
 
 bool PreferenceStore::writeMany(const std::vector<Change>& changes)
 {
-    for (const Change& change : changes) {
-        if (!write(change.key, change.value))
+    std::vector<Change> taken = changes;
+    return writeManyTaking(taken, true);
+}
+
+bool PreferenceStore::writeManyTaking(std::vector<Change>& changes, bool /*waited*/)
+{
+    // One by one, putting back what the earlier ones replaced when one fails: the
+    // changes are kept together or not at all.
+    std::vector<Change> before;
+    for (Change& change : changes) {
+        std::optional<Json> replaced = stored(change.key);
+        if (!write(change.key, std::move(change.value))) {
+            for (auto back = before.rbegin(); back != before.rend(); ++back)
+                (void)write(back->key, std::move(back->value));
             return false;
+        }
+        before.push_back({ change.key, std::move(replaced) });
     }
     return true;
 }
@@ -425,10 +433,42 @@ void JsonFilePreferenceStore::Document::index()
     }
 }
 
+void JsonFilePreferenceStore::Document::put(const std::string& key, std::shared_ptr<const Json> value, qint64 line)
+{
+    if (const auto it = at.find(key); it != at.end()) {
+        Entry& entry = entries[it->second];
+        written += line - entry.line;
+        entry.value = std::move(value);
+        entry.line = line;
+        return;
+    }
+    at.emplace(key, entries.size());
+    entries.push_back({ key, std::move(value), line });
+    written += line;
+}
+
+void JsonFilePreferenceStore::Document::insert(size_t position, Entry entry)
+{
+    position = std::min(position, entries.size());
+    written += entry.line;
+    entries.insert(entries.begin() + qsizetype(position), std::move(entry));
+    for (size_t i = position; i < entries.size(); ++i)
+        at[entries[i].key] = i;
+}
+
+void JsonFilePreferenceStore::Document::erase(size_t position)
+{
+    written -= entries[position].line;
+    at.erase(entries[position].key);
+    entries.erase(entries.begin() + qsizetype(position));
+    // Only the entries after it move.
+    for (size_t i = position; i < entries.size(); ++i)
+        at[entries[i].key] = i;
+}
+
 JsonFilePreferenceStore::JsonFilePreferenceStore(QString filePath, Writing writing)
     : path_(std::move(filePath))
     , writing_(writing)
-    , document_(std::make_shared<const Document>())
 {
     load();
 }
@@ -482,15 +522,12 @@ void JsonFilePreferenceStore::load()
     else
         parsed = json::parse(file.readAll());
     if (parsed && parsed->is_object()) {
-        auto document = std::make_shared<Document>();
-        document->entries.reserve(parsed->size());
+        document_.entries.reserve(parsed->size());
         for (auto it = parsed->begin(); it != parsed->end(); ++it) {
             const qint64 line = lineBytes(it.key(), it.value());
-            document->entries.push_back({ it.key(), std::make_shared<const Json>(std::move(it.value())), line });
+            document_.entries.push_back({ it.key(), std::make_shared<const Json>(std::move(it.value())), line });
         }
-        document->index();
-        document_ = std::move(document);
-        fileSize_ = file.size();
+        document_.index();
         return;
     }
     file.close();
@@ -576,12 +613,80 @@ std::optional<QString> JsonFilePreferenceStore::copyAside() const
 
 std::optional<Json> JsonFilePreferenceStore::stored(const QString& key) const
 {
-    const Document& document = *document_;
+    const Document& document = document_;
     const auto it = document.at.find(key.toStdString());
     if (it == document.at.end())
         return std::nullopt;
     return *document.entries[it->second].value;
 }
+
+namespace {
+
+// Writes entries as the JSON writer writes the whole object (two blanks a level,
+// nothing escaped that need not be, malformed text replaced), entry by entry from the
+// shared values, without a document of its own.
+template <class Entries> void writeEntries(const Entries& entries, const nlohmann::detail::output_adapter_t<char>& out)
+{
+    if (entries.empty()) {
+        out->write_characters("{}", 2);
+        return;
+    }
+    nlohmann::detail::serializer<Json> writer(out, ' ', Json::error_handler_t::replace);
+    out->write_characters("{\n", 2);
+    for (size_t i = 0; i < entries.size(); ++i) {
+        out->write_characters("  ", 2);
+        writer.dump(Json(entries[i].key), true, false, 2, 2);
+        out->write_characters(": ", 2);
+        writer.dump(*entries[i].value, true, false, 2, 2);
+        if (i + 1 < entries.size())
+            out->write_characters(",\n", 2);
+        else
+            out->write_character('\n');
+    }
+    out->write_character('}');
+}
+
+// Gathers the writer's small pieces and hands them to the file a megabyte at a time.
+class FileOutput : public nlohmann::detail::output_adapter_protocol<char> {
+public:
+    explicit FileOutput(QSaveFile& file)
+        : file_(file)
+    {
+        buffer_.reserve(kPiece);
+    }
+    void write_character(char c) override
+    {
+        buffer_.push_back(c);
+        if (buffer_.size() >= kPiece)
+            hand();
+    }
+    void write_characters(const char* s, std::size_t length) override
+    {
+        buffer_.append(s, length);
+        if (buffer_.size() >= kPiece)
+            hand();
+    }
+    // Whether every byte reached the file.
+    bool finish()
+    {
+        hand();
+        return ok_;
+    }
+
+private:
+    static constexpr size_t kPiece = 1 << 20;
+    void hand()
+    {
+        if (ok_ && !buffer_.empty())
+            ok_ = file_.write(buffer_.data(), qint64(buffer_.size())) == qint64(buffer_.size());
+        buffer_.clear();
+    }
+    QSaveFile& file_;
+    std::string buffer_;
+    bool ok_ = true;
+};
+
+} // namespace
 
 bool JsonFilePreferenceStore::writeFile(const Document& document, WriteFailure::Cause& cause)
 {
@@ -598,10 +703,7 @@ bool JsonFilePreferenceStore::writeFile(const Document& document, WriteFailure::
             return false;
         }
     }
-    const std::string text = fileText(document);
-    // Read in place: the file's bytes are not held twice.
-    const QByteArray bytes = QByteArray::fromRawData(text.data(), qsizetype(text.size()));
-    if (bytes.size() > kMaxFileBytes) {
+    if (document.written > kMaxFileBytes) {
         // A larger file would be set aside at the next start.
         qWarning() << "Preferenze: scrittura rifiutata, il file supererebbe" << kMaxFileBytes << "byte";
         return false;
@@ -621,115 +723,111 @@ bool JsonFilePreferenceStore::writeFile(const Document& document, WriteFailure::
         std::lock_guard lock(hookLock_);
         hook = writeHook_;
     }
-    if (hook && !hook(bytes)) {
-        file.write(bytes.left(bytes.size() / 2));
-        file.cancelWriting();
-        return false;
-    }
-    if (file.write(bytes) != bytes.size()) {
-        const bool ok = failed();
-        file.cancelWriting();
-        return ok;
+    if (hook) {
+        const std::string text = fileText(document);
+        // Read in place: the file's bytes are not held twice.
+        const QByteArray bytes = QByteArray::fromRawData(text.data(), qsizetype(text.size()));
+        if (!hook(bytes)) {
+            file.write(bytes.left(bytes.size() / 2));
+            file.cancelWriting();
+            return false;
+        }
+        if (file.write(bytes) != bytes.size()) {
+            const bool ok = failed();
+            file.cancelWriting();
+            return ok;
+        }
+    } else {
+        // Handed to the file in pieces: the calendar's tens of megabytes are not held a
+        // second time as the file's text while it is written.
+        auto output = std::make_shared<FileOutput>(file);
+        writeEntries(document.entries, output);
+        if (!output->finish()) {
+            const bool ok = failed();
+            file.cancelWriting();
+            return ok;
+        }
     }
     if (!file.commit())
         return failed();
-    publish([&] { fileSize_ = bytes.size(); });
     QFile::setPermissions(path_, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     return true;
 }
 
-JsonFilePreferenceStore::Snapshot JsonFilePreferenceStore::changed(std::vector<Change>& changes, std::vector<Undo>* undo) const
+void JsonFilePreferenceStore::apply(Document& document, std::vector<Change>& changes,
+    const std::vector<qint64>& lines, std::vector<Undo>* undo)
 {
-    // The entries are copied as pointers: a value that does not change is shared with
-    // the document before, however large it is.
-    auto next = std::make_shared<Document>(*document_);
-    for (Change& change : changes) {
-        const std::string k = change.key.toStdString();
-        const auto it = next->at.find(k);
-        const bool present = it != next->at.end();
-        const size_t position = present ? it->second : next->entries.size();
+    for (size_t i = 0; i < changes.size(); ++i) {
+        Change& change = changes[i];
+        std::string k = change.key.toStdString();
+        const auto it = document.at.find(k);
+        const bool present = it != document.at.end();
+        const size_t position = present ? it->second : document.entries.size();
         Undo step;
-        if (undo) {
-            step.key = k;
-            step.position = position;
-            if (present) {
-                step.before = next->entries[position].value;
-                step.beforeLine = next->entries[position].line;
-            }
+        if (undo && present) {
+            step.before = document.entries[position].value;
+            step.beforeLine = document.entries[position].line;
         }
+        step.position = position;
         if (change.value) {
-            const qint64 line = lineBytes(k, *change.value);
             auto value = std::make_shared<const Json>(std::move(*change.value));
             step.after = value;
-            if (present) {
-                next->entries[position].value = std::move(value);
-                next->entries[position].line = line;
-            } else {
-                next->at.emplace(k, position);
-                next->entries.push_back({ k, std::move(value), line });
-            }
+            document.put(k, std::move(value), lines[i]);
         } else if (present) {
-            next->entries.erase(next->entries.begin() + qsizetype(position));
-            next->index();
+            document.erase(position);
         }
-        if (undo)
+        if (undo) {
+            step.key = std::move(k);
             undo->push_back(std::move(step));
+        }
     }
     changes.clear();
-    next->index();
-    return next;
 }
 
-bool JsonFilePreferenceStore::take(Snapshot next, std::vector<Undo> undo)
+void JsonFilePreferenceStore::queue(std::vector<Undo> undo, bool told)
 {
-    if (next->written > kMaxFileBytes) {
-        // A larger file would be set aside at the next start.
-        qWarning() << "Preferenze: scrittura rifiutata, il file supererebbe" << kMaxFileBytes << "byte";
-        return false;
-    }
-    if (writing_ == Writing::waited) {
-        WriteFailure::Cause cause;
-        if (!writeFile(*next, cause))
-            return false;
-        publish([&] { document_.swap(next); });
-        return true;
-    }
-    const bool told = !onWindowThread();
     quint64 generation = 0;
     {
         std::lock_guard lock(queueLock_);
         generation = ++accepted_;
-        waiting_ = next;
+        pending_ = true;
         if (!writer_.joinable())
             writer_ = std::thread([this] { writerLoop(); });
     }
+    undo_.reserve(undo_.size() + undo.size());
     for (Undo& step : undo) {
         step.generation = generation;
         step.told = told;
         undo_.push_back(std::move(step));
     }
-    publish([&] { document_.swap(next); });
     queued_.notify_one();
     lastTaken = generation;
-    return true;
 }
 
 void JsonFilePreferenceStore::writerLoop()
 {
     for (;;) {
-        Snapshot document;
-        quint64 upTo = 0;
         {
             std::unique_lock lock(queueLock_);
-            queued_.wait(lock, [this] { return waiting_ || stopping_; });
-            if (!waiting_)
+            queued_.wait(lock, [this] { return pending_ || stopping_; });
+            if (!pending_)
                 return;
-            document = std::exchange(waiting_, nullptr);
+        }
+        // The entries as they stand now, their values shared: every change taken so
+        // far goes out in this write, however many came while the last one ran.
+        Document document;
+        quint64 upTo = 0;
+        {
+            std::lock_guard change(documentLock_);
+            document.entries = document_.entries;
+            document.written = document_.written;
+            std::lock_guard lock(queueLock_);
+            pending_ = false;
             upTo = accepted_;
         }
         WriteFailure::Cause cause = WriteFailure::Cause::unknown;
-        const bool ok = writeFile(*document, cause);
-        document.reset();
+        const bool ok = writeFile(document, cause);
+        document = {};
         bool tell = false;
         {
             std::lock_guard lock(documentLock_);
@@ -738,6 +836,13 @@ void JsonFilePreferenceStore::writerLoop()
             } else {
                 undo(upTo, tell);
             }
+        }
+        if (!ok) {
+            qWarning().noquote() << "Preferenze: scrittura non riuscita, modifiche annullate" << path_;
+            // Posted before anyone waiting for this write goes on, so a caller that
+            // waited finds the notice of an earlier change already on its way.
+            if (tell)
+                Preferences::reportLateFailure(cause, QFileInfo(path_).absolutePath());
         }
         {
             std::lock_guard lock(queueLock_);
@@ -750,46 +855,43 @@ void JsonFilePreferenceStore::writerLoop()
             finished_ = upTo;
         }
         written_.notify_all();
-        if (!ok) {
-            qWarning().noquote() << "Preferenze: scrittura non riuscita, modifiche annullate" << path_;
-            if (tell)
-                Preferences::reportLateFailure(cause, QFileInfo(path_).absolutePath());
-        }
     }
 }
 
 void JsonFilePreferenceStore::undo(quint64 upTo, bool& tell)
 {
-    auto next = std::make_shared<Document>(*document_);
-    for (auto step = undo_.rbegin(); step != undo_.rend(); ++step) {
-        if (step->generation > upTo)
-            continue;
-        tell = tell || !step->told;
-        const auto it = next->at.find(step->key);
-        const bool present = it != next->at.end();
-        // A later change of the key stands: it is written with the next snapshot.
-        if ((present ? next->entries[it->second].value : nullptr) != step->after)
-            continue;
-        if (step->before && present) {
-            next->entries[it->second].value = step->before;
-            next->entries[it->second].line = step->beforeLine;
-        } else if (step->before) {
-            const size_t position = std::min(step->position, next->entries.size());
-            next->entries.insert(next->entries.begin() + qsizetype(position), { step->key, step->before, step->beforeLine });
-        } else if (present) {
-            next->entries.erase(next->entries.begin() + qsizetype(it->second));
+    publish([&] {
+        Document& document = document_;
+        for (auto step = undo_.rbegin(); step != undo_.rend(); ++step) {
+            if (step->generation > upTo)
+                continue;
+            tell = tell || !step->told;
+            // A later change of the key stands: it is written with the next write.
+            // Should that one fail too, its undo must end at what this change found,
+            // which is what the file holds, not at this change's value.
+            const auto later = std::find_if(undo_.begin(), undo_.end(),
+                [&](const Undo& other) { return other.generation > upTo && other.key == step->key; });
+            if (later != undo_.end()) {
+                later->before = step->before;
+                later->beforeLine = step->beforeLine;
+                later->position = step->position;
+                continue;
+            }
+            const auto it = document.at.find(step->key);
+            const bool present = it != document.at.end();
+            if (step->before && present && it->second == step->position) {
+                document.put(step->key, step->before, step->beforeLine);
+            } else if (step->before) {
+                // Removed and added again since: back to where the file has it.
+                if (present)
+                    document.erase(it->second);
+                document.insert(step->position, { step->key, step->before, step->beforeLine });
+            } else if (present) {
+                document.erase(it->second);
+            }
         }
-        next->index();
-    }
+    });
     std::erase_if(undo_, [upTo](const Undo& step) { return step.generation <= upTo; });
-    next->index();
-    Snapshot undone = std::move(next);
-    publish([&] { document_.swap(undone); });
-    // A snapshot taken after the failed one still holds its changes: the document as
-    // it now stands takes its place.
-    std::lock_guard lock(queueLock_);
-    if (waiting_)
-        waiting_ = document_;
 }
 
 bool JsonFilePreferenceStore::settled(bool wait)
@@ -816,31 +918,14 @@ bool JsonFilePreferenceStore::flush()
 bool JsonFilePreferenceStore::write(const QString& key, std::optional<Json> value)
 {
     std::vector<Change> one { { key, std::move(value) } };
-    // Not through the overridable entry: a one-key write is not a several-key write.
-    return JsonFilePreferenceStore::writeManyTaking(one);
+    return JsonFilePreferenceStore::writeManyTaking(one, false);
 }
 
 std::string JsonFilePreferenceStore::fileText(const Document& document)
 {
-    // Written as the JSON writer writes the whole object (two blanks a level, nothing
-    // escaped that need not be, malformed text replaced), entry by entry from the
-    // shared values, without a document of its own.
-    if (document.entries.empty())
-        return "{}";
     std::string text;
     text.reserve(size_t(document.written));
-    nlohmann::detail::serializer<Json> writer(nlohmann::detail::output_adapter<char, std::string>(text), ' ',
-        Json::error_handler_t::replace);
-    text += "{\n";
-    for (size_t i = 0; i < document.entries.size(); ++i) {
-        const Entry& entry = document.entries[i];
-        text += "  ";
-        writer.dump(Json(entry.key), true, false, 2, 2);
-        text += ": ";
-        writer.dump(*entry.value, true, false, 2, 2);
-        text += i + 1 < document.entries.size() ? ",\n" : "\n";
-    }
-    text += "}";
+    writeEntries(document.entries, nlohmann::detail::output_adapter<char, std::string>(text));
     return text;
 }
 
@@ -896,76 +981,115 @@ qint64 JsonFilePreferenceStore::fileSize(const Json& document) { return writtenB
 
 std::optional<qint64> JsonFilePreferenceStore::room(const QString& key) const
 {
-    const Document& document = *document_;
+    // The document as it now stands, counted from the lines kept for its entries:
+    // nothing is written out or measured again.
     const std::string k = key.toStdString();
-    qint64 others = fileSize_;
-    const auto it = document.at.find(k);
-    if (it != document.at.end()) {
-        // Its line: two blanks, the quoted key, ": ", the value and ",\n".
-        const Json& stored = *document.entries[it->second].value;
-        const qint64 value = stored.is_string() ? storedTextBytes(std::string_view(stored.get_ref<const std::string&>()))
-                                                : qint64(json::dump(stored).toUtf8().size());
-        others -= qint64(k.size()) + 2 + 4 + value + 2;
-    }
-    return kMaxFileBytes - others;
+    qint64 others = document_.written;
+    if (const auto it = document_.at.find(k); it != document_.at.end())
+        others -= document_.entries[it->second].line;
+    // The value's own line around it: two blanks, the quoted key, ": " and ",\n".
+    const qint64 around = 2 + storedTextBytes(std::string_view(k)) + 2 + 2;
+    return kMaxFileBytes - others - around;
 }
 
-bool JsonFilePreferenceStore::fits(const std::vector<Change>& changes) const
+std::optional<std::vector<qint64>> JsonFilePreferenceStore::measured(const std::vector<Change>& changes) const
 {
     // The file is rewritten whole, so its size is what the writer makes of the
     // document with the changes, counted entry by entry: a restore's calendar into a
     // nearly full file must not copy and write tens of megabytes only to learn that.
-    const Document& document = *document_;
-    qint64 size = document.written;
-    QSet<QString> seen;
+    std::vector<qint64> lines(changes.size(), 0);
+    qint64 size = document_.written;
+    std::set<std::string> seen;
     // The last change of a key is the one that stays.
-    for (auto change = changes.rbegin(); change != changes.rend(); ++change) {
-        if (seen.contains(change->key))
+    for (size_t i = changes.size(); i-- > 0;) {
+        const Change& change = changes[i];
+        const std::string k = change.key.toStdString();
+        if (change.value)
+            lines[i] = lineBytes(k, *change.value);
+        if (!seen.insert(k).second)
             continue;
-        seen.insert(change->key);
-        const std::string k = change->key.toStdString();
-        if (const auto it = document.at.find(k); it != document.at.end())
-            size -= document.entries[it->second].line;
-        if (change->value)
-            size += lineBytes(k, *change->value);
+        if (const auto it = document_.at.find(k); it != document_.at.end())
+            size -= document_.entries[it->second].line;
+        size += lines[i];
     }
-    return changes.empty() || size <= kMaxFileBytes;
+    if (size > kMaxFileBytes)
+        return std::nullopt;
+    return lines;
+}
+
+bool JsonFilePreferenceStore::fits(const std::vector<Change>& changes) const
+{
+    return changes.empty() || measured(changes).has_value();
 }
 
 bool JsonFilePreferenceStore::writeMany(const std::vector<Change>& changes)
 {
     std::vector<Change> taken = changes;
-    return JsonFilePreferenceStore::writeManyTaking(taken);
+    return JsonFilePreferenceStore::writeManyTaking(taken, true);
 }
 
-bool JsonFilePreferenceStore::writeManyTaking(std::vector<Change>& changes)
+bool JsonFilePreferenceStore::writeManyTaking(std::vector<Change>& changes, bool waited)
 {
     std::lock_guard lock(documentLock_);
+    const auto lines = measured(changes);
+    if (!lines) {
+        // A larger file would be set aside at the next start.
+        qWarning() << "Preferenze: scrittura rifiutata, il file supererebbe" << kMaxFileBytes << "byte";
+        return false;
+    }
+    if (writing_ == Writing::waited) {
+        // The file is written before anything is seen: on a copy of the entries (not
+        // of their values), which a write of the whole file outweighs anyway.
+        Document next = document_;
+        apply(next, changes, *lines, nullptr);
+        WriteFailure::Cause cause;
+        if (!writeFile(next, cause))
+            return false;
+        publish([&] { std::swap(document_, next); });
+        return true;
+    }
     std::vector<Undo> undo;
-    Snapshot next = changed(changes, writing_ == Writing::inBackground ? &undo : nullptr);
-    return take(std::move(next), std::move(undo));
+    undo.reserve(changes.size());
+    publish([&] { apply(document_, changes, *lines, &undo); });
+    queue(std::move(undo), waited || !onWindowThread());
+    return true;
 }
 
 bool JsonFilePreferenceStore::writeClear()
 {
-    std::vector<Change> every;
-    {
-        std::lock_guard lock(documentLock_);
-        for (const Entry& entry : document_->entries)
-            every.push_back({ QString::fromStdString(entry.key), std::nullopt });
+    std::lock_guard lock(documentLock_);
+    // In one step, however many keys there are; still written when there are none:
+    // a clear leaves an empty file, not an unreadable one.
+    Document empty;
+    if (writing_ == Writing::waited) {
+        WriteFailure::Cause cause;
+        if (!writeFile(empty, cause))
+            return false;
+        publish([&] { std::swap(document_, empty); });
+        return true;
     }
-    if (every.empty()) {
-        // Still written: a clear leaves an empty file, not an unreadable one.
-        std::lock_guard lock(documentLock_);
-        return take(std::make_shared<const Document>(), {});
+    std::vector<Undo> undo;
+    undo.reserve(document_.entries.size());
+    // As if removed from the last entry back: undone in reverse, each is put back
+    // where it stood, appended in file order.
+    for (size_t i = document_.entries.size(); i-- > 0;) {
+        const Entry& entry = document_.entries[i];
+        Undo step;
+        step.key = entry.key;
+        step.before = entry.value;
+        step.beforeLine = entry.line;
+        step.position = i;
+        undo.push_back(std::move(step));
     }
-    return JsonFilePreferenceStore::writeManyTaking(every);
+    publish([&] { std::swap(document_, empty); });
+    queue(std::move(undo), !onWindowThread());
+    return true;
 }
 
 QStringList JsonFilePreferenceStore::allKeys() const
 {
     QStringList out;
-    for (const Entry& entry : document_->entries)
+    for (const Entry& entry : document_.entries)
         out << QString::fromStdString(entry.key);
     return out;
 }

@@ -118,10 +118,13 @@ protected:
     virtual std::optional<Json> stored(const QString& key) const = 0;
     // Applies a change (a value, or nothing to remove) and makes it durable.
     virtual bool write(const QString& key, std::optional<Json> value) = 0;
-    // Applies several changes and makes them durable together; by default one by one.
+    // Applies several changes and makes them durable together; by default one by one,
+    // the earlier ones put back when one fails. The caller waits for their outcome and
+    // is told it by the result.
     virtual bool writeMany(const std::vector<Change>& changes);
-    // The same, free to move the values out of `changes`; by default writeMany.
-    virtual bool writeManyTaking(std::vector<Change>& changes) { return writeMany(changes); }
+    // The same, free to move the values out of `changes`. `waited`: the caller waits
+    // for the outcome itself, so a failure is not told anywhere else.
+    virtual bool writeManyTaking(std::vector<Change>& changes, bool waited);
     virtual bool writeClear() = 0;
     virtual QStringList allKeys() const = 0;
     virtual bool fits(const std::vector<Change>& /*changes*/) const { return true; }
@@ -132,6 +135,9 @@ protected:
 
 private:
     bool put(const QString& key, std::optional<Json> value);
+    // Makes `changes` the store's outside staging: setAll, writeChanges and every
+    // single setter go through here; with `wait` the outcome is the file's.
+    bool change(std::vector<Change>& changes, bool wait);
     // Puts a change among the staged ones (inside publish).
     void stage(const QString& key, std::optional<Json> value);
     QStringList keysHeld() const;
@@ -171,14 +177,16 @@ private:
 //
 // The file holds the calendar too and can take tens of megabytes, so a store made
 // with Writing::inBackground writes it on a thread of its own: a change is seen by
-// every read at once and handed to the writer as a snapshot that shares its values
-// with the store (nothing is copied); a snapshot waiting behind the write in flight
-// is replaced by a newer one, so the file never goes back to an older state. A change
-// made on the window's thread returns once it is taken (or refused by the size
-// limit); one made on any other thread waits for its write, as every change of a
-// store made with Writing::waited does. A background write that fails undoes its
-// changes in memory and is told to the window's thread through
-// Preferences::setLateFailureReport.
+// every read at once, and the writer, as it starts a write, takes the entries as they
+// then stand, sharing their values with the store (nothing is copied): the changes
+// made while a write runs go out together in the next one, so the file never goes
+// back to an older state. A change made on the window's thread returns once it is
+// taken (or refused by the size limit); one made on any other thread, or by a
+// caller that waits for it (writeChanges, commitStaged), waits for its own write, as
+// every change of a store made with Writing::waited does. A background write that
+// fails undoes its changes in memory; it is told to the window's thread through
+// Preferences::setLateFailureReport unless every caller it undid learns it from
+// its own result.
 class JsonFilePreferenceStore : public PreferenceStore {
 public:
     // Far above what a club's teams, calendar, sheets and certificates reach, and
@@ -214,7 +222,7 @@ protected:
     std::optional<Json> stored(const QString& key) const override;
     bool write(const QString& key, std::optional<Json> value) override;
     bool writeMany(const std::vector<Change>& changes) override;
-    bool writeManyTaking(std::vector<Change>& changes) override;
+    bool writeManyTaking(std::vector<Change>& changes, bool waited) override;
     bool writeClear() override;
     QStringList allKeys() const override;
     bool fits(const std::vector<Change>& changes) const override;
@@ -223,21 +231,25 @@ protected:
     bool settled(bool wait) override;
 
 private:
-    // One entry of the file, its value shared with every snapshot that holds it.
+    // One entry of the file, its value shared with the writer's copy of the entries.
     struct Entry {
         std::string key;
         std::shared_ptr<const Json> value;
         qint64 line = 0;  // the bytes its line takes in the file
     };
     // The document as the file lays it out: entries in file order, an index by key,
-    // the bytes the whole file takes. Never changed once published.
+    // the bytes the whole file takes. A change edits it in place, costing what it
+    // changes: the values it does not touch are neither copied nor measured again.
     struct Document {
         std::vector<Entry> entries;
         std::unordered_map<std::string, size_t> at;
         qint64 written = 2;
         void index();
+        // Replaces the value of `key`, or appends the key.
+        void put(const std::string& key, std::shared_ptr<const Json> value, qint64 line);
+        void insert(size_t position, Entry entry);
+        void erase(size_t position);
     };
-    using Snapshot = std::shared_ptr<const Document>;
     // A change as the background writer may have to undo it.
     struct Undo {
         quint64 generation = 0;
@@ -256,11 +268,15 @@ private:
 
     void load();
     static qint64 lineBytes(const std::string& key, const Json& value);
-    // The document with `changes` made, their values moved in.
-    // With `undo`, what each change replaced is noted there.
-    Snapshot changed(std::vector<Change>& changes, std::vector<Undo>* undo) const;
-    // Makes `next` the store's: written first when waited, handed to the writer else.
-    bool take(Snapshot next, std::vector<Undo> undo);
+    // The line of each change with a value (0 for a removal) when the document with
+    // `changes` made stays within kMaxFileBytes; nothing when it would not.
+    std::optional<std::vector<qint64>> measured(const std::vector<Change>& changes) const;
+    // Makes `changes` in `document`, their values moved in; with `undo`, what each
+    // change replaced is noted there.
+    static void apply(Document& document, std::vector<Change>& changes, const std::vector<qint64>& lines,
+        std::vector<Undo>* undo);
+    // Hands the changes just made to the writer (under documentLock_).
+    void queue(std::vector<Undo> undo, bool told);
     static std::string fileText(const Document& document);
     // Moves a file too large to read to the first free set-aside name: renaming
     // neither reads nor copies its bytes.
@@ -276,21 +292,21 @@ private:
 
     QString path_;
     const Writing writing_;
-    // Taken by every change for its whole length (inside the base class's change lock)
-    // and by the writer to undo a failed write.
+    // Taken by every change for its whole length (inside the base class's change lock),
+    // by the writer to copy the entries it writes and to undo a failed write.
     std::mutex documentLock_;
-    Snapshot document_;
+    // Read under the base class's read lock, changed inside publish.
+    Document document_;
     bool unreadable_ = false;  // the file on disk has no copy aside yet (the writer's)
     std::optional<QString> setAside_;
     std::mutex hookLock_;
     WriteHook writeHook_;
-    qint64 fileSize_ = 0;  // of the file as last read or written
 
     // The background writer's hand-over, under queueLock_.
     std::mutex queueLock_;
-    std::condition_variable queued_;  // a snapshot waits, or the writer is to stop
+    std::condition_variable queued_;  // a change waits for its write, or the writer is to stop
     std::condition_variable written_;  // a write ended
-    Snapshot waiting_;
+    bool pending_ = false;  // changes were made since the writer last copied the entries
     quint64 accepted_ = 0;  // the generation of the newest change taken
     quint64 finished_ = 0;  // every change up to it has had its write
     std::deque<Outcome> outcomes_;  // the latest failed writes

@@ -295,6 +295,9 @@ TEST_F(PreferenceFileTest, CountedSizeIsTheWrittenFilesLength)
         document[key] = value;
         EXPECT_EQ(JsonFilePreferenceStore::fileSize(document), QFileInfo(path()).size());
     }
+    // Written in pieces, the file is still byte for byte what the JSON writer makes of
+    // the whole document.
+    EXPECT_EQ(readFile(path()), QByteArray::fromStdString(document.dump(2, ' ', false, Json::error_handler_t::replace)));
     EXPECT_EQ(JsonFilePreferenceStore::fileSize(Json::object()), 2);
 }
 
@@ -460,7 +463,9 @@ TEST_F(PreferenceFileTest, BackgroundWritesLandInOrderAndTheLastWins)
     EXPECT_EQ(reopened.keys(), (QStringList { QStringLiteral("n_v1"), QStringLiteral("list_v1"), QStringLiteral("ratio_v1") }));
     EXPECT_EQ(reopened.getInt(QStringLiteral("n_v1")), 199);
     EXPECT_EQ(reopened.getDouble(QStringLiteral("ratio_v1")), 0.5);
-    EXPECT_EQ(reopened.roomFor(QStringLiteral("x_v1")), JsonFilePreferenceStore::kMaxFileBytes - bytes.size());
+    // What is left once the new key's own line is counted: two blanks, "x_v1" quoted,
+    // ": " and ",\n".
+    EXPECT_EQ(reopened.roomFor(QStringLiteral("x_v1")), JsonFilePreferenceStore::kMaxFileBytes - bytes.size() - 12);
 }
 
 // A background write that fails undoes its changes in memory as well, and says so:
@@ -524,6 +529,201 @@ TEST_F(PreferenceFileTest, FailedBackgroundWriteIsUndoneAndReported)
     QCoreApplication::processEvents();
     EXPECT_TRUE(reports.empty());
     EXPECT_NE(kept, before);
+}
+
+// Blocks the first write of the file until released and fails every write while
+// `full`: a disk that fills up under a write in flight.
+class HeldDisk {
+public:
+    explicit HeldDisk(JsonFilePreferenceStore& store)
+    {
+        store.setWriteHook([this](const QByteArray&) {
+            if (!started_.exchange(true)) {
+                writing_.set_value();
+                released_.wait();
+            }
+            return !full.load();
+        });
+    }
+    void waitUntilWriting() { writing_.get_future().wait(); }
+    void release() { release_.set_value(); }
+    std::atomic_bool full = true;
+
+private:
+    std::atomic_bool started_ = false;
+    std::promise<void> writing_;
+    std::promise<void> release_;
+    std::shared_future<void> released_ = release_.get_future().share();
+};
+
+// Two changes of one key that both fail (the second taken while the first is being
+// written, then a disk that stays full) end at what the file holds, not at the first
+// change's value, which never reached the disk.
+TEST_F(PreferenceFileTest, RepeatedFailedChangesOfAKeyEndAtWhatTheFileHolds)
+{
+    using Value = std::optional<Json>;
+    const struct {
+        const char* name;
+        Value start, first, second;
+    } cases[] = {
+        { "replaced twice", Json("v0"), Json("v1"), Json("v2") },
+        { "added twice", std::nullopt, Json("v1"), Json("v2") },
+        { "replaced, then removed", Json("v0"), Json("v1"), std::nullopt },
+        { "removed, then added", Json("v0"), std::nullopt, Json("v2") },
+    };
+    Preferences::setLateFailureReport([](WriteFailure::Cause, const QString&) {});
+    const auto forget = qScopeGuard([] { Preferences::setLateFailureReport({}); });
+    const QString key = QStringLiteral("calendar_v1");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(path());
+        JsonFilePreferenceStore store(path(), JsonFilePreferenceStore::Writing::inBackground);
+        ASSERT_TRUE(store.setString(QStringLiteral("before_v1"), QStringLiteral("a")));
+        if (c.start)
+            ASSERT_TRUE(store.setRaw(key, *c.start));
+        ASSERT_TRUE(store.setString(QStringLiteral("after_v1"), QStringLiteral("b")));
+        ASSERT_TRUE(store.flush());
+        const QByteArray onDisk = readFile(path());
+        const QStringList keys = store.keys();
+
+        HeldDisk disk(store);
+        EXPECT_TRUE(c.first ? store.setRaw(key, *c.first) : store.remove(key));
+        disk.waitUntilWriting();
+        EXPECT_TRUE(c.second ? store.setRaw(key, *c.second) : store.remove(key));
+        EXPECT_EQ(store.raw(key), c.second);
+        disk.release();
+        EXPECT_FALSE(store.flush());
+        EXPECT_EQ(store.raw(key), c.start);
+        EXPECT_EQ(store.keys(), keys);
+        EXPECT_EQ(readFile(path()), onDisk);
+        QCoreApplication::sendPostedEvents();
+    }
+}
+
+// A caller on the window's thread that waits for its own write learns a failure from
+// its result alone; an unwaited change that fails in the same way is told late.
+TEST_F(PreferenceFileTest, WaitedWritesThatFailAreNotToldLate)
+{
+    int told = 0;
+    Preferences::setLateFailureReport([&told](WriteFailure::Cause, const QString&) { ++told; });
+    const auto forget = qScopeGuard([] { Preferences::setLateFailureReport({}); });
+    JsonFilePreferenceStore store(path(), JsonFilePreferenceStore::Writing::inBackground);
+    ASSERT_TRUE(store.setString(QStringLiteral("teams_v1"), QStringLiteral("[1]")));
+    ASSERT_TRUE(store.flush());
+    store.setWriteHook([](const QByteArray&) { return false; });
+    const auto changes = [] {
+        return std::vector<PreferenceStore::Change> { { QStringLiteral("teams_v1"), Json("[2]") },
+            { QStringLiteral("journal_v1"), Json(true) } };
+    };
+    const std::function<bool()> waited[] = {
+        [&] { return store.writeChanges(changes()); },
+        [&] {
+            store.beginStaging();
+            EXPECT_TRUE(store.setAll(changes()));
+            return store.commitStaged();
+        },
+    };
+    for (const auto& write : waited) {
+        EXPECT_FALSE(write());
+        EXPECT_EQ(store.getString(QStringLiteral("teams_v1")), QStringLiteral("[1]"));
+        EXPECT_FALSE(store.contains(QStringLiteral("journal_v1")));
+        QCoreApplication::sendPostedEvents();
+        EXPECT_EQ(told, 0);
+    }
+    EXPECT_TRUE(store.setAll(changes()));
+    store.flush();
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(told, 1);
+}
+
+// The room left for a value is counted from the document as it stands, a change
+// taken but not yet written included, and is exact: a value of that many bytes fits,
+// one byte more does not.
+TEST_F(PreferenceFileTest, RoomForAValueCountsTheChangesNotYetWritten)
+{
+    JsonFilePreferenceStore store(path(), JsonFilePreferenceStore::Writing::inBackground);
+    ASSERT_TRUE(store.setString(QStringLiteral("calendar_v1"), QStringLiteral("[]")));
+    ASSERT_TRUE(store.flush());
+    HeldDisk disk(store);
+    disk.full = false;
+    ASSERT_TRUE(store.setString(QStringLiteral("teams_v1"), QString(4000, u'x')));
+    disk.waitUntilWriting();
+    ASSERT_TRUE(store.setString(QStringLiteral("sheets_v1"), QString(1000, u'"')));  // escaped: 2000 bytes
+    const auto room = store.roomFor(QStringLiteral("calendar_v1"));
+    disk.release();
+    ASSERT_TRUE(room.has_value());
+    const auto calendar = [](qint64 bytes) {
+        // A text of n plain characters takes n + 2 bytes.
+        return std::vector<PreferenceStore::Change> { { QStringLiteral("calendar_v1"), Json(std::string(size_t(bytes - 2), 'e')) } };
+    };
+    EXPECT_TRUE(store.changesFit(calendar(*room)));
+    EXPECT_FALSE(store.changesFit(calendar(*room + 1)));
+    ASSERT_TRUE(store.flush());
+    EXPECT_EQ(store.roomFor(QStringLiteral("calendar_v1")),
+        JsonFilePreferenceStore::kMaxFileBytes - readFile(path()).size() + PreferenceStore::storedTextBytes(QByteArray("[]")));
+}
+
+// Sets, removals, batches with repeated keys and a full clear, some refused by the
+// disk, against a plain model of the file: the store's keys, values and order, and
+// the file it leaves, always match what was last written.
+TEST_F(PreferenceFileTest, ChangesInPlaceKeepOrderAndUndoFailuresExactly)
+{
+    Preferences::setLateFailureReport([](WriteFailure::Cause, const QString&) {});
+    const auto forget = qScopeGuard([] { Preferences::setLateFailureReport({}); });
+    using Model = std::vector<std::pair<QString, Json>>;
+    const auto applyTo = [](Model& model, const PreferenceStore::Change& change) {
+        const auto it = std::find_if(model.begin(), model.end(), [&](const auto& e) { return e.first == change.key; });
+        if (change.value && it != model.end())
+            it->second = *change.value;
+        else if (change.value)
+            model.emplace_back(change.key, *change.value);
+        else if (it != model.end())
+            model.erase(it);
+    };
+    const auto check = [](const PreferenceStore& store, const Model& model) {
+        QStringList keys;
+        for (const auto& [key, value] : model) {
+            keys << key;
+            EXPECT_EQ(store.raw(key), value) << key.toStdString();
+        }
+        EXPECT_EQ(store.keys(), keys);
+    };
+    JsonFilePreferenceStore store(path(), JsonFilePreferenceStore::Writing::inBackground);
+    std::atomic_bool full = false;
+    store.setWriteHook([&full](const QByteArray&) { return !full.load(); });
+    Model model;
+    for (int step = 0; step < 400; ++step) {
+        const bool fails = step % 7 == 3;
+        full = fails;
+        std::vector<PreferenceStore::Change> batch;
+        const int size = step % 5 == 0 ? 3 : 1;
+        for (int i = 0; i < size; ++i) {
+            const int n = (step * 13 + i * 5) % 23;
+            const QString key = QStringLiteral("k%1_v1").arg(n);
+            if ((step + i) % 4 == 1)
+                batch.push_back({ key, std::nullopt });
+            else
+                batch.push_back({ key, Json(step * 10 + i) });
+        }
+        if (step % 5 == 0)
+            batch.push_back({ batch.front().key, Json("again") });  // a key twice in one batch
+        Model next = model;
+        if (step % 97 == 96) {
+            EXPECT_TRUE(store.clear());
+            next.clear();
+        } else {
+            for (const auto& change : batch)
+                applyTo(next, change);
+            EXPECT_TRUE(store.setAll(batch));
+        }
+        EXPECT_EQ(store.flush(), !fails);
+        if (!fails)
+            model = std::move(next);
+        check(store, model);
+    }
+    full = false;
+    JsonFilePreferenceStore reopened(path());
+    check(reopened, model);
 }
 
 } // namespace

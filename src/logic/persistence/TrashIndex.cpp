@@ -88,19 +88,26 @@ bool TrashIndex::replaceFirst(const QString& id, const TrashEntry& entry)
     return false;
 }
 
-bool TrashIndex::write(PreferenceStore& prefs)
+std::vector<PreferenceStore::Change> TrashIndex::changes(const PreferenceStore& prefs) const
 {
+    std::vector<PreferenceStore::Change> out;
     if (unreadableText_) {
-        if (!UnreadableKeeper::keepAside(prefs, kKey, *unreadableText_)) {
-            qWarning().noquote() << "Cestino: copia dell'indice illeggibile non riuscita, scrittura annullata";
-            return false;
-        }
+        if (const auto aside = UnreadableKeeper::asideKeyFor(prefs, kKey, *unreadableText_))
+            out.push_back({ *aside, json::fromQString(*unreadableText_) });
     }
     Json list = Json::array();
     for (const Slot& slot : slots_)
         list.push_back(slot.entry ? slot.entry->toJson() : slot.stored);
-    if (!prefs.setString(kKey, json::dump(list)))
+    out.push_back({ kKey, json::fromQString(json::dump(list)) });
+    return out;
+}
+
+bool TrashIndex::write(PreferenceStore& prefs)
+{
+    if (!prefs.setAll(changes(prefs))) {
+        qWarning().noquote() << "Cestino: indice non salvato";
         return false;
+    }
     unreadableText_.reset();
     return true;
 }

@@ -1,14 +1,13 @@
 #pragma once
 
 #include "models/TrashEntry.h"
+#include "platform/PreferenceStore.h"
 
 #include <QList>
 #include <QString>
 #include <functional>
 #include <optional>
 #include <vector>
-
-class PreferenceStore;
 
 // The trash index (`trash_index_v1`) as read from the preference store.
 //
@@ -35,8 +34,11 @@ public:
     // Replaces the first entry with that id; false when there is none.
     bool replaceFirst(const QString& id, const TrashEntry& entry);
 
-    // Writes the list back; an unreadable stored text is first copied aside, and
-    // nothing is written when that copy cannot be stored.
+    // The list as changes of the store, for a caller that writes them in one write
+    // with its own: an unreadable stored text's copy aside comes first, so the list
+    // never replaces that text unless the copy is stored with it.
+    std::vector<PreferenceStore::Change> changes(const PreferenceStore& prefs) const;
+    // Writes the list back (with the copy aside, as changes() gives them) in one write.
     bool write(PreferenceStore& prefs);
 
 private:

@@ -61,11 +61,6 @@ WriteResult record(const Recording& r)
         return WriteResult::refused;
     PreferenceStore& prefs = Preferences::store();
     const QString id = Ids::trashId();
-    const QString key = TrashService::payloadKey(id);
-    if (!prefs.setString(key, json::dump(r.payload))) {
-        qWarning().noquote() << "Cestino: copia non salvata:" << trashKindName(r.kind) << r.title;
-        return WriteResult::failed;
-    }
     TrashIndex index = TrashIndex::read(prefs);
     TrashEntry entry;
     entry.id = id;
@@ -77,16 +72,15 @@ WriteResult record(const Recording& r)
     entry.events = r.events;
     entry.sheets = r.sheets;
     index.append(entry);
-    if (!index.write(prefs)) {
-        qWarning().noquote() << "Cestino: indice non salvato, copia ritirata:" << id;
-        prefs.remove(key);
-        return WriteResult::failed;
-    }
-    // The deletion this copy stands for must not go ahead on a copy held only in
-    // memory: a store that writes behind the window is waited for here, and a copy
-    // it could not write is already taken back in memory.
-    if (!prefs.flush()) {
-        qWarning().noquote() << "Cestino: copia non scritta su disco:" << trashKindName(r.kind) << r.title;
+    std::vector<PreferenceStore::Change> changes = index.changes(prefs);
+    changes.insert(changes.begin(), { TrashService::payloadKey(id), json::fromQString(json::dump(r.payload)) });
+    // The copy and its entry go out together, and the deletion they stand for waits
+    // for that write alone: it must not go ahead on a copy held only in memory, nor
+    // fail over an earlier write that has nothing to do with it. Within a restore's
+    // staging they become durable with the rest of the restore.
+    const bool stored = prefs.isStaging() ? prefs.setAll(std::move(changes)) : prefs.writeChanges(std::move(changes));
+    if (!stored) {
+        qWarning().noquote() << "Cestino: copia non salvata:" << trashKindName(r.kind) << r.title;
         return WriteResult::failed;
     }
     return WriteResult::saved;
@@ -601,15 +595,10 @@ WriteResult TrashService::addFromServer(const TrashEntry& entry, const Json& pay
     TrashIndex index = TrashIndex::read(prefs);
     if (index.contains(entry.id))
         return WriteResult::saved;
-    const QString key = payloadKey(entry.id);
-    if (!prefs.setString(key, json::dump(payload)))
-        return WriteResult::failed;
     index.append(entry.copyWith(true));
-    if (!index.write(prefs)) {
-        prefs.remove(key);
-        return WriteResult::failed;
-    }
-    return WriteResult::saved;
+    std::vector<PreferenceStore::Change> changes = index.changes(prefs);
+    changes.insert(changes.begin(), { payloadKey(entry.id), json::fromQString(json::dump(payload)) });
+    return writeResultOf(prefs.setAll(std::move(changes)));
 }
 
 WriteResult TrashService::removeLocalOnly(const QString& id)

@@ -205,13 +205,19 @@ std::string UnreadableKeeper::recordText(const Json& record)
 
 bool UnreadableKeeper::keepAside(PreferenceStore& prefs, const QString& key, const QString& text)
 {
+    const auto aside = asideKeyFor(prefs, key, text);
+    return !aside || prefs.setString(*aside, text);
+}
+
+std::optional<QString> UnreadableKeeper::asideKeyFor(const PreferenceStore& prefs, const QString& key, const QString& text)
+{
     for (int n = 1;; ++n) {
         const QString candidate = asideKey(key, n);
         const auto existing = storedText(prefs, candidate);
         if (!existing)
-            return prefs.setString(candidate, text);
+            return candidate;
         if (*existing == text)
-            return true;
+            return std::nullopt;
     }
 }
 

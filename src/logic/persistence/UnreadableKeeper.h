@@ -108,6 +108,9 @@ public:
     // by a different text, the next free key + "_corrupt_2", "_corrupt_3" ... An earlier
     // copy is never overwritten; a text already kept is not copied twice.
     static bool keepAside(PreferenceStore& prefs, const QString& key, const QString& text);
+    // The key keepAside would write the copy under, for a caller that writes it in one
+    // write with its own changes; nothing when the text is already kept.
+    static std::optional<QString> asideKeyFor(const PreferenceStore& prefs, const QString& key, const QString& text);
     static QStringList asideKeys(const PreferenceStore& prefs, const QString& key);
     static bool removeAsideCopies(PreferenceStore& prefs, const QString& key);
 

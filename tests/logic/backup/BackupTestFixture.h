@@ -62,10 +62,10 @@ protected:
         note(checks_);
         return JsonFilePreferenceStore::fits(changes);
     }
-    bool writeManyTaking(std::vector<Change>& changes) override
+    bool writeManyTaking(std::vector<Change>& changes, bool waited) override
     {
         note(writes_);
-        return JsonFilePreferenceStore::writeManyTaking(changes);
+        return JsonFilePreferenceStore::writeManyTaking(changes, waited);
     }
 
 private:

@@ -335,10 +335,14 @@ TEST_F(TrashServiceTest, MatchStaysWhenItsTrashCopyCannotBeWritten)
 }
 
 // The application's settings file is written behind the window: a match is deleted
-// only once its copy is on the disk, and stays when the disk refuses the copy.
-TEST_F(TrashServiceTest, MatchStaysWhenItsCopyIsRefusedByTheFileWrittenBehindTheWindow)
+// only once its copy is on the disk, and stays when the disk refuses the copy. The
+// deletion answers for its own copy alone: an earlier write that failed (and was told
+// already) neither stops it nor is told again, and a refused copy is told once, by
+// the deletion's own failure.
+TEST_F(TrashServiceTest, MatchCopyWaitsForItsOwnWriteBehindTheWindowOnly)
 {
-    const Match m = savedMatch("Lions", "Tigers", 3, "t1");
+    const Match first = savedMatch("Lions", "Tigers", 3, "t1");
+    const Match second = savedMatch("Lions", "Bears", 2, "t1");
     QDir().mkpath(configDir());
     const QString path = QDir(configDir()).filePath(QStringLiteral("behind.json"));
     auto file = std::make_unique<JsonFilePreferenceStore>(path, JsonFilePreferenceStore::Writing::inBackground);
@@ -355,17 +359,29 @@ TEST_F(TrashServiceTest, MatchStaysWhenItsCopyIsRefusedByTheFileWrittenBehindThe
     std::atomic_bool full = true;
     behind->setWriteHook([&full](const QByteArray&) { return !full.load(); });
 
-    EXPECT_EQ(DatabaseManager::deleteMatch(*m.id), WriteResult::failed);
+    // An unrelated setting made on the window's thread is refused by the full disk
+    // and told once.
+    EXPECT_TRUE(Preferences::store().setBool(QStringLiteral("flag_v1"), true));
+    EXPECT_TRUE(QTest::qWaitFor([&told] { return told == 1; }, 5000));
+    full = false;
+    EXPECT_EQ(DatabaseManager::deleteMatch(*first.id), WriteResult::saved);
     EXPECT_EQ(DatabaseManager::getAllMatches().size(), 1u);
-    EXPECT_TRUE(TrashService::rawEntries().isEmpty());
-    // The refused write is also told as every late failure is, before the next step.
-    EXPECT_TRUE(QTest::qWaitFor([&told] { return told > 0; }, 5000));
+    EXPECT_EQ(TrashService::rawEntries().size(), 1);
+
+    full = true;
+    EXPECT_EQ(DatabaseManager::deleteMatch(*second.id), WriteResult::failed);
+    EXPECT_EQ(DatabaseManager::getAllMatches().size(), 1u);
+    EXPECT_EQ(TrashService::rawEntries().size(), 1);
+    EXPECT_EQ(Preferences::store().keys().filter(TrashService::kPayloadPrefix).size(), 1);
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(told, 1);
 
     full = false;
-    EXPECT_EQ(DatabaseManager::deleteMatch(*m.id), WriteResult::saved);
+    EXPECT_EQ(DatabaseManager::deleteMatch(*second.id), WriteResult::saved);
     EXPECT_TRUE(DatabaseManager::getAllMatches().empty());
     JsonFilePreferenceStore reopened(path);
-    EXPECT_EQ(TrashIndex::read(reopened).entries().size(), 1);
+    EXPECT_EQ(TrashIndex::read(reopened).entries().size(), 2);
+    EXPECT_FALSE(reopened.contains(QStringLiteral("flag_v1")));
 }
 
 TEST_F(TrashServiceTest, PurgeHappensExactlyAtTheRetention)
