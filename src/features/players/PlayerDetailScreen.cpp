@@ -343,9 +343,11 @@ void PlayerDetailScreen::showPage()
                 add(zones_);
             }
         });
+        // Shown in a turn of their own: the window paints them right after, and the
+        // shot map's making beside that paint held the window two frames on a long season.
+        parts.push_back([this] { PartsInTurns::showPolished({ skills_, onCourt_, zones_ }); });
         if (!data_->trajectoryActions.empty()) {
             parts.push_back([this, add] {
-                PartsInTurns::showPolished({ skills_, onCourt_, zones_ });
                 shotMapSection_ = buildShotMap();
                 add(shotMapSection_);
             });
