@@ -119,7 +119,9 @@ void LazyRowList::moveEvent(QMoveEvent* event)
 
 bool LazyRowList::eventFilter(QObject* watched, QEvent* event)
 {
-    if (area_ && watched == area_->viewport() && event->type() == QEvent::Resize)
+    // The viewport's own pointer: its events still come while the scroll area is
+    // being destroyed around it, when the area can no longer be asked for it.
+    if (viewport_ && watched == viewport_ && event->type() == QEvent::Resize)
         fillSoon();
     // Shift+Tab from below the list comes to the last row made, which follows the
     // list in the tab order: it goes on to the last row, as it would in a list of
@@ -201,6 +203,7 @@ void LazyRowList::watchScrollArea()
     for (QWidget* up = parentWidget(); up; up = up->parentWidget()) {
         if (auto* area = qobject_cast<QAbstractScrollArea*>(up)) {
             area_ = area;
+            viewport_ = area->viewport();
             connect(area->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { fill(); });
             area->viewport()->installEventFilter(this);
             return;
@@ -246,11 +249,14 @@ void LazyRowList::fill(bool nearToo)
         const int near = view.height() / 2;
         const int keepFrom = indexAt(view.top() - 3 * near);
         const int keepTo = indexAt(view.bottom() + 3 * near);
+        // Left to a later turn unless the rows kept pile up: rows revealed one after
+        // the other with no turn between (a walk along the list) are dropped as they go.
+        const bool dropNow = nearToo || made_.size() > size_t(keepTo - keepFrom + 1);
         for (auto it = made_.begin(); it != made_.end();) {
             QWidget* row = it->second;
             if ((it->first < keepFrom || it->first > keepTo) && !row->isAncestorOf(QApplication::focusWidget())
                 && row != QApplication::focusWidget()) {
-                if (!nearToo) {
+                if (!dropNow) {
                     rest = true;
                     ++it;
                     continue;

@@ -94,6 +94,7 @@ private:
     std::vector<int> tops_; // each row's top, and under the last one the list's height and a divider
     std::map<int, QWidget*> made_;
     QPointer<QAbstractScrollArea> area_;
+    QPointer<QWidget> viewport_;
     bool filling_ = false;
     QTimer* fillLater_ = nullptr; // fills the rows near the view in a later turn
     QTimer* turnEnd_ = nullptr;
