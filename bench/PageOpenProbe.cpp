@@ -533,6 +533,16 @@ public:
     TracingApplication(int& argc, char** argv, FILE* out) : QApplication(argc, argv), out_(out) {}
     ~TracingApplication() override { std::fclose(out_); }
 
+    // A line in the trace that says what the child does from now on (the figures
+    // painted, the drag to the page's end begun and ended).
+    static void mark(const char* what)
+    {
+        if (auto* tracing = dynamic_cast<TracingApplication*>(QCoreApplication::instance())) {
+            std::fprintf(tracing->out_, "== %.1f %s\n", double(monotonicNs() - tracing->began_) / 1e6, what);
+            std::fflush(tracing->out_);
+        }
+    }
+
     bool notify(QObject* receiver, QEvent* event) override
     {
         if (QThread::currentThread() != thread())
@@ -692,9 +702,11 @@ int PageOpenProbe::runChild(int argc, char* argv[])
         return 3;
     }
     // The parent reads the screen until it stands, then lets the user go on.
+    TracingApplication::mark("figures painted");
     std::printf("figures\n");
     std::fflush(stdout);
     awaitParent(deadline);
+    TracingApplication::mark("the screen stood");
     // The user then drags the page to its end: the list is whole once the row of the
     // oldest match is there and painted. A minute at most; a list still short of it
     // then reports -1.
@@ -702,13 +714,17 @@ int PageOpenProbe::runChild(int argc, char* argv[])
     LoopHeartbeat drag;
     const auto dragToEnd = [&](QScrollBar* bar, const std::function<bool()>& shown) {
         const QDeadlineTimer fill(60000);
+        TracingApplication::mark("drag to the end");
         drag.start();
         while (!shown() && !fill.hasExpired()) {
             bar->setValue(bar->maximum());
+            TracingApplication::mark("scrolled");
             QApplication::processEvents(QEventLoop::AllEvents, 5);
+            TracingApplication::mark("turned");
         }
         QApplication::processEvents();
         drag.stop();
+        TracingApplication::mark("dragged to the end");
         return shown() ? monotonicNs() : opened - 1000000;
     };
     if (auto* player = qobject_cast<PlayerDetailScreen*>(screen); player && player->matchHistory()) {

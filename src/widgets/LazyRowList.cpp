@@ -20,6 +20,11 @@ LazyRowList::LazyRowList(int count, Divider divider, QWidget* parent)
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     // Tab comes to the list in its place on the page and goes on to a row.
     setFocusPolicy(Qt::TabFocus);
+    // Fires in the next turn: the rows made until then were made in this one.
+    turnEnd_ = new QTimer(this);
+    turnEnd_->setSingleShot(true);
+    turnEnd_->setInterval(0);
+    connect(turnEnd_, &QTimer::timeout, this, [this] { madeThisTurn_ = 0; });
 }
 
 void LazyRowList::begin()
@@ -114,7 +119,9 @@ void LazyRowList::moveEvent(QMoveEvent* event)
 
 bool LazyRowList::eventFilter(QObject* watched, QEvent* event)
 {
-    if (area_ && watched == area_->viewport() && event->type() == QEvent::Resize)
+    // The viewport's own pointer: its events still come while the scroll area is
+    // being destroyed around it, when the area can no longer be asked for it.
+    if (viewport_ && watched == viewport_ && event->type() == QEvent::Resize)
         fillSoon();
     // Shift+Tab from below the list comes to the last row made, which follows the
     // list in the tab order: it goes on to the last row, as it would in a list of
@@ -196,7 +203,8 @@ void LazyRowList::watchScrollArea()
     for (QWidget* up = parentWidget(); up; up = up->parentWidget()) {
         if (auto* area = qobject_cast<QAbstractScrollArea*>(up)) {
             area_ = area;
-            connect(area->verticalScrollBar(), &QScrollBar::valueChanged, this, &LazyRowList::fill);
+            viewport_ = area->viewport();
+            connect(area->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { fill(); });
             area->viewport()->installEventFilter(this);
             return;
         }
@@ -205,33 +213,54 @@ void LazyRowList::watchScrollArea()
 
 void LazyRowList::fillSoon()
 {
-    if (fillPending_)
-        return;
-    fillPending_ = true;
-    QTimer::singleShot(0, this, [this] {
-        fillPending_ = false;
-        fill();
-    });
+    // A timer, not a posted call: the event loop hands out every posted event before
+    // any timer, so a posted fill would run in the same stretch as the scroll that
+    // asked for it, and the window's own timers (an animation's frame) would wait for both.
+    if (!fillLater_) {
+        fillLater_ = new QTimer(this);
+        fillLater_->setSingleShot(true);
+        fillLater_->setInterval(0);
+        connect(fillLater_, &QTimer::timeout, this, [this] { fill(true); });
+    }
+    if (!fillLater_->isActive())
+        fillLater_->start();
 }
 
-// Makes the rows in and near the view and drops those far out of it. The rows made
-// may be taller or shorter than thought, which moves the others: a few rounds settle it.
-void LazyRowList::fill()
+// Makes the rows in (and, with `nearToo`, near) the view, at most half a view of rows
+// per turn, and drops those far out of it; what is left is made in later turns. A row
+// is a dozen styled widgets: the rows a jump brings into the view, made at once, held
+// the window for several frames. The rows made may be taller or shorter than
+// thought, which moves the others: a few rounds settle it.
+void LazyRowList::fill(bool nearToo)
 {
     if (filling_ || count_ == 0)
         return;
     filling_ = true;
+    bool rest = false; // rows still to make, or far ones to drop
+    int allowed = -1;
     for (int round = 0; round < 4; ++round) {
         const QRect view = inView();
         if (view.isEmpty())
             break;
+        // Counted over the turn: a scroll, the list's own layout request and the
+        // fill after them can come in one turn.
+        if (allowed < 0)
+            allowed = std::max(0, std::max(1, view.height() / (2 * std::max(1, estimate_ + kDivider))) - madeThisTurn_);
         const int near = view.height() / 2;
         const int keepFrom = indexAt(view.top() - 3 * near);
         const int keepTo = indexAt(view.bottom() + 3 * near);
+        // Left to a later turn unless the rows kept pile up: rows revealed one after
+        // the other with no turn between (a walk along the list) are dropped as they go.
+        const bool dropNow = nearToo || made_.size() > size_t(keepTo - keepFrom + 1);
         for (auto it = made_.begin(); it != made_.end();) {
             QWidget* row = it->second;
             if ((it->first < keepFrom || it->first > keepTo) && !row->isAncestorOf(QApplication::focusWidget())
                 && row != QApplication::focusWidget()) {
+                if (!dropNow) {
+                    rest = true;
+                    ++it;
+                    continue;
+                }
                 dropping(it->first, row);
                 delete row;
                 it = made_.erase(it);
@@ -239,14 +268,41 @@ void LazyRowList::fill()
                 ++it;
             }
         }
+        // The rows in the view first, then those near it.
+        const int first = indexAt(view.top());
+        const int last = indexAt(view.bottom());
+        const int nearFirst = indexAt(view.top() - near);
+        const int nearLast = indexAt(view.bottom() + near);
         bool moved = false;
-        for (int i = indexAt(view.top() - near), last = indexAt(view.bottom() + near); i <= last; ++i)
-            moved = (!rowAt(i) && make(i)) || moved;
+        const auto makeFrom = [&](int from, int to) {
+            for (int i = from; i <= to; ++i) {
+                if (rowAt(i))
+                    continue;
+                if (allowed == 0) {
+                    rest = true;
+                    return;
+                }
+                --allowed;
+                if (madeThisTurn_++ == 0)
+                    turnEnd_->start();
+                moved = make(i) || moved;
+            }
+        };
+        makeFrom(first, last);
+        if (nearToo) {
+            makeFrom(last + 1, nearLast);
+            makeFrom(nearFirst, first - 1);
+        } else {
+            for (int i = nearFirst; i <= nearLast && !rest; ++i)
+                rest = !rowAt(i);
+        }
         placeAll();
         if (!moved)
             break;
     }
     filling_ = false;
+    if (rest)
+        fillSoon();
 }
 
 // Makes the row at `index`; true when it is not as high as the list took it.

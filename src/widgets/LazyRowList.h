@@ -6,6 +6,7 @@
 #include <vector>
 
 class QAbstractScrollArea;
+class QTimer;
 
 // Rows one under the other with a thin line between them, for lists of thousands
 // of entries inside a page's scroll area. The list is as tall as all its rows from
@@ -13,7 +14,10 @@ class QAbstractScrollArea;
 // until then, but the rows are widgets only in and near the view of the scroll area:
 // made as they come into it and dropped once far out of it. A list of thousands of
 // matches is whole and scrollable to its end at once, and a row costs its widgets
-// only while it can be seen.
+// only while it can be seen. A turn makes at most half a view of rows, those in the
+// view first: a jump (a scroll bar dragged to the end) fills the view in two turns,
+// and the rows just around it, kept for a smooth scroll, in the turns after, as it
+// drops the rows it left. The window answers between.
 //
 // Tab goes from row to row past those not made yet, and leaves the list at either
 // end; a list whose rows take no focus is passed over.
@@ -69,7 +73,10 @@ private:
     QRect inView() const;
     void watchScrollArea();
     void fillSoon();
-    void fill();
+    // Makes the rows in the view (a turn's share of them) now. With `nearToo` it also
+    // makes those near it and drops those far out of it; without, it leaves that to a
+    // later turn.
+    void fill(bool nearToo = false);
     bool make(int index);
     bool measure(int index, QWidget* row);
     void remeasure();
@@ -87,7 +94,10 @@ private:
     std::vector<int> tops_; // each row's top, and under the last one the list's height and a divider
     std::map<int, QWidget*> made_;
     QPointer<QAbstractScrollArea> area_;
+    QPointer<QWidget> viewport_;
     bool filling_ = false;
-    bool fillPending_ = false;
+    QTimer* fillLater_ = nullptr; // fills the rows near the view in a later turn
+    QTimer* turnEnd_ = nullptr;
+    int madeThisTurn_ = 0;
     bool movingFocus_ = false;
 };

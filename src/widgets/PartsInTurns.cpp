@@ -28,6 +28,16 @@ void PartsInTurns::start(std::vector<Part> parts)
     runNext();
 }
 
+void PartsInTurns::showPolished(std::initializer_list<QWidget*> made)
+{
+    for (QWidget* widget : made) {
+        if (!widget)
+            continue;
+        widget->ensurePolished();
+        widget->show();
+    }
+}
+
 void PartsInTurns::cancel()
 {
     ++run_;

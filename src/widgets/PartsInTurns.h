@@ -5,6 +5,7 @@
 
 #include <deque>
 #include <functional>
+#include <initializer_list>
 #include <vector>
 
 class QTimer;
@@ -37,6 +38,13 @@ public:
     void nextAfterPaintOf(QWidget* shown);
     // Parts are still to run (or one is running).
     bool running() const { return running_ || !parts_.empty(); }
+
+    // The second half of "make in one part, show in the next": styles each widget an
+    // earlier part made and kept hidden, and shows it. Styling is what a first show
+    // costs most on a long section, so a part that makes one section and shows the one
+    // before never pays for both on the same section. Null entries (a section the data
+    // left out) are passed over.
+    static void showPolished(std::initializer_list<QWidget*> made);
 
 protected:
     void customEvent(QEvent* event) override;

@@ -1,8 +1,10 @@
 #include "support/Waits.h"
 #include "widgets/PartsInTurns.h"
 
+#include <QLabel>
 #include <QStringList>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 namespace {
@@ -40,6 +42,25 @@ TEST(PartsInTurnsTest, ATimerDueDuringAPartFiresBeforeTheNextPart)
     QTimer::singleShot(20, [&order] { order << QStringLiteral("later"); });
     ASSERT_TRUE(uitest::waitUntil([&order] { return order.contains(QStringLiteral("later")); }));
     EXPECT_EQ(order, (QStringList { "a", "later" }));
+}
+
+// What a part made and hid is styled and shown by the next; a section the data left
+// out (null) is passed over.
+TEST(PartsInTurnsTest, ShowPolishedStylesAndShowsWhatWasMade)
+{
+    QWidget page;
+    page.setStyleSheet(QStringLiteral("QLabel { font-size: 31px; }"));
+    auto* column = new QVBoxLayout(&page);
+    page.show();
+    auto* made = new QLabel(QStringLiteral("section"), &page);
+    made->hide();
+    column->addWidget(made);
+    ASSERT_FALSE(made->testAttribute(Qt::WA_WState_Polished));
+
+    PartsInTurns::showPolished({ nullptr, made });
+    EXPECT_TRUE(made->testAttribute(Qt::WA_WState_Polished));
+    EXPECT_TRUE(made->isVisible());
+    EXPECT_EQ(made->font().pixelSize(), 31);
 }
 
 } // namespace

@@ -410,14 +410,6 @@ void DataManagementScreen::buildLoaded(const DataHubLoad& load, bool keepManagem
         view_ = View::loaded;
         return;
     }
-    // Styled now, and shown where the page is already on the screen: what the part
-    // before made, kept out of sight until then.
-    const auto styled = [](QWidget* made) {
-        if (!made)
-            return;
-        made->ensurePolished();
-        made->show();
-    };
     // A part per turn of the event loop: the window answers between them, and the
     // figures are on the screen before the rest is built. The cards of a shut players'
     // section show nothing: they are built after the page stands, and all at once
@@ -436,11 +428,11 @@ void DataManagementScreen::buildLoaded(const DataHubLoad& load, bool keepManagem
         },
         showPage,
         profile,
-        [this, styled, players, playerCount, cardsFirst] {
-            styled(profile_);
+        [this, players, playerCount, cardsFirst] {
+            PartsInTurns::showPolished({ profile_ });
             players(cardsFirst ? std::min(playerCount, kPlayerCardsPerTurn) : 0);
         },
-        [this, styled] { styled(players_); },
+        [this] { PartsInTurns::showPolished({ players_ }); },
     };
     std::vector<PartsInTurns::Part> cards;
     for (qsizetype from = cardsFirst ? kPlayerCardsPerTurn : 0; from < playerCount; from += kPlayerCardsPerTurn) {
@@ -452,8 +444,8 @@ void DataManagementScreen::buildLoaded(const DataHubLoad& load, bool keepManagem
     if (cardsFirst)
         parts.insert(parts.end(), cards.begin(), cards.end());
     parts.push_back(management);
-    parts.push_back([this, styled] {
-        styled(management_);
+    parts.push_back([this] {
+        PartsInTurns::showPolished({ management_ });
         // Laid out before it counts as loaded, as a page built at once is.
         CollapsibleSection::fitScrollingPage(management_);
         view_ = View::loaded;

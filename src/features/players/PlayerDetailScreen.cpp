@@ -302,14 +302,6 @@ void PlayerDetailScreen::showPage()
     // next section's making: on a long season no turn does both for one section.
     // The page is on the screen by then, where a new child waits for its show.
     const auto add = [column](QWidget* section) { column->addWidget(section); };
-    const auto show = [](std::initializer_list<QWidget*> made) {
-        for (QWidget* section : made) {
-            if (!section)
-                continue;
-            section->ensurePolished();
-            section->show();
-        }
-    };
     // The header and the figures first, made in this turn and shown in the next
     // (the progress indicator stays until then); each later section in a turn of its
     // own once the figures are painted. A long season's shots, trend and match list
@@ -351,36 +343,38 @@ void PlayerDetailScreen::showPage()
                 add(zones_);
             }
         });
+        // Shown in a turn of their own: the window paints them right after, and the
+        // shot map's making beside that paint held the window two frames on a long season.
+        parts.push_back([this] { PartsInTurns::showPolished({ skills_, onCourt_, zones_ }); });
         if (!data_->trajectoryActions.empty()) {
-            parts.push_back([this, add, show] {
-                show({ skills_, onCourt_, zones_ });
+            parts.push_back([this, add] {
                 shotMapSection_ = buildShotMap();
                 add(shotMapSection_);
             });
         }
-        parts.push_back([this, add, show, columnHost] {
-            show({ skills_, onCourt_, zones_, shotMapSection_ });
+        parts.push_back([this, add, columnHost] {
+            PartsInTurns::showPolished({ skills_, onCourt_, zones_, shotMapSection_ });
             trend_ = new PlayerTrendSection(*data_, AppLocale::textsOf(this), columnHost);
             add(trend_);
         });
-        parts.push_back([this, add, show, columnHost] {
-            show({ trend_ });
+        parts.push_back([this, add, columnHost] {
+            PartsInTurns::showPolished({ trend_ });
             const AppLocalizations& t = AppLocale::textsOf(this);
             matchHistory_ = new PlayerMatchHistory(*data_, t.localeName(), t, columnHost);
             add(matchHistory_);
         });
         // Shown a turn before the page counts as shown: by then the list is laid out,
         // and the page scrolls to its oldest match.
-        parts.push_back([this, show] { show({ matchHistory_ }); });
+        parts.push_back([this] { PartsInTurns::showPolished({ matchHistory_ }); });
     }
     // The page counts as shown once its last section is in.
-    parts.push_back([this, add, show, column, columnHost] {
+    parts.push_back([this, add, column, columnHost] {
         const PlayerStatsData& data = *data_;
         if (!data.attendance.empty()) {
             const AppLocalizations& t = AppLocale::textsOf(this);
             attendance_ = new PlayerAttendanceSection(data, t.localeName(), t, columnHost);
             add(attendance_);
-            show({ attendance_ });
+            PartsInTurns::showPolished({ attendance_ });
         }
         column->addStretch(1);
         state_ = State::shown;

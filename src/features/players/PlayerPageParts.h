@@ -15,8 +15,12 @@ namespace playerparts {
 QFrame* card(const QString& objectName, QWidget* parent);
 
 // A label that shows its text as given (never as rich text) in a pixel size and
-// weight, in a colour.
+// weight, in a colour. Its colour is also in a style sheet of its own, so a styled
+// control around it (a figure that is a button) does not give it the control's.
 QLabel* label(const QString& text, int pixelSize, QFont::Weight weight, const QColor& color, QWidget* parent);
+// The same with its colour in the palette only: cheaper to make, for a label that
+// no styled control holds.
+QLabel* plainLabel(const QString& text, int pixelSize, QFont::Weight weight, const QColor& color, QWidget* parent);
 
 // A figure card: an icon, the value in bold in the card's colour and a small grey
 // caption under it. The value label is named objectName + "Value".

@@ -18,6 +18,7 @@
 #include <algorithm>
 
 using playerparts::label;
+using playerparts::plainLabel;
 using playerparts::tint;
 
 namespace {
@@ -130,7 +131,10 @@ PlayerMatchRow::PlayerMatchRow(const PlayerMatchStat& match, const QString& lang
     whoColumn->addWidget(opponent);
     auto* dateRow = new QHBoxLayout();
     dateRow->setSpacing(6);
-    date_ = label(playerpage::shortDate(match.date, languageCode), 11, QFont::Normal, QColor::fromRgba(0xFF78909C), who);
+    // The row's own labels carry no style sheet: the rows coming into view are made
+    // within one turn as the page scrolls, and a label with a sheet of its own costs
+    // its polish several times over. Nothing around a row styles its text.
+    date_ = plainLabel(playerpage::shortDate(match.date, languageCode), 11, QFont::Normal, QColor::fromRgba(0xFF78909C), who);
     dateRow->addWidget(date_);
     side_ = match.isHome ? pill(t.commonHome(), QColor::fromRgba(0xFF1976D2), QColor::fromRgba(0xFFE3F2FD), who)
                          : pill(t.commonAway(), QColor::fromRgba(0xFF6A1B9A), QColor::fromRgba(0xFFF3E5F5), who);
@@ -150,7 +154,7 @@ PlayerMatchRow::PlayerMatchRow(const PlayerMatchStat& match, const QString& lang
         { efficiency.text, efficiency.color },
     };
     for (const auto& [text, color] : figures) {
-        QLabel* value = cell(label(text, 13, QFont::Bold, color, this));
+        QLabel* value = cell(plainLabel(text, 13, QFont::Bold, color, this));
         line->addWidget(value, 1);
         columns_ << value;
     }

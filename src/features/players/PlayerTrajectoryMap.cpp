@@ -148,18 +148,30 @@ std::vector<ActionPtr> PlayerTrajectoryMap::matching() const
 
 std::vector<ActionPtr> PlayerTrajectoryMap::visible() const
 {
-    std::vector<ActionPtr> out = matching();
-    std::erase_if(out, [this](const ActionPtr& a) { return hidden_.count(a->evaluation) > 0; });
+    std::vector<ActionPtr> out;
+    ratingCounts(&out);
     return out;
 }
 
-std::array<int, kAllEvaluations.size()> PlayerTrajectoryMap::ratingCounts() const
+std::array<int, kAllEvaluations.size()> PlayerTrajectoryMap::ratingCounts(std::vector<ActionPtr>* shown) const
 {
+    std::array<bool, kAllEvaluations.size()> hidden {};
+    if (shown) {
+        for (Evaluation rating : hidden_) {
+            if (size_t(evaluationIndex(rating)) < hidden.size())
+                hidden[size_t(evaluationIndex(rating))] = true;
+        }
+        shown->reserve(shots_.size());
+    }
     std::array<int, kAllEvaluations.size()> counts {};
     for (const ActionPtr& a : shots_) {
+        if (skill_ && a->skill != *skill_)
+            continue;
         const size_t index = size_t(evaluationIndex(a->evaluation));
-        if ((!skill_ || a->skill == *skill_) && index < counts.size())
+        if (index < counts.size())
             ++counts[index];
+        if (shown && (index >= hidden.size() || !hidden[index]))
+            shown->push_back(a);
     }
     return counts;
 }
@@ -226,25 +238,8 @@ void PlayerTrajectoryMap::refresh()
     arrows_->setStyleSheet(segmentStyle(view_ == TrajectoryView::arrows));
     dots_->setStyleSheet(segmentStyle(view_ == TrajectoryView::dots));
     court_->setView(view_);
-    // The court's shots and the legend's counts in one pass: a long season holds
-    // hundreds of thousands of shots, each visit of them a wait for the memory.
-    std::array<bool, kAllEvaluations.size()> hidden {};
-    for (Evaluation rating : hidden_) {
-        if (size_t(evaluationIndex(rating)) < hidden.size())
-            hidden[size_t(evaluationIndex(rating))] = true;
-    }
-    std::array<int, kAllEvaluations.size()> counts {};
     std::vector<ActionPtr> shown;
-    shown.reserve(shots_.size());
-    for (const ActionPtr& a : shots_) {
-        if (skill_ && a->skill != *skill_)
-            continue;
-        const size_t index = size_t(evaluationIndex(a->evaluation));
-        if (index < counts.size())
-            ++counts[index];
-        if (index >= hidden.size() || !hidden[index])
-            shown.push_back(a);
-    }
+    const auto counts = ratingCounts(&shown);
     court_->setActions(std::move(shown));
     rebuildLegend(counts);
 }

@@ -56,8 +56,11 @@ private:
     void refresh();
     void rebuildLegend(const std::array<int, kAllEvaluations.size()>& counts);
     // The shots the skill filter lets through, per rating (by evaluationIndex): one
-    // pass over a season's shots, none of them copied.
-    std::array<int, kAllEvaluations.size()> ratingCounts() const;
+    // pass over a season's shots, none of them copied. Given `shown`, the same pass
+    // also collects the counted shots whose rating is not hidden, the ones the court
+    // draws: a long season holds hundreds of thousands of shots, and each visit of
+    // them is a wait for the memory.
+    std::array<int, kAllEvaluations.size()> ratingCounts(std::vector<ActionPtr>* shown = nullptr) const;
 
     std::vector<ActionPtr> shots_;
     std::optional<Skill> skill_;
