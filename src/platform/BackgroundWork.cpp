@@ -2,8 +2,10 @@
 
 #include <QDebug>
 #include <QThreadPool>
-#include <latch>
+#include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 
 #ifdef Q_OS_LINUX
 #include <cerrno>
@@ -79,12 +81,23 @@ void lowerPool(QThreadPool& pool)
     pool.setExpiryTimeout(-1);
     // One task per thread, each holding its thread until all of them run: the pool
     // starts a thread for each, and each thread lowers itself once. Only the pool's own
-    // threads wait here, and only until its last thread has started.
-    auto started = std::make_shared<std::latch>(threads);
+    // threads wait here, until its last thread has started, and a thread that could not
+    // be started holds the others no longer than a moment.
+    struct Started {
+        std::mutex mutex;
+        std::condition_variable all;
+        int left;
+    };
+    auto started = std::make_shared<Started>();
+    started->left = threads;
     for (int i = 0; i < threads; ++i) {
         pool.start([started] {
             lowerThisThread();
-            started->arrive_and_wait();
+            std::unique_lock lock(started->mutex);
+            if (--started->left == 0)
+                started->all.notify_all();
+            else
+                started->all.wait_for(lock, std::chrono::seconds(2), [&] { return started->left == 0; });
         });
     }
 #else

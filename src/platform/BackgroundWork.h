@@ -8,10 +8,12 @@ class QThreadPool;
 // thread when the processor is short, and the memory it frees goes back to the system.
 namespace BackgroundWork {
 
-// How far below the window a background thread runs: a nice value on Linux, where a
-// thread of nice 10 gets about a tenth of a core the window's thread also wants, and
-// every core the window leaves idle.
-inline constexpr int kBelowWindow = 10;
+// How far below the window a background thread runs: a nice value on Linux. Sharing a
+// core with the window's thread, a thread of nice 5 gets a third of what the window
+// gets, and every core the window leaves idle; lower still, the work itself (the
+// reminders armed again, an import's outcome) took half as long again on a machine
+// busy with other programs.
+inline constexpr int kBelowWindow = 5;
 
 // Blocks of this size and more are taken from the system and given back as soon as
 // they are freed. Left to itself the allocator raises this bound to the largest block
