@@ -34,6 +34,11 @@ void setUp()
 #if defined(__GLIBC__)
     // Refused only where another allocator stands in (a sanitizer's), which keeps its own ways.
     (void)mallopt(M_MMAP_THRESHOLD, int(kGivenBackBytes));
+    // Fixing that bound also fixes the one for giving back the free end of the window's
+    // heap, at 128 kB: a great list freed and built again then went back to the system
+    // and was taken again page by page, on the window's thread. Twice the bound, as the
+    // allocator itself would set it.
+    (void)mallopt(M_TRIM_THRESHOLD, int(2 * kGivenBackBytes));
 #endif
     (void)pool();
 }
