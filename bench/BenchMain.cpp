@@ -5,6 +5,7 @@
 #include "LiveTouchProbe.h"
 #include "PageOpenProbe.h"
 #include "StartupProbe.h"
+#include "platform/BackgroundWork.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -32,6 +33,8 @@ int main(int argc, char* argv[])
     int status = 0;
     {
         QApplication app(argc, argv);
+        // The work behind the window set up as the application sets it up.
+        BackgroundWork::setUp();
         benchmark::Initialize(&argc, argv);
         if (benchmark::ReportUnrecognizedArguments(argc, argv))
             status = 1;

@@ -28,6 +28,7 @@
 
 #include "l10n/AppLocale.h"
 #include "l10n/AppLocalizations.h"
+#include "platform/BackgroundWork.h"
 
 MainAppFlow::MainAppFlow(MainFlowServices services, MainFlowScreens screens, MainFlowTimings timings, QWidget* parent)
     : QWidget(parent),
@@ -627,7 +628,7 @@ void MainAppFlow::firstFrameShown()
     // calendar's tens of megabytes too: a worker reads them, the window answers
     // meanwhile, and the notices come as soon as it is done.
     if (services_.takeStartupNotices) {
-        (void)QtConcurrent::run([take = services_.takeStartupNotices, texts = &AppLocale::textsOf(this)] {
+        (void)QtConcurrent::run(&BackgroundWork::pool(), [take = services_.takeStartupNotices, texts = &AppLocale::textsOf(this)] {
             return take(*texts);
         }).then(this, [self, registry](std::vector<StartupNotice> notices) {
             if (self)

@@ -8,6 +8,7 @@
 #include "app/VolleyKelmApp.h"
 #include "app/WindowPlacement.h"
 #include "logic/notifications/NotificationService.h"
+#include "platform/BackgroundWork.h"
 #include "platform/DataFolderLock.h"
 #include "l10n/AppLocale.h"
 #include "l10n/AppLocalizations.h"
@@ -26,6 +27,8 @@ int main(int argc, char* argv[])
 {
     GuardedApplication::installMessageHandler();
     GuardedApplication app(argc, argv);
+    // Before any work is queued behind the window.
+    BackgroundWork::setUp();
     QApplication::setApplicationName(QStringLiteral("volley-kelm"));
     QApplication::setApplicationDisplayName(QString::fromLatin1(VolleyKelmApp::kTitle));
     QApplication::setApplicationVersion(QStringLiteral(VK_VERSION));

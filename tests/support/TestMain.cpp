@@ -9,6 +9,7 @@
 #include "logic/persistence/TourPause.h"
 #include "logic/tours/ScreenTours.h"
 #include "logic/tours/TourRequest.h"
+#include "platform/BackgroundWork.h"
 #include "support/CaseProgress.h"
 #include "support/TestEnvironment.h"
 
@@ -133,6 +134,7 @@ public:
         // its work to threads its child process does not have, and wait for them forever.
         QThreadPool::globalInstance()->waitForDone();
         BackupCard::workers()->waitForDone();
+        BackgroundWork::pool().waitForDone();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         for (QWidget* widget : QApplication::topLevelWidgets())
             if (widget->isVisible())
@@ -196,6 +198,7 @@ void waitForPooledThreadsToEnd()
 {
     QThreadPool::globalInstance()->waitForDone();
     BackupCard::workers()->waitForDone();
+    BackgroundWork::pool().waitForDone();
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (pooledThreadsAlive() > 0 && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));

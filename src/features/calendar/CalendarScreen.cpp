@@ -22,6 +22,7 @@
 #include "logic/persistence/ScheduleService.h"
 #include "logic/persistence/StoreGuard.h"
 #include "logic/persistence/TeamsService.h"
+#include "platform/BackgroundWork.h"
 #include "platform/FileDialogs.h"
 #include "platform/PreferenceStore.h"
 #include "platform/UrlLauncher.h"
@@ -199,7 +200,7 @@ private:
 // allocation. The room stays with the allocator for the next reading to reuse.
 template <class Held> void letGoOnWorker(Held held)
 {
-    (void)QtConcurrent::run([held = std::move(held)]() mutable { held = Held(); });
+    (void)QtConcurrent::run(&BackgroundWork::pool(), [held = std::move(held)]() mutable { held = Held(); });
 }
 
 QSet<QDate> daysWithEvents(const QList<ScheduleEvent>& events)
@@ -463,7 +464,7 @@ void CalendarScreen::reload()
     // import wins over this one.
     const QPointer<CalendarScreen> self(this);
     const QDate today = CalendarDays::today();
-    (void)QtConcurrent::run([today] {
+    (void)QtConcurrent::run(&BackgroundWork::pool(), [today] {
         QList<ScheduleEvent> events = ScheduleService::loadForActiveTeam();
         CalendarDays::DayIndex agenda = CalendarDays::DayIndex::upcoming(events, today);
         return std::pair(std::move(events), std::move(agenda));
@@ -1280,7 +1281,7 @@ void CalendarScreen::readOnWorker(std::function<CalendarBackupFile::Read()> work
     // A file of tens of thousands of events takes seconds to read and check: the
     // window answers meanwhile.
     const QPointer<CalendarScreen> self(this);
-    (void)QtConcurrent::run([work = std::move(work)] {
+    (void)QtConcurrent::run(&BackgroundWork::pool(), [work = std::move(work)] {
         CalendarBackupFile::Read read = work();
         return read;
     }).then(qApp, [self](CalendarBackupFile::Read read) {
@@ -1344,7 +1345,7 @@ void CalendarScreen::applyImport(const QList<ScheduleEvent>& read, bool replace)
     // closed meanwhile.
     const QPointer<CalendarScreen> self(this);
     const QDate today = CalendarDays::today();
-    (void)QtConcurrent::run([read, id = *activeId, mode, today] {
+    (void)QtConcurrent::run(&BackgroundWork::pool(), [read, id = *activeId, mode, today] {
         WriteFailure::clear();
         CalendarBackupFile::Stored stored = CalendarBackupFile::store(read, id, mode);
         // Why the write failed, taken here before another write can note its own.

@@ -10,6 +10,7 @@
 #include "logic/persistence/ScheduleService.h"
 #include "logic/persistence/TeamsService.h"
 #include "logic/persistence/TourPause.h"
+#include "platform/BackgroundWork.h"
 #include "platform/ConsoleLog.h"
 #include "platform/FreedesktopNotifier.h"
 #include "platform/NotificationFacility.h"
@@ -234,7 +235,7 @@ void runInBackground()
     const quint64 generation = ++s.generation;
     s.computing = true;
     s.computeAgain = false;
-    (void)QtConcurrent::run([in = std::move(*in), on = *on]() mutable -> std::optional<QList<Reminder>> {
+    (void)QtConcurrent::run(&BackgroundWork::pool(), [in = std::move(*in), on = *on]() mutable -> std::optional<QList<Reminder>> {
         try {
             readEvents(in, on);
             return dueOf(in, on);

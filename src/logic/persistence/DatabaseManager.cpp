@@ -16,6 +16,7 @@
 #include "logic/persistence/TeamsService.h"
 #include "models/MatchTextWriter.h"
 #include "platform/AppPaths.h"
+#include "platform/BackgroundWork.h"
 #include "platform/WriteFailure.h"
 
 #include <QDebug>
@@ -157,7 +158,7 @@ void ensureReadIndexes()
             if (!DatabaseManager::isOpen())
                 return;
             const QString file = DatabaseManager::filePath();
-            (void)QtConcurrent::run([file] { return MatchCardFill::figuresMissing(file); })
+            (void)QtConcurrent::run(&BackgroundWork::pool(), [file] { return MatchCardFill::figuresMissing(file); })
                 .then(MatchCardFill::instance(), [file](bool missing) {
                     if (missing && DatabaseManager::isOpen() && DatabaseManager::filePath() == file)
                         MatchCardFill::buildFigures();

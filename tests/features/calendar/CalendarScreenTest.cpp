@@ -23,6 +23,7 @@
 #include "logic/persistence/TeamsService.h"
 #include "logic/persistence/TrashService.h"
 #include "logic/tours/ScreenTours.h"
+#include "platform/BackgroundWork.h"
 #include "platform/PreferenceStore.h"
 #include "platform/UrlLauncher.h"
 #include "platform/WriteFailure.h"
@@ -97,7 +98,7 @@ protected:
     void TearDown() override
     {
         // An import still writing on a worker uses the store this case installed.
-        QThreadPool::globalInstance()->waitForDone();
+        BackgroundWork::pool().waitForDone();
         window_.reset();
         app_.reset();
         uitest::processEvents();

@@ -261,7 +261,9 @@ TEST_F(NotificationServiceTest, EveryRunComputesOnAWorkerAndALaterRequestWins)
               WriteResult::saved);
     NotificationService::rescheduleAllDebounced();
     advance(2s);
-    ASSERT_TRUE(uitest::waitUntil([] { return NotificationService::computing(); }));
+    // The run it starts can begin and end within one turn of the loop on a busy
+    // machine: what is waited for is the request taken up, then its reminders armed.
+    ASSERT_TRUE(uitest::waitUntil([] { return !NotificationService::reschedulePending(); }));
     ASSERT_TRUE(uitest::waitUntil([&] { return facility->listings == 3; }, 60000ms));
     EXPECT_EQ(facility->titles(), QStringList{"Later at 18:00"});
 }

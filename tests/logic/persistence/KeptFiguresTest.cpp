@@ -11,6 +11,7 @@
 #include "models/MatchJsonReader.h"
 #include "models/MatchTestDocuments.h"
 #include "models/MatchTextWriter.h"
+#include "platform/BackgroundWork.h"
 #include "support/Waits.h"
 
 #include <QDir>
@@ -31,6 +32,7 @@ protected:
     void TearDown() override
     {
         QThreadPool::globalInstance()->waitForDone();
+        BackgroundWork::pool().waitForDone();
         DatabaseManager::close();
         StoreTest::TearDown();
     }
