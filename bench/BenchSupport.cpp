@@ -17,6 +17,9 @@
 #include <chrono>
 #include <numeric>
 #include <time.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 bool benchSmoke() { return !qEnvironmentVariableIsEmpty("VK_BENCH_SMOKE"); }
 
@@ -84,6 +87,11 @@ double processMemoryMb(const QByteArray& field)
 
 void resetPeakMemory()
 {
+#if defined(__GLIBC__)
+    // What earlier cases freed is given back first, so the peak is the step's over what
+    // the process still holds, as for an application started on this case's data alone.
+    (void)malloc_trim(0);
+#endif
     QFile refs(QStringLiteral("/proc/self/clear_refs"));
     if (refs.open(QIODevice::WriteOnly))
         refs.write("5");

@@ -27,7 +27,8 @@ int benchSize(int full, int quick);
 // parent holding a whole archive would report the parent's.
 qint64 processMemoryKb(const QByteArray& field);
 double processMemoryMb(const QByteArray& field);
-// Starts the peak (VmHWM) again from the resident memory now (Linux: /proc/self/clear_refs).
+// Gives back what the process freed and starts the peak (VmHWM) again from the resident
+// memory then (Linux: /proc/self/clear_refs).
 void resetPeakMemory();
 // Write calls and bytes, and read calls, this process has handed to the kernel so far
 // (/proc/self/io: syscw, wchar, syscr), so a benchmark can say how much a step wrote
