@@ -19,6 +19,7 @@
 
 #include <QDebug>
 #include <QDir>
+#include <QThreadPool>
 #include <QScopeGuard>
 
 #include <memory>
@@ -47,6 +48,10 @@ int main(int argc, char* argv[])
         if (!Preferences::store().flush())
             qWarning() << "Preferenze: le ultime modifiche non sono state salvate";
     });
+    // Work still running behind the window at quit (a reminder reschedule, a calendar
+    // read) ends once the window is gone, before the last settings write and before
+    // the data folder is given up: it reads both.
+    const auto lastWork = qScopeGuard([] { BackgroundWork::pool().waitForDone(); });
     FileDialogs::setInstance(std::make_unique<DesktopFileDialogs>());
 
     AppBoot boot([] { return InitServices::standard().steps(); },
