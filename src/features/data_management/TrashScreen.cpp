@@ -163,9 +163,10 @@ TrashScreen::TrashScreen(QWidget* parent)
     FocusRing::attach(this);
 
     connect(ReadOnlyMode::instance(), &ReadOnlyMode::changed, this, &TrashScreen::followReadOnly);
-    // A run started elsewhere (Sync now, the timed one) may have sent or held entries.
+    // A run started elsewhere (Sync now, the timed one) may have sent or held entries;
+    // the page's own runs load the list once they end.
     connect(TrashKeptHere::instance(), &TrashKeptHere::changed, this, [this] {
-        if (!loading_)
+        if (!loading_ && syncing_ == 0)
             load();
     });
 
@@ -184,6 +185,7 @@ QCoro::Task<> TrashScreen::syncWithServer()
     const QPointer<TrashScreen> self(this);
     TrashSync sync = installedSync();
     TrashSyncResult result;
+    ++syncing_;
     try {
         result = co_await sync();
     } catch (const std::exception&) {
@@ -191,6 +193,7 @@ QCoro::Task<> TrashScreen::syncWithServer()
     }
     if (!self)
         co_return;
+    --syncing_;
     // A run that never reached the entries (another one going on, no connection) changed
     // nothing here; what a run found of the room online comes through `TrashKeptHere`.
     if (result.completed || !result.keptLocal.isEmpty())
@@ -214,7 +217,7 @@ void TrashScreen::load()
 {
     days_ = TrashService::retentionDays();
     entries_ = TrashService::list();
-    keptLocal_ = TrashKeptHere::ids();
+    keptLocal_ = TrashKeptHere::idsAmong(entries_);
     loading_ = false;
     rebuild();
 }

@@ -70,6 +70,7 @@ private:
     int days_ = 15;
     bool loading_ = true;
     bool busy_ = false;
+    int syncing_ = 0;  // the page's own trash runs under way
     // What `TrashKeptHere` said of the entries when the list was last loaded.
     QSet<QString> keptLocal_;
 

@@ -340,11 +340,14 @@ TrashKeptHere* TrashKeptHere::instance()
 
 QSet<QString> TrashKeptHere::ids()
 {
+    return instance()->ids_.isEmpty() ? QSet<QString>() : idsAmong(TrashService::rawEntries());
+}
+
+QSet<QString> TrashKeptHere::idsAmong(const QList<TrashEntry>& entries)
+{
     QSet<QString> still;
     const QSet<QString>& kept = instance()->ids_;
-    if (kept.isEmpty())
-        return still;
-    for (const TrashEntry& entry : TrashService::rawEntries()) {
+    for (const TrashEntry& entry : entries) {
         if (!entry.synced && kept.contains(entry.id))
             still.insert(entry.id);
     }

@@ -60,6 +60,8 @@ public:
     static TrashKeptHere* instance();
     // The entries still in the trash here, unsynced, that the online trash had no room for.
     static QSet<QString> ids();
+    // The same among `entries`, a listing of the trash already in hand.
+    static QSet<QString> idsAmong(const QList<TrashEntry>& entries);
     // Takes what a run found; a run that never reached the entries (another run going
     // on, no connection) says nothing of the room online and changes nothing.
     static void take(const TrashSyncResult& result);
