@@ -9,6 +9,9 @@
 #include <QJsonDocument>
 #include <QSet>
 #include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -17,6 +20,22 @@ bool& runningFlag()
     static bool running = false;
     return running;
 }
+
+// Asked for while a run was going on: one more run after it answers them all, so a change
+// made here meanwhile (an item deleted for good, making room online) is not left for the
+// next timed pass.
+struct WaitingRequests {
+    std::optional<TrashRemote> remote; // the newest caller's
+    std::vector<std::function<void(TrashSyncResult)>> done;
+};
+
+WaitingRequests& waiting()
+{
+    static WaitingRequests requests;
+    return requests;
+}
+
+void startRun(TrashRemote remote, std::function<void(TrashSyncResult)> done);
 
 QJsonObject toQJson(const Json& value)
 {
@@ -65,6 +84,15 @@ private:
         TrashSyncResult result{ok, std::move(keptLocal_)};
         TrashKeptHere::take(result);
         delete this;
+        WaitingRequests next = std::exchange(waiting(), {});
+        if (next.remote) {
+            startRun(std::move(*next.remote), [callers = std::move(next.done)](TrashSyncResult r) {
+                for (const auto& caller : callers) {
+                    if (caller)
+                        caller(r);
+                }
+            });
+        }
         if (done)
             done(std::move(result));
     }
@@ -227,6 +255,12 @@ private:
     int retentionDays_ = TrashService::kDefaultRetentionDays;
 };
 
+void startRun(TrashRemote remote, std::function<void(TrashSyncResult)> done)
+{
+    runningFlag() = true;
+    (new TrashSyncRun(std::move(remote), std::move(done)))->start();
+}
+
 } // namespace
 
 TrashRemote::TrashRemote(BackendClient& client, QString userId, int pageRows)
@@ -319,12 +353,12 @@ void TrashRemote::leave(const QJsonObject& record, CloudCallback<QJsonValue> don
 void TrashSyncService::sync(TrashRemote remote, std::function<void(TrashSyncResult)> done)
 {
     if (runningFlag()) {
-        if (done)
-            done(TrashSyncResult{});
+        WaitingRequests& next = waiting();
+        next.remote = std::move(remote);
+        next.done.push_back(std::move(done));
         return;
     }
-    runningFlag() = true;
-    (new TrashSyncRun(std::move(remote), std::move(done)))->start();
+    startRun(std::move(remote), std::move(done));
 }
 
 bool TrashSyncService::running()

@@ -40,13 +40,14 @@ private:
 // remote call ends the run (what was done stays done, the rest is retried next
 // time), while one unreadable server row is skipped and logged. An entry the
 // online trash has no room for stays local and the run goes on, so the entries
-// that fit are still sent.
+// that fit are still sent. Asked for while a run is going on, it runs once more
+// after that one, for everybody who asked meanwhile.
 class TrashSyncService {
 public:
     // A server expiry this far from the local one (whole seconds) is left alone.
     static constexpr qint64 kToleranceSecs = 60;
 
-    // `done` gets what the run did; not completed at once when a run is going on.
+    // `done` gets what the run did, or, asked for during a run, what the run after it did.
     static void sync(TrashRemote remote, std::function<void(TrashSyncResult)> done);
     static bool running();
 };

@@ -4,6 +4,7 @@
 #include "platform/PreferenceStore.h"
 
 #include <QDebug>
+#include <algorithm>
 
 const QString TrashExits::kKey = QStringLiteral("trash_exits_v1");
 const QString TrashExits::kDeleted = QStringLiteral("deleted");
@@ -116,6 +117,12 @@ std::vector<Json> TrashExits::pending()
             out.push_back(record);
     }
     return out;
+}
+
+bool TrashExits::isQueued(const QString& localId)
+{
+    const ExitList list = readList(Preferences::store());
+    return std::any_of(list.records.begin(), list.records.end(), [&localId](const Json& record) { return namesLocalId(record, localId); });
 }
 
 WriteResult TrashExits::acknowledge(const QString& localId)

@@ -39,6 +39,7 @@ public:
     static WriteResult queue(const TrashEntry& entry, const QString& reason, bool payloadStored);
 
     static std::vector<Json> pending(); // the queued records, in queue order
+    static bool isQueued(const QString& localId);
     // Removes every record whose "local_id" is `localId`; the key goes with the last one.
     static WriteResult acknowledge(const QString& localId);
     static WriteResult clear();

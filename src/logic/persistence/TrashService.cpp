@@ -595,6 +595,10 @@ WriteResult TrashService::addFromServer(const TrashEntry& entry, const Json& pay
     TrashIndex index = TrashIndex::read(prefs);
     if (index.contains(entry.id))
         return WriteResult::saved;
+    // It left the trash here and its exit is still on its way: the online copy is about to
+    // go, and must not bring back what the user deleted for good or restored.
+    if (TrashExits::isQueued(entry.id))
+        return WriteResult::saved;
     index.append(entry.copyWith(true));
     std::vector<PreferenceStore::Change> changes = index.changes(prefs);
     changes.insert(changes.begin(), { payloadKey(entry.id), json::fromQString(json::dump(payload)) });

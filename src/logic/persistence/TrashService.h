@@ -90,7 +90,8 @@ public:
     static std::optional<Json> readPayload(const QString& id); // a stored JSON object, else none
     static WriteResult markSynced(const QString& id);
     // Takes in an item that only the backend holds; nothing changes when the id is
-    // already in the index. Ids that are not trash ids ("<digits>_<digits>") are refused.
+    // already in the index or its exit is still queued here. Ids that are not trash ids
+    // ("<digits>_<digits>") are refused.
     static WriteResult addFromServer(const TrashEntry& entry, const Json& payload);
     static WriteResult removeLocalOnly(const QString& id); // no exit record
     static void setSignedInCheck(std::function<bool()> check);

@@ -210,14 +210,42 @@ TEST_F(TrashSyncTest, TheListingIsReadToItsEndBeforeAnythingIsRemoved)
     // Pages of two rows: every synced entry is still listed, none is dropped.
     ASSERT_TRUE(sync(2));
     EXPECT_EQ(TrashService::rawEntries().size(), 5);
-    // A second run while one is going on changes nothing.
-    std::optional<bool> first, second;
-    TrashSyncService::sync(TrashRemote(BackendClient::current(), userId_), [&first](TrashSyncResult r) { first = r.completed; });
-    TrashSyncService::sync(TrashRemote(BackendClient::current(), userId_), [&second](TrashSyncResult r) { second = r.completed; });
-    ASSERT_TRUE(second.has_value());
-    EXPECT_FALSE(*second);
-    ASSERT_TRUE(uitest::waitUntil([&] { return first.has_value(); }, 20000ms));
-    EXPECT_TRUE(*first);
+}
+
+// The user deletes an item for good while a run is going on (the trash page's own, as it
+// opens): that run does not bring it back from the online trash, and the run asked for by
+// the deletion follows it, sending the entry that waited for room.
+TEST_F(TrashSyncTest, ADeletionDuringARunIsSentByTheRunAfterIt)
+{
+    const QString first = trashEvent(QStringLiteral("First"));
+    const QString second = trashEvent(QStringLiteral("Second"));
+    const QString third = trashEvent(QStringLiteral("Third"));
+    setQuota("trash_entries", 2);
+    ASSERT_EQ(run().keptLocal.size(), 1);
+
+    std::optional<TrashSyncResult> going, after, alsoAfter;
+    std::optional<bool> deletedCameBack;
+    TrashSyncService::sync(TrashRemote(BackendClient::current(), userId_), [&](TrashSyncResult r) {
+        going = std::move(r);
+        deletedCameBack = trashtest::syncedFlags().contains(first);
+    });
+    ASSERT_EQ(TrashService::remove(first), WriteResult::saved);
+    for (auto* answer : {&after, &alsoAfter})
+        TrashSyncService::sync(TrashRemote(BackendClient::current(), userId_), [answer](TrashSyncResult r) { *answer = std::move(r); });
+    EXPECT_FALSE(after.has_value()) << "answered before the run going on ended";
+
+    ASSERT_TRUE(uitest::waitUntil([&] { return after.has_value() && alsoAfter.has_value(); }, 30000ms));
+    ASSERT_TRUE(going.has_value());
+    EXPECT_TRUE(going->completed);
+    EXPECT_EQ(deletedCameBack, false);
+    for (const auto& answer : {*after, *alsoAfter}) {
+        EXPECT_TRUE(answer.completed);
+        EXPECT_TRUE(answer.keptLocal.isEmpty());
+    }
+    EXPECT_FALSE(TrashSyncService::running());
+    EXPECT_EQ(trashtest::syncedFlags(), (QMap<QString, bool>{{second, true}, {third, true}}));
+    EXPECT_EQ(trashtest::liveTitles(*cloud_, userId_), QByteArray("Second,Third"));
+    EXPECT_TRUE(TrashService::pendingExits().empty());
 }
 
 // An entry the online trash has no room for stays on this device, unsynced, and the
