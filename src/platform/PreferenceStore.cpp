@@ -164,12 +164,12 @@ bool PreferenceStore::put(const QString& key, std::optional<Json> value)
     return ok && settled(false);
 }
 
-bool PreferenceStore::change(std::vector<Change>& changes, bool wait)
+bool PreferenceStore::change(std::vector<Change>& changes, bool wait, bool mayStage)
 {
     std::unique_lock lock(changing_);
     if (changes.empty())
         return true;
-    if (staging_ && !wait) {
+    if (staging_ && mayStage) {
         publish([&] {
             for (Change& c : changes)
                 stage(c.key, std::move(c.value));
@@ -181,7 +181,9 @@ bool PreferenceStore::change(std::vector<Change>& changes, bool wait)
     return ok && settled(wait);
 }
 
-bool PreferenceStore::setAll(std::vector<Change> changes) { return change(changes, false); }
+bool PreferenceStore::setAll(std::vector<Change> changes) { return change(changes, false, true); }
+
+bool PreferenceStore::stageOrWrite(std::vector<Change> changes) { return change(changes, true, true); }
 
 bool PreferenceStore::isStaging() const
 {
@@ -254,7 +256,7 @@ bool PreferenceStore::changesFit(const std::vector<Change>& changes) const
     return fits(changes);
 }
 
-bool PreferenceStore::writeChanges(std::vector<Change> changes) { return change(changes, true); }
+bool PreferenceStore::writeChanges(std::vector<Change> changes) { return change(changes, true, false); }
 
 std::optional<qint64> PreferenceStore::roomFor(const QString& key) const
 {
@@ -770,9 +772,7 @@ void JsonFilePreferenceStore::apply(Document& document, std::vector<Change>& cha
         }
         step.position = position;
         if (change.value) {
-            auto value = std::make_shared<const Json>(std::move(*change.value));
-            step.after = value;
-            document.put(k, std::move(value), lines[i]);
+            document.put(k, std::make_shared<const Json>(std::move(*change.value)), lines[i]);
         } else if (present) {
             document.erase(position);
         }

@@ -87,6 +87,10 @@ public:
     // Makes `changes` durable in one write, outside any staging, consuming their
     // values instead of copying them (any thread); on failure nothing of them is kept.
     bool writeChanges(std::vector<Change> changes);
+    // Staged with the others while staging, else made durable as writeChanges does:
+    // which of the two is decided under the store's lock, so a staging that starts or
+    // ends on another thread meanwhile cannot send the changes the other way.
+    bool stageOrWrite(std::vector<Change> changes);
     // How many bytes a value under `key` may take in the store's file in place of the
     // one it holds; nothing when the store sets no limit.
     std::optional<qint64> roomFor(const QString& key) const;
@@ -135,9 +139,10 @@ protected:
 
 private:
     bool put(const QString& key, std::optional<Json> value);
-    // Makes `changes` the store's outside staging: setAll, writeChanges and every
-    // single setter go through here; with `wait` the outcome is the file's.
-    bool change(std::vector<Change>& changes, bool wait);
+    // Makes `changes` the store's: setAll, writeChanges and stageOrWrite go through
+    // here. With `wait` the outcome is the file's; with `mayStage` they join a staging
+    // going on instead.
+    bool change(std::vector<Change>& changes, bool wait, bool mayStage);
     // Puts a change among the staged ones (inside publish).
     void stage(const QString& key, std::optional<Json> value);
     QStringList keysHeld() const;
@@ -257,7 +262,6 @@ private:
         std::shared_ptr<const Json> before;  // nothing: the key was absent
         qint64 beforeLine = 0;
         size_t position = 0;  // where the entry stood before
-        std::shared_ptr<const Json> after;  // nothing: the key was removed
         bool told = false;  // the caller waits for its outcome itself
     };
     // The changes from..to that one failed background write carried.

@@ -78,7 +78,7 @@ WriteResult record(const Recording& r)
     // for that write alone: it must not go ahead on a copy held only in memory, nor
     // fail over an earlier write that has nothing to do with it. Within a restore's
     // staging they become durable with the rest of the restore.
-    const bool stored = prefs.isStaging() ? prefs.setAll(std::move(changes)) : prefs.writeChanges(std::move(changes));
+    const bool stored = prefs.stageOrWrite(std::move(changes));
     if (!stored) {
         qWarning().noquote() << "Cestino: copia non salvata:" << trashKindName(r.kind) << r.title;
         return WriteResult::failed;
