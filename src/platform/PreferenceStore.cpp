@@ -771,6 +771,7 @@ void JsonFilePreferenceStore::apply(Document& document, std::vector<Change>& cha
             step.beforeLine = document.entries[position].line;
         }
         step.position = position;
+        step.appended = !present && change.value;
         if (change.value) {
             document.put(k, std::make_shared<const Json>(std::move(*change.value)), lines[i]);
         } else if (present) {
@@ -879,10 +880,12 @@ void JsonFilePreferenceStore::undo(quint64 upTo, bool& tell)
             }
             const auto it = document.at.find(step->key);
             const bool present = it != document.at.end();
-            if (step->before && present && it->second == step->position) {
+            if (step->before && present && !step->appended) {
+                // In its own slot: a key removed since may have moved it up, but nothing
+                // moved it past another key.
                 document.put(step->key, step->before, step->beforeLine);
             } else if (step->before) {
-                // Removed and added again since: back to where the file has it.
+                // Removed, and perhaps added again at the end: back where it stood.
                 if (present)
                     document.erase(it->second);
                 document.insert(step->position, { step->key, step->before, step->beforeLine });

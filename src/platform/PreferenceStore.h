@@ -262,6 +262,7 @@ private:
         std::shared_ptr<const Json> before;  // nothing: the key was absent
         qint64 beforeLine = 0;
         size_t position = 0;  // where the entry stood before
+        bool appended = false;  // the change added the key, at the end
         bool told = false;  // the caller waits for its outcome itself
     };
     // The changes from..to that one failed background write carried.

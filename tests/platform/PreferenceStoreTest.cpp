@@ -532,7 +532,8 @@ TEST_F(PreferenceFileTest, FailedBackgroundWriteIsUndoneAndReported)
 }
 
 // Blocks the first write of the file until released and fails every write while
-// `full`: a disk that fills up under a write in flight.
+// `full`: a disk that fills up under a write in flight. With `heldOnly`, the held
+// write fails and the others go through: space freed just after it.
 class HeldDisk {
 public:
     explicit HeldDisk(JsonFilePreferenceStore& store)
@@ -541,13 +542,15 @@ public:
             if (!started_.exchange(true)) {
                 writing_.set_value();
                 released_.wait();
+                return heldOnly ? false : !full.load();
             }
-            return !full.load();
+            return heldOnly ? true : !full.load();
         });
     }
     void waitUntilWriting() { writing_.get_future().wait(); }
     void release() { release_.set_value(); }
     std::atomic_bool full = true;
+    std::atomic_bool heldOnly = false;
 
 private:
     std::atomic_bool started_ = false;
@@ -596,6 +599,44 @@ TEST_F(PreferenceFileTest, RepeatedFailedChangesOfAKeyEndAtWhatTheFileHolds)
         EXPECT_EQ(store.raw(key), c.start);
         EXPECT_EQ(store.keys(), keys);
         EXPECT_EQ(readFile(path()), onDisk);
+        QCoreApplication::sendPostedEvents();
+    }
+}
+
+// A change that fails while an earlier key is removed behind it (the removal taken
+// while the change is being written, and written next) goes back to its own slot:
+// the next write lists the keys in the order the file had them.
+TEST_F(PreferenceFileTest, AFailedChangeKeepsItsSlotWhenAnEarlierKeyLeavesMeanwhile)
+{
+    Preferences::setLateFailureReport([](WriteFailure::Cause, const QString&) {});
+    const auto forget = qScopeGuard([] { Preferences::setLateFailureReport({}); });
+    const QStringList all { QStringLiteral("a_v1"), QStringLiteral("b_v1"), QStringLiteral("c_v1"), QStringLiteral("d_v1") };
+    const struct {
+        const char* name;
+        bool removalWritten;
+        QStringList keys;
+    } cases[] = {
+        { "the removal written next", true, all.mid(1) },
+        { "the removal failing too", false, all },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(path());
+        JsonFilePreferenceStore store(path(), JsonFilePreferenceStore::Writing::inBackground);
+        for (const QString& key : all)
+            ASSERT_TRUE(store.setString(key, QStringLiteral("old")));
+        ASSERT_TRUE(store.flush());
+        HeldDisk disk(store);
+        disk.heldOnly = c.removalWritten;
+        ASSERT_TRUE(store.setString(QStringLiteral("c_v1"), QStringLiteral("new")));
+        disk.waitUntilWriting();
+        ASSERT_TRUE(store.remove(QStringLiteral("a_v1")));
+        disk.release();
+        EXPECT_FALSE(store.flush());
+        EXPECT_EQ(store.keys(), c.keys);
+        EXPECT_EQ(store.getString(QStringLiteral("c_v1")), QStringLiteral("old"));
+        JsonFilePreferenceStore reopened(path());
+        EXPECT_EQ(reopened.keys(), c.keys);
         QCoreApplication::sendPostedEvents();
     }
 }
