@@ -215,7 +215,10 @@ void BM_DeleteWhileAnotherProgramWrites(benchmark::State& state)
         m.ourTeamName = QStringLiteral("Falcons");
         m.opponentName = QStringLiteral("Virtus");
         m.date = DateTime::fromParts(2025, 10, 4, 18, 30);
-        DatabaseManager::saveMatch(m);
+        if (DatabaseManager::saveMatch(m) != WriteResult::saved) {
+            state.SkipWithError("the match could not be stored");
+            break;
+        }
         auto* archive = qobject_cast<MatchArchiveScreen*>(app.flow()->currentScreen());
         archive->refreshMatches();
         processEventsUntil([&] { return archive->shownCount() > 0; });
