@@ -152,8 +152,6 @@ TeamStatsScreen::View TeamStatsScreen::View::of(const std::vector<PlayerAggregat
     int metric, const TeamProfile& team, const AppLocalizations& t)
 {
     View view;
-    view.role = role;
-    view.metric = metric;
     view.texts = &t;
     // The empty page looks at the whole roster: a position nobody plays still shows
     // the awards' and the ranking's own empty cards.
@@ -200,7 +198,7 @@ void TeamStatsScreen::showSeason(TeamSeasonLoad season, std::optional<View> firs
     aggs_ = std::move(season.aggregates);
     // Made on the worker in the language of the page then; one of another language
     // (switched meanwhile) is made again.
-    if (first && (first->texts != &t || first->role != role_ || first->metric != metric_))
+    if (first && first->texts != &t)
         first.reset();
     rebuild(std::move(first));
 }
@@ -348,8 +346,7 @@ void TeamStatsScreen::rebuild(std::optional<View> made)
         shownAwards_ = std::move(out->view->awards);
         state_ = out->view->anyData ? State::shown : State::empty;
         if (focusInView && metricSelector_)
-            if (auto* box = metricSelector_->findChild<QComboBox*>())
-                box->setFocus(Qt::OtherFocusReason);
+            metricSelector_->comboBox()->setFocus(Qt::OtherFocusReason);
         if (old) {
             old->hide();
             old->deleteLater();

@@ -37,8 +37,6 @@ public:
     // What the page shows for one position and metric, every figure and text made,
     // no widget needed: the first is made on the worker that counts the season.
     struct View {
-        QString role;
-        int metric = 0;
         const AppLocalizations* texts = nullptr;  // the language of its texts
         bool anyData = false;  // a player of the whole roster has an action or a record
         std::vector<TeamAward> awards;

@@ -180,7 +180,7 @@ TEST_F(TeamStatsScreenTest, MetricSelectorResortsAndRowsOpenThePlayer)
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(rankingOrder(page), (QStringList { "Anna", "Bea", "Cleo", "Dora" }));
     const QStringList before = awards(page);
-    auto* box = page->metricSelector()->findChild<QComboBox*>();
+    auto* box = page->metricSelector()->comboBox();
     ASSERT_NE(box, nullptr);
     page->window()->activateWindow();
     box->setFocus(Qt::OtherFocusReason);
