@@ -353,7 +353,7 @@ void PlayerDetailScreen::showPage()
             });
         }
         parts.push_back([this, add, columnHost] {
-            PartsInTurns::showPolished({ skills_, onCourt_, zones_, shotMapSection_ });
+            PartsInTurns::showPolished({ shotMapSection_ });
             trend_ = new PlayerTrendSection(*data_, AppLocale::textsOf(this), columnHost);
             add(trend_);
         });
