@@ -25,6 +25,13 @@ LazyRowList::LazyRowList(int count, Divider divider, QWidget* parent)
     turnEnd_->setSingleShot(true);
     turnEnd_->setInterval(0);
     connect(turnEnd_, &QTimer::timeout, this, [this] { madeThisTurn_ = 0; });
+    // A timer, not a posted call: the event loop hands out every posted event before
+    // any timer, so a posted fill would run in the same stretch as the scroll that
+    // asked for it, and the window's own timers (an animation's frame) would wait for both.
+    fillLater_ = new QTimer(this);
+    fillLater_->setSingleShot(true);
+    fillLater_->setInterval(0);
+    connect(fillLater_, &QTimer::timeout, this, [this] { fill(true); });
 }
 
 void LazyRowList::begin()
@@ -213,15 +220,6 @@ void LazyRowList::watchScrollArea()
 
 void LazyRowList::fillSoon()
 {
-    // A timer, not a posted call: the event loop hands out every posted event before
-    // any timer, so a posted fill would run in the same stretch as the scroll that
-    // asked for it, and the window's own timers (an animation's frame) would wait for both.
-    if (!fillLater_) {
-        fillLater_ = new QTimer(this);
-        fillLater_->setSingleShot(true);
-        fillLater_->setInterval(0);
-        connect(fillLater_, &QTimer::timeout, this, [this] { fill(true); });
-    }
     if (!fillLater_->isActive())
         fillLater_->start();
 }
