@@ -18,6 +18,20 @@ QLabel* plainLabel(const QString& text, const QString& style, QWidget* parent)
     return label;
 }
 
+QLabel* plainLabel(const QString& text, int pixelSize, QFont::Weight weight, const QColor& color, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    QFont font = label->font();
+    font.setPixelSize(pixelSize);
+    font.setWeight(weight);
+    label->setFont(font);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, color);
+    label->setPalette(palette);
+    return label;
+}
+
 QLabel* wrappedPlainLabel(const QString& text, const QString& style, QWidget* parent)
 {
     QLabel* label = plainLabel(text, style, parent);

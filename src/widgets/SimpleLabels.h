@@ -3,6 +3,7 @@
 #include "core/AppIcon.h"
 
 #include <QColor>
+#include <QFont>
 #include <QString>
 
 class QLabel;
@@ -15,6 +16,9 @@ QLabel* iconLabel(AppIconKind kind, const QColor& color, int size, QWidget* pare
 // other accounts), styled by `style`; on one line, or wrapped at word boundaries.
 QLabel* plainLabel(const QString& text, const QString& style, QWidget* parent);
 QLabel* wrappedPlainLabel(const QString& text, const QString& style, QWidget* parent);
+// The same in a pixel size and weight, its colour in the palette rather than a style sheet:
+// cheaper to make, for a label that no styled control holds.
+QLabel* plainLabel(const QString& text, int pixelSize, QFont::Weight weight, const QColor& color, QWidget* parent);
 
 // A colour as a style sheet writes it, its opacity included ("rgba(38, 50, 56, 1)").
 QString styleColor(const QColor& color);

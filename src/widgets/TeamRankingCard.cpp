@@ -5,6 +5,7 @@
 #include "widgets/AppColors.h"
 #include "widgets/CaptainBadge.h"
 #include "widgets/PlayerNumberAvatar.h"
+#include "widgets/SimpleLabels.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -22,20 +23,6 @@ constexpr QRgb kNoValue = 0xFFB0BEC5;
 constexpr QRgb kCardBorder = 0xFFE6E9EE;
 constexpr QRgb kHeaderBand = 0xFFF1F3F6;
 constexpr int kRankSlot = 28;
-
-QLabel* plainLabel(const QString& text, int pixelSize, QFont::Weight weight, QRgb color, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    QFont font = label->font();
-    font.setPixelSize(pixelSize);
-    font.setWeight(weight);
-    label->setFont(font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, QColor::fromRgba(color));
-    label->setPalette(palette);
-    return label;
-}
 
 // The rank column: a trophy for ranks 1 to 3, the number below them, a dot for an
 // unranked row.
@@ -119,7 +106,7 @@ QWidget* groupHeader(const QString& text, QWidget* parent)
                             .arg(QColor::fromRgba(kHeaderBand).name()));
     auto* row = new QHBoxLayout(band);
     row->setContentsMargins(14, 6, 14, 6);
-    row->addWidget(plainLabel(text, 11, QFont::Bold, AppColors::muted, band));
+    row->addWidget(plainLabel(text, 11, QFont::Bold, QColor::fromRgba(AppColors::muted), band));
     return band;
 }
 
@@ -180,7 +167,7 @@ TeamRankingRow::TeamRankingRow(const TeamRankingLines::Line& row, QWidget* paren
     nameRow->addStretch(1);
     names->addLayout(nameRow);
     if (!player_.roles.isEmpty()) {
-        auto* roleLine = plainLabel(row.roles, 11, QFont::Normal, AppColors::muted, this);
+        auto* roleLine = plainLabel(row.roles, 11, QFont::Normal, QColor::fromRgba(AppColors::muted), this);
         roleLine->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         names->addWidget(roleLine);
     }
@@ -189,11 +176,11 @@ TeamRankingRow::TeamRankingRow(const TeamRankingLines::Line& row, QWidget* paren
     const QRgb color = !row.valued ? kNoValue : group_ == Group::ranked ? kRankedValue : kFewValue;
     auto* values = new QVBoxLayout();
     values->setSpacing(0);
-    value_ = plainLabel(row.value, 15, QFont::ExtraBold, color, this);
+    value_ = plainLabel(row.value, 15, QFont::ExtraBold, QColor::fromRgba(color), this);
     value_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     values->addWidget(value_);
     if (!row.sample.isEmpty()) {
-        sample_ = plainLabel(row.sample, 10, QFont::Normal, AppColors::muted, this);
+        sample_ = plainLabel(row.sample, 10, QFont::Normal, QColor::fromRgba(AppColors::muted), this);
         sample_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         values->addWidget(sample_);
     }
@@ -283,7 +270,7 @@ RankingInfoCard::RankingInfoCard(const QString& text, QWidget* parent) : QFrame(
                       .arg(QColor::fromRgba(kCardBorder).name()));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(16, 20, 16, 20);
-    label_ = plainLabel(text, 13, QFont::Normal, AppColors::muted, this);
+    label_ = plainLabel(text, 13, QFont::Normal, QColor::fromRgba(AppColors::muted), this);
     label_->setAlignment(Qt::AlignCenter);
     label_->setWordWrap(true);
     column->addWidget(label_);

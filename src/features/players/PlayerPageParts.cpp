@@ -16,23 +16,9 @@ QFrame* card(const QString& objectName, QWidget* parent)
     return frame;
 }
 
-QLabel* plainLabel(const QString& text, int pixelSize, QFont::Weight weight, const QColor& color, QWidget* parent)
-{
-    auto* l = new QLabel(text, parent);
-    l->setTextFormat(Qt::PlainText);
-    QFont font = l->font();
-    font.setPixelSize(pixelSize);
-    font.setWeight(weight);
-    l->setFont(font);
-    QPalette palette = l->palette();
-    palette.setColor(QPalette::WindowText, color);
-    l->setPalette(palette);
-    return l;
-}
-
 QLabel* label(const QString& text, int pixelSize, QFont::Weight weight, const QColor& color, QWidget* parent)
 {
-    QLabel* l = plainLabel(text, pixelSize, weight, color, parent);
+    QLabel* l = ::plainLabel(text, pixelSize, weight, color, parent);
     // A label inside a styled control (a figure that is a button) takes the control's
     // text colour unless it carries its own in a style sheet.
     l->setStyleSheet(QStringLiteral("color: %1;").arg(styleColor(color)));

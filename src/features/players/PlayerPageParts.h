@@ -18,9 +18,7 @@ QFrame* card(const QString& objectName, QWidget* parent);
 // weight, in a colour. Its colour is also in a style sheet of its own, so a styled
 // control around it (a figure that is a button) does not give it the control's.
 QLabel* label(const QString& text, int pixelSize, QFont::Weight weight, const QColor& color, QWidget* parent);
-// The same with its colour in the palette only: cheaper to make, for a label that
-// no styled control holds.
-QLabel* plainLabel(const QString& text, int pixelSize, QFont::Weight weight, const QColor& color, QWidget* parent);
+// Its twin with the colour in the palette only is plainLabel (widgets/SimpleLabels.h).
 
 // A figure card: an icon, the value in bold in the card's colour and a small grey
 // caption under it. The value label is named objectName + "Value".

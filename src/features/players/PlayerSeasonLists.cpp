@@ -9,6 +9,7 @@
 #include "widgets/FlowLayout.h"
 #include "widgets/LazyRowList.h"
 #include "widgets/PlayerSectionTitle.h"
+#include "widgets/SimpleLabels.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -18,7 +19,6 @@
 #include <algorithm>
 
 using playerparts::label;
-using playerparts::plainLabel;
 using playerparts::tint;
 
 namespace {
