@@ -876,6 +876,9 @@ void JsonFilePreferenceStore::undo(quint64 upTo, bool& tell)
                 later->before = step->before;
                 later->beforeLine = step->beforeLine;
                 later->position = step->position;
+                // Added again at the end by this change, the key is out of its slot for
+                // the later one too.
+                later->appended = later->appended || step->appended;
                 continue;
             }
             const auto it = document.at.find(step->key);

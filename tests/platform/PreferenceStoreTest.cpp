@@ -10,6 +10,7 @@
 #include <QScopeGuard>
 #include <future>
 #include <limits>
+#include <semaphore>
 #include <sys/stat.h>
 #include <thread>
 
@@ -639,6 +640,60 @@ TEST_F(PreferenceFileTest, AFailedChangeKeepsItsSlotWhenAnEarlierKeyLeavesMeanwh
         EXPECT_EQ(reopened.keys(), c.keys);
         QCoreApplication::sendPostedEvents();
     }
+}
+
+// Holds every write of the file until the test lets it go, and fails it while `full`.
+class SteppedDisk {
+public:
+    explicit SteppedDisk(JsonFilePreferenceStore& store)
+    {
+        store.setWriteHook([this](const QByteArray&) {
+            started_.release();
+            go_.acquire();
+            return !full.load();
+        });
+    }
+    void waitUntilWriting() { started_.acquire(); }
+    void letGo() { go_.release(); }
+    std::atomic_bool full = true;
+
+private:
+    std::counting_semaphore<> started_ { 0 };
+    std::counting_semaphore<> go_ { 0 };
+};
+
+// A key removed, added again and changed once more, each change in a write of its own
+// and every write failing: the key ends in the slot and with the value the file has.
+TEST_F(PreferenceFileTest, AKeyRemovedAndAddedAgainAcrossFailedWritesEndsInItsSlot)
+{
+    Preferences::setLateFailureReport([](WriteFailure::Cause, const QString&) {});
+    const auto forget = qScopeGuard([] { Preferences::setLateFailureReport({}); });
+    JsonFilePreferenceStore store(path(), JsonFilePreferenceStore::Writing::inBackground);
+    const QStringList keys { QStringLiteral("a_v1"), QStringLiteral("b_v1"), QStringLiteral("c_v1") };
+    for (const QString& key : keys)
+        ASSERT_TRUE(store.setString(key, QStringLiteral("old")));
+    ASSERT_TRUE(store.flush());
+    const QByteArray onDisk = readFile(path());
+    SteppedDisk disk(store);
+    const QString key = QStringLiteral("b_v1");
+    const std::function<bool()> changes[] = {
+        [&] { return store.remove(key); },
+        [&] { return store.setString(key, QStringLiteral("again")); },
+        [&] { return store.setString(key, QStringLiteral("once more")); },
+    };
+    // Each change is taken while the write before it is under way: it goes in the next.
+    for (size_t i = 0; i < std::size(changes); ++i) {
+        EXPECT_TRUE(changes[i]());
+        if (i > 0)
+            disk.letGo();
+        disk.waitUntilWriting();
+    }
+    disk.letGo();
+    EXPECT_FALSE(store.flush());
+    EXPECT_EQ(store.keys(), keys);
+    EXPECT_EQ(store.getString(key), QStringLiteral("old"));
+    EXPECT_EQ(readFile(path()), onDisk);
+    QCoreApplication::sendPostedEvents();
 }
 
 // A caller on the window's thread that waits for its own write learns a failure from
