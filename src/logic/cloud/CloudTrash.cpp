@@ -19,13 +19,13 @@ bool CloudTrash::mayRun()
 
 void CloudTrash::syncNow(std::function<void(TrashSyncResult)> done)
 {
-    if (!mayRun()) {
-        if (done)
-            done(TrashSyncResult{});
-        return;
-    }
-    BackendClient& client = BackendClient::current();
-    TrashSyncService::sync(TrashRemote(client, client.signedInUser()->id), std::move(done));
+    // Asked again when a run that waited for another starts.
+    TrashSyncService::sync([]() -> std::optional<TrashRemote> {
+        if (!mayRun())
+            return std::nullopt;
+        BackendClient& client = BackendClient::current();
+        return TrashRemote(client, client.signedInUser()->id);
+    }, std::move(done));
 }
 
 QCoro::Task<TrashSyncResult> CloudTrash::syncNowTask()

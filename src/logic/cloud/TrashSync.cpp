@@ -25,7 +25,7 @@ bool& runningFlag()
 // made here meanwhile (an item deleted for good, making room online) is not left for the
 // next timed pass.
 struct WaitingRequests {
-    std::optional<TrashRemote> remote; // the newest caller's
+    TrashSyncService::RemoteAtStart remote; // the newest caller's
     std::vector<std::function<void(TrashSyncResult)>> done;
 };
 
@@ -35,7 +35,7 @@ WaitingRequests& waiting()
     return requests;
 }
 
-void startRun(TrashRemote remote, std::function<void(TrashSyncResult)> done);
+void startRun(const TrashSyncService::RemoteAtStart& remote, std::function<void(TrashSyncResult)> done);
 
 QJsonObject toQJson(const Json& value)
 {
@@ -86,7 +86,7 @@ private:
         delete this;
         WaitingRequests next = std::exchange(waiting(), {});
         if (next.remote) {
-            startRun(std::move(*next.remote), [callers = std::move(next.done)](TrashSyncResult r) {
+            startRun(next.remote, [callers = std::move(next.done)](TrashSyncResult r) {
                 for (const auto& caller : callers) {
                     if (caller)
                         caller(r);
@@ -255,10 +255,18 @@ private:
     int retentionDays_ = TrashService::kDefaultRetentionDays;
 };
 
-void startRun(TrashRemote remote, std::function<void(TrashSyncResult)> done)
+// Asks for the remote only now: a run that waited for another must not go out for an
+// account signed out (or a device switched to demo data) meanwhile.
+void startRun(const TrashSyncService::RemoteAtStart& remote, std::function<void(TrashSyncResult)> done)
 {
+    std::optional<TrashRemote> now = remote();
+    if (!now) {
+        if (done)
+            done(TrashSyncResult{});
+        return;
+    }
     runningFlag() = true;
-    (new TrashSyncRun(std::move(remote), std::move(done)))->start();
+    (new TrashSyncRun(std::move(*now), std::move(done)))->start();
 }
 
 } // namespace
@@ -352,13 +360,18 @@ void TrashRemote::leave(const QJsonObject& record, CloudCallback<QJsonValue> don
 
 void TrashSyncService::sync(TrashRemote remote, std::function<void(TrashSyncResult)> done)
 {
+    sync([remote]() -> std::optional<TrashRemote> { return remote; }, std::move(done));
+}
+
+void TrashSyncService::sync(RemoteAtStart remote, std::function<void(TrashSyncResult)> done)
+{
     if (runningFlag()) {
         WaitingRequests& next = waiting();
         next.remote = std::move(remote);
         next.done.push_back(std::move(done));
         return;
     }
-    startRun(std::move(remote), std::move(done));
+    startRun(remote, std::move(done));
 }
 
 bool TrashSyncService::running()

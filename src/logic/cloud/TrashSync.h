@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QSet>
 #include <functional>
+#include <optional>
 
 // The account's online trash as the trash sync reads and changes it, over the
 // backend client, for the session user.
@@ -47,8 +48,13 @@ public:
     // A server expiry this far from the local one (whole seconds) is left alone.
     static constexpr qint64 kToleranceSecs = 60;
 
+    // The remote to run against, asked for when the run starts; nothing: no run (the
+    // account may not sync now), and `done` gets a run that never reached the entries.
+    using RemoteAtStart = std::function<std::optional<TrashRemote>()>;
+
     // `done` gets what the run did, or, asked for during a run, what the run after it did.
     static void sync(TrashRemote remote, std::function<void(TrashSyncResult)> done);
+    static void sync(RemoteAtStart remote, std::function<void(TrashSyncResult)> done);
     static bool running();
 };
 

@@ -248,6 +248,30 @@ TEST_F(TrashSyncTest, ADeletionDuringARunIsSentByTheRunAfterIt)
     EXPECT_TRUE(TrashService::pendingExits().empty());
 }
 
+// A run asked for during another asks for its remote only when it starts: an account
+// signed out meanwhile (the remote's answer is then nothing) gets no run at all.
+TEST_F(TrashSyncTest, ARunThatWaitedAsksWhetherItMayStillRun)
+{
+    (void)trashEvent(QStringLiteral("First"));
+    std::optional<TrashSyncResult> going, waited;
+    int asked = 0;
+    bool mayRun = true;
+    TrashSyncService::sync(TrashRemote(BackendClient::current(), userId_), [&](TrashSyncResult r) { going = std::move(r); });
+    TrashSyncService::sync(
+        [&]() -> std::optional<TrashRemote> {
+            ++asked;
+            return mayRun ? std::optional(TrashRemote(BackendClient::current(), userId_)) : std::nullopt;
+        },
+        [&](TrashSyncResult r) { waited = std::move(r); });
+    EXPECT_EQ(asked, 0);
+    mayRun = false; // signed out while the first run goes on
+    ASSERT_TRUE(uitest::waitUntil([&] { return waited.has_value(); }, 30000ms));
+    EXPECT_TRUE(going.has_value() && going->completed);
+    EXPECT_EQ(asked, 1);
+    EXPECT_FALSE(waited->completed);
+    EXPECT_FALSE(TrashSyncService::running());
+}
+
 // An entry the online trash has no room for stays on this device, unsynced, and the
 // entries after it that fit are still sent; deleted for good afterwards, it leaves
 // nothing queued and nothing online.
