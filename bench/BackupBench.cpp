@@ -29,7 +29,6 @@
 #include <chrono>
 #include <benchmark/benchmark.h>
 #include <functional>
-#include <malloc.h>
 #include <optional>
 #include <sqlite3.h>
 #include <vector>
@@ -288,9 +287,6 @@ void BM_BackupRestore(benchmark::State& state)
             // application's does, rather than spinning a core the restore works on.
             LoopHeartbeat heartbeat(1);
             QTimer::singleShot(std::chrono::minutes(10), &restoring, &QEventLoop::quit);
-            // What earlier rounds freed but the allocator's arenas still hold is no
-            // part of this restore's peak.
-            malloc_trim(0);
             Rounds::time(
                 state, rounds.target, rounds.peakMb,
                 [&] {
@@ -309,7 +305,6 @@ void BM_BackupRestore(benchmark::State& state)
             QCoreApplication::processEvents();
         },
         [&] {
-            malloc_trim(0);
             Rounds::time(
                 state, rounds.baseline, rounds.baselinePeakMb,
                 [&] { return plainRead(season->path) == season->bytes && plainInsert(database, *season); },
@@ -475,7 +470,6 @@ void BM_HostileBackupPreview(benchmark::State& state)
     rounds.run(
         state, file,
         [&] {
-            malloc_trim(0);
             Rounds::time(
                 state, rounds.target, rounds.peakMb,
                 [&] {
@@ -489,7 +483,6 @@ void BM_HostileBackupPreview(benchmark::State& state)
                 "the file was not answered as its shape asks");
         },
         [&] {
-            malloc_trim(0);
             Rounds::time(state, rounds.baseline, rounds.baselinePeakMb, [&] { return plainRead(path) == bytes; },
                 "the file could not be read");
         });

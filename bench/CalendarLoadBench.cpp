@@ -36,7 +36,6 @@
 #include <QVBoxLayout>
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
-#include <malloc.h>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -88,7 +87,6 @@ void BM_CalendarFileRead(benchmark::State& state)
     const QByteArray bytes = CalendarBackupFile::encode(calendarOf(storedEvents(state) / 2, QStringLiteral("x"), QStringLiteral("f")));
     double peakMb = 0;
     for (auto _ : state) {
-        malloc_trim(0);
         resetPeakMemory();
         const double before = processMemoryMb("VmRSS:");
         const CalendarBackupFile::Read read = CalendarBackupFile::readBytes(bytes);
@@ -115,7 +113,6 @@ void BM_CalendarImport(benchmark::State& state)
         processEventsUntil([&] { return view.paints.paints > 0; });
         // The file's reading is part of the import's memory; what building the home
         // freed is not.
-        malloc_trim(0);
         resetPeakMemory();
         runs.heldMb = processMemoryMb("VmRSS:");
         QPushButton* add = calendarbench::importChoice(view, bytes);
@@ -138,7 +135,6 @@ void runOnHome(benchmark::State& state, const std::function<void()>& begin, cons
     Runs runs;
     for (auto _ : state) {
         // What building the home (or the run before) freed is not the operation's.
-        malloc_trim(0);
         resetPeakMemory();
         if (!runs.time(begin, done, 120, leftOutMs))
             state.SkipWithError(failure);

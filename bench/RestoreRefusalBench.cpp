@@ -29,7 +29,6 @@
 #include <QFileInfo>
 #include <QPushButton>
 #include <benchmark/benchmark.h>
-#include <malloc.h>
 #include <algorithm>
 #include <memory>
 
@@ -269,7 +268,6 @@ void BM_RestoreRefusedThroughTheCard(benchmark::State& state)
         dialog->findChild<QWidget*>(QStringLiteral("backup-mode-events"))
             ->findChild<QPushButton*>(QStringLiteral("mode-replace"))
             ->click();
-        malloc_trim(0);
         resetPeakMemory();
         const double before = processMemoryMb("VmRSS:");
         LoopHeartbeat heartbeat(1);
