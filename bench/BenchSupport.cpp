@@ -120,8 +120,7 @@ qint64 monotonicNs()
         .count();
 }
 
-// The processor time the calling thread has used.
-static qint64 threadCpuNs()
+qint64 threadCpuNs()
 {
     timespec now{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);

@@ -41,6 +41,8 @@ struct ProcessWrites {
 ProcessWrites processWrites();
 // A steady clock's nanoseconds, comparable across the processes of one machine.
 qint64 monotonicNs();
+// The processor time the calling thread has used, in nanoseconds.
+qint64 threadCpuNs();
 // The middle value (of an even count, the mean of the two middle ones); 0 for none.
 double median(std::vector<double> values);
 double mean(const std::vector<double>& values);

@@ -47,7 +47,6 @@
 #include <memory>
 #include <poll.h>
 #include <sqlite3.h>
-#include <time.h>
 #include <unistd.h>
 
 namespace {
@@ -548,7 +547,7 @@ public:
         if (QThread::currentThread() != thread())
             return QApplication::notify(receiver, event);
         const qint64 start = monotonicNs();
-        const qint64 cpu = threadCpu();
+        const qint64 cpu = threadCpuNs();
         const int type = event->type();
         // The heartbeat's timer: a gap between two of its events is a stretch without a turn.
         if (depth_ == 0 && type == QEvent::Timer) {
@@ -566,7 +565,7 @@ public:
         const qint64 took = monotonicNs() - start;
         if (took >= 3'000'000)
             std::fprintf(out_, "%*s%.1f +%.1f ms (cpu %.1f) %s '%s' event %d\n", depth_ * 2, "",
-                double(start - began_) / 1e6, double(took) / 1e6, double(threadCpu() - cpu) / 1e6, kind,
+                double(start - began_) / 1e6, double(took) / 1e6, double(threadCpuNs() - cpu) / 1e6, kind,
                 name.constData(), type);
         if (depth_ == 0)
             std::fflush(out_);
@@ -574,13 +573,6 @@ public:
     }
 
 private:
-    static qint64 threadCpu()
-    {
-        timespec now {};
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-        return qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
-    }
-
     FILE* out_;
     qint64 began_ = monotonicNs();
     qint64 lastTimer_ = 0;

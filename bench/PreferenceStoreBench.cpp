@@ -11,9 +11,7 @@
 
 #include <QFileInfo>
 #include <benchmark/benchmark.h>
-#include <algorithm>
 #include <chrono>
-#include <ctime>
 #include <vector>
 
 namespace {
@@ -47,24 +45,17 @@ std::vector<PreferenceStore::Change> otherSettings()
     return changes;
 }
 
-double threadCpuMicros()
-{
-    timespec now {};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) * 1e6 + double(now.tv_nsec) / 1e3;
-}
-
 // Times `change` on this (the window's) thread: its wall time as the iteration's and
 // its CPU time as a counter; the write behind it is waited for untimed.
 class WindowTimes {
 public:
     template <class Change> void time(benchmark::State& state, Change&& change)
     {
-        const double cpuBefore = threadCpuMicros();
+        const qint64 cpuBefore = threadCpuNs();
         const auto start = std::chrono::steady_clock::now();
         const bool ok = change();
         const auto end = std::chrono::steady_clock::now();
-        cpu_.push_back(threadCpuMicros() - cpuBefore);
+        cpu_.push_back(double(threadCpuNs() - cpuBefore) / 1e3);
         state.SetIterationTime(std::chrono::duration<double>(end - start).count());
         if (!ok)
             state.SkipWithError("the change was refused");
@@ -73,8 +64,7 @@ public:
     {
         if (cpu_.empty())
             return;
-        std::sort(cpu_.begin(), cpu_.end());
-        state.counters["windowCpuUs"] = cpu_[cpu_.size() / 2];
+        state.counters["windowCpuUs"] = median(cpu_);
         state.counters["fileMb"] = double(QFileInfo(Preferences::defaultFilePath()).size()) / 1e6;
     }
 
@@ -131,7 +121,6 @@ void BM_SettingsClear(benchmark::State& state)
         state.SkipWithError("the home was not stored");
         return;
     }
-    const double fileMb = double(QFileInfo(Preferences::defaultFilePath()).size()) / 1e6;
     std::vector<PreferenceStore::Change> whole;
     for (const QString& key : prefs.keys())
         whole.push_back({ key, prefs.raw(key) });
@@ -147,7 +136,6 @@ void BM_SettingsClear(benchmark::State& state)
         }
     }
     times.report(state);
-    state.counters["fileMb"] = fileMb;
     state.counters["events"] = home.events;
     state.counters["keys"] = double(whole.size());
 }

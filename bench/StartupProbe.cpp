@@ -29,7 +29,6 @@
 #include <cstdio>
 #include <iterator>
 #include <random>
-#include <time.h>
 #include <unistd.h>
 #include <QFile>
 
@@ -45,9 +44,7 @@ constexpr const char* kTraceVariable = "VK_PROBE_TRACE";
 // phases stretch with the load, while what the start itself costs stays.
 double threadCpuMs()
 {
-    timespec now {};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+    return double(threadCpuNs()) / 1e6;
 }
 
 void tracePhase(const QString& phase, qint64 start = qgetenv(kStartVariable).toLongLong(), qint64 at = monotonicNs())
