@@ -1048,16 +1048,21 @@ bool JsonFilePreferenceStore::writeManyTaking(std::vector<Change>& changes, bool
         // of their values), which a write of the whole file outweighs anyway.
         Document next = document_;
         apply(next, changes, *lines, nullptr);
-        WriteFailure::Cause cause;
-        if (!writeFile(next, cause))
-            return false;
-        publish([&] { std::swap(document_, next); });
-        return true;
+        return writeThenShow(next);
     }
     std::vector<Undo> undo;
     undo.reserve(changes.size());
     publish([&] { apply(document_, changes, *lines, &undo); });
     queue(std::move(undo), waited || !onWindowThread());
+    return true;
+}
+
+bool JsonFilePreferenceStore::writeThenShow(Document& next)
+{
+    WriteFailure::Cause cause;
+    if (!writeFile(next, cause))
+        return false;
+    publish([&] { std::swap(document_, next); });
     return true;
 }
 
@@ -1067,13 +1072,8 @@ bool JsonFilePreferenceStore::writeClear()
     // In one step, however many keys there are; still written when there are none:
     // a clear leaves an empty file, not an unreadable one.
     Document empty;
-    if (writing_ == Writing::waited) {
-        WriteFailure::Cause cause;
-        if (!writeFile(empty, cause))
-            return false;
-        publish([&] { std::swap(document_, empty); });
-        return true;
-    }
+    if (writing_ == Writing::waited)
+        return writeThenShow(empty);
     std::vector<Undo> undo;
     undo.reserve(document_.entries.size());
     // As if removed from the last entry back: undone in reverse, each is put back

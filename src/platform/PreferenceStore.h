@@ -292,6 +292,8 @@ private:
     std::optional<QString> copyAside() const;
     // Writes `document` to the file; the cause of a failure is noted in `cause`.
     bool writeFile(const Document& document, WriteFailure::Cause& cause);
+    // Writes `next` to the file and, once it is there, makes it what readers see.
+    bool writeThenShow(Document& next);
     void writerLoop();
     void undo(quint64 upTo, bool& tell);
 
