@@ -196,7 +196,7 @@ QCoro::Task<> TrashScreen::syncWithServer()
     --syncing_;
     // A run that never reached the entries (another one going on, no connection) changed
     // nothing here; what a run found of the room online comes through `TrashKeptHere`.
-    if (result.completed || !result.keptLocal.isEmpty())
+    if (result.reachedEntries())
         self->load();
 }
 

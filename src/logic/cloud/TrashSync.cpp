@@ -403,7 +403,7 @@ QSet<QString> TrashKeptHere::idsAmong(const QList<TrashEntry>& entries)
 
 void TrashKeptHere::take(const TrashSyncResult& result)
 {
-    if (!result.completed && result.keptLocal.isEmpty())
+    if (!result.reachedEntries())
         return;
     QSet<QString> kept;
     for (const TrashEntry& entry : result.keptLocal)

@@ -55,6 +55,15 @@ DateTime nowToTheMillisecond()
     return DateTime::fromMicrosSinceEpoch(Clock::nowMillis() * 1000, true);
 }
 
+// The index's changes with the item's copy first: the two go out in one write.
+std::vector<PreferenceStore::Change> changesWithCopy(PreferenceStore& prefs, const TrashIndex& index, const QString& id,
+    const Json& payload)
+{
+    std::vector<PreferenceStore::Change> changes = index.changes(prefs);
+    changes.insert(changes.begin(), { TrashService::payloadKey(id), json::fromQString(json::dump(payload)) });
+    return changes;
+}
+
 WriteResult record(const Recording& r)
 {
     if (StoreGuard::refusesRecordWrite())
@@ -72,8 +81,7 @@ WriteResult record(const Recording& r)
     entry.events = r.events;
     entry.sheets = r.sheets;
     index.append(entry);
-    std::vector<PreferenceStore::Change> changes = index.changes(prefs);
-    changes.insert(changes.begin(), { TrashService::payloadKey(id), json::fromQString(json::dump(r.payload)) });
+    std::vector<PreferenceStore::Change> changes = changesWithCopy(prefs, index, id, r.payload);
     // The copy and its entry go out together, and the deletion they stand for waits
     // for that write alone: it must not go ahead on a copy held only in memory, nor
     // fail over an earlier write that has nothing to do with it. Within a restore's
@@ -600,9 +608,7 @@ WriteResult TrashService::addFromServer(const TrashEntry& entry, const Json& pay
     if (TrashExits::isQueued(entry.id))
         return WriteResult::saved;
     index.append(entry.copyWith(true));
-    std::vector<PreferenceStore::Change> changes = index.changes(prefs);
-    changes.insert(changes.begin(), { payloadKey(entry.id), json::fromQString(json::dump(payload)) });
-    return writeResultOf(prefs.setAll(std::move(changes)));
+    return writeResultOf(prefs.setAll(changesWithCopy(prefs, index, entry.id, payload)));
 }
 
 WriteResult TrashService::removeLocalOnly(const QString& id)
