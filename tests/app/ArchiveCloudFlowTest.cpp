@@ -18,7 +18,6 @@
 #include "l10n/AppLocale.h"
 #include "l10n/AppLocalizations.h"
 #include "logic/cloud/CloudSync.h"
-#include "logic/cloud/TrashSync.h"
 #include "logic/collab/ProposalMarkers.h"
 #include "logic/collab/TeamContextService.h"
 #include "features/onboarding/GuidedTour.h"
@@ -28,6 +27,7 @@
 #include "logic/persistence/OnboardingService.h"
 #include "logic/persistence/TeamsService.h"
 #include "logic/tours/TourRequest.h"
+#include "support/CloseWhenIdle.h"
 #include "support/CollabCloud.h"
 #include "support/LosingProxy.h"
 #include "support/TestEnvironment.h"
@@ -82,7 +82,7 @@ protected:
         for (std::size_t i = 0; i < held_.size(); ++i)
             let(i);
         // A pass the window started may still wait for the cloud: it ends first.
-        EXPECT_TRUE(uitest::waitUntil([] { return !CloudSyncService::running() && !TrashSyncService::running(); }, 20000ms));
+        EXPECT_TRUE(uitest::waitUntil(apptest::syncIdle, 20000ms));
         uitest::processEvents();
         ProposalMarkers::clear();
         TeamContextService::forgetOwned();
