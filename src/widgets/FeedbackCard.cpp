@@ -2,6 +2,7 @@
 
 #include "core/AppIcon.h"
 #include "widgets/AppColors.h"
+#include "widgets/SimpleLabels.h"
 
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
@@ -55,16 +56,8 @@ private:
 
 QLabel* textLabel(const QString& text, int pixelSize, bool bold, const QColor& color, QWidget* parent)
 {
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
+    QLabel* label = plainLabel(text, pixelSize, bold ? QFont::Bold : QFont::Normal, color, parent);
     label->setWordWrap(true);
-    QFont font = label->font();
-    font.setPixelSize(pixelSize);
-    font.setBold(bold);
-    label->setFont(font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
     return label;
 }
 

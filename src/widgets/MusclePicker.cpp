@@ -7,6 +7,7 @@
 #include "widgets/AppColors.h"
 #include "widgets/FlowLayout.h"
 #include "widgets/MuscleBody.h"
+#include "widgets/SimpleLabels.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -16,11 +17,10 @@
 
 namespace {
 
-QLabel* plainLabel(const QString& text, const QString& style, QWidget* parent)
+// A plain label that lets clicks through to the header under it.
+QLabel* clickThroughLabel(const QString& text, const QString& style, QWidget* parent)
 {
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setStyleSheet(style);
+    QLabel* label = plainLabel(text, style, parent);
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
     return label;
 }
@@ -59,11 +59,11 @@ MusclePicker::MusclePicker(MuscleSelection selection, QWidget* parent)
     headerRow->setSpacing(8);
     auto* titles = new QVBoxLayout;
     titles->setSpacing(1);
-    auto* title = plainLabel(t.trainFieldMuscles(),
+    auto* title = clickThroughLabel(t.trainFieldMuscles(),
         QStringLiteral("color: %1; font-size: 15px;").arg(QColor::fromRgba(AppColors::seed).name()), header_);
     title->setObjectName(QStringLiteral("muscle-picker-title"));
     titles->addWidget(title);
-    subtitle_ = plainLabel(QString(),
+    subtitle_ = clickThroughLabel(QString(),
         QStringLiteral("color: %1; font-size: 12px;").arg(QColor::fromRgba(AppColors::helpText).name()), header_);
     subtitle_->setObjectName(QStringLiteral("muscle-picker-subtitle"));
     subtitle_->setMinimumWidth(40);
@@ -81,7 +81,7 @@ MusclePicker::MusclePicker(MuscleSelection selection, QWidget* parent)
     auto* inner = new QVBoxLayout(content_);
     inner->setContentsMargins(8, 0, 8, 8);
     inner->setSpacing(8);
-    auto* hint = plainLabel(t.trainMusclesHint(),
+    auto* hint = clickThroughLabel(t.trainMusclesHint(),
         QStringLiteral("color: %1; font-size: 12px;").arg(QColor::fromRgba(AppColors::helpText).name()), content_);
     hint->setWordWrap(true);
     inner->addWidget(hint);
@@ -103,7 +103,7 @@ QWidget* MusclePicker::buildRow(const QString& title, bool primaryRow, QWidget* 
     auto* column = new QVBoxLayout(row);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
-    column->addWidget(plainLabel(title,
+    column->addWidget(clickThroughLabel(title,
         QStringLiteral("color: %1; font-size: 12px; font-weight: bold;").arg(QColor::fromRgba(AppColors::softText).name()),
         row));
     auto* chips = new QWidget(row);

@@ -13,6 +13,7 @@
 #include "widgets/BusySpinner.h"
 #include "widgets/NoticeHost.h"
 #include "widgets/PageNavigator.h"
+#include "widgets/SimpleLabels.h"
 #include "widgets/VideoLinkDialog.h"
 
 #include <QAudioOutput>
@@ -86,16 +87,7 @@ private:
 
 QLabel* makeLabel(const QString& text, const QColor& color, int pixelSize, bool bold, QWidget* parent)
 {
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    QFont f = label->font();
-    f.setPixelSize(pixelSize);
-    f.setBold(bold);
-    label->setFont(f);
-    QPalette pal = label->palette();
-    pal.setColor(QPalette::WindowText, color);
-    label->setPalette(pal);
-    return label;
+    return plainLabel(text, pixelSize, bold ? QFont::Bold : QFont::Normal, color, parent);
 }
 
 } // namespace
