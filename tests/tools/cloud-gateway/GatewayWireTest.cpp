@@ -1981,12 +1981,13 @@ TEST_F(GatewayWireTest, PipelinedRequestsWaitForTheAnswersBeforeThem)
     const qint64 before = residentBytes();
     auto flooder = clients.open(QStringLiteral("127.0.0.3"));
     flooder->setReadBufferSize(64 * 1024);
+    ASSERT_TRUE(QTest::qWaitFor([&]() { return gateway_->openConnectionsFrom("127.0.0.3") == 1; }, 10000));
     QByteArray flood;
     for (int i = 0; i < 200; ++i)
         flood += read;
     flooder->write(flood);
     // Cut off once its unread requests pile up, long before the 200 answers (400 MiB) are built.
-    EXPECT_TRUE(QTest::qWaitFor([&]() { return flooder->state() == QAbstractSocket::UnconnectedState || gateway_->openConnectionsFrom("127.0.0.3") == 0; }, 20000));
+    EXPECT_TRUE(QTest::qWaitFor([&]() { return gateway_->openConnectionsFrom("127.0.0.3") == 0; }, 20000));
     EXPECT_LT(residentBytes() - before, 120 * kMiB) << (residentBytes() - before) / kMiB << " MiB";
     // The gateway answers others as before.
     EXPECT_EQ(get(QStringLiteral("/storage/v1/object/public/avatars/") + name).body, picture);
