@@ -28,8 +28,9 @@ struct ConnectionLimits {
     // A request body above this is answered 413 and its connection closed, before it is read whole.
     qint64 maxBodyBytes = 50 * 1024 * 1024;
     // Values (members, elements and containers) a JSON body may hold; one above is answered 413
-    // before it is parsed.
-    qint64 maxBodyValues = 4'000'000;
+    // before it is parsed. The application's backups write 12 to 16 bytes per value, so a backup
+    // of --max-body megabytes holds at most about 4 million: twice that leaves it room.
+    qint64 maxBodyValues = 8'000'000;
     // Connections open at once; those above are answered 503 and closed at once.
     int maxConnections = 4096;
     // Connections open at once from one client address (HTTP and websockets alike), so that one
