@@ -276,7 +276,12 @@ bool Gateway::start(const QHostAddress& address, quint16 port, QString* error)
     door_ = new FrontDoor(this);
     lanes_ = std::make_unique<HttpLanes>(
         settings_.networkThreads, [this](const Request& request) { return dispatch(request); },
-        [door = door_](QTcpSocket* socket) { handToDoor(door, socket); }, &workers_, settings_.limits);
+        [door = door_](QTcpSocket* socket) { handToDoor(door, socket); }, &workers_, settings_.limits, 0,
+        // An account's requests take their turns as that account's, wherever they come from.
+        [this](const Request& request) {
+            const auto caller = callerFromToken(bearer(request), nullptr);
+            return caller ? caller->userId.toUtf8() : QByteArray();
+        });
     door_->setDescriptorTaker([this](qintptr descriptor) { lanes_->handOver(descriptor); });
     realtime_ = std::make_unique<Realtime>(this);
     if (!realtime_->start(error))
@@ -335,6 +340,14 @@ Response Gateway::dispatch(const Request& request)
         static const QString authPrefix = QStringLiteral("/auth/v1/");
         static const QString restPrefix = QStringLiteral("/rest/v1/");
         static const QString storagePrefix = QStringLiteral("/storage/v1/object/");
+        // Counted before any parser or the database sees the body: a value costs them many times its
+        // bytes, so a body of a comma per value would take gigabytes. Stored files are not parsed.
+        const bool parsedBody = request.path.startsWith(authPrefix) || request.path.startsWith(restPrefix)
+            || request.path.startsWith(storagePrefix + QStringLiteral("list/")) || request.path.startsWith(storagePrefix + QStringLiteral("sign/"));
+        if (parsedBody && !jsonValuesWithin(request.body, settings_.limits.maxBodyValues)) {
+            return RestError{413, "PGRST413", QStringLiteral("The request body holds more than %1 values").arg(settings_.limits.maxBodyValues), {}, {}}
+                .toResponse();
+        }
         if (request.path.startsWith(authPrefix))
             return auth(request, request.path.mid(authPrefix.size()));
         if (request.path.startsWith(storagePrefix))

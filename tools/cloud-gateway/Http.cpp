@@ -13,6 +13,30 @@ QString Request::queryValue(const QString& name) const
     return {};
 }
 
+bool jsonValuesWithin(const QByteArray& json, qint64 limit)
+{
+    // Each separator and each opened container adds at most one value to the first one.
+    qint64 values = 1;
+    bool inString = false;
+    const char* p = json.constData();
+    const char* const end = p + json.size();
+    for (; p < end; ++p) {
+        const char c = *p;
+        if (inString) {
+            if (c == '\\')
+                ++p;
+            else if (c == '"')
+                inString = false;
+            continue;
+        }
+        if (c == '"')
+            inString = true;
+        else if ((c == ',' || c == '[' || c == '{') && ++values > limit)
+            return false;
+    }
+    return true;
+}
+
 Response Response::json(int status, const QJsonObject& object)
 {
     return raw(status, QJsonDocument(object).toJson(QJsonDocument::Compact));

@@ -42,6 +42,12 @@ struct Caller {
     qint64 expiresAt = 0; // when the token stops holding (seconds since the epoch); 0 for the key alone
 };
 
+// Whether a JSON text holds no more than `limit` values (members, elements and containers alike),
+// counted without parsing it: what a body costs to parse, and the database to take, grows with its
+// values far more than with its bytes. Text that is not JSON is counted all the same, and left to
+// the parser to refuse.
+bool jsonValuesWithin(const QByteArray& json, qint64 limit);
+
 // An error in the REST service's shape.
 struct RestError {
     int status = 400;

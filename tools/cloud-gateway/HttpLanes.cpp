@@ -11,6 +11,7 @@
 #include <QThreadPool>
 #include <QTimer>
 #include <QUrl>
+#include <deque>
 #include <malloc.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -143,6 +144,7 @@ constexpr qint64 kMaxHead = 16 * 1024;
 const char* const kClockName = "request-clock";
 const char* const kHeadClockName = "head-clock";
 const char* const kChargeName = "body-charge";
+const char* const kConversationName = "conversation";
 // Large frees return their memory to the system when the request bytes held come down to this.
 constexpr qint64 kTrimBelow = 1024 * 1024;
 
@@ -195,10 +197,40 @@ qint64 announcedLength(const QByteArray& lower)
 
 } // namespace
 
+// The requests of one connection and the answer going out on it.
+class HttpLane::Conversation : public QObject {
+public:
+    explicit Conversation(QTcpSocket* socket) : QObject(socket) { setObjectName(QString::fromLatin1(kConversationName)); }
+
+    static Conversation* of(QTcpSocket* socket)
+    {
+        return dynamic_cast<Conversation*>(socket->findChild<QObject*>(QString::fromLatin1(kConversationName), Qt::FindDirectChildrenOnly));
+    }
+
+    struct Waiting {
+        Request request;
+        std::shared_ptr<QHttpServerResponder> responder;
+    };
+    std::deque<Waiting> waiting;
+    qint64 waitingBytes = 0;
+    // A request is with the workers, or its answer is still going out.
+    bool busy = false;
+    bool answering = false;
+    // The answer's body and how much of it is in the send buffer already.
+    QByteArray body;
+    qint64 sent = 0;
+    // The connection ends once the answer is out (it carried a large body).
+    bool closeAfter = false;
+    // The connection held a large answer: its memory is handed back when the answer is out or the
+    // connection goes.
+    bool trimAfter = false;
+    bool trimWhenGone = false;
+};
+
 HttpLane::HttpLane(Handler handler, WebSocketTaker webSockets, std::shared_ptr<FairWorkers> workers, const std::atomic<bool>* closing,
-                   ConnectionLimits limits, std::shared_ptr<ConnectionCounts> counts)
+                   ConnectionLimits limits, std::shared_ptr<ConnectionCounts> counts, AccountOf accountOf)
     : inbox_(new Inbox(this)), handler_(std::move(handler)), webSockets_(std::move(webSockets)), workers_(std::move(workers)), closing_(closing),
-      limits_(limits), counts_(std::move(counts))
+      limits_(limits), counts_(std::move(counts)), accountOf_(std::move(accountOf))
 {
     inbox_->listen(QHostAddress::LocalHost, 0);
     bind(inbox_);
@@ -410,43 +442,114 @@ bool HttpLane::handleRequest(const QHttpServerRequest& request, QTcpSocket* sock
         responder->write(QHttpServerResponder::StatusCode::ServiceUnavailable);
         return true;
     }
+    Request copied = requestFrom(request);
+    copied.clientAddress = socket->property("vk-client-address").toByteArray();
+    auto* talk = Conversation::of(socket);
+    if (!talk) {
+        talk = new Conversation(socket);
+        connect(socket, &QTcpSocket::bytesWritten, talk, [this, socket]() { pump(socket); });
+    }
+    if (talk->busy) {
+        // A request sent before the answers to the earlier ones were read waits for them. A client
+        // that goes on sending without reading would make the gateway hold every answer at once.
+        const qint64 bytes = copied.body.size();
+        if (talk->waiting.size() >= std::size_t(kMaxWaitingRequests) || talk->waitingBytes + bytes > kMaxWaitingBytes) {
+            socket->abort();
+            return true;
+        }
+        talk->waitingBytes += bytes;
+        talk->waiting.push_back({std::move(copied), std::move(responder)});
+        return true;
+    }
+    start(socket, std::move(copied), std::move(responder));
+    return true;
+}
+
+void HttpLane::start(QTcpSocket* socket, Request request, std::shared_ptr<QHttpServerResponder> responder)
+{
+    Conversation::of(socket)->busy = true;
     // The request is whole: the clock waits for its answer, however long the work takes.
     armTimeout(socket, -1);
     QPointer<QTcpSocket> alive(socket);
-    Request copied = requestFrom(request);
-    copied.clientAddress = socket->property("vk-client-address").toByteArray();
-    const QByteArray client = copied.clientAddress;
-    workers_->submit(client, [this, req = std::move(copied), responder, alive]() mutable {
+    const QByteArray address = request.clientAddress;
+    const QByteArray account = accountOf_ ? accountOf_(request) : QByteArray();
+    workers_->submit(address, account, [this, req = std::move(request), responder, alive]() mutable {
         Response response = handler_(req);
         req = Request();
         // The lane outlives every request handed to the workers (see HttpLanes::close).
         QMetaObject::invokeMethod(
             this,
-            [this, responder, alive, response = std::move(response), idle = limits_.requestTimeoutMs]() {
-                if (!alive)
-                    return;
-                QHttpServerResponse out(response.contentType, response.body,
-                                        static_cast<QHttpServerResponder::StatusCode>(response.status));
-                for (const auto& [name, value] : response.headers)
-                    out.addHeader(name, value);
-                // The HTTP server keeps a request's bytes until the next request on its connection:
-                // a connection that carried a large body ends with its answer, and its memory goes.
-                const bool large = holdsLargeBody(alive);
-                if (large)
-                    out.addHeader("Connection", "close");
-                out.write(std::move(*responder));
-                // The request and its body are gone by now.
-                releaseBodyCharge(alive);
-                if (large) {
-                    alive->disconnectFromHost();
-                    trimSoon();
-                    return;
-                }
-                armTimeout(alive, idle);
+            [this, responder, alive, response = std::move(response)]() mutable {
+                if (alive)
+                    answer(alive, *responder, std::move(response));
             },
             Qt::QueuedConnection);
     });
-    return true;
+}
+
+void HttpLane::answer(QTcpSocket* socket, QHttpServerResponder& responder, Response response)
+{
+    auto* talk = Conversation::of(socket);
+    if (socket->state() != QAbstractSocket::ConnectedState)
+        return;
+    responder.writeStatusLine(static_cast<QHttpServerResponder::StatusCode>(response.status));
+    if (!response.contentType.isEmpty())
+        responder.writeHeader("Content-Type", response.contentType);
+    for (const auto& [name, value] : response.headers)
+        responder.writeHeader(name, value);
+    // The HTTP server keeps a request's bytes until the next request on its connection: a
+    // connection that carried a large body ends with its answer, and its memory goes.
+    talk->closeAfter = holdsLargeBody(socket);
+    if (talk->closeAfter)
+        responder.writeHeader("Connection", "close");
+    responder.writeHeader("Content-Length", QByteArray::number(response.body.size()));
+    talk->answering = true;
+    talk->body = std::move(response.body);
+    talk->sent = qMin<qint64>(talk->body.size(), kAnswerPiece);
+    responder.writeBody(talk->body.constData(), talk->sent);
+    talk->trimAfter = talk->closeAfter || talk->body.size() >= kTrimBelow;
+    if (talk->trimAfter && !talk->trimWhenGone) {
+        talk->trimWhenGone = true;
+        connect(socket, &QObject::destroyed, this, [this]() { trimSoon(); });
+    }
+    // The request and its body are gone by now.
+    releaseBodyCharge(socket);
+    pump(socket);
+}
+
+void HttpLane::pump(QTcpSocket* socket)
+{
+    auto* talk = Conversation::of(socket);
+    if (!talk || !talk->answering || socket->state() != QAbstractSocket::ConnectedState)
+        return;
+    while (talk->sent < talk->body.size() && socket->bytesToWrite() < kAnswerPiece) {
+        const qint64 piece = qMin<qint64>(talk->body.size() - talk->sent, kAnswerPiece);
+        socket->write(talk->body.constData() + talk->sent, piece);
+        talk->sent += piece;
+    }
+    if (talk->sent < talk->body.size() || socket->bytesToWrite() > kAnswerPiece) {
+        // A client that reads keeps its connection; one that stops reading loses it after the
+        // request time-out, and the answer with it.
+        armTimeout(socket, limits_.requestTimeoutMs);
+        return;
+    }
+    talk->body = QByteArray();
+    talk->sent = 0;
+    talk->answering = false;
+    talk->busy = false;
+    if (std::exchange(talk->trimAfter, false))
+        trimSoon();
+    if (talk->closeAfter) {
+        socket->disconnectFromHost();
+        return;
+    }
+    armTimeout(socket, limits_.requestTimeoutMs);
+    if (!talk->waiting.empty()) {
+        Conversation::Waiting next = std::move(talk->waiting.front());
+        talk->waiting.pop_front();
+        talk->waitingBytes -= next.request.body.size();
+        start(socket, std::move(next.request), std::move(next.responder));
+    }
 }
 
 void HttpLane::missingHandler(const QHttpServerRequest& request, QTcpSocket* socket)
@@ -456,15 +559,16 @@ void HttpLane::missingHandler(const QHttpServerRequest& request, QTcpSocket* soc
 
 struct HttpLanes::Thread : QThread {
     Thread(HttpLane::Handler handler, HttpLane::WebSocketTaker webSockets, std::shared_ptr<FairWorkers> workers, const std::atomic<bool>* closing,
-           ConnectionLimits limits, std::shared_ptr<ConnectionCounts> counts)
-        : handler_(std::move(handler)), webSockets_(std::move(webSockets)), workers_(std::move(workers)), closing_(closing), limits_(limits), counts_(std::move(counts))
+           ConnectionLimits limits, std::shared_ptr<ConnectionCounts> counts, HttpLane::AccountOf accountOf)
+        : handler_(std::move(handler)), webSockets_(std::move(webSockets)), workers_(std::move(workers)), closing_(closing), limits_(limits),
+          counts_(std::move(counts)), accountOf_(std::move(accountOf))
     {
     }
 
     void run() override
     {
         // Made and destroyed on this thread, so its sockets never cross threads when it ends.
-        HttpLane lane(handler_, webSockets_, workers_, closing_, limits_, counts_);
+        HttpLane lane(handler_, webSockets_, workers_, closing_, limits_, counts_, accountOf_);
         lane_ = &lane;
         ready_.release();
         exec();
@@ -484,17 +588,18 @@ struct HttpLanes::Thread : QThread {
     const std::atomic<bool>* closing_;
     ConnectionLimits limits_;
     std::shared_ptr<ConnectionCounts> counts_;
+    HttpLane::AccountOf accountOf_;
     QSemaphore ready_;
     HttpLane* lane_ = nullptr;
 };
 
 HttpLanes::HttpLanes(int count, HttpLane::Handler handler, HttpLane::WebSocketTaker webSockets, QThreadPool* workers,
-                     ConnectionLimits limits, int workersPerClient)
+                     ConnectionLimits limits, int workersPerClient, HttpLane::AccountOf accountOf)
     : limits_(limits), counts_(std::make_shared<ConnectionCounts>(limits))
 {
     const auto fair = std::make_shared<FairWorkers>(workers, workersPerClient);
     for (int i = 0; i < qMax(1, count); ++i) {
-        auto thread = std::make_unique<Thread>(handler, webSockets, fair, &closing_, limits, counts_);
+        auto thread = std::make_unique<Thread>(handler, webSockets, fair, &closing_, limits, counts_, accountOf);
         thread->setObjectName(QStringLiteral("http-lane-%1").arg(i));
         thread->launch();
         threads_.push_back(std::move(thread));

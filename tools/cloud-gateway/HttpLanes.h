@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+class QHttpServerResponder;
 class QTcpSocket;
 class QThreadPool;
 
@@ -26,6 +27,10 @@ struct ConnectionLimits {
     int requestTimeoutMs = 30000;
     // A request body above this is answered 413 and its connection closed, before it is read whole.
     qint64 maxBodyBytes = 50 * 1024 * 1024;
+    // Values (members, elements and containers) a JSON body may hold; one above is answered 413
+    // before it is parsed. The application's backups write 12 to 16 bytes per value, so a backup
+    // of --max-body megabytes holds at most about 4 million: twice that leaves it room.
+    qint64 maxBodyValues = 8'000'000;
     // Connections open at once; those above are answered 503 and closed at once.
     int maxConnections = 4096;
     // Connections open at once from one client address (HTTP and websockets alike), so that one
@@ -40,6 +45,16 @@ struct ConnectionLimits {
     // 30 seconds) is closed, as the hosted service closes it.
     int heartbeatTimeoutMs = 60000;
 };
+
+// The answers of one connection leave one after the other, in the order their requests came. The
+// next request of a client that sends requests without reading the answers (pipelining) runs only
+// once the answer before has gone out but for this many bytes; until then the connection holds
+// no more of an answer than this in its send buffer, the rest going out as the client reads.
+constexpr qint64 kAnswerPiece = 256 * 1024;
+// Requests of one connection that may wait for the answers before theirs, and their bytes; a
+// connection that sends more without reading its answers is closed.
+constexpr int kMaxWaitingRequests = 32;
+constexpr qint64 kMaxWaitingBytes = 1024 * 1024;
 
 // What each request may hold without drawing on the shared body budget: heads and the small
 // bodies of ordinary calls, which the limits of open connections already bound.
@@ -83,9 +98,12 @@ public:
     using Handler = std::function<Response(const Request&)>;
     // Takes a connection whose first request asks for a websocket (a parentless socket on the lane's thread).
     using WebSocketTaker = std::function<void(QTcpSocket*)>;
+    // The account a request is made for when its token holds (empty for anonymous callers); the
+    // request waits for that account's turn at the workers.
+    using AccountOf = std::function<QByteArray(const Request&)>;
 
     HttpLane(Handler handler, WebSocketTaker webSockets, std::shared_ptr<FairWorkers> workers, const std::atomic<bool>* closing,
-             ConnectionLimits limits, std::shared_ptr<ConnectionCounts> counts);
+             ConnectionLimits limits, std::shared_ptr<ConnectionCounts> counts, AccountOf accountOf = {});
 
     // Called on the lane's thread with a freshly accepted connection from `address` (already
     // counted), which the lane owns from now on.
@@ -96,7 +114,14 @@ protected:
     void missingHandler(const QHttpServerRequest& request, QTcpSocket* socket) override;
 
 private:
+    class Conversation;
     void serve(QTcpSocket* socket);
+    // Hands the connection's next request to the workers.
+    void start(QTcpSocket* socket, Request request, std::shared_ptr<QHttpServerResponder> responder);
+    // Sends the head and the first piece of an answer; the rest follows as the client reads.
+    void answer(QTcpSocket* socket, QHttpServerResponder& responder, Response response);
+    // Feeds the answer going out into the send buffer and, once it is out, starts the next request.
+    void pump(QTcpSocket* socket);
     void handToRealtime(QTcpSocket* socket);
     // Counts the socket among the open connections of `address` until it is deleted.
     void holdPlace(QTcpSocket* socket, const QByteArray& address);
@@ -121,17 +146,18 @@ private:
     const std::atomic<bool>* closing_;
     ConnectionLimits limits_;
     std::shared_ptr<ConnectionCounts> counts_;
+    AccountOf accountOf_;
     bool trimPending_ = false;
 };
 
 // Network threads (at least one) sharing the accepted connections round-robin, so that a burst of
 // new connections and requests is read and answered by several threads instead of queueing behind
-// the one that accepts them. The requests of all lanes reach the workers client address by client
-// address in turn (FairWorkers).
+// the one that accepts them. The requests of all lanes reach the workers client by client in turn
+// (FairWorkers): an account's requests by account, anonymous ones by client address.
 class HttpLanes {
 public:
     HttpLanes(int count, HttpLane::Handler handler, HttpLane::WebSocketTaker webSockets, QThreadPool* workers,
-              ConnectionLimits limits = {}, int workersPerClient = 0);
+              ConnectionLimits limits = {}, int workersPerClient = 0, HttpLane::AccountOf accountOf = {});
     ~HttpLanes();
 
     // Gives an accepted connection to the next lane, which owns it from then on; above the limits of

@@ -44,6 +44,7 @@ int main(int argc, char** argv)
     const QCommandLineOption confirm(QStringLiteral("confirm-email"), QStringLiteral("New accounts confirm their e-mail before signing in."));
     const QCommandLineOption timeout(QStringLiteral("request-timeout"), QStringLiteral("Seconds a connection may take to send a whole request."), QStringLiteral("seconds"), QString::number(defaults.limits.requestTimeoutMs / 1000));
     const QCommandLineOption body(QStringLiteral("max-body"), QStringLiteral("Largest request body in megabytes."), QStringLiteral("megabytes"), QString::number(defaults.limits.maxBodyBytes / kMegabyte));
+    const QCommandLineOption values(QStringLiteral("max-body-values"), QStringLiteral("Most values (members, elements, objects and arrays) in a JSON request body."), QStringLiteral("count"), QString::number(defaults.limits.maxBodyValues));
     const QCommandLineOption connections(QStringLiteral("max-connections"), QStringLiteral("Connections open at once."), QStringLiteral("count"), QString::number(defaults.limits.maxConnections));
     const QCommandLineOption perAddress(QStringLiteral("max-connections-per-address"), QStringLiteral("Connections open at once from one client address."), QStringLiteral("count"), QString::number(defaults.limits.maxConnectionsPerAddress));
     const QCommandLineOption headTimeout(QStringLiteral("head-timeout"), QStringLiteral("Seconds a new connection may take to send its first request head."), QStringLiteral("seconds"), QString::number(defaults.limits.headTimeoutMs / 1000));
@@ -51,7 +52,7 @@ int main(int argc, char** argv)
     const QCommandLineOption heartbeat(QStringLiteral("heartbeat-timeout"), QStringLiteral("Seconds a realtime connection may stay silent before it is closed."), QStringLiteral("seconds"), QString::number(defaults.limits.heartbeatTimeoutMs / 1000));
     const QCommandLineOption signUps(QStringLiteral("sign-ups-per-address"), QStringLiteral("New accounts one client address may make per window (0: no limit; %1 when not given).").arg(defaults.signUpsPerAddress), QStringLiteral("count"), QString::number(defaults.signUpsPerAddress));
     const QCommandLineOption signUpWindow(QStringLiteral("sign-up-window"), QStringLiteral("Seconds of the sign-up window (%1 when not given).").arg(defaults.signUpWindowSecs), QStringLiteral("seconds"), QString::number(defaults.signUpWindowSecs));
-    parser.addOptions({database, migrations, port, storage, mail, site, confirm, timeout, body, connections, perAddress, headTimeout, budget,
+    parser.addOptions({database, migrations, port, storage, mail, site, confirm, timeout, body, values, connections, perAddress, headTimeout, budget,
                        heartbeat, signUps, signUpWindow});
     parser.process(app);
 
@@ -85,6 +86,7 @@ int main(int argc, char** argv)
     settings.confirmEmail = parser.isSet(confirm);
     settings.limits.requestTimeoutMs = qMax(1, parser.value(timeout).toInt()) * 1000;
     settings.limits.maxBodyBytes = qMax<qint64>(1, parser.value(body).toLongLong()) * kMegabyte;
+    settings.limits.maxBodyValues = qMax<qint64>(1, parser.value(values).toLongLong());
     settings.limits.maxConnections = qMax(1, parser.value(connections).toInt());
     settings.limits.maxConnectionsPerAddress = qMax(1, parser.value(perAddress).toInt());
     settings.limits.headTimeoutMs = qMax(1, parser.value(headTimeout).toInt()) * 1000;

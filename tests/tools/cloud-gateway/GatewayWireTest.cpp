@@ -9,6 +9,7 @@
 #include "support/TestEnvironment.h"
 
 #include <QDir>
+#include <QFile>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QJsonArray>
@@ -1911,7 +1912,7 @@ TEST_F(GatewayWireTest, OneClientsStuckRequestsDoNotHoldUpAnother)
     }
     // The pile has reached the database and waits there.
     EXPECT_TRUE(QTest::qWaitFor([&]() {
-        return sql("select count(*) from pg_stat_activity where wait_event_type = 'Lock'").value().toInt() >= 3;
+        return sql("select count(*) from pg_stat_activity where wait_event_type = 'Lock'").value().toInt() >= 2;
     }, 10000));
 
     auto read = clients.open(QStringLiteral("127.0.0.3"));
@@ -1928,6 +1929,208 @@ TEST_F(GatewayWireTest, OneClientsStuckRequestsDoNotHoldUpAnother)
         EXPECT_TRUE(got.startsWith("HTTP/1.1 204")) << i << ' ' << got.left(200).toStdString();
     }
     EXPECT_EQ(sql("select count(*) from trash_items where local_id like 'stuck%'").value(), "24");
+}
+
+// ---------------------------------------------------------------------------------------------
+// What one connection, one body or one account behind a shared address can take of the gateway.
+
+// The resident memory of this process, which runs the gateway, in bytes.
+qint64 residentBytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
+    }
+    return 0;
+}
+
+constexpr qint64 kMiB = 1024 * 1024;
+
+// One anonymous connection asks for a public 2 MiB picture again and again without reading the
+// answers: the gateway holds one answer at a time and closes the connection once its unread
+// requests pile up, instead of building every answer. A client that does read its pipelined
+// answers gets them all, whole and in order.
+TEST_F(GatewayWireTest, PipelinedRequestsWaitForTheAnswersBeforeThem)
+{
+    const Session ada = signUp(QStringLiteral("ada@example.org"));
+    const QString name = ada.userId + QStringLiteral("/avatar.jpg");
+    QByteArray picture = jpegBytes(QByteArray(2 * kMiB - 8, 'p'));
+    for (qsizetype i = 4; i < picture.size(); i += 4096)
+        picture[i] = char('a' + (i / 4096) % 26);
+    ASSERT_EQ(call("POST", QStringLiteral("/storage/v1/object/avatars/") + name, picture, {{"Content-Type", "image/jpeg"}}, ada.accessToken).status, 200);
+    const QByteArray read = "GET /storage/v1/object/public/avatars/" + name.toUtf8() + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+    const LoopbackClients clients(gateway_->port());
+
+    auto reader = clients.open(QStringLiteral("127.0.0.2"));
+    reader->write(read + read + read);
+    QByteArray got;
+    ASSERT_TRUE(QTest::qWaitFor([&]() { got += reader->readAll(); return got.size() >= 3 * picture.size(); }, 30000)) << got.size();
+    for (int i = 0; i < 3; ++i) {
+        const qsizetype head = got.indexOf("\r\n\r\n");
+        ASSERT_GT(head, 0) << i;
+        EXPECT_EQ(statusOf(got), 200) << i;
+        EXPECT_EQ(headerOf(got, "content-length").toLongLong(), picture.size()) << i;
+        EXPECT_TRUE(got.mid(head + 4, picture.size()) == picture) << i;
+        got = got.mid(head + 4 + picture.size());
+    }
+    EXPECT_TRUE(got.isEmpty());
+
+    const qint64 before = residentBytes();
+    auto flooder = clients.open(QStringLiteral("127.0.0.3"));
+    flooder->setReadBufferSize(64 * 1024);
+    ASSERT_TRUE(QTest::qWaitFor([&]() { return gateway_->openConnectionsFrom("127.0.0.3") == 1; }, 10000));
+    QByteArray flood;
+    for (int i = 0; i < 200; ++i)
+        flood += read;
+    flooder->write(flood);
+    // Cut off once its unread requests pile up, long before the 200 answers (400 MiB) are built.
+    EXPECT_TRUE(QTest::qWaitFor([&]() { return gateway_->openConnectionsFrom("127.0.0.3") == 0; }, 20000));
+    EXPECT_LT(residentBytes() - before, 120 * kMiB) << (residentBytes() - before) / kMiB << " MiB";
+    // The gateway answers others as before.
+    EXPECT_EQ(get(QStringLiteral("/storage/v1/object/public/avatars/") + name).body, picture);
+}
+
+// A JSON body of nothing but tiny values costs the parser and the database far more than its bytes
+// (a 44 MB body of "0," took half a gigabyte before failing): it is refused before it is parsed,
+// whichever of the parsing routes it takes, and nothing of it is stored.
+TEST_F(GatewayWireTest, BodiesOfCountlessValuesAreRefusedBeforeParsing)
+{
+    const Session ada = signUp(QStringLiteral("ada@example.org"));
+    const qint64 values = ConnectionLimits{}.maxBodyValues + 1000;
+    QByteArray zeros;
+    zeros.reserve(values * 2 + 64);
+    for (qint64 i = 0; i < values; ++i)
+        zeros += "0,";
+    zeros.chop(1);
+    const QByteArray item = R"({"p_item":{"local_id":"many","kind":"match","deleted_at":1765000000000,"expires_at":4102444800000,"payload":[)"
+        + zeros + "]}}";
+    const qint64 before = residentBytes();
+    QElapsedTimer clock;
+    clock.start();
+    const Reply pushed = call("POST", QStringLiteral("/rest/v1/rpc/trash_push"), item, {}, ada.accessToken);
+    EXPECT_EQ(pushed.status, 413) << pushed.body.left(300).toStdString();
+    EXPECT_TRUE(pushed.object().value(QStringLiteral("message")).toString().contains(QStringLiteral("values"))) << pushed.body.left(300).toStdString();
+    const Reply rows = call("POST", QStringLiteral("/rest/v1/team_shared_data"), "[" + zeros + "]", {}, ada.accessToken);
+    EXPECT_EQ(rows.status, 413) << rows.body.left(300).toStdString();
+    const Reply signIn = call("POST", QStringLiteral("/auth/v1/token?grant_type=password"), R"({"email":[)" + zeros + "]}");
+    EXPECT_EQ(signIn.status, 413) << signIn.body.left(300).toStdString();
+    // Each body was in memory a few times over while it was read, never parsed.
+    EXPECT_LT(residentBytes() - before, 200 * kMiB) << (residentBytes() - before) / kMiB << " MiB";
+    EXPECT_EQ(sql("select count(*) from trash_items where local_id = 'many'").value(), "0");
+    // A body within the count goes through as before.
+    const QByteArray fewer = R"({"p_item":{"local_id":"fewer","kind":"match","deleted_at":1765000000000,"expires_at":4102444800000,"payload":{"a":[)"
+        + zeros.left(20000 * 2 - 1) + "]}}}";
+    const Reply taken = call("POST", QStringLiteral("/rest/v1/rpc/trash_push"), fewer, {}, ada.accessToken);
+    EXPECT_EQ(taken.status, 204) << taken.body.left(300).toStdString();
+}
+
+TEST(GatewayBodyValues, AreCountedOutsideStringsOnly)
+{
+    struct Case {
+        const char* json;
+        qint64 limit;
+        bool within;
+    };
+    const Case cases[] = {
+        {"", 1, true},
+        {"0", 1, true},
+        {"[0,0]", 2, false},
+        {"[0,0]", 3, true},
+        {R"({"a":1,"b":[2,3]})", 5, true},
+        {R"({"a":1,"b":[2,3]})", 4, false},
+        // Separators inside strings, escaped quotes included, are text.
+        {R"(["a,b,c,d,[{", "x\",y,z"])", 3, true},
+        {R"(["\\",0,0])", 3, false},
+        {R"(["\\",0,0])", 4, true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(jsonValuesWithin(QByteArray(c.json), c.limit), c.within) << c.json << " within " << c.limit;
+}
+
+// Accounts behind one address (a club's network) take their turns each: one account's pile of
+// requests stuck in the database does not hold up another account's read from the same address,
+// nor an anonymous caller's there; the address still holds no more than its share.
+TEST(GatewayFairWorkers, AccountsBehindOneAddressTakeTheirOwnTurns)
+{
+    QThreadPool pool;
+    pool.setMaxThreadCount(4);
+    const auto fair = std::make_shared<FairWorkers>(&pool);
+    ASSERT_EQ(fair->perClient(), 3);
+    ASSERT_EQ(fair->perAccount(), 2);
+    QSemaphore release;
+    std::atomic<int> running{0};
+    std::atomic<int> done{0};
+    const auto stuck = [&]() {
+        ++running;
+        release.acquire();
+        --running;
+        ++done;
+    };
+    for (int i = 0; i < 24; ++i)
+        fair->submit("10.0.0.1", "greedy", stuck);
+    EXPECT_TRUE(QTest::qWaitFor([&]() { return running.load() == 2; }, 10000)) << running.load();
+    std::atomic<bool> otherDone{false};
+    fair->submit("10.0.0.1", "other", [&]() { otherDone = true; });
+    EXPECT_TRUE(QTest::qWaitFor([&]() { return otherDone.load(); }, 10000));
+    std::atomic<bool> anonymousDone{false};
+    fair->submit("10.0.0.1", [&]() { anonymousDone = true; });
+    EXPECT_TRUE(QTest::qWaitFor([&]() { return anonymousDone.load(); }, 10000));
+
+    // A second greedy account at the address: the address as a whole keeps to its share, and
+    // another address still finds a worker.
+    for (int i = 0; i < 24; ++i)
+        fair->submit("10.0.0.1", "greedier", stuck);
+    EXPECT_TRUE(QTest::qWaitFor([&]() { return running.load() == 3; }, 10000)) << running.load();
+    QTest::qWait(200);
+    EXPECT_EQ(running.load(), 3);
+    std::atomic<bool> elsewhereDone{false};
+    fair->submit("10.0.0.2", [&]() { elsewhereDone = true; });
+    EXPECT_TRUE(QTest::qWaitFor([&]() { return elsewhereDone.load(); }, 10000));
+    release.release(48);
+    EXPECT_TRUE(QTest::qWaitFor([&]() { return done.load() == 48; }, 10000)) << done.load();
+    pool.waitForDone();
+}
+
+TEST_F(GatewayWireTest, OneAccountsStuckRequestsDoNotHoldUpAnotherBehindTheSameAddress)
+{
+    const Session ada = signUp(QStringLiteral("ada@example.org"));
+    const Session bob = signUp(QStringLiteral("bob@example.org"));
+    PgConnection holder(db_->conninfo());
+    ASSERT_TRUE(holder.exec("select pg_advisory_lock(hashtextextended('trash:' || $1, 0))", {ada.userId.toUtf8()}).ok);
+    const LoopbackClients clients(gateway_->port());
+    const QString shared = QStringLiteral("127.0.0.2");
+    std::vector<std::unique_ptr<QTcpSocket>> pile;
+    for (int i = 0; i < 24; ++i) {
+        const QByteArray body = R"({"p_item":{"local_id":"stuck)" + QByteArray::number(i)
+            + R"(","kind":"match","deleted_at":1765000000000,"expires_at":4102444800000,"payload":{}}})";
+        pile.push_back(clients.open(shared));
+        pile.back()->write("POST /rest/v1/rpc/trash_push HTTP/1.1\r\nHost: 127.0.0.1\r\napikey: " + kApiKey + "\r\nAuthorization: Bearer "
+                           + ada.accessToken + "\r\nContent-Type: application/json\r\nContent-Length: " + QByteArray::number(body.size())
+                           + "\r\n\r\n" + body);
+    }
+    EXPECT_TRUE(QTest::qWaitFor([&]() {
+        return sql("select count(*) from pg_stat_activity where wait_event_type = 'Lock'").value().toInt() >= 2;
+    }, 10000));
+
+    // Bob's read, and an anonymous one the database refuses: both answered while Ada's pile waits.
+    for (const auto& [token, status] : {std::pair{bob.accessToken, 200}, std::pair{kApiKey, 401}}) {
+        auto read = clients.open(shared);
+        read->write("GET /rest/v1/profiles?select=id HTTP/1.1\r\nHost: 127.0.0.1\r\napikey: " + kApiKey + "\r\nAuthorization: Bearer " + token
+                    + "\r\n\r\n");
+        const QByteArray answer = LoopbackClients::answer(*read, 10000);
+        EXPECT_EQ(statusOf(answer), status) << answer.left(200).toStdString();
+    }
+    for (const auto& socket : pile)
+        EXPECT_EQ(socket->bytesAvailable(), 0);
+
+    ASSERT_TRUE(holder.exec("select pg_advisory_unlock_all()").ok);
+    for (std::size_t i = 0; i < pile.size(); ++i) {
+        const QByteArray got = LoopbackClients::answer(*pile[i], 20000);
+        EXPECT_TRUE(got.startsWith("HTTP/1.1 204")) << i << ' ' << got.left(200).toStdString();
+    }
 }
 
 } // namespace
