@@ -62,7 +62,7 @@ protected:
             }
             dialog->setDirectory(QFileInfo(path).absolutePath());
             dialog->selectFile(QFileInfo(path).fileName());
-            dialog->accept();
+            static_cast<QDialog*>(dialog)->accept();  // as its Save or Open button does
         });
         poll->start();
     }

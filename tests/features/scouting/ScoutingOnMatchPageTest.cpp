@@ -107,8 +107,9 @@ TEST_F(ScoutingOnMatchPageTest, AnImportedMatchWithoutSetRowsMovesOnFromSetToSet
         QPushButton* yes = visible("setDoneYes");
         ASSERT_NE(yes, nullptr) << "25-0 ends the set";
         click(yes);
-        QPushButton* skip = visible("setNotesSkip");
-        ASSERT_NE(skip, nullptr) << "the closed set offers its notes";
+        QPushButton* skip = nullptr;
+        ASSERT_TRUE(uitest::waitUntil([&] { return (skip = visible("setNotesSkip")) != nullptr; }))
+            << "the closed set offers its notes";
         click(skip);
         EXPECT_EQ(screen->currentSet(), set + 1);
         const Match stored = storedShared();

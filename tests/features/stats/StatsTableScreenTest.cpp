@@ -341,7 +341,7 @@ TEST_F(StatsTableScreenTest, AfterEditingTheTargetsThePanelStaysWhereTheUserWas)
     const std::optional<QPoint> after = panel()->controlCenter(AnalysisAction::editObjectives);
     ASSERT_TRUE(after.has_value());
     EXPECT_EQ(panel()->mapTo(column, *after), onScreen);
-    EXPECT_TRUE(column->viewport()->rect().contains(column->viewport()->mapFrom(panel(), *after)));
+    EXPECT_TRUE(column->viewport()->rect().contains(panel()->mapTo(column->viewport(), *after)));
 }
 
 TEST_F(StatsTableScreenTest, EditingASetCountChangesTheMatchAndSavesIt)
