@@ -385,8 +385,22 @@ void AccountSignedInView::refreshButtons()
 
 void AccountSignedInView::setSyncRunning(bool running)
 {
+    // Disabling the focused button hands the focus on down the page, to "Sign out", where
+    // the next Enter would sign the user out instead of trying again.
+    QWidget* focused = window()->focusWidget();
+    if (running)
+        focusBeforeRun_ = focused == syncNow_ || focused == download_ ? focused : nullptr;
     syncRunning_ = running;
     refreshButtons();
+    if (running) {
+        focusDuringRun_ = window()->focusWidget();
+        return;
+    }
+    QWidget* back = focusBeforeRun_;
+    focusBeforeRun_ = nullptr;
+    if (back && back->isEnabled() && back->isVisible()
+        && (window()->focusWidget() == focusDuringRun_ || !window()->focusWidget()))
+        back->setFocus(Qt::OtherFocusReason);
 }
 
 void AccountSignedInView::setSyncMessage(const QString& text, bool error)

@@ -85,6 +85,10 @@ private:
     bool admin_ = false;
     std::optional<QString> otherAccount_;
     bool syncRunning_ = false;
+    // The control that had the focus when a run disabled it, and where the toolkit moved
+    // the focus then: the focus goes back when the run ends, unless the user moved it.
+    QPointer<QWidget> focusBeforeRun_;
+    QPointer<QWidget> focusDuringRun_;
 
     QLabel* user_ = nullptr;
     QWidget* profileCard_ = nullptr;

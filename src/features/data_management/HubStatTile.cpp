@@ -1,5 +1,7 @@
 #include "features/data_management/HubStatTile.h"
 
+#include "widgets/DialogPlacement.h"
+
 #include <QDialog>
 #include <QFontMetrics>
 #include <QLabel>
@@ -96,11 +98,7 @@ QDialog* HubStatTile::showEnlarged()
     caption->setAlignment(Qt::AlignCenter);
     caption->setStyleSheet(QStringLiteral("color: #607D8B; font-size: 16px;"));
     column->addWidget(caption);
-    dialog->adjustSize();
-    if (QWidget* top = window()) {
-        const QPoint centre = top->mapToGlobal(top->rect().center());
-        dialog->move(centre - QPoint(dialog->width() / 2, dialog->height() / 2));
-    }
+    DialogPlacement::centreOnOpener(dialog);
     enlarged_ = dialog;
     dialog->show();
     return dialog;

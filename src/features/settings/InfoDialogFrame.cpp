@@ -2,6 +2,7 @@
 
 #include "l10n/AppLocale.h"
 #include "widgets/AppColors.h"
+#include "widgets/DialogPlacement.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -115,12 +116,9 @@ bool InfoDialogFrame::eventFilter(QObject* watched, QEvent* event)
     return QDialog::eventFilter(watched, event);
 }
 
-void InfoDialogFrame::showEvent(QShowEvent* event)
+void InfoDialogFrame::setVisible(bool visible)
 {
-    QDialog::showEvent(event);
-    adjustSize();
-    if (QWidget* host = parentWidget() ? parentWidget()->window() : nullptr) {
-        const QPoint centre = host->mapToGlobal(host->rect().center());
-        move(centre - QPoint(width() / 2, height() / 2));
-    }
+    if (visible && !isVisible())
+        DialogPlacement::centreOnOpener(this);
+    QDialog::setVisible(visible);
 }

@@ -28,10 +28,11 @@ public:
     // The height of a scrolling text: 55 % of the window's height, from 260 to 480.
     static int textHeight(int windowHeight);
 
+    void setVisible(bool visible) override;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void showEvent(QShowEvent* event) override;
 
 private:
     QVBoxLayout* header_;

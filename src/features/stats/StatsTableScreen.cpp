@@ -378,13 +378,18 @@ void StatsTableScreen::rebuildNameColumn()
 
 void StatsTableScreen::rebuildPanel()
 {
+    // The new panel stays where the user had scrolled the old one: an edit made in a card
+    // further down keeps that card in sight.
+    const int scrolled = panelColumn_->verticalScrollBar()->value();
     if (QWidget* old = panelColumn_->takeWidget())
         old->deleteLater();
     if (!panelFactory_)
         return;
     const StatsPanelContext context { *match_, figures_, resolvedSide_, options_, false };
-    if (QWidget* panel = panelFactory_(context, panelColumn_))
+    if (QWidget* panel = panelFactory_(context, panelColumn_)) {
         panelColumn_->setWidget(panel);
+        panelColumn_->verticalScrollBar()->setValue(scrolled);
+    }
 }
 
 void StatsTableScreen::updateLayoutMode()

@@ -7,6 +7,7 @@
 #include "logic/persistence/DatabaseManager.h"
 #include "logic/persistence/DemoMode.h"
 #include "logic/persistence/ReadOnlyMode.h"
+#include "logic/setup/SetupSetRules.h"
 #include "logic/video/VideoLinks.h"
 #include "platform/ConsoleLog.h"
 #include "platform/FileDialogs.h"
@@ -132,6 +133,11 @@ Match ImportExportService::asImported(Match match)
         && (match.videoUrl->startsWith(QLatin1String("https://")) || match.videoUrl->startsWith(QLatin1String("http://")));
     if (!webLink || !isYouTubeUrl(match.videoUrl))
         match.videoUrl.reset();
+    // The live page closes a set by writing its row, and moves on only to sets that have
+    // one: a match without any would stay in its first set for good. It gets the rows a
+    // match set up here starts with.
+    if (match.sets.empty())
+        match.sets = SetupSetRules::buildSets(std::vector<SetupRow>(SetupSetRules::kAlwaysKeptRows));
     return match;
 }
 

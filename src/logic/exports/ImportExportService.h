@@ -34,7 +34,7 @@ struct MatchImportResult {
 // A match file comes from outside. On import every match gets a fresh uid and
 // row, loses its team and calendar links, and keeps its video link only when it
 // is a link of the public video service; local paths never leave this device in
-// an exported file.
+// an exported file. A match without set rows gets those of a newly set-up match.
 class ImportExportService {
 public:
     static constexpr qsizetype kMaxFileBytes = 10 * 1024 * 1024;
@@ -69,6 +69,6 @@ public:
     static MatchImportResult importBytes(const QByteArray& utf8);
 
     // What an outside match becomes before it is stored: new identity, no team or
-    // calendar link, only a service video link.
+    // calendar link, only a service video link, set rows to play in.
     static Match asImported(Match match);
 };

@@ -31,9 +31,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QTest>
 #include <QVBoxLayout>
 
 #include "widgets/AlertDialog.h"
+#include "widgets/EnterPressesButtons.h"
 #include "widgets/PageNavigator.h"
 
 using namespace std::chrono_literals;
@@ -465,6 +468,54 @@ TEST_F(AccountScreenTest, DuringAnOutageTheStatusKeepsWhatIsKnownOfTheCloud)
         EXPECT_EQ(view->syncMessage()->text(), t.acctUploadedToCloud());
         ASSERT_TRUE(uitest::waitUntil([&] { return view->statusLine()->text().contains(QStringLiteral("linux")); }, 20000ms));
     }
+}
+
+// Enter on "Sync now" while the cloud cannot be reached: the run disables the button
+// and the toolkit hands the focus on, yet when the run has failed the focus is back on
+// "Sync now", so the next Enter tries again instead of signing out.
+TEST_F(AccountScreenTest, AfterAFailedSyncTheFocusStaysOnSyncNow)
+{
+    if (!startCloud())
+        GTEST_SKIP() << "the local cloud could not be started: " << startError_.toStdString();
+    ASSERT_TRUE(TeamsService::create(QStringLiteral("Under 14")).has_value());
+    AccountScreen* screen = signUpCoach(QStringLiteral("focus"));
+    ASSERT_TRUE(screen);
+    EnterPressesButtons::install(window_.get());
+    window_->activateWindow();
+    ASSERT_TRUE(uitest::waitUntil([&] { return window_->isActiveWindow(); }));
+    AccountSignedInView* view = screen->signedInView();
+    QPushButton* syncNow = view->syncNowButton();
+    const AppLocalizations& t = AppLocale::textsOf(screen);
+    ASSERT_TRUE(uitest::waitUntil([&] { return view->remoteLoaded() && syncNow->isEnabled(); }, 20000ms));
+
+    cloud_->stopGateway();
+    // The cases after this one find the cloud answering, however this one ends.
+    const auto restart = qScopeGuard([this] {
+        QString error;
+        EXPECT_TRUE(cloud_->restartGateway(&error)) << error.toStdString();
+    });
+    syncNow->setFocus(Qt::TabFocusReason);
+    ASSERT_EQ(QApplication::focusWidget(), syncNow);
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+        SCOPED_TRACE(attempt);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        ASSERT_TRUE(view->syncRunning()) << "Enter started a sync";
+        EXPECT_NE(QApplication::focusWidget(), syncNow) << "a disabled button holds no focus";
+        ASSERT_TRUE(uitest::waitUntil([&] { return !view->syncRunning() && view->syncMessage()->isVisible(); }, 30000ms));
+        EXPECT_EQ(view->syncMessage()->text(), t.acctUploadFailedCheckConnection());
+        EXPECT_EQ(QApplication::focusWidget(), syncNow);
+        EXPECT_TRUE(screen->showsSignedIn());
+    }
+
+    // Moved by the user while the run lasts, the focus stays where the user put it.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    ASSERT_TRUE(view->syncRunning());
+    QPushButton* profile = view->profileButton();
+    ASSERT_TRUE(profile->isVisible() && profile->isEnabled());
+    profile->setFocus(Qt::MouseFocusReason);
+    ASSERT_EQ(QApplication::focusWidget(), profile);
+    ASSERT_TRUE(uitest::waitUntil([&] { return !view->syncRunning(); }, 30000ms));
+    EXPECT_EQ(QApplication::focusWidget(), profile);
 }
 
 // Opened while the cloud does not answer: the status line still says where the cloud

@@ -7,6 +7,7 @@
 #include "features/scouting/ScoreBar.h"
 #include "features/scouting/TrajectorySheet.h"
 #include "features/video/VideoScreen.h"
+#include "logic/exports/ImportExportService.h"
 #include "widgets/AlertDialog.h"
 #include "widgets/FloatingNotice.h"
 #include "widgets/NoticeHost.h"
@@ -76,6 +77,45 @@ TEST_F(ScoutingOnMatchPageTest, AnActionJoinsThePagesMatchOnceAndIsSaved)
     screen->undoLast();
     EXPECT_TRUE(shared->allActions.empty());
     EXPECT_GT(changed.count(), before);
+}
+
+// A match file whose match had no set rows, imported and opened on the live page: "Yes"
+// to the set-end question closes the set and play moves on, set after set.
+TEST_F(ScoutingOnMatchPageTest, AnImportedMatchWithoutSetRowsMovesOnFromSetToSet)
+{
+    match.liveScouting = true;
+    Json file = match.toJson();
+    file["sets"] = Json::array();
+    ASSERT_EQ(ImportExportService::importBytes(QByteArray::fromStdString(file.dump())).imported, 1);
+    const std::vector<Match> imported = DatabaseManager::getAllMatches();
+    ASSERT_EQ(imported.size(), 1u);
+    match = imported.front();
+    openPage();
+    const auto visible = [this](const char* name) -> QPushButton* {
+        for (QPushButton* button : window->findChildren<QPushButton*>(QString::fromLatin1(name)))
+            if (button->isVisible())
+                return button;
+        return nullptr;
+    };
+    auto* plus = screen->findChild<QWidget*>(QStringLiteral("scorePlusLeft"));
+    ASSERT_NE(plus, nullptr);
+    for (int set = 1; set <= 2; ++set) {
+        SCOPED_TRACE(set);
+        ASSERT_EQ(screen->currentSet(), set);
+        for (int point = 0; point < 25; ++point)
+            click(plus);
+        QPushButton* yes = visible("setDoneYes");
+        ASSERT_NE(yes, nullptr) << "25-0 ends the set";
+        click(yes);
+        QPushButton* skip = nullptr;
+        ASSERT_TRUE(uitest::waitUntil([&] { return (skip = visible("setNotesSkip")) != nullptr; }))
+            << "the closed set offers its notes";
+        click(skip);
+        EXPECT_EQ(screen->currentSet(), set + 1);
+        const Match stored = storedShared();
+        ASSERT_GE(stored.sets.size(), size_t(set));
+        EXPECT_EQ(std::max(stored.sets[size_t(set - 1)].ourScore, stored.sets[size_t(set - 1)].opponentScore), 25);
+    }
 }
 
 TEST_F(ScoutingOnMatchPageTest, TheDrawingIsStoredWithTheAction)

@@ -14,6 +14,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QPlatformSurfaceEvent>
+#include <QWindow>
 
 namespace {
 
@@ -76,6 +78,60 @@ TEST_F(SettingsScreenTest, TheTutorialTileAloneCarriesTheNameATourPointsAt)
     EXPECT_TRUE(plain.findChildren<SettingsTile*>(QStringLiteral("tour-tutorial")).isEmpty());
     EXPECT_EQ(plain.findChildren<QWidget*>(QStringLiteral("settings-tutorial")),
               QList<QWidget*>{plain.tile(SettingsScreen::tutorial)});
+}
+
+// Where each native window of the about dialog and of the release notes it opens is
+// made: a window manager may show a new window right there.
+class MadeAt : public QObject {
+public:
+    MadeAt() { qApp->installEventFilter(this); }
+    QMap<QString, QRect> places;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* window = qobject_cast<QWindow*>(watched);
+        if (window && event->type() == QEvent::PlatformSurface
+            && static_cast<QPlatformSurfaceEvent*>(event)->surfaceEventType() == QPlatformSurfaceEvent::SurfaceCreated) {
+            for (QWidget* widget : QApplication::topLevelWidgets())
+                if (widget->windowHandle() == window && qobject_cast<InfoDialogFrame*>(widget))
+                    places.insert(widget->objectName(), window->geometry());
+        }
+        return false;
+    }
+};
+
+// The release notes belong to the about dialog that opened them and open centred on
+// it, as the about dialog does on the window: each is made in its place, not made in
+// a corner and moved there afterwards.
+TEST_F(SettingsScreenTest, TheReleaseNotesOpenCentredOnTheAboutDialog)
+{
+    buildApp(QStringLiteral("en"));
+    auto* hub = qobject_cast<SettingsScreen*>(openArea(QStringLiteral("settings")));
+    ASSERT_NE(hub, nullptr);
+    MadeAt made;
+    hub->tile(SettingsScreen::about)->click();
+    uitest::processEvents();
+    auto* about = qobject_cast<InfoDialogFrame*>(QApplication::activeModalWidget());
+    ASSERT_NE(about, nullptr);
+    about->findChild<QPushButton*>(QStringLiteral("aboutChangelog"))->click();
+    uitest::processEvents();
+    auto* notes = qobject_cast<InfoDialogFrame*>(QApplication::activeModalWidget());
+    ASSERT_TRUE(notes && notes != about);
+    EXPECT_EQ(notes->parentWidget(), about);
+
+    const auto centre = [](const QRect& r) { return r.topLeft() + QPoint(r.width() / 2, r.height() / 2); };
+    const QWidget* window = hub->window();
+    const QPoint windowCentre = window->mapToGlobal(window->rect().center());
+    for (const auto& [dialog, opener] : {std::pair<QWidget*, QPoint>{about, windowCentre},
+                                         std::pair<QWidget*, QPoint>{notes, centre(about->geometry())}}) {
+        SCOPED_TRACE(dialog->objectName().toStdString());
+        ASSERT_TRUE(made.places.contains(dialog->objectName()));
+        const QRect first = made.places.value(dialog->objectName());
+        EXPECT_EQ(first.size(), dialog->size()) << "made at its final size";
+        EXPECT_LE((centre(first) - opener).manhattanLength(), 2);
+        EXPECT_LE((centre(dialog->geometry()) - opener).manhattanLength(), 2);
+    }
 }
 
 TEST_F(SettingsScreenTest, TheAboutDialogLeadsToTheReleaseNotesAndTheTwoDocuments)

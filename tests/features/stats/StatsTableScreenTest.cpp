@@ -6,6 +6,9 @@
 #include "features/stats/StatsCountEditorDialog.h"
 #include "features/stats/StatsSummaryView.h"
 #include "features/stats/StatsTableView.h"
+#include "features/stats/analysis/AnalysisPanel.h"
+#include "features/stats/analysis/AnalysisPanelHost.h"
+#include "features/stats/analysis/ObjectivesEditorDialog.h"
 #include "features/onboarding/SpotlightDriver.h"
 #include "l10n/AppLocale.h"
 #include "l10n/AppLocalizations.h"
@@ -290,6 +293,55 @@ TEST_F(StatsTableScreenTest, TheLiveMatchPageShowsTheTableAndKeepsItCurrent)
     EXPECT_EQ(storedCount(kRossi, S::attack, E::perfect, 3), 2);
     EXPECT_EQ(summaryValues(screen)[0], "7");
     EXPECT_TRUE(uitest::renderToPng(host.get(), uitest::screenshotDir() + QStringLiteral("/stats_live_page.png")));
+}
+
+// New targets reach the whole page, which builds the panel again; the card the user
+// edited stays where it was on screen.
+TEST_F(StatsTableScreenTest, AfterEditingTheTargetsThePanelStaysWhereTheUserWas)
+{
+    host = std::make_unique<QWidget>();
+    NoticeHost::install(host.get());
+    AppLocale::setContextLanguage(host.get(), QStringLiteral("en"));
+    LiveRoutines routines;
+    routines.match = match;
+    auto* page = new MainNavigationScreen(routines, LivePages::standard(), host.get());
+    host->resize(1008, 652);
+    page->resize(1008, 652);
+    host->show();
+    page->selectTab(MainNavigationScreen::statsTab);
+    uitest::processEvents();
+    auto* screen = qobject_cast<StatsTableScreen*>(page->page(MainNavigationScreen::statsTab));
+    ASSERT_NE(screen, nullptr);
+    auto* column = screen->findChild<QScrollArea*>(QStringLiteral("statsPanelColumn"));
+    ASSERT_TRUE(column && column->isVisible());
+    const auto panel = [column] { return qobject_cast<AnalysisPanel*>(column->widget()); };
+    ASSERT_NE(panel(), nullptr);
+    const std::optional<QPoint> edit = panel()->controlCenter(AnalysisAction::editObjectives);
+    ASSERT_TRUE(edit.has_value());
+    column->ensureVisible(edit->x(), edit->y(), 10, 60);
+    uitest::processEvents();
+    const int scrolled = column->verticalScrollBar()->value();
+    ASSERT_GT(scrolled, 0) << "the targets card lies below the first screenful";
+    const QPoint onScreen = panel()->mapTo(column, *edit);
+
+    QTest::mouseClick(panel(), Qt::LeftButton, {}, *edit);
+    uitest::processEvents();
+    auto* targets = screen->findChild<AnalysisPanelHost*>();
+    ASSERT_TRUE(targets && targets->editor());
+    QSignalSpy changed(page, &MainNavigationScreen::matchChanged);
+    targets->editor()->attackMinField()->setText(QStringLiteral("30"));
+    QTest::mouseClick(targets->editor()->confirmButton(), Qt::LeftButton);
+    uitest::processEvents();
+
+    EXPECT_EQ(changed.count(), 1) << "the page learns of the new targets";
+    ASSERT_TRUE(match->objectives.has_value());
+    EXPECT_EQ(match->objectives->attackEffMin, 30);
+    EXPECT_EQ(column->verticalScrollBar()->value(), scrolled);
+    ASSERT_NE(panel(), nullptr);
+    const std::optional<QPoint> after = panel()->controlCenter(AnalysisAction::editObjectives);
+    ASSERT_TRUE(after.has_value());
+    EXPECT_EQ(panel()->mapTo(column, *after), onScreen);
+    EXPECT_TRUE(column->viewport()->rect().contains(panel()->mapTo(column->viewport(), *after)));
 }
 
 TEST_F(StatsTableScreenTest, EditingASetCountChangesTheMatchAndSavesIt)

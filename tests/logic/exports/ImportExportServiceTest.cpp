@@ -245,3 +245,40 @@ TEST_F(ImportExportServiceTest, OnlyStoredMatchesCount)
     EXPECT_EQ(ImportExportService::importMatches().status, MatchImportResult::Status::refused);
     EXPECT_TRUE(DatabaseManager::getAllMatches().empty());
 }
+
+// A match with no set rows could never close a set on the live page: it arrives with
+// the rows of a newly set-up match, from a single-match file and from a multi-match
+// file alike; a match with rows keeps them as they are.
+TEST_F(ImportExportServiceTest, AMatchWithoutSetRowsGetsThoseOfANewMatch)
+{
+    Json bare = scouted(6).toJson();
+    bare["sets"] = Json::array();
+    bare["opponentName"] = "Bare";
+    Json all = Json::array({bare, scouted(6).toJson()});
+    const std::vector<MatchSet> fresh{MatchSet{1, 0, 0, std::nullopt}, MatchSet{2, 0, 0, std::nullopt},
+                                      MatchSet{3, 0, 0, std::nullopt}, MatchSet{4, 0, 0, std::nullopt},
+                                      MatchSet{5, 0, 0, std::nullopt}};
+    const struct {
+        const char* name;
+        QByteArray file;
+        int matches;
+    } files[] = {
+        {"single-match file", QByteArray::fromStdString(bare.dump()), 1},
+        {"multi-match file", QByteArray::fromStdString(all.dump(2)), 2},
+    };
+    for (const auto& file : files) {
+        SCOPED_TRACE(file.name);
+        DatabaseManager::deleteAllMatches();
+        scripted->nextOpen = writeFile(file.file);
+        const MatchImportResult result = ImportExportService::importMatches();
+        ASSERT_EQ(result.status, MatchImportResult::Status::imported) << result.error.toStdString();
+        EXPECT_EQ(result.imported, file.matches);
+        const std::vector<Match> stored = DatabaseManager::getAllMatches();
+        ASSERT_EQ(stored.size(), size_t(file.matches));
+        for (const Match& match : stored) {
+            SCOPED_TRACE(match.opponentName.toStdString());
+            EXPECT_EQ(match.allActions.size(), 6u);
+            EXPECT_EQ(match.sets, match.opponentName == QStringLiteral("Bare") ? fresh : scouted(6).sets);
+        }
+    }
+}
