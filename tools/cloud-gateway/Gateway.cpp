@@ -49,9 +49,12 @@ create table if not exists gateway.links (
 
 } // namespace
 
+// An address without an account is checked against a stand-in hash of the same cost, so that the
+// answer takes as long as for a wrong password and its time does not tell whether the account exists.
 const QByteArray kPasswordCheckSql =
-    "select u.id::text, c.confirmed_at is not null, c.password_hash = extensions.crypt($2, c.password_hash) "
-    "from auth.users u join gateway.credentials c on c.user_id = u.id where lower(u.email) = $1";
+    "select u.id::text, c.confirmed_at is not null, "
+    "extensions.crypt($2, coalesce(c.password_hash, '$2a$10$CwTycUXWue0Thq9StjUM0u')) = c.password_hash "
+    "from (values (1)) one left join (auth.users u join gateway.credentials c on c.user_id = u.id) on lower(u.email) = $1";
 const QByteArray kNewSessionSql = "insert into gateway.sessions (user_id, refresh_hash) values ($1::uuid, $2) returning id::text";
 const QByteArray kUserRecordSql =
     "select u.id::text, u.email, u.is_anonymous, u.raw_user_meta_data::text, "
@@ -718,12 +721,9 @@ where n.nspname = 'public' and p.proname = $1 and p.prokind = 'f')sql";
 // ---------------------------------------------------------------------------------------------
 // Auth
 
-QJsonObject Gateway::userObject(PgConnection& db, const QString& userId)
+// The user as the service shows him, from a row of kUserRecordSql.
+static QJsonObject userJson(const QList<std::optional<QByteArray>>& row)
 {
-    const PgResult r = run(db, kUserRecordSql, {userId.toUtf8()});
-    if (r.rows.isEmpty())
-        return {};
-    const auto& row = r.rows[0];
     const bool anonymous = row[2] == QByteArray("t");
     return QJsonObject{
         {QStringLiteral("id"), QString::fromUtf8(*row[0])},
@@ -742,6 +742,12 @@ QJsonObject Gateway::userObject(PgConnection& db, const QString& userId)
         {QStringLiteral("updated_at"), jsonOrNull(row[4])},
         {QStringLiteral("is_anonymous"), anonymous},
     };
+}
+
+QJsonObject Gateway::userObject(PgConnection& db, const QString& userId)
+{
+    const PgResult r = run(db, kUserRecordSql, {userId.toUtf8()});
+    return r.rows.isEmpty() ? QJsonObject{} : userJson(r.rows[0]);
 }
 
 Response Gateway::issueSession(PgConnection& db, const QString& userId, const QString& sessionId)
@@ -849,27 +855,55 @@ static QString redirectTarget(const Request& request, const QString& site)
 
 qint64 Gateway::takeSignUpPlace(const QByteArray& address)
 {
-    if (settings_.signUpsPerAddress <= 0)
-        return 0;
-    const qint64 since = now() - settings_.signUpWindowSecs;
-    QMutexLocker lock(&signUpMutex_);
-    auto drop = [since](QList<qint64>& times) {
-        while (!times.isEmpty() && times.constFirst() <= since)
-            times.removeFirst();
-    };
-    // Addresses whose window has passed are forgotten, so that a crowd of them does not pile up.
-    if (signUpTimes_.size() > 4096) {
-        for (auto it = signUpTimes_.begin(); it != signUpTimes_.end();) {
-            drop(*it);
-            it = it->isEmpty() ? signUpTimes_.erase(it) : std::next(it);
-        }
-    }
-    QList<qint64>& times = signUpTimes_[address];
-    drop(times);
-    if (times.size() >= settings_.signUpsPerAddress)
-        return qMax<qint64>(1, times.constFirst() - since);
-    times.append(now());
-    return 0;
+    return rates_.take({{"signup\xff" + address, settings_.signUpsPerAddress, settings_.signUpWindowSecs}}, now());
+}
+
+qint64 Gateway::takeMailPlace(const QString& recipient, const QByteArray& address)
+{
+    QList<RateWindows::Rule> rules{{"mail-to\xff" + recipient.toUtf8(), settings_.mailsPerRecipient, settings_.mailWindowSecs}};
+    if (!address.isEmpty())
+        rules.append({"mail-from\xff" + address, settings_.mailsPerAddress, settings_.mailWindowSecs});
+    return rates_.take(rules, now());
+}
+
+static Response tooManyMails(qint64 wait)
+{
+    Response r = authError(429, QStringLiteral("over_email_send_rate_limit"),
+                           QStringLiteral("For security purposes, you can only request this after %1 seconds.").arg(wait));
+    r.headers.append(qMakePair(QByteArray("Retry-After"), QByteArray::number(wait)));
+    return r;
+}
+
+static Response metadataTooLarge(int limit)
+{
+    return authError(422, QStringLiteral("validation_failed"), QStringLiteral("User metadata is too large (at most %1 bytes)").arg(limit));
+}
+
+void Gateway::mailLink(PgConnection& db, const QString& userId, const QString& email, const char* kind, const QString& redirect)
+{
+    const QByteArray token = randomToken(32);
+    run(db, "insert into gateway.links (token_hash, user_id, kind) values ($1, $2::uuid, $3)", {sha256Hex(token), userId.toUtf8(), kind});
+    QUrlQuery link;
+    link.addQueryItem(QStringLiteral("token"), QString::fromLatin1(token));
+    link.addQueryItem(QStringLiteral("type"), QString::fromLatin1(kind));
+    link.addQueryItem(QStringLiteral("redirect_to"), redirect);
+    const bool signUp = qstrcmp(kind, "signup") == 0;
+    writeMail(email, signUp ? QStringLiteral("Confirm your e-mail") : QStringLiteral("Reset your password"),
+              baseUrl() + QStringLiteral("/auth/v1/verify?") + link.toString(QUrl::FullyEncoded));
+}
+
+std::variant<qint64, Response> Gateway::sessionAge(PgConnection& db, const QJsonObject& claims)
+{
+    const QString session = claims.value(QStringLiteral("session_id")).toString();
+    static const QRegularExpression uuid(QStringLiteral("^[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}$"));
+    const PgResult r = uuid.match(session).hasMatch()
+        ? run(db, "select floor(extract(epoch from now() - created_at))::bigint from gateway.sessions "
+                  "where id = $1::uuid and user_id::text = $2 and not revoked",
+              {session.toUtf8(), claims.value(QStringLiteral("sub")).toString().toUtf8()})
+        : PgResult{};
+    if (r.rows.isEmpty())
+        return authError(403, QStringLiteral("session_not_found"), QStringLiteral("Session from session_id claim in JWT does not exist"));
+    return r.value().toLongLong();
 }
 
 Response Gateway::signUp(const Request& request)
@@ -886,6 +920,8 @@ Response Gateway::signUp(const Request& request)
     if (data.isEmpty())
         data = body.value(QStringLiteral("options")).toObject().value(QStringLiteral("data")).toObject();
     const QByteArray metadata = QJsonDocument(data).toJson(QJsonDocument::Compact);
+    if (metadata.size() > settings_.maxUserMetadataBytes)
+        return metadataTooLarge(settings_.maxUserMetadataBytes);
     if (email.isEmpty() && password.isEmpty()) {
         // Anonymous sign-in: an account without e-mail or password.
         return serviceTransaction(*pool_, [&](PgConnection& db) {
@@ -899,10 +935,29 @@ Response Gateway::signUp(const Request& request)
     if (password.size() < 6)
         return authError(422, QStringLiteral("weak_password"), QStringLiteral("Password should be at least 6 characters."));
     const QString redirect = redirectTarget(request, settings_.siteUrl);
+    // While sign-ups wait for their mail, every address gets the same answer and, counted alike, the
+    // same mail limit, so that signing up does not tell whether the address has an account.
+    if (settings_.confirmEmail) {
+        if (const qint64 wait = takeMailPlace(email, {}); wait > 0)
+            return tooManyMails(wait);
+    }
     return serviceTransaction(*pool_, [&](PgConnection& db) {
-        PgResult taken = run(db, "select 1 from auth.users where lower(email) = $1", {email.toUtf8()});
-        if (!taken.rows.isEmpty())
+        PgResult taken = run(db, "select u.id::text, c.confirmed_at is not null from auth.users u "
+                                 "left join gateway.credentials c on c.user_id = u.id where lower(u.email) = $1",
+                             {email.toUtf8()});
+        if (!taken.rows.isEmpty() && !settings_.confirmEmail)
             return authError(422, QStringLiteral("user_already_exists"), QStringLiteral("User already registered"));
+        if (!taken.rows.isEmpty()) {
+            // The hash a new account would cost, and a user like a new one who exists nowhere; an
+            // account still waiting for its confirmation gets its link again.
+            run(db, "select extensions.crypt($1, extensions.gen_salt('bf', 10))", {password.toUtf8()});
+            if (taken.rows[0][1] == QByteArray("f"))
+                mailLink(db, QString::fromUtf8(taken.value()), email, "signup", redirect);
+            const PgResult stand = run(db, "select gen_random_uuid()::text, $1::text, 'f', $2::jsonb::text, "
+                                           "to_char(now() at time zone 'UTC', 'YYYY-MM-DD\"T\"HH24:MI:SS.US\"Z\"'), null",
+                                       {email.toUtf8(), metadata});
+            return Response::json(200, userJson(stand.rows.value(0)));
+        }
         const QString id = QString::fromUtf8(run(db, "insert into auth.users (email, is_anonymous, raw_user_meta_data) values ($1, false, $2::jsonb) returning id::text",
                                                  {email.toUtf8(), metadata}).value());
         run(db, "insert into gateway.credentials (user_id, password_hash, confirmed_at) "
@@ -910,14 +965,7 @@ Response Gateway::signUp(const Request& request)
             {id.toUtf8(), password.toUtf8(), settings_.confirmEmail ? QByteArray("true") : QByteArray("false")});
         if (!settings_.confirmEmail)
             return issueSession(db, id, {});
-        const QByteArray token = randomToken(32);
-        run(db, "insert into gateway.links (token_hash, user_id, kind) values ($1, $2::uuid, 'signup')", {sha256Hex(token), id.toUtf8()});
-        QUrlQuery link;
-        link.addQueryItem(QStringLiteral("token"), QString::fromLatin1(token));
-        link.addQueryItem(QStringLiteral("type"), QStringLiteral("signup"));
-        link.addQueryItem(QStringLiteral("redirect_to"), redirect);
-        writeMail(email, QStringLiteral("Confirm your e-mail"),
-                  baseUrl() + QStringLiteral("/auth/v1/verify?") + link.toString(QUrl::FullyEncoded));
+        mailLink(db, id, email, "signup", redirect);
         return Response::json(200, userObject(db, id));
     });
 }
@@ -936,7 +984,7 @@ Response Gateway::signInWithPassword(const Request& request)
     }
     return serviceTransaction(*pool_, [&](PgConnection& db) {
         const PgResult r = run(db, kPasswordCheckSql, {email.toUtf8(), password.toUtf8()});
-        if (r.rows.isEmpty() || r.rows[0][2] != QByteArray("t"))
+        if (r.rows.isEmpty() || !r.rows[0][0] || r.rows[0][2] != QByteArray("t"))
             return authError(400, QStringLiteral("invalid_credentials"), QStringLiteral("Invalid login credentials"));
         signInGuard_.succeeded(email, request.clientAddress);
         if (r.rows[0][1] != QByteArray("t"))
@@ -962,20 +1010,15 @@ Response Gateway::recover(const Request& request)
 {
     const QString email = parseObject(request.body).value(QStringLiteral("email")).toString().trimmed().toLower();
     const QString redirect = redirectTarget(request, settings_.siteUrl);
+    // Counted for every address asked for, with an account or not, so that the limit tells nothing.
+    if (const qint64 wait = takeMailPlace(email, request.clientAddress); wait > 0)
+        return tooManyMails(wait);
     return serviceTransaction(*pool_, [&](PgConnection& db) {
         const PgResult r = run(db, "select u.id::text from auth.users u join gateway.credentials c on c.user_id = u.id where lower(u.email) = $1",
                                {email.toUtf8()});
         // The answer is the same whether or not the address has an account.
-        if (!r.rows.isEmpty()) {
-            const QByteArray token = randomToken(32);
-            run(db, "insert into gateway.links (token_hash, user_id, kind) values ($1, $2::uuid, 'recovery')", {sha256Hex(token), r.value()});
-            QUrlQuery link;
-            link.addQueryItem(QStringLiteral("token"), QString::fromLatin1(token));
-            link.addQueryItem(QStringLiteral("type"), QStringLiteral("recovery"));
-            link.addQueryItem(QStringLiteral("redirect_to"), redirect);
-            writeMail(email, QStringLiteral("Reset your password"),
-                      baseUrl() + QStringLiteral("/auth/v1/verify?") + link.toString(QUrl::FullyEncoded));
-        }
+        if (!r.rows.isEmpty())
+            mailLink(db, QString::fromUtf8(r.value()), email, "recovery", redirect);
         return Response::json(200, QJsonObject{});
     });
 }
@@ -1011,6 +1054,8 @@ Response Gateway::currentUser(const Request& request)
         return authError(401, QStringLiteral("bad_jwt"), QStringLiteral("invalid JWT: unable to parse or verify signature, token has invalid claims"));
     const QString id = claims->value(QStringLiteral("sub")).toString();
     return serviceTransaction(*pool_, [&](PgConnection& db) {
+        if (const auto age = sessionAge(db, *claims); std::holds_alternative<Response>(age))
+            return std::get<Response>(age);
         const QJsonObject user = userObject(db, id);
         if (user.isEmpty())
             return authError(403, QStringLiteral("user_not_found"), QStringLiteral("User from sub claim in JWT does not exist"));
@@ -1025,19 +1070,36 @@ Response Gateway::updateUser(const Request& request)
         return authError(401, QStringLiteral("bad_jwt"), QStringLiteral("invalid JWT: unable to parse or verify signature, token has invalid claims"));
     const QString id = claims->value(QStringLiteral("sub")).toString();
     const QJsonObject body = parseObject(request.body);
+    const QByteArray data = QJsonDocument(body.value(QStringLiteral("data")).toObject()).toJson(QJsonDocument::Compact);
+    if (data.size() > settings_.maxUserMetadataBytes)
+        return metadataTooLarge(settings_.maxUserMetadataBytes);
     return serviceTransaction(*pool_, [&](PgConnection& db) {
+        const auto age = sessionAge(db, *claims);
+        if (std::holds_alternative<Response>(age))
+            return std::get<Response>(age);
         if (body.contains(QStringLiteral("password"))) {
             const QString password = body.value(QStringLiteral("password")).toString();
             if (password.size() < 6)
                 return authError(422, QStringLiteral("weak_password"), QStringLiteral("Password should be at least 6 characters."));
+            // A token alone, stolen from a session that signed in a while ago, does not set a new
+            // password: that takes a fresh sign-in (or the reset link's fresh session).
+            if (std::get<qint64>(age) > settings_.recentSignInSecs)
+                return authError(400, QStringLiteral("reauthentication_needed"), QStringLiteral("Password update requires reauthentication"));
             const PgResult r = run(db, "update gateway.credentials set password_hash = extensions.crypt($2, extensions.gen_salt('bf', 10)) where user_id = $1::uuid",
                                    {id.toUtf8(), password.toUtf8()});
             if (r.affected == 0)
                 return authError(422, QStringLiteral("validation_failed"), QStringLiteral("An anonymous account has no password"));
+            // Whoever else holds a session of the account (a thief among them) signs in again,
+            // with the new password.
+            run(db, "update gateway.sessions set revoked = true where user_id = $1::uuid and id <> $2::uuid and not revoked",
+                {id.toUtf8(), claims->value(QStringLiteral("session_id")).toString().toUtf8()});
         }
         if (body.value(QStringLiteral("data")).isObject()) {
-            run(db, "update auth.users set raw_user_meta_data = raw_user_meta_data || $2::jsonb where id = $1::uuid",
-                {id.toUtf8(), QJsonDocument(body.value(QStringLiteral("data")).toObject()).toJson(QJsonDocument::Compact)});
+            const PgResult r = run(db, "update auth.users set raw_user_meta_data = raw_user_meta_data || $2::jsonb "
+                                       "where id = $1::uuid and octet_length((raw_user_meta_data || $2::jsonb)::text) <= $3::int",
+                                   {id.toUtf8(), data, QByteArray::number(settings_.maxUserMetadataBytes)});
+            if (r.affected == 0 && !userObject(db, id).isEmpty())
+                return metadataTooLarge(settings_.maxUserMetadataBytes);
         }
         const QJsonObject user = userObject(db, id);
         if (user.isEmpty())

@@ -4,6 +4,7 @@
 #include "Http.h"
 #include "HttpLanes.h"
 #include "Pg.h"
+#include "RateWindows.h"
 #include "RestQuery.h"
 #include "SignInGuard.h"
 #include "Token.h"
@@ -16,6 +17,7 @@
 #include <QThreadPool>
 #include <functional>
 #include <memory>
+#include <variant>
 
 namespace gateway {
 
@@ -42,6 +44,16 @@ struct GatewaySettings {
     // Wrong passwords let through per account and client address before sign-ins are answered 429
     // with a growing Retry-After.
     SignInLimits signIns;
+    // Password-reset and confirmation mails: per client address and per recipient within the mail
+    // window; beyond, the request is answered 429 and no mail goes out. The recipient's count runs
+    // whether or not the address has an account, so the answer tells nothing about that.
+    int mailsPerAddress = 10;
+    int mailsPerRecipient = 3;
+    int mailWindowSecs = 3600;
+    // A session signed in longer ago than this sets a new password only after a fresh sign-in.
+    int recentSignInSecs = 300;
+    // The largest user metadata an account keeps, as compact JSON. Every token carries it.
+    int maxUserMetadataBytes = 16 * 1024;
     std::function<qint64()> nowSecs; // the clock tokens are checked against; the system's when empty
 };
 
@@ -98,6 +110,9 @@ private:
     Response signUp(const Request& request);
     // Counts a sign-up from `address`: 0, or the seconds until the address's window has room again.
     qint64 takeSignUpPlace(const QByteArray& address);
+    // Counts a mail to `recipient` asked for from `address` (empty: not counted per address): 0, or
+    // the seconds until both have room again.
+    qint64 takeMailPlace(const QString& recipient, const QByteArray& address);
     Response signInWithPassword(const Request& request);
     Response refresh(const QJsonObject& body);
     Response recover(const Request& request);
@@ -108,6 +123,11 @@ private:
     Response issueSession(PgConnection& db, const QString& userId, const QString& sessionId);
     QJsonObject userObject(PgConnection& db, const QString& userId);
     void writeMail(const QString& to, const QString& subject, const QString& text);
+    // Mails `email` a new link of `kind` ("signup", "recovery") for `userId` leading to `redirect`.
+    void mailLink(PgConnection& db, const QString& userId, const QString& email, const char* kind, const QString& redirect);
+    // The open session a token's claims name and how many seconds ago it signed in; a refusal in
+    // the service's shape when it was ended.
+    std::variant<qint64, Response> sessionAge(PgConnection& db, const QJsonObject& claims);
     bool prepareSchema(QString* error);
     void warmUp();
 
@@ -126,8 +146,7 @@ private:
     QSet<QByteArray> catalogLoading_;
     QHash<QByteArray, PgResult> catalog_;
     int mailCount_ = 0;
-    QMutex signUpMutex_;
-    QHash<QByteArray, QList<qint64>> signUpTimes_; // per client address, oldest first
+    RateWindows rates_; // sign-ups and mails
     SignInGuard signInGuard_;
 };
 

@@ -30,6 +30,14 @@ QByteArray SignInGuard::keyOf(char kind, const QString& account, const QByteArra
     return key;
 }
 
+int SignInGuard::failuresOf(const QByteArray& key, qint64 now) const
+{
+    const auto it = counts_.constFind(key);
+    if (it == counts_.constEnd() || now - it->lastFailure > limits_.forgetAfterSecs)
+        return 0;
+    return it->failures;
+}
+
 void SignInGuard::count(const QByteArray& key, int allowance, qint64 now)
 {
     if (allowance <= 0)
@@ -54,8 +62,11 @@ qint64 SignInGuard::admit(const QString& account, const QByteArray& address)
     qint64 wait = 0;
     for (const char kind : {'p', 'a', 'd'}) {
         const auto it = counts_.constFind(keyOf(kind, account, address));
-        if (it != counts_.constEnd())
-            wait = std::max(wait, it->lockedUntil - now);
+        if (it == counts_.constEnd())
+            continue;
+        if (kind == 'a' && failuresOf(keyOf('p', account, address), now) < limits_.ownTriesWhileAccountWaits)
+            continue;
+        wait = std::max(wait, it->lockedUntil - now);
     }
     if (wait > 0)
         return wait;

@@ -13,10 +13,14 @@ namespace gateway {
 // many accounts, and many clients guessing one account. The waits double from `firstWaitSecs`
 // with every further failure up to `longestWaitSecs`, so the real owner is never shut out for
 // longer than that, and a count is forgotten `forgetAfterSecs` after its last failure.
+// The account's own wait holds only addresses that have failed for it at least
+// `ownTriesWhileAccountWaits` times: guessers spread over many addresses cannot keep the owner out
+// from an address of his own, while each of their addresses gets no more than those few tries.
 struct SignInLimits {
     int perAccountAndAddress = 5;
     int perAddress = 20;
     int perAccount = 50;
+    int ownTriesWhileAccountWaits = 2;
     int firstWaitSecs = 2;
     int longestWaitSecs = 900;
     int forgetAfterSecs = 3600;
@@ -43,6 +47,8 @@ private:
         qint64 lockedUntil = 0;
     };
     static QByteArray keyOf(char kind, const QString& account, const QByteArray& address);
+    // Failures of the count under `key` that are not yet forgotten.
+    int failuresOf(const QByteArray& key, qint64 now) const;
     void count(const QByteArray& key, int allowance, qint64 now);
     void forgetOld(qint64 now);
 

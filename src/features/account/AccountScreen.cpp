@@ -323,6 +323,9 @@ QString AccountScreen::authError(const CloudError& error, const AppLocalizations
         return t.acctAuthAlreadyRegistered();
     if (message.contains(QStringLiteral("email not confirmed")))
         return t.acctAuthEmailNotConfirmed();
+    // The role and the names are all the metadata the form sends.
+    if (message.contains(QStringLiteral("metadata is too large")))
+        return t.acctAuthNameTooLong();
     if (message.contains(QStringLiteral("password")))
         return t.acctAuthPasswordTooShort();
     return error.message;

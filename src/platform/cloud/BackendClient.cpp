@@ -142,6 +142,12 @@ CloudError cloudErrorOf(const HttpResponse& response)
     const qint64 wait = response.header("retry-after").trimmed().toLongLong(&whole);
     if (whole && wait > 0)
         error.retryAfter = std::chrono::seconds(wait);
+    // The service's mail limit names its wait only in the message.
+    static const QRegularExpression afterSeconds(QStringLiteral("after (\\d+) seconds"));
+    if (response.status == 429 && error.retryAfter.count() == 0) {
+        if (const auto m = afterSeconds.match(message); m.hasMatch())
+            error.retryAfter = std::chrono::seconds(m.captured(1).toLongLong());
+    }
     return error;
 }
 

@@ -5,6 +5,7 @@
 #include "app/MainFlowScreens.h"
 #include "core/Clock.h"
 #include "features/account/AccountSignedInView.h"
+#include "Gateway.h"
 #include "l10n/AppLocale.h"
 #include "l10n/AppLocalizations.h"
 #include "logic/cloud/CloudSync.h"
@@ -226,6 +227,51 @@ TEST_F(AccountScreenTest, GuessedPasswordsShowTheWaitInTheUsersLanguage)
             << shown.last().toStdString();
         EXPECT_FALSE(screen->showsSignedIn());
         EXPECT_TRUE(uitest::renderToPng(window_.get(), uitest::screenshotDir() + QStringLiteral("/account-sign-in-wait-%1.png").arg(language)));
+        window_.reset();
+        uitest::processEvents();
+    }
+}
+
+// A stranger asking for reset mails for one address over and over: after the first few the form
+// says how long to wait, in the user's language. A sign-up with names longer than the cloud keeps is
+// refused with a text of its own, and no account is made.
+TEST_F(AccountScreenTest, ResetFloodsAndOverlongNamesShowInTheUsersLanguage)
+{
+    if (!startCloud())
+        GTEST_SKIP() << "the local cloud could not be started: " << startError_.toStdString();
+    const gateway::GatewaySettings standard;
+    for (const QString language : {QStringLiteral("de"), QStringLiteral("ja")}) {
+        const QString email = QStringLiteral("flooded.%1.%2@example.org").arg(language).arg(++serial_);
+        AccountScreen* screen = open(language);
+        ASSERT_TRUE(screen);
+        const AppLocalizations& t = AppLocale::textsOf(screen);
+        if (screen->signUpMode())
+            screen->modeLink()->click();
+        for (int attempt = 0; attempt <= standard.mailsPerRecipient; ++attempt) {
+            screen->resetLink()->click();
+            QDialog* dialog = dialogNamed(QStringLiteral("accountResetDialog"));
+            ASSERT_TRUE(dialog) << attempt;
+            dialog->findChild<QLineEdit*>(QStringLiteral("accountResetEmail"))->setText(email);
+            dialog->findChild<QPushButton*>(QStringLiteral("accountResetSend"))->click();
+            ASSERT_TRUE(uitest::waitUntil([&] { return !screen->busy(); }, 20000ms)) << attempt;
+            if (attempt < standard.mailsPerRecipient)
+                EXPECT_EQ(screen->infoText(), t.acctResetEmailSent(email)) << attempt << screen->errorText().toStdString();
+        }
+        EXPECT_EQ(screen->errorText(), t.acctAuthTooManyTriesMinutes(standard.mailWindowSecs / 60));
+        EXPECT_TRUE(uitest::renderToPng(window_.get(), uitest::screenshotDir() + QStringLiteral("/account-reset-flood-%1.png").arg(language)));
+
+        const QString newcomer = QStringLiteral("long.%1.%2@example.org").arg(language).arg(++serial_);
+        screen->modeLink()->click();
+        screen->roleButton(QStringLiteral("coach"))->click();
+        screen->firstNameField()->setText(QString(screen->firstNameField()->maxLength(), u'A'));
+        screen->lastNameField()->setText(QStringLiteral("Neri"));
+        fill(screen, newcomer, QStringLiteral("secret1"));
+        screen->submitButton()->click();
+        ASSERT_TRUE(uitest::waitUntil([&] { return !screen->busy(); }, 20000ms));
+        EXPECT_EQ(screen->errorText(), t.acctAuthNameTooLong());
+        EXPECT_FALSE(screen->showsSignedIn());
+        EXPECT_EQ(cloud_->sql("select count(*) from auth.users where email = $1", {newcomer.toUtf8()}), "0");
+        EXPECT_TRUE(uitest::renderToPng(window_.get(), uitest::screenshotDir() + QStringLiteral("/account-long-name-%1.png").arg(language)));
         window_.reset();
         uitest::processEvents();
     }

@@ -212,6 +212,31 @@ TEST_F(BackendClientTest, SignUpThatNeedsConfirmationHasNoSessionUntilConfirmed)
     EXPECT_TRUE(in->error().message.toLower().contains(QStringLiteral("email not confirmed"))) << describe(in->error()).toStdString();
 }
 
+// The wait a refusal asks for: the header's whole seconds, else the seconds the hosted service's mail
+// limit names in its message; nothing for any other answer.
+TEST(CloudErrorOf, TakesTheWaitFromTheHeaderOrTheMailLimitsMessage)
+{
+    const struct {
+        int status;
+        HttpHeaders headers;
+        const char* body;
+        qint64 wait;
+    } answers[] = {
+        {429, {{"Retry-After", "120"}}, R"({"error_code":"over_request_rate_limit","msg":"Too many failed sign-ins"})", 120},
+        {429, {}, R"({"code":429,"error_code":"over_email_send_rate_limit","msg":"For security purposes, you can only request this after 52 seconds."})", 52},
+        {429, {{"Retry-After", "7"}}, R"({"msg":"you can only request this after 52 seconds."})", 7},
+        {429, {{"Retry-After", "Wed, 21 Oct 2015 07:28:00 GMT"}}, R"({"msg":"Request rate limit reached"})", 0},
+        {400, {}, R"({"msg":"you can only request this after 52 seconds."})", 0},
+    };
+    for (const auto& answer : answers) {
+        HttpResponse response;
+        response.status = answer.status;
+        response.headers = answer.headers;
+        response.body = answer.body;
+        EXPECT_EQ(cloudErrorOf(response).retryAfter.count(), answer.wait) << answer.body;
+    }
+}
+
 TEST_F(BackendClientTest, SessionSurvivesARestartInItsOwnFileAndIsNeverLogged)
 {
     QString userId;

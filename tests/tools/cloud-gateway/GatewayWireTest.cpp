@@ -1355,6 +1355,11 @@ public:
         return got;
     }
 
+    QByteArray signIn(const QString& source, const QString& email, const QString& password) const
+    {
+        return request(source, "POST", "/auth/v1/token?grant_type=password", passwordBody(email, password));
+    }
+
     QByteArray signUp(const QString& source, const QString& email) const
     {
         return request(source, "POST", "/auth/v1/signup",
@@ -1705,11 +1710,14 @@ TEST_F(GatewayWireTest, SignInWaitsCountPerAddressAndPerAccount)
                                                passwordBody(QStringLiteral("ada@example.org"), QStringLiteral("guess")))), 400) << sent;
         }
     }
-    got = clients.request(QStringLiteral("127.0.2.1"), "POST", path, passwordBody(QStringLiteral("ada@example.org"), QStringLiteral("correct horse")));
+    // The account's wait holds the addresses that guessed; one that never failed for it is not held.
+    got = clients.request(QStringLiteral("127.0.1.1"), "POST", path, passwordBody(QStringLiteral("ada@example.org"), QStringLiteral("correct horse")));
     EXPECT_EQ(statusOf(got), 429) << got.toStdString();
     EXPECT_LE(headerOf(got, "retry-after").toInt(), limits.firstWaitSecs);
-    clock += limits.firstWaitSecs + 1;
     got = clients.request(QStringLiteral("127.0.2.1"), "POST", path, passwordBody(QStringLiteral("ada@example.org"), QStringLiteral("correct horse")));
+    EXPECT_EQ(statusOf(got), 200) << got.toStdString();
+    clock += limits.firstWaitSecs + 1;
+    got = clients.request(QStringLiteral("127.0.1.1"), "POST", path, passwordBody(QStringLiteral("ada@example.org"), QStringLiteral("correct horse")));
     EXPECT_EQ(statusOf(got), 200) << got.toStdString();
 }
 
@@ -2131,6 +2139,218 @@ TEST_F(GatewayWireTest, OneAccountsStuckRequestsDoNotHoldUpAnotherBehindTheSameA
         const QByteArray got = LoopbackClients::answer(*pile[i], 20000);
         EXPECT_TRUE(got.startsWith("HTTP/1.1 204")) << i << ' ' << got.left(200).toStdString();
     }
+}
+
+// ---------------------------------------------------------------------------------------------
+// What a hostile account, or a stranger with an address, can take from the sign-in side.
+
+// The mails in the gateway's outbox addressed to `to`.
+int mailsTo(const QString& folder, const QString& to)
+{
+    int count = 0;
+    const QDir dir(folder);
+    for (const QString& name : dir.entryList(QDir::Files)) {
+        QFile mail(dir.filePath(name));
+        if (mail.open(QIODevice::ReadOnly) && mail.readLine().trimmed() == "To: " + to.toUtf8())
+            ++count;
+    }
+    return count;
+}
+
+// A thief holding the tokens of one of the owner's sessions: a token alone sets no new password once
+// its session signed in a while ago, and when the owner sets one (after a fresh sign-in) every other
+// session ends, so the thief's refresh token renews nothing and his token reads no account.
+TEST_F(GatewayWireTest, AStolenSessionCannotSetThePasswordAndEndsWithTheOwnersChange)
+{
+    const Session ada = signUp(QStringLiteral("ada@example.org"));
+    const QJsonObject login{{QStringLiteral("email"), QStringLiteral("ada@example.org")}, {QStringLiteral("password"), QStringLiteral("correct horse")}};
+    const Session stolen = sessionOf(post(QStringLiteral("/auth/v1/token?grant_type=password"), login));
+    ASSERT_FALSE(stolen.accessToken.isEmpty());
+    ASSERT_TRUE(sql("update gateway.sessions set created_at = now() - interval '10 minutes'").ok);
+
+    Reply r = call("PUT", QStringLiteral("/auth/v1/user"), R"({"password":"thief's pick"})", {}, stolen.accessToken);
+    EXPECT_EQ(r.status, 400) << r.body.toStdString();
+    EXPECT_EQ(r.object().value(QStringLiteral("error_code")).toString(), QStringLiteral("reauthentication_needed"));
+    // The same holds for the owner's own old session, renewed or not.
+    r = post(QStringLiteral("/auth/v1/token?grant_type=refresh_token"), QJsonObject{{QStringLiteral("refresh_token"), ada.refreshToken}});
+    ASSERT_EQ(r.status, 200) << r.body.toStdString();
+    const Session renewed = sessionOf(r);
+    EXPECT_EQ(call("PUT", QStringLiteral("/auth/v1/user"), R"({"password":"new horse!"})", {}, renewed.accessToken).status, 400);
+    EXPECT_EQ(post(QStringLiteral("/auth/v1/token?grant_type=password"), login).status, 200);
+
+    // The owner signs in again and sets the new password from that fresh session.
+    const Session fresh = sessionOf(post(QStringLiteral("/auth/v1/token?grant_type=password"), login));
+    r = call("PUT", QStringLiteral("/auth/v1/user"), R"({"password":"new horse!"})", {}, fresh.accessToken);
+    ASSERT_EQ(r.status, 200) << r.body.toStdString();
+    EXPECT_EQ(post(QStringLiteral("/auth/v1/token?grant_type=password"), login).status, 400);
+
+    for (const Session& ended : {stolen, renewed}) {
+        r = post(QStringLiteral("/auth/v1/token?grant_type=refresh_token"), QJsonObject{{QStringLiteral("refresh_token"), ended.refreshToken}});
+        EXPECT_EQ(r.status, 400) << r.body.toStdString();
+        EXPECT_FALSE(r.body.contains("access_token"));
+        r = get(QStringLiteral("/auth/v1/user"), ended.accessToken);
+        EXPECT_EQ(r.status, 403) << r.body.toStdString();
+        EXPECT_EQ(r.object().value(QStringLiteral("error_code")).toString(), QStringLiteral("session_not_found"));
+        EXPECT_EQ(call("PUT", QStringLiteral("/auth/v1/user"), R"({"password":"thief's pick"})", {}, ended.accessToken).status, 403);
+    }
+    // Only the session that set the password goes on, and it renews as before.
+    EXPECT_EQ(sql("select count(*) from gateway.sessions where not revoked and user_id = $1::uuid", {ada.userId.toUtf8()}).value(), "1");
+    r = post(QStringLiteral("/auth/v1/token?grant_type=refresh_token"), QJsonObject{{QStringLiteral("refresh_token"), fresh.refreshToken}});
+    ASSERT_EQ(r.status, 200) << r.body.toStdString();
+    EXPECT_EQ(get(QStringLiteral("/auth/v1/user"), sessionOf(r).accessToken).status, 200);
+    EXPECT_EQ(post(QStringLiteral("/auth/v1/token?grant_type=password"),
+                   QJsonObject{{QStringLiteral("email"), QStringLiteral("ada@example.org")}, {QStringLiteral("password"), QStringLiteral("thief's pick")}})
+                  .status,
+              400);
+}
+
+// A flood of reset requests for one victim sends a few mails, whether or not the address has an
+// account; one client spraying many addresses is held too. Metadata beyond its limit is refused before
+// it is stored, so no token or sign-in answer grows with it.
+TEST_F(GatewayWireTest, ResetMailsAndUserMetadataAreCapped)
+{
+    const Session ada = signUp(QStringLiteral("ada@example.org"));
+    const GatewaySettings standard;
+    const QString outbox = tempPath(QStringLiteral("mail"));
+    for (const QString& victim : {QStringLiteral("ada@example.org"), QStringLiteral("nobody@example.org")}) {
+        QList<int> statuses;
+        for (int n = 0; n < 100; ++n) {
+            const QString spelling = n % 2 ? victim.toUpper() : QStringLiteral(" ") + victim;
+            const Reply r = post(QStringLiteral("/auth/v1/recover"), QJsonObject{{QStringLiteral("email"), spelling}});
+            statuses.append(r.status);
+            if (r.status == 429) {
+                EXPECT_EQ(r.object().value(QStringLiteral("error_code")).toString(), QStringLiteral("over_email_send_rate_limit"));
+                EXPECT_GT(r.headers.value("retry-after").toInt(), 0);
+                EXPECT_LE(r.headers.value("retry-after").toInt(), standard.mailWindowSecs);
+            }
+        }
+        EXPECT_EQ(statuses.count(200), standard.mailsPerRecipient) << victim.toStdString();
+        EXPECT_EQ(statuses.count(429), 100 - standard.mailsPerRecipient) << victim.toStdString();
+    }
+    EXPECT_EQ(mailsTo(outbox, QStringLiteral("ada@example.org")), standard.mailsPerRecipient);
+
+    const LoopbackClients clients(gateway_->port());
+    int sent = 0;
+    for (int n = 0; n < 2 * standard.mailsPerAddress; ++n) {
+        const QByteArray body = QJsonDocument(QJsonObject{{QStringLiteral("email"), QStringLiteral("v%1@example.org").arg(n)}}).toJson();
+        sent += statusOf(clients.request(QStringLiteral("127.0.0.6"), "POST", "/auth/v1/recover", body)) == 200;
+    }
+    EXPECT_EQ(sent, standard.mailsPerAddress);
+    // Another client is not held by that one; the victim's mails stay capped.
+    EXPECT_EQ(statusOf(clients.request(QStringLiteral("127.0.0.7"), "POST", "/auth/v1/recover", R"({"email":"bob@example.org"})")), 200);
+    EXPECT_EQ(statusOf(clients.request(QStringLiteral("127.0.0.7"), "POST", "/auth/v1/recover", R"({"email":"ada@example.org"})")), 429);
+    EXPECT_EQ(mailsTo(outbox, QStringLiteral("ada@example.org")), standard.mailsPerRecipient);
+
+    // 30 MB of metadata on the account, at once or piece by piece, and at sign-up.
+    const QByteArray huge = R"({"data":{"bio":")" + QByteArray(30 * 1024 * 1024, 'x') + R"("}})";
+    Reply r = call("PUT", QStringLiteral("/auth/v1/user"), huge, {}, ada.accessToken);
+    EXPECT_TRUE(r.status == 413 || r.status == 422) << r.status;
+    const QByteArray piece(standard.maxUserMetadataBytes / 2, 'y');
+    EXPECT_EQ(call("PUT", QStringLiteral("/auth/v1/user"), R"({"data":{"a":")" + piece + R"("}})", {}, ada.accessToken).status, 200);
+    r = call("PUT", QStringLiteral("/auth/v1/user"), R"({"data":{"b":")" + piece + R"("}})", {}, ada.accessToken);
+    EXPECT_EQ(r.status, 422) << r.body.left(300).toStdString();
+    EXPECT_EQ(r.object().value(QStringLiteral("error_code")).toString(), QStringLiteral("validation_failed"));
+    const QByteArray stored = sql("select octet_length(raw_user_meta_data::text) from auth.users where id = $1::uuid", {ada.userId.toUtf8()}).value();
+    EXPECT_LE(stored.toInt(), standard.maxUserMetadataBytes);
+    EXPECT_GT(stored.toInt(), piece.size());
+    r = call("POST", QStringLiteral("/auth/v1/signup"), R"({"email":"big@example.org","password":"correct horse","data":{"bio":")" + QByteArray(1 << 20, 'x') + R"("}})");
+    EXPECT_EQ(r.status, 422);
+    EXPECT_EQ(sql("select count(*) from auth.users where email = 'big@example.org'").value(), "0");
+    r = post(QStringLiteral("/auth/v1/token?grant_type=password"),
+             QJsonObject{{QStringLiteral("email"), QStringLiteral("ada@example.org")}, {QStringLiteral("password"), QStringLiteral("correct horse")}});
+    ASSERT_EQ(r.status, 200);
+    EXPECT_LT(r.body.size(), 4 * standard.maxUserMetadataBytes);
+}
+
+// Guessers spread over ten addresses spend the account's allowance and keep guessing from a fresh
+// address whenever the wait ends. The owner signing in from an address that never failed for the
+// account gets in; each guessing address is held after its own few tries.
+TEST_F(GatewayWireTest, GuessersOnManyAddressesCannotShutTheOwnerOut)
+{
+    signUp(QStringLiteral("ada@example.org"));
+    std::atomic<qint64> clock{QDateTime::currentSecsSinceEpoch()};
+    const auto guarded = startGatewayOnClock(clock);
+    ASSERT_TRUE(guarded);
+    const LoopbackClients clients(guarded->port());
+    const SignInLimits limits;
+    const QString ada = QStringLiteral("ada@example.org");
+    auto signIn = [&](const QString& from, const QString& password) { return clients.signIn(from, ada, password); };
+    for (int address = 1; address <= 10; ++address) {
+        for (int n = 0; n < limits.perAccountAndAddress; ++n)
+            EXPECT_EQ(statusOf(signIn(QStringLiteral("127.0.3.%1").arg(address), QStringLiteral("guess"))), 400);
+    }
+    for (int round = 0; round < 6; ++round) {
+        QByteArray got = signIn(QStringLiteral("127.0.3.1"), QStringLiteral("correct horse"));
+        ASSERT_EQ(statusOf(got), 429) << got.toStdString();
+        clock += headerOf(got, "retry-after").toInt();
+        const QString fresh = QStringLiteral("127.0.4.%1").arg(round + 1);
+        for (int n = 0; n < limits.ownTriesWhileAccountWaits; ++n)
+            EXPECT_EQ(statusOf(signIn(fresh, QStringLiteral("guess"))), 400) << round;
+        got = signIn(fresh, QStringLiteral("correct horse"));
+        EXPECT_EQ(statusOf(got), 429) << got.toStdString();
+        EXPECT_FALSE(got.contains("access_token"));
+    }
+    const QByteArray owner = signIn(QStringLiteral("127.0.5.1"), QStringLiteral("correct horse"));
+    EXPECT_EQ(statusOf(owner), 200) << owner.toStdString();
+}
+
+// With e-mail confirmation on, signing up answers an address with an account as one without: a user
+// that looks new, no session, and the account's password unchanged. A wrong password for an unknown
+// address costs the same hash work as for a known one.
+TEST_F(GatewayWireTest, WhetherAnAddressHasAnAccountDoesNotShow)
+{
+    QString error;
+    auto confirming = startGateway(true, &error);
+    ASSERT_TRUE(confirming) << error.toStdString();
+    const QString base = confirming->baseUrl();
+    const QString outbox = tempPath(QStringLiteral("mail"));
+    auto signUpAt = [&](const QString& email, const QString& password) {
+        const QByteArray body = QJsonDocument(QJsonObject{{QStringLiteral("email"), email}, {QStringLiteral("password"), password},
+                                                          {QStringLiteral("data"), QJsonObject{{QStringLiteral("role"), QStringLiteral("coach")}}}})
+                                    .toJson(QJsonDocument::Compact);
+        return call("POST", QStringLiteral("/auth/v1/signup"), body, {}, {}, base);
+    };
+    const Reply first = signUpAt(QStringLiteral("cara@example.org"), QStringLiteral("correct horse"));
+    ASSERT_EQ(first.status, 200) << first.body.toStdString();
+    const Reply again = signUpAt(QStringLiteral("Cara@example.org"), QStringLiteral("thief's pick"));
+    const Reply fresh = signUpAt(QStringLiteral("dora@example.org"), QStringLiteral("correct horse"));
+    for (const Reply* r : {&again, &fresh}) {
+        ASSERT_EQ(r->status, 200) << r->body.toStdString();
+        EXPECT_EQ(r->object().keys(), first.object().keys());
+        EXPECT_FALSE(r->object().contains(QStringLiteral("access_token")));
+        EXPECT_TRUE(r->object().value(QStringLiteral("email_confirmed_at")).isNull());
+        EXPECT_TRUE(r->object().value(QStringLiteral("identities")).toArray().isEmpty());
+    }
+    EXPECT_EQ(again.object().value(QStringLiteral("email")).toString(), QStringLiteral("cara@example.org"));
+    EXPECT_NE(again.object().value(QStringLiteral("id")), first.object().value(QStringLiteral("id")));
+    EXPECT_EQ(sql("select count(*) from auth.users where lower(email) = 'cara@example.org'").value(), "1");
+    // The unconfirmed account gets its link again; once confirmed, nothing more is sent.
+    EXPECT_EQ(mailsTo(outbox, QStringLiteral("cara@example.org")), 2);
+    ASSERT_TRUE(sql("update gateway.credentials set confirmed_at = now()").ok);
+    EXPECT_EQ(signUpAt(QStringLiteral("cara@example.org"), QStringLiteral("thief's pick")).status, 200);
+    EXPECT_EQ(mailsTo(outbox, QStringLiteral("cara@example.org")), 2);
+    const QByteArray login = R"({"email":"cara@example.org","password":"correct horse"})";
+    EXPECT_EQ(call("POST", QStringLiteral("/auth/v1/token?grant_type=password"), login, {}, {}, base).status, 200);
+
+    // Loose on purpose, for a busy machine: the slow hash dominates both, and a missing one makes a
+    // thirtyfold difference.
+    auto medianMs = [&](const QString& email) {
+        QList<qint64> times;
+        for (int n = 0; n < 5; ++n) {
+            QElapsedTimer timer;
+            timer.start();
+            const Reply r = call("POST", QStringLiteral("/auth/v1/token?grant_type=password"),
+                                 passwordBody(email, QStringLiteral("wrong %1").arg(n)), {}, {}, base);
+            times.append(timer.elapsed());
+            EXPECT_EQ(r.status, 400) << r.body.toStdString();
+            EXPECT_EQ(r.object().value(QStringLiteral("error_code")).toString(), QStringLiteral("invalid_credentials"));
+        }
+        std::sort(times.begin(), times.end());
+        return times[2];
+    };
+    const qint64 known = medianMs(QStringLiteral("dora@example.org"));
+    const qint64 unknown = medianMs(QStringLiteral("nobody@example.org"));
+    EXPECT_GE(4 * unknown, known) << "known " << known << " ms, unknown " << unknown << " ms";
 }
 
 } // namespace
