@@ -418,7 +418,8 @@ TEST_P(LivePageKeysTest, ATouchKeptForTheQuestionKeepsTheTimeItWasTyped)
         const int set = yes ? 2 : 1;
         ASSERT_EQ(touchesOfSet(set).back(), (Touch{8, Skill::reception, Evaluation::plus}));
         const Match m = stored();
-        EXPECT_EQ(m.allActions.back()->timestamp, typedAt) << m.allActions.back()->timestamp.toIso().toStdString();
+        EXPECT_EQ(m.allActions.back()->timestamp.toIso().toStdString(), typedAt.toIso().toStdString())
+            << "stored with the moment it was played";
     }
 }
 
