@@ -15,13 +15,17 @@
 #include "widgets/NoticeHost.h"
 #include "widgets/PageNavigator.h"
 #include "widgets/ScreenErrorBox.h"
+#include "widgets/SpotlightOverlay.h"
 #include "widgets/TopBar.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
@@ -74,6 +78,29 @@ MainNavigationScreen::MainNavigationScreen(LiveRoutines routines, LivePages page
     }
     selectTab(scoutingTab);
     FocusRing::attach(this);
+    // Installed once the shell's back keys are (the application's filters run newest
+    // first) and before the scouting tab's typing, which installs its own each time
+    // it is shown and so hears an Esc first, for the digits it drops.
+    qApp->installEventFilter(this);
+}
+
+bool MainNavigationScreen::eventFilter(QObject* watched, QEvent* event)
+{
+    return isEscForThePage(watched, event) || QWidget::eventFilter(watched, event);
+}
+
+bool MainNavigationScreen::isEscForThePage(QObject* receiver, const QEvent* event) const
+{
+    if (event->type() != QEvent::KeyPress || !receiver->isWidgetType() || !isVisible())
+        return false;
+    const auto* key = static_cast<const QKeyEvent*>(event);
+    if (key->key() != Qt::Key_Escape || key->modifiers() != Qt::NoModifier)
+        return false;
+    if (static_cast<const QWidget*>(receiver)->window() != window() || QApplication::activePopupWidget()
+        || QApplication::activeModalWidget())
+        return false;
+    const QList<SpotlightOverlay*> overlays = window()->findChildren<SpotlightOverlay*>();
+    return std::none_of(overlays.begin(), overlays.end(), [](const SpotlightOverlay* o) { return o->isVisible(); });
 }
 
 void MainNavigationScreen::setFloatingRoom(int left, int right)

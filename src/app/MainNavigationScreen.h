@@ -30,6 +30,11 @@ struct LivePages {
 // match held in memory, live scouting and the statistics table (only the
 // statistics, with the action list in the top bar, while the active team is a
 // read-only copy). Both tabs stay alive when the other is shown.
+//
+// Esc never leaves a live match, on either tab: on the scouting tab it is the key
+// that takes back a mistyped number, and a scout who reaches for it out of habit
+// must not lose the match. The back arrow, Alt+Left and the mouse's back button
+// leave it.
 class MainNavigationScreen : public QWidget, public BackHandler {
     Q_OBJECT
 public:
@@ -71,8 +76,12 @@ Q_SIGNALS:
 protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Esc typed on the page while nothing over it (a dialog, a menu, a tour's card)
+    // takes it.
+    bool isEscForThePage(QObject* receiver, const QEvent* event) const;
     void keepNoticesAboveBottomBar(bool shown);
     void keepNoticesWithPage();
     QWidget* buildTopBar();

@@ -1,11 +1,16 @@
 // The keys of the live page in the whole application, as the window system sends
 // them (see WindowKeys): a held key answers no question and leaves no match, Esc
-// only drops digits, keys typed while the set-end question opens wait for its answer,
-// and a number two players wear never picks one of them behind the scout's back.
+// only drops digits (on either tab), keys typed while the set-end question opens wait
+// for its answer and keep the time they were typed, a set taken back below its end is
+// asked about again, and a number two players wear never picks one of them behind
+// the scout's back.
 
 #include "app/MainNavigationScreen.h"
 #include "app/VolleyKelmApp.h"
+#include "core/Clock.h"
 #include "features/archive/MatchArchiveScreen.h"
+#include "features/scouting/ActionListRow.h"
+#include "features/scouting/ActionListScreen.h"
 #include "features/scouting/PlayerStrip.h"
 #include "features/scouting/RatingButton.h"
 #include "features/scouting/ScoutingNotices.h"
@@ -18,6 +23,7 @@
 #include "logic/persistence/TeamsService.h"
 #include "logic/scouting/ScoutingKeys.h"
 #include "models/Match.h"
+#include "models/MatchScore.h"
 #include "support/TestEnvironment.h"
 #include "support/UiTestHelper.h"
 #include "support/Waits.h"
@@ -27,6 +33,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
+#include <functional>
 #include <map>
 #include <tuple>
 
@@ -113,7 +121,17 @@ protected:
         ASSERT_EQ(screen_->currentSet(), 1);
     }
 
-    bool onLivePage() const { return qobject_cast<MainNavigationScreen*>(app_->flow()->currentScreen()) != nullptr; }
+    // A case of a table starts on a fresh application over the match at 24-0.
+    void reopenLivePage()
+    {
+        app_.reset();
+        uitest::processEvents();
+        storeMatch();
+        ASSERT_NO_FATAL_FAILURE(openLivePage());
+    }
+
+    MainNavigationScreen* livePage() const { return qobject_cast<MainNavigationScreen*>(app_->flow()->currentScreen()); }
+    bool onLivePage() const { return livePage() != nullptr; }
 
     QWidget* visible(const QString& name) const
     {
@@ -266,6 +284,145 @@ TEST_P(LivePageKeysTest, EscOnTheLivePageOnlyDropsDigits)
     EXPECT_FALSE(onLivePage()) << "Alt+Left leaves the match";
 }
 
+// Esc on the statistics tab does not leave the match either, tapped or held: one
+// rule for both tabs. Alt+Left, like the back arrow, does.
+TEST_P(LivePageKeysTest, EscOnEitherTabNeverLeavesTheMatch)
+{
+    storeMatch();
+    ASSERT_NO_FATAL_FAILURE(openLivePage());
+    const QString esc = QStringLiteral("\x1b");
+    auto* statsTab = livePage()->findChild<QToolButton*>(QStringLiteral("tab-stats"));
+    auto* scoutingTab = livePage()->findChild<QToolButton*>(QStringLiteral("tab-scouting"));
+    ASSERT_NE(statsTab, nullptr);
+    EXPECT_EQ(statsTab->text(), texts().mainTabStats());
+    EXPECT_EQ(scoutingTab->text(), texts().mainTabScouting());
+
+    QTest::mouseClick(statsTab, Qt::LeftButton);
+    uitest::processEvents();
+    ASSERT_EQ(livePage()->currentTab(), MainNavigationScreen::statsTab);
+    keys_.tap(Qt::Key_Escape, esc);
+    uitest::processEvents();
+    ASSERT_TRUE(onLivePage()) << "Esc on the statistics tab left the match";
+    keys_.hold(Qt::Key_Escape, esc, 40);
+    ASSERT_TRUE(onLivePage()) << "a held Esc on the statistics tab left the match";
+    EXPECT_EQ(livePage()->currentTab(), MainNavigationScreen::statsTab);
+    EXPECT_FALSE(uitest::shoot(app_.get(), QStringLiteral("live-stats-after-esc-") + language()).isNull());
+
+    // With the focus on the tab the scout clicked, and back on the scouting tab.
+    statsTab->setFocus(Qt::TabFocusReason);
+    keys_.tap(Qt::Key_Escape, esc);
+    EXPECT_TRUE(onLivePage());
+    QTest::mouseClick(scoutingTab, Qt::LeftButton);
+    uitest::processEvents();
+    keys_.tap(Qt::Key_Escape, esc);
+    EXPECT_TRUE(onLivePage());
+    EXPECT_EQ(livePage()->currentTab(), MainNavigationScreen::scoutingTab);
+
+    QTest::mouseClick(statsTab, Qt::LeftButton);
+    uitest::processEvents();
+    QWidget* focused = QApplication::focusWidget() ? QApplication::focusWidget() : app_.get();
+    QTest::keyClick(focused, Qt::Key_Left, Qt::AltModifier);
+    uitest::processEvents();
+    EXPECT_FALSE(onLivePage()) << "Alt+Left leaves the match from the statistics tab";
+}
+
+// "No" to the set-end question holds only at the score it was asked about: a change
+// that takes the set back below its end (Ctrl+Z, the touch deleted in the action
+// list) makes the question due again, so the next touch that ends the set asks.
+TEST_P(LivePageKeysTest, ASetTakenBackBelowItsEndIsAskedAboutAgain)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> takeBack;
+    };
+    const Case cases[] = {
+        {"Ctrl+Z",
+         [this] {
+             QWidget* focused = QApplication::focusWidget() ? QApplication::focusWidget() : app_.get();
+             QTest::keyClick(focused, Qt::Key_Z, Qt::ControlModifier);
+         }},
+        {"deleted in the action list",
+         [this] {
+             QTest::mouseClick(screen_->findChild<QToolButton*>(QStringLiteral("actionListButton")), Qt::LeftButton);
+             ActionListScreen* list = nullptr;
+             ASSERT_TRUE(uitest::waitUntil([&list] {
+                 for (QWidget* w : QApplication::allWidgets())
+                     if (auto* l = qobject_cast<ActionListScreen*>(w); l && l->isVisible())
+                         list = l;
+                 return list != nullptr;
+             }));
+             ActionListRow* newest = nullptr;
+             for (ActionListRow* row : list->rows())
+                 if (row->item().isAction() && row->item().action->skill == Skill::serve)
+                     newest = row;
+             ASSERT_NE(newest, nullptr);
+             QTest::mouseClick(newest->deleteButton(), Qt::LeftButton);
+             uitest::processEvents();
+             keys_.tap(Qt::Key_Escape, QStringLiteral("\x1b"));  // back from the list
+             ASSERT_TRUE(uitest::waitUntil([this] { return screen_->isVisible(); }));
+             ASSERT_TRUE(uitest::waitUntil([] { return qobject_cast<PlayerChip*>(QApplication::focusWidget()) != nullptr; }));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(reopenLivePage());
+        const QString touch = QStringLiteral("8") + key(Skill::serve) + QStringLiteral("#");
+
+        keys_.type(touch);
+        ASSERT_TRUE(uitest::waitUntil([this] { return question() != nullptr && !screen_->recording(); }));
+        ASSERT_NO_FATAL_FAILURE(expectSetEndQuestion());
+        keys_.tap(Qt::Key_Escape, QStringLiteral("\x1b"));  // no
+        ASSERT_TRUE(uitest::waitUntil([this] { return question() == nullptr; }));
+        QApplication::setActiveWindow(app_.get());
+        ASSERT_TRUE(uitest::waitUntil([] { return QApplication::focusWidget() != nullptr; }));
+
+        ASSERT_NO_FATAL_FAILURE(c.takeBack());
+        uitest::processEvents();
+        ASSERT_TRUE(onLivePage());
+        ASSERT_EQ(derivedSetScore(stored(), 1), (SetScore{24, 0}));
+
+        keys_.type(touch);
+        ASSERT_TRUE(uitest::waitUntil([this] { return question() != nullptr; })) << "25-0 again asks nothing";
+        ASSERT_NO_FATAL_FAILURE(expectSetEndQuestion());
+        if (std::string(c.name) == "Ctrl+Z")
+            EXPECT_FALSE(uitest::shoot(app_.get(), QStringLiteral("live-asked-again-") + language()).isNull());
+        ASSERT_NO_FATAL_FAILURE(closeSetByEnter());
+        EXPECT_EQ(storedScore(1), std::make_pair(25, 0));
+    }
+}
+
+// A touch typed while the set-end question was open is stored with the moment its
+// rating was typed, not the moment the answer let it be played: it stays where it
+// happened against the match video. Answered no it joins the set, answered yes the next.
+TEST_P(LivePageKeysTest, ATouchKeptForTheQuestionKeepsTheTimeItWasTyped)
+{
+    for (const bool yes : {false, true}) {
+        SCOPED_TRACE(yes ? "yes" : "no");
+        ASSERT_NO_FATAL_FAILURE(reopenLivePage());
+        keys_.type(QStringLiteral("7") + key(Skill::attack) + QStringLiteral("#"));
+        ASSERT_TRUE(uitest::waitUntil([this] { return question() != nullptr && !screen_->recording(); }));
+
+        for (const QString& k : {QStringLiteral("8"), key(Skill::reception), QStringLiteral("+")}) {
+            clock().advanceSeconds(1);
+            keys_.type(k);
+        }
+        const DateTime typedAt = Clock::now();
+        ASSERT_EQ(screen_->typedAhead().size(), 3) << "kept for the answer";
+        clock().advanceSeconds(7);  // the scout reads the question
+        if (yes) {
+            ASSERT_NO_FATAL_FAILURE(closeSetByEnter());
+        } else {
+            keys_.tap(Qt::Key_Escape, QStringLiteral("\x1b"));
+        }
+        ASSERT_TRUE(keptKeysPlayed());
+        const int set = yes ? 2 : 1;
+        ASSERT_EQ(touchesOfSet(set).back(), (Touch{8, Skill::reception, Evaluation::plus}));
+        const Match m = stored();
+        EXPECT_EQ(m.allActions.back()->timestamp.toIso().toStdString(), typedAt.toIso().toStdString())
+            << "stored with the moment it was played";
+    }
+}
+
 // A burst typed over the touch that ends the set waits for the question: answered
 // yes, the touches typed after it go into the next set; an Enter that ends a typed
 // number is the number's, not the question's; keys typed to the page before the
@@ -285,10 +442,7 @@ TEST_P(LivePageKeysTest, KeysTypedWhileTheSetEndQuestionOpensWaitForItsAnswer)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        app_.reset();
-        uitest::processEvents();
-        storeMatch();
-        ASSERT_NO_FATAL_FAILURE(openLivePage());
+        ASSERT_NO_FATAL_FAILURE(reopenLivePage());
         const QString r = key(Skill::reception);
         const QString after = c.enterEndsNumber ? QStringLiteral("8\r") + r + QStringLiteral("+")
                                                 : QStringLiteral("8") + r + QStringLiteral("+11") + r

@@ -139,6 +139,10 @@ ScoreBar::ScoreBar(OpenMatch& owner, QWidget* parent)
     setObjectName(QStringLiteral("scoreBar"));
     setStyleSheet(styleFor(false));
     notices_ = new ScoutingNotices(this);
+    // Every change of the match is announced here, whichever page made it (an undo, a
+    // touch deleted in the action list, a count corrected in the statistics): a set
+    // taken back below its end is asked about again when it gets there.
+    connect(&owner_, &OpenMatch::changed, this, [this] { questions_->forgetSetsBelowTheirEnd(match_); });
     connect(&owner_, &OpenMatch::changed, this, &ScoreBar::refresh);
 
     // On a wide window the two halves stay together around the dash.

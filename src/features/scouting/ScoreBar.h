@@ -25,9 +25,10 @@ struct Match;
 //
 // The bar also owns the end of a set: after every recorded touch or point the host
 // calls checkSetEnd(), and once a set reaches its target with a lead of two the
-// scout is asked (once, until the condition falls back or a point of the set is
-// removed) whether to close it. Closing writes the derived score into the stored
-// set in the stored Home/Away order and offers the set's notes.
+// scout is asked (once, until the set's score falls back below its end by any
+// change of the match, or a point of the set is removed) whether to close it.
+// Closing writes the derived score into the stored set in the stored Home/Away
+// order and offers the set's notes.
 //
 // The bar changes the open match in place and has its owner store and announce
 // every change; it refreshes on the owner's announcements. It hides itself for a

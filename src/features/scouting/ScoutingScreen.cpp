@@ -3,6 +3,7 @@
 #include "core/AppIcon.h"
 #include "core/Clock.h"
 #include "core/ClockTimer.h"
+#include "core/DateTime.h"
 #include "features/scouting/EvalRulesSheet.h"
 #include "features/scouting/LineupBar.h"
 #include "features/scouting/PlayerStrip.h"
@@ -27,7 +28,6 @@
 #include "widgets/FocusRing.h"
 #include "widgets/HeldKeys.h"
 #include "widgets/NoticeRoom.h"
-#include "widgets/SpotlightOverlay.h"
 #include "widgets/SpotlightTour.h"
 
 #include <QCoro/QCoroTimer>
@@ -42,6 +42,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QStyle>
@@ -1059,7 +1060,9 @@ void ScoutingScreen::submitAction(Skill skill, Evaluation evaluation)
     recording_ = true;
 
     const auto action = std::make_shared<VolleyballAction>(
-        ActionBuilder::build(match_, currentSet_, *selectedPlayer_, skill, evaluation, Clock::now()));
+        ActionBuilder::build(match_, currentSet_, *selectedPlayer_, skill, evaluation,
+                             replayedKeyTypedAt_ ? DateTime::fromMicrosSinceEpoch(*replayedKeyTypedAt_, false)
+                                                 : Clock::now()));
     // Announced with its save, once the trajectory is known: one refresh per touch.
     if (!owner_.addAction(action)) {
         recording_ = false;
@@ -1285,23 +1288,13 @@ bool ScoutingScreen::takeKey(QObject* receiver, QKeyEvent* key)
     const TakenKey taken = std::exchange(takenBeforePress_, {});
     if (taken.receiver == receiver && taken.key == key->key() && taken.timestamp == key->timestamp())
         return true;
+    // Esc drops the digits of a number here; otherwise the live page keeps it from
+    // leaving the match (MainNavigationScreen).
     if (isTypingFor(receiver, key) && handleTypedKey(typedKeyOf(*key))) {
         keyboardDriven_ = true;
         return true;
     }
-    // On the live page Esc drops the digits of a number and does nothing else, held
-    // or not: leaving the match takes the page's back arrow (or Alt+Left), never the
-    // key that also takes back a mistyped number. A tour's card over the page keeps
-    // its Esc.
-    return key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier && isVisible()
-           && widget->window() == window() && !QApplication::activePopupWidget()
-           && !QApplication::activeModalWidget() && !tourOnScreen();
-}
-
-bool ScoutingScreen::tourOnScreen() const
-{
-    const QList<SpotlightOverlay*> overlays = window()->findChildren<SpotlightOverlay*>();
-    return std::any_of(overlays.begin(), overlays.end(), [](const SpotlightOverlay* o) { return o->isVisible(); });
+    return false;
 }
 
 bool ScoutingScreen::questionTakesTyping() const
@@ -1359,7 +1352,7 @@ bool ScoutingScreen::handleTypedKey(QChar key)
     case TypedKeyUse::keep:
         // Typed while a touch is being saved or drawn: played after it, so a fast
         // typist loses nothing.
-        typedAhead_.keep(key);
+        typedAhead_.keep(key, replayedKeyTypedAt_.value_or(Clock::nowMicros()));
         return true;
     case TypedKeyUse::digit:
         shirtTyping_.type(key);
@@ -1536,5 +1529,8 @@ void ScoutingScreen::playKeysTypedBefore()
 
 void ScoutingScreen::replayTypedWhileRecording()
 {
-    typedAhead_.replay([this] { return keepsTypedKeys(); }, [this](QChar key) { handleTypedKey(key); });
+    typedAhead_.replay([this] { return keepsTypedKeys(); }, [this](QChar key, qint64 typedAt) {
+        const QScopedValueRollback<std::optional<qint64>> timed(replayedKeyTypedAt_, typedAt);
+        handleTypedKey(key);
+    });
 }

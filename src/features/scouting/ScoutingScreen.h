@@ -168,8 +168,6 @@ private:
     bool isTypingFor(QObject* receiver, QKeyEvent* key) const;
     // The set-end question is on screen, above every other window of the application.
     bool questionTakesTyping() const;
-    // A tour's card stands over the window.
-    bool tourOnScreen() const;
     bool handleTypedKey(QChar key);
     // Ends the number being typed; false when it named nobody (the keys of its
     // touch are then dropped).
@@ -251,6 +249,9 @@ private:
     bool correctionScheduled_ = false;
     ShirtNumberTyping shirtTyping_;
     TypedAhead typedAhead_;
+    // While a kept key is played: when it was typed (Clock microseconds), which times
+    // the touch it records.
+    std::optional<qint64> replayedKeyTypedAt_;
     // A key taken at its shortcut check, whose press (when the toolkit sends one)
     // must not count again.
     struct TakenKey {

@@ -139,14 +139,29 @@ QString TypedAhead::digitsAfter(const QString& digitsBefore) const
     return digits;
 }
 
-void TypedAhead::replay(const std::function<bool()>& busy, const std::function<void(QChar)>& play)
+void TypedAhead::keep(QChar key, qint64 typedAtMicros)
+{
+    keys_ += key;
+    typedAt_.push_back(typedAtMicros);
+}
+
+void TypedAhead::clear()
+{
+    keys_.clear();
+    typedAt_.clear();
+}
+
+void TypedAhead::replay(const std::function<bool()>& busy, const std::function<void(QChar, qint64)>& play)
 {
     const QString typed = std::exchange(keys_, QString());
+    const std::vector<qint64> times = std::exchange(typedAt_, {});
     for (qsizetype i = 0; i < typed.size(); ++i) {
         if (busy()) {
+            // Kept again ahead of any key typed while the played ones ran.
             keys_ = typed.mid(i) + keys_;
+            typedAt_.insert(typedAt_.begin(), times.begin() + i, times.end());
             return;
         }
-        play(typed.at(i));
+        play(typed.at(i), times[size_t(i)]);
     }
 }

@@ -107,17 +107,21 @@ private:
 
 // The keys typed while a touch is being recorded (its save, its trajectory sheet):
 // kept in order and played once the screen takes keys again, so a fast typist
-// loses nothing and nothing is recorded twice.
+// loses nothing and nothing is recorded twice. Each key keeps the moment it was
+// typed: a touch it records is timed by it, not by its replay, so it stays in its
+// place against the match video.
 class TypedAhead {
 public:
-    void keep(QChar key) { keys_ += key; }
+    // `typedAtMicros`: when the key was typed, in microseconds since the epoch (Clock).
+    void keep(QChar key, qint64 typedAtMicros);
     bool empty() const { return keys_.isEmpty(); }
     const QString& keys() const { return keys_; }
-    void clear() { keys_.clear(); }
+    void clear();
 
-    // Plays the kept keys in order through `play` while `busy()` is false. A key may
-    // start another recording: the keys after it stay kept for the next replay.
-    void replay(const std::function<bool()>& busy, const std::function<void(QChar)>& play);
+    // Plays the kept keys in order through `play`, with the moment each was typed,
+    // while `busy()` is false. A key may start another recording: the keys after it
+    // stay kept for the next replay.
+    void replay(const std::function<bool()>& busy, const std::function<void(QChar, qint64)>& play);
     // The digits of the number still open once the kept keys are played after
     // `digitsBefore` (the digits waiting when the keeping began); empty when they end
     // or drop it.
@@ -125,4 +129,5 @@ public:
 
 private:
     QString keys_;
+    std::vector<qint64> typedAt_;  // one per key of keys_
 };

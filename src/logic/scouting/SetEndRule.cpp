@@ -11,11 +11,16 @@ SetWins SetWins::of(const Match& match)
     return SetWins{ours, theirs};
 }
 
+bool SetEndQuestions::endReached(const Match& match, int setNumber)
+{
+    return setEndReached(derivedSetScore(match, setNumber), setTarget(match, setNumber));
+}
+
 bool SetEndQuestions::shouldAsk(const Match& match, int setNumber)
 {
     if (!match.liveScouting)
         return false;
-    if (!setEndReached(derivedSetScore(match, setNumber), setTarget(match, setNumber))) {
+    if (!endReached(match, setNumber)) {
         asked_.remove(setNumber);
         return false;
     }
@@ -23,4 +28,9 @@ bool SetEndQuestions::shouldAsk(const Match& match, int setNumber)
         return false;
     asked_.insert(setNumber);
     return true;
+}
+
+void SetEndQuestions::forgetSetsBelowTheirEnd(const Match& match)
+{
+    asked_.removeIf([&match](int setNumber) { return !endReached(match, setNumber); });
 }

@@ -221,34 +221,46 @@ TEST(TypedAhead, TheNumberStillOpenAfterTheKeptKeys)
     for (const Case& c : cases) {
         TypedAhead ahead;
         for (QChar k : QString::fromLatin1(c.kept))
-            ahead.keep(k);
+            ahead.keep(k, 0);
         EXPECT_EQ(ahead.digitsAfter(QString::fromLatin1(c.before)), QString::fromLatin1(c.open))
             << c.before << " then " << c.kept;
     }
 }
 
-// Keys kept while a touch is recorded come out in order; a key that starts another
-// recording keeps the rest for the replay after it.
+// Keys kept while a touch is recorded come out in order, each with the moment it
+// was typed; a key that starts another recording keeps the rest, and their moments,
+// for the replay after it.
 TEST(TypedAhead, KeysArePlayedInOrderAndWaitForTheNextRecording)
 {
     TypedAhead ahead;
+    qint64 typedAt = 1'000;
     for (QChar c : QStringLiteral("2a=4r+"))
-        ahead.keep(c);
+        ahead.keep(c, typedAt += 100);
     QString played;
+    std::vector<qint64> times;
     bool busy = false;
-    const auto play = [&](QChar c) {
+    const auto play = [&](QChar c, qint64 at) {
         played += c;
+        times.push_back(at);
         if (c == u'=')
             busy = true;  // a rating records: the screen is busy until its save ends
     };
     ahead.replay([&] { return busy; }, play);
     EXPECT_EQ(played, QStringLiteral("2a="));
     EXPECT_EQ(ahead.keys(), QStringLiteral("4r+"));
-    ahead.keep(u'5');  // typed during the second recording
+    ahead.keep(u'5', 9'000);  // typed during the second recording
     busy = false;
     ahead.replay([&] { return busy; }, play);
     EXPECT_EQ(played, QStringLiteral("2a=4r+5"));
+    EXPECT_EQ(times, (std::vector<qint64>{1'100, 1'200, 1'300, 1'400, 1'500, 1'600, 9'000}));
     EXPECT_TRUE(ahead.empty());
+
+    ahead.keep(u'7', 1);
+    ahead.clear();
+    ahead.keep(u'8', 2);
+    times.clear();
+    ahead.replay([] { return false; }, play);
+    EXPECT_EQ(times, (std::vector<qint64>{2})) << "a cleared key leaves no moment behind";
 }
 
 }  // namespace

@@ -63,13 +63,29 @@ TEST(SetEndQuestions, AskedOnceAndReArmedOnlyWhenTheConditionFails)
     EXPECT_TRUE(questions.shouldAsk(b.match, 1)) << "25-20 asks";
     EXPECT_TRUE(questions.wasAsked(1));
     b.won(1);
+    questions.forgetSetsBelowTheirEnd(b.match);
     EXPECT_FALSE(questions.shouldAsk(b.match, 1)) << "26-20 after a no: not again";
 
-    // Undo back to 24-20 (an undo checks nothing), then 25-20 again: still not asked.
+    // A change that leaves the set at its end (undo to 25-20) keeps the answer; one
+    // that takes it below (undo to 24-20) makes the next 25-20 ask again.
     b.match.undoLastEventOfSet(1);
+    questions.forgetSetsBelowTheirEnd(b.match);
+    EXPECT_TRUE(questions.wasAsked(1)) << "25-20";
     b.match.undoLastEventOfSet(1);
+    questions.forgetSetsBelowTheirEnd(b.match);
+    EXPECT_FALSE(questions.wasAsked(1)) << "24-20";
     b.won(1);
-    EXPECT_FALSE(questions.shouldAsk(b.match, 1)) << "25-20 after undo";
+    questions.forgetSetsBelowTheirEnd(b.match);
+    EXPECT_TRUE(questions.shouldAsk(b.match, 1)) << "25-20 after undo asks again";
+
+    // Sets other than the one checked are forgotten too (a touch deleted in the action
+    // list of an earlier set).
+    b.won(2, 25);
+    EXPECT_TRUE(questions.shouldAsk(b.match, 2));
+    b.match.undoLastEventOfSet(2);
+    questions.forgetSetsBelowTheirEnd(b.match);
+    EXPECT_FALSE(questions.wasAsked(2));
+    EXPECT_TRUE(questions.wasAsked(1));
 
     // From 24-20 a point for the opponents (24-21) fails the condition and re-arms.
     b.match.undoLastEventOfSet(1);
