@@ -70,7 +70,9 @@ const QHash<QString, QColor>& namedColors()
 }
 
 // Rules only for controls that ask for them (a class of ours, an object name or the
-// "look" property), so widgets that keep the plain style are left as they are.
+// "look" property), so widgets that keep the plain style are left as they are. A
+// button's focus ring takes no room from its text: a button is as wide as its text
+// needs, and the thicker focused border eats into the padding, never the label.
 const char* const kSheet = R"(
 TopBar QToolButton, QToolButton[look="onDark"] { border: 2px solid transparent; border-radius: 6px;
     background: transparent; }
@@ -85,20 +87,20 @@ QLabel[look="sheetTitle"] { color: @ink; font-size: 18px; font-weight: 700; }
 QLabel[look="helpText"] { color: @helpText; font-size: 13px; }
 QLabel[look="groupTitle"] { color: @blueGrey; font-size: 12px; font-weight: 700; letter-spacing: 1px; }
 
-QPushButton[look="filled"] { color: @white; background: @ink; border: none; border-radius: 21px;
+QPushButton[look="filled"] { color: @white; background: @ink; border: 2px solid transparent; border-radius: 21px;
     padding: 0 18px; font-size: 14px; font-weight: 700; }
 QPushButton[look="filled"]:hover { background: @inkHover; }
 QPushButton[look="filled"][accent="orange"] { background: @orange; }
 QPushButton[look="filled"][accent="orange"]:hover { background: @orangeHover; }
 QPushButton[look="filled"][accent="libero"] { background: @libero; }
 QPushButton[look="filled"][accent="libero"]:hover { background: @liberoHover; }
-QPushButton[look="filled"]:focus { border: 2px solid @focusLight; }
+QPushButton[look="filled"]:focus { border-color: @focusLight; }
 QPushButton[look="filled"]:disabled { color: @muted; background: @outline; }
 
 QPushButton[look="outlined"] { color: @ink; background: @white; border: 1px solid @buttonOutline; border-radius: 21px;
     padding: 0 18px; font-size: 14px; font-weight: 700; }
 QPushButton[look="outlined"]:hover { background: @hoverTint; }
-QPushButton[look="outlined"]:focus { border: 2px solid @focus; }
+QPushButton[look="outlined"]:focus { border: 2px solid @focus; padding: 0 17px; }
 QPushButton[look="outlined"]:disabled { color: @handle; border-color: @outline; }
 
 QPushButton[look="text"] { color: @ink; background: transparent; border: 2px solid transparent; border-radius: 18px;
@@ -117,7 +119,7 @@ QPushButton[look="chip"][chip="libero"] { color: @liberoInk; background: @libero
 QPushButton[look="chip"][chip="libero"]:hover { background: @liberoTintHover; }
 QPushButton[look="chip"][chip="danger"] { color: @danger; background: @dangerTint; border-color: @dangerOutline; }
 QPushButton[look="chip"][chip="danger"]:hover { background: @dangerHover; }
-QPushButton[look="chip"]:focus { border: 2px solid @focus; }
+QPushButton[look="chip"]:focus { border: 2px solid @focus; padding: 6px 13px; }
 QPushButton[look="chip"]:disabled { color: @handle; background: @disabledFill; border-color: @outline; }
 )";
 

@@ -3,6 +3,7 @@
 #include "app/DataInUseNotice.h"
 #include "app/ErrorHooks.h"
 #include "app/InitServices.h"
+#include "app/LateWriteNotice.h"
 #include "app/MainFlowScreens.h"
 #include "app/MainFlowServices.h"
 #include "app/VolleyKelmApp.h"
@@ -10,15 +11,10 @@
 #include "logic/notifications/NotificationService.h"
 #include "platform/BackgroundWork.h"
 #include "platform/DataFolderLock.h"
-#include "l10n/AppLocale.h"
-#include "l10n/AppLocalizations.h"
 #include "platform/PreferenceStore.h"
-#include "widgets/AppFeedback.h"
 #include "widgets/DesktopFileDialogs.h"
-#include "widgets/NoticeHost.h"
 
 #include <QDebug>
-#include <QDir>
 #include <QThreadPool>
 #include <QScopeGuard>
 
@@ -68,21 +64,8 @@ int main(int argc, char* argv[])
         boot.raise();
         boot.activateWindow();
     });
-    // The settings file is written behind the window: a write that fails after the
-    // screen took its change undoes the change and is told on the screen in view.
-    Preferences::setLateFailureReport([&boot](WriteFailure::Cause cause, const QString& folder) {
-        const AppLocalizations& t = AppLocale::textsOf(&boot);
-        const QString text = cause == WriteFailure::Cause::readOnly && !folder.isEmpty()
-            ? t.archSettingsFolderReadOnly(QDir::toNativeSeparators(folder))
-            : t.statsSaveFailed();
-        QWidget* window = QApplication::activeWindow() ? QApplication::activeWindow() : &boot;
-        const NoticeHost* host = window->findChild<NoticeHost*>();
-        if (auto* above = host ? qobject_cast<QWidget*>(host->parent()) : nullptr)
-            AppFeedback::problem(above, text);
-        else
-            qWarning().noquote() << text;
-    });
+    LateWriteNotice::install(&boot);
     const int code = app.exec();
-    Preferences::setLateFailureReport({});
+    LateWriteNotice::uninstall();
     return code;
 }

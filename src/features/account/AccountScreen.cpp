@@ -177,6 +177,9 @@ QWidget* AccountScreen::buildSignedOut()
     title_->setStyleSheet(QStringLiteral("color: #263238; font-size: 22px; font-weight: 800;"));
     column->addWidget(title_);
     column->addWidget(new HintCard(QStringLiteral("account_optional"), AppIconKind::devices, t.acctOptionalNote(), form));
+    // A copy without a cloud server says so before the form asks for anything.
+    noCloudBanner_ = accountBanner(form, QStringLiteral("accountNoCloud"));
+    column->addWidget(noCloudBanner_);
 
     signUpBlock_ = new QWidget(form);
     auto* signUpColumn = new QVBoxLayout(signUpBlock_);
@@ -402,12 +405,18 @@ void AccountScreen::refreshView()
 void AccountScreen::refreshSignedOut()
 {
     const AppLocalizations& t = AppLocale::textsOf(this);
+    // Nothing typed here could go anywhere: the fields take nothing and the notice says why.
+    const bool noServer = !cloudaccess::serverSetUp();
+    setAccountBanner(noCloudBanner_, noServer ? t.acctNoCloudServer() : QString(), true);
     title_->setText(signUp_ ? t.acctCreateAccount() : t.acctSignIn());
     signUpBlock_->setVisible(signUp_);
+    signUpBlock_->setEnabled(!noServer);
+    email_->setEnabled(!noServer);
+    password_->setEnabled(!noServer);
     resetLink_->setVisible(!signUp_);
-    resetLink_->setEnabled(!busy_);
+    resetLink_->setEnabled(!busy_ && !noServer);
     submit_->setText(signUp_ ? t.acctRegister() : t.acctSignIn());
-    submit_->setEnabled(!busy_);
+    submit_->setEnabled(!busy_ && !noServer);
     submit_->setVisible(!busy_);
     busySpinner_->setVisible(busy_);
     modeLink_->setText(signUp_ ? t.acctHaveAccountSignIn() : t.acctNoAccountRegister());
@@ -449,6 +458,9 @@ void AccountScreen::submit()
     const AppLocalizations& t = AppLocale::textsOf(this);
     setError({});
     setInfo({});
+    // The notice above the form already says why nothing can be sent; no field is judged.
+    if (!cloudaccess::serverSetUp())
+        return;
     if (!validate())
         return;
     if (signUp_ && !role_) {

@@ -78,6 +78,8 @@ public:
     QLineEdit* lastNameField() const { return lastName_; }
     QPushButton* submitButton() const { return submit_; }
     QPushButton* modeLink() const { return modeLink_; }
+    // Shown above the form in a copy without a cloud server.
+    QLabel* noCloudNotice() const { return noCloudBanner_; }
     QPushButton* resetLink() const { return resetLink_; }
     QPushButton* roleButton(const QString& role) const;
     // The message a field shows under it (empty when none).
@@ -125,6 +127,7 @@ private:
     QLineEdit* lastName_ = nullptr;
     QPushButton* eye_ = nullptr;
     QList<QPushButton*> roles_;
+    QLabel* noCloudBanner_ = nullptr;
     QLabel* errorBanner_ = nullptr;
     QLabel* infoBanner_ = nullptr;
     QPushButton* submit_ = nullptr;

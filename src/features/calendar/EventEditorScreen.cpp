@@ -32,7 +32,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QTimeEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -552,25 +551,50 @@ QDialog* EventEditorScreen::openDatePicker()
 
 QDialog* EventEditorScreen::openTimePicker(Field field)
 {
+    const AppLocalizations& t = AppLocale::textsOf(this);
     auto* dialog = new QDialog(this);
     dialog->setObjectName(QStringLiteral("event-time-picker"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     if (QPushButton* row = timeRows_.value(field))
         dialog->setWindowTitle(row->accessibleName());
     auto* column = new QVBoxLayout(dialog);
-    auto* edit = new QTimeEdit(EventForm::pickerStart(form_.text(field), Clock::now().toQDateTime().time()), dialog);
+    // A plain field read as a whole when confirmed: the toolkit's time field, typed over
+    // after selecting all, keeps sections of the old time ("20:30" became 18:30).
+    auto* edit = new QLineEdit(
+        EventForm::timeText(EventForm::pickerStart(form_.text(field), Clock::now().toQDateTime().time())), dialog);
     edit->setObjectName(QStringLiteral("event-time-edit"));
-    edit->setDisplayFormat(QStringLiteral("HH:mm"));
+    edit->setPlaceholderText(QStringLiteral("hh:mm"));
+    edit->setInputMethodHints(Qt::ImhPreferNumbers | Qt::ImhTime);
+    if (QPushButton* row = timeRows_.value(field))
+        edit->setAccessibleName(row->accessibleName());
     QFont big = edit->font();
     big.setPixelSize(28);
     edit->setFont(big);
+    edit->selectAll();
     column->addWidget(edit);
+    auto* message = new QLabel(dialog);
+    message->setObjectName(QStringLiteral("event-time-message"));
+    message->setTextFormat(Qt::PlainText);
+    message->setWordWrap(true);
+    message->setStyleSheet(QStringLiteral("color: %1;").arg(AppColors::color(AppColors::danger).name()));
+    message->hide();
+    column->addWidget(message);
+    connect(edit, &QLineEdit::textEdited, message, &QLabel::hide);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
     column->addWidget(buttons);
     connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
-    connect(buttons, &QDialogButtonBox::accepted, dialog, [this, dialog, edit, field] {
+    connect(buttons, &QDialogButtonBox::accepted, dialog, [this, dialog, edit, message, field, refused = t.calTimeInvalid()] {
+        const std::optional<QTime> typed = EventForm::typedTime(edit->text());
+        if (!typed) {
+            // Refused where it was typed; nothing changes until a time of day is there.
+            message->setText(refused);
+            message->show();
+            edit->setFocus(Qt::OtherFocusReason);
+            edit->selectAll();
+            return;
+        }
         dialog->accept();
-        form_.setText(field, EventForm::timeText(edit->time()));
+        form_.setText(field, EventForm::timeText(*typed));
         rebuildFields();
     });
     dialog->open();

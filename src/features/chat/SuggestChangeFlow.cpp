@@ -110,9 +110,14 @@ public:
         current->setStyleSheet(QStringLiteral("background: #F1F3F5; border-radius: 8px; padding: 8px; font-weight: bold;"));
         column->addWidget(current);
         buildEditor(t);
-        // What the member types goes into the new value from the start, whatever its
-        // kind (a value left untouched would only be refused as the same).
-        if (QWidget* entry = content()->findChild<QWidget*>(QStringLiteral("suggestValue")))
+        // What the member types goes into the new value from the start (a value left
+        // untouched would only be refused as the same). A picker is the exception: with
+        // the focus it takes the wheel, and a wheel turned to scroll the sheet would
+        // change the proposed date unseen: the note has the focus, the picker is a
+        // Shift+Tab away.
+        QWidget* entry = content()->findChild<QWidget*>(QStringLiteral("suggestValue"));
+        const bool picker = qobject_cast<QDateTimeEdit*>(entry) != nullptr;
+        if (entry && !picker)
             entry->setFocus(Qt::OtherFocusReason);
         else if (!roles_.isEmpty())
             roles_.first()->setFocus(Qt::OtherFocusReason);
@@ -121,6 +126,8 @@ public:
         note_->setPlaceholderText(t.proposalNoteHint());
         note_->setFixedHeight(64);
         column->addWidget(note_);
+        if (picker)
+            note_->setFocus(Qt::OtherFocusReason);
         column->addWidget(new TextLengthCounter(note_, kMaxNote, content()));
         error_ = new QLabel(content());
         error_->setObjectName(QStringLiteral("suggestError"));

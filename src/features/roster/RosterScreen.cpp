@@ -164,6 +164,9 @@ RosterScreen::RosterScreen(RosterRoutines routines, QWidget* parent)
     scroll_->setWidgetResizable(true);
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    // The page scrolls to the control that takes the focus; as a Tab stop of its own it
+    // would show no focus and swallow what is typed.
+    scroll_->setFocusPolicy(Qt::NoFocus);
     content_ = new QWidget(scroll_);
     content_->setObjectName(QStringLiteral("rosterContent"));
     content_->setStyleSheet(QStringLiteral("#rosterContent { background: #F5F7F9; }"));

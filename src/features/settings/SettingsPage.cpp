@@ -59,6 +59,12 @@ void SettingsPage::rebuild()
     }
     bar_ = bar;
 
+    // The control the keyboard was on (the Language tile, behind the question whether to
+    // keep the language) is on the new page too: the focus goes on there, not out of the page.
+    QString focusedName;
+    if (QWidget* focused = window()->focusWidget(); focused && body_ && body_->isAncestorOf(focused))
+        focusedName = focused->objectName();
+
     auto* body = new QWidget();
     body->setObjectName(QStringLiteral("settingsBody"));
     body->setAutoFillBackground(false);
@@ -74,6 +80,10 @@ void SettingsPage::rebuild()
     }
     scroll_->setWidget(body);
     body_ = body;
+    if (!focusedName.isEmpty()) {
+        if (QWidget* again = body->findChild<QWidget*>(focusedName); again && again->focusPolicy() != Qt::NoFocus)
+            again->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 void SettingsPage::leave()

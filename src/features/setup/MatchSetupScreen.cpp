@@ -370,6 +370,10 @@ QWidget* MatchSetupScreen::buildNamesCard()
     namesLayout_->addWidget(swapButton_, 0, Qt::AlignHCenter);
     namesLayout_->addWidget(away, 1);
     column->addLayout(namesLayout_);
+    // Tab goes as the eye does, across the swap button between the two names, in either
+    // direction of the layout.
+    setTabOrder(homeField_, swapButton_);
+    setTabOrder(swapButton_, awayField_);
     column->addWidget(divider(frame));
 
     connect(homeField_, &QLineEdit::textChanged, this, [this](const QString& text) {

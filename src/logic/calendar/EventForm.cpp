@@ -3,6 +3,7 @@
 #include "logic/notifications/DueReminders.h"
 #include "logic/persistence/RecordIds.h"
 
+#include <QRegularExpression>
 #include <QStringList>
 #include <algorithm>
 #include <cmath>
@@ -159,6 +160,20 @@ QTime EventForm::pickerStart(const QString& text, const QTime& now)
             return written;
     }
     return now;
+}
+
+std::optional<QTime> EventForm::typedTime(const QString& text)
+{
+    static const QRegularExpression form(QStringLiteral("^([0-9]{1,2})(?::?([0-9]{2}))?$"));
+    // Full-width digits and colon (a Japanese input method) are the same time.
+    const QRegularExpressionMatch match = form.match(text.normalized(QString::NormalizationForm_KC).trimmed());
+    if (!match.hasMatch())
+        return std::nullopt;
+    const int hour = match.captured(1).toInt();
+    const int minute = match.hasCaptured(2) ? match.captured(2).toInt() : 0;
+    if (hour > 23 || minute > 59)
+        return std::nullopt;
+    return QTime(hour, minute);
 }
 
 QString EventForm::timeText(const QTime& time)

@@ -21,6 +21,7 @@
 #include "support/TestEnvironment.h"
 #include "support/UiTestHelper.h"
 #include "support/Waits.h"
+#include "support/WindowKeys.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -277,14 +278,73 @@ TEST_F(AccountScreenTest, ResetFloodsAndOverlongNamesShowInTheUsersLanguage)
     }
 }
 
+// A copy without a cloud server says so first, above the form, in both of its forms:
+// nothing asks for a role, names, an e-mail or a password that could go nowhere, and
+// the keyboard finds no field to type into.
 TEST_F(AccountScreenTest, WithoutACloudServerTheFormSaysThisCopyHasNone)
 {
+    for (const QString language : { QStringLiteral("en"), QStringLiteral("de"), QStringLiteral("ja") }) {
+        SCOPED_TRACE(language.toStdString());
+        AccountScreen* screen = open(language, QSize(1008, 652));
+        ASSERT_TRUE(screen);
+        EXPECT_FALSE(screen->showsSignedIn());
+        const AppLocalizations& t = AppLocale::textsOf(screen);
+        for (const bool signUp : { false, true }) {
+            SCOPED_TRACE(signUp ? "sign-up" : "sign-in");
+            if (screen->signUpMode() != signUp)
+                screen->modeLink()->click();
+            ASSERT_EQ(screen->signUpMode(), signUp);
+            uitest::processEvents();
+            QLabel* notice = screen->noCloudNotice();
+            ASSERT_TRUE(notice->isVisible());
+            EXPECT_EQ(notice->text(), t.acctNoCloudServer());
+            // Said first: above every field the form has.
+            QList<QWidget*> asks = { screen->emailField(), screen->passwordField(), screen->submitButton() };
+            if (signUp)
+                asks << screen->roleButton(QStringLiteral("coach")) << screen->firstNameField() << screen->lastNameField();
+            for (QWidget* ask : asks) {
+                EXPECT_LT(notice->mapTo(window_.get(), QPoint(0, notice->height())).y(),
+                          ask->mapTo(window_.get(), QPoint(0, 0)).y())
+                    << ask->objectName().toStdString();
+                EXPECT_FALSE(ask->isEnabled()) << ask->objectName().toStdString();
+            }
+            // Tab goes past the whole form: no stop takes what is typed for nothing.
+            window_->activateWindow();
+            ASSERT_TRUE(uitest::waitUntil([&] { return QApplication::activeWindow() == window_.get(); }));
+            screen->setFocus();
+            windowkeys::Keyboard keys;
+            for (int i = 0; i < 12; ++i) {
+                keys.tap(Qt::Key_Tab, QStringLiteral("\t"));
+                QWidget* focused = QApplication::focusWidget();
+                EXPECT_EQ(qobject_cast<QLineEdit*>(focused), nullptr) << focused->objectName().toStdString();
+            }
+            EXPECT_TRUE(uitest::renderToPng(window_.get(), uitest::screenshotDir()
+                + QStringLiteral("/account-no-cloud-%1-%2.png").arg(signUp ? QStringLiteral("sign-up") : QStringLiteral("sign-in"), language)));
+        }
+        // The reset mail is asked for in vain too, and says why.
+        screen->sendReset(QStringLiteral("coach@club.it"));
+        EXPECT_EQ(screen->errorText(), t.acctNoCloudServer());
+    }
+}
+
+// Without a server set up the checks are never reached: with one they are, under their
+// fields, and nothing is sent.
+TEST_F(AccountScreenTest, FieldChecksAndTheRoleComeBeforeAnythingIsSent)
+{
+    ASSERT_TRUE(startCloud());
     AccountScreen* screen = open(QStringLiteral("en"));
     ASSERT_TRUE(screen);
-    EXPECT_FALSE(screen->showsSignedIn());
     const AppLocalizations& t = AppLocale::textsOf(screen);
+    EXPECT_FALSE(screen->noCloudNotice()->isVisible());
+    ASSERT_FALSE(screen->signUpMode());
+    fill(screen, QStringLiteral("coach@club"), QStringLiteral("12345"));
+    screen->submitButton()->click();
+    EXPECT_EQ(screen->fieldMessage(screen->emailField()), t.acctInvalidEmail());
+    EXPECT_EQ(screen->fieldMessage(screen->passwordField()), t.acctMin6Chars());
+    EXPECT_TRUE(screen->errorText().isEmpty());
+    EXPECT_FALSE(screen->busy());
 
-    // Sign-up needs a role before anything is sent.
+    // Sign-up needs a role before anything is sent; choosing the chosen role again empties it.
     screen->modeLink()->click();
     ASSERT_TRUE(screen->signUpMode());
     fill(screen, QStringLiteral("coach@club.it"), QStringLiteral("secret1"));
@@ -292,35 +352,11 @@ TEST_F(AccountScreenTest, WithoutACloudServerTheFormSaysThisCopyHasNone)
     screen->lastNameField()->setText(QStringLiteral("Rossi"));
     screen->submitButton()->click();
     EXPECT_EQ(screen->errorText(), t.acctChooseCoachOrAthlete());
+    EXPECT_FALSE(screen->busy());
     screen->roleButton(QStringLiteral("coach"))->click();
     EXPECT_EQ(screen->role(), QStringLiteral("coach"));
     screen->roleButton(QStringLiteral("coach"))->click();
     EXPECT_EQ(screen->role(), std::nullopt);
-    screen->roleButton(QStringLiteral("athlete"))->click();
-    screen->submitButton()->click();
-    // This copy names no cloud server: that is what the user is told, not "unavailable".
-    EXPECT_EQ(screen->errorText(), t.acctNoCloudServer());
-    screen->sendReset(QStringLiteral("coach@club.it"));
-    EXPECT_EQ(screen->errorText(), t.acctNoCloudServer());
-    for (const QString language : { QStringLiteral("de"), QStringLiteral("ja") }) {
-        SCOPED_TRACE(language.toStdString());
-        AccountScreen* page = open(language, QSize(1008, 652));
-        ASSERT_TRUE(page);
-        fill(page, QStringLiteral("coach@club.it"), QStringLiteral("secret1"));
-        page->submitButton()->click();
-        EXPECT_EQ(page->errorText(), AppLocale::textsOf(page).acctNoCloudServer());
-        EXPECT_TRUE(uitest::renderToPng(window_.get(),
-            uitest::screenshotDir() + QStringLiteral("/account-no-cloud-%1.png").arg(language)));
-    }
-    // A failed check shows under its field and sends nothing (the page opens signing in).
-    screen = open(QStringLiteral("en"));
-    ASSERT_TRUE(screen);
-    ASSERT_FALSE(screen->signUpMode());
-    fill(screen, QStringLiteral("coach@club"), QStringLiteral("12345"));
-    screen->submitButton()->click();
-    EXPECT_EQ(screen->fieldMessage(screen->emailField()), t.acctInvalidEmail());
-    EXPECT_EQ(screen->fieldMessage(screen->passwordField()), t.acctMin6Chars());
-    EXPECT_TRUE(screen->errorText().isEmpty());
 }
 
 TEST_F(AccountScreenTest, SignUpSyncSignOutSignInAndDelete)

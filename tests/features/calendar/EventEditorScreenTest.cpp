@@ -23,6 +23,7 @@
 #include "support/TestEnvironment.h"
 #include "support/UiTestHelper.h"
 #include "support/Waits.h"
+#include "support/WindowKeys.h"
 #include "widgets/BusySpinner.h"
 #include "widgets/FeedbackCard.h"
 #include "widgets/FloatingNotice.h"
@@ -30,15 +31,17 @@
 #include "widgets/PageNavigator.h"
 #include "widgets/TopBar.h"
 
+#include <QApplication>
 #include <QCalendarWidget>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
-#include <QTimeEdit>
+#include <QKeyEvent>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -282,10 +285,10 @@ TEST_F(EventEditorScreenTest, TimeRowsTakeThePickedTimeAndCanBeCleared)
 {
     EventEditorScreen* editor = open();
     QDialog* picker = editor->openTimePicker(Field::startTime);
-    auto* edit = picker->findChild<QTimeEdit*>(QStringLiteral("event-time-edit"));
+    auto* edit = picker->findChild<QLineEdit*>(QStringLiteral("event-time-edit"));
     ASSERT_NE(edit, nullptr);
-    EXPECT_EQ(edit->time().hour(), Clock::now().hour());
-    edit->setTime(QTime(7, 5));
+    EXPECT_EQ(EventForm::typedTime(edit->text())->hour(), Clock::now().hour());
+    edit->setText(QStringLiteral("7:05"));
     picker->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
     uitest::processEvents();
     auto value = [editor](Field field) {
@@ -297,14 +300,15 @@ TEST_F(EventEditorScreenTest, TimeRowsTakeThePickedTimeAndCanBeCleared)
 
     // A cancelled picker changes nothing; it opens at the written time.
     picker = editor->openTimePicker(Field::startTime);
-    EXPECT_EQ(picker->findChild<QTimeEdit*>()->time(), QTime(7, 5));
-    picker->findChild<QTimeEdit*>()->setTime(QTime(9, 0));
+    edit = picker->findChild<QLineEdit*>(QStringLiteral("event-time-edit"));
+    EXPECT_EQ(edit->text(), QStringLiteral("07:05"));
+    edit->setText(QStringLiteral("09:00"));
     picker->reject();
     uitest::processEvents();
     EXPECT_EQ(value(Field::startTime), QStringLiteral("07:05"));
 
     picker = editor->openTimePicker(Field::meetingTime);
-    picker->findChild<QTimeEdit*>()->setTime(QTime(6, 45));
+    picker->findChild<QLineEdit*>(QStringLiteral("event-time-edit"))->setText(QStringLiteral("06:45"));
     picker->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
     uitest::processEvents();
     editor->timeClear(Field::startTime)->click();
@@ -449,3 +453,73 @@ TEST_F(EventEditorScreenTest, TheNotesGrowByDraggingAndShrinkOnADoubleTap)
 }
 
 } // namespace
+
+// The time picker as a keyboard user meets it: the time shown is selected, what is
+// typed over it is stored as typed, and what is no time of day is refused in the
+// picker, in the user's language, with the row left as it was.
+TEST_F(EventEditorScreenTest, ATypedTimeIsStoredAsTypedOrRefusedWithAMessage)
+{
+    const struct {
+        const char* typed;
+        const char* stored;  // nullptr: refused
+    } cases[] = {
+        { "20:30", "20:30" }, { "18:00", "18:00" }, { "7:05", "07:05" }, { "0705", "07:05" }, { "2030", "20:30" },
+        { "9", "09:00" }, { "00:00", "00:00" }, { "23:59", "23:59" }, { " 6:45 ", "06:45" },
+        { "\uFF12\uFF10\uFF1A\uFF13\uFF10", "20:30" },  // full-width, as a Japanese input method types
+        { "24:00", nullptr }, { "18:60", nullptr }, { "8 pm", nullptr }, { "1:5", nullptr }, { "", nullptr },
+        { "12345", nullptr },
+    };
+    for (const QString language : { QStringLiteral("en"), QStringLiteral("de"), QStringLiteral("ja") }) {
+        SCOPED_TRACE(language.toStdString());
+        EventEditorScreen* editor = open(std::nullopt, false, language);
+        window_->activateWindow();
+        ASSERT_TRUE(uitest::waitUntil([&] { return QApplication::activeWindow() == window_.get(); }));
+        const AppLocalizations& t = AppLocale::textsOf(editor);
+        auto value = [editor] {
+            return editor->timeRow(Field::startTime)->findChild<QLabel*>(QStringLiteral("event-time-value"))->text();
+        };
+        // The row's time before each case: an event at 18:00, as in the calendar.
+        QString before = QStringLiteral("--:--");
+        for (const auto& c : cases) {
+            const QString typed = QString::fromUtf8(c.typed);
+            SCOPED_TRACE(c.typed);
+            QPointer<QDialog> picker = editor->openTimePicker(Field::startTime);
+            ASSERT_TRUE(uitest::waitUntil([&] { return QApplication::activeWindow() == picker; }));
+            auto* edit = picker->findChild<QLineEdit*>(QStringLiteral("event-time-edit"));
+            ASSERT_TRUE(uitest::waitUntil([&] { return edit->hasFocus(); }));
+            // Select all, then type over it, key by key; Enter confirms.
+            QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+            windowkeys::Keyboard keys;
+            if (typed.isEmpty())
+                keys.tap(Qt::Key_Backspace, QStringLiteral("\b"));
+            for (QChar ch : typed) {
+                QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+                if (ch.isDigit() && ch.unicode() < 128)
+                    keys.type(QString(ch));
+                else
+                    QApplication::sendEvent(edit, &press);  // a character no key of a US layout gives
+            }
+            keys.type(QStringLiteral("\r"));
+            uitest::processEvents();
+            if (c.stored) {
+                ASSERT_TRUE(uitest::waitUntil([&] { return !picker || !picker->isVisible(); }));
+                EXPECT_EQ(value(), QString::fromLatin1(c.stored));
+                before = value();
+                continue;
+            }
+            ASSERT_TRUE(picker && picker->isVisible());
+            auto* message = picker->findChild<QLabel*>(QStringLiteral("event-time-message"));
+            ASSERT_TRUE(message);
+            EXPECT_TRUE(message->isVisible());
+            EXPECT_EQ(message->text(), t.calTimeInvalid());
+            EXPECT_EQ(value(), before);
+            if (QString::fromUtf8(c.typed) == QStringLiteral("24:00"))
+                uitest::shoot(picker, QStringLiteral("event-time-refused-") + language);
+            picker->reject();
+            uitest::processEvents();
+            EXPECT_EQ(value(), before);
+        }
+        editor->saveButton()->click();
+        EXPECT_EQ(savedEvent().startTime, before);
+    }
+}

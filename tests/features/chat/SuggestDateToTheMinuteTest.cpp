@@ -263,4 +263,44 @@ TEST_F(SuggestDateToTheMinuteTest, AStoredDateBeyondFiveYearsOpensAsItIsAndIgnor
     }
 }
 
+// The sheet opens with the focus on the note, not on the picker: a wheel turned over
+// the field as the sheet comes up leaves the proposed date as it is (it moved 1/25/2015
+// to 3/25/2015 when the picker had the focus from the start). Shift+Tab reaches the
+// picker, which then takes the wheel and typing.
+TEST_F(SuggestDateToTheMinuteTest, TheSheetOpensWithThePickerOutOfTheWheelsWay)
+{
+    const QDate today = QDate::currentDate();
+    const QDateTime when(QDate(today.year() - 1, 1, 25), QTime(18, 30));
+    const Match match = lupi("match-uid-7", DateTime::fromQDateTime(when));
+    const ScheduleEvent event = fixture("event-7", DateTime::fromQDateTime(when));
+
+    for (const QString language : { QStringLiteral("en"), QStringLiteral("de"), QStringLiteral("ja") }) {
+        SCOPED_TRACE(language.toStdString());
+        QWidget screen;
+        showIn(screen, language, QSize(1008, 652));
+        screen.activateWindow();
+        const AppLocalizations& t = AppLocale::textsOf(&screen);
+        for (const bool day : { true, false }) {
+            SCOPED_TRACE(day ? "day" : "date and time");
+            QWidget* editor = day ? openEditor(&screen, SuggestChangeFlow::eventFields(t, event, kTeam), 0)
+                                  : openEditor(&screen, SuggestChangeFlow::matchFields(t, match, kTeam), 1);
+            ASSERT_TRUE(editor);
+            auto* picker = editor->findChild<QDateTimeEdit*>(QStringLiteral("suggestValue"));
+            auto* note = editor->findChild<QWidget*>(QStringLiteral("suggestNote"));
+            ASSERT_TRUE(picker && note);
+            ASSERT_TRUE(uitest::waitUntil([&] { return note->hasFocus(); }, 5s));
+            EXPECT_FALSE(picker->hasFocus());
+            uitest::wheel(picker, picker->rect().center(), 1);
+            uitest::wheel(picker, picker->rect().center(), 1);
+            EXPECT_EQ(picker->dateTime().date(), when.date());
+            // Back from the note by the keyboard: the picker is the stop before it.
+            QTest::keyClick(note, Qt::Key_Backtab, Qt::ShiftModifier);
+            ASSERT_TRUE(uitest::waitUntil([&] { return picker->hasFocus(); }, 5s));
+            uitest::wheel(picker, picker->rect().center(), 1);
+            EXPECT_NE(picker->dateTime(), when);
+            ASSERT_TRUE(closeEditor(editor));
+        }
+    }
+}
+
 } // namespace

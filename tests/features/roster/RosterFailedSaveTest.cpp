@@ -1,5 +1,6 @@
 // A roster change the settings file cannot keep (its folder turned read-only): the
 // screen says where, and shows the roster as it is stored.
+#include "app/LateWriteNotice.h"
 #include "app/VolleyKelmApp.h"
 #include "features/roster/PlayerFormSheet.h"
 #include "features/roster/RosterScreen.h"
@@ -13,6 +14,8 @@
 #include "support/TestEnvironment.h"
 #include "support/UiTestHelper.h"
 #include "support/Waits.h"
+#include "support/WindowKeys.h"
+#include "widgets/FeedbackCard.h"
 #include "widgets/FloatingNotice.h"
 #include "widgets/NoticeHost.h"
 #include "widgets/PageNavigator.h"
@@ -49,16 +52,18 @@ protected:
 };
 
 // Permissions do not bind the superuser the tests may run as: the check runs in a
-// child process under an ordinary user.
-TEST_F(RosterFailedSaveTest, AddingAPlayerToAReadOnlySettingsFolderNamesItAndKeepsTheStoredRoster)
+// child process under an ordinary user. The file is written as the application writes
+// it, behind the window (the save is taken at once and refused later), and as a caller
+// that waits for it does.
+void addPlayerToAReadOnlySettingsFolder(QString& folder, JsonFilePreferenceStore::Writing writing)
 {
     DemoMode::resetForTests();
     ReadOnlyMode::resetForTests();
     QTemporaryDir root;
     ASSERT_TRUE(root.isValid());
-    folder_ = root.path() + QStringLiteral("/settings");
-    ASSERT_TRUE(QDir().mkpath(folder_));
-    const QString file = folder_ + QStringLiteral("/preferences.json");
+    folder = root.path() + QStringLiteral("/settings");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString file = folder + QStringLiteral("/preferences.json");
     Preferences::setStore(std::make_unique<JsonFilePreferenceStore>(file));
     ASSERT_EQ(OnboardingService::markTourSeen(), WriteResult::saved);
     auto team = TeamsService::create(QStringLiteral("Falcons"));
@@ -78,7 +83,7 @@ TEST_F(RosterFailedSaveTest, AddingAPlayerToAReadOnlySettingsFolderNamesItAndKee
     for (QString dir = root.path(); dir.startsWith(QDir::tempPath()) && dir != QDir::tempPath(); dir = QFileInfo(dir).path())
         chmod(QFile::encodeName(dir).constData(), 0755);
     chmod(QFile::encodeName(file).constData(), 0444);
-    chmod(QFile::encodeName(folder_).constData(), 0555);
+    chmod(QFile::encodeName(folder).constData(), 0555);
 
     const pid_t pid = fork();
     if (pid == 0) {
@@ -91,12 +96,14 @@ TEST_F(RosterFailedSaveTest, AddingAPlayerToAReadOnlySettingsFolderNamesItAndKee
                 ++failures;
             }
         };
-        Preferences::setStore(std::make_unique<JsonFilePreferenceStore>(file));
+        Preferences::setStore(std::make_unique<JsonFilePreferenceStore>(file, writing));
         for (const char* language : {"en", "de", "ja"}) {
             AppLocale::select(QString::fromLatin1(language));
             auto app = std::make_unique<VolleyKelmApp>(MainFlowServices{}, MainFlowScreens::standard());
+            LateWriteNotice::install(app.get());
             app->resize(1008, 652);
             app->show();
+            app->activateWindow();
             uitest::processEvents();
             check(app->flow()->openArea(QStringLiteral("roster"), {}), "roster opens");
             uitest::processEvents();
@@ -124,23 +131,38 @@ TEST_F(RosterFailedSaveTest, AddingAPlayerToAReadOnlySettingsFolderNamesItAndKee
             check(opened && form != nullptr, "the player form opens");
             if (!form)
                 break;
-            QTest::keyClicks(form->firstNameField(), QStringLiteral("Lia"));
-            QTest::keyClicks(form->numberField(), QStringLiteral("9"));
+            windowkeys::Keyboard keys;
+            form->firstNameField()->setFocus();
+            keys.type(QStringLiteral("Beta"));
+            form->lastNameField()->setFocus();
+            keys.type(QStringLiteral("Zwei"));
+            form->numberField()->setFocus();
+            keys.type(QStringLiteral("9"));
             form->saveButton()->click();
-            uitest::processEvents();
 
             const AppLocalizations& t = AppLocale::textsOf(screen);
             NoticeHost* host = app->notices();
-            const QString said = host && host->current() ? host->current()->text() : QString();
-            check(said == t.archSettingsFolderReadOnly(QDir::toNativeSeparators(folder_)), "the notice names the folder");
-            if (said != t.archSettingsFolderReadOnly(QDir::toNativeSeparators(folder_)))
+            // The roster's own notice, or the feedback card of one told after the write.
+            const auto notice = [host] {
+                if (!host || !host->current())
+                    return QString();
+                const auto* card = host->current()->findChild<FeedbackCard*>();
+                return card ? card->message() : host->current()->text();
+            };
+            // Written behind the window, the refusal comes a moment later.
+            check(uitest::waitUntil([&] { return !notice().isEmpty() && cards() == 1; }), "the refusal is shown");
+            const QString said = notice();
+            check(said == t.archSettingsFolderReadOnly(QDir::toNativeSeparators(folder)), "the notice names the folder");
+            if (said != t.archSettingsFolderReadOnly(QDir::toNativeSeparators(folder)))
                 std::fprintf(stderr, "notice: %s\n", qPrintable(said));
             check(cards() == 1, "the roster shows what is stored");
-            check(!uitest::showsText(screen->content(), QStringLiteral("Lia")), "the unsaved player is not listed");
+            check(!uitest::showsText(screen->content(), QStringLiteral("Zwei")), "the unsaved player is not listed");
+            check(uitest::showsText(screen->content(), t.teamRosterHeaderTotal(1)), "the header counts what is stored");
             check(TeamsService::loadActive() && TeamsService::loadActive()->players.size() == 1, "nothing stored");
             check(uitest::renderToPng(app.get(), shots.path() + QStringLiteral("/roster-read-only-settings-")
                                                      + QString::fromLatin1(language) + QStringLiteral(".png")),
                   "screenshot");
+            LateWriteNotice::uninstall();
             app.reset();
             uitest::processEvents();
         }
@@ -158,6 +180,17 @@ TEST_F(RosterFailedSaveTest, AddingAPlayerToAReadOnlySettingsFolderNamesItAndKee
     Preferences::setStore(std::make_unique<JsonFilePreferenceStore>(file));
     ASSERT_TRUE(TeamsService::loadActive().has_value());
     EXPECT_EQ(TeamsService::loadActive()->players.size(), 1);
+    chmod(QFile::encodeName(folder).constData(), 0755);
+}
+
+TEST_F(RosterFailedSaveTest, AddingAPlayerToAReadOnlySettingsFolderNamesItAndKeepsTheStoredRoster)
+{
+    {
+        SCOPED_TRACE("written behind the window");
+        addPlayerToAReadOnlySettingsFolder(folder_, JsonFilePreferenceStore::Writing::inBackground);
+    }
+    SCOPED_TRACE("waited for");
+    addPlayerToAReadOnlySettingsFolder(folder_, JsonFilePreferenceStore::Writing::waited);
 }
 
 } // namespace

@@ -22,8 +22,10 @@
 #include "support/TestEnvironment.h"
 #include "support/UiTestHelper.h"
 #include "support/Waits.h"
+#include "support/WindowKeys.h"
 #include "widgets/AlertDialog.h"
 #include "widgets/AppColors.h"
+#include "widgets/FocusRing.h"
 #include "widgets/ChoiceSheet.h"
 #include "widgets/FloatingNotice.h"
 #include "widgets/MenuEntry.h"
@@ -830,6 +832,47 @@ TEST_F(RosterScreenTest, TheRoundAddButtonLeavesTheStaffAddButtonFree)
         ASSERT_TRUE(uitest::waitUntil([&] { return screen->findChild<QWidget*>(QStringLiteral("staffFormSheet")) != nullptr; }));
         app_.reset();
         uitest::processEvents();
+    }
+}
+
+// Tab from the ⋮ menu goes straight to the team name, whose ring shows and which takes
+// what is typed; every later stop of the page shows its ring too. Nothing in between
+// (the scrolled page itself) is a stop that shows nothing and swallows the typing.
+TEST_F(RosterScreenTest, EveryTabStopShowsItsFocusAndTheNameTakesWhatIsTyped)
+{
+    for (const QString language : { QStringLiteral("en"), QStringLiteral("de"), QStringLiteral("ja") }) {
+        SCOPED_TRACE(language.toStdString());
+        RosterScreen* screen = open(language, QSize(1008, 652));
+        ASSERT_NE(screen, nullptr);
+        app_->activateWindow();
+        ASSERT_TRUE(uitest::waitUntil([&] { return QApplication::activeWindow() == app_->window(); }));
+        screen->menuButton()->setFocus(Qt::TabFocusReason);
+        windowkeys::Keyboard keys;
+        keys.tap(Qt::Key_Tab, QStringLiteral("\t"));
+        ASSERT_EQ(QApplication::focusWidget(), screen->nameField())
+            << QApplication::focusWidget()->metaObject()->className();
+        EXPECT_TRUE(FocusRing::ringOf(screen->nameField()) && FocusRing::ringOf(screen->nameField())->isVisible());
+        // Tab selected the name: what is typed replaces it, and is stored.
+        keys.type(QStringLiteral("Beta Zwei"));
+        EXPECT_EQ(screen->nameField()->text(), QStringLiteral("Beta Zwei"));
+        keys.tap(Qt::Key_Return, QStringLiteral("\r"));
+        EXPECT_EQ(TeamsService::loadActive()->teamName, QStringLiteral("Beta Zwei"));
+
+        QStringList silent;
+        for (int i = 0; i < 16; ++i) {
+            keys.tap(Qt::Key_Tab, QStringLiteral("\t"));
+            QWidget* now = QApplication::focusWidget();
+            if (!now || !screen->isAncestorOf(now))
+                break;
+            const QWidget* ring = FocusRing::ringOf(now);
+            if (!FocusRing::hasOwnRing(now) && !(ring && ring->isVisible()))
+                silent << QString::fromLatin1(now->metaObject()->className()) + u' ' + now->objectName();
+        }
+        EXPECT_TRUE(silent.isEmpty()) << silent.join(QStringLiteral(", ")).toStdString();
+        app_.reset();
+        uitest::processEvents();
+        ASSERT_EQ(TeamsService::save(TeamsService::loadActive()->copyWith({ .teamName = QStringLiteral("Falcons") })),
+                  WriteResult::saved);
     }
 }
 

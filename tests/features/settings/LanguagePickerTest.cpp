@@ -7,6 +7,8 @@
 #include "core/Clock.h"
 #include "platform/PreferenceStore.h"
 #include "support/Waits.h"
+#include "support/WindowKeys.h"
+#include "widgets/FocusRing.h"
 #include "SettingsTestWindow.h"
 #include "widgets/ChoiceSheet.h"
 
@@ -21,6 +23,8 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSet>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTest>
 
 namespace {
@@ -290,3 +294,83 @@ TEST_F(LanguagePickerTest, AKeptLanguageThatCannotBeStoredIsReported)
 }
 
 } // namespace
+
+// The question's buttons in every language, the keep button focused as it opens: each
+// label is whole inside its button, the focus ring taking nothing from it.
+TEST_F(LanguagePickerTest, TheQuestionsButtonsShowTheirWholeLabelsInEveryLanguage)
+{
+    buildApp(std::nullopt, QSize(1008, 652));
+    SettingsScreen* hub = openHub();
+    ASSERT_NE(hub, nullptr);
+    const auto whole = [](QPushButton* button) {
+        QStyleOptionButton option;
+        option.initFrom(button);
+        option.text = button->text();
+        if (button->hasFocus())
+            option.state |= QStyle::State_HasFocus;
+        const QRect inside = button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
+        return inside.width() >= button->fontMetrics().horizontalAdvance(button->text());
+    };
+    for (int entry = 1; entry <= 8; ++entry) {
+        SCOPED_TRACE(LanguagePicker::pickerOrder().at(entry - 1).toStdString());
+        QPointer<LanguageConfirmDialog> dialog = pick(hub, entry);
+        ASSERT_TRUE(dialog);
+        ASSERT_TRUE(uitest::waitUntil([&] { return dialog->isVisible() && dialog->keepButton()->hasFocus(); }));
+        EXPECT_TRUE(whole(dialog->keepButton())) << dialog->keepButton()->text().toStdString();
+        EXPECT_TRUE(whole(dialog->backButton())) << dialog->backButton()->text().toStdString();
+        if (entry == 2 || entry == 5 || entry == 8)
+            uitest::shoot(dialog, QStringLiteral("language-keep-") + LanguagePicker::pickerOrder().at(entry - 1));
+        dialog->backButton()->click();
+        ASSERT_TRUE(uitest::waitUntil([&] { return !dialog || !dialog->isVisible(); }));
+        uitest::processEvents();
+    }
+}
+
+// A keyboard user keeps a language: the focus stays on the Language tile of the page
+// rebuilt in the new language, with its ring, and the next Tab and Enter open the
+// tile after it, never leaving the settings.
+TEST_F(LanguagePickerTest, AKeptLanguageLeavesTheFocusOnTheLanguageTile)
+{
+    for (const int entry : { 5, 8, 2 }) {  // German, Japanese, English
+        SCOPED_TRACE(entry);
+        buildApp(entry == 2 ? QStringLiteral("de") : QStringLiteral("en"), QSize(1008, 652));
+        SettingsScreen* hub = openHub();
+        ASSERT_NE(hub, nullptr);
+        app_->activateWindow();
+        ASSERT_TRUE(uitest::waitUntil([&] { return QApplication::activeWindow() == app_->window(); }));
+        hub->tile(SettingsScreen::language)->setFocus(Qt::TabFocusReason);
+        windowkeys::Keyboard keys;
+        keys.tap(Qt::Key_Return, QStringLiteral("\r"));
+        ChoiceSheet* sheet = nullptr;
+        ASSERT_TRUE(uitest::waitUntil([&] { return (sheet = hub->findChild<ChoiceSheet*>(QStringLiteral("languagePicker"))); }));
+        sheet->choose(entry);
+        QPointer<LanguageConfirmDialog> dialog;
+        ASSERT_TRUE(uitest::waitUntil([&] { return (dialog = hub->findChild<LanguageConfirmDialog*>()) && dialog->isVisible(); }));
+        ASSERT_TRUE(uitest::waitUntil([&] { return QApplication::activeWindow() == dialog; }));
+        keys.tap(Qt::Key_Return, QStringLiteral("\r"));  // the keep button is the default
+        ASSERT_TRUE(uitest::waitUntil([&] { return !dialog || !dialog->isVisible(); }));
+        ASSERT_EQ(AppLocale::selected(), LanguagePicker::pickerOrder().at(entry - 1));
+        // The window manager hands the window back its activation; the offscreen platform does not.
+        app_->activateWindow();
+        ASSERT_TRUE(uitest::waitUntil([&] { return QApplication::activeWindow() == app_->window(); }));
+        uitest::processEvents();
+        SettingsTile* language = hub->tile(SettingsScreen::language);
+        ASSERT_TRUE(uitest::waitUntil([&] { return QApplication::focusWidget() == language; }))
+            << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "nothing");
+        EXPECT_TRUE(FocusRing::ringOf(language) && FocusRing::ringOf(language)->isVisible());
+        keys.tap(Qt::Key_Tab, QStringLiteral("\t"));
+        QWidget* next = QApplication::focusWidget();
+        ASSERT_TRUE(next && hub->isAncestorOf(next));
+        EXPECT_TRUE(qobject_cast<SettingsTile*>(next)) << next->objectName().toStdString();
+        const int depth = app_->navigator()->depth();
+        QPointer<SettingsScreen> stays(hub);
+        keys.tap(Qt::Key_Return, QStringLiteral("\r"));
+        uitest::processEvents();
+        // The next tile's page opens over the settings, which stay underneath.
+        EXPECT_EQ(app_->navigator()->depth(), depth + 1);
+        EXPECT_TRUE(stays);
+        app_.reset();
+        uitest::processEvents();
+    }
+}
+

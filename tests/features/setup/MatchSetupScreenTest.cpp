@@ -10,8 +10,11 @@
 #include "logic/persistence/StoreTestFixture.h"
 #include "logic/persistence/TeamsService.h"
 #include "support/UiTestHelper.h"
+#include "support/Waits.h"
+#include "support/WindowKeys.h"
 #include "widgets/AppColors.h"
 #include "widgets/FeedbackCard.h"
+#include "widgets/FocusRing.h"
 #include "widgets/FloatingNotice.h"
 #include "widgets/NoticeHost.h"
 
@@ -199,6 +202,39 @@ TEST_F(MatchSetupScreenTest, ANewFriendlyMatchIsSavedAsARowAndHandedOver)
     EXPECT_EQ(row->date, DateTime::fromMicrosSinceEpoch(kTestNowMicros, false));
     EXPECT_TRUE(notices.empty());
     EXPECT_FALSE(screen->isEditing());
+}
+
+// Home, the swap button between the names, then Away: Tab goes as the eye does, each
+// stop shows its ring, and "Guests" typed two Tabs after Home is the away team's name.
+TEST_F(MatchSetupScreenTest, TabGoesFromHomeAcrossTheSwapButtonToAway)
+{
+    for (const QString language : { QStringLiteral("en"), QStringLiteral("de"), QStringLiteral("ja") }) {
+        SCOPED_TRACE(language.toStdString());
+        MatchSetupScreen* screen = open(std::nullopt, language, QSize(1008, 652));
+        QWidget* window = screen->window();
+        FocusRing::attachControls(window);
+        window->activateWindow();
+        ASSERT_TRUE(uitest::waitUntil([&] { return QApplication::activeWindow() == window; }));
+        QLineEdit* home = field(QStringLiteral("homeField"));
+        QLineEdit* away = field(QStringLiteral("awayField"));
+        auto* swap = find<QToolButton>(QStringLiteral("swapButton"));
+        home->setFocus(Qt::TabFocusReason);
+        windowkeys::Keyboard keys;
+        keys.type(QStringLiteral("Hosts"));
+        keys.tap(Qt::Key_Tab, QStringLiteral("\t"));
+        EXPECT_EQ(QApplication::focusWidget(), swap);
+        EXPECT_TRUE(FocusRing::ringOf(swap) && FocusRing::ringOf(swap)->isVisible());
+        keys.tap(Qt::Key_Tab, QStringLiteral("\t"));
+        EXPECT_EQ(QApplication::focusWidget(), away);
+        keys.type(QStringLiteral("Guests"));
+        EXPECT_EQ(home->text(), QStringLiteral("Hosts"));
+        EXPECT_EQ(away->text(), QStringLiteral("Guests"));
+        // And back the same way.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+        EXPECT_EQ(QApplication::focusWidget(), swap);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+        EXPECT_EQ(QApplication::focusWidget(), home);
+    }
 }
 
 TEST_F(MatchSetupScreenTest, StartShowsWhyAMatchCannotBeSaved)
