@@ -465,11 +465,18 @@ TEST_F(MatchArchiveScreenTest, TapsOpenLiveOrInTheSetupAndTheReadOnlyTeamGetsLes
     EXPECT_EQ(app_->flow()->currentMatch()->opponentName, QStringLiteral("Won"));
     app_->requestBack();
 
+    auto* hint = archive()->findChild<HintCard*>();
+    ASSERT_NE(hint, nullptr);
+    EXPECT_EQ(hint->text(), AppLocale::textsOf(archive()).archMatchActionsHint());
     followActiveTeam();
     uitest::processEvents();
     ASSERT_NE(archive(), nullptr);
-    // A followed copy offers to suggest a change to its owner, and to share.
+    // A followed copy offers to suggest a change to its owner, and to share; the hint says so.
     EXPECT_EQ(archive()->menuKeys(0), (QStringList{"suggest", "share"}));
+    hint = archive()->findChild<HintCard*>();
+    ASSERT_NE(hint, nullptr);
+    EXPECT_EQ(hint->text(), QStringLiteral("Tap a match to open scouting and statistics. From the three dots on the "
+                                           "row: Suggest a change and Share."));
     EXPECT_EQ(archive()->findChild<QPushButton*>(QStringLiteral("new-match")), nullptr);
     EXPECT_EQ(archive()->cardAt(rowOf(QStringLiteral("Won")))->videoButton(), nullptr);
     ASSERT_NE(archive()->cardAt(rowOf(QStringLiteral("Away")))->videoButton(), nullptr);
@@ -486,6 +493,29 @@ TEST_F(MatchArchiveScreenTest, TapsOpenLiveOrInTheSetupAndTheReadOnlyTeamGetsLes
     // The video still plays.
     archive()->handleVideoTap(rowOf(QStringLiteral("Away")));
     EXPECT_NE(qobject_cast<VideoScreen*>(app_->navigator()->top()), nullptr);
+}
+
+// In every language the hint of a followed team names the entries its match menu holds,
+// and none that menu leaves out.
+TEST_F(MatchArchiveScreenTest, TheHintOfAFollowedTeamNamesWhatItsMenuOffers)
+{
+    store(QStringLiteral("Won"), {{25, 20}}, 3);
+    followActiveTeam();
+    for (const char* language : {"en", "de", "ja", "es", "it", "tr", "fr", "pl"}) {
+        SCOPED_TRACE(language);
+        buildApp(QString::fromLatin1(language), QSize(1008, 652));
+        ASSERT_NE(archive(), nullptr);
+        const AppLocalizations& t = AppLocale::textsOf(archive());
+        auto* hint = archive()->findChild<HintCard*>();
+        ASSERT_NE(hint, nullptr);
+        EXPECT_TRUE(hint->isVisible());
+        ASSERT_EQ(archive()->menuKeys(0), (QStringList{"suggest", "share"}));
+        EXPECT_TRUE(hint->text().contains(t.proposalSuggestAction())) << hint->text().toStdString();
+        EXPECT_TRUE(hint->text().contains(t.archCardShare())) << hint->text().toStdString();
+        EXPECT_FALSE(hint->text().contains(t.commonEdit())) << hint->text().toStdString();
+        EXPECT_FALSE(hint->text().contains(t.commonDelete())) << hint->text().toStdString();
+        app_.reset();
+    }
 }
 
 TEST_F(MatchArchiveScreenTest, DeleteAsksThenGoesToTheTrashAndComesBack)
