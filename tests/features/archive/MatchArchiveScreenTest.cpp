@@ -50,6 +50,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFile>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonDocument>
@@ -1317,6 +1318,15 @@ TEST_F(ArchiveSelectionTest, HoldingACardSelectsItInsteadOfOpeningIt)
     EXPECT_EQ(archive()->selectedIds(), std::set<qint64>{idOf(QStringLiteral("C"))});
     EXPECT_EQ(title(), QStringLiteral("1 SELECTED"));
     EXPECT_EQ(barColor(), QColor::fromRgba(0xFF455A64));
+    // The chosen card is blue-grey with a dark border; the others stay white.
+    const auto paintedAt = [this](const char* opponent, int x) {
+        MatchCard* shown = archive()->cardAt(rowOf(QString::fromLatin1(opponent)));
+        const QImage image = shown->grab().toImage();
+        return image.pixelColor(x, image.height() / 2).rgb();
+    };
+    EXPECT_EQ(paintedAt("C", 6), 0xFFECEFF1u);
+    EXPECT_EQ(paintedAt("C", 1), 0xFF263238u);
+    EXPECT_EQ(paintedAt("D", 6), 0xFFFFFFFFu);
     // Back ends the selection before it would leave the application.
     app_->requestBack();
     EXPECT_FALSE(archive()->selectionMode());
