@@ -497,11 +497,7 @@ TEST_F(DataManagementScreenTest, OpeningLeavesTheOtherStoresToAWorker)
         values << tile->value();
     EXPECT_EQ(values.value(0), QStringLiteral("1"));
     const AppLocalizations& t = AppLocale::textsOf(screen);
-    QStringList storage;
-    for (QLabel* label : screen->management()->findChildren<QLabel*>())
-        storage << label->text();
-    EXPECT_TRUE(storage.join('\n').contains(t.dataEventCount(500))) << storage.join('\n').toStdString();
-    EXPECT_TRUE(storage.join('\n').contains(t.dataSheetCount(1)));
+    EXPECT_EQ(screen->management()->storageSummary()->text(), t.dataStorageSummary(1, 3, 500, 1, 0));
 }
 
 TEST_F(DataManagementScreenTest, AnEmptyDeviceShowsTheEmptyCardsAndNothingToDelete)
