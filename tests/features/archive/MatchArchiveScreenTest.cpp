@@ -1319,14 +1319,17 @@ TEST_F(ArchiveSelectionTest, HoldingACardSelectsItInsteadOfOpeningIt)
     EXPECT_EQ(title(), QStringLiteral("1 SELECTED"));
     EXPECT_EQ(barColor(), QColor::fromRgba(0xFF455A64));
     // The chosen card is blue-grey with a dark border; the others stay white.
-    const auto paintedAt = [this](const char* opponent, int x) {
-        MatchCard* shown = archive()->cardAt(rowOf(QString::fromLatin1(opponent)));
-        const QImage image = shown->grab().toImage();
-        return image.pixelColor(x, image.height() / 2).rgb();
+    const auto painted = [this](const char* opponent) {
+        MatchCard* card = archive()->cardAt(rowOf(QString::fromLatin1(opponent)));
+        card->clearFocus();  // the focus ring would lie over the border
+        uitest::processEvents();
+        return card->grab().toImage();
     };
-    EXPECT_EQ(paintedAt("C", 6), 0xFFECEFF1u);
-    EXPECT_EQ(paintedAt("C", 1), 0xFF263238u);
-    EXPECT_EQ(paintedAt("D", 6), 0xFFFFFFFFu);
+    const QImage chosen = painted("C");
+    EXPECT_EQ(chosen.pixelColor(6, chosen.height() / 2).rgb(), 0xFFECEFF1u);
+    EXPECT_EQ(chosen.pixelColor(chosen.width() / 2, 1).rgb(), 0xFF263238u);
+    const QImage other = painted("D");
+    EXPECT_EQ(other.pixelColor(6, other.height() / 2).rgb(), 0xFFFFFFFFu);
     // Back ends the selection before it would leave the application.
     app_->requestBack();
     EXPECT_FALSE(archive()->selectionMode());
