@@ -17,14 +17,24 @@ QString secondsUnit(const AppLocalizations& t)
     return unit.trimmed().isEmpty() ? QStringLiteral("s") : unit;
 }
 
-// The minutes' unit in the style of the seconds' one: a spaced "min" where the
-// seconds are spaced, the script's own where it has one.
-QString minutesUnit(const QString& languageCode, const QString& secondsUnit)
+// The minutes' unit of a language that writes its own word for it, as its duration
+// field's label does ("時間(分)", "Süre (dk)"); none for the languages that say "min".
+QString ownMinutesUnit(const QString& languageCode)
 {
     if (languageCode.startsWith(QLatin1String("ja")))
         return QStringLiteral("\u5206");
     if (languageCode.startsWith(QLatin1String("tr")))
         return QStringLiteral(" dk");
+    return QString();
+}
+
+// The minutes' unit in the style of the seconds' one: a spaced "min" where the
+// seconds are spaced, the language's own where it has one.
+QString minutesUnit(const QString& languageCode, const QString& secondsUnit)
+{
+    const QString own = ownMinutesUnit(languageCode);
+    if (!own.isEmpty())
+        return own;
     return secondsUnit.startsWith(u' ') ? QStringLiteral(" min") : QStringLiteral("m");
 }
 
@@ -47,9 +57,9 @@ QString TrainingLabels::durationText(const AppLocalizations& t, int seconds)
 
 QString TrainingLabels::totalMinutesText(const AppLocalizations& t, int minutes)
 {
-    if (t.localeName().startsWith(QLatin1String("ja")))
-        return QString::number(minutes) + QStringLiteral("\u5206");
-    return QString::number(minutes) + QStringLiteral(" min");
+    // A sheet's total and its exercises' durations write the minutes alike.
+    const QString own = ownMinutesUnit(t.localeName());
+    return QString::number(minutes) + (own.isEmpty() ? QStringLiteral(" min") : own);
 }
 
 QString TrainingLabels::exerciseMeta(

@@ -17,7 +17,8 @@ public:
     // A duration in the units the language's rest text uses: "1m 30s", "1 min 30 s", "1分30秒".
     static QString durationText(const AppLocalizations& texts, int seconds);
     // A sheet's total minutes as its list and its document show them: "60 min", and in
-    // Japanese "60分" as the editor's field label writes the unit.
+    // the languages whose editor's field label writes a unit of their own, that unit
+    // ("60分", "60 dk").
     static QString totalMinutesText(const AppLocalizations& texts, int minutes);
     // The label of a phase word; a custom block name as typed.
     static QString trainingPhase(const AppLocalizations& texts, const QString& phase);

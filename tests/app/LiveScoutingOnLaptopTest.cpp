@@ -279,6 +279,21 @@ protected:
         return places;
     }
 
+    QScrollArea* body() const { return find<QScrollArea>(QStringLiteral("scoutingBody")); }
+
+    // How far the body scrolls while the tip shows above the page: the tip and the
+    // gap under it, no more; nothing once it is closed.
+    int scrollOfTheTip() const
+    {
+        auto* tip = find<QWidget>(QStringLiteral("hintCard"));
+        if (!tip || !tip->isVisible())
+            return 0;
+        auto* lineup = find<QWidget>(QStringLiteral("lineupBar"));
+        QWidget* below = lineup && lineup->isVisible() ? lineup : find<QWidget>(QStringLiteral("playersSection"));
+        QWidget* content = body()->widget();
+        return below->mapTo(content, QPoint()).y() - tip->mapTo(content, QPoint()).y();
+    }
+
     std::unique_ptr<VolleyKelmApp> app_;
     ScoutingScreen* screen_ = nullptr;
 };
@@ -298,6 +313,14 @@ TEST_P(LiveScoutingOnLaptopSizes, TheRecordingPathIsInViewAndStaysPut)
             ASSERT_EQ(DatabaseManager::saveMatch(fresh), WriteResult::saved);
             openByKeyboard(language, size);
             ASSERT_EQ(screen_->currentSet(), 2) << "set 1 is finished";
+            // The tip opens the body, above the lineup bar and the players.
+            const auto tip = visibleRect(find<QWidget>(QStringLiteral("hintCard")));
+            ASSERT_TRUE(tip.has_value()) << "the tip shows whole when the page opens";
+            const QRect inView(body()->viewport()->mapTo(app_.get(), QPoint()), body()->viewport()->size());
+            EXPECT_LE(tip->top() - inView.top(), 8) << "at the top of the body";
+            for (const char* below : {"lineupBar", "playersSection"})
+                EXPECT_LT(tip->bottom(), find<QWidget>(QString::fromLatin1(below))->mapTo(app_.get(), QPoint()).y())
+                    << below;
             type(QStringLiteral("5"));
             type(ScoutingKeys::skillKey(AppLocale::textsOf(screen_), Skill::reception));
             ASSERT_EQ(screen_->selectedSkill(), Skill::reception);
@@ -316,6 +339,11 @@ TEST_P(LiveScoutingOnLaptopSizes, TheRecordingPathIsInViewAndStaysPut)
             type(ScoutingKeys::skillKey(AppLocale::textsOf(screen_), Skill::reception));
             const auto after = placesOfThePath("after ten touches");
             EXPECT_EQ(before, after) << "nothing moved between touches";
+            ASSERT_TRUE(find<QWidget>(QStringLiteral("hintCard"))->isVisible()) << "the tip was there all along";
+            // Closed mid-rally, the tip moves nothing of the path; it shows again at the next size.
+            click(find<QWidget>(QStringLiteral("hintCardClose")));
+            EXPECT_EQ(placesOfThePath("after the tip closed"), after);
+            ASSERT_EQ(OnboardingService::resetHints(), WriteResult::saved);
 
             if (size == QSize(1008, 652) || size == QSize(1280, 800))
                 EXPECT_TRUE(uitest::renderToPng(app_.get(), uitest::screenshotDir()
@@ -819,12 +847,12 @@ TEST_F(LiveScoutingOnLaptopTest, RatingButtonsOfEverySkillAreAlikeAndInView)
             EXPECT_GE(*heights.begin(), ScoutingInputRules::kMinRatingButtonHeight);
             if (size.height() >= 1080)
                 EXPECT_EQ(*heights.begin(), full) << "full height where there is room";
-            EXPECT_EQ(screen_->findChild<QScrollArea*>(QStringLiteral("scoutingBody"))->verticalScrollBar()->maximum(), 0);
+            EXPECT_EQ(body()->verticalScrollBar()->maximum(), scrollOfTheTip()) << "nothing to scroll but the tip";
         }
     }
 }
 
-// The tap sequence of a lineup with a libero, all of it in view without scrolling in
+// The tap sequence of a lineup with a libero, all of it in view without the scout scrolling in
 // the window a 1024x700 display leaves (1008x652): when the match opens, after it
 // is reopened from the archive and after the application starts again.
 TEST_P(LiveScoutingOnLaptopSizes, WithALineupTheWholeTapSequenceIsInViewAfterReopenAndRestart)
@@ -833,8 +861,7 @@ TEST_P(LiveScoutingOnLaptopSizes, WithALineupTheWholeTapSequenceIsInViewAfterReo
     const QString language = QString::fromLatin1(GetParam());
     const QSize size(1008, 652);
     const auto expectInView = [this](const char* when) {
-        auto* scroll = screen_->findChild<QScrollArea*>(QStringLiteral("scoutingBody"));
-        EXPECT_EQ(scroll->verticalScrollBar()->maximum(), 0) << when << ": nothing to scroll";
+        EXPECT_EQ(body()->verticalScrollBar()->maximum(), scrollOfTheTip()) << when << ": nothing to scroll but the tip";
         ASSERT_TRUE(find<QWidget>(QStringLiteral("lineupLiberoLine"))->isVisible()) << when;
         const auto& chips = screen_->findChild<PlayerStrip*>()->chips();
         EXPECT_EQ(chips.size(), 6u) << when;
@@ -892,7 +919,7 @@ TEST_F(LiveScoutingOnLaptopTest, ScreenshotsAfterATouch)
         click(screen_->findChild<RatingRow*>()->buttonOf(Evaluation::perfect));
         EXPECT_TRUE(uitest::clippedTexts(screen_).isEmpty()) << uitest::clippedTexts(screen_).join(u'\n').toStdString();
         EXPECT_TRUE(visibleRect(screen_->findChild<QLabel*>(QStringLiteral("emptyHint"))).has_value());
-        EXPECT_EQ(screen_->findChild<QScrollArea*>(QStringLiteral("scoutingBody"))->verticalScrollBar()->maximum(), 0);
+        EXPECT_EQ(body()->verticalScrollBar()->maximum(), scrollOfTheTip()) << "nothing to scroll but the tip";
         EXPECT_TRUE(uitest::renderToPng(app_.get(), uitest::screenshotDir() + QStringLiteral("/laptop-after-touch-%1.png").arg(language)));
     }
 }

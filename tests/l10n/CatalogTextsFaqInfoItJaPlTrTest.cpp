@@ -250,11 +250,12 @@ TEST(CatalogTextsFaqInfo, LegalDocumentsHaveTheSameSectionsEverywhere)
                     << lang.toStdString() << " " << key;
                 EXPECT_EQ(countBullets(body), countBullets(reference)) << lang.toStdString() << " " << key;
                 EXPECT_FALSE(body.contains(QStringLiteral("\n\n\n"))) << lang.toStdString() << " " << key;
-                // No address is written into the texts: the contact line names the maker and points to
-                // the address the help screen shows.
+                // No address is written into the texts: the contact line names the maker and the
+                // address the help screen shows, which the application puts in.
                 EXPECT_FALSE(body.contains(u'@')) << lang.toStdString() << " " << key;
                 if (key == "infoTermsS13Body" || key == "infoPrivacyS16Body")
-                    EXPECT_TRUE(body.contains(QStringLiteral("TOLVANE — "))) << lang.toStdString() << " " << key;
+                    EXPECT_TRUE(body.endsWith(QStringLiteral("\nTOLVANE — {contactEmail}")))
+                        << lang.toStdString() << " " << key;
             }
         }
     }

@@ -64,6 +64,31 @@ TEST_F(TrainingLabelsTest, DurationAndRestShareTheLanguagesUnits)
     }
 }
 
+// A sheet's total and its exercises' whole minutes name the unit alike where the language
+// has a word of its own for it; the others keep "min" for the total.
+TEST_F(TrainingLabelsTest, SheetTotalsAndDurationsShareTheMinutesUnit)
+{
+    const struct {
+        const char* language;
+        const char* total;
+        const char* duration;
+    } cases[] = {
+        { "en", "60 min", "5m" },
+        { "it", "60 min", "5m" },
+        { "es", "60 min", "5m" },
+        { "de", "60 min", "5 min" },
+        { "fr", "60 min", "5 min" },
+        { "pl", "60 min", "5 min" },
+        { "ja", "60分", "5分" },
+        { "tr", "60 dk", "5 dk" },
+    };
+    for (const auto& c : cases) {
+        const AppLocalizations& t = lookupAppLocalizations(QString::fromLatin1(c.language));
+        EXPECT_EQ(TrainingLabels::totalMinutesText(t, 60), QString::fromUtf8(c.total)) << c.language;
+        EXPECT_EQ(TrainingLabels::durationText(t, 300), QString::fromUtf8(c.duration)) << c.language;
+    }
+}
+
 TEST_F(TrainingLabelsTest, PhaseAndSheetTypeLabels)
 {
     const AppLocalizations& en = lookupAppLocalizations(QStringLiteral("en"));

@@ -5,10 +5,10 @@
 #include "l10n/AppLocalizations.h"
 #include "logic/archive/ArchiveList.h"
 #include "widgets/CachedTextLabel.h"
-#include "widgets/FlowLayout.h"
 #include "widgets/MeasuredText.h"
 
 #include <QAbstractButton>
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
@@ -16,6 +16,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVariantAnimation>
+#include <QWheelEvent>
 #include <optional>
 #include <utility>
 
@@ -181,21 +182,34 @@ std::optional<AppIconKind> filterIcon(const QString& key)
     return std::nullopt;
 }
 
-QScrollArea* scrollingRow(QWidget* parent)
-{
-    auto* area = new QScrollArea(parent);
-    area->setFrameShape(QFrame::NoFrame);
-    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    area->setWidgetResizable(true);
-    area->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"
-                                       "QScrollBar:horizontal { height: 4px; background: transparent; }"
-                                       "QScrollBar::handle:horizontal { background: rgba(255,255,255,70);"
-                                       " border-radius: 2px; }"
-                                       "QScrollBar::add-line, QScrollBar::sub-line { width: 0; }"));
-    area->setFixedHeight(kChipHeight + 10);
-    return area;
-}
+// A row of chips that scrolls sideways. The wheel of a mouse turns it too: a desktop's
+// window may be too narrow for all the chips, and the row has no other way down.
+class ChipRow : public QScrollArea {
+public:
+    explicit ChipRow(QWidget* parent)
+        : QScrollArea(parent)
+    {
+        setFrameShape(QFrame::NoFrame);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setWidgetResizable(true);
+        setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"
+                                     "QScrollBar:horizontal { height: 4px; background: transparent; }"
+                                     "QScrollBar::handle:horizontal { background: rgba(255,255,255,70);"
+                                     " border-radius: 2px; }"
+                                     "QScrollBar::add-line, QScrollBar::sub-line { width: 0; }"));
+        setFixedHeight(kChipHeight + 10);
+    }
+
+protected:
+    void wheelEvent(QWheelEvent* event) override
+    {
+        if (horizontalScrollBar()->maximum() > 0)
+            QCoreApplication::sendEvent(horizontalScrollBar(), event);
+        else
+            event->ignore();
+    }
+};
 
 } // namespace
 
@@ -214,9 +228,8 @@ ArchiveFilterBar::ArchiveFilterBar(QWidget* parent)
     divider_->setStyleSheet(QStringLiteral("background: rgba(255,255,255,60);"));
     setChosen(ArchiveList::kDefaultSort, ArchiveList::kDefaultFilter);
     // Arranged for the window it is made in, which the bar spans; its first resize
-    // arranges it for its own width. The scrolling rows of a phone's width cost a
-    // start more than the other arrangements, so a window not sized yet (a desktop's)
-    // is taken for a wide one.
+    // arranges it for its own width. A window not sized yet (a desktop's) is taken for
+    // a wide one.
     const QWidget* window = parent ? parent->window() : nullptr;
     arrange(arrangementFor(window && window->testAttribute(Qt::WA_Resized) ? window->width() : kOneRowWidth + 1));
 }
@@ -225,9 +238,9 @@ QWidget* ArchiveFilterBar::group(const QString& label, const QStringList& keys, 
 {
     const AppLocalizations& t = AppLocale::textsOf(this);
     auto* box = new QWidget(this);
-    // One line while its row scrolls; wrapped when the chips of a wide window would
-    // otherwise run past its edge.
-    auto* row = new FlowLayout(kChipGap, 6, box);
+    auto* row = new QHBoxLayout(box);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(kChipGap);
     auto* caption = new CachedTextLabel(label, box);
     QFont f = caption->font();
     f.setPixelSize(11);
@@ -256,23 +269,9 @@ QWidget* ArchiveFilterBar::group(const QString& label, const QStringList& keys, 
     return box;
 }
 
-int ArchiveFilterBar::lineWidth(const QWidget* group)
+ArchiveFilterBar::Arrangement ArchiveFilterBar::arrangementFor(int width)
 {
-    const QLayout* row = group->layout();
-    int width = 0;
-    for (int i = 0; i < row->count(); ++i)
-        width += row->itemAt(i)->sizeHint().width() + (i > 0 ? kChipGap : 0);
-    return width;
-}
-
-ArchiveFilterBar::Arrangement ArchiveFilterBar::arrangementFor(int width) const
-{
-    if (width <= kOneRowWidth)
-        return Arrangement::scrollingRows;
-    const QMargins m = column_->contentsMargins();
-    const int room = width - m.left() - m.right();
-    const int oneLine = lineWidth(sorts_) + kGroupGap + divider_->width() + kGroupGap + lineWidth(filters_);
-    return oneLine <= room ? Arrangement::oneRow : Arrangement::wrappedRows;
+    return width <= kOneRowWidth ? Arrangement::twoRows : Arrangement::oneRow;
 }
 
 void ArchiveFilterBar::arrange(Arrangement arrangement)
@@ -287,30 +286,18 @@ void ArchiveFilterBar::arrange(Arrangement arrangement)
     for (QWidget* row : std::as_const(rows_))
         delete row;
     rows_.clear();
-    const bool wrapped = arrangement == Arrangement::wrappedRows;
-    for (QWidget* group : {sorts_, filters_})
-        group->setMinimumWidth(wrapped ? 0 : lineWidth(group));
-    auto addRow = [this, wrapped](const QList<QWidget*>& parts) {
-        QWidget* row = nullptr;
-        QWidget* inner = nullptr;
-        if (wrapped) {
-            row = inner = new QWidget(this);
-        } else {
-            QScrollArea* area = scrollingRow(this);
-            inner = new QWidget(area);
-            row = area;
-        }
+    auto addRow = [this](const QList<QWidget*>& parts) {
+        auto* row = new ChipRow(this);
+        auto* inner = new QWidget(row);
         auto* line = new QHBoxLayout(inner);
         line->setContentsMargins(0, 0, 0, 0);
         line->setSpacing(kGroupGap);
         for (QWidget* part : parts) {
-            line->addWidget(part, wrapped ? 1 : 0, Qt::AlignVCenter);
+            line->addWidget(part, 0, Qt::AlignVCenter);
             part->show();
         }
-        if (!wrapped) {
-            line->addStretch(1);
-            static_cast<QScrollArea*>(row)->setWidget(inner);
-        }
+        line->addStretch(1);
+        row->setWidget(inner);
         column_->addWidget(row);
         rows_.append(row);
     };

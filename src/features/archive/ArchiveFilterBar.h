@@ -10,15 +10,14 @@ class QScrollArea;
 class QVBoxLayout;
 
 // The archive's dark bar of sort and filter chips. Wider than kOneRowWidth both
-// groups stand in one row when all their chips fit; when they do not, sorts above
-// and filters below, each wrapping onto a further line rather than running past the
-// window's edge. Up to kOneRowWidth (a phone's width) sorts stand above filters,
-// each row scrolling by itself. A tap on a chip that is not chosen asks for its key.
+// groups stand in one horizontally scrolling row, split by a thin line; up to
+// kOneRowWidth (a phone's width) sorts stand above filters, each row scrolling by
+// itself. A tap on a chip that is not chosen asks for its key.
 class ArchiveFilterBar : public QFrame {
     Q_OBJECT
 public:
     static constexpr int kOneRowWidth = 600;
-    enum class Arrangement { oneRow, wrappedRows, scrollingRows };
+    enum class Arrangement { oneRow, twoRows };
 
     explicit ArchiveFilterBar(QWidget* parent = nullptr);
 
@@ -41,9 +40,7 @@ protected:
 
 private:
     QWidget* group(const QString& label, const QStringList& keys, bool sorts);
-    // The width of a group's caption and chips on one line.
-    static int lineWidth(const QWidget* group);
-    Arrangement arrangementFor(int width) const;
+    static Arrangement arrangementFor(int width);
     void arrange(Arrangement arrangement);
 
     QWidget* sorts_ = nullptr;
@@ -51,6 +48,6 @@ private:
     QWidget* divider_ = nullptr;
     QList<QWidget*> rows_;
     QVBoxLayout* column_ = nullptr;
-    Arrangement arrangement_ = Arrangement::scrollingRows;
+    Arrangement arrangement_ = Arrangement::twoRows;
     bool arranged_ = false;
 };

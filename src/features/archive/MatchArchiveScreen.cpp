@@ -145,14 +145,15 @@ MatchArchiveScreen::MatchArchiveScreen(Routines routines, QWidget* parent)
     updateDrawer();
     FocusRing::attach(this);
 
-    // A followed team turned read-only (or back) changes the menus, the video
-    // buttons and the new-match button; a viewer sees fewer drawer entries.
+    // A followed team turned read-only (or back) changes the menus, the hint that
+    // names them, the video buttons and the new-match button; a viewer sees fewer
+    // drawer entries.
     connect(ReadOnlyMode::instance(), &ReadOnlyMode::changed, this, [this] {
         updateDrawer();
         if (readOnly_ == ReadOnlyMode::active())
             return;
         readOnly_ = ReadOnlyMode::active();
-        relist();
+        buildBody();
         rebuildBottom();
     });
 
@@ -375,7 +376,9 @@ void MatchArchiveScreen::buildBody()
         connect(filterBar_, &ArchiveFilterBar::sortChosen, this, &MatchArchiveScreen::setSortMode);
         connect(filterBar_, &ArchiveFilterBar::filterChosen, this, &MatchArchiveScreen::setFilterMode);
         column->addWidget(filterBar_);
-        hint_ = new HintCard(kHintId, AppIconKind::tip, t.archMatchActionsHint(), body_);
+        // A followed team's match menu offers a suggestion and sharing, not editing or deleting.
+        hint_ = new HintCard(kHintId, AppIconKind::tip,
+            readOnly_ ? t.archMatchActionsHintFollowed() : t.archMatchActionsHint(), body_);
         auto* hintRow = new QVBoxLayout;
         hintRow->setContentsMargins(16, 12, 16, 0);
         hintRow->addWidget(hint_);

@@ -5,6 +5,7 @@
 #include "l10n/AppLocalizations.h"
 #include "l10n/LocaleCase.h"
 #include "logic/archive/ArchiveList.h"
+#include "widgets/AppColors.h"
 #include "widgets/CachedTextLabel.h"
 #include "widgets/PendingProposalMark.h"
 
@@ -26,8 +27,12 @@ constexpr QRgb kInk = 0xFF263238;
 constexpr QRgb kWatch = 0xFFFF5722;
 constexpr QRgb kAdd = 0xFF607D8B;
 constexpr qreal kUpcomingOpacity = 0.55;
-constexpr QRgb kChecked = 0xFF1565C0;
-constexpr QRgb kUnchecked = 0xFF90A4AE;
+constexpr QRgb kChecked = AppColors::seed;
+constexpr QRgb kUnchecked = AppColors::buttonOutline;
+// A chosen card stands out in the ink of the bar above it, raised from the list.
+constexpr QRgb kSelectedFill = AppColors::hoverTint;
+constexpr QRgb kSelectedBorder = AppColors::seed;
+constexpr int kSelectedLift = 4;
 
 // The card's texts are laid out once for each width they meet: a start builds a
 // screenful of cards, and QLabel would lay every text out four to seven times before
@@ -266,8 +271,8 @@ void MatchCard::paintEvent(QPaintEvent*)
 {
     const bool focused = hasFocus() || underMouse();
     const bool selected = selection_.value_or(false);
-    const QRgb pen = selected ? kChecked : focused ? kInk : 0xFFEEEEEE;
-    const QRgb fill = selected ? 0xFFE3F2FD : upcoming_ ? 0xFFF5F5F5 : 0xFFFFFFFF;
+    const QRgb pen = selected ? kSelectedBorder : focused ? kInk : 0xFFEEEEEE;
+    const QRgb fill = selected ? kSelectedFill : upcoming_ ? 0xFFF5F5F5 : 0xFFFFFFFF;
     const qreal ratio = devicePixelRatioF();
     // The cards of a list are mostly of one size and look: the rounded box is drawn
     // once and copied, an antialiased outline over a whole row costing far more.
@@ -280,9 +285,19 @@ void MatchCard::paintEvent(QPaintEvent*)
         frame.fill(Qt::transparent);
         QPainter p(&frame);
         p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(QColor::fromRgba(pen), selected ? 1.5 : 1));
+        QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        if (selected) {
+            // A soft shadow under the lifted card, fading over the lift's pixels.
+            box.adjust(0.5, 0.5, -0.5, -kSelectedLift);
+            p.setPen(Qt::NoPen);
+            for (int i = kSelectedLift; i >= 1; --i) {
+                p.setBrush(AppColors::color(AppColors::seed, 0.05));
+                p.drawRoundedRect(box.translated(0, i).adjusted(-i / 2.0, 0, i / 2.0, 0), 12 + i / 2.0, 12 + i / 2.0);
+            }
+        }
+        p.setPen(QPen(QColor::fromRgba(pen), selected ? 2 : 1));
         p.setBrush(QColor::fromRgba(fill));
-        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+        p.drawRoundedRect(box, 12, 12);
         p.end();
         QPixmapCache::insert(key, frame);
     }

@@ -94,11 +94,8 @@ void HubManagementSection::retranslate()
     const AppLocalizations& t = AppLocale::textsOf(this);
     title_->setText(t.dataStorageTitle());
     const DataHubSummary& summary = load_.summary;
-    // Each count in its own plural form ("1 match", "2 matches").
-    const QStringList counts { t.dataMatchCount(summary.matchCount), t.dataActionCount(int(summary.actionCount)),
-        t.dataEventCount(summary.eventCount), t.dataSheetCount(load_.sheetCount),
-        t.dataExerciseCount(load_.catalogCount) };
-    summary_->setText(counts.join(QStringLiteral(" \u00B7 ")));
+    summary_->setText(t.dataStorageSummary(summary.matchCount, int(summary.actionCount), summary.eventCount,
+        load_.sheetCount, load_.catalogCount));
     deleteAll_->setText(t.dataDeleteAll());
     warning_->setText(t.dataDeleteAllWarning());
 }

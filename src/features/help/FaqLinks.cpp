@@ -1,6 +1,6 @@
 #include "features/help/FaqLinks.h"
 
-#include "features/help/FaqContactSettings.h"
+#include "logic/settings/FaqContactSettings.h"
 #include "l10n/AppLocalizations.h"
 #include "platform/UrlLauncher.h"
 

@@ -44,6 +44,7 @@
 #include <QPushButton>
 #include <QScopedValueRollback>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QStyle>
 #include <QTextEdit>
@@ -59,6 +60,7 @@ const QColor kUndoOrange(0xE6, 0x51, 0x00);
 const QColor kMuted(0x78, 0x90, 0x9C);
 constexpr int kBannerWidth = 400;
 constexpr int kRoomForTheTouchIcon = 210;
+constexpr int kBodySpacing = 4;
 // Below this height the screen tightens: the match title stays in the page's bar
 // only, and the skill heading moves onto the chips' row.
 constexpr int kCompactBelow = 660;
@@ -319,26 +321,67 @@ void ScoutingScreen::build()
     scroll_->setFocusPolicy(Qt::NoFocus);
     scroll_->setWidget(buildBody());
     scroll_->viewport()->setAutoFillBackground(false);
+    scroll_->viewport()->installEventFilter(this);
+    hintCard_->installEventFilter(this);
+    connect(scroll_->verticalScrollBar(), &QScrollBar::rangeChanged, this, &ScoutingScreen::keepRecordingPathInView);
     root->addWidget(scroll_, 1);
 
     // The floating notices come up over this band at the bottom, never over a
-    // control the scout taps next. The tip lives here too, under everything else,
-    // so neither showing nor closing it moves a control.
+    // control the scout taps next.
     noticeBand_ = new QWidget(this);
     noticeBand_->setObjectName(QStringLiteral("noticeBand"));
-    auto* band = new QHBoxLayout(noticeBand_);
-    band->setContentsMargins(16, 4, 16, 8);
-    band->addStretch(1);
-    hintCard_ = new ScoutingHintCard(kHintId, noticeBand_);
-    hintCard_->setMaximumWidth(ScoutingInputRules::kMaxBodyWidth - 32);
-    prepareControl(hintCard_->closeButton());
-    // The closed tip takes its button with it, and the toolkit would hand the focus on
-    // to the next control in the chain, the score bar's "+": Space would add a point.
-    connect(hintCard_->closeButton(), &QToolButton::clicked, this, &ScoutingScreen::moveFocusToSafety);
-    band->addWidget(hintCard_, 100);
-    band->addStretch(1);
     noticeBand_->setMinimumHeight(NoticeRoom::kMinimumHeight);
     root->addWidget(noticeBand_);
+}
+
+// The tip stands above the page as it is laid out without it: the body gets its
+// height as extra room to scroll, so the controls keep the size they have in a
+// window without the tip, and scrolling the tip away shows all of them.
+// While the tip is all there is to scroll, the body shows no scroll bar: one coming
+// and going with the tip would narrow and widen every control under the scout.
+void ScoutingScreen::fitBodyUnderTip()
+{
+    QWidget* content = scroll_->widget();
+    // The scroll area lays the page out by its plain minimum; the wrapped tip would
+    // get the height of one line there.
+    if (hintCard_->width() > 0 && hintCard_->hasHeightForWidth()) {
+        const int tipHeight = hintCard_->heightForWidth(hintCard_->width());
+        if (hintCard_->minimumHeight() != tipHeight)
+            hintCard_->setMinimumHeight(tipHeight);
+    }
+    const int room = tipRoom();
+    const int needed = content->minimumSizeHint().height();
+    const int withTip = scroll_->viewport()->height() + room;
+    const bool onlyTheTip = room > 0 && needed <= withTip;
+    // Where the page scrolls anyway, its own layout decides the height.
+    const int height = onlyTheTip ? withTip : 0;
+    if (content->minimumHeight() != height)
+        content->setMinimumHeight(height);
+    const Qt::ScrollBarPolicy bar = onlyTheTip ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded;
+    if (scroll_->verticalScrollBarPolicy() != bar)
+        scroll_->setVerticalScrollBarPolicy(bar);
+}
+
+int ScoutingScreen::tipRoom() const
+{
+    if (tipRoom_->isHidden())
+        return 0;
+    // The height the tip asks for at its width: its texts may have changed since it was laid out.
+    const int wanted = tipRoom_->hasHeightForWidth() ? tipRoom_->heightForWidth(tipRoom_->width())
+                                                     : tipRoom_->sizeHint().height();
+    return std::max(wanted, tipRoom_->height()) + kBodySpacing;
+}
+
+// Once the scout records, the tip goes out of view above and the page stays
+// there from touch to touch; closing the tip then moves nothing either.
+void ScoutingScreen::keepRecordingPathInView()
+{
+    if (!selectedPlayer_ && shirtTyping_.digits().isEmpty())
+        return;
+    QScrollBar* bar = scroll_->verticalScrollBar();
+    const int room = std::min(tipRoom(), bar->maximum());
+    if (bar->value() < room)
+        bar->setValue(room);
 }
 
 QWidget* ScoutingScreen::buildTopBar()
@@ -464,7 +507,22 @@ QWidget* ScoutingScreen::buildBody()
     centring->addWidget(columnWidget, 1);
     auto* column = new QVBoxLayout(columnWidget);
     column->setContentsMargins(16, 8, 16, 6);
-    column->setSpacing(4);
+    column->setSpacing(kBodySpacing);
+
+    // The tip keeps the body's top margin under it too: scrolled away, nothing of
+    // it peeks out above the lineup bar.
+    tipRoom_ = new QWidget(columnWidget);
+    tipRoom_->setObjectName(QStringLiteral("hintCardRoom"));
+    auto* tipLayout = new QVBoxLayout(tipRoom_);
+    tipLayout->setContentsMargins(0, 0, 0, column->contentsMargins().top());
+    hintCard_ = new ScoutingHintCard(kHintId, tipRoom_);
+    tipLayout->addWidget(hintCard_);
+    tipRoom_->setVisible(!hintCard_->dismissed());
+    prepareControl(hintCard_->closeButton());
+    // The closed tip takes its button with it, and the toolkit would hand the focus on
+    // to the next control in the chain, the score bar's "+": Space would add a point.
+    connect(hintCard_->closeButton(), &QToolButton::clicked, this, &ScoutingScreen::moveFocusToSafety);
+    column->addWidget(tipRoom_);
 
     lineupBar_ = new LineupBar(owner_, columnWidget);
     column->addWidget(lineupBar_);
@@ -624,6 +682,13 @@ bool ScoutingScreen::eventFilter(QObject* watched, QEvent* event)
         touchIcon_->setVisible(emptyState_->height() >= kRoomForTheTouchIcon);
         return false;
     }
+    if ((scroll_ && watched == scroll_->viewport() && event->type() == QEvent::Resize)
+        || (watched == hintCard_ && (event->type() == QEvent::Resize || event->type() == QEvent::Hide))) {
+        if (hintCard_->isHidden())
+            tipRoom_->hide();
+        fitBodyUnderTip();
+        return false;
+    }
     auto* button = qobject_cast<QAbstractButton*>(watched);
     if (!button)
         return QWidget::eventFilter(watched, event);
@@ -752,6 +817,7 @@ void ScoutingScreen::refresh()
     scoreBar_->setCurrentSet(currentSet_);
     lineupBar_->setCurrentSet(currentSet_);
     hintCard_->setTexts(t.scoutHintCurrentSet(), t.miscHintGotIt());
+    fitBodyUnderTip();
     playersTitle_->setText(t.scoutSelectPlayer());
     skillsTitle_->setText(t.scoutSectionSkill());
     skillsInlineTitle_->setText(t.scoutSectionSkill());
@@ -792,6 +858,7 @@ void ScoutingScreen::refreshBanner()
             QString::number(selected->number) + QStringLiteral(" · ") + selected->name, Qt::ElideRight, kBannerWidth);
     selectedBanner_->setText(text);
     selectedBanner_->setVisible(!text.isEmpty());
+    keepRecordingPathInView();
 }
 
 void ScoutingScreen::moveFocusToSafety()
@@ -928,12 +995,12 @@ void ScoutingScreen::scheduleSetCorrection()
     });
 }
 
-// The keyboard walks the screen in its visual order: the top bar, the players, the
-// skills, the lower area, then the tip at the bottom.
+// The keyboard walks the screen in its visual order: the top bar, the tip, the
+// players, the skills, then the lower area.
 void ScoutingScreen::applyTabOrder()
 {
     std::vector<QWidget*> order = {actionListButton_, trajectoryFirstButton_, matrixButton_, editButton_,
-                                   setSelector_};
+                                   setSelector_, hintCard_->closeButton()};
     for (PlayerChip* chip : strip_->chips())
         order.push_back(chip);
     for (QPushButton* chip : skillChips_)
@@ -947,7 +1014,6 @@ void ScoutingScreen::applyTabOrder()
     for (const auto& row : matrix_->rows())
         for (RatingButton* cell : row)
             order.push_back(cell);
-    order.push_back(hintCard_->closeButton());
     for (size_t i = 1; i < order.size(); ++i)
         QWidget::setTabOrder(order[i - 1], order[i]);
 }

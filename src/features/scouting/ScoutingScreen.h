@@ -147,6 +147,9 @@ private:
     void refreshTopBar(const OpenSets& open);
     void refreshStrip();
     void refreshBanner();
+    void fitBodyUnderTip();
+    int tipRoom() const;
+    void keepRecordingPathInView();
     void refreshLowerArea();
     void scheduleSetCorrection();
     void applyTabOrder();
@@ -223,6 +226,7 @@ private:
     ScoreBar* scoreBar_ = nullptr;
     LineupBar* lineupBar_ = nullptr;
     ScoutingHintCard* hintCard_ = nullptr;
+    QWidget* tipRoom_ = nullptr;
     QWidget* noticeBand_ = nullptr;
     QLabel* playersTitle_ = nullptr;
     PlayerStrip* strip_ = nullptr;

@@ -4,6 +4,7 @@
 #include "l10n/AppLocale.h"
 #include "logic/settings/AppChangelog.h"
 #include "logic/settings/AppVersion.h"
+#include "logic/settings/FaqContactSettings.h"
 #include "widgets/DialogBody.h"
 #include "widgets/AppColors.h"
 
@@ -86,6 +87,12 @@ QFrame* divider(QWidget* parent, int indent)
     return holder;
 }
 
+// The address the help page shows: the documents end with it rather than pointing there.
+QString contactEmail()
+{
+    return QString::fromUtf8(FaqContactSettings::email);
+}
+
 } // namespace
 
 QList<AppInfoDialog::Section> AppInfoDialog::termsSections(const AppLocalizations& t)
@@ -103,7 +110,7 @@ QList<AppInfoDialog::Section> AppInfoDialog::termsSections(const AppLocalization
         {t.infoTermsS10Title(), t.infoTermsS10Body()},
         {t.infoTermsS11Title(), t.infoTermsS11Body()},
         {t.infoTermsS12Title(), t.infoTermsS12Body()},
-        {t.infoTermsS13Title(), t.infoTermsS13Body()},
+        {t.infoTermsS13Title(), t.infoTermsS13Body(contactEmail())},
     };
 }
 
@@ -125,7 +132,7 @@ QList<AppInfoDialog::Section> AppInfoDialog::privacySections(const AppLocalizati
         {t.infoPrivacyS13Title(), t.infoPrivacyS13Body()},
         {t.infoPrivacyS14Title(), t.infoPrivacyS14Body()},
         {t.infoPrivacyS15Title(), t.infoPrivacyS15Body()},
-        {t.infoPrivacyS16Title(), t.infoPrivacyS16Body()},
+        {t.infoPrivacyS16Title(), t.infoPrivacyS16Body(contactEmail())},
     };
 }
 

@@ -50,6 +50,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFile>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonDocument>
@@ -61,9 +62,11 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSet>
 #include <QTest>
 #include <QToolButton>
 #include <QTimer>
+#include <QWheelEvent>
 #include <sqlite3.h>
 #include <sys/wait.h>
 #include <tuple>
@@ -179,16 +182,37 @@ protected:
     }
 
     // The chips that stand, wholly or in part, outside the filter bar as the window shows it.
-    QStringList chipsPastTheBar() const
+    // The chips that cannot be brought inside the bar: each row is scrolled to each of
+    // its chips in turn, as focus or the wheel would.
+    QStringList chipsOutOfReach() const
     {
-        QStringList past;
+        QStringList out;
         ArchiveFilterBar* bar = archive()->filterBar();
         for (QAbstractButton* chip : bar->findChildren<QAbstractButton*>()) {
+            QWidget* up = chip->parentWidget();
+            while (up && !qobject_cast<QScrollArea*>(up))
+                up = up->parentWidget();
+            auto* row = qobject_cast<QScrollArea*>(up);
+            if (row)
+                row->ensureWidgetVisible(chip, 0, 0);
             const QRect box(chip->mapTo(bar, QPoint(0, 0)), chip->size());
-            if (!bar->rect().contains(box))
-                past << chip->text();
+            if (!row || !bar->rect().contains(box))
+                out << chip->text();
         }
-        return past;
+        for (QScrollArea* row : bar->findChildren<QScrollArea*>())
+            row->horizontalScrollBar()->setValue(0);
+        return out;
+    }
+
+    // The top of each chip in the bar, by its object name's kind ("sort" or "filter").
+    QSet<int> chipTops(const char* kind) const
+    {
+        QSet<int> tops;
+        ArchiveFilterBar* bar = archive()->filterBar();
+        for (QAbstractButton* chip : bar->findChildren<QAbstractButton*>())
+            if (chip->objectName().startsWith(QString::fromLatin1(kind)))
+                tops << chip->mapTo(bar, QPoint(0, 0)).y();
+        return tops;
     }
 
     QString noticeText() const
@@ -253,8 +277,8 @@ TEST_F(MatchArchiveScreenTest, ChipsSortAndFilterTheSeasonWithFixturesLast)
     ASSERT_NE(archive(), nullptr);
     ArchiveFilterBar* bar = archive()->filterBar();
     ASSERT_NE(bar, nullptr);
-    EXPECT_EQ(bar->arrangement(), ArchiveFilterBar::Arrangement::wrappedRows);
-    EXPECT_EQ(chipsPastTheBar(), QStringList());
+    EXPECT_TRUE(bar->oneRow());
+    EXPECT_EQ(chipsOutOfReach(), QStringList());
     EXPECT_EQ(archive()->sortMode(), QStringLiteral("date_desc"));
     EXPECT_EQ(archive()->filterMode(), QStringLiteral("all"));
     EXPECT_TRUE(bar->filterChip(QStringLiteral("won"))->isEnabled());
@@ -361,21 +385,44 @@ TEST_F(MatchArchiveScreenTest, AnOfficialMatchNotYetOverIsNeitherWonNorLost)
     EXPECT_EQ(running->findChild<QLabel*>(QStringLiteral("match-row-sets"))->text(), QStringLiteral("1-0"));
 }
 
-TEST_F(MatchArchiveScreenTest, TheBarTakesOneRowWhereItsChipsFitAndScrollsUpTo600PixelsAndSaysWhenNothingPasses)
+TEST_F(MatchArchiveScreenTest, TheBarIsOneScrollingRowAbove600PixelsTwoUpToItAndSaysWhenNothingPasses)
 {
     store(QStringLiteral("Won"), {{25, 20}}, 3);
     buildApp(QStringLiteral("de"), QSize(1600, 700));
-    EXPECT_TRUE(archive()->filterBar()->oneRow());
-    // Narrower, the chips wrap in the window rather than run past its edge.
-    for (int width : {1024, 601}) {
+    // Wider than 600 pixels sorts and filters share one line, split by a thin one, and the
+    // row scrolls where the window is too narrow for all of them.
+    for (int width : {1600, 1008, 601}) {
         app_->resize(width, 700);
         uitest::processEvents();
-        EXPECT_EQ(archive()->filterBar()->arrangement(), ArchiveFilterBar::Arrangement::wrappedRows) << width;
-        EXPECT_EQ(chipsPastTheBar(), QStringList()) << width;
+        ArchiveFilterBar* bar = archive()->filterBar();
+        EXPECT_TRUE(bar->oneRow()) << width;
+        EXPECT_LE(bar->width(), width);
+        const QSet<int> line = chipTops("sort") + chipTops("filter");
+        EXPECT_EQ(line.size(), 1) << width;
+        EXPECT_EQ(bar->findChildren<QScrollArea*>().size(), 1) << width;
+        EXPECT_EQ(chipsOutOfReach(), QStringList()) << width;
     }
+    // At 1008 pixels the German chips run past the window: the wheel turns the row.
+    app_->resize(1008, 700);
+    uitest::processEvents();
+    auto* row = archive()->filterBar()->findChild<QScrollArea*>();
+    ASSERT_NE(row, nullptr);
+    row->horizontalScrollBar()->setValue(0);
+    ASSERT_GT(row->horizontalScrollBar()->maximum(), 0);
+    QWheelEvent down(QPointF(20, 10), row->mapToGlobal(QPointF(20, 10)), QPoint(), QPoint(0, -120), Qt::NoButton,
+                     Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(row->viewport(), &down);
+    EXPECT_GT(row->horizontalScrollBar()->value(), 0);
+
+    // Up to 600 pixels the sorts stand above the filters, each row scrolling by itself.
     app_->resize(600, 700);
     uitest::processEvents();
-    EXPECT_EQ(archive()->filterBar()->arrangement(), ArchiveFilterBar::Arrangement::scrollingRows);
+    EXPECT_EQ(archive()->filterBar()->arrangement(), ArchiveFilterBar::Arrangement::twoRows);
+    ASSERT_EQ(chipTops("sort").size(), 1);
+    ASSERT_EQ(chipTops("filter").size(), 1);
+    EXPECT_LT(*chipTops("sort").begin(), *chipTops("filter").begin());
+    EXPECT_EQ(archive()->filterBar()->findChildren<QScrollArea*>().size(), 2);
+    EXPECT_EQ(chipsOutOfReach(), QStringList());
 
     archive()->filterBar()->filterChip(QStringLiteral("friendly"))->click();
     EXPECT_EQ(archive()->shownCount(), 0);
@@ -465,11 +512,18 @@ TEST_F(MatchArchiveScreenTest, TapsOpenLiveOrInTheSetupAndTheReadOnlyTeamGetsLes
     EXPECT_EQ(app_->flow()->currentMatch()->opponentName, QStringLiteral("Won"));
     app_->requestBack();
 
+    auto* hint = archive()->findChild<HintCard*>();
+    ASSERT_NE(hint, nullptr);
+    EXPECT_EQ(hint->text(), AppLocale::textsOf(archive()).archMatchActionsHint());
     followActiveTeam();
     uitest::processEvents();
     ASSERT_NE(archive(), nullptr);
-    // A followed copy offers to suggest a change to its owner, and to share.
+    // A followed copy offers to suggest a change to its owner, and to share; the hint says so.
     EXPECT_EQ(archive()->menuKeys(0), (QStringList{"suggest", "share"}));
+    hint = archive()->findChild<HintCard*>();
+    ASSERT_NE(hint, nullptr);
+    EXPECT_EQ(hint->text(), QStringLiteral("Tap a match to open scouting and statistics. From the three dots on the "
+                                           "row: Suggest a change and Share."));
     EXPECT_EQ(archive()->findChild<QPushButton*>(QStringLiteral("new-match")), nullptr);
     EXPECT_EQ(archive()->cardAt(rowOf(QStringLiteral("Won")))->videoButton(), nullptr);
     ASSERT_NE(archive()->cardAt(rowOf(QStringLiteral("Away")))->videoButton(), nullptr);
@@ -486,6 +540,29 @@ TEST_F(MatchArchiveScreenTest, TapsOpenLiveOrInTheSetupAndTheReadOnlyTeamGetsLes
     // The video still plays.
     archive()->handleVideoTap(rowOf(QStringLiteral("Away")));
     EXPECT_NE(qobject_cast<VideoScreen*>(app_->navigator()->top()), nullptr);
+}
+
+// In every language the hint of a followed team names the entries its match menu holds,
+// and none that menu leaves out.
+TEST_F(MatchArchiveScreenTest, TheHintOfAFollowedTeamNamesWhatItsMenuOffers)
+{
+    store(QStringLiteral("Won"), {{25, 20}}, 3);
+    followActiveTeam();
+    for (const char* language : {"en", "de", "ja", "es", "it", "tr", "fr", "pl"}) {
+        SCOPED_TRACE(language);
+        buildApp(QString::fromLatin1(language), QSize(1008, 652));
+        ASSERT_NE(archive(), nullptr);
+        const AppLocalizations& t = AppLocale::textsOf(archive());
+        auto* hint = archive()->findChild<HintCard*>();
+        ASSERT_NE(hint, nullptr);
+        EXPECT_TRUE(hint->isVisible());
+        ASSERT_EQ(archive()->menuKeys(0), (QStringList{"suggest", "share"}));
+        EXPECT_TRUE(hint->text().contains(t.proposalSuggestAction())) << hint->text().toStdString();
+        EXPECT_TRUE(hint->text().contains(t.archCardShare())) << hint->text().toStdString();
+        EXPECT_FALSE(hint->text().contains(t.commonEdit())) << hint->text().toStdString();
+        EXPECT_FALSE(hint->text().contains(t.commonDelete())) << hint->text().toStdString();
+        app_.reset();
+    }
 }
 
 TEST_F(MatchArchiveScreenTest, DeleteAsksThenGoesToTheTrashAndComesBack)
@@ -722,10 +799,8 @@ TEST_F(MatchArchiveScreenTest, ScreenshotsWideAndNarrowEmptyAndFull)
             auto* title = archive()->findChild<QLabel*>(QStringLiteral("screen-title"));
             ASSERT_NE(title, nullptr);
             EXPECT_EQ(title->text(), t.archTitle());
-            EXPECT_EQ(archive()->filterBar()->arrangement() == ArchiveFilterBar::Arrangement::scrollingRows,
-                size.width() <= 600);
-            if (size.width() > 600)
-                EXPECT_EQ(chipsPastTheBar(), QStringList()) << size.width();
+            EXPECT_EQ(archive()->filterBar()->oneRow(), size.width() > 600);
+            EXPECT_EQ(chipsOutOfReach(), QStringList()) << size.width();
             // Every chip shows its whole label, once: the date sorts' arrow is in the label.
             for (const char* key : {"date_desc", "date_asc"}) {
                 QAbstractButton* date = archive()->filterBar()->sortChip(QString::fromLatin1(key));
@@ -1243,6 +1318,18 @@ TEST_F(ArchiveSelectionTest, HoldingACardSelectsItInsteadOfOpeningIt)
     EXPECT_EQ(archive()->selectedIds(), std::set<qint64>{idOf(QStringLiteral("C"))});
     EXPECT_EQ(title(), QStringLiteral("1 SELECTED"));
     EXPECT_EQ(barColor(), QColor::fromRgba(0xFF455A64));
+    // The chosen card is blue-grey with a dark border; the others stay white.
+    const auto painted = [this](const char* opponent) {
+        MatchCard* card = archive()->cardAt(rowOf(QString::fromLatin1(opponent)));
+        card->clearFocus();  // the focus ring would lie over the border
+        uitest::processEvents();
+        return card->grab().toImage();
+    };
+    const QImage chosen = painted("C");
+    EXPECT_EQ(chosen.pixelColor(6, chosen.height() / 2).rgb(), 0xFFECEFF1u);
+    EXPECT_EQ(chosen.pixelColor(chosen.width() / 2, 1).rgb(), 0xFF263238u);
+    const QImage other = painted("D");
+    EXPECT_EQ(other.pixelColor(6, other.height() / 2).rgb(), 0xFFFFFFFFu);
     // Back ends the selection before it would leave the application.
     app_->requestBack();
     EXPECT_FALSE(archive()->selectionMode());

@@ -434,6 +434,35 @@ TEST_F(DataManagementScreenTest, TheHubAndItsPlayersInEachLanguage)
     }
 }
 
+// The storage line is the catalog's one sentence in the page's language, never pieced
+// together from count words (Italian ones among them).
+TEST_F(DataManagementScreenTest, TheStorageLineIsTheCatalogsSentenceInEachLanguage)
+{
+    DataHubLoad load;
+    load.summary.matchCount = 5;
+    load.summary.actionCount = 433;
+    load.summary.eventCount = 6;
+    load.sheetCount = 1;
+    load.catalogCount = 0;
+    const DataManagementScreen::Options options = answering(load);
+    const struct {
+        const char* language;
+        const char* line;
+    } cases[] = {
+        { "en", "5 matches · 433 recorded actions · 6 calendar events · 1 sheets · 0 exercises in the catalog" },
+        { "de", "5 Spiele · 433 erfasste Aktionen · 6 Kalendertermine · 1 Blätter · 0 Übungen im Katalog" },
+        { "ja", "5試合・記録したアクション433件・カレンダーイベント6件・シート1件・カタログの種目0件" },
+        { "tr", "5 maç · 433 kayıtlı aksiyon · 6 takvim etkinliği · 1 föy · katalogda 0 egzersiz" },
+        { "it", "5 partite · 433 azioni registrate · 6 eventi calendario · 1 schede · 0 esercizi in catalogo" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        DataManagementScreen* screen = open(QString::fromLatin1(c.language), { 1008, 652 }, options);
+        ASSERT_TRUE(loaded(screen));
+        EXPECT_EQ(screen->management()->storageSummary()->text(), QString::fromUtf8(c.line));
+    }
+}
+
 // The calendar, the sheets and the catalog are read on a worker: the page opens at once,
 // whatever their size, and shows the figures when they come.
 TEST_F(DataManagementScreenTest, OpeningLeavesTheOtherStoresToAWorker)
@@ -468,11 +497,7 @@ TEST_F(DataManagementScreenTest, OpeningLeavesTheOtherStoresToAWorker)
         values << tile->value();
     EXPECT_EQ(values.value(0), QStringLiteral("1"));
     const AppLocalizations& t = AppLocale::textsOf(screen);
-    QStringList storage;
-    for (QLabel* label : screen->management()->findChildren<QLabel*>())
-        storage << label->text();
-    EXPECT_TRUE(storage.join('\n').contains(t.dataEventCount(500))) << storage.join('\n').toStdString();
-    EXPECT_TRUE(storage.join('\n').contains(t.dataSheetCount(1)));
+    EXPECT_EQ(screen->management()->storageSummary()->text(), t.dataStorageSummary(1, 3, 500, 1, 0));
 }
 
 TEST_F(DataManagementScreenTest, AnEmptyDeviceShowsTheEmptyCardsAndNothingToDelete)
@@ -572,7 +597,7 @@ TEST_F(DataManagementScreenTest, DeleteAllTakesTwoQuestionsThatTellAboutTheCloud
     uitest::processEvents();
     ASSERT_TRUE(screen->management()->deleteAllButton()->isEnabled());
     EXPECT_EQ(screen->management()->storageSummary()->text(),
-        QStringLiteral("1 match · 3 actions · 1 event · 0 training sheets · 0 exercises"));
+        QStringLiteral("1 matches · 3 recorded actions · 1 calendar events · 0 sheets · 0 exercises in the catalog"));
 
     // Cancelling either question deletes nothing.
     screen->management()->deleteAllButton()->click();

@@ -35,12 +35,12 @@ TEST_F(ScoutingKeyboardTest, TabWalksTheControlsInTheScreensOrder)
         visited << focused();
     }
     const QStringList expected = {
-        QStringLiteral("matrixButton"), QStringLiteral("setSelector"),  QStringLiteral("playerChip_1"),
-        QStringLiteral("playerChip_2"), QStringLiteral("playerChip_3"), QStringLiteral("playerChip_4"),
-        QStringLiteral("playerChip_5"), QStringLiteral("playerChip_6"), QStringLiteral("playerChip_7"),
-        QStringLiteral("playerChip_8"), QStringLiteral("playerChip_9"), QStringLiteral("skillChip_0"),
-        QStringLiteral("skillChip_1"),  QStringLiteral("skillChip_2"),  QStringLiteral("skillChip_3"),
-        QStringLiteral("hintCardClose"), QStringLiteral("matrixButton")};
+        QStringLiteral("matrixButton"), QStringLiteral("setSelector"),  QStringLiteral("hintCardClose"),
+        QStringLiteral("playerChip_1"), QStringLiteral("playerChip_2"), QStringLiteral("playerChip_3"),
+        QStringLiteral("playerChip_4"), QStringLiteral("playerChip_5"), QStringLiteral("playerChip_6"),
+        QStringLiteral("playerChip_7"), QStringLiteral("playerChip_8"), QStringLiteral("playerChip_9"),
+        QStringLiteral("skillChip_0"),  QStringLiteral("skillChip_1"),  QStringLiteral("skillChip_2"),
+        QStringLiteral("skillChip_3"),  QStringLiteral("matrixButton")};
     EXPECT_EQ(visited, expected);
 }
 

@@ -1,6 +1,7 @@
 #include "features/settings/SettingsScreen.h"
 
 #include "features/data_management/TrashScreen.h"
+#include "features/help/FaqLinks.h"
 #include "features/settings/AppInfoDialog.h"
 #include "features/settings/InfoDialogFrame.h"
 #include "features/settings/NotificationSettingsScreen.h"
@@ -183,6 +184,11 @@ TEST_F(SettingsScreenTest, TheAboutDialogLeadsToTheReleaseNotesAndTheTwoDocument
         const QList<QLabel*> titles = dialog->findChildren<QLabel*>(QStringLiteral("sectionTitle"));
         ASSERT_EQ(titles.size(), doc.sections) << doc.link;
         EXPECT_TRUE(titles.front()->text().startsWith(QStringLiteral("1.")));
+        // The last section names the maker and the address the help page shows.
+        const QList<QLabel*> bodies = dialog->findChildren<QLabel*>(QStringLiteral("sectionBody"));
+        ASSERT_EQ(bodies.size(), doc.sections) << doc.link;
+        EXPECT_TRUE(bodies.back()->text().contains(QStringLiteral("TOLVANE — ") + FaqLinks::emailAddress()))
+            << doc.link << ": " << bodies.back()->text().toStdString();
         EXPECT_EQ(dialog->findChild<QScrollArea*>(QStringLiteral("infoScroll"))->height(), 385) << doc.link;
         EXPECT_EQ(dialog->findChildren<QLabel*>(QStringLiteral("documentDate")).size(), 1);
         EXPECT_EQ(dialog->findChild<QLabel*>(QStringLiteral("documentDate"))->text(),
@@ -193,6 +199,18 @@ TEST_F(SettingsScreenTest, TheAboutDialogLeadsToTheReleaseNotesAndTheTwoDocument
     about->closeButton()->click();
     uitest::processEvents();
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+// Both documents end with the maker's name and the one address the help page shows, in
+// every language, on a line of their own.
+TEST(AppInfoDocuments, EndWithTheMakerAndTheHelpPagesAddress)
+{
+    const QString contact = QStringLiteral("\nTOLVANE — ") + FaqLinks::emailAddress();
+    for (const char* language : {"en", "de", "ja", "es", "it", "tr", "fr", "pl"}) {
+        const AppLocalizations& t = lookupAppLocalizations(QString::fromLatin1(language));
+        EXPECT_TRUE(AppInfoDialog::termsSections(t).back().second.endsWith(contact)) << language;
+        EXPECT_TRUE(AppInfoDialog::privacySections(t).back().second.endsWith(contact)) << language;
+    }
 }
 
 TEST(InfoDialogFrameSize, TextsTakeMoreThanHalfTheWindowWithinLimits)

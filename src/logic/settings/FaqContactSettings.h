@@ -1,8 +1,9 @@
 #pragma once
 
-// Where the help page's contact section leads. These are settings of the build:
-// a build for another maker passes its own values as compile definitions of the
-// same names.
+// Where the help page's contact section leads; its e-mail address also ends the
+// terms of use and the privacy notice, so both name the one address. These are
+// settings of the build: a build for another maker passes its own values as compile
+// definitions of the same names.
 
 #ifndef VK_FAQ_CONTACT_EMAIL
 #define VK_FAQ_CONTACT_EMAIL "help@volleykelm.example"
