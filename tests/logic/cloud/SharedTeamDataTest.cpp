@@ -259,6 +259,45 @@ TEST_F(SharedTeamDataTest, ARefreshTouchesOnlyItsCopyAndUnpublishedTeamsSayWhy)
     EXPECT_FALSE(GuestTeamsService::get(local));
 }
 
+// An account at its limits of shared teams and published data is told so in the page's
+// language, not in the server's words.
+TEST_F(SharedTeamDataTest, AnAccountAtItsSharingLimitsIsToldWhyInThePagesLanguage)
+{
+    NEED_CLOUD();
+    struct Quotas {
+        LocalCloud& cloud;
+        Quotas(LocalCloud& c) : cloud(c)
+        {
+            cloud.sql("update private.quotas set value = 1 where name = 'shared_teams'");
+            cloud.sql("update private.quotas set value = 2000 where name = 'shared_document_bytes'");
+        }
+        ~Quotas()
+        {
+            cloud.sql("update private.quotas set value = 100 where name = 'shared_teams'");
+            cloud.sql("update private.quotas set value = 67108864 where name = 'shared_document_bytes'");
+        }
+    } lowered(*cloud_);
+    const Person owner = people().signUp(QStringLiteral("Olga"));
+    people().actAs(owner);
+    const QString tigers = localTeam(QStringLiteral("Tigers"), QStringLiteral("ev-full-1"));
+    const QString owls = localTeam(QStringLiteral("Owls"), QStringLiteral("ev-full-2"));
+    const Team twin = await<Team>([&](auto done) { TeamService::shareTeam(tigers, QStringLiteral("Tigers"), done); }).value();
+    Json document = BackupService::buildPayload(tigers);
+    document["teams"][0]["notes"] = std::string(4000, 'n');
+    for (const char* lang : {"de", "ja"}) {
+        SCOPED_TRACE(lang);
+        AppLocale::adopt(QString::fromLatin1(lang));
+        const auto second = await<Team>([&](auto done) { TeamService::shareTeam(owls, QStringLiteral("Owls"), done); });
+        ASSERT_FALSE(second.ok());
+        EXPECT_EQ(second.error().message, AppLocale::texts().acctErrShareTeamsFull());
+        EXPECT_EQ(problem(await<CloudDone>([&](auto done) { TeamService::pushSharedData(twin.id, document, done); })),
+                  AppLocale::texts().acctErrPublishTooLarge());
+    }
+    AppLocale::adopt(QStringLiteral("en"));
+    EXPECT_EQ(cloud_->sql("select count(*) from public.teams where owner_id = $1::uuid", {owner.id.toUtf8()}), "1");
+    EXPECT_EQ(cloud_->sql("select count(*) from private.team_documents where team_id = $1::uuid", {twin.id.toUtf8()}), "0");
+}
+
 TEST_F(SharedTeamDataTest, AFollowerWhoMayNotSeeTheDataKeepsNoCopyOfThem)
 {
     NEED_CLOUD();
