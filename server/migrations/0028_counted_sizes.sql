@@ -186,12 +186,15 @@ drop trigger if exists limit_shared_data on public.team_shared_data;
 create trigger limit_shared_data before insert or update on public.team_shared_data
   for each row execute function private.limit_shared_data();
 
--- A withdrawn publication no longer counts.
+-- A withdrawn publication takes its document and training sheets with it (nobody reads them
+-- without the publication), so what is stored is what is counted.
 create or replace function private.forget_shared_size() returns trigger
   language plpgsql security definer set search_path = ''
   as $$
   begin
     delete from private.shared_sizes s where s.team_id = old.team_id;
+    delete from private.team_documents d where d.team_id = old.team_id;
+    delete from public.team_sheets s where s.team_id = old.team_id;
     return old;
   end
   $$;

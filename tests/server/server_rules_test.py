@@ -1184,6 +1184,7 @@ class ServerRules(unittest.TestCase):
             self.assertLessEqual(stored, 10 * mb)
             # A withdrawn document makes room; one over the limit of a document never fits.
             c.q('delete from team_shared_data where team_id = $1', teams[1])
+            self.assertEqual(c.superuser('select count(*) from private.team_documents where team_id = $1', teams[1]).value(), '0')
             refused(c, self.PUBLISH, teams[1], doc('l1', 5 * mb), STAMP)
             c.q(self.PUBLISH, teams[1], doc('l1', 3 * mb), STAMP)
             # One sheet over the account's training sheets is refused before any of them becomes a row.
