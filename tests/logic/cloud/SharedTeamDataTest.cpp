@@ -260,16 +260,17 @@ TEST_F(SharedTeamDataTest, ARefreshTouchesOnlyItsCopyAndUnpublishedTeamsSayWhy)
 }
 
 // An account at its limits of shared teams and published data is told so in the page's
-// language, not in the server's words.
+// language, not in the server's words; the publisher leaves a team that is over the limits
+// and still publishes the others.
 TEST_F(SharedTeamDataTest, AnAccountAtItsSharingLimitsIsToldWhyInThePagesLanguage)
 {
     NEED_CLOUD();
     struct Quotas {
         LocalCloud& cloud;
-        Quotas(LocalCloud& c) : cloud(c)
+        explicit Quotas(LocalCloud& c) : cloud(c)
         {
-            cloud.sql("update private.quotas set value = 1 where name = 'shared_teams'");
-            cloud.sql("update private.quotas set value = 2000 where name = 'shared_document_bytes'");
+            cloud.sql("update private.quotas set value = 2 where name = 'shared_teams'");
+            cloud.sql("update private.quotas set value = 6000 where name = 'shared_document_bytes'");
         }
         ~Quotas()
         {
@@ -281,21 +282,40 @@ TEST_F(SharedTeamDataTest, AnAccountAtItsSharingLimitsIsToldWhyInThePagesLanguag
     people().actAs(owner);
     const QString tigers = localTeam(QStringLiteral("Tigers"), QStringLiteral("ev-full-1"));
     const QString owls = localTeam(QStringLiteral("Owls"), QStringLiteral("ev-full-2"));
-    const Team twin = await<Team>([&](auto done) { TeamService::shareTeam(tigers, QStringLiteral("Tigers"), done); }).value();
-    Json document = BackupService::buildPayload(tigers);
-    document["teams"][0]["notes"] = std::string(4000, 'n');
+    const QString bears = localTeam(QStringLiteral("Bears"), QStringLiteral("ev-full-3"));
+    ScheduleEvent wordy;
+    wordy.id = QStringLiteral("ev-full-notes");
+    wordy.date = DateTime::fromParts(2025, 11, 21);
+    wordy.teamId = tigers;
+    wordy.notes = QString(8000, u'n');
+    ASSERT_EQ(ScheduleService::addOrUpdate(wordy), WriteResult::saved);
+    const Team tigersTwin = await<Team>([&](auto done) { TeamService::shareTeam(tigers, QStringLiteral("Tigers"), done); }).value();
+    const Team owlsTwin = await<Team>([&](auto done) { TeamService::shareTeam(owls, QStringLiteral("Owls"), done); }).value();
+    auto published = [&](const Team& twin) {
+        return cloud_->sql("select count(*) from private.team_documents where team_id = $1::uuid", {twin.id.toUtf8()});
+    };
+
+    SharedTeamSync::markDirty();
+    Answer<bool> pass;
+    SharedTeamSync::publishPending([&pass] { pass.callback()(true); });
+    ASSERT_TRUE(pass.wait());
+    EXPECT_EQ(published(tigersTwin), "0");
+    EXPECT_EQ(published(owlsTwin), "1");
+    EXPECT_FALSE(SharedTeamSync::dirty());
+
+    const Json document = BackupService::buildPayload(tigers);
     for (const char* lang : {"de", "ja"}) {
         SCOPED_TRACE(lang);
         AppLocale::adopt(QString::fromLatin1(lang));
-        const auto second = await<Team>([&](auto done) { TeamService::shareTeam(owls, QStringLiteral("Owls"), done); });
-        ASSERT_FALSE(second.ok());
-        EXPECT_EQ(second.error().message, AppLocale::texts().acctErrShareTeamsFull());
-        EXPECT_EQ(problem(await<CloudDone>([&](auto done) { TeamService::pushSharedData(twin.id, document, done); })),
+        const auto third = await<Team>([&](auto done) { TeamService::shareTeam(bears, QStringLiteral("Bears"), done); });
+        ASSERT_FALSE(third.ok());
+        EXPECT_EQ(third.error().message, AppLocale::texts().acctErrShareTeamsFull());
+        EXPECT_EQ(problem(await<CloudDone>([&](auto done) { TeamService::pushSharedData(tigersTwin.id, document, done); })),
                   AppLocale::texts().acctErrPublishTooLarge());
     }
     AppLocale::adopt(QStringLiteral("en"));
-    EXPECT_EQ(cloud_->sql("select count(*) from public.teams where owner_id = $1::uuid", {owner.id.toUtf8()}), "1");
-    EXPECT_EQ(cloud_->sql("select count(*) from private.team_documents where team_id = $1::uuid", {twin.id.toUtf8()}), "0");
+    EXPECT_EQ(cloud_->sql("select count(*) from public.teams where owner_id = $1::uuid", {owner.id.toUtf8()}), "2");
+    EXPECT_EQ(published(tigersTwin), "0");
 }
 
 TEST_F(SharedTeamDataTest, AFollowerWhoMayNotSeeTheDataKeepsNoCopyOfThem)
