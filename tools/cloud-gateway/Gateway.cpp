@@ -1256,7 +1256,7 @@ Response Gateway::deleteOwnAccount(const Request& request, const Caller& caller)
     if (uuid.match(caller.userId).hasMatch()) {
         serviceTransaction(*pool_, [&](PgConnection& db) {
             const PgResult r = run(db, "select bucket_id, name from storage.objects "
-                                       "where owner = $1::uuid or (storage.foldername(name))[1] = $1",
+                                       "where owner = $1::uuid or (storage.foldername(name))[1] = $1::text",
                                    {caller.userId.toUtf8()});
             for (const auto& row : r.rows)
                 candidates.append({QString::fromUtf8(row[0].value_or(QByteArray())), QString::fromUtf8(row[1].value_or(QByteArray()))});
