@@ -19,7 +19,7 @@
 insert into private.quotas (name, value, about) values
   ('shared_teams', 100, 'teams one account owns (shares online)'),
   ('shared_document_bytes', 67108864, 'size of one published team document, as text'),
-  ('shared_bytes', 134217728, 'size of the published documents of all teams of one account, as text'),
+  ('shared_bytes', 268435456, 'size of the published documents of all teams of one account, as text'),
   ('shared_sheets', 50000, 'training sheets in the published documents of all teams of one account')
 on conflict (name) do nothing;
 
