@@ -1082,6 +1082,14 @@ Response Gateway::auth(const Request& request, const QString& tail)
 // ---------------------------------------------------------------------------------------------
 // Storage: the object rows and their row rules decide; the bytes live in a folder per bucket.
 
+// A stored object's file, and its folder when nothing is left in it (an account's folder
+// stays behind no longer than its last object).
+static void removeStoredFile(const QString& path)
+{
+    QFile::remove(path);
+    QDir().rmdir(QFileInfo(path).absolutePath());
+}
+
 Response Gateway::storage(const Request& request, const QString& tail)
 {
     // {bucket}/{name}, or one of the service's sub-paths in front of it.
@@ -1232,7 +1240,7 @@ Response Gateway::storage(const Request& request, const QString& tail)
             QJsonArray removed;
             for (const auto& row : r.rows) {
                 const QString gone = QString::fromUtf8(*row[0]);
-                QFile::remove(QDir(folder).filePath(gone));
+                removeStoredFile(QDir(folder).filePath(gone));
                 removed.append(QJsonObject{{QStringLiteral("name"), gone}, {QStringLiteral("bucket_id"), bucket},
                                            {QStringLiteral("id"), QString::fromUtf8(*row[1])}});
             }
@@ -1277,10 +1285,7 @@ void Gateway::removeFilesWithoutRows(const QList<QPair<QString, QString>>& objec
                 continue;
             if (!run(db, "select 1 from storage.objects where bucket_id = $1 and name = $2", {bucket.toUtf8(), name.toUtf8()}).rows.isEmpty())
                 continue;
-            const QString path = QDir(QDir(settings_.storageDir).filePath(bucket)).filePath(name);
-            QFile::remove(path);
-            // The folder of an account's objects goes when nothing is left in it.
-            QDir().rmdir(QFileInfo(path).absolutePath());
+            removeStoredFile(QDir(QDir(settings_.storageDir).filePath(bucket)).filePath(name));
         }
         return Response::empty(204);
     });

@@ -2058,7 +2058,17 @@ TEST_F(GatewayWireTest, ADeletedAccountsPhotoGoesWithIt)
     EXPECT_FALSE(QDir(tempPath(QStringLiteral("objects/avatars/") + ada.userId)).exists());
     EXPECT_EQ(sql("select count(*) from storage.objects where name like $1", {(ada.userId + QStringLiteral("/%")).toUtf8()}).value(), "0");
     // Another account's photo stays.
-    EXPECT_EQ(call("GET", QStringLiteral("/storage/v1/object/public/avatars/") + bob.userId + QStringLiteral("/avatar.jpg")).status, 200);
+    const QString bobsLink = QStringLiteral("/storage/v1/object/public/avatars/") + bob.userId + QStringLiteral("/avatar.jpg");
+    EXPECT_EQ(call("GET", bobsLink).status, 200);
+
+    // The application removes the photo through the storage service first, as on a hosted
+    // project; the account then goes without leaving a folder behind.
+    const QByteArray prefixes = QJsonDocument(QJsonObject{{QStringLiteral("prefixes"), QJsonArray{bob.userId + QStringLiteral("/avatar.jpg")}}})
+                                    .toJson(QJsonDocument::Compact);
+    ASSERT_EQ(call("DELETE", QStringLiteral("/storage/v1/object/avatars"), prefixes, {}, bob.accessToken).status, 200);
+    ASSERT_EQ(post(QStringLiteral("/rest/v1/rpc/delete_own_account"), QJsonObject{}, bob.accessToken).status, 204);
+    EXPECT_EQ(call("GET", bobsLink).status, 404);
+    EXPECT_FALSE(QDir(tempPath(QStringLiteral("objects/avatars/") + bob.userId)).exists());
 }
 
 } // namespace
