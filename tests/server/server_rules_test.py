@@ -10,6 +10,7 @@ import glob
 import hashlib
 import json
 import os
+import re
 import sys
 import threading
 import time
@@ -705,11 +706,14 @@ class ServerRules(unittest.TestCase):
             c.q(self.BACKUP, uid, {'version': 8, 'teams': []}, STAMP)
             team = json.loads(c.q("select share_team('Mine', 'n1')").value())['id']
             c.q('select follow_team_by_code($1)', self.code)
+            c.q("insert into storage.objects (bucket_id, name, owner, metadata) values ('avatars', $1, auth.uid(), $2)",
+                uid + '/avatar.jpg', {'size': 100})
             c.q('select delete_own_account()')
             left = c.superuser(
                 "select (select count(*) from auth.users where id = $1) + (select count(*) from profiles where id = $1)"
                 " + (select count(*) from user_backups where user_id = $1) + (select count(*) from teams where id = $2)"
-                " + (select count(*) from team_members where user_id = $1)", uid, team).value()
+                " + (select count(*) from team_members where user_id = $1)"
+                " + (select count(*) from storage.objects where owner = $1 or name like $1::text || '/%')", uid, team).value()
         self.assertEqual(profile, [(None, 'Nina')])
         self.assertEqual(left, '0')
 
@@ -1102,6 +1106,93 @@ class ServerRules(unittest.TestCase):
         for name, sql, expected, *params in cases:
             with self.subTest(caller=name, sql=sql):
                 self.expect(name, sql, expected, *params)
+
+    # One account after the server's disk through what it may store: judged by what stays stored.
+
+    def test_the_trash_counts_what_a_reader_gets_back_and_bounds_every_column(self):
+        mb = 1000 * 1000
+        with self.caller('stranger') as c:
+            outcomes = []
+            for field in ['title', 'item_date', 'kind', 'local_id']:
+                try:
+                    c.q('savepoint s')
+                    c.q('select trash_push($1)', dict(self.trash_item('long-' + field), **{field: 'T' * mb}))
+                    outcomes.append('ok')
+                except pgcluster.DbError as e:
+                    c.q('rollback to savepoint s')
+                    outcomes.append(re.search(r'[A-Z][A-Z_]+[A-Z]', e.message.replace('ERROR', '')).group())
+            # A payload that compresses to almost nothing still counts its whole text (the attack
+            # stored four of 40 MB in a trash of 64 MiB; the quota is lowered here to keep it quick).
+            c.superuser("update private.quotas set value = 4 * 1024 * 1024 where name = 'trash_bytes'")
+            for local_id in ['z1', 'z2', 'z3', 'z4']:
+                try:
+                    c.q('savepoint s')
+                    c.q('select trash_push($1)', dict(self.trash_item(local_id), payload={'blob': 'Z' * (3 * mb)}))
+                    outcomes.append('ok')
+                except pgcluster.DbError as e:
+                    c.q('rollback to savepoint s')
+                    outcomes.append(re.search(r'[A-Z][A-Z_]+[A-Z]', e.message.replace('ERROR', '')).group())
+            stored = int(c.superuser(
+                "select coalesce(sum(octet_length(payload::text) + coalesce(octet_length(title), 0)"
+                " + coalesce(octet_length(item_date), 0)), 0) from trash_items where user_id = $1",
+                self.ids['stranger']).value())
+            counted = int(c.superuser('select coalesce(sum(stored_bytes), 0) from trash_items where user_id = $1',
+                                      self.ids['stranger']).value())
+        self.assertEqual(outcomes, ['TOO_LARGE'] * 4 + ['ok', 'QUOTA_EXCEEDED', 'QUOTA_EXCEEDED', 'QUOTA_EXCEEDED'])
+        self.assertLessEqual(stored, 4 * 1024 * 1024)
+        self.assertGreaterEqual(counted, stored)
+
+    def test_an_account_shares_a_bounded_number_of_teams_and_documents(self):
+        uid = str(uuid.uuid4())
+
+        def refused(c, sql, *params):
+            c.q('savepoint s')
+            self.assertRaisesRegex(pgcluster.DbError, 'QUOTA_EXCEEDED', c.q, sql, *params)
+            c.q('rollback to savepoint s')
+
+        with Caller(self.db, uid) as c:
+            c.superuser("insert into auth.users (id, email) values ($1, 'many@example.org')", uid)
+            c.superuser("update private.quotas set value = 5 where name = 'shared_teams'")
+            teams = [json.loads(c.q("select share_team('T', $1)", 'l%d' % n).value())['id'] for n in range(5)]
+            refused(c, "select share_team('T', 'one more')")
+            # Sharing a team again answers its twin and takes no new place.
+            self.assertEqual(json.loads(c.q("select share_team('T', 'l0')").value())['id'], teams[0])
+            self.assertEqual(c.q('select count(*) from teams where owner_id = $1', uid).value(), '5')
+
+            def doc(local_ref, pad=0, sheets=0):
+                return {'version': 8, 'teams': [{'id': local_ref, 'teamName': 'T', 'pad': 'r' * pad}],
+                        'trainingSheets': [{'id': 's%d' % n, 'teamId': local_ref} for n in range(sheets)]}
+
+            # Documents of 27 MB on every team (scaled down here: 3 MB against 10 MB, to keep it
+            # quick): the account's total stops them.
+            mb = 1000 * 1000
+            c.superuser("update private.quotas set value = 10 * 1000 * 1000 where name = 'shared_bytes'")
+            c.superuser("update private.quotas set value = 4 * 1000 * 1000 where name = 'shared_document_bytes'")
+            published = []
+            for n, team in enumerate(teams):
+                try:
+                    c.q('savepoint s')
+                    c.q(self.PUBLISH, team, doc('l%d' % n, 3 * mb), STAMP)
+                    published.append(True)
+                except pgcluster.DbError as e:
+                    c.q('rollback to savepoint s')
+                    self.assertIn('QUOTA_EXCEEDED', e.message)
+                    published.append(False)
+            self.assertEqual(published, [True, True, True, False, False])
+            stored = int(c.superuser('select sum(octet_length(d.data::text)) from private.team_documents d'
+                                     ' join teams t on t.id = d.team_id where t.owner_id = $1', uid).value())
+            self.assertLessEqual(stored, 10 * mb)
+            # A withdrawn document makes room; one over the limit of a document never fits.
+            c.q('delete from team_shared_data where team_id = $1', teams[1])
+            self.assertEqual(c.superuser('select count(*) from private.team_documents where team_id = $1', teams[1]).value(), '0')
+            refused(c, self.PUBLISH, teams[1], doc('l1', 5 * mb), STAMP)
+            c.q(self.PUBLISH, teams[1], doc('l1', 3 * mb), STAMP)
+            # One sheet over the account's training sheets is refused before any of them becomes a row.
+            c.superuser("update private.quotas set value = 64 * 1024 * 1024 where name in ('shared_bytes', 'shared_document_bytes')")
+            refused(c, self.PUBLISH, teams[3], doc('l3', 0, 50001), STAMP)
+            c.q(self.PUBLISH, teams[3], doc('l3', 0, 3), STAMP)
+            self.assertEqual(c.superuser('select count(*) from team_sheets t join teams o on o.id = t.team_id'
+                                         ' where o.owner_id = $1', uid).value(), '3')
 
     def test_the_people_who_run_the_team_announce_its_published_data_again(self):
         republish = 'select republish_shared_data($1)'

@@ -361,6 +361,8 @@ Response Gateway::dispatch(const Request& request)
             if (!caller)
                 return refusal;
             const QString tail = request.path.mid(restPrefix.size());
+            if (tail == QStringLiteral("rpc/delete_own_account"))
+                return deleteOwnAccount(request, *caller);
             if (tail.startsWith(QStringLiteral("rpc/")))
                 return rpc(request, *caller, tail.mid(4));
             return rest(request, *caller, tail);
@@ -1155,6 +1157,14 @@ Response Gateway::auth(const Request& request, const QString& tail)
 // ---------------------------------------------------------------------------------------------
 // Storage: the object rows and their row rules decide; the bytes live in a folder per bucket.
 
+// A stored object's file, and its folder when nothing is left in it (an account's folder
+// stays behind no longer than its last object).
+static void removeStoredFile(const QString& path)
+{
+    QFile::remove(path);
+    QDir().rmdir(QFileInfo(path).absolutePath());
+}
+
 Response Gateway::storage(const Request& request, const QString& tail)
 {
     // {bucket}/{name}, or one of the service's sub-paths in front of it.
@@ -1305,7 +1315,7 @@ Response Gateway::storage(const Request& request, const QString& tail)
             QJsonArray removed;
             for (const auto& row : r.rows) {
                 const QString gone = QString::fromUtf8(*row[0]);
-                QFile::remove(QDir(folder).filePath(gone));
+                removeStoredFile(QDir(folder).filePath(gone));
                 removed.append(QJsonObject{{QStringLiteral("name"), gone}, {QStringLiteral("bucket_id"), bucket},
                                            {QStringLiteral("id"), QString::fromUtf8(*row[1])}});
             }
@@ -1317,6 +1327,43 @@ Response Gateway::storage(const Request& request, const QString& tail)
         }));
     }
     return storageError(405, QStringLiteral("MethodNotAllowed"), QStringLiteral("Method not allowed"));
+}
+
+Response Gateway::deleteOwnAccount(const Request& request, const Caller& caller)
+{
+    // The database deletes the account's object rows; their files go here, once the rows are gone,
+    // so that no link serves them and no disk keeps them. Candidates are the objects the caller
+    // owns and those in a folder named after him; whichever rows the procedure removed decide.
+    QList<QPair<QString, QString>> candidates;
+    static const QRegularExpression uuid(QStringLiteral("^[0-9a-fA-F-]{36}$"));
+    if (uuid.match(caller.userId).hasMatch()) {
+        serviceTransaction(*pool_, [&](PgConnection& db) {
+            const PgResult r = run(db, "select bucket_id, name from storage.objects "
+                                       "where owner = $1::uuid or (storage.foldername(name))[1] = $1::text",
+                                   {caller.userId.toUtf8()});
+            for (const auto& row : r.rows)
+                candidates.append({QString::fromUtf8(row[0].value_or(QByteArray())), QString::fromUtf8(row[1].value_or(QByteArray()))});
+            return Response::empty(204);
+        });
+    }
+    const Response answer = rpc(request, caller, QStringLiteral("delete_own_account"));
+    if (answer.status < 300 && !candidates.isEmpty())
+        removeFilesWithoutRows(candidates);
+    return answer;
+}
+
+void Gateway::removeFilesWithoutRows(const QList<QPair<QString, QString>>& objects)
+{
+    serviceTransaction(*pool_, [&](PgConnection& db) {
+        for (const auto& [bucket, name] : objects) {
+            if (!validBucket(bucket) || !validObjectName(name))
+                continue;
+            if (!run(db, "select 1 from storage.objects where bucket_id = $1 and name = $2", {bucket.toUtf8(), name.toUtf8()}).rows.isEmpty())
+                continue;
+            removeStoredFile(QDir(QDir(settings_.storageDir).filePath(bucket)).filePath(name));
+        }
+        return Response::empty(204);
+    });
 }
 
 Response Gateway::listObjects(const Caller& caller, const QString& bucket, const QJsonObject& body)

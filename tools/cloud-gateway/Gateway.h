@@ -105,6 +105,8 @@ private:
     Response rpc(const Request& request, const Caller& caller, const QString& name);
     Response storage(const Request& request, const QString& tail);
     Response listObjects(const Caller& caller, const QString& bucket, const QJsonObject& body);
+    Response deleteOwnAccount(const Request& request, const Caller& caller);
+    void removeFilesWithoutRows(const QList<QPair<QString, QString>>& objects);
     Response signObjects(const Caller& caller, const QString& bucket, const QString& name, const QJsonObject& body);
 
     Response signUp(const Request& request);

@@ -5,6 +5,7 @@
 #include "l10n/AppLocale.h"
 #include "logic/cloud/CloudAccess.h"
 #include "logic/cloud/ForeignTeamLoader.h"
+#include "logic/cloud/QuotaRefusal.h"
 #include "logic/cloud/SessionService.h"
 #include "logic/notifications/NotificationService.h"
 #include "logic/persistence/DataEpoch.h"
@@ -114,6 +115,8 @@ QString publishRefusal(const CloudError& error)
         return error.message;
     if (auto takenOver = SessionService::takenOverAnswer(error))
         return *takenOver;
+    if (isQuotaRefusal(error, {QLatin1String("shared_document_bytes"), QLatin1String("shared_bytes"), QLatin1String("shared_sheets")}))
+        return texts().acctErrPublishTooLarge();
     if (error.message.contains(QLatin1String("NOT_FOUND")))
         return texts().acctErrCoachNotPublished();
     if (error.message.contains(QLatin1String("NOT_ALLOWED")) || error.message.contains(QLatin1String("row-level security")))

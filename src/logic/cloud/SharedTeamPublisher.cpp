@@ -6,6 +6,7 @@
 #include "logic/cloud/AdminService.h"
 #include "logic/cloud/CloudAccess.h"
 #include "logic/cloud/ProfileService.h"
+#include "logic/cloud/QuotaRefusal.h"
 #include "logic/cloud/SessionService.h"
 #include "logic/cloud/SharedTeamService.h"
 #include "logic/persistence/DemoMode.h"
@@ -131,6 +132,13 @@ void SharedTeamSync::publishFrom(int index, std::function<void()> done)
                 return;
             }
             TeamService::pushSharedData(twin.value()->id, *payload, [this, index, done](TeamStatus pushed) {
+                if (!pushed.ok() && pushed.error().cloudError && isQuotaRefusal(*pushed.error().cloudError)) {
+                    // More than the account may publish: sending it again refuses it again, and
+                    // the account's other teams still go. The next change offers it again.
+                    log(QStringLiteral("pubblicazione rifiutata, oltre i limiti dell'account: ") + pushed.error().message);
+                    publishFrom(index + 1, done);
+                    return;
+                }
                 if (!pushed.ok()) {
                     log(QStringLiteral("pubblicazione interrotta: ") + pushed.error().message);
                     endPublish(false, done);

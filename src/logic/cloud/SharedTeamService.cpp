@@ -4,6 +4,7 @@
 #include "logic/cloud/CloudAccess.h"
 #include "logic/cloud/CloudRow.h"
 #include "logic/cloud/ProfileService.h"
+#include "logic/cloud/QuotaRefusal.h"
 #include "logic/cloud/SessionService.h"
 #include "logic/persistence/ReadOnlyMode.h"
 #include "platform/cloud/BackendClient.h"
@@ -675,6 +676,11 @@ void TeamService::shareTeam(const QString& localTeamId, const QString& name, Tea
                 QJsonObject{{QStringLiteral("p_name"), name}, {QStringLiteral("p_local_ref"), localTeamId}},
                 [done](CloudResult<QJsonValue> r) {
                     if (!r.ok()) {
+                        // The server's own words for a full account are not the user's language.
+                        if (isQuotaRefusal(r.error(), {QLatin1String("shared_teams")})) {
+                            done(TeamException{texts().acctErrShareTeamsFull(), r.error()});
+                            return;
+                        }
                         done(refusal(r.error(), [](const QString& message) { return texts().acctErrShareFailed(message); }));
                         return;
                     }

@@ -185,8 +185,9 @@ private:
         item.insert(QStringLiteral("expires_at"), QJsonValue(localExpiryMs(entry)));
         item.insert(QStringLiteral("payload"), toQJson(*payload));
         remote_.push(item, [this, i](CloudResult<QJsonValue> r) {
-            if (!r.ok() && isQuotaRefusal(r.error())) {
-                // No room online: it stays here, and a smaller entry after it may still fit.
+            if (!r.ok() && (isQuotaRefusal(r.error()) || isSizeRefusal(r.error()))) {
+                // No room online (or an item larger than the server keeps): it stays here, and a
+                // smaller entry after it may still fit.
                 log(QStringLiteral("cestino online pieno, resta sul dispositivo: ") + entries_[i].id);
                 keptLocal_.append(entries_[i]);
                 visitEntry(i + 1);

@@ -137,6 +137,7 @@ CloudError cloudErrorOf(const HttpResponse& response)
     if (message.isEmpty())
         message = QStringLiteral("HTTP %1").arg(response.status);
     CloudError error = CloudError::server(response.status, code, message);
+    error.hint = text("hint");
     // Only the form in whole seconds; a date in its place is not worth a guess at the clock.
     bool whole = false;
     const qint64 wait = response.header("retry-after").trimmed().toLongLong(&whole);

@@ -25,6 +25,7 @@ struct CloudError {
     QString message;  // the server's message, or the transport's, never a token
     std::chrono::milliseconds allowance{0}; // the limit that ran out, for a time-out
     std::chrono::seconds retryAfter{0};     // the wait a refusal (429) asked for, 0 when it named none
+    QString hint;                           // the server's hint: for a quota refusal, the quota's name
 
     // The code of a call whose session the server no longer renews (revoked, or its
     // refresh token unknown): the account is signed out on this device.

@@ -501,12 +501,17 @@ TEST_F(AccountScreenTest, SignUpSyncSignOutSignInAndDelete)
                     " on u.id = b.user_id where u.email = $1", email),
               QStringLiteral("true"));
 
-    // Deleting the account ends at the signed-out form; the data on this device stay.
+    // Deleting the account ends at the signed-out form; the data on this device stay, and
+    // nothing of the account stays in the cloud, its photo included.
+    const QString uid = rowOf("select id::text from auth.users where email = $1", email);
+    const QByteArray photoRows = "select count(*) from storage.objects where (storage.foldername(name))[1] = $1";
+    ASSERT_EQ(QString::fromUtf8(cloud_->sql(photoRows, {uid.toUtf8()})), QStringLiteral("1"));
     view->deleteButton()->click();
     ASSERT_TRUE(uitest::waitUntil([&] { return dialogNamed(QStringLiteral("accountDeleteDialog")) != nullptr; }, 5000ms));
     ASSERT_TRUE(press(QStringLiteral("accountDeleteDialog"), t.commonDelete().toUpper()));
     ASSERT_TRUE(uitest::waitUntil([&] { return !screen->showsSignedIn() && !screen->busy(); }, 20000ms));
     EXPECT_EQ(rowOf("select count(*) from auth.users where email = $1", email), QStringLiteral("0"));
+    EXPECT_EQ(QString::fromUtf8(cloud_->sql(photoRows, {uid.toUtf8()})), QStringLiteral("0"));
     EXPECT_EQ(TeamsService::loadAll().size(), 3);
 }
 

@@ -567,6 +567,46 @@ TEST_F(HubTeamsSectionTest, ShareOnlinePublishesThenOpensTheTeamPage)
     ASSERT_TRUE(cloud_->restartGateway(&error)) << error.toStdString();
 }
 
+// An account at its limits of shared teams, or whose data are more than it may publish, is told
+// why in its language when it shares a team, and nothing is left half shared for its followers.
+TEST_F(HubTeamsSectionTest, AnAccountAtItsSharingLimitsIsToldWhy)
+{
+    NEED_CLOUD();
+    ASSERT_EQ(TeamsService::save(TeamProfile::make(QStringLiteral("Tigers"), {}, QStringLiteral("t-first"))), WriteResult::saved);
+    ASSERT_EQ(TeamsService::save(TeamProfile::make(QStringLiteral("Löwen"), {}, QStringLiteral("t-second"))), WriteResult::saved);
+    const Person owner = people().signUp(QStringLiteral("Olga"), QStringLiteral("Owner"));
+    cloud_->sql("update private.quotas set value = 1 where name = 'shared_teams'");
+    cloud_->sql("update private.quotas set value = 100 where name = 'shared_document_bytes'");
+    struct Restore {
+        LocalCloud& cloud;
+        ~Restore()
+        {
+            cloud.sql("update private.quotas set value = 100 where name = 'shared_teams'");
+            cloud.sql("update private.quotas set value = 67108864 where name = 'shared_document_bytes'");
+        }
+    } restore{*cloud_};
+    for (const QString& language : {QStringLiteral("de"), QStringLiteral("ja")}) {
+        SCOPED_TRACE(language.toStdString());
+        DataManagementScreen* screen = open(language);
+        ASSERT_TRUE(settled(screen));
+        const AppLocalizations& t = AppLocale::textsOf(screen);
+        // The first team's twin is made, but its data are more than the account may publish.
+        choose(screen, QStringLiteral("t-first"), QStringLiteral("share_online"));
+        ASSERT_TRUE(noticeIs(t.acctErrPublishTooLarge()));
+        EXPECT_TRUE(uitest::waitUntil([] { return HubBusyOverlay::openCount() == 0; }));
+        EXPECT_FALSE(uitest::shoot(navigator_.get(), QStringLiteral("hub-publish-too-large-") + language).isNull());
+        // A second team is one more than the account may share.
+        choose(screen, QStringLiteral("t-second"), QStringLiteral("share_online"));
+        ASSERT_TRUE(noticeIs(t.acctErrShareTeamsFull()));
+        EXPECT_TRUE(uitest::waitUntil([] { return HubBusyOverlay::openCount() == 0; }));
+        EXPECT_FALSE(uitest::shoot(navigator_.get(), QStringLiteral("hub-share-full-") + language).isNull());
+    }
+    EXPECT_EQ(cloud_->sql("select count(*) from public.teams where owner_id = $1::uuid", {owner.id.toUtf8()}), QByteArray("1"));
+    EXPECT_EQ(cloud_->sql("select count(*) from private.team_documents d join public.teams t on t.id = d.team_id"
+                          " where t.owner_id = $1::uuid", {owner.id.toUtf8()}),
+              QByteArray("0"));
+}
+
 // A copy that names no cloud server says so at the follow button, in the user's language,
 // before a code is typed: sending the user to sign in would only lead to another refusal.
 TEST_F(HubTeamsSectionTest, WithoutACloudServerFollowingSaysSoBeforeAskingForACode)

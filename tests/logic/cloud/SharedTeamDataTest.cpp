@@ -259,6 +259,65 @@ TEST_F(SharedTeamDataTest, ARefreshTouchesOnlyItsCopyAndUnpublishedTeamsSayWhy)
     EXPECT_FALSE(GuestTeamsService::get(local));
 }
 
+// An account at its limits of shared teams and published data is told so in the page's
+// language, not in the server's words; the publisher leaves a team that is over the limits
+// and still publishes the others.
+TEST_F(SharedTeamDataTest, AnAccountAtItsSharingLimitsIsToldWhyInThePagesLanguage)
+{
+    NEED_CLOUD();
+    struct Quotas {
+        LocalCloud& cloud;
+        explicit Quotas(LocalCloud& c) : cloud(c)
+        {
+            cloud.sql("update private.quotas set value = 2 where name = 'shared_teams'");
+            cloud.sql("update private.quotas set value = 6000 where name = 'shared_document_bytes'");
+        }
+        ~Quotas()
+        {
+            cloud.sql("update private.quotas set value = 100 where name = 'shared_teams'");
+            cloud.sql("update private.quotas set value = 67108864 where name = 'shared_document_bytes'");
+        }
+    } lowered(*cloud_);
+    const Person owner = people().signUp(QStringLiteral("Olga"));
+    people().actAs(owner);
+    const QString tigers = localTeam(QStringLiteral("Tigers"), QStringLiteral("ev-full-1"));
+    const QString owls = localTeam(QStringLiteral("Owls"), QStringLiteral("ev-full-2"));
+    const QString bears = localTeam(QStringLiteral("Bears"), QStringLiteral("ev-full-3"));
+    ScheduleEvent wordy;
+    wordy.id = QStringLiteral("ev-full-notes");
+    wordy.date = DateTime::fromParts(2025, 11, 21);
+    wordy.teamId = tigers;
+    wordy.notes = QString(8000, u'n');
+    ASSERT_EQ(ScheduleService::addOrUpdate(wordy), WriteResult::saved);
+    const Team tigersTwin = await<Team>([&](auto done) { TeamService::shareTeam(tigers, QStringLiteral("Tigers"), done); }).value();
+    const Team owlsTwin = await<Team>([&](auto done) { TeamService::shareTeam(owls, QStringLiteral("Owls"), done); }).value();
+    auto published = [&](const Team& twin) {
+        return cloud_->sql("select count(*) from private.team_documents where team_id = $1::uuid", {twin.id.toUtf8()});
+    };
+
+    SharedTeamSync::markDirty();
+    Answer<bool> pass;
+    SharedTeamSync::publishPending([&pass] { pass.callback()(true); });
+    ASSERT_TRUE(pass.wait());
+    EXPECT_EQ(published(tigersTwin), "0");
+    EXPECT_EQ(published(owlsTwin), "1");
+    EXPECT_FALSE(SharedTeamSync::dirty());
+
+    const Json document = BackupService::buildPayload(tigers);
+    for (const char* lang : {"de", "ja"}) {
+        SCOPED_TRACE(lang);
+        AppLocale::adopt(QString::fromLatin1(lang));
+        const auto third = await<Team>([&](auto done) { TeamService::shareTeam(bears, QStringLiteral("Bears"), done); });
+        ASSERT_FALSE(third.ok());
+        EXPECT_EQ(third.error().message, AppLocale::texts().acctErrShareTeamsFull());
+        EXPECT_EQ(problem(await<CloudDone>([&](auto done) { TeamService::pushSharedData(tigersTwin.id, document, done); })),
+                  AppLocale::texts().acctErrPublishTooLarge());
+    }
+    AppLocale::adopt(QStringLiteral("en"));
+    EXPECT_EQ(cloud_->sql("select count(*) from public.teams where owner_id = $1::uuid", {owner.id.toUtf8()}), "2");
+    EXPECT_EQ(published(tigersTwin), "0");
+}
+
 TEST_F(SharedTeamDataTest, AFollowerWhoMayNotSeeTheDataKeepsNoCopyOfThem)
 {
     NEED_CLOUD();

@@ -305,6 +305,21 @@ TEST_F(TrashSyncTest, AnEntryWithoutRoomOnlineStaysHereWhileTheOthersGo)
     EXPECT_EQ(trashtest::syncedFlags(), (QMap<QString, bool>{{first, true}, {last, true}}));
 }
 
+// An entry with a field longer than the server keeps (a title of 1,500 characters) is refused
+// for good: it stays here like one without room, and the entries after it still go.
+TEST_F(TrashSyncTest, AnEntryTheServerFindsTooLargeStaysHereWhileTheOthersGo)
+{
+    const QString first = trashEvent(QStringLiteral("First"));
+    const QString wordy = trashEvent(QString(1500, u'W'));
+    const QString last = trashEvent(QStringLiteral("Last"));
+    const TrashSyncResult result = run();
+    EXPECT_TRUE(result.completed);
+    ASSERT_EQ(result.keptLocal.size(), 1);
+    EXPECT_EQ(result.keptLocal.first().id, wordy);
+    EXPECT_EQ(trashtest::syncedFlags(), (QMap<QString, bool>{{first, true}, {wordy, false}, {last, true}}));
+    EXPECT_EQ(trashtest::liveTitles(*cloud_, userId_), QByteArray("First,Last"));
+}
+
 // The online trash full by its number of items: deleting an item for good here makes the
 // room, and the next run sends the entry that waited.
 TEST_F(TrashSyncTest, RoomMadeByDeletingLetsTheWaitingEntryGo)

@@ -2353,4 +2353,145 @@ TEST_F(GatewayWireTest, WhetherAnAddressHasAnAccountDoesNotShow)
     EXPECT_GE(4 * unknown, known) << "known " << known << " ms, unknown " << unknown << " ms";
 }
 
+// ---------------------------------------------------------------------------------------------
+// What a hostile account still tried to keep: judged by what stays stored and what is served.
+
+// The trash counts each row as a reader gets it back: a payload that compresses to nothing counts
+// its whole text, and no column (a title, a date) holds megabytes beside it.
+TEST_F(GatewayWireTest, TheTrashCountsWhatItStoresAndSendsBack)
+{
+    const Session ada = signUp(QStringLiteral("ada@example.org"));
+    auto push = [&](const QString& id, const QString& field, const QJsonValue& value) {
+        QJsonObject item{{QStringLiteral("local_id"), id}, {QStringLiteral("kind"), QStringLiteral("match")},
+                         {QStringLiteral("title"), id}, {QStringLiteral("deleted_at"), 1765000000000.0},
+                         {QStringLiteral("expires_at"), 4102444800000.0}, {QStringLiteral("payload"), QJsonObject{}}};
+        item.insert(field, value);
+        return post(QStringLiteral("/rest/v1/rpc/trash_push"), QJsonObject{{QStringLiteral("p_item"), item}}, ada.accessToken);
+    };
+    const QString megabyte(1000 * 1000, u'T');
+    for (const QString field : {QStringLiteral("title"), QStringLiteral("item_date"), QStringLiteral("kind")}) {
+        const Reply r = push(QStringLiteral("long-") + field, field, megabyte);
+        EXPECT_EQ(r.status, 400) << field.toStdString();
+        EXPECT_TRUE(r.body.contains("TOO_LARGE")) << r.body.toStdString();
+    }
+    // The attack stored four payloads of 40 MB of one letter in a trash of 64 MiB; here 3 MB each
+    // against 4 MiB, so that it stays quick.
+    sql("update private.quotas set value = 4194304 where name = 'trash_bytes'");
+    const QJsonObject blob{{QStringLiteral("blob"), QString(3 * 1000 * 1000, u'Z')}};
+    int taken = 0;
+    for (const QString id : {QStringLiteral("z1"), QStringLiteral("z2"), QStringLiteral("z3"), QStringLiteral("z4")}) {
+        const Reply r = push(id, QStringLiteral("payload"), blob);
+        if (r.status == 204)
+            ++taken;
+        else
+            EXPECT_TRUE(r.body.contains("QUOTA_EXCEEDED")) << r.body.toStdString();
+    }
+    EXPECT_EQ(taken, 1);
+    const Reply all = get(QStringLiteral("/rest/v1/trash_items?select=payload,title,item_date"), ada.accessToken);
+    ASSERT_EQ(all.status, 200);
+    EXPECT_LE(all.body.size(), 4194304);
+    EXPECT_EQ(sql("select count(*) from trash_items").value(), "1");
+}
+
+// Shared teams: a number of teams per account, a size per document, and a size and a number of
+// training sheets over all documents of the account, each refused before anything is stored.
+TEST_F(GatewayWireTest, OneAccountSharesABoundedNumberOfTeamsAndDocuments)
+{
+    const Session ada = signUp(QStringLiteral("ada@example.org"));
+    sql("update private.quotas set value = 3 where name = 'shared_teams'");
+    sql("update private.quotas set value = 2000000 where name = 'shared_document_bytes'");
+    sql("update private.quotas set value = 3500000 where name = 'shared_bytes'");
+    sql("update private.quotas set value = 1000 where name = 'shared_sheets'");
+    QStringList teams;
+    for (int n = 0; n < 5; ++n) {
+        const Reply r = post(QStringLiteral("/rest/v1/rpc/share_team"),
+                             QJsonObject{{QStringLiteral("p_name"), QStringLiteral("T")}, {QStringLiteral("p_local_ref"), QStringLiteral("l%1").arg(n)}},
+                             ada.accessToken);
+        if (n < 3) {
+            ASSERT_EQ(r.status, 200) << r.body.toStdString();
+            teams.append(r.object().value(QStringLiteral("id")).toString());
+        } else {
+            EXPECT_EQ(r.status, 400);
+            EXPECT_TRUE(r.body.contains("QUOTA_EXCEEDED")) << r.body.toStdString();
+            EXPECT_EQ(r.object().value(QStringLiteral("hint")).toString(), QStringLiteral("shared_teams"));
+        }
+    }
+    EXPECT_EQ(sql("select count(*) from teams").value(), "3");
+
+    auto publish = [&](int n, qsizetype pad, int sheets) {
+        QJsonArray list;
+        for (int i = 0; i < sheets; ++i)
+            list.append(QJsonObject{{QStringLiteral("id"), QStringLiteral("s%1").arg(i)}, {QStringLiteral("teamId"), QStringLiteral("l%1").arg(n)}});
+        const QJsonObject document{{QStringLiteral("teams"), QJsonArray{QJsonObject{{QStringLiteral("id"), QStringLiteral("l%1").arg(n)},
+                                                                                     {QStringLiteral("pad"), QString(pad, u'r')}}}},
+                                   {QStringLiteral("trainingSheets"), list}};
+        return post(QStringLiteral("/rest/v1/team_shared_data"),
+                    QJsonObject{{QStringLiteral("team_id"), teams.at(n)}, {QStringLiteral("data"), document},
+                                {QStringLiteral("updated_at"), QStringLiteral("2026-03-01T10:00:00.000Z")}},
+                    ada.accessToken, {{"Prefer", "resolution=merge-duplicates"}});
+    };
+    struct Case {
+        int team;
+        qsizetype pad;
+        int sheets;
+        const char* refusedBy; // the quota named in the refusal, or nothing when it is taken
+    };
+    const Case cases[] = {
+        {0, 2'100'000, 0, "shared_document_bytes"},
+        {0, 1'500'000, 10, nullptr},
+        {1, 1'500'000, 10, nullptr},
+        {2, 1'500'000, 0, "shared_bytes"}, // with the other two over the account's total
+        {2, 100'000, 990, "shared_sheets"},
+        {2, 100'000, 980, nullptr},
+        {1, 1'000, 10, nullptr}, // a team published again counts once
+    };
+    for (const Case& c : cases) {
+        const Reply r = publish(c.team, c.pad, c.sheets);
+        if (!c.refusedBy) {
+            EXPECT_EQ(r.status, 201) << c.team << ' ' << r.body.toStdString();
+            continue;
+        }
+        EXPECT_EQ(r.status, 400) << c.refusedBy;
+        EXPECT_EQ(r.object().value(QStringLiteral("hint")).toString(), QString::fromLatin1(c.refusedBy)) << r.body.toStdString();
+    }
+    EXPECT_EQ(sql("select count(*) from team_sheets").value(), "1000");
+    EXPECT_LE(sql("select sum(octet_length(data::text)) from private.team_documents").value().toLongLong(), 3500000);
+}
+
+// Deleting an account takes its photo with it: the public link stops answering and the file and
+// its row are gone, here as through the storage service.
+TEST_F(GatewayWireTest, ADeletedAccountsPhotoGoesWithIt)
+{
+    const Session ada = signUp(QStringLiteral("ada@example.org"));
+    const Session bob = signUp(QStringLiteral("bob@example.org"));
+    for (const Session& s : {ada, bob}) {
+        const Reply r = call("POST", QStringLiteral("/storage/v1/object/avatars/") + s.userId + QStringLiteral("/avatar.jpg"), jpegBytes("face"),
+                             {{"Content-Type", "image/jpeg"}}, s.accessToken);
+        ASSERT_EQ(r.status, 200) << r.body.toStdString();
+    }
+    const QString link = QStringLiteral("/storage/v1/object/public/avatars/") + ada.userId + QStringLiteral("/avatar.jpg");
+    const QString file = tempPath(QStringLiteral("objects/avatars/") + ada.userId + QStringLiteral("/avatar.jpg"));
+    ASSERT_EQ(call("GET", link).status, 200);
+    ASSERT_TRUE(QFile::exists(file));
+
+    const Reply r = post(QStringLiteral("/rest/v1/rpc/delete_own_account"), QJsonObject{}, ada.accessToken);
+    ASSERT_EQ(r.status, 204) << r.body.toStdString();
+    EXPECT_EQ(call("GET", link).status, 404);
+    EXPECT_FALSE(QFile::exists(file));
+    EXPECT_FALSE(QDir(tempPath(QStringLiteral("objects/avatars/") + ada.userId)).exists());
+    EXPECT_EQ(sql("select count(*) from storage.objects where name like $1", {(ada.userId + QStringLiteral("/%")).toUtf8()}).value(), "0");
+    // Another account's photo stays.
+    const QString bobsLink = QStringLiteral("/storage/v1/object/public/avatars/") + bob.userId + QStringLiteral("/avatar.jpg");
+    EXPECT_EQ(call("GET", bobsLink).status, 200);
+
+    // The application removes the photo through the storage service first, as on a hosted
+    // project; the account then goes without leaving a folder behind.
+    const QByteArray prefixes = QJsonDocument(QJsonObject{{QStringLiteral("prefixes"), QJsonArray{bob.userId + QStringLiteral("/avatar.jpg")}}})
+                                    .toJson(QJsonDocument::Compact);
+    ASSERT_EQ(call("DELETE", QStringLiteral("/storage/v1/object/avatars"), prefixes, {}, bob.accessToken).status, 200);
+    ASSERT_EQ(post(QStringLiteral("/rest/v1/rpc/delete_own_account"), QJsonObject{}, bob.accessToken).status, 204);
+    EXPECT_EQ(call("GET", bobsLink).status, 404);
+    EXPECT_FALSE(QDir(tempPath(QStringLiteral("objects/avatars/") + bob.userId)).exists());
+}
+
 } // namespace
