@@ -103,9 +103,7 @@ QPushButton* AlertDialog::addButton(const QString& label, ButtonStyle style, std
         filled_ = button;
         button->setDefault(true);
     }
-    if (style == ButtonStyle::destructive)
-        destructive_ = true;
-    else if (!safe_)
+    if (style != ButtonStyle::destructive && !safe_)
         safe_ = button;
     button->installEventFilter(this);
     buttons_->addWidget(button, equalButtons_ ? 1 : 0);
@@ -221,7 +219,8 @@ void AlertDialog::setVisible(bool visible)
     QDialog::setVisible(visible);
     if (!opening || takesTyping(*this))
         return;
-    if (QPushButton* first = filled_ ? filled_ : destructive_ ? safe_ : nullptr)
+    // Without a filled answer the focus starts on the first button, the question's no.
+    if (QPushButton* first = filled_ ? filled_ : safe_)
         first->setFocus(Qt::ActiveWindowFocusReason);
 }
 

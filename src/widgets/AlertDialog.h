@@ -24,8 +24,8 @@ class QPushButton;
 // the dialog holds a field to type into) and Enter presses it, unless the focus was
 // moved to another button, which Enter then presses. Esc answers no (the dismiss
 // routine). A destructive answer (deleting or replacing for good) looks filled but
-// is never the default: a question that has one opens with the focus on its safe
-// answer, the first button added, so that Enter alone never destroys anything.
+// is never the default: without a filled answer a question opens with the focus on
+// its first button (its safe answer), so that Enter alone never destroys anything.
 // Buttons act on fresh presses only: a key held from before answers nothing.
 class AlertDialog : public QDialog {
     Q_OBJECT
@@ -77,5 +77,4 @@ private:
     bool answered_ = false;
     QPushButton* filled_ = nullptr;  // the default button
     QPushButton* safe_ = nullptr;    // the first button that destroys nothing
-    bool destructive_ = false;
 };
