@@ -46,7 +46,7 @@ protected:
         VkTest::SetUp();
         ASSERT_TRUE(DatabaseManager::init());
         ASSERT_TRUE(TeamsService::create(QStringLiteral("Volley KELM")).has_value());
-        (void)OnboardingService::markTourSeen();  // no welcome sheet over the archive
+        (void)OnboardingService::markTourSeen(); // no welcome sheet over the archive
         AppLocale::select(QString::fromLatin1(GetParam()));
         app_ = std::make_unique<VolleyKelmApp>(MainFlowServices::standard(), MainFlowScreens::standard());
         app_->resize(1008, 652);
@@ -66,16 +66,14 @@ protected:
 
     const AppLocalizations& texts() const { return AppLocale::textsOf(app_.get()); }
     QWidget* top() const { return app_->navigator()->top(); }
-    template <typename T = QWidget>
-    T* open(const QString& area)
+    template <typename T = QWidget> T* open(const QString& area)
     {
         EXPECT_TRUE(app_->flow()->openArea(area, {}));
         uitest::processEvents();
         return qobject_cast<T*>(top());
     }
     // The sheet or dialog in front, once it is there.
-    template <typename T>
-    T* front(const QString& name = QString())
+    template <typename T> T* front(const QString& name = QString())
     {
         T* found = nullptr;
         const bool shown = uitest::waitUntil([&] {
@@ -95,6 +93,13 @@ protected:
         ASSERT_TRUE(uitest::waitUntil([widget] { return widget->window()->isActiveWindow(); }));
         widget->setFocus(Qt::TabFocusReason);
         ASSERT_TRUE(uitest::waitUntil([widget] { return widget->hasFocus(); }));
+    }
+    // Enter on `widget`, and the sheet or dialog it opened.
+    template <typename T> T* enterOn(QWidget* widget, const QString& name)
+    {
+        focus(widget);
+        keys_.tap(Qt::Key_Return, QStringLiteral("\r"));
+        return front<T>(name);
     }
     // A key held down for as long as X takes to send `repeats` repeats, some of them
     // unmarked; events run between them as in the window.
@@ -120,16 +125,16 @@ TEST_P(DialogKeysTest, EnterPressesTheFocusedButtonOfThePlayerForm)
     auto* roster = open<RosterScreen>(QStringLiteral("roster"));
     ASSERT_NE(roster, nullptr);
     const AppLocalizations& t = texts();
-    const std::pair<Qt::Key, QString> enters[] = {{Qt::Key_Return, QStringLiteral("Anna")},
-                                                  {Qt::Key_Enter, QStringLiteral("Bea")}};
+    const std::pair<Qt::Key, QString> enters[]
+        = { { Qt::Key_Return, QStringLiteral("Anna") }, { Qt::Key_Enter, QStringLiteral("Bea") } };
     int number = 7;
     for (const auto& [key, name] : enters) {
         SCOPED_TRACE(name.toStdString());
         roster->openPlayerForm(std::nullopt);
         auto* form = front<PlayerFormSheet>();
         ASSERT_NE(form, nullptr);
-        EXPECT_EQ(form->saveButton()->text(),
-                  LocaleCase::upperInEffect(AlertDialog::standardLabel(QDialogButtonBox::Save)));
+        EXPECT_EQ(
+            form->saveButton()->text(), LocaleCase::upperInEffect(AlertDialog::standardLabel(QDialogButtonBox::Save)));
         focus(form->firstNameField());
         keys_.type(name);
         focus(form->numberField());
@@ -166,11 +171,13 @@ TEST_P(DialogKeysTest, EnterPressesSaveNotesAndTheRowsOfChoiceSheets)
     const AppLocalizations& t = texts();
     std::optional<QString> notes;
     bool answered = false;
-    SetNotesSheet::showSheet(app_->flow()->currentScreen(), 2, QStringLiteral("25-20"), QString(), app_.get(),
-                             [&](const std::optional<QString>& answer) {
-                                 answered = true;
-                                 notes = answer;
-                             });
+    // The answer goes to this case only: a sheet still open when it ends answers no one.
+    QObject context;
+    SetNotesSheet::showSheet(app_->flow()->currentScreen(), 2, QStringLiteral("25-20"), QString(), &context,
+        [&](const std::optional<QString>& answer) {
+            answered = true;
+            notes = answer;
+        });
     auto* sheet = front<SetNotesSheet>();
     ASSERT_NE(sheet, nullptr);
     EXPECT_EQ(sheet->saveButton()->text(), t.scoutSaveNotes());
@@ -184,11 +191,11 @@ TEST_P(DialogKeysTest, EnterPressesSaveNotesAndTheRowsOfChoiceSheets)
     // Settings: Enter on the language tile, then on a language's row.
     QWidget* settings = open(QStringLiteral("settings"));
     ASSERT_NE(settings, nullptr);
-    focus(settings->findChild<QWidget*>(QStringLiteral("tile-language")));
-    keys_.tap(Qt::Key_Return, QStringLiteral("\r"));
-    auto* languages = front<ChoiceSheet>(QStringLiteral("languagePicker"));
+    auto* languages = enterOn<ChoiceSheet>(
+        settings->findChild<QWidget*>(QStringLiteral("tile-language")), QStringLiteral("languagePicker"));
     ASSERT_NE(languages, nullptr);
-    const QString other = QString::fromLatin1(GetParam()) == QLatin1String("it") ? QStringLiteral("en") : QStringLiteral("it");
+    const QString other
+        = QString::fromLatin1(GetParam()) == QLatin1String("it") ? QStringLiteral("en") : QStringLiteral("it");
     focus(languages->findChild<QWidget*>(QStringLiteral("language-") + other));
     keys_.tap(Qt::Key_Enter, QStringLiteral("\r"));
     auto* confirm = front<LanguageConfirmDialog>();
@@ -202,9 +209,8 @@ TEST_P(DialogKeysTest, EnterPressesSaveNotesAndTheRowsOfChoiceSheets)
     // Training: Enter on "new sheet", then on the row of a team session.
     QWidget* training = open(QStringLiteral("training"));
     ASSERT_NE(training, nullptr);
-    focus(training->findChild<QPushButton*>(QStringLiteral("sheets-new")));
-    keys_.tap(Qt::Key_Return, QStringLiteral("\r"));
-    auto* kinds = front<ChoiceSheet>(QStringLiteral("sheets-new-choice"));
+    auto* kinds = enterOn<ChoiceSheet>(
+        training->findChild<QPushButton*>(QStringLiteral("sheets-new")), QStringLiteral("sheets-new-choice"));
     ASSERT_NE(kinds, nullptr);
     EXPECT_EQ(kinds->entry(0)->text(), t.trainSheetTypeSession());
     focus(kinds->entry(0));
@@ -280,9 +286,9 @@ TEST_P(DialogKeysTest, TheDeleteAllQuestionsOpenOnTheirSafeAnswer)
         QString danger;
     };
     const Step steps[] = {
-        {"delete-all-first", LocaleCase::upperInEffect(AlertDialog::standardLabel(QDialogButtonBox::Cancel)),
-         LocaleCase::upper(t, t.dataContinue())},
-        {"delete-all-final", t.dataNoGoBack(), t.dataYesDeleteAll()},
+        { "delete-all-first", LocaleCase::upperInEffect(AlertDialog::standardLabel(QDialogButtonBox::Cancel)),
+            LocaleCase::upper(t, t.dataContinue()) },
+        { "delete-all-final", t.dataNoGoBack(), t.dataYesDeleteAll() },
     };
     // Enter as the user's first move in each question: both questions answer no.
     for (size_t asked = 0; asked < std::size(steps); ++asked) {
@@ -336,10 +342,10 @@ TEST_P(DialogKeysTest, TheRostersDestructiveQuestionsOpenOnCancel)
         std::function<void()> ask;
     };
     const Question questions[] = {
-        {"delete player", [&] { roster->runCardAction(QStringLiteral("delete"), anna); }},
-        {"remove staff", [&] { roster->runStaffAction(QStringLiteral("delete"), coach); }},
-        {"delete certificate",
-         [&] { CertificateActions::confirmDelete(roster, anna, [](const TeamPlayer&) { return true; }); }},
+        { "delete player", [&] { roster->runCardAction(QStringLiteral("delete"), anna); } },
+        { "remove staff", [&] { roster->runStaffAction(QStringLiteral("delete"), coach); } },
+        { "delete certificate",
+            [&] { CertificateActions::confirmDelete(roster, anna, [](const TeamPlayer&) { return true; }); } },
     };
     for (const Question& question : questions) {
         SCOPED_TRACE(question.name);

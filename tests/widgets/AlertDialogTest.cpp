@@ -168,7 +168,8 @@ TEST_F(AlertDialogTest, ADestructiveAnswerLeavesTheFirstFocusToTheSafeOne)
             window.resize(1008, 652);
             window.show();
             QString answer;
-            auto* dialog = new AlertDialog(QStringLiteral("Are you absolutely sure?"), QStringLiteral("Forever."), &window);
+            auto* dialog
+                = new AlertDialog(QStringLiteral("Are you absolutely sure?"), QStringLiteral("Forever."), &window);
             QPushButton* no = dialog->addButton(QStringLiteral("NO, GO BACK"), safeStyle,
                                                 [&answer] { answer = QStringLiteral("no"); });
             QPushButton* yes = dialog->addButton(QStringLiteral("YES, DELETE EVERYTHING"),
