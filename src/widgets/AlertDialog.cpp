@@ -2,6 +2,7 @@
 
 #include "widgets/AppColors.h"
 #include "widgets/DialogBody.h"
+#include "widgets/EnterPressesButtons.h"
 #include "widgets/HeldKeys.h"
 
 #include <QAbstractSpinBox>
@@ -34,23 +35,15 @@ bool takesTyping(const QWidget& dialog)
 
 // A key still held from the page under the question (Enter ending a shirt number, Esc
 // dropping digits) repeats into the question as soon as it opens, often unmarked as a
-// repeat (see HeldKeys); only a fresh press answers it.
-bool isHeldAnswer(const QEvent* event)
+// repeat (see HeldKeys); only a fresh press answers it, as in every dialog.
+bool isHeldAnswer(QObject* target, const QEvent* event)
 {
     if (event->type() != QEvent::KeyPress)
         return false;
     const auto* key = static_cast<const QKeyEvent*>(event);
-    if (HeldKeys::isFreshPress(*key))
-        return false;
-    switch (key->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-    case Qt::Key_Escape:
-    case Qt::Key_Space:
-        return true;
-    default:
-        return false;
-    }
+    if (key->key() == Qt::Key_Escape)
+        return !HeldKeys::isFreshPress(*key);
+    return EnterPressesButtons::isHeldPress(target, key);
 }
 
 // Side by side at equal widths the buttons are pills of the height the application's
@@ -110,6 +103,8 @@ QPushButton* AlertDialog::addButton(const QString& label, ButtonStyle style, std
         filled_ = button;
         button->setDefault(true);
     }
+    if (style != ButtonStyle::destructive && !safe_)
+        safe_ = button;
     button->installEventFilter(this);
     buttons_->addWidget(button, equalButtons_ ? 1 : 0);
     connect(button, &QPushButton::clicked, this, [this, onPressed = std::move(onPressed)] {
@@ -124,7 +119,7 @@ QPushButton* AlertDialog::addButton(const QString& label, ButtonStyle style, std
 
 void AlertDialog::keyPressEvent(QKeyEvent* event)
 {
-    if (isHeldAnswer(event)) {
+    if (isHeldAnswer(this, event)) {
         event->accept();
         return;
     }
@@ -133,7 +128,7 @@ void AlertDialog::keyPressEvent(QKeyEvent* event)
 
 bool AlertDialog::eventFilter(QObject* watched, QEvent* event)
 {
-    if (isHeldAnswer(event))
+    if (isHeldAnswer(watched, event))
         return true;
     return QDialog::eventFilter(watched, event);
 }
@@ -141,9 +136,11 @@ bool AlertDialog::eventFilter(QObject* watched, QEvent* event)
 void AlertDialog::applyButtonLook(QPushButton* button, ButtonStyle style, const QColor& color)
 {
     button->setCursor(Qt::PointingHandCursor);
-    const QColor ink = color.isValid() ? color : AppColors::color(AppColors::seed);
-    if (style == ButtonStyle::filled) {
-        // The focus starts here: its ring takes the place of two pixels of padding,
+    const QColor ink = color.isValid()         ? color
+        : style == ButtonStyle::destructive ? AppColors::color(AppColors::danger)
+                                             : AppColors::color(AppColors::seed);
+    if (style == ButtonStyle::filled || style == ButtonStyle::destructive) {
+        // The focus ring takes the place of two pixels of padding,
         // so the button keeps its size with and without it.
         button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 18px;"
                                              " padding: 9px 18px; font-weight: bold; }"
@@ -220,8 +217,11 @@ void AlertDialog::setVisible(bool visible)
         body_->fitIn(this);
     }
     QDialog::setVisible(visible);
-    if (opening && filled_ && !takesTyping(*this))
-        filled_->setFocus(Qt::ActiveWindowFocusReason);
+    if (!opening || takesTyping(*this))
+        return;
+    // Without a filled answer the focus starts on the first button, the question's no.
+    if (QPushButton* first = filled_ ? filled_ : safe_)
+        first->setFocus(Qt::ActiveWindowFocusReason);
 }
 
 void AlertDialog::stackButtonsWhenTooWide()

@@ -23,11 +23,14 @@ class QPushButton;
 // The first filled button is the question's answer: the focus starts on it (unless
 // the dialog holds a field to type into) and Enter presses it, unless the focus was
 // moved to another button, which Enter then presses. Esc answers no (the dismiss
-// routine).
+// routine). A destructive answer (deleting or replacing for good) looks filled but
+// is never the default: without a filled answer a question opens with the focus on
+// its first button (its safe answer), so that Enter alone never destroys anything.
+// Buttons act on fresh presses only: a key held from before answers nothing.
 class AlertDialog : public QDialog {
     Q_OBJECT
 public:
-    enum class ButtonStyle { text, outlined, filled };
+    enum class ButtonStyle { text, outlined, filled, destructive };
 
     AlertDialog(const QString& title, const QString& body, QWidget* parent);
 
@@ -47,8 +50,8 @@ public:
     void setOnDismiss(std::function<void()> onDismiss) { onDismiss_ = std::move(onDismiss); }
 
     // Gives `button` the look of this dialog's buttons of that style (a filled one in
-    // `color`, the application's dark slate when none is given), for dialogs that
-    // lay out their own buttons.
+    // `color`, the application's dark slate when none is given, a destructive one in
+    // the danger red), for dialogs that lay out their own buttons.
     static void applyButtonLook(QPushButton* button, ButtonStyle style, const QColor& color = QColor());
 
     // The toolkit's own label of a standard button in the language in effect,
@@ -73,4 +76,5 @@ private:
     std::function<void()> onDismiss_;
     bool answered_ = false;
     QPushButton* filled_ = nullptr;  // the default button
+    QPushButton* safe_ = nullptr;    // the first button that destroys nothing
 };

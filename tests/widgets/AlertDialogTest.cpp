@@ -155,4 +155,40 @@ TEST_F(AlertDialogTest, EnterPressesTheFilledButtonAndEscAnswersNo)
     dialog->close();
 }
 
+// A question whose answer destroys something opens on its safe answer, whatever the
+// safe answer looks like: Enter alone gives it; the red answer must be chosen by
+// moving the focus to it. Drawn filled, the red answer is never the default.
+TEST_F(AlertDialogTest, ADestructiveAnswerLeavesTheFirstFocusToTheSafeOne)
+{
+    const AlertDialog::ButtonStyle safeStyles[] = {AlertDialog::ButtonStyle::text, AlertDialog::ButtonStyle::outlined};
+    for (const AlertDialog::ButtonStyle safeStyle : safeStyles) {
+        for (const bool tabFirst : {false, true}) {
+            SCOPED_TRACE(tabFirst ? "focus moved to the red answer" : "Enter as it opens");
+            QWidget window;
+            window.resize(1008, 652);
+            window.show();
+            QString answer;
+            auto* dialog
+                = new AlertDialog(QStringLiteral("Are you absolutely sure?"), QStringLiteral("Forever."), &window);
+            QPushButton* no = dialog->addButton(QStringLiteral("NO, GO BACK"), safeStyle,
+                                                [&answer] { answer = QStringLiteral("no"); });
+            QPushButton* yes = dialog->addButton(QStringLiteral("YES, DELETE EVERYTHING"),
+                                                 AlertDialog::ButtonStyle::destructive,
+                                                 [&answer] { answer = QStringLiteral("yes"); });
+            dialog->open();
+            ASSERT_TRUE(uitest::waitUntil([&] { return dialog->isVisible(); }));
+            EXPECT_EQ(dialog->focusWidget(), no);
+            EXPECT_FALSE(yes->isDefault());
+            windowkeys::Keyboard keyboard;
+            if (tabFirst) {
+                keyboard.tap(Qt::Key_Tab, QStringLiteral("\t"), dialog);
+                ASSERT_EQ(dialog->focusWidget(), yes);
+            }
+            keyboard.tap(Qt::Key_Return, QStringLiteral("\r"), dialog);
+            ASSERT_TRUE(uitest::waitUntil([&] { return !answer.isEmpty(); }));
+            EXPECT_EQ(answer, tabFirst ? QStringLiteral("yes") : QStringLiteral("no"));
+        }
+    }
+}
+
 } // namespace

@@ -611,7 +611,7 @@ void AccountSignedInView::deleteAccount()
     dialog->addButton(LocaleCase::upperInEffect(AlertDialog::standardLabel(QDialogButtonBox::Cancel)), AlertDialog::ButtonStyle::text, nullptr);
     QPointer<AccountSignedInView> self(this);
     dialog->addButton(
-        LocaleCase::upper(t, t.commonDelete()), AlertDialog::ButtonStyle::filled,
+        LocaleCase::upper(t, t.commonDelete()), AlertDialog::ButtonStyle::destructive,
         [self] {
             if (self)
                 self->deleteAccountConfirmed();

@@ -145,7 +145,7 @@ void useAccountData(QPointer<QWidget> context, const QString& owner, Done done)
     confirm->addButton(AlertDialog::standardLabel(QDialogButtonBox::Cancel), AlertDialog::ButtonStyle::text,
                        [done] { done(OtherAccountChoice::later); });
     confirm->addButton(
-        t.mainOtherAccountWipeConfirm(), AlertDialog::ButtonStyle::filled,
+        t.mainOtherAccountWipeConfirm(), AlertDialog::ButtonStyle::destructive,
         [context, done] {
             if (!context) {
                 done(OtherAccountChoice::later);

@@ -145,7 +145,7 @@ AlertDialog* HubManagementSection::askDeleteAllFinal()
     dialog->addButton(t.dataNoGoBack(), AlertDialog::ButtonStyle::text, [] {});
     const QPointer<HubManagementSection> self(this);
     QPushButton* yes = dialog->addButton(
-        t.dataYesDeleteAll(), AlertDialog::ButtonStyle::filled,
+        t.dataYesDeleteAll(), AlertDialog::ButtonStyle::destructive,
         [self] {
             if (self)
                 self->deleteAll();

@@ -37,15 +37,16 @@ QString quoted(const QString& name)
 }
 
 // A confirmation with a cancel button and one confirming button; `confirmed` runs
-// only when that button was pressed.
+// only when that button was pressed. Most of them give up or overwrite data: their
+// confirming button is destructive, and the focus starts on cancel.
 void ask(QWidget* parent, const QString& title, const QString& body, const QString& confirmLabel, const QColor& color,
-    std::function<void()> confirmed)
+    std::function<void()> confirmed, AlertDialog::ButtonStyle style = AlertDialog::ButtonStyle::destructive)
 {
     const AppLocalizations& t = AppLocale::textsOf(parent);
     auto* dialog = new AlertDialog(title, body, parent);
     dialog->setObjectName(QStringLiteral("hub-confirm"));
     dialog->addButton(t.commonCancel(), AlertDialog::ButtonStyle::text, nullptr);
-    dialog->addButton(confirmLabel, AlertDialog::ButtonStyle::filled, std::move(confirmed), color);
+    dialog->addButton(confirmLabel, style, std::move(confirmed), color);
     dialog->open();
 }
 
@@ -769,7 +770,7 @@ void HubTeamsController::loadGuest(const GuestSquadraOption& option)
                                self->reloadAll();
                                self->notice(kGuestPurple, self->texts().dataGuestLoadedActive(option.name));
                            });
-    });
+    }, AlertDialog::ButtonStyle::filled);
 }
 
 void HubTeamsController::pushGuestChanges(const TeamProfile& team)

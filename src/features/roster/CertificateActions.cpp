@@ -117,7 +117,7 @@ QDialog* CertificateActions::confirmDelete(QWidget* screen, const TeamPlayer& pl
         AlertDialog::ButtonStyle::text, nullptr);
     const QPointer<QWidget> where(screen);
     dialog->addButton(
-        RosterFormParts::capitals(t.commonDelete()), AlertDialog::ButtonStyle::filled,
+        RosterFormParts::capitals(t.commonDelete()), AlertDialog::ButtonStyle::destructive,
         [where, player, update] {
             if (!where)
                 return;

@@ -1008,7 +1008,7 @@ void RosterScreen::deletePlayer(const TeamPlayer& player)
     const QPointer<RosterScreen> self(this);
     const QString id = player.id;
     dialog->addButton(
-        LocaleCase::upper(t, t.commonDelete()), AlertDialog::ButtonStyle::filled,
+        LocaleCase::upper(t, t.commonDelete()), AlertDialog::ButtonStyle::destructive,
         [self, id] {
             if (!self)
                 return;
@@ -1035,7 +1035,7 @@ void RosterScreen::deleteStaff(const StaffMember& member)
     const QPointer<RosterScreen> self(this);
     const QString id = member.id;
     dialog->addButton(
-        LocaleCase::upper(t, t.commonRemove()), AlertDialog::ButtonStyle::filled,
+        LocaleCase::upper(t, t.commonRemove()), AlertDialog::ButtonStyle::destructive,
         [self, id] {
             if (self)
                 (void)self->persist(RosterEdits::removeStaff(self->team_, id));

@@ -694,8 +694,8 @@ void TeamDetailScreen::confirm(const QString& title, const QString& body, const 
     dialog->setObjectName(QStringLiteral("teamConfirm"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->addButton(t.commonCancel(), AlertDialog::ButtonStyle::text, {});
-    dialog->addButton(confirmLabel, AlertDialog::ButtonStyle::filled, std::move(yes),
-        QColor(danger ? AppColors::danger : AppColors::seed));
+    dialog->addButton(confirmLabel, danger ? AlertDialog::ButtonStyle::destructive : AlertDialog::ButtonStyle::filled,
+        std::move(yes), QColor(danger ? AppColors::danger : AppColors::seed));
     dialog->open();
 }
 
