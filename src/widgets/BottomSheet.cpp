@@ -61,6 +61,10 @@ BottomSheet::BottomSheet(QWidget* parent)
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setWidgetResizable(true);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // A sheet always holds controls, and the area scrolls to the one that takes the focus: as a
+    // Tab stop of its own it would show no focus, take no typing and keep the first row from
+    // having the focus as the sheet opens.
+    scroll_->setFocusPolicy(Qt::NoFocus);
     // The scrolling area is at least as high as the panel; the content sits at its
     // top and the room it does not need stays below it.
     auto* page = new QWidget;

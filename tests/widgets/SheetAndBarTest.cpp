@@ -6,10 +6,12 @@
 #include "widgets/EdgeShadow.h"
 #include "widgets/TopBar.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFrame>
 #include <QLabel>
 #include <QPointer>
+#include <QPushButton>
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -239,6 +241,28 @@ TEST_F(BottomSheetTest, TheBackdropTheEscapeKeyAndTheBackButtonDismissItButThePa
         uitest::processEvents();
         EXPECT_TRUE(sheet.isNull()) << way;
     }
+}
+
+// The keyboard meets only the sheet's own controls: the first one has the focus as the sheet
+// opens, and Tab goes from control to control with no stop that shows nothing.
+TEST_F(BottomSheetTest, EveryTabStopIsAControlOfTheContent)
+{
+    window_->activateWindow();
+    auto* sheet = new BottomSheet(window_.get());
+    std::vector<QPushButton*> rows;
+    for (int i = 0; i < 3; ++i) {
+        rows.push_back(new QPushButton(QStringLiteral("Row %1").arg(i), sheet->content()));
+        sheet->column()->addWidget(rows.back());
+    }
+    sheet->openSheet();
+    ASSERT_TRUE(uitest::waitUntil([&] { return QApplication::focusWidget() == rows.front(); }))
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "no focus");
+    for (int tab = 1; tab <= 6; ++tab) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), rows[std::size_t(tab % 3)]) << "after Tab " << tab << ": "
+            << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "no focus");
+    }
+    sheet->reject();
 }
 
 TEST_F(BottomSheetTest, AWhitePanelOverADimmedWindow)
