@@ -11,6 +11,7 @@
 #include "logic/collab/TeamContextService.h"
 #include "logic/collab/TeamProposalService.h"
 #include "logic/persistence/TeamsService.h"
+#include "logic/time/TypedTime.h"
 #include "widgets/TextLengthCounter.h"
 #include "widgets/AppColors.h"
 #include "widgets/AppFeedback.h"
@@ -30,7 +31,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QTimeEdit>
 #include <QTimer>
 #include <cmath>
 
@@ -281,10 +281,12 @@ private:
                 if (m.hasMatch())
                     start = QTime(m.captured(1).toInt(), m.captured(2).toInt());
             }
-            time_ = new QTimeEdit(start.isValid() ? start : QTime(18, 0), content());
+            // A plain field read as a whole when sent: the toolkit's time field, typed over
+            // after selecting all, keeps sections of the old time ("20:30" became 18:30).
+            time_ = new QLineEdit(TypedTime::text(start.isValid() ? start : QTime(18, 0)), content());
             time_->setObjectName(QStringLiteral("suggestValue"));
-            time_->setDisplayFormat(QStringLiteral("HH:mm"));
-            FocusedWheel::install(time_);
+            time_->setPlaceholderText(QStringLiteral("hh:mm"));
+            time_->setInputMethodHints(Qt::ImhPreferNumbers | Qt::ImhTime);
             column->addWidget(time_);
             break;
         }
@@ -333,8 +335,12 @@ private:
                 current ? current->hour() : 0, current ? current->minute() : 0)
                                          .toIso());
         }
-        case SuggestKind::time:
-            return json::fromQString(time_->time().toString(QStringLiteral("HH:mm")));
+        case SuggestKind::time: {
+            const std::optional<QTime> typed = TypedTime::parse(time_->text());
+            if (!typed)
+                return t.calTimeInvalid();
+            return json::fromQString(TypedTime::text(*typed));
+        }
         case SuggestKind::roles: {
             Json chosen = Json::array();
             for (QCheckBox* box : roles_) {
@@ -356,7 +362,7 @@ private:
     QPlainTextEdit* area_ = nullptr;
     QDateTimeEdit* dateTime_ = nullptr;
     QDateEdit* date_ = nullptr;
-    QTimeEdit* time_ = nullptr;
+    QLineEdit* time_ = nullptr;
     QList<QCheckBox*> roles_;
     QPlainTextEdit* note_ = nullptr;
     QLabel* error_ = nullptr;

@@ -9,7 +9,8 @@
 
 class AppLocalizations;
 class QCalendarWidget;
-class QTimeEdit;
+class QLabel;
+class QLineEdit;
 class QWidget;
 
 // Picks the match's day and then its time, in two dialogs opened one after the
@@ -29,7 +30,8 @@ public:
     QDialog* dayDialog() const { return dayDialog_; }
     QCalendarWidget* calendar() const { return calendar_; }
     QDialog* timeDialog() const { return timeDialog_; }
-    QTimeEdit* timeEdit() const { return timeEdit_; }
+    QLineEdit* timeEdit() const { return timeEdit_; }
+    QLabel* timeMessage() const { return timeMessage_; }
 
 Q_SIGNALS:
     // The picked day at the picked (or previous) hour and minute, seconds 0, local time.
@@ -38,6 +40,7 @@ Q_SIGNALS:
 private:
     SetupDatePicker(QWidget* parent, const DateTime& current, const AppLocalizations& texts);
     void dayChosen();
+    void confirmTime();
     void finish(int hour, int minute);
 
     QPointer<QWidget> parent_;
@@ -48,5 +51,7 @@ private:
     QPointer<QDialog> dayDialog_;
     QCalendarWidget* calendar_ = nullptr;
     QPointer<QDialog> timeDialog_;
-    QTimeEdit* timeEdit_ = nullptr;
+    QLineEdit* timeEdit_ = nullptr;
+    QLabel* timeMessage_ = nullptr;
+    QString timeInvalid_;
 };

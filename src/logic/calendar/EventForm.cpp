@@ -2,6 +2,7 @@
 
 #include "logic/notifications/DueReminders.h"
 #include "logic/persistence/RecordIds.h"
+#include "logic/time/TypedTime.h"
 
 #include <QRegularExpression>
 #include <QStringList>
@@ -164,19 +165,10 @@ QTime EventForm::pickerStart(const QString& text, const QTime& now)
 
 std::optional<QTime> EventForm::typedTime(const QString& text)
 {
-    static const QRegularExpression form(QStringLiteral("^([0-9]{1,2})(?::?([0-9]{2}))?$"));
-    // Full-width digits and colon (a Japanese input method) are the same time.
-    const QRegularExpressionMatch match = form.match(text.normalized(QString::NormalizationForm_KC).trimmed());
-    if (!match.hasMatch())
-        return std::nullopt;
-    const int hour = match.captured(1).toInt();
-    const int minute = match.hasCaptured(2) ? match.captured(2).toInt() : 0;
-    if (hour > 23 || minute > 59)
-        return std::nullopt;
-    return QTime(hour, minute);
+    return TypedTime::parse(text);
 }
 
 QString EventForm::timeText(const QTime& time)
 {
-    return QStringLiteral("%1:%2").arg(time.hour(), 2, 10, QLatin1Char('0')).arg(time.minute(), 2, 10, QLatin1Char('0'));
+    return TypedTime::text(time);
 }

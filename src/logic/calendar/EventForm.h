@@ -82,9 +82,7 @@ public:
     static QTime pickerStart(const QString& text, const QTime& now);
     // A picked time as "07:05".
     static QString timeText(const QTime& time);
-    // A time of day as typed into the time picker: "20:30", "7:05", "2030", "705" or an
-    // hour alone ("20"), 00:00 to 23:59, full-width digits too. Nothing for anything
-    // else, which is refused, never read as some other time.
+    // A time of day as typed into the time picker, read as TypedTime::parse reads it.
     static std::optional<QTime> typedTime(const QString& text);
     // The days the date picker offers.
     static QDate firstDay() { return QDate(2020, 1, 1); }

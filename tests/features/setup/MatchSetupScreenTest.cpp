@@ -23,10 +23,10 @@
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QStyle>
 #include <QTest>
-#include <QTimeEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -662,9 +662,9 @@ TEST_F(MatchSetupScreenTest, TheDateCanBeMovedToAFutureDayAndTime)
     find<QDialog>(QStringLiteral("setupDayDialog"))->accept();
     uitest::processEvents();
 
-    auto* time = find<QTimeEdit>(QStringLiteral("setupTimeEdit"));
+    auto* time = find<QLineEdit>(QStringLiteral("setupTimeEdit"));
     ASSERT_NE(time, nullptr);
-    time->setTime(QTime(18, 30));
+    time->setText(QStringLiteral("18:30"));
     find<QDialog>(QStringLiteral("setupTimeDialog"))->accept();
     uitest::processEvents();
 
@@ -689,6 +689,55 @@ TEST_F(MatchSetupScreenTest, DismissingTheTimeKeepsTheHourAndDismissingTheDayKee
     find<QDialog>(QStringLiteral("setupTimeDialog"))->reject();
     uitest::processEvents();
     EXPECT_EQ(find<QLabel>(QStringLiteral("dateChip"))->text(), QStringLiteral("11/12/2025  20:30"));
+}
+
+TEST_F(MatchSetupScreenTest, ATypedTimeIsStoredAsTypedOrRefusedWithAMessage)
+{
+    const struct {
+        const char* typed;
+        const char* chip; // nullptr: refused
+    } cases[] = {
+        { "20:30", "11/12/2025  20:30" },
+        { "7:05", "11/12/2025  07:05" },
+        { "25:00", nullptr },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        Match stored = storedMatch();
+        stored.date = DateTime::fromParts(2025, 11, 10, 18, 0);
+        MatchSetupScreen* screen = open(stored);
+        screen->window()->activateWindow();
+        ASSERT_TRUE(uitest::waitUntil([&] { return QApplication::activeWindow() == screen->window(); }));
+        clickNamed(QStringLiteral("dateRow"));
+        find<QCalendarWidget>(QStringLiteral("setupCalendar"))->setSelectedDate(QDate(2025, 11, 12));
+        find<QDialog>(QStringLiteral("setupDayDialog"))->accept();
+        uitest::processEvents();
+        QPointer<QDialog> dialog = find<QDialog>(QStringLiteral("setupTimeDialog"));
+        ASSERT_TRUE(dialog);
+        ASSERT_TRUE(uitest::waitUntil([&] { return QApplication::activeWindow() == dialog; }));
+        auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("setupTimeEdit"));
+        ASSERT_NE(edit, nullptr);
+        ASSERT_TRUE(uitest::waitUntil([&] { return edit->hasFocus(); }));
+        // Select all, then type over it, key by key; Enter confirms.
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        windowkeys::Keyboard keys;
+        keys.type(QString::fromLatin1(c.typed) + u'\r');
+        uitest::processEvents();
+        if (c.chip) {
+            ASSERT_TRUE(uitest::waitUntil([&] { return !dialog || !dialog->isVisible(); }));
+            EXPECT_EQ(find<QLabel>(QStringLiteral("dateChip"))->text(), QString::fromLatin1(c.chip));
+            continue;
+        }
+        ASSERT_TRUE(dialog && dialog->isVisible());
+        auto* message = dialog->findChild<QLabel*>(QStringLiteral("setupTimeMessage"));
+        ASSERT_NE(message, nullptr);
+        EXPECT_TRUE(message->isVisible());
+        EXPECT_EQ(message->text(), AppLocale::textsOf(screen).calTimeInvalid());
+        EXPECT_EQ(find<QLabel>(QStringLiteral("dateChip"))->text(), QStringLiteral("11/10/2025  18:00"));
+        dialog->reject();
+        uitest::processEvents();
+        EXPECT_EQ(find<QLabel>(QStringLiteral("dateChip"))->text(), QStringLiteral("11/12/2025  18:00"));
+    }
 }
 
 TEST_F(MatchSetupScreenTest, TheLayoutFollowsTheWidth)
