@@ -274,16 +274,12 @@ private:
             break;
         }
         case SuggestKind::time: {
-            static const QRegularExpression pattern(QStringLiteral("^(\\d\\d):(\\d\\d)$"));
-            QTime start(18, 0);
-            if (field_.current.is_string()) {
-                const QRegularExpressionMatch m = pattern.match(json::toQString(field_.current));
-                if (m.hasMatch())
-                    start = QTime(m.captured(1).toInt(), m.captured(2).toInt());
-            }
+            const QTime start = field_.current.is_string()
+                ? TypedTime::parse(json::toQString(field_.current)).value_or(QTime(18, 0))
+                : QTime(18, 0);
             // A plain field read as a whole when sent: the toolkit's time field, typed over
             // after selecting all, keeps sections of the old time ("20:30" became 18:30).
-            time_ = new QLineEdit(TypedTime::text(start.isValid() ? start : QTime(18, 0)), content());
+            time_ = new QLineEdit(TypedTime::text(start), content());
             time_->setObjectName(QStringLiteral("suggestValue"));
             time_->setPlaceholderText(QStringLiteral("hh:mm"));
             time_->setInputMethodHints(Qt::ImhPreferNumbers | Qt::ImhTime);

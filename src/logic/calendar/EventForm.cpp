@@ -4,7 +4,6 @@
 #include "logic/persistence/RecordIds.h"
 #include "logic/time/TypedTime.h"
 
-#include <QRegularExpression>
 #include <QStringList>
 #include <algorithm>
 #include <cmath>
